@@ -33,7 +33,8 @@ if(HDF5_FOUND AND HDF5_IS_PARALLEL)
 endif()
 
 # Xerces-C 3.2: the XML helper links nodes of its DOM classes as 3.2 lays them out (and checks
-# the links against Xerces-C's own calls at run time, xmlhelper/document_copy.cc).
+# the library loaded and the links against Xerces-C's own calls at run time,
+# xmlhelper/xerces_internals.cc).
 find_package(XercesC 3.2)
 if(XercesC_FOUND AND XercesC_VERSION VERSION_GREATER_EQUAL 3.3)
   message(FATAL_ERROR "Xerces-C 3.2 is required, found ${XercesC_VERSION}")

@@ -1,5 +1,6 @@
 #include "xmlhelper/dom.h"
 #include "xmlhelper/dom_parser_callbacks.h"
+#include "xmlhelper/xerces_internals.h"
 #include "xmlhelper/grammar_cache.h"
 #include "xmlhelper/element_walk.h"
 #include <cstdio>
@@ -24,9 +25,6 @@
 #include <xercesc/dom/DOMLSSerializer.hpp>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/dom/DOMTypeInfo.hpp>
-#include <xercesc/dom/impl/DOMAttrImpl.hpp>
-#include <xercesc/dom/impl/DOMElementNSImpl.hpp>
-#include <xercesc/dom/impl/DOMTypeInfoImpl.hpp>
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufFormatTarget.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -38,8 +36,8 @@
 #include <xercesc/framework/psvi/PSVIElement.hpp>
 #include <xercesc/framework/psvi/XSComplexTypeDefinition.hpp>
 #include <xercesc/framework/psvi/XSTypeDefinition.hpp>
-#include <xercesc/internal/XMLScanner.hpp>
 #include <xercesc/parsers/AbstractDOMParser.hpp>
+#include <xercesc/parsers/DOMLSParserImpl.hpp>
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/SecurityManager.hpp>
@@ -59,11 +57,6 @@ namespace Plexary {
 extern ThisLineLocation domLoc;
 
 namespace {
-
-// Reads the scanner of an AbstractDOMParser (a protected member).
-struct ScannerAccess : public AbstractDOMParser {
-  static XMLScanner *scanner(const AbstractDOMParser *p) { return (p->*(&ScannerAccess::getScanner))(); }
-};
 
 // Limits entity expansion of every parser (documents with a DOCTYPE are refused anyway).
 SecurityManager &securityManager() {
@@ -324,17 +317,31 @@ DOMLSParserFilter::FilterAction LocationInfoFilter::acceptNode(DOMNode *n) {
 }
 
 DOMLSParserFilter::FilterAction LocationInfoFilter::startElement(DOMElement *e) {
-  auto *ap = dynamic_cast<AbstractDOMParser *>(parser->parser.get());
-  const XMLFileLoc line = ScannerAccess::scanner(ap)->getLocator()->getLineNumber();
+  const int line = currentLine();
   if (++depth > maxElementDepth) {
-    tooDeepLine = static_cast<int>(line);
+    tooDeepLine = line;
     return FILTER_INTERRUPT;
   }
   open = e;
   // A serialisation's lines are no file's: its elements get the lines of their instructions.
-  if (!Detail::parsingSerialisation)
-    Detail::setLocationNumber(e, Detail::LocationField::lineNr, static_cast<int>(line));
+  if (!Detail::parsingSerialisation && line > 0)
+    Detail::setLocationNumber(e, Detail::LocationField::lineNr, line);
   return FILTER_ACCEPT;
+}
+
+void LocationInfoFilter::countLinesIn(std::string bytes) {
+  text = std::move(bytes);
+  places.reset(text);
+}
+
+int LocationInfoFilter::currentLine() {
+  if (!builder)
+    builder = dynamic_cast<AbstractDOMParser *>(parser->parser.get());
+  if (const Locator *at = builder ? Detail::scannerLocator(builder) : nullptr)
+    return static_cast<int>(at->getLineNumber());
+  // Without the scanner's place: the line of the offset Xerces-C gives, in the file's bytes.
+  auto *ls = dynamic_cast<DOMLSParserImpl *>(builder);
+  return places.empty() || !ls ? 0 : places.at(ls->getSrcOffset()).line;
 }
 
 DOMNodeFilter::ShowType LocationInfoFilter::getWhatToShow() const { return DOMNodeFilter::SHOW_ELEMENT; }
@@ -344,64 +351,31 @@ DOMNodeFilter::ShowType LocationInfoFilter::getWhatToShow() const { return DOMNo
 
 TypeDerivativeHandler::~TypeDerivativeHandler() = default;
 
-namespace {
-
-// The type records shared by all nodes of a type, for the life of the process: imported and
-// cloned nodes keep pointers to them or to their names, in documents of any parser.
-const DOMTypeInfoImpl *sharedTypeInfo(const XMLCh *ns, const XMLCh *name) {
-  struct Record {
-    Record(const XMLCh *ns_, const XMLCh *name_) : ns(ns_ ? ns_ : u""), name(name_ ? name_ : u""), info(ns.c_str(), name.c_str()) {}
-    const std::u16string ns, name;
-    const DOMTypeInfoImpl info;
-  };
-  static std::mutex mutex;
-  // Never destroyed: documents released by the destructors of statics may still point here.
-  static auto *records = new std::map<std::pair<std::u16string, std::u16string>, std::unique_ptr<Record>>;
-  std::lock_guard<std::mutex> lock(mutex);
-  auto key = std::make_pair(std::u16string(ns ? ns : u""), std::u16string(name ? name : u""));
-  auto it = records->find(key);
-  if (it == records->end())
-    it = records->emplace(key, std::make_unique<Record>(ns, name)).first;
-  return &it->second->info;
-}
-
-// Reads the element the DOM builder is filling (a protected member): while the scanner
-// reports the types of an element's attributes and of the element itself (at its end, also
-// for an empty one), that element is the builder's current parent.
-struct BuilderAccess : public AbstractDOMParser {
-  static DOMNode *currentParent(const AbstractDOMParser *p) { return p->*(&BuilderAccess::fCurrentParent); }
-};
-
-}
-
-const DOMTypeInfoImpl *TypeDerivativeHandler::typeInfo(XSTypeDefinition *type) {
+const DOMTypeInfo *TypeDerivativeHandler::typeInfo(XSTypeDefinition *type) {
   auto it = infoOf.find(type);
   if (it != infoOf.end())
     return it->second;
   X x;
   parser->typeMap[FQN(x % type->getNamespace(), x % type->getName())] = type;
-  const DOMTypeInfoImpl *info = sharedTypeInfo(type->getNamespace(), type->getName());
+  const DOMTypeInfo *info = givesTypes ? Detail::sharedTypeInfo(type->getNamespace(), type->getName()) : nullptr;
   infoOf.emplace(type, info);
   return info;
 }
 
-DOMElement *TypeDerivativeHandler::currentElement() {
-  if (!builder)
-    builder = dynamic_cast<AbstractDOMParser *>(parser->parser.get());
-  DOMNode *n = builder ? BuilderAccess::currentParent(builder) : nullptr;
-  return n && n->getNodeType() == DOMNode::ELEMENT_NODE ? static_cast<DOMElement *>(n) : nullptr;
-}
+// While the scanner reports the types of an element's attributes (after its start) and of the
+// element itself (at its end, also for an empty one), that element is the one the location
+// filter has open: the filter hears of each element's start and end from the DOM builder.
+DOMElement *TypeDerivativeHandler::currentElement() { return parser->callbacks->locationFilter.openElement(); }
 
 void TypeDerivativeHandler::handleElementPSVI(const XMLCh *const localName, const XMLCh *const uri,
                                               PSVIElement *elementInfo) {
   XSTypeDefinition *type = elementInfo->getTypeDefinition();
   if (!type)
     return;
-  const DOMTypeInfoImpl *info = typeInfo(type);
+  const DOMTypeInfo *info = typeInfo(type);
   DOMElement *e = currentElement();
-  if (e && XMLString::equals(e->getLocalName(), localName) && XMLString::equals(e->getNamespaceURI(), uri))
-    if (auto *impl = dynamic_cast<DOMElementNSImpl *>(e))
-      impl->setSchemaTypeInfo(info);
+  if (info && e && XMLString::equals(e->getLocalName(), localName) && XMLString::equals(e->getNamespaceURI(), uri))
+    Detail::setSchemaType(e, info);
 }
 
 void TypeDerivativeHandler::handleAttributesPSVI(const XMLCh *const localName, const XMLCh *const uri,
@@ -418,9 +392,9 @@ void TypeDerivativeHandler::handleAttributesPSVI(const XMLCh *const localName, c
     const XMLCh *name = psviAttributes->getAttributeNameAtIndex(i);
     if ((!ns || !*ns) && XMLString::equals(name, u"xmlns"))
       continue;
-    const DOMTypeInfoImpl *info = typeInfo(type);
-    if (auto *a = dynamic_cast<DOMAttrImpl *>(e ? e->getAttributeNodeNS(ns && *ns ? ns : nullptr, name) : nullptr))
-      a->setSchemaTypeInfo(info);
+    const DOMTypeInfo *info = typeInfo(type);
+    if (DOMAttr *a = info && e ? e->getAttributeNodeNS(ns && *ns ? ns : nullptr, name) : nullptr)
+      Detail::setSchemaType(a, info);
   }
 }
 
@@ -537,8 +511,13 @@ DOMParser::DOMParser(const Catalog &xmlCatalog, const bfs::path &grammarCache, b
   config->setParameter(XMLUni::fgXercesSchema, true);
   config->setParameter(XMLUni::fgXercesUseCachedGrammarInParse, true);
   config->setParameter(XMLUni::fgXercesCacheGrammarFromParse, true);
-  // Schema types are given by the PSVI handler (see TypeDerivativeHandler).
-  config->setParameter(XMLUni::fgXercesDOMHasPSVIInfo, false);
+  // Schema types are given by the PSVI handler (see TypeDerivativeHandler), or where it cannot
+  // give them, by Xerces-C's own records.
+  callbacks->typeDerHandler.givesTypes = Detail::usesXercesInternals();
+  callbacks->locationFilter.linesFromOffsets = !callbacks->typeDerHandler.givesTypes;
+  if (callbacks->locationFilter.linesFromOffsets)
+    abstractParser->setCalculateSrcOfs(true);
+  config->setParameter(XMLUni::fgXercesDOMHasPSVIInfo, schemaTypes && !callbacks->typeDerHandler.givesTypes);
   config->setParameter(XMLUni::fgXercesEntityResolver, static_cast<XMLEntityResolver *>(&callbacks->entityResolver));
   if (schemaTypes)
     abstractParser->setPSVIHandler(&callbacks->typeDerHandler);
@@ -606,6 +585,8 @@ std::shared_ptr<DOMDocument> DOMParser::parse(const bfs::path &inputSource, std:
     errorHandler.resetError();
     doc.reset();
     callbacks->locationFilter.reset();
+    if (callbacks->locationFilter.linesFromOffsets)
+      callbacks->locationFilter.countLinesIn(readDocumentBytes(inputSource.string()));
     // Always read as a local file: the name is never taken for a URL.
     Wrapper4InputSource input(new LocalFileInputSource(X() % inputSource.string()));
     try {

@@ -7,12 +7,14 @@
 #include <xercesc/dom/DOMLSParserFilter.hpp>
 #include <xercesc/framework/psvi/PSVIHandler.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
+#include <string>
 #include <unordered_map>
 #include "xmlhelper/dom.h"
+#include "xmlhelper/parse_errors.h"
 
 namespace XERCES_CPP_NAMESPACE {
 class AbstractDOMParser;
-class DOMTypeInfoImpl;
+class DOMTypeInfo;
 }
 
 namespace Plexary {
@@ -28,7 +30,12 @@ class LocationInfoFilter : public xercesc::DOMLSParserFilter {
     FilterAction startElement(xercesc::DOMElement *e) override;
     xercesc::DOMNodeFilter::ShowType getWhatToShow() const override;
     //! Before each parse.
-    void reset() { depth = 0, tooDeepLine = -1, open = nullptr; }
+    void reset() { depth = 0, tooDeepLine = -1, open = nullptr, places.reset({}), text.clear(); }
+    //! Whether the lines come from Xerces-C's offsets in the file's bytes, given before each
+    //! parse of a file by countLinesIn (where the scanner's place cannot be read; see
+    //! xerces_internals.h), set where the parser is made.
+    bool linesFromOffsets = false;
+    void countLinesIn(std::string bytes);
     //! The element whose content is being read (started, not yet ended), or null: after a
     //! stopped parse, the one whose end tag the parser had reached.
     xercesc::DOMElement *openElement() const { return open; }
@@ -37,7 +44,12 @@ class LocationInfoFilter : public xercesc::DOMLSParserFilter {
     int tooDeepAt() const { return tooDeepLine; }
 
   private:
+    // The line of the scanner, 0 where it is not known.
+    int currentLine();
     DOMParser *parser;
+    xercesc::AbstractDOMParser *builder = nullptr; // the parser's DOM builder, found at first use
+    std::string text; // the bytes of the file parsed, with linesFromOffsets
+    TextPlaces places;
     int depth = 0;
     int tooDeepLine = -1;
     xercesc::DOMElement *open = nullptr;
@@ -59,15 +71,18 @@ class TypeDerivativeHandler : public xercesc::PSVIHandler, virtual public talvix
                               xercesc::PSVIAttributeList *psviAttributes) override;
     //! Forgets the definitions seen (they go with the grammars).
     void clear() { infoOf.clear(); }
+    //! Whether it gives the nodes their types (else Xerces-C's own records do; see
+    //! xerces_internals.h), set where the parser is made.
+    bool givesTypes = true;
 
   private:
-    // The shared type record of a definition, recorded in the type map at its first use.
-    const xercesc::DOMTypeInfoImpl *typeInfo(xercesc::XSTypeDefinition *type);
+    // The shared type record of a definition (null where it gives none), recorded in the type
+    // map at its first use.
+    const xercesc::DOMTypeInfo *typeInfo(xercesc::XSTypeDefinition *type);
     // The element whose start or end the scanner reports.
     xercesc::DOMElement *currentElement();
     DOMParser *parser;
-    xercesc::AbstractDOMParser *builder = nullptr; // the parser's DOM builder, found at first use
-    std::unordered_map<const xercesc::XSTypeDefinition *, const xercesc::DOMTypeInfoImpl *> infoOf;
+    std::unordered_map<const xercesc::XSTypeDefinition *, const xercesc::DOMTypeInfo *> infoOf;
 };
 
 //! Resolves schema imports: the XInclude and the library's own namespace to the installed

@@ -81,7 +81,7 @@ void copyLocation(const LocationRecord &src, xercesc::DOMNode *dst);
 //! instructions (a document just parsed from a serialisation with them), deep into `doc`, and
 //! turns the instructions of the copy into its location data there. The nodes are made as
 //! importNode makes them (specified attributes only, the types' names) but linked as they are
-//! made, without Xerces-C's run-time casts (document_copy.cc); no instruction node is made for
+//! made, without Xerces-C's run-time casts (xerces_internals.cc); no instruction node is made for
 //! location data that an element takes. O(nodes).
 xercesc::DOMElement *importWithEmbedPIs(xercesc::DOMDocument *doc, xercesc::DOMElement *root);
 //! Inserts the instruction `pi`, made by the document of `e` and in no tree, right before `e`,
@@ -90,17 +90,12 @@ xercesc::DOMElement *importWithEmbedPIs(xercesc::DOMDocument *doc, xercesc::DOME
 //! document tracks no ranges or node iterators (else by those calls). O(1).
 PLEXARYHELPER_EXPORT void insertInstructionBefore(xercesc::DOMProcessingInstruction *pi, xercesc::DOMElement *e);
 PLEXARYHELPER_EXPORT void removeInstruction(xercesc::DOMProcessingInstruction *pi);
-//! With `on`, the copies, imports and instruction links above take Xerces-C's own calls only
-//! (as they do when the links made here were not read back alike at first use): for tests.
-PLEXARYHELPER_EXPORT void usePublicXercesCalls(bool on);
 //! A document's user data of that key, read directly from a document of Xerces-C's own DOM
 //! (its getUserData casts at run time, costing more than the look-up).
 void *documentUserData(const xercesc::DOMDocument *doc, const XMLCh *key);
 //! The count of insertions and removals that Xerces-C keeps for a document of its own DOM;
 //! false for another document (or with Xerces-C's own calls only: no count is public).
 bool documentChanges(const xercesc::DOMDocument *doc, int &changes);
-//! Whether they link the nodes themselves (the check at first use passed, no test forbids it).
-PLEXARYHELPER_EXPORT bool linksNodesThemselves();
 
 } // namespace Plexary::Detail
 

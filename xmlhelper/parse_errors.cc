@@ -76,6 +76,11 @@ size_t sequenceLength(const std::string &t, size_t i) {
   return 0;
 }
 
+// Whether the byte at i ends a line: LF, the LF of CR LF, or a CR alone.
+bool endsLine(std::string_view t, size_t i) {
+  return t[i] == '\n' || (t[i] == '\r' && (i + 1 >= t.size() || t[i + 1] != '\n'));
+}
+
 // The place of the first byte that is no UTF-8 (line and column from 1, columns counted
 // in characters) and the byte itself.
 std::optional<ParseErrorPlace> firstInvalidUtf8(const std::string &t) {
@@ -89,7 +94,7 @@ std::optional<ParseErrorPlace> firstInvalidUtf8(const std::string &t) {
                                  " is not valid UTF-8, the encoding the document is read in.",
                              line, column};
     }
-    if (t[i] == '\n' || (t[i] == '\r' && (i + 1 >= t.size() || t[i + 1] != '\n'))) {
+    if (endsLine(t, i)) {
       ++line;
       column = 1;
     } else if (t[i] != '\r')
@@ -120,6 +125,16 @@ std::string readDocumentBytes(const std::string &file) {
   if (!in)
     return {};
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+ParseErrorPlace TextPlaces::at(std::size_t offset) {
+  offset = std::min(offset, text.size());
+  if (offset < counted)
+    reset(text);
+  for (; counted < offset; ++counted)
+    if (endsLine(text, counted))
+      ++line, lineStart = counted + 1;
+  return {"", line, static_cast<int>(offset - lineStart) + 1};
 }
 
 }

@@ -10,6 +10,7 @@
 #include "xmlhelper/export.h"
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace Plexary {
 
@@ -31,6 +32,25 @@ PLEXARYHELPER_EXPORT ParseErrorPlace explainParseError(const ParseErrorPlace &er
 
 //! The bytes of a file, for explainParseError; empty when it cannot be read.
 PLEXARYHELPER_EXPORT std::string readDocumentBytes(const std::string &file);
+
+//! The places of byte offsets in a text (which the caller keeps), met in growing order as a
+//! parser gives them: each counts on from the last. A line ends at LF, CR LF or CR, as an XML
+//! parser counts lines.
+class PLEXARYHELPER_EXPORT TextPlaces {
+  public:
+    //! Starts over on `text`; an empty one has no places.
+    void reset(std::string_view text_) { text = text_, counted = 0, line = 1, lineStart = 0; }
+    bool empty() const { return text.empty(); }
+    //! The line and column (in bytes), both from 1, of the byte at `offset` (at most the end).
+    //! An offset before the last one met counts from the start again.
+    ParseErrorPlace at(std::size_t offset);
+
+  private:
+    std::string_view text;
+    std::size_t counted = 0;   // the bytes whose line ends are counted
+    int line = 1;              // the line after them
+    std::size_t lineStart = 0; // where it starts
+};
 
 }
 

@@ -2,6 +2,7 @@
 #include "editor/core/document_form.h"
 #include "xmlhelper/dom.h"
 #include "xmlhelper/parse_errors.h"
+#include "xmlhelper/xerces_internals.h"
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -30,7 +31,6 @@
 #include <xercesc/framework/Wrapper4InputSource.hpp>
 #include <xercesc/framework/XMLAttr.hpp>
 #include <xercesc/framework/XMLElementDecl.hpp>
-#include <xercesc/internal/XMLScanner.hpp>
 #include <xercesc/parsers/AbstractDOMParser.hpp>
 #include <xercesc/parsers/DOMLSParserImpl.hpp>
 #include <xercesc/sax/Locator.hpp>
@@ -205,7 +205,7 @@ bool usualStartTag(const std::string &text, std::size_t end, const DOMElement *e
 // wrote it is recorded on each element as it is made, so that a save writes it again.
 class FormKeepingParser : public DOMLSParserImpl {
   public:
-    FormKeepingParser() { getScanner()->setCalculateSrcOfs(true); }
+    FormKeepingParser() { setCalculateSrcOfs(true); }
     //! The text being parsed (null: none is recorded).
     const std::string *source = nullptr;
 
@@ -225,7 +225,7 @@ class FormKeepingParser : public DOMLSParserImpl {
 
   private:
     void record(DOMElement *e, const RefVectorOf<XMLAttr> &list, XMLSize_t count) {
-      const XMLFilePos end = getScanner()->getSrcOffset();
+      const XMLFilePos end = getSrcOffset();
       const std::string &text = *source;
       if (end < 2 || end > text.size() || (count == 0 && !blankChar(text[end - 2]) &&
                                             !(text[end - 2] == '/' && end >= 3 && blankChar(text[end - 3]))))
@@ -254,11 +254,6 @@ class FormKeepingParser : public DOMLSParserImpl {
 };
 
 
-// Reads the scanner of the Xerces-C parser (a protected member), for the place of an element.
-struct ScannerAccess : public AbstractDOMParser {
-    static XMLScanner *scanner(AbstractDOMParser *p) { return (p->*(&ScannerAccess::getScanner))(); }
-};
-
 // The line of an element in its file, kept as the editor's own user data (a number, no
 // allocation): the editor's documents carry no location data of the suite's parser, which
 // would go into every file written from them and which may not be renamed. Clones (the undo
@@ -285,19 +280,27 @@ class DepthLimit : public DOMLSParserFilter {
       return FILTER_ACCEPT;
     }
     FilterAction startElement(DOMElement *e) override {
-      const Locator *loc = builder ? ScannerAccess::scanner(builder)->getLocator() : nullptr;
+      const Plexary::ParseErrorPlace at = place();
       if (++depth <= PlainParser::maxDepth) {
-        if (loc)
-          e->setUserData(lineKey, reinterpret_cast<void *>(static_cast<std::intptr_t>(loc->getLineNumber())), &lineData);
+        if (at.line > 0)
+          e->setUserData(lineKey, reinterpret_cast<void *>(static_cast<std::intptr_t>(at.line)), &lineData);
         return FILTER_ACCEPT;
       }
-      tooDeep = {"The elements are nested deeper than " + std::to_string(PlainParser::maxDepth) + " levels.",
-                 loc ? static_cast<int>(loc->getLineNumber()) : 0, loc ? static_cast<int>(loc->getColumnNumber()) : 0};
+      tooDeep = {"The elements are nested deeper than " + std::to_string(PlainParser::maxDepth) + " levels.", at.line,
+                 at.column};
       stopped = true;
       return FILTER_INTERRUPT;
     }
     DOMNodeFilter::ShowType getWhatToShow() const override { return DOMNodeFilter::SHOW_ELEMENT; }
-    AbstractDOMParser *builder = nullptr;
+    // The scanner's place, or where it cannot be read (a Xerces-C other than the one built
+    // for), the place of the offset the parser gives in the text parsed; else none (0).
+    Plexary::ParseErrorPlace place() {
+      if (const Locator *loc = builder ? Plexary::Detail::scannerLocator(builder) : nullptr)
+        return {"", static_cast<int>(loc->getLineNumber()), static_cast<int>(loc->getColumnNumber())};
+      return text.empty() || !builder ? Plexary::ParseErrorPlace{} : text.at(builder->getSrcOffset());
+    }
+    DOMLSParserImpl *builder = nullptr;
+    Plexary::TextPlaces text; // the text being parsed, where it is known
     int depth = 0;
     bool stopped = false;
     Plexary::ParseErrorPlace tooDeep;
@@ -441,8 +444,10 @@ DOMDocument *PlainParser::parseString(const std::string &text, const std::string
   Plexary::X x;
   auto *source = new MemBufInputSource(reinterpret_cast<const XMLByte *>(text.data()), text.size(), x % path);
   impl->parser->source = &text;
+  impl->depthLimit.text.reset(text);
   DOMDocument *doc = parseInput(impl->parser, impl->errors, impl->depthLimit, source, path, [&] { return text; }, error);
   impl->parser->source = nullptr;
+  impl->depthLimit.text.reset({});
   if (doc) {
     doc->setDocumentURI(x % path);
     impl->documents.push_back(doc);

@@ -4,7 +4,9 @@
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
 #include "xmlhelper/parse_errors.h"
+#include "xmlhelper/xerces_internals.h"
 #include <gtest/gtest.h>
+#include <vector>
 #include <sys/stat.h>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
@@ -106,6 +108,56 @@ TEST(PlainParser, MissingFileIsAnError) {
   PlainParser parser;
   EXPECT_EQ(parser.parseFile(dir / "missing.xml"), nullptr);
   EXPECT_FALSE(parser.lastError().empty());
+}
+
+// Where Xerces-C's scanner cannot be read (forced here), each element's line and the place of
+// the first element too deep come from the offsets Xerces-C gives: the same as the scanner's,
+// after LF, CR LF and CR line ends and in a start tag over two lines.
+TEST(PlainParser, XercesCsOwnCallsGiveTheSameLines) {
+  auto lines = [](const std::string &text) {
+    PlainParser parser;
+    xercesc::DOMDocument *doc = parser.parseString(text, "/tmp/x.xml");
+    std::vector<std::string> seen;
+    if (!doc)
+      return std::vector<std::string>{parser.lastError()};
+    xercesc::DOMDocument *copy = static_cast<xercesc::DOMDocument *>(doc->cloneNode(true));
+    PlainParser::copyLineNumbers(doc->getDocumentElement(), copy->getDocumentElement());
+    for (auto *e = copy->getDocumentElement(); e;) {
+      seen.push_back(Plexary::wrapElement(e)->getEmbedData("Plexary_LineNr"));
+      if (e->getFirstElementChild())
+        e = e->getFirstElementChild();
+      else {
+        while (e && !e->getNextElementSibling())
+          e = e->getParentNode() && e->getParentNode()->getNodeType() == xercesc::DOMNode::ELEMENT_NODE
+                  ? static_cast<xercesc::DOMElement *>(e->getParentNode())
+                  : nullptr;
+        if (e)
+          e = e->getNextElementSibling();
+      }
+    }
+    copy->release();
+    return seen;
+  };
+  struct PublicCalls {
+      PublicCalls() { Plexary::Detail::usePublicXercesCalls(true); }
+      ~PublicCalls() { Plexary::Detail::usePublicXercesCalls(false); }
+  };
+  const struct {
+      const char *name;
+      std::string text;
+      std::vector<std::string> lines;
+  } cases[] = {
+      {"line ends", "<?xml version='1.0'?>\r\n<r>\r\n <a/>\r<b\n x='1'>\n\n<c/></b><d/></r>",
+       {"2", "3", "5", "7", "7"}},
+      {"too deep", nested(1001, "\r\n"), {"line 1001, column 4: The elements are nested deeper than 1000 levels."}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(lines(c.text), c.lines);
+    PublicCalls publicCalls;
+    EXPECT_FALSE(Plexary::Detail::usesXercesInternals());
+    EXPECT_EQ(lines(c.text), c.lines);
+  }
 }
 
 }

@@ -12,6 +12,7 @@
 #include <xercesc/dom/DOMRange.hpp>
 #include "xmlhelper/document_copy.h"
 #include "xmlhelper/location_record.h"
+#include "xmlhelper/xerces_internals.h"
 #include "xmlhelper/tests/test_util.h"
 
 using namespace Plexary;
@@ -127,7 +128,7 @@ TEST_F(DocumentCopyTest, CopiesEveryNodeWithItsLocationData) {
 // linked in and out give the same documents; an instruction of another document is refused, as
 // insertBefore refuses it, instead of being linked.
 TEST_F(DocumentCopyTest, XercesCsOwnCallsGiveTheSameDocuments) {
-  EXPECT_TRUE(Detail::linksNodesThemselves());
+  EXPECT_TRUE(Detail::usesXercesInternals());
   struct PublicCalls {
       PublicCalls() { Detail::usePublicXercesCalls(true); }
       ~PublicCalls() { Detail::usePublicXercesCalls(false); }
@@ -157,7 +158,7 @@ TEST_F(DocumentCopyTest, XercesCsOwnCallsGiveTheSameDocuments) {
   std::pair<std::string, std::string> own;
   {
     PublicCalls publicCalls;
-    EXPECT_FALSE(Detail::linksNodesThemselves());
+    EXPECT_FALSE(Detail::usesXercesInternals());
     own = edited();
   }
   EXPECT_EQ(fast, own);

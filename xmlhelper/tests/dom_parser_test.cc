@@ -18,12 +18,14 @@
 #include <boost/algorithm/string/trim.hpp>
 #include <xercesc/dom/DOMImplementation.hpp>
 #include <xercesc/dom/DOMImplementationRegistry.hpp>
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
 #include <xercesc/dom/DOMTypeInfo.hpp>
 #include "testsupport/child_process.h"
 #include "xmlhelper/location_record.h"
 #include "xmlhelper/parse_errors.h"
 #include "xmlhelper/tests/test_util.h"
+#include "xmlhelper/xerces_internals.h"
 #include "xmlhelper/xml_file_lock.h"
 
 using namespace Plexary;
@@ -932,6 +934,94 @@ TEST_F(ParserTest, SchemaTypesOfNestedAndEmptyElements) {
     ASSERT_NE(c.n, nullptr) << c.what;
     EXPECT_EQ(isDerivedFrom(c.n, c.type), c.derived) << c.what << ": " << c.type.second;
   }
+}
+
+// Each element's and attribute's type, as Xerces-C's own calls read it. A namespace declaration
+// has no schema type (Xerces-C's own records name the DTD's CDATA, the parser's none).
+std::vector<std::string> typesOfAll(DOMDocument *doc) {
+  X x;
+  auto name = [&](const DOMTypeInfo *t) {
+    return t ? "{" + x % t->getTypeNamespace() + "}" + x % t->getTypeName() : std::string("none");
+  };
+  std::vector<std::string> types;
+  for (DOMElement *e : allElements(doc)) {
+    types.push_back(x % e->getLocalName() + " " + name(e->getSchemaTypeInfo()));
+    DOMNamedNodeMap *attributes = e->getAttributes();
+    for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+      auto *a = static_cast<DOMAttr *>(attributes->item(i));
+      if (XMLString::equals(a->getName(), u"xmlns"))
+        continue;
+      types.push_back("@" + x % a->getName() + " " + name(a->getSchemaTypeInfo()));
+    }
+  }
+  return types;
+}
+
+// On a Xerces-C whose private classes cannot be read (forced here), the parser takes
+// Xerces-C's own calls: the same documents, location data and lines (from the offsets Xerces-C
+// gives, also after CR LF and CR line ends), the same types and derivations, the same errors
+// at the same lines.
+TEST_F(ParserTest, XercesCsOwnCallsGiveTheSameDocumentsTypesAndLines) {
+  writeFile("ends.xml", "<?xml version='1.0' encoding='UTF-8'?>\r\n<Model xmlns='" + tns +
+                            "'>\r\n  <Body name='b' scale='2'>\r<mass>1</mass>\n\n</Body>\r\n<Group name='g'><Other\r\n"
+                            " name='o'/></Group><Body/></Model>\r\n");
+  writeFile("bad.xml", "<Model xmlns='" + tns + "'>\r\n  <Body name='b'/>\n\n  <Bogus/>\n</Model>\n");
+  struct Read {
+      std::string text;
+      std::vector<EmbedDataMap> locations;
+      std::vector<std::string> types;
+      std::vector<bool> derived;
+      std::string refusal;
+  };
+  auto read = [](const std::string &file) {
+    auto parser = DOMParser::create(bfs::path("catalog.xml"));
+    auto doc = parser->parse(file);
+    Read r;
+    DOMParser::serializeToString(doc.get(), r.text);
+    r.locations = embedDataOfAll(doc.get());
+    r.types = typesOfAll(doc.get());
+    DOMElement *body = child(doc->getDocumentElement(), "Body");
+    DOMElement *rigid = doc->getElementsByTagNameNS(X() % tns, u"RigidBody")->item(0)
+                            ? static_cast<DOMElement *>(doc->getElementsByTagNameNS(X() % tns, u"RigidBody")->item(0))
+                            : nullptr;
+    r.derived = {wrapElement(body)->isDerivedFrom(T % "BodyType"), wrapElement(body)->isDerivedFrom(T % "RigidBodyType"),
+                 wrapAttr(wrapElement(body)->getAttributeNode("scale"))->isDerivedFrom(PLEXARY % "floatFullEval"),
+                 rigid && wrapElement(rigid)->isDerivedFrom(T % "BaseType")};
+    try {
+      parser->parse("bad.xml");
+      r.refusal = "no error";
+    } catch (const DOMEvalException &ex) {
+      r.refusal = ex.what();
+    }
+    return r;
+  };
+  struct PublicCalls {
+      PublicCalls() { Detail::usePublicXercesCalls(true); }
+      ~PublicCalls() { Detail::usePublicXercesCalls(false); }
+  };
+  EXPECT_TRUE(Detail::usesXercesInternals());
+  for (const char *file : {"main.xml", "ends.xml"}) {
+    SCOPED_TRACE(file);
+    const Read internals = read(file);
+    Read own;
+    {
+      PublicCalls publicCalls;
+      EXPECT_FALSE(Detail::usesXercesInternals());
+      own = read(file);
+    }
+    EXPECT_EQ(own.text, internals.text);
+    EXPECT_EQ(own.locations, internals.locations);
+    EXPECT_EQ(own.types, internals.types);
+    EXPECT_EQ(own.derived, internals.derived);
+    EXPECT_EQ(own.refusal, internals.refusal);
+    EXPECT_NE(internals.refusal.find("bad.xml:4"), std::string::npos) << internals.refusal;
+  }
+  // The lines of the file with every kind of line end.
+  auto doc = DOMParser::create(bfs::path("catalog.xml"))->parse("ends.xml");
+  std::vector<int> lines;
+  for (DOMElement *e : allElements(doc.get()))
+    lines.push_back(wrapElement(e)->getLineNumber());
+  EXPECT_EQ(lines, (std::vector<int>{2, 3, 4, 7, 8, 8}));
 }
 
 // ---------------------------------------------------------------------------------

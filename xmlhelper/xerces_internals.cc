@@ -1,16 +1,29 @@
-#include "xmlhelper/document_copy.h"
+#include "xmlhelper/xerces_internals.h"
 
+#include "xmlhelper/document_copy.h"
 #include "xmlhelper/dom.h"
 #include "xmlhelper/location_record.h"
 #include "xmlhelper/xpath_position.h"
 
+#include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <typeinfo>
+#include <vector>
+
+#include <dlfcn.h>
+#include <link.h>
 
 #include <xercesc/dom/DOMCDATASection.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMImplementation.hpp>
+#include <xercesc/dom/DOMImplementationLS.hpp>
 #include <xercesc/dom/DOMImplementationRegistry.hpp>
+#include <xercesc/dom/DOMLSInput.hpp>
+#include <xercesc/dom/DOMLSParser.hpp>
+#include <xercesc/dom/DOMLSParserFilter.hpp>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/dom/impl/DOMAttrImpl.hpp>
 #include <xercesc/dom/impl/DOMAttrMapImpl.hpp>
@@ -26,14 +39,22 @@
 #include <xercesc/dom/impl/DOMProcessingInstructionImpl.hpp>
 #include <xercesc/dom/impl/DOMTextImpl.hpp>
 #include <xercesc/dom/impl/DOMTypeInfoImpl.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/Wrapper4InputSource.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
+#include <xercesc/parsers/AbstractDOMParser.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XercesVersion.hpp>
 
-// Every use of Xerces-C's private DOM classes outside the parser's callbacks sits here.
-// The copy links the nodes of Xerces-C 3.2's own DOM classes (their headers come with the
-// library, and its parser links nodes the same way); another version needs these checked again.
-// At run time the links are used only once Xerces-C's own calls were seen to read them as they
-// read their own (fastLinks); else, and when a test asks for it, Xerces-C's calls do the work.
+// Every use of Xerces-C's private classes and members sits here: the node links of the copies
+// and of the location instructions, the document's user data and change count read directly,
+// the scanner's place in the text and the shared type records the parser gives its nodes.
+// They follow Xerces-C 3.2's own DOM classes (their headers come with the library, and its
+// parser links nodes the same way); another version needs these checked again. At run time
+// they are used only when the Xerces-C loaded is the one built for and, once at first use,
+// Xerces-C's own calls read what they make as they read their own (usable()); else, and when a
+// test asks for it, Xerces-C's calls do the work.
 static_assert(XERCES_VERSION_MAJOR == 3 && XERCES_VERSION_MINOR == 2, "check the node links against this Xerces-C");
 
 using namespace xercesc;
@@ -204,13 +225,13 @@ DOMElementImpl *copyElement(DOMDocument *doc, const DOMElement *src, Copy how) {
 
 namespace Detail {
 namespace {
-bool fastLinks();
+bool usable();
 }
 }
 
 DOMDocument *copyDocument(const DOMDocument *src) {
   const auto *impl = dynamic_cast<const DOMDocumentImpl *>(src);
-  if (!impl || src->getDoctype() || !Detail::fastLinks())
+  if (!impl || src->getDoctype() || !Detail::usable())
     return static_cast<DOMDocument *>(src->cloneNode(true));
   std::unique_ptr<DOMDocument, DOMNodeReleaser> doc(src->getImplementation()->createDocument());
   auto *to = static_cast<DOMDocumentImpl *>(doc.get());
@@ -240,7 +261,7 @@ DOMDocument *copyDocument(const DOMDocument *src) {
 }
 
 DOMElement *copyElement(const DOMElement *src) {
-  if (!dynamic_cast<const DOMElementImpl *>(src) || !Detail::fastLinks())
+  if (!dynamic_cast<const DOMElementImpl *>(src) || !Detail::usable())
     return static_cast<DOMElement *>(src->cloneNode(true));
   DOMElementImpl *copy;
   try {
@@ -421,33 +442,172 @@ bool linksAgreeWithPublicAPI() {
   }
 }
 
+// The type record shared by all nodes of a type, for the life of the process: imported and
+// cloned nodes keep pointers to them or to their names, in documents of any parser.
+const DOMTypeInfoImpl *typeRecord(const XMLCh *ns, const XMLCh *name) {
+  struct Record {
+    Record(const XMLCh *ns_, const XMLCh *name_) : ns(ns_ ? ns_ : u""), name(name_ ? name_ : u""), info(ns.c_str(), name.c_str()) {}
+    const std::u16string ns, name;
+    const DOMTypeInfoImpl info;
+  };
+  static std::mutex mutex;
+  // Never destroyed: documents released by the destructors of statics may still point here.
+  static auto *records = new std::map<std::pair<std::u16string, std::u16string>, std::unique_ptr<Record>>;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto key = std::make_pair(std::u16string(ns ? ns : u""), std::u16string(name ? name : u""));
+  auto it = records->find(key);
+  if (it == records->end())
+    it = records->emplace(key, std::make_unique<Record>(ns, name)).first;
+  return &it->second->info;
+}
+
+// Records of typeRecord only: Xerces-C's setters take its private record class.
+bool giveType(DOMElement *e, const DOMTypeInfo *type) {
+  auto *impl = dynamic_cast<DOMElementNSImpl *>(e);
+  if (impl)
+    impl->setSchemaTypeInfo(static_cast<const DOMTypeInfoImpl *>(type));
+  return impl;
+}
+
+bool giveType(DOMAttr *a, const DOMTypeInfo *type) {
+  auto *impl = dynamic_cast<DOMAttrImpl *>(a);
+  if (impl)
+    impl->setSchemaTypeInfo(static_cast<const DOMTypeInfoImpl *>(type));
+  return impl;
+}
+
+bool named(const DOMTypeInfo *type, const XMLCh *ns, const XMLCh *name) {
+  return type && XMLString::equals(type->getTypeNamespace(), ns) && XMLString::equals(type->getTypeName(), name);
+}
+
+// Types given here, read by Xerces-C's own calls, on an element and an attribute and on their
+// copy.
+bool typesAgreeWithPublicAPI() {
+  try {
+    DOMImplementation *impl = DOMImplementationRegistry::getDOMImplementation(u"");
+    std::unique_ptr<DOMDocument, DOMNodeReleaser> doc(impl->createDocument(u"urn:check", u"r", nullptr));
+    DOMElement *e = doc->createElementNS(u"urn:check", u"e");
+    doc->getDocumentElement()->appendChild(e);
+    e->setAttributeNS(nullptr, u"a", u"1");
+    if (!giveType(e, typeRecord(u"urn:check", u"eType")) ||
+        !giveType(e->getAttributeNodeNS(nullptr, u"a"), typeRecord(u"urn:t", u"aType")))
+      return false;
+    DOMElement *copy = copyElement(doc.get(), e, Copy::clone);
+    doc->getDocumentElement()->appendChild(copy); // released with the document
+    for (const DOMElement *x : {static_cast<const DOMElement *>(e), static_cast<const DOMElement *>(copy)})
+      if (!named(x->getSchemaTypeInfo(), u"urn:check", u"eType") ||
+          !named(x->getAttributeNodeNS(nullptr, u"a")->getSchemaTypeInfo(), u"urn:t", u"aType"))
+        return false;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// Reads the scanner of an AbstractDOMParser (a protected member).
+struct ScannerAccess : public AbstractDOMParser {
+  static const Locator *locator(const AbstractDOMParser *p) {
+    const XMLScanner *scanner = (p->*(&ScannerAccess::getScanner))();
+    return scanner ? scanner->getLocator() : nullptr;
+  }
+};
+
+// The lines the scanner is on at the start of each element of a small text, as its locator
+// gives them to the parser's filter.
+bool scannerLinesAgree() {
+  struct Lines : public DOMLSParserFilter {
+      FilterAction acceptNode(DOMNode *) override { return FILTER_ACCEPT; }
+      FilterAction startElement(DOMElement *) override {
+        const Locator *at = builder ? ScannerAccess::locator(builder) : nullptr;
+        seen.push_back(at ? static_cast<long>(at->getLineNumber()) : -1);
+        return FILTER_ACCEPT;
+      }
+      DOMNodeFilter::ShowType getWhatToShow() const override { return DOMNodeFilter::SHOW_ELEMENT; }
+      const AbstractDOMParser *builder = nullptr;
+      std::vector<long> seen;
+  } lines;
+  try {
+    DOMImplementationLS *impl = DOMImplementationRegistry::getDOMImplementation(u"LS");
+    std::unique_ptr<DOMLSParser, void (*)(DOMLSParser *)> parser(
+        impl->createLSParser(DOMImplementationLS::MODE_SYNCHRONOUS, nullptr), [](DOMLSParser *p) { p->release(); });
+    lines.builder = dynamic_cast<const AbstractDOMParser *>(parser.get());
+    parser->setFilter(&lines);
+    static const char text[] = "<a>\n\n  <b/>\n<c\n x='1'/></a>";
+    MemBufInputSource source(reinterpret_cast<const XMLByte *>(text), std::strlen(text), "check");
+    Wrapper4InputSource input(&source, false);
+    const DOMDocument *doc = parser->parse(&input); // the parser's own, released with it
+    return doc && lines.seen == std::vector<long>{1, 3, 5};
+  } catch (...) {
+    return false;
+  }
+}
+
+// The file of the Xerces-C library loaded, by the name it was linked as: the one whose headers
+// this was built with.
+bool loadedXercesIsTheBuiltOne() {
+  const std::string built =
+      "libxerces-c-" + std::to_string(XERCES_VERSION_MAJOR) + "." + std::to_string(XERCES_VERSION_MINOR) + ".so";
+  Dl_info info;
+  struct link_map *map = nullptr;
+  if (!dladdr1(reinterpret_cast<void *>(static_cast<void (*)()>(&XMLPlatformUtils::Terminate)), &info, reinterpret_cast<void **>(&map),
+               RTLD_DL_LINKMAP) ||
+      !map || !map->l_ld)
+    return false;
+  const char *names = nullptr;
+  const ElfW(Dyn) *soname = nullptr;
+  for (const ElfW(Dyn) *d = map->l_ld; d->d_tag != DT_NULL; ++d)
+    if (d->d_tag == DT_STRTAB)
+      names = reinterpret_cast<const char *>(d->d_un.d_ptr);
+    else if (d->d_tag == DT_SONAME)
+      soname = d;
+  if (!names || !soname)
+    return false;
+  // The dynamic loader relocates the table's address on most targets, not on all.
+  if (reinterpret_cast<ElfW(Addr)>(names) < map->l_addr)
+    names += map->l_addr;
+  return built == names + soname->d_un.d_val;
+}
+
 // Checked once, at first use.
-bool fastLinks() {
+bool usable() {
   if (publicCallsForced)
     return false;
-  static const bool agree = linksAgreeWithPublicAPI();
+  static const bool agree =
+      loadedXercesIsTheBuiltOne() && linksAgreeWithPublicAPI() && typesAgreeWithPublicAPI() && scannerLinesAgree();
   return agree;
 }
 
 } // namespace
 
 void insertInstructionBefore(DOMProcessingInstruction *pi, DOMElement *e) {
-  if (!fastLinks() || !linkInstructionBefore(pi, e))
+  if (!usable() || !linkInstructionBefore(pi, e))
     e->getParentNode()->insertBefore(pi, e);
 }
 
 void removeInstruction(DOMProcessingInstruction *pi) {
-  if (!fastLinks() || !unlinkInstruction(pi))
+  if (!usable() || !unlinkInstruction(pi))
     if (DOMNode *p = pi->getParentNode())
       p->removeChild(pi);
 }
 
 void usePublicXercesCalls(bool on) { publicCallsForced = on; }
 
-bool linksNodesThemselves() { return fastLinks(); }
+bool usesXercesInternals() { return usable(); }
+
+const Locator *scannerLocator(const AbstractDOMParser *parser) {
+  return usable() ? ScannerAccess::locator(parser) : nullptr;
+}
+
+const DOMTypeInfo *sharedTypeInfo(const XMLCh *ns, const XMLCh *name) {
+  return usable() ? typeRecord(ns, name) : nullptr;
+}
+
+bool setSchemaType(DOMElement *e, const DOMTypeInfo *type) { return type && usable() && giveType(e, type); }
+
+bool setSchemaType(DOMAttr *a, const DOMTypeInfo *type) { return type && usable() && giveType(a, type); }
 
 void *documentUserData(const DOMDocument *doc, const XMLCh *key) {
-  if (fastLinks() && typeid(*doc) == typeid(DOMDocumentImpl)) {
+  if (usable() && typeid(*doc) == typeid(DOMDocumentImpl)) {
     const auto *impl = static_cast<const DOMDocumentImpl *>(doc);
     return impl->getUserData(&impl->fNode, key);
   }
@@ -455,7 +615,7 @@ void *documentUserData(const DOMDocument *doc, const XMLCh *key) {
 }
 
 bool documentChanges(const DOMDocument *doc, int &changes) {
-  const auto *impl = fastLinks() ? dynamic_cast<const DOMDocumentImpl *>(doc) : nullptr;
+  const auto *impl = usable() ? dynamic_cast<const DOMDocumentImpl *>(doc) : nullptr;
   if (!impl)
     return false;
   changes = impl->changes();
@@ -465,7 +625,7 @@ bool documentChanges(const DOMDocument *doc, int &changes) {
 DOMElement *importWithEmbedPIs(DOMDocument *doc, DOMElement *root) {
   DOMElement *imported;
   try {
-    if (!fastLinks())
+    if (!usable())
       throw Unsupported();
     imported = copyElement(doc, root, Copy::importWithEmbedPIs);
   } catch (const Unsupported &) {
