@@ -13,8 +13,10 @@ import unittest
 
 
 def run(code):
-    r = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
-                       cwd=os.environ.get("TMPDIR", "/tmp"))
+    """Runs code in a fresh interpreter in a directory of its own, removed afterwards (the runs
+    of the system write their plot files there)."""
+    with tempfile.TemporaryDirectory() as cwd:
+        r = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, cwd=cwd)
     if r.returncode != 0:
         raise AssertionError(r.stderr)
     return r.stdout
@@ -28,8 +30,7 @@ class Import(unittest.TestCase):
         self.assertNotIn("libpython3", maps)
 
     def test_info_lines_follow_the_message_switch(self):
-        system = ("import tempfile, os\nos.chdir(tempfile.mkdtemp())\n"
-                  "import jorvak\nfrom binding_test_support import falling_body\n{switch}\n"
+        system = ("import jorvak\nfrom binding_test_support import falling_body\n{switch}\n"
                   "s, _ = falling_body(jorvak)\ns.initialize()\n")
         loud = run(system.format(switch=""))
         quiet = run(system.format(switch="jorvak.talvix.setCurrentMessageStreamActive(jorvak.talvix.Atom.Info, False)"))
