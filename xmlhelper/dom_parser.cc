@@ -3,14 +3,12 @@
 #include "xmlhelper/xerces_internals.h"
 #include "xmlhelper/grammar_cache.h"
 #include "xmlhelper/element_walk.h"
-#include <cstdio>
 #include "xmlhelper/location_record.h"
 #include "xmlhelper/parse_errors.h"
 #include "xmlhelper/whole_file.h"
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <string>
 #include <fcntl.h>
 #include <unistd.h>

@@ -462,19 +462,14 @@ const DOMTypeInfoImpl *typeRecord(const XMLCh *ns, const XMLCh *name) {
 }
 
 // Records of typeRecord only: Xerces-C's setters take its private record class.
-bool giveType(DOMElement *e, const DOMTypeInfo *type) {
-  auto *impl = dynamic_cast<DOMElementNSImpl *>(e);
+template<class Impl, class Node> bool giveType(Node *n, const DOMTypeInfo *type) {
+  auto *impl = dynamic_cast<Impl *>(n);
   if (impl)
     impl->setSchemaTypeInfo(static_cast<const DOMTypeInfoImpl *>(type));
   return impl;
 }
-
-bool giveType(DOMAttr *a, const DOMTypeInfo *type) {
-  auto *impl = dynamic_cast<DOMAttrImpl *>(a);
-  if (impl)
-    impl->setSchemaTypeInfo(static_cast<const DOMTypeInfoImpl *>(type));
-  return impl;
-}
+bool giveType(DOMElement *e, const DOMTypeInfo *type) { return giveType<DOMElementNSImpl>(e, type); }
+bool giveType(DOMAttr *a, const DOMTypeInfo *type) { return giveType<DOMAttrImpl>(a, type); }
 
 bool named(const DOMTypeInfo *type, const XMLCh *ns, const XMLCh *name) {
   return type && XMLString::equals(type->getTypeNamespace(), ns) && XMLString::equals(type->getTypeName(), name);

@@ -26,6 +26,13 @@ PLEXARYHELPER_EXPORT bool usesXercesInternals();
 //! With `on`, nothing here is used (as when the check at first use fails): for tests. Parsers
 //! made while it holds keep Xerces-C's own type records.
 PLEXARYHELPER_EXPORT void usePublicXercesCalls(bool on);
+//! Xerces-C's own calls only, while it lives.
+struct PublicXercesCallsOnly {
+    PublicXercesCallsOnly() { usePublicXercesCalls(true); }
+    ~PublicXercesCallsOnly() { usePublicXercesCalls(false); }
+    PublicXercesCallsOnly(const PublicXercesCallsOnly &) = delete;
+    PublicXercesCallsOnly &operator=(const PublicXercesCallsOnly &) = delete;
+};
 
 //! The place of the scanner of `parser` in its text (line and column) while a callback of its
 //! parse runs; null where the internals are not used (no public call gives it).

@@ -3,6 +3,7 @@
 #include "editor/core/plain_parser.h"
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
+#include "xmlhelper/element_walk.h"
 #include "xmlhelper/parse_errors.h"
 #include "xmlhelper/xerces_internals.h"
 #include <gtest/gtest.h>
@@ -122,25 +123,12 @@ TEST(PlainParser, XercesCsOwnCallsGiveTheSameLines) {
       return std::vector<std::string>{parser.lastError()};
     xercesc::DOMDocument *copy = static_cast<xercesc::DOMDocument *>(doc->cloneNode(true));
     PlainParser::copyLineNumbers(doc->getDocumentElement(), copy->getDocumentElement());
-    for (auto *e = copy->getDocumentElement(); e;) {
+    Plexary::Detail::forEachElement(copy->getDocumentElement(), [&](xercesc::DOMElement *e, int) {
       seen.push_back(Plexary::wrapElement(e)->getEmbedData("Plexary_LineNr"));
-      if (e->getFirstElementChild())
-        e = e->getFirstElementChild();
-      else {
-        while (e && !e->getNextElementSibling())
-          e = e->getParentNode() && e->getParentNode()->getNodeType() == xercesc::DOMNode::ELEMENT_NODE
-                  ? static_cast<xercesc::DOMElement *>(e->getParentNode())
-                  : nullptr;
-        if (e)
-          e = e->getNextElementSibling();
-      }
-    }
+      return true;
+    });
     copy->release();
     return seen;
-  };
-  struct PublicCalls {
-      PublicCalls() { Plexary::Detail::usePublicXercesCalls(true); }
-      ~PublicCalls() { Plexary::Detail::usePublicXercesCalls(false); }
   };
   const struct {
       const char *name;
@@ -154,7 +142,7 @@ TEST(PlainParser, XercesCsOwnCallsGiveTheSameLines) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(lines(c.text), c.lines);
-    PublicCalls publicCalls;
+    Plexary::Detail::PublicXercesCallsOnly publicCalls;
     EXPECT_FALSE(Plexary::Detail::usesXercesInternals());
     EXPECT_EQ(lines(c.text), c.lines);
   }

@@ -129,10 +129,6 @@ TEST_F(DocumentCopyTest, CopiesEveryNodeWithItsLocationData) {
 // insertBefore refuses it, instead of being linked.
 TEST_F(DocumentCopyTest, XercesCsOwnCallsGiveTheSameDocuments) {
   EXPECT_TRUE(Detail::usesXercesInternals());
-  struct PublicCalls {
-      PublicCalls() { Detail::usePublicXercesCalls(true); }
-      ~PublicCalls() { Detail::usePublicXercesCalls(false); }
-  };
   auto parser = DOMParser::create();
   auto src = parseText(parser, "<?xml version='1.0' encoding='UTF-8'?><?pi one?><a xmlns='" + tns +
                                    "' x='1'><!--c--><b y='2'>t &amp; u</b><![CDATA[x<y]]><?t d?><c><d/></c>text</a>");
@@ -157,7 +153,7 @@ TEST_F(DocumentCopyTest, XercesCsOwnCallsGiveTheSameDocuments) {
   const auto fast = edited();
   std::pair<std::string, std::string> own;
   {
-    PublicCalls publicCalls;
+    Detail::PublicXercesCallsOnly publicCalls;
     EXPECT_FALSE(Detail::usesXercesInternals());
     own = edited();
   }

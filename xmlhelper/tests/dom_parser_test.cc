@@ -981,9 +981,7 @@ TEST_F(ParserTest, XercesCsOwnCallsGiveTheSameDocumentsTypesAndLines) {
     r.locations = embedDataOfAll(doc.get());
     r.types = typesOfAll(doc.get());
     DOMElement *body = child(doc->getDocumentElement(), "Body");
-    DOMElement *rigid = doc->getElementsByTagNameNS(X() % tns, u"RigidBody")->item(0)
-                            ? static_cast<DOMElement *>(doc->getElementsByTagNameNS(X() % tns, u"RigidBody")->item(0))
-                            : nullptr;
+    auto *rigid = static_cast<DOMElement *>(doc->getElementsByTagNameNS(X() % tns, u"RigidBody")->item(0));
     r.derived = {wrapElement(body)->isDerivedFrom(T % "BodyType"), wrapElement(body)->isDerivedFrom(T % "RigidBodyType"),
                  wrapAttr(wrapElement(body)->getAttributeNode("scale"))->isDerivedFrom(PLEXARY % "floatFullEval"),
                  rigid && wrapElement(rigid)->isDerivedFrom(T % "BaseType")};
@@ -995,17 +993,13 @@ TEST_F(ParserTest, XercesCsOwnCallsGiveTheSameDocumentsTypesAndLines) {
     }
     return r;
   };
-  struct PublicCalls {
-      PublicCalls() { Detail::usePublicXercesCalls(true); }
-      ~PublicCalls() { Detail::usePublicXercesCalls(false); }
-  };
   EXPECT_TRUE(Detail::usesXercesInternals());
   for (const char *file : {"main.xml", "ends.xml"}) {
     SCOPED_TRACE(file);
     const Read internals = read(file);
     Read own;
     {
-      PublicCalls publicCalls;
+      Detail::PublicXercesCallsOnly publicCalls;
       EXPECT_FALSE(Detail::usesXercesInternals());
       own = read(file);
     }
