@@ -41,10 +41,6 @@ void requireFrequencies(const xercesc::DOMElement *e, const talvix::Vec &f) {
                             Jorvak::admissibleText(f(k)));
 }
 
-void optionalAtLeast(xercesc::DOMElement *element, const char *name, double &value, double lower) {
-  if (auto *e = Xml::child(element, name)) value = Jorvak::readAtLeast(e, lower);
-}
-
 using VectorFunction = Jorvak::Function<talvix::VecV(double)>;
 
 VectorFunction *optionalFunction(xercesc::DOMElement *element, const char *name) {

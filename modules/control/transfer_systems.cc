@@ -184,8 +184,8 @@ void MasslessSpringDamper::initializeUsingXML(xercesc::DOMElement *element) {
   if (Xml::child(element, "negativeDampingCoefficient"))
     setNegativeDampingCoefficient(Xml::requiredValue<double>(element, "negativeDampingCoefficient"));
   // Friction forces are magnitudes; the stops bound one range.
-  if (auto *e = Xml::child(element, "frictionForce")) FricPos = Jorvak::readAtLeast(e, 0);
-  if (auto *e = Xml::child(element, "negativeFrictionForce")) FricNeg = Jorvak::readAtLeast(e, 0);
+  optionalAtLeast(element, "frictionForce", FricPos, 0);
+  optionalAtLeast(element, "negativeFrictionForce", FricNeg, 0);
   Xml::optionalValue(element, "minimalPositionValue", xMin);
   Xml::optionalValue(element, "maximalPositionValue", xMax);
   Jorvak::requireOrdered(Xml::child(element, "minimalPositionValue"), xMin, Xml::child(element, "maximalPositionValue"),

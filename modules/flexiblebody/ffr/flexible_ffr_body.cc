@@ -53,9 +53,9 @@ void readEither2D(xercesc::DOMElement *element, const string &name, T &member, C
 // The integrals of one body's mass: ∫r·rᵀdm has no negative ∫x²dm, and by Cauchy–Schwarz
 // (∫x·y dm)² ≤ ∫x²dm·∫y²dm and (∫x dm)² ≤ m·∫x²dm. A relative margin lets the equality of a point
 // mass, rounded, pass.
-void requireMassIntegrals(xercesc::DOMElement *element, double m, const Vec3 &c, const SymMat3 &P) {
+void requireMassIntegrals(const xercesc::DOMElement *pi, double m, const Vec3 &c, const xercesc::DOMElement *pp,
+                          const SymMat3 &P) {
   constexpr double margin = 1 + 1e-9;
-  auto *pp = Jorvak::getRequiredChild(element, flexibleBodyNamespace % "positionPositionIntegral");
   const char *axis = "xyz";
   for (int a = 0; a < 3; ++a)
     if (!(P(a, a) >= 0))
@@ -67,7 +67,6 @@ void requireMassIntegrals(xercesc::DOMElement *element, double m, const Vec3 &c,
         Jorvak::refuseAt(pp, string("has ∫") + axis[b] + axis[a] + "dm = " + Jorvak::admissibleText(P(a, b)) +
                                  ", larger in magnitude than √(∫" + axis[b] + "²dm·∫" + axis[a] +
                                  "²dm): no body has such integrals");
-  auto *pi = Jorvak::getRequiredChild(element, flexibleBodyNamespace % "positionIntegral");
   for (int a = 0; a < 3; ++a)
     if (!(c(a) * c(a) <= m * P(a, a) * margin))
       Jorvak::refuseAt(pi, string("has ∫") + axis[a] + "dm = " + Jorvak::admissibleText(c(a)) +
@@ -80,10 +79,11 @@ void FlexibleFfrBody::initializeUsingXML(xercesc::DOMElement *element) {
   GenericFlexibleFfrBody::initializeUsingXML(element);
 
   mass = Jorvak::readAbove(Jorvak::getRequiredChild(element, flexibleBodyNamespace % "mass"), 0);
-  Jorvak::readMatrixText(Jorvak::getRequiredChild(element, flexibleBodyNamespace % "positionIntegral"), positionIntegral);
-  Jorvak::readMatrixText(Jorvak::getRequiredChild(element, flexibleBodyNamespace % "positionPositionIntegral"),
-                         positionPositionIntegral);
-  requireMassIntegrals(element, mass, positionIntegral, positionPositionIntegral);
+  auto *pi = Jorvak::getRequiredChild(element, flexibleBodyNamespace % "positionIntegral");
+  Jorvak::readMatrixText(pi, positionIntegral);
+  auto *pp = Jorvak::getRequiredChild(element, flexibleBodyNamespace % "positionPositionIntegral");
+  Jorvak::readMatrixText(pp, positionPositionIntegral);
+  requireMassIntegrals(pi, mass, positionIntegral, pp, positionPositionIntegral);
   if (auto *e = child(element, "shapeFunctionIntegral")) Jorvak::readMatrixText(e, shapeFunctionIntegral);
 
   readEither(element, "positionShapeFunctionIntegral", positionShapeFunctionIntegralArray,
