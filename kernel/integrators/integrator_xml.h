@@ -104,10 +104,8 @@ inline void warnOfNoAccuracy(std::ostream &warn, xercesc::DOMElement *e, const t
     }
 }
 
-// The tolerance and step settings that the wrappers of the published codes share, each an
-// optional child: absoluteTolerance, absoluteToleranceScalar (wins), relativeTolerance,
-// relativeToleranceScalar (wins), initialStepSize, maximumStepSize, stepLimit.
-// The tolerances and their warning (readTolerances), then the step settings, each checked.
+// The tolerances, each an optional child: absoluteTolerance, absoluteToleranceScalar (wins),
+// relativeTolerance, relativeToleranceScalar (wins), with the warning of warnOfNoAccuracy.
 inline void readTolerances(xercesc::DOMElement *element, talvix::Vec &aTol, talvix::Vec &rTol, std::ostream &warn) {
   if (auto *e = child(element, "absoluteTolerance")) aTol <<= toleranceVector(e);
   if (auto *e = child(element, "absoluteToleranceScalar")) aTol <<= talvix::Vec(1, talvix::INIT, toleranceScalar(e));
@@ -117,12 +115,17 @@ inline void readTolerances(xercesc::DOMElement *element, talvix::Vec &aTol, talv
     rTol <<= talvix::Vec(1, talvix::INIT, toleranceScalar(relative = e));
   if (relative) warnOfNoAccuracy(warn, relative, rTol);
 }
+// The settings that the wrappers of the published codes share: the tolerances, then the
+// optional initialStepSize, maximumStepSize, minimumStepSize (only for a code that has one:
+// minimumStep not null) and stepLimit, each checked.
 inline void readToleranceAndStepSettings(xercesc::DOMElement *element, talvix::Vec &aTol, talvix::Vec &rTol,
                                          double &initialStep, double &maximumStep, int &stepLimit,
-                                         std::ostream &warn) {
+                                         std::ostream &warn, double *minimumStep = nullptr) {
   readTolerances(element, aTol, rTol, warn);
   if (auto *e = child(element, "initialStepSize")) initialStep = stepSizeAt(e);
   if (auto *e = child(element, "maximumStepSize")) maximumStep = stepSizeAt(e);
+  if (minimumStep)
+    if (auto *e = child(element, "minimumStepSize")) *minimumStep = finiteAtLeastZeroAt(e);
   if (auto *e = child(element, "stepLimit")) stepLimit = countAt(e, 1);
 }
 

@@ -54,11 +54,8 @@ LSODIIntegrator::~LSODIIntegrator() = default;
 
 void LSODIIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   RootFindingIntegrator::initializeUsingXML(element);
-  readTolerances(element, aTol, rTol, msg(Warn));
-  if (auto *e = child(element, "initialStepSize")) initialStepSize = stepSizeAt(e);
-  if (auto *e = child(element, "maximumStepSize")) maximumStepSize = stepSizeAt(e);
-  if (auto *e = child(element, "minimumStepSize")) minimumStepSize = finiteAtLeastZeroAt(e);
-  if (auto *e = child(element, "stepLimit")) stepLimit = countAt(e, 1);
+  readToleranceAndStepSettings(element, aTol, rTol, initialStepSize, maximumStepSize, stepLimit, msg(Warn),
+                               &minimumStepSize);
   if (auto *e = child(element, "formalism")) {
     // A quoted string; a text without its quotes loses its first and last letters.
     const std::string s = getQuotedText(e);

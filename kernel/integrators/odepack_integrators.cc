@@ -45,11 +45,8 @@ OdepackIntegrator::~OdepackIntegrator() = default;
 
 void OdepackIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   RootFindingIntegrator::initializeUsingXML(element);
-  readTolerances(element, aTol, rTol, msg(Warn));
-  if (auto *e = child(element, "initialStepSize")) initialStepSize = stepSizeAt(e);
-  if (auto *e = child(element, "maximumStepSize")) maximumStepSize = stepSizeAt(e);
-  if (auto *e = child(element, "minimumStepSize")) minimumStepSize = finiteAtLeastZeroAt(e);
-  if (auto *e = child(element, "stepLimit")) stepLimit = countAt(e, 1);
+  readToleranceAndStepSettings(element, aTol, rTol, initialStepSize, maximumStepSize, stepLimit, msg(Warn),
+                               &minimumStepSize);
 }
 
 void OdepackIntegrator::fzdot(int *neq, double *t, double *, double *ydot) {

@@ -59,10 +59,7 @@ RadauFamilyIntegrator::~RadauFamilyIntegrator() = default;
 
 void RadauFamilyIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   RootFindingIntegrator::initializeUsingXML(element);
-  readTolerances(element, aTol, rTol, msg(Warn));
-  if (auto *e = child(element, "initialStepSize")) dt0 = stepSizeAt(e);
-  if (auto *e = child(element, "maximumStepSize")) dtMax = stepSizeAt(e);
-  if (auto *e = child(element, "stepLimit")) maxSteps = countAt(e, 1);
+  readToleranceAndStepSettings(element, aTol, rTol, dt0, dtMax, maxSteps, msg(Warn));
   if (auto *e = child(element, "formalism")) formalism = formalismOf(getUnquotedTextOrEmpty(e));
   if (auto *e = child(element, "reducedForm")) reducedForm = textOf<bool>(e);
 }

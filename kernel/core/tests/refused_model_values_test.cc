@@ -243,8 +243,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "forceDirection must hold two directions that are not parallel"}),
     caseName);
 
-const std::string wheelWidth = "<width>0.2</width>";
-
 using TyreValues = RefusedValue;
 TEST_P(TyreValues, AreRefusedAtTheirLine) { expectRefused(); }
 INSTANTIATE_TEST_SUITE_P(

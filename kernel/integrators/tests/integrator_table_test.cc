@@ -124,8 +124,6 @@ class EveryIntegratorTest : public IntegratorTest, public testing::WithParamInte
   }
 };
 
-void run(Integrator &integ) { runQuietly(integ); }
-
 // The last row is at the end time whether the plot step divides the span (0.25), does not
 // (0.3) or exceeds it (5), and no row is written twice.
 TEST_P(EveryIntegratorTest, LastRowIsAtTheEndTimeAndNoRowIsWrittenTwice) {
@@ -137,7 +135,7 @@ TEST_P(EveryIntegratorTest, LastRowIsAtTheEndTimeAndNoRowIsWrittenTwice) {
     SCOPED_TRACE(span.plot);
     auto s = drifting();
     auto integ = over(s.get(), 2, span.plot);
-    run(*integ);
+    runQuietly(*integ);
     ASSERT_GE(s->rows.size(), 2u);
     EXPECT_EQ(s->rows.front().t, 0);
     EXPECT_NEAR(s->rows.back().t, 2, 1e-12);
@@ -156,7 +154,7 @@ TEST_P(EveryIntegratorTest, ModelWithoutStateRunsOrIsRefusedNamingTheCause) {
   auto integ = over(s.get(), 1, 0.25);
   std::string message;
   try {
-    run(*integ);
+    runQuietly(*integ);
   } catch (const std::exception &e) {
     message = e.what();
   }

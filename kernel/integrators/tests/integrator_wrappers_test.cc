@@ -156,7 +156,6 @@ const WrapperCase wrapperCases[] = {
 };
 
 using integrator_test::runQuietly;
-void run(Integrator &integ) { runQuietly(integ); }
 
 class IntegratorWrapperTest : public IntegratorTest, public testing::WithParamInterface<WrapperCase> {
  protected:
@@ -172,7 +171,7 @@ TEST_P(IntegratorWrapperTest, BallImpactsAtTheClosedFormTimes) {
   const BallFlights flights{1.0, 0.5};
   auto s = ballSystem();
   auto integ = make(s.get(), 1.27, 0.01);
-  run(*integ);
+  runQuietly(*integ);
   ASSERT_EQ(s->shiftTimes.size(), 4u);
   EXPECT_TRUE(impactsFollowTheClosedForm(s->shiftTimes, flights, c.tolerance));
   ASSERT_EQ(s->rows.size(), 128u);
@@ -190,7 +189,7 @@ TEST_P(IntegratorWrapperTest, LinearSystemFollowsItsSolution) {
   const WrapperCase &c = GetParam();
   auto s = makeSystem(rotation3().release());
   auto integ = make(s.get(), 2.05, 0.1);
-  run(*integ);
+  runQuietly(*integ);
   ASSERT_EQ(s->rows.size(), 22u);
   EXPECT_NEAR(s->rows[20].t, 2.0, 1e-12);
   EXPECT_EQ(s->rows[21].t, 2.05);
@@ -233,13 +232,13 @@ TEST_P(IntegratorWrapperTest, RunInsideARun) {
   auto inner = make(s2.get(), 1, 0.1);
   std::string message;
   s->onShift = [&] { message = errorOf([&] { inner->integrate(); }); };
-  run(*outer);
+  runQuietly(*outer);
   EXPECT_EQ(s->shiftTimes.size(), 1u);
   if (c.guard) {
     EXPECT_EQ(message, c.guard);
     EXPECT_TRUE(s2->rows.empty());
     EXPECT_FALSE(odePackInUse.load());
-    run(*inner);
+    runQuietly(*inner);
   } else {
     EXPECT_EQ(message, "");
   }
@@ -253,7 +252,7 @@ TEST_F(IntegratorTest, WrapperWithLateEventsFailsTheImpactCheck) {
   auto s = ballSystem();
   auto integ = spanned(at<DOPRI5Integrator>(1e-10, [](DOPRI5Integrator &i) { i.setRootFindingAccuracy(1e-3); })(),
                        s.get(), 1.27, 0.01);
-  run(*integ);
+  runQuietly(*integ);
   ASSERT_EQ(s->shiftTimes.size(), 4u);
   const double late = s->shiftTimes[0] - flights.impact(0);
   EXPECT_GT(late, 1e-7);
