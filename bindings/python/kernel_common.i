@@ -46,17 +46,7 @@
 %feature("nodirector") updatexdRef;
 %feature("nodirector") getq; %feature("nodirector") getu; %feature("nodirector") LinearImpactEstimation;
 
-// Adders hand the element to the kernel: the proxy gives up its ownership.
-%apply SWIGTYPE *DISOWN { Jorvak::Frame *frame_, Jorvak::Frame *frame, Jorvak::Contour *contour_,
-                          Jorvak::Contour *contour, Jorvak::Object *object, Jorvak::Object *object_,
-                          Jorvak::Link *link, Jorvak::Link *link_, Jorvak::Constraint *constraint,
-                          Jorvak::Constraint *constraint_, Jorvak::Observer *observer,
-                          Jorvak::Observer *observer_, Jorvak::Group *group, Jorvak::Group *group_,
-                          Jorvak::DynamicSystem *dynamicsystem, Jorvak::DynamicSystem *dynamicsystem_,
-                          Jorvak::FixedRelativeFrame *frame_, Jorvak::RigidContour *contour_ };
-// An element is expected: None is refused before the kernel sees a null. The element the
-// kernel now holds keeps the proxy it was given to alive (and so its system), so that the
-// element's proxy never outlives the memory the owner frees.
+// The parameters of the adders, which hand the element to the kernel.
 %define JORVAK_ELEMENT_ARGUMENTS Jorvak::Frame *frame_, Jorvak::Frame *frame, Jorvak::Contour *contour_,
                                  Jorvak::Contour *contour, Jorvak::Object *object, Jorvak::Object *object_,
                                  Jorvak::Link *link, Jorvak::Link *link_, Jorvak::Constraint *constraint,
@@ -64,6 +54,11 @@
                                  Jorvak::Observer *observer_, Jorvak::Group *group, Jorvak::Group *group_,
                                  Jorvak::DynamicSystem *dynamicsystem, Jorvak::DynamicSystem *dynamicsystem_,
                                  Jorvak::FixedRelativeFrame *frame_, Jorvak::RigidContour *contour_ %enddef
+// Adders hand the element to the kernel: the proxy gives up its ownership.
+%apply SWIGTYPE *DISOWN { JORVAK_ELEMENT_ARGUMENTS };
+// An element is expected: None is refused before the kernel sees a null. The element the
+// kernel now holds keeps the proxy it was given to alive (and so its system), so that the
+// element's proxy never outlives the memory the owner frees.
 %typemap(check) JORVAK_ELEMENT_ARGUMENTS, Jorvak::DynamicSystemSolver *s {
   if (!$1) {
     PyErr_SetString(PyExc_TypeError, "In function $symname, argument $argnum: an element is expected, not None.");

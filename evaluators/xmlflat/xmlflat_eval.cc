@@ -28,6 +28,27 @@ Value makeValue(string s) { return make_shared<string>(std::move(s)); }
 
 string trimmed(const Value &v) { return boost::algorithm::trim_copy(textOf(v)); }
 
+// The text of a vector ("[1;2]") and of a matrix ("[1,2;3,4]"), each number written by
+// `number`.
+template <class Number> string vectorText(const vector<double> &v, Number &&number) {
+  string s = "[";
+  for (size_t i = 0; i < v.size(); ++i)
+    s += (i ? ";" : "") + number(v[i]);
+  return s + "]";
+}
+
+template <class Number> string matrixText(const vector<vector<double>> &m, Number &&number) {
+  string s = "[";
+  for (size_t r = 0; r < m.size(); ++r) {
+    s += r ? ";" : "";
+    for (size_t c = 0; c < m[r].size(); ++c)
+      s += (c ? "," : "") + number(m[r][c]);
+  }
+  return s + "]";
+}
+
+string shortText(double x) { return talvix::toString(x); }
+
 double readNumber(const string &token) {
   if (token == "true")
     return 1;
@@ -146,25 +167,12 @@ string XMLFlatEval::cast_string(const Value &value) const {
   return t.size() < 2 ? string() : t.substr(1, t.size() - 2);
 }
 
-Value XMLFlatEval::create_double(const double &v) const { return makeValue(talvix::toString(v)); }
+Value XMLFlatEval::create_double(const double &v) const { return makeValue(shortText(v)); }
 
-Value XMLFlatEval::create_vector_double(const vector<double> &v) const {
-  string s = "[";
-  for (size_t i = 0; i < v.size(); ++i)
-    s += (i ? ";" : "") + talvix::toString(v[i]);
-  return makeValue(s + "]");
-}
+Value XMLFlatEval::create_vector_double(const vector<double> &v) const { return makeValue(vectorText(v, shortText)); }
 
 Value XMLFlatEval::create_vector_vector_double(const vector<vector<double>> &v) const {
-  string s = "[";
-  for (size_t r = 0; r < v.size(); ++r) {
-    s += r ? ";" : "";
-    for (size_t c = 0; c < v[r].size(); ++c)
-      s += (c ? "," : "") + talvix::toString(v[r][c]);
-  }
-  if (v.size() == 1 && v[0].empty())
-    s = "[";
-  return makeValue(s + "]");
+  return makeValue(matrixText(v, shortText));
 }
 
 Value XMLFlatEval::create_string(const string &v) const { return makeValue("'" + v + "'"); }
@@ -188,22 +196,10 @@ Value XMLFlatEval::convertUnitValue(const string &conversion, const xercesc::DOM
     auto convert = [&conversion](double x) { return exactText(evaluateUnitConversion(conversion, x)); };
     if (valueIsOfType(ret, ScalarType))
       return makeValue(convert(cast_double(ret)));
-    if (valueIsOfType(ret, VectorType)) {
-      string s = "[";
-      for (double x : cast_vector_double(ret))
-        s += (s.size() > 1 ? ";" : "") + convert(x);
-      return makeValue(s + "]");
-    }
-    if (valueIsOfType(ret, MatrixType)) {
-      string s = "[";
-      const auto rows = cast_vector_vector_double(ret);
-      for (size_t r = 0; r < rows.size(); ++r) {
-        s += r ? ";" : "";
-        for (size_t c = 0; c < rows[r].size(); ++c)
-          s += (c ? "," : "") + convert(rows[r][c]);
-      }
-      return makeValue(s + "]");
-    }
+    if (valueIsOfType(ret, VectorType))
+      return makeValue(vectorText(cast_vector_double(ret), convert));
+    if (valueIsOfType(ret, MatrixType))
+      return makeValue(matrixText(cast_vector_vector_double(ret), convert));
     throw runtime_error("A unit converts numbers only, not '" + textOf(ret) + "'.");
   });
 }

@@ -76,9 +76,7 @@ TEST_P(FullDisk, TheFailureNamesTheFileAndTheProcessEndsNormally) {
         for (int r = 0; r < 20; ++r)
           s->append({1.0 + r, 2.0 * r});
         file.flush();
-        if (moment == Moment::midRun && !limitFileSize(fileSize(fn)))
-          std::_Exit(2);
-        if (moment == Moment::close && !limitFileSize(fileSize(fn)))
+        if (moment != Moment::creation && !limitFileSize(fileSize(fn)))
           std::_Exit(2);
         // Mid-run: the full chunks fail; at the close: the cached rows and the metadata.
         for (int r = 20; r < (moment == Moment::close ? 25 : 60); ++r) {
