@@ -252,6 +252,21 @@ RunResult run(const std::string &program, const std::vector<std::string> &args, 
   return child.finish();
 }
 
+RunResult runWithFileSizeLimit(long long bytes, const std::string &program, const std::vector<std::string> &args) {
+  std::vector<std::string> shellArgs = {"-c", "trap '' XFSZ; exec prlimit --fsize=" + std::to_string(bytes) +
+                                                  " -- \"$0\" \"$@\"",
+                                        program};
+  shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+  return run("/bin/sh", shellArgs);
+}
+
+std::size_t occurrences(const std::string &text, const std::string &part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++n;
+  return n;
+}
+
 RunResult runInChild(const std::function<void()> &body) {
   ChildProcess child(
       [&] {

@@ -79,6 +79,13 @@ private:
 RunResult run(const std::string &program, const std::vector<std::string> &args, const Environment &env = {},
               ChildProcess::Errors errors = ChildProcess::Errors::merge);
 
+// Runs a program as run() does, with a file-size limit of `bytes` and SIGXFSZ ignored: a write
+// past the limit fails with "File too large", as one fails on a full disk (no privilege needed).
+RunResult runWithFileSizeLimit(long long bytes, const std::string &program, const std::vector<std::string> &args);
+
+// How many times `part` stands in `text` (overlapping ones counted).
+std::size_t occurrences(const std::string &text, const std::string &part);
+
 // Runs `body` in a forked copy of this process and returns its standard output; a body that
 // returns ends the child with status 0.
 RunResult runInChild(const std::function<void()> &body);

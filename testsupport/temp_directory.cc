@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -69,6 +70,11 @@ void writeFile(const std::string &file, const std::string &text) {
 void copyDirectory(const std::string &from, const std::string &to) {
   fs::create_directories(to);
   fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+long long fileSize(const std::string &file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
 std::string readFile(const std::string &file) {

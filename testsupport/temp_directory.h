@@ -50,6 +50,8 @@ private:
 void writeFile(const std::string &file, const std::string &text);
 // The whole content of `file`; throws when it cannot be read.
 std::string readFile(const std::string &file);
+// The size of `file` in bytes, -1 when there is none.
+long long fileSize(const std::string &file);
 // Copies the folder `from` with everything below it to `to` (made when missing).
 void copyDirectory(const std::string &from, const std::string &to);
 // Writes a variant of a model file into the working directory: each pair replaces the first

@@ -315,9 +315,7 @@ TEST_F(Plexarypp, AFlatFileThatCannotBeWrittenWholeLeavesTheOldOne) {
   jorvak_test::writeFile("flat.jvkx", "the flat file of before");
   for (const long long limit : {0LL, whole / 2, whole - 1}) {
     SCOPED_TRACE("limit " + to_string(limit));
-    RunResult r = jorvak_test::run(
-      "/bin/sh", {"-c", "trap '' XFSZ; exec prlimit --fsize=" + to_string(limit) + " -- \"$0\" \"$@\"",
-                  PLEXARYPP_PROGRAM, "project.jvkx", "flat.jvkx"});
+    RunResult r = jorvak_test::runWithFileSizeLimit(limit, PLEXARYPP_PROGRAM, {"project.jvkx", "flat.jvkx"});
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("Writing flat.jvkx failed: File too large"), string::npos) << r.output;
     EXPECT_EQ(jorvak_test::readFile("flat.jvkx"), "the flat file of before");

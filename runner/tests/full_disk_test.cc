@@ -21,25 +21,11 @@ namespace {
 
 string model(const string &name) { return string(RUNNER_MODEL_DIR) + "/" + name + ".jorvak.xml"; }
 
-long long sizeOf(const string &file) {
-  struct stat st {};
-  return stat(file.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-}
-
 // The larger of the run's two data files.
-long long largestDataFile() { return max(sizeOf("FallingBody.jvkh5"), sizeOf("FallingBody.glmrh5")); }
+long long largestDataFile() { return max(jorvak_test::fileSize("FallingBody.jvkh5"), jorvak_test::fileSize("FallingBody.glmrh5")); }
 
 RunResult runLimited(const string &project, long long bytes) {
-  return jorvak_test::run("/bin/sh",
-                          {"-c", "trap '' XFSZ; exec prlimit --fsize=" + to_string(bytes) + " -- \"$0\" \"$@\"",
-                           RUNNER_PROGRAM, project});
-}
-
-size_t count(const string &text, const string &what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != string::npos; at = text.find(what, at + 1))
-    ++n;
-  return n;
+  return jorvak_test::runWithFileSizeLimit(bytes, RUNNER_PROGRAM, {project});
 }
 
 class FullDisk : public jorvak_test::RunDirectoryTest {
@@ -70,7 +56,7 @@ TEST_F(FullDisk, ARunEndsWithStatusOneAndOneMessageNamingTheFile) {
     const RunResult r = runLimited(m.project, m.limit);
     ASSERT_TRUE(r.exited()) << "signal " << r.signal << ": " << r.output;
     EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_EQ(count(r.output, "In element FallingBody."), 1u) << r.output;
+    EXPECT_EQ(jorvak_test::occurrences(r.output, "In element FallingBody."), 1u) << r.output;
     EXPECT_NE(r.output.find("'File too large'"), string::npos) << r.output;
     EXPECT_EQ(r.output.find("Warn:"), string::npos) << r.output;
     python(R"py(

@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #include "testsupport/child_process.h"
+#include "testsupport/temp_directory.h"
 #include "timeseries/file.h"
 #include "timeseries/tests/h5data_test_util.h"
 #include "timeseries/vector_serie.h"
@@ -21,10 +22,6 @@
 namespace {
 
 using h5test::ScratchDir;
-
-long long fileSize(const std::string &name) {
-  return static_cast<long long>(std::ifstream(name, std::ios::binary | std::ios::ate).tellg());
-}
 
 bool limitFileSize(long long bytes) {
   rlimit limit{};
@@ -76,7 +73,7 @@ TEST_P(FullDisk, TheFailureNamesTheFileAndTheProcessEndsNormally) {
         for (int r = 0; r < 20; ++r)
           s->append({1.0 + r, 2.0 * r});
         file.flush();
-        if (moment != Moment::creation && !limitFileSize(fileSize(fn)))
+        if (moment != Moment::creation && !limitFileSize(jorvak_test::fileSize(fn)))
           std::_Exit(2);
         // Mid-run: the full chunks fail; at the close: the cached rows and the metadata.
         for (int r = 20; r < (moment == Moment::close ? 25 : 60); ++r) {

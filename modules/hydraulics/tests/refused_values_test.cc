@@ -97,11 +97,6 @@ class LaminarPipeRegime : public jorvak_test::ModelRunTest {
   LaminarPipeRegime() : ModelRunTest(RUNNER_PROGRAM) {}
 };
 
-size_t occurrences(const std::string &text, const std::string &part) {
-  size_t n = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 } // namespace
 
@@ -130,7 +125,7 @@ TEST_F(LaminarPipeRegime, PastItsReynoldsNumberWarnsOnceAtTheLaw) {
     jorvak_test::writeFile("hydraulic_laminar_pipe.jorvak.xml", text);
     const auto r = runRunner("hydraulic_laminar_pipe.jorvak.xml");
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(occurrences(r.output, warning), c.warnings) << r.output;
+    EXPECT_EQ(jorvak_test::occurrences(r.output, warning), c.warnings) << r.output;
     if (c.warnings) {
       EXPECT_NE(r.output.find("hydraulic_laminar_pipe.jorvak.xml:19"), std::string::npos) << r.output;
       EXPECT_NE(r.output.find("/Object[pipe]/Function[PressureLoss]"), std::string::npos) << r.output;
