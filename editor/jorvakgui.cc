@@ -29,6 +29,10 @@ int main(int argc, char *argv[]) {
   JorvakGUI::quitOnEndingSignals();
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();
+  // Ended by a signal, the status says which, whatever else happened.
+  const auto status = [](int otherwise) {
+    return JorvakGUI::endingSignal() ? 128 + JorvakGUI::endingSignal() : otherwise;
+  };
   try {
     JorvakGUI::MainWindow window(arguments);
     // A signal during the window's construction is read as soon as the loop runs; the window
@@ -37,13 +41,11 @@ int main(int argc, char *argv[]) {
     QApplication::exec();
   } catch (const std::exception &e) {
     std::cerr << e.what() << std::endl;
-    return JorvakGUI::endingSignal() ? 128 + JorvakGUI::endingSignal() : 1;
+    return status(1);
   } catch (...) {
     std::cerr << "Unknown exception." << std::endl;
-    return JorvakGUI::endingSignal() ? 128 + JorvakGUI::endingSignal() : 1;
+    return status(1);
   }
-  if (JorvakGUI::endingSignal())
-    return 128 + JorvakGUI::endingSignal();
   // The window's destructor has had its say on the flag too.
-  return JorvakGUI::MainWindow::exitOK ? 0 : 1;
+  return status(JorvakGUI::MainWindow::exitOK ? 0 : 1);
 }

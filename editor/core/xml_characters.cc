@@ -49,8 +49,8 @@ QString withoutNonXmlCharacters(const QString &text, QString *dropped) {
     const char32_t c = characterAt(units.c_str(), i, n);
     if (isXmlCharacter(c))
       kept += QString::fromStdU16String(units.substr(i, n));
-    else if (!names.contains(QString::fromStdString(characterName(c))))
-      names << QString::fromStdString(characterName(c));
+    else if (const QString name = QString::fromStdString(characterName(c)); !names.contains(name))
+      names << name;
   }
   if (dropped)
     *dropped = names.join(", ");

@@ -70,26 +70,29 @@ const char *const runResults[] = {"statetable.asc", "statevector.asc", "linear_s
 }
 
 QStringList MainWindow::messageArguments() const {
+  // Each stream of the runner: on the terminal (--autoExit) plain text, as the runner writes it
+  // by itself (without its terminal escapes); in the echo view a span of its class.
+  static const struct {
+      const char *name, *terminalChannel, *terminalPrefix, *echoClass;
+  } streams[] = {
+    {"info", "--stdout", "Info: ", "JORVAKGUI_INFO"},
+    {"warn", "--stderr", "Warn: ", "JORVAKGUI_WARN"},
+    {"debug", "--stdout", "Debug: ", "JORVAKGUI_DEBUG"},
+    {"error", "--stderr", "", "JORVAKGUI_ERROR"},
+    {"depr", "--stderr", "Depr: ", "JORVAKGUI_DEPRECATED"},
+  };
+  const bool terminal = process.processChannelMode() == QProcess::ForwardedChannels;
   QStringList arguments;
-  // With --autoExit the output goes to the terminal: plain text, as the runner writes it by
-  // itself (without its terminal escapes).
-  if (process.processChannelMode() == QProcess::ForwardedChannels) {
-    arguments << "--stdout" << "info~Info: ~";
-    arguments << "--stderr" << "warn~Warn: ~";
-    if (*debugStreamActive)
-      arguments << "--stdout" << "debug~Debug: ~";
-    arguments << "--stderr" << "error~~";
-    arguments << "--stderr" << "depr~Depr: ~";
-    return arguments << "--stderr" << "status~~\n";
+  for (const auto &s : streams) {
+    if (!*debugStreamActive && QLatin1String(s.name) == QLatin1String("debug"))
+      continue;
+    const QString name(s.name);
+    if (terminal)
+      arguments << s.terminalChannel << name + "~" + s.terminalPrefix + "~";
+    else
+      arguments << "--stdout" << name + "~<span class=\"" + s.echoClass + "\">~</span>";
   }
-  arguments << "--stdout" << "info~<span class=\"JORVAKGUI_INFO\">~</span>";
-  arguments << "--stdout" << "warn~<span class=\"JORVAKGUI_WARN\">~</span>";
-  if (*debugStreamActive)
-    arguments << "--stdout" << "debug~<span class=\"JORVAKGUI_DEBUG\">~</span>";
-  arguments << "--stdout" << "error~<span class=\"JORVAKGUI_ERROR\">~</span>";
-  arguments << "--stdout" << "depr~<span class=\"JORVAKGUI_DEPRECATED\">~</span>";
-  arguments << "--stderr" << "status~~\n";
-  return arguments;
+  return arguments << "--stderr" << "status~~\n";
 }
 
 bool MainWindow::mayStart() {

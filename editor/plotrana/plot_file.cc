@@ -1,4 +1,5 @@
 #include "editor/plotrana/plot_file.h"
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -49,14 +50,15 @@ constexpr double maxDeflateRatio = 1032;
 std::vector<double> PlotFile::column(const Series &s, int col) const {
   const double rowCount = static_cast<double>(s.data->getRows());
   boost::system::error_code ec;
-  const auto size = boost::filesystem::file_size(fileName, ec);
-  const double fileBytes = ec ? 0 : static_cast<double>(size);
+  const std::uintmax_t size = boost::filesystem::file_size(fileName, ec);
+  const std::uintmax_t fileBytes = ec ? 0 : size;
   auto refuse = [&](const std::string &why) {
     return std::runtime_error("The series " + s.path + " of " + fileName.string() + " (" +
-                              std::to_string(ec ? 0 : size) + " bytes) claims " +
+                              std::to_string(fileBytes) + " bytes) claims " +
                               std::to_string(static_cast<unsigned long long>(rowCount)) + " rows: " + why);
   };
-  if (rowCount * static_cast<double>(s.data->getColumns()) * sizeof(double) > (fileBytes + 4096) * maxDeflateRatio)
+  if (rowCount * static_cast<double>(s.data->getColumns()) * sizeof(double) >
+      (static_cast<double>(fileBytes) + 4096) * maxDeflateRatio)
     throw refuse("more than the file can hold, they are not loaded.");
   try {
     return s.data->getColumn(col);

@@ -61,11 +61,10 @@ TEST_F(IvBodyTest, CubeFromTextPrunedColouredAndOutlined) {
 
   ASSERT_TRUE(glimra_test::waitUntil([&] { return edgesDone(); }));
   const std::string name = iv->getVisualObject()->getFullName();
-  EXPECT_TRUE(glimra_test::waitUntil([&] {
-    return info->text().find("Finished edge calculation for " + name + " and added to scene.") != std::string::npos;
-  }, 10000));
+  const std::string finishedLine = "Finished edge calculation for " + name + " and added to scene.";
+  EXPECT_TRUE(glimra_test::waitUntil([&] { return info->text().find(finishedLine) != std::string::npos; }, 10000));
   const std::size_t started = info->text().find("Started edge calculation for " + name + " in a thread:");
-  const std::size_t finished = info->text().find("Finished edge calculation for " + name + " and added to scene.");
+  const std::size_t finished = info->text().find(finishedLine);
   EXPECT_NE(started, std::string::npos) << info->text();
   EXPECT_NE(finished, std::string::npos) << info->text();
   EXPECT_LT(started, finished);
