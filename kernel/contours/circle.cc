@@ -42,7 +42,7 @@ void Circle::enableGlimra(const GlimraColoredBody &settings) {
 
 void Circle::initializeUsingXML(xercesc::DOMElement *element) {
   RigidContour::initializeUsingXML(element);
-  r = shape_xml::requiredAbove(element, "radius", 0);
+  r = shape_xml::Xml::requiredAbove(element, "radius", 0);
   shape_xml::optional(element, "solid", solid);
   sign = solid ? 1 : -1;
   if (auto body = shape_xml::coloredBody<Glimra::Frustum>(element)) glimraRigidBody = body;

@@ -14,9 +14,9 @@ Disk::~Disk() = default;
 
 void Disk::initializeUsingXML(xercesc::DOMElement *element) {
   RigidContour::initializeUsingXML(element);
-  outerRadius = shape_xml::requiredAbove(element, "outerRadius", 0);
-  width = shape_xml::requiredAtLeast(element, "width", 0);
-  shape_xml::optionalAtLeast(element, "innerRadius", 0, innerRadius);
+  outerRadius = shape_xml::Xml::requiredAbove(element, "outerRadius", 0);
+  width = shape_xml::Xml::requiredAtLeast(element, "width", 0);
+  shape_xml::Xml::optionalAtLeast(element, "innerRadius", 0, innerRadius);
   requireOrdered(shape_xml::child(element, "innerRadius"), innerRadius, shape_xml::child(element, "outerRadius"),
                  outerRadius);
   if (auto body = shape_xml::coloredBody<Glimra::Frustum>(element)) glimraRigidBody = body;

@@ -25,8 +25,8 @@ Frustum::~Frustum() = default;
 
 void Frustum::initializeUsingXML(xercesc::DOMElement *element) {
   RigidContour::initializeUsingXML(element);
-  r(0) = shape_xml::requiredAtLeast(element, "baseRadius", 0);
-  r(1) = shape_xml::requiredAtLeast(element, "topRadius", 0);
+  r(0) = shape_xml::Xml::requiredAtLeast(element, "baseRadius", 0);
+  r(1) = shape_xml::Xml::requiredAtLeast(element, "topRadius", 0);
   h = shape_xml::required<double>(element, "height");
   // The flag is the presence of the element; its content is not read.
   outCont = shape_xml::child(element, "solid") != nullptr;
@@ -73,10 +73,10 @@ PlaneWithFrustum::~PlaneWithFrustum() = default;
 
 void PlaneWithFrustum::initializeUsingXML(xercesc::DOMElement *element) {
   RigidContour::initializeUsingXML(element);
-  rFrustumOnPlane = shape_xml::requiredAtLeast(element, "baseRadius", 0);
-  rFrustumOnTop = shape_xml::requiredAtLeast(element, "topRadius", 0);
+  rFrustumOnPlane = shape_xml::Xml::requiredAtLeast(element, "baseRadius", 0);
+  rFrustumOnTop = shape_xml::Xml::requiredAtLeast(element, "topRadius", 0);
   hFrustum = shape_xml::required<double>(element, "height");
-  rho = shape_xml::requiredAtLeast(element, "roundingRadius", 0);
+  rho = shape_xml::Xml::requiredAtLeast(element, "roundingRadius", 0);
   // The settings inside enableGlimra are not read: the frustum is drawn in the default colours.
   if (shape_xml::child(element, "enableGlimra")) enableGlimra();
 }

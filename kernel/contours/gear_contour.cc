@@ -13,9 +13,9 @@ void GearContour::initializeUsingXML(xercesc::DOMElement *element) {
   RigidContour::initializeUsingXML(element);
   numberOfTeeth = shape_xml::required<int>(element, "numberOfTeeth");
   requireAtLeast(shape_xml::child(element, "numberOfTeeth"), numberOfTeeth, 1);
-  width = shape_xml::requiredAbove(element, "width", 0);
+  width = shape_xml::Xml::requiredAbove(element, "width", 0);
   shape_xml::optional(element, "helixAngle", helixAngle);
-  shape_xml::optionalAbove(element, "module", 0, module);
+  shape_xml::Xml::optionalAbove(element, "module", 0, module);
   shape_xml::optional(element, "pressureAngle", pressureAngle);
   shape_xml::optional(element, "backlash", backlash);
 }

@@ -20,7 +20,7 @@ PlanarGear::~PlanarGear() = default;
 
 void PlanarGear::initializeUsingXML(xercesc::DOMElement *element) {
   GearContour::initializeUsingXML(element);
-  height = shape_xml::requiredAbove(element, "height", 0);
+  height = shape_xml::Xml::requiredAbove(element, "height", 0);
   if (auto body = shape_xml::coloredBody<Glimra::PlanarGear>(element)) glimraRigidBody = body;
 }
 

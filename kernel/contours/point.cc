@@ -124,7 +124,7 @@ void Line::initializeUsingXML(xercesc::DOMElement *element) {
 
 void LineSegment::initializeUsingXML(xercesc::DOMElement *element) {
   RigidContour::initializeUsingXML(element);
-  length = shape_xml::requiredAbove(element, "length", 0);
+  length = shape_xml::Xml::requiredAbove(element, "length", 0);
   if (auto body = lineDrawing(element)) glimraRigidBody = body;
 }
 

@@ -19,7 +19,7 @@ Rack::~Rack() = default;
 
 void Rack::initializeUsingXML(xercesc::DOMElement *element) {
   GearContour::initializeUsingXML(element);
-  height = shape_xml::requiredAbove(element, "height", 0);
+  height = shape_xml::Xml::requiredAbove(element, "height", 0);
   if (auto body = shape_xml::coloredBody<Glimra::Rack>(element)) glimraRigidBody = body;
 }
 

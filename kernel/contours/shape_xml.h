@@ -11,6 +11,7 @@
 
 #include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
+#include "kernel/core/namespaced_xml.h"
 #include "kernel/core/xml_util.h"
 #include "kernel/utils/glimra_settings.h"
 #include "visualisation/object_factory.h"
@@ -37,21 +38,8 @@ bool optional(xercesc::DOMElement *e, const char *name, T &value) {
   return c != nullptr;
 }
 
-// A size read from the required child `name`, refused at the child unless > lower (or ≥ lower).
-inline double requiredAbove(xercesc::DOMElement *e, const char *name, double lower) {
-  return readAbove(getRequiredChild(e, jorvakNamespace % name), lower);
-}
-inline double requiredAtLeast(xercesc::DOMElement *e, const char *name, double lower) {
-  return readAtLeast(getRequiredChild(e, jorvakNamespace % name), lower);
-}
-
-// The same for an optional child; value keeps its default without it.
-inline void optionalAbove(xercesc::DOMElement *e, const char *name, double lower, double &value) {
-  if (xercesc::DOMElement *c = child(e, name)) value = readAbove(c, lower);
-}
-inline void optionalAtLeast(xercesc::DOMElement *e, const char *name, double lower, double &value) {
-  if (xercesc::DOMElement *c = child(e, name)) value = readAtLeast(c, lower);
-}
+// Sizes read with their range checked: Xml::requiredAbove(e, "radius", 0) and the like.
+using Xml = NamespacedXml<jorvakNamespace>;
 
 // The text of e, evaluated with its enclosing quote characters, without them (the first and
 // the last character are dropped whatever they are). An element without text is a located

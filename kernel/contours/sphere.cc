@@ -22,7 +22,7 @@ Sphere::~Sphere() = default;
 
 void Sphere::initializeUsingXML(xercesc::DOMElement *element) {
   RigidContour::initializeUsingXML(element);
-  r = shape_xml::requiredAbove(element, "radius", 0);
+  r = shape_xml::Xml::requiredAbove(element, "radius", 0);
   if (auto body = shape_xml::coloredBody<Glimra::Sphere>(element)) glimraRigidBody = body;
 }
 
@@ -95,8 +95,8 @@ Cylinder::~Cylinder() = default;
 
 void Cylinder::initializeUsingXML(xercesc::DOMElement *element) {
   RigidContour::initializeUsingXML(element);
-  r = shape_xml::requiredAbove(element, "radius", 0);
-  height = shape_xml::requiredAtLeast(element, "height", 0);
+  r = shape_xml::Xml::requiredAbove(element, "radius", 0);
+  height = shape_xml::Xml::requiredAtLeast(element, "height", 0);
   shape_xml::optional(element, "solid", solid);
   if (auto body = shape_xml::coloredBody<Glimra::Cylinder>(element)) {
     body->setRadius(1);

@@ -41,7 +41,7 @@ void Tyre::initializeUsingXML(xercesc::DOMElement *element) {
                                  e);
     rimRadius = readAtLeast(e, 0);
   }
-  shape_xml::optionalAbove(element, "width", 0, width);
+  shape_xml::Xml::optionalAbove(element, "width", 0, width);
   if (xercesc::DOMElement *e = shape_xml::child(element, "shapeOfCrossSectionContour")) {
     shape = shapeFromName(shape_xml::unquotedText(e, "the shape \"flat\", \"circular\" or \"elliptical\""));
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/xml_util.h"
 #include "xmlhelper/dom.h"
@@ -25,6 +26,28 @@ struct NamespacedXml {
   //! The child `name`; an error located at element naming it when it is missing.
   static xercesc::DOMElement *required(xercesc::DOMElement *element, const char *name) {
     return getRequiredChild(element, ns % name);
+  }
+
+  //! The required child `name` as a double checked by its range (admissible.h), refused at the
+  //! child: ≥ lower, > lower, within [lower, upper].
+  static double requiredAtLeast(xercesc::DOMElement *element, const char *name, double lower) {
+    return readAtLeast(required(element, name), lower);
+  }
+  static double requiredAbove(xercesc::DOMElement *element, const char *name, double lower) {
+    return readAbove(required(element, name), lower);
+  }
+  static double requiredWithin(xercesc::DOMElement *element, const char *name, double lower, double upper) {
+    return readWithin(required(element, name), lower, upper);
+  }
+
+  //! The same for an optional child, read into value (unchanged when the child is absent).
+  static void optionalAtLeast(xercesc::DOMElement *element, const char *name, double lower, double &value) {
+    if (auto *e = child(element, name))
+      value = readAtLeast(e, lower);
+  }
+  static void optionalAbove(xercesc::DOMElement *element, const char *name, double lower, double &value) {
+    if (auto *e = child(element, name))
+      value = readAbove(e, lower);
   }
 
   //! Whether e is the element `name` of the vocabulary.

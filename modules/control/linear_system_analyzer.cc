@@ -80,8 +80,8 @@ void LinearSystemAnalyzer::initializeUsingXML(xercesc::DOMElement *element) {
   }
   optionalVector(element, "initialState", initialState);
   optionalVector(element, "initialInput", initialInput);
-  optionalAtLeast(element, "minimumNaturalFrequency", minimumNaturalFrequency, 0);
-  optionalAtLeast(element, "maximumNaturalFrequency", maximumNaturalFrequency, 0);
+  Xml::optionalAtLeast(element, "minimumNaturalFrequency", 0, minimumNaturalFrequency);
+  Xml::optionalAtLeast(element, "maximumNaturalFrequency", 0, maximumNaturalFrequency);
   // An empty band finds no mode.
   Jorvak::requireOrdered(Xml::child(element, "minimumNaturalFrequency"), minimumNaturalFrequency,
                          Xml::child(element, "maximumNaturalFrequency"), maximumNaturalFrequency);
@@ -146,7 +146,7 @@ void LinearSystemAnalyzer::initializeUsingXML(xercesc::DOMElement *element) {
         frequencyAmplitudePhaseArray.push_back(rows);
       }
     }
-    optionalAtLeast(e, "timeSpan", timeSpan, 0);
+    Xml::optionalAtLeast(e, "timeSpan", 0, timeSpan);
     Xml::optionalValue(e, "includeTransientSolution", includeTransientSolution);
   }
   Xml::optionalValue(element, "plotStepSize", plotStepSize);

@@ -184,8 +184,8 @@ void MasslessSpringDamper::initializeUsingXML(xercesc::DOMElement *element) {
   if (Xml::child(element, "negativeDampingCoefficient"))
     setNegativeDampingCoefficient(Xml::requiredValue<double>(element, "negativeDampingCoefficient"));
   // Friction forces are magnitudes; the stops bound one range.
-  optionalAtLeast(element, "frictionForce", FricPos, 0);
-  optionalAtLeast(element, "negativeFrictionForce", FricNeg, 0);
+  Xml::optionalAtLeast(element, "frictionForce", 0, FricPos);
+  Xml::optionalAtLeast(element, "negativeFrictionForce", 0, FricNeg);
   Xml::optionalValue(element, "minimalPositionValue", xMin);
   Xml::optionalValue(element, "maximalPositionValue", xMax);
   Jorvak::requireOrdered(Xml::child(element, "minimalPositionValue"), xMin, Xml::child(element, "maximalPositionValue"),

@@ -12,11 +12,6 @@ namespace JorvakControl {
 
 using Xml = Jorvak::NamespacedXml<controlNamespace>;
 
-//! The optional child `name` into value (unchanged when absent), refused at the child unless ≥ lower.
-inline void optionalAtLeast(xercesc::DOMElement *element, const char *name, double &value, double lower) {
-  if (auto *e = Xml::child(element, name)) value = Jorvak::readAtLeast(e, lower);
-}
-
 } // namespace JorvakControl
 
 #endif

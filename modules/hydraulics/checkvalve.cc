@@ -118,14 +118,14 @@ void Checkvalve::initializeUsingXML(xercesc::DOMElement *element) {
   Element::initializeUsingXML(element);
   if (auto *e = Xml::child(element, "basisFrame")) basisFramePath = Plexary::wrapElement(e)->getAttribute("ref");
   auto *l = Xml::required(element, "RigidLine");
-  setLineLength(requiredAbove(l, "length", 0));
-  setLineDiameter(requiredAbove(l, "diameter", 0));
+  setLineLength(Xml::requiredAbove(l, "length", 0));
+  setLineDiameter(Xml::requiredAbove(l, "diameter", 0));
   auto *law = Xml::required(l, "checkvalvePressureLoss");
   setLinePressureLoss(Xml::createFrom<CheckvalveClosablePressureLoss>(law));
-  setLineMinimalXOpen(requiredAtLeast(law, "minimalXOpen", 0));
+  setLineMinimalXOpen(Xml::requiredAtLeast(law, "minimalXOpen", 0));
   setLineSetValued(Xml::child(law, "setValued") != nullptr);
   auto *b = Xml::required(element, "Ball");
-  setBallMass(requiredAbove(b, "mass", 0));
+  setBallMass(Xml::requiredAbove(b, "mass", 0));
   if (auto *e = Xml::child(b, "initialPosition")) setBallInitialPosition(Plexary::wrapElement(e)->getText<double>());
   auto *s = Xml::required(element, "Spring");
   setSpringForceFunction(Xml::createRequired<Jorvak::Function<double(double, double)>>(s, "forceFunction"));
@@ -138,7 +138,7 @@ void Checkvalve::initializeUsingXML(xercesc::DOMElement *element) {
       Xml::required(element, "SeatContact"), [&](auto *f) { setSeatContactForceLaw(f); },
       [&](auto *i) { setSeatContactImpactLaw(i); });
   // The ball's travel: a negative one puts the stop behind the seat and the valve never opens.
-  maximalOpening = requiredAtLeast(element, "maximalOpening", 0);
+  maximalOpening = Xml::requiredAtLeast(element, "maximalOpening", 0);
   contactLaws(
       Xml::required(element, "MaximalOpeningContact"), [&](auto *f) { setMaximalContactForceLaw(f); },
       [&](auto *i) { setMaximalContactImpactLaw(i); });

@@ -27,7 +27,7 @@ void checkBallFitsSeat(const Jorvak::Element &law, double rBall, double d) {
 
 void RelativeAreaZetaClosablePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   ClosablePressureLoss::initializeUsingXML(element);
-  zeta = requiredAtLeast(element, "zeta", 0);
+  zeta = Xml::requiredAtLeast(element, "zeta", 0);
   // A negative zetaNegative stands for "as zeta".
   Xml::optionalValue(element, "zetaNegative", zetaNegative);
 }
@@ -48,7 +48,7 @@ double RelativeAreaZetaClosablePressureLoss::operator()(const double &Q) {
 void RelativeAlphaClosablePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   ClosablePressureLoss::initializeUsingXML(element);
   // The loss divides by alpha².
-  alpha = requiredAbove(element, "alpha", 0);
+  alpha = Xml::requiredAbove(element, "alpha", 0);
 }
 
 double RelativeAlphaClosablePressureLoss::operator()(const double &Q) {
@@ -66,8 +66,8 @@ double RelativeAlphaClosablePressureLoss::operator()(const double &Q) {
 
 void GapHeightClosablePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   ClosablePressureLoss::initializeUsingXML(element);
-  length = requiredAbove(element, "length", 0);
-  width = requiredAbove(element, "width", 0);
+  length = Xml::requiredAbove(element, "length", 0);
+  width = Xml::requiredAbove(element, "width", 0);
 }
 
 double GapHeightClosablePressureLoss::operator()(const double &Q) {

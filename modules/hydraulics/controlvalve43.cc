@@ -129,15 +129,15 @@ void Controlvalve43::setTOutflow(HLine *line) { nT->addOutFlow(line); }
 
 void Controlvalve43::initializeUsingXML(xercesc::DOMElement *element) {
   Element::initializeUsingXML(element);
-  setLength(requiredAbove(element, "length", 0));
-  setDiameter(requiredAbove(element, "diameter", 0));
+  setLength(Xml::requiredAbove(element, "length", 0));
+  setDiameter(Xml::requiredAbove(element, "diameter", 0));
   const double alpha = Xml::requiredValue<double>(element, "alpha");
   double alphaBack = 0;
   Xml::optionalValue(element, "alphaBackflow", alphaBack);
   setAlpha(alpha, alphaBack);
   setRelativeAlphaFunction(Xml::createRequired<ScalarFunction>(element, "relativeAlphaPA"));
   // A fraction of the full opening's alpha.
-  setMinimalRelativeAlpha(requiredWithin(element, "minimalRelativeAlpha", 0, 1));
+  setMinimalRelativeAlpha(Xml::requiredWithin(element, "minimalRelativeAlpha", 0, 1));
   if (Xml::child(element, "bilateralConstrained")) setSetValued(true);
   offset = Xml::requiredValue<double>(element, "offset");
   setPositionFunction(Xml::createRequired<ScalarFunction>(element, "relativePosition"));

@@ -75,13 +75,13 @@ void ElasticLineGalerkin::setAnsatzFunction(AnsatzTypes type, int n) {
 void ElasticLineGalerkin::initializeUsingXML(xercesc::DOMElement *element) {
   HLine::initializeUsingXML(element);
   // An absolute pressure; the volume fraction of undissolved air.
-  p0 = requiredAtLeast(element, "initialPressure", 0);
-  fracAir = requiredWithin(element, "fracAir", 0, 1);
+  p0 = Xml::requiredAtLeast(element, "initialPressure", 0);
+  fracAir = Xml::requiredWithin(element, "fracAir", 0, 1);
   dh = Xml::requiredValue<double>(element, "heightDifference");
   // Lehr's damping ratio.
-  dLehr = requiredAtLeast(element, "dLehr", 0);
-  d = requiredAbove(element, "diameter", 0);
-  l = requiredAbove(element, "length", 0);
+  dLehr = Xml::requiredAtLeast(element, "dLehr", 0);
+  d = Xml::requiredAbove(element, "diameter", 0);
+  l = Xml::requiredAbove(element, "length", 0);
   auto *a = Xml::required(element, "AnsatzFunction");
   auto *kind = a->getFirstElementChild();
   if (!kind) throw Plexary::DOMEvalException("An ansatz-function set is expected inside here.", a);

@@ -40,9 +40,9 @@ double ElasticLineVariational::windowWeight(int code, int j, int n) {
 void ElasticLineVariational::initializeUsingXML(xercesc::DOMElement *element) {
   Object::initializeUsingXML(element);
   // An absolute pressure; the volume fraction of undissolved air.
-  p0 = requiredAtLeast(element, "initialPressure", 0);
-  fracAir = requiredWithin(element, "fracAir", 0, 1);
-  r = requiredAbove(element, "diameter", 0) / 2;
+  p0 = Xml::requiredAtLeast(element, "initialPressure", 0);
+  fracAir = Xml::requiredWithin(element, "fracAir", 0, 1);
+  r = Xml::requiredAbove(element, "diameter", 0) / 2;
   l = Xml::requiredValue<double>(element, "length");
   if (auto *e = Xml::child(element, "relativePlotPoints")) relPlotPoints <<= relativePoints(e);
   const int d = Xml::requiredValue<int>(element, "numberOfAnsatzFunctions");

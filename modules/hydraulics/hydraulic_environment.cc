@@ -16,18 +16,18 @@ HydraulicEnvironment::~HydraulicEnvironment() = default;
 
 void HydraulicEnvironment::initializeUsingXML(xercesc::DOMElement *element) {
   // Absolute pressures and temperatures (in K) and the fluid's data have their sign.
-  environmentPressure = requiredAtLeast(element, "environmentPressure", 0);
+  environmentPressure = Xml::requiredAtLeast(element, "environmentPressure", 0);
 
   auto *sm = Xml::required(element, "specificMass");
   auto *law = sm->getFirstElementChild();
   if (law && Xml::isNamed(law, "constantSpecificMass"))
     setConstantSpecificMass(Jorvak::readAbove(law, 0));
   else if (law && Xml::isNamed(law, "volumeDependingOnTemperature"))
-    setVolumeDependingOnTemperature(Xml::requiredValue<double>(law, "dVdT"), requiredAbove(law, "basicSpecificMass", 0),
-                                    requiredAbove(law, "basicTemperature", 0));
+    setVolumeDependingOnTemperature(Xml::requiredValue<double>(law, "dVdT"), Xml::requiredAbove(law, "basicSpecificMass", 0),
+                                    Xml::requiredAbove(law, "basicTemperature", 0));
   else if (law && Xml::isNamed(law, "specificMassDependingOnTemperature"))
-    setSpecificMassDependingOnTemperature(Xml::requiredValue<double>(law, "dRhodT"), requiredAbove(law, "basicSpecificMass", 0),
-                                          requiredAbove(law, "basicTemperature", 0));
+    setSpecificMassDependingOnTemperature(Xml::requiredValue<double>(law, "dRhodT"), Xml::requiredAbove(law, "basicSpecificMass", 0),
+                                          Xml::requiredAbove(law, "basicTemperature", 0));
   else
     // Without a law initializeFluidData would have nothing to call.
     throw Plexary::DOMEvalException("'specificMass' needs one of constantSpecificMass, volumeDependingOnTemperature "
@@ -39,14 +39,14 @@ void HydraulicEnvironment::initializeUsingXML(xercesc::DOMElement *element) {
   if (law && Xml::isNamed(law, "constantKinematicViscosity"))
     setConstantKinematicViscosity(Jorvak::readAbove(law, 0));
   else if (law && Xml::isNamed(law, "walterUbbeohdeKinematicViscosity")) {
-    const double t1 = requiredAbove(law, "temperature1", 0);
-    const double t2 = requiredAbove(law, "temperature2", 0);
+    const double t1 = Xml::requiredAbove(law, "temperature1", 0);
+    const double t2 = Xml::requiredAbove(law, "temperature2", 0);
     if (t1 == t2)
       throw Plexary::DOMEvalException("'temperature1' and 'temperature2' must differ (the viscosity slope divides "
                                       "by their logarithms' difference).",
                                       law);
-    setWalterUbbelohdeKinematicViscosity(t1, requiredAbove(law, "kinematicViscosity1", 0), t2,
-                                         requiredAbove(law, "kinematicViscosity2", 0));
+    setWalterUbbelohdeKinematicViscosity(t1, Xml::requiredAbove(law, "kinematicViscosity1", 0), t2,
+                                         Xml::requiredAbove(law, "kinematicViscosity2", 0));
   } else
     throw Plexary::DOMEvalException("'kinematicViscosity' needs constantKinematicViscosity or "
                                     "walterUbbeohdeKinematicViscosity as its first element.",
@@ -60,8 +60,8 @@ void HydraulicEnvironment::initializeUsingXML(xercesc::DOMElement *element) {
                                         talvix::toString(basicBulkModulus) + ".",
                                     bulk);
   // The air's polytropic exponent: the bulk modulus raises the pressure to 1/kappa.
-  kappa = requiredAbove(element, "kappa", 0);
-  fluidTemperature = requiredAbove(element, "fluidTemperature", 0);
+  kappa = Xml::requiredAbove(element, "kappa", 0);
+  fluidTemperature = Xml::requiredAbove(element, "fluidTemperature", 0);
   initializeFluidData();
 }
 

@@ -52,8 +52,8 @@ void PlaneLeakageLine::setPlaneLeakagePressureLoss(PlaneLeakagePressureLoss *l) 
 
 void PlaneLeakageLine::initializeUsingXML(xercesc::DOMElement *element) {
   LeakageLine::initializeUsingXML(element);
-  width = requiredAbove(element, "width", 0);
-  height = requiredAbove(element, "height", 0);
+  width = Xml::requiredAbove(element, "width", 0);
+  height = Xml::requiredAbove(element, "height", 0);
   setPlaneLeakagePressureLoss(Xml::createRequired<PlaneLeakagePressureLoss>(element, "planeLeakagePressureLoss"));
 }
 
@@ -69,8 +69,8 @@ void CircularLeakageLine::setCircularLeakagePressureLoss(CircularLeakagePressure
 
 void CircularLeakageLine::initializeUsingXML(xercesc::DOMElement *element) {
   LeakageLine::initializeUsingXML(element);
-  innerRadius = requiredAbove(element, "innerRadius", 0);
-  height = requiredAbove(element, "height", 0);
+  innerRadius = Xml::requiredAbove(element, "innerRadius", 0);
+  height = Xml::requiredAbove(element, "height", 0);
   setCircularLeakagePressureLoss(
       Xml::createRequired<CircularLeakagePressureLoss>(element, "circularLeakagePressureLoss"));
 }

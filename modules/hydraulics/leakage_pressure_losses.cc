@@ -23,7 +23,7 @@ double PlaneLeakagePressureLoss::operator()(const double &arg) {
 void EccentricCircularLeakagePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   CircularLeakagePressureLoss::initializeUsingXML(element);
   // Relative to the gap height: the shaft touches the bore at 1.
-  eccentricity = requiredWithin(element, "eccentricity", 0, 1);
+  eccentricity = Xml::requiredWithin(element, "eccentricity", 0, 1);
 }
 
 double EccentricCircularLeakagePressureLoss::operator()(const double &arg) {

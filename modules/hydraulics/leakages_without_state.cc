@@ -27,7 +27,7 @@ DimensionlessLine::~DimensionlessLine() = default;
 
 void DimensionlessLine::initializeUsingXML(xercesc::DOMElement *element) {
   HLine::initializeUsingXML(element);
-  length = requiredAbove(element, "length", 0);
+  length = Xml::requiredAbove(element, "length", 0);
 }
 
 void DimensionlessLine::init(InitStage stage, const Jorvak::InitConfigSet &config) {
@@ -94,8 +94,8 @@ void PlaneLeakage0DOF::setPlaneLeakagePressureLoss(PlaneLeakagePressureLoss *l) 
 
 void PlaneLeakage0DOF::initializeUsingXML(xercesc::DOMElement *element) {
   Leakage0DOF::initializeUsingXML(element);
-  width = requiredAbove(element, "width", 0);
-  height = requiredAbove(element, "height", 0);
+  width = Xml::requiredAbove(element, "width", 0);
+  height = Xml::requiredAbove(element, "height", 0);
   setPlaneLeakagePressureLoss(Xml::createRequired<PlaneLeakagePressureLoss>(element, "planeLeakagePressureLoss"));
 }
 
@@ -108,8 +108,8 @@ void CircularLeakage0DOF::setCircularLeakagePressureLoss(CircularLeakagePressure
 
 void CircularLeakage0DOF::initializeUsingXML(xercesc::DOMElement *element) {
   Leakage0DOF::initializeUsingXML(element);
-  innerRadius = requiredAbove(element, "innerRadius", 0);
-  height = requiredAbove(element, "height", 0);
+  innerRadius = Xml::requiredAbove(element, "innerRadius", 0);
+  height = Xml::requiredAbove(element, "height", 0);
   setCircularLeakagePressureLoss(
       Xml::createRequired<CircularLeakagePressureLoss>(element, "circularLeakagePressureLoss"));
 }

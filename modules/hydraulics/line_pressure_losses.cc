@@ -120,7 +120,7 @@ double ParallelResistanceLinePressureLoss::operator()(const double &Q) {
 void ZetaLinePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   LinePressureLoss::initializeUsingXML(element);
   // A loss coefficient: a negative one would drive the flow.
-  zeta = requiredAtLeast(element, "zeta", 0);
+  zeta = Xml::requiredAtLeast(element, "zeta", 0);
 }
 
 void ZetaLinePressureLoss::prepare() {
@@ -135,8 +135,8 @@ double ZetaLinePressureLoss::operator()(const double &Q) {
 
 void ZetaPosNegLinePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   LinePressureLoss::initializeUsingXML(element);
-  zetaPos = requiredAtLeast(element, "zetaPos", 0);
-  zetaNeg = requiredAtLeast(element, "zetaNeg", 0);
+  zetaPos = Xml::requiredAtLeast(element, "zetaPos", 0);
+  zetaNeg = Xml::requiredAtLeast(element, "zetaNeg", 0);
 }
 
 double ZetaPosNegLinePressureLoss::operator()(const double &Q) {
@@ -209,12 +209,12 @@ void TurbulentTubeFlowLinePressureLoss::setHydraulicDiameter(double dPos, double
 
 void TurbulentTubeFlowLinePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   LinePressureLoss::initializeUsingXML(element);
-  dRef = requiredAbove(element, "referenceDiameter", 0);
-  const double dPos = requiredAbove(element, "hydraulicDiameter", 0);
+  dRef = Xml::requiredAbove(element, "referenceDiameter", 0);
+  const double dPos = Xml::requiredAbove(element, "hydraulicDiameter", 0);
   double dNeg = 0;
   Xml::optionalValue(element, "negativeHydraulicDiameter", dNeg);
   setHydraulicDiameter(dPos, dNeg);
-  roughness = requiredAtLeast(element, "surfaceRoughness", 0);
+  roughness = Xml::requiredAtLeast(element, "surfaceRoughness", 0);
 }
 
 void TurbulentTubeFlowLinePressureLoss::buildTable() {
@@ -288,8 +288,8 @@ double TurbulentTubeFlowLinePressureLoss::operator()(const double &Q) {
 
 void CurveFittedLinePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   LinePressureLoss::initializeUsingXML(element);
-  dRef = requiredAbove(element, "referenceDiameter", 0);
-  dHyd = requiredAbove(element, "hydraulicDiameter", 0);
+  dRef = Xml::requiredAbove(element, "referenceDiameter", 0);
+  dHyd = Xml::requiredAbove(element, "hydraulicDiameter", 0);
   aPos = Xml::requiredValue<double>(element, "aPositive");
   bPos = Xml::requiredValue<double>(element, "bPositive");
   aNeg = Xml::requiredValue<double>(element, "aNegative");
@@ -335,7 +335,7 @@ double TabularLinePressureLoss::operator()(const double &Q) {
 
 void UnidirectionalZetaPressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   UnidirectionalPressureLoss::initializeUsingXML(element);
-  zeta = requiredAtLeast(element, "zeta", 0);
+  zeta = Xml::requiredAtLeast(element, "zeta", 0);
 }
 
 double UnidirectionalZetaPressureLoss::operator()(const double &Q) {

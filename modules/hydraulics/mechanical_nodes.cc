@@ -63,7 +63,7 @@ void HNodeMec::initializeUsingXML(xercesc::DOMElement *element) {
     AreaPaths a{Plexary::wrapElement(Xml::required(e, "frameOfReference"))->getAttribute("ref"),
                 rot ? Plexary::wrapElement(Xml::required(e, "frameOfRotationCenter"))->getAttribute("ref") : "",
                 readNormal(e),
-                requiredAbove(e, "area", 0),
+                Xml::requiredAbove(e, "area", 0),
                 Xml::child(e, "noVolumeChange") == nullptr,
                 e};
     (rot ? rotPaths : transPaths).push_back(a);
@@ -320,8 +320,8 @@ ElasticNodeMec::~ElasticNodeMec() { delete bulkModulus; }
 void ElasticNodeMec::initializeUsingXML(xercesc::DOMElement *element) {
   HNodeMec::initializeUsingXML(element);
   // An absolute pressure; the volume fraction of undissolved air.
-  p0 = requiredAtLeast(element, "initialPressure", 0);
-  fracAir = requiredWithin(element, "fracAir", 0, 1);
+  p0 = Xml::requiredAtLeast(element, "initialPressure", 0);
+  fracAir = Xml::requiredWithin(element, "fracAir", 0, 1);
 }
 
 void ElasticNodeMec::init(InitStage stage, const Jorvak::InitConfigSet &config) {

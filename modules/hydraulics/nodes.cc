@@ -79,8 +79,8 @@ void ElasticNode::initializeUsingXML(xercesc::DOMElement *element) {
   V = Plexary::wrapElement(v)->getText<double>();
   if (!(V > 0)) throw Plexary::DOMEvalException("The node volume must be > 0.", v);
   // An absolute pressure; the volume fraction of undissolved air.
-  p0 = requiredAtLeast(element, "initialPressure", 0);
-  fracAir = requiredWithin(element, "fracAir", 0, 1);
+  p0 = Xml::requiredAtLeast(element, "initialPressure", 0);
+  fracAir = Xml::requiredWithin(element, "fracAir", 0, 1);
 }
 
 void ElasticNode::init(InitStage stage, const Jorvak::InitConfigSet &config) {

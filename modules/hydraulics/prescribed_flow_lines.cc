@@ -87,7 +87,7 @@ void StatelessOrifice::initializeUsingXML(xercesc::DOMElement *element) {
   setInflowPressureFunction(Xml::createRequired<TimeFunction>(element, "inflowPressureFunction"));
   setOutflowPressureFunction(Xml::createRequired<TimeFunction>(element, "outflowPressureFunction"));
   setOpeningFunction(Xml::createRequired<TimeFunction>(element, "openingFunction"));
-  diameter = requiredAbove(element, "diameter", 0);
+  diameter = Xml::requiredAbove(element, "diameter", 0);
   alpha = Xml::requiredValue<double>(element, "alpha");
   areaModus = Xml::requiredValue<int>(element, "areaModus");
 }

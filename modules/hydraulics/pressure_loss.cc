@@ -46,7 +46,7 @@ double LeakagePressureLoss::apply(double arg, double C, double G) const {
 
 void CheckvalveClosablePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   ClosablePressureLoss::initializeUsingXML(element);
-  ballRadius = requiredAbove(element, "ballRadius", 0);
+  ballRadius = Xml::requiredAbove(element, "ballRadius", 0);
 }
 
 } // namespace JorvakHydraulics

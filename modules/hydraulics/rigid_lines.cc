@@ -102,7 +102,7 @@ void ClosableRigidLine::initializeUsingXML(xercesc::DOMElement *element) {
   setClosablePressureLoss(Xml::createFrom<ClosablePressureLoss>(cpl));
   setFunction(Xml::createRequired<Jorvak::Function<double(double)>>(cpl, "checksizeFunction"));
   // An opening (or area) below which the line counts as closed.
-  minimalChecksizeValue = requiredAtLeast(cpl, "minimalChecksizeValue", 0);
+  minimalChecksizeValue = Xml::requiredAtLeast(cpl, "minimalChecksizeValue", 0);
   setValued = Xml::child(cpl, "setValued") != nullptr;
 }
 

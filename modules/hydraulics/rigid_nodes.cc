@@ -206,7 +206,7 @@ RigidCavitationNode::~RigidCavitationNode() = default;
 void RigidCavitationNode::initializeUsingXML(xercesc::DOMElement *element) {
   HNode::initializeUsingXML(element);
   // An absolute pressure.
-  pCav = requiredAtLeast(element, "cavitationPressure", 0);
+  pCav = Xml::requiredAtLeast(element, "cavitationPressure", 0);
 }
 
 void RigidCavitationNode::init(InitStage stage, const Jorvak::InitConfigSet &config) {

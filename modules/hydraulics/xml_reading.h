@@ -13,17 +13,6 @@ namespace JorvakHydraulics {
 
 using Xml = Jorvak::NamespacedXml<hydraulicsNamespace>;
 
-//! The required child `name` as a double checked by its physical range, refused at the child.
-inline double requiredAtLeast(xercesc::DOMElement *element, const char *name, double lower) {
-  return Jorvak::readAtLeast(Xml::required(element, name), lower);
-}
-inline double requiredAbove(xercesc::DOMElement *element, const char *name, double lower) {
-  return Jorvak::readAbove(Xml::required(element, name), lower);
-}
-inline double requiredWithin(xercesc::DOMElement *element, const char *name, double lower, double upper) {
-  return Jorvak::readWithin(Xml::required(element, name), lower, upper);
-}
-
 //! Points along a line as fractions of its length, each in [0, 1]; the entry named (1-based).
 inline talvix::Vec relativePoints(xercesc::DOMElement *e) {
   const talvix::Vec points = Plexary::wrapElement(e)->getText<talvix::Vec>();

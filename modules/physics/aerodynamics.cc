@@ -35,7 +35,7 @@ void Aerodynamics::initializeUsingXML(xercesc::DOMElement *element) {
   FluidForce::initializeUsingXML(element);
   auto *d = Xml::required(element, "densityFunction");
   auto *c = Xml::required(element, "coefficientFunction");
-  optionalAtLeast(element, "referenceSurface", S, 0);
+  Xml::optionalAtLeast(element, "referenceSurface", 0, S);
   Xml::optionalValue(element, "windSpeed", wind);
   setDensityFunction(Xml::function<Density>(d));
   setCoefficientFunction(Xml::function<Coefficients>(c));

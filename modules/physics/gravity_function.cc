@@ -11,9 +11,9 @@ GravityFunction::~GravityFunction() = default;
 
 void GravityFunction::initializeUsingXML(xercesc::DOMElement *element) {
   Function<double(double)>::initializeUsingXML(element);
-  optionalAtLeast(element, "standardGravity", g0, 0);
+  Xml::optionalAtLeast(element, "standardGravity", 0, g0);
   // The law divides by the distance from the centre, R + h.
-  optionalAtLeast(element, "meanRadius", R, 0, true);
+  Xml::optionalAbove(element, "meanRadius", 0, R);
 }
 
 } // namespace JorvakPhysics

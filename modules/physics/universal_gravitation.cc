@@ -22,7 +22,7 @@ void UniversalGravitation::initializeUsingXML(xercesc::DOMElement *element) {
   auto *e = Xml::required(element, "connect");
   savedBody[0] = Xml::attribute(e, "ref1");
   savedBody[1] = Xml::attribute(e, "ref2");
-  optionalAtLeast(element, "gravitationalConstant", G, 0);
+  Xml::optionalAtLeast(element, "gravitationalConstant", 0, G);
   arrows.initializeUsingXML(element);
 }
 

@@ -13,13 +13,6 @@ namespace JorvakPhysics {
 
 using Xml = Jorvak::NamespacedXml<physicsNamespace>;
 
-//! The optional child `name` into value (unchanged when absent), refused at the child unless
-//! ≥ lower (or > lower when strict).
-inline void optionalAtLeast(xercesc::DOMElement *element, const char *name, double &value, double lower,
-                            bool strict = false) {
-  if (auto *e = Xml::child(element, name)) value = strict ? Jorvak::readAbove(e, lower) : Jorvak::readAtLeast(e, lower);
-}
-
 } // namespace JorvakPhysics
 
 #endif

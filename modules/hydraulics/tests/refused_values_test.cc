@@ -97,7 +97,6 @@ class LaminarPipeRegime : public jorvak_test::ModelRunTest {
   LaminarPipeRegime() : ModelRunTest(RUNNER_PROGRAM) {}
 };
 
-
 } // namespace
 
 TEST_P(RefusedHydraulicValues, AtTheirElementWithStatusOne) {
