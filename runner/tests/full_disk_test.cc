@@ -36,11 +36,11 @@ class FullDisk : public jorvak_test::RunDirectoryTest {
 TEST_F(FullDisk, ARunEndsWithStatusOneAndOneMessageNamingTheFile) {
   const string shortRun = model("falling_body");
   const string longRun = jorvak_test::writeVariant(model("falling_body"), {{"<endTime>1</endTime>", "<endTime>100</endTime>"}});
-  // The sizes of complete runs fix the moments: at the creation room for the shared-memory
-  // blocks and the visualisation file only, in the middle half of a long run's data, at the
-  // close all but the last byte of a short run's.
-  ASSERT_EQ(jorvak_test::run(RUNNER_PROGRAM, {longRun}).status, 0);
-  const long long longSize = largestDataFile();
+  // The size of a complete short run fixes the moments: at the creation room for the
+  // shared-memory blocks and the visualisation file only, mid-run four short runs' data in a
+  // long run (a hundred times as many rows), at the close all but the last byte of a short
+  // run's. A long run's own size would not do: its compression workers fall behind on a loaded
+  // machine, and the chunks then stored as they are make the file some times larger.
   ASSERT_EQ(jorvak_test::run(RUNNER_PROGRAM, {shortRun}).status, 0);
   const long long shortSize = largestDataFile();
   struct Moment {
@@ -48,7 +48,7 @@ TEST_F(FullDisk, ARunEndsWithStatusOneAndOneMessageNamingTheFile) {
     string project;
     long long limit;
   };
-  for (const Moment &m : {Moment{"creation", shortRun, 6000}, Moment{"mid-run", longRun, longSize / 2},
+  for (const Moment &m : {Moment{"creation", shortRun, 6000}, Moment{"mid-run", longRun, 4 * shortSize},
                           Moment{"close", shortRun, shortSize - 1}}) {
     SCOPED_TRACE(m.name);
     for (const char *file : {"FallingBody.jvkh5", "FallingBody.glmrh5", "FallingBody.glmrx"})
