@@ -363,6 +363,18 @@ public:
       work.notify_one();
   }
 
+  // While held, no worker takes a job (see HeldCompressionWorkers).
+  void hold(bool held) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      this->held = held;
+    }
+    if (!held) {
+      work.notify_all();
+      poll.notify_all();
+    }
+  }
+
   void wait(ChunkJob &job) {
     wakeUp();
     std::unique_lock<std::mutex> lock(mutex);
@@ -378,11 +390,13 @@ private:
   // Workers that run or are about to: those not sleeping and those woken.
   int awake() const { return workers - sleeping + woken; }
 
+  bool jobWaiting() const { return head && !held; }
+
   void run() {
     pthread_setname_np(pthread_self(), "chronak-deflate");
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-      while (!head) {
+      while (!jobWaiting()) {
         if (!polling && std::chrono::steady_clock::now() - lastJob < pollingPeriod) {
           pollForJobs(lock);
           continue;
@@ -427,7 +441,7 @@ private:
   void pollForJobs(std::unique_lock<std::mutex> &lock) {
     polling = true;
     auto interval = firstPollingInterval;
-    while (!head && std::chrono::steady_clock::now() - lastJob < pollingPeriod) {
+    while (!jobWaiting() && std::chrono::steady_clock::now() - lastJob < pollingPeriod) {
       poll.wait_for(lock, interval);
       interval = std::min(interval * 2, lastPollingInterval);
     }
@@ -447,6 +461,7 @@ private:
   int sleeping{0}; // waiting for work
   int woken{0};    // notifications on their way to sleeping workers
   bool polling{false}; // one worker looks for work by itself
+  bool held{false};    // the workers take no job
   std::chrono::steady_clock::time_point lastJob{}; // when the last job was done
 };
 
@@ -455,6 +470,14 @@ std::atomic<bool> CompressionPool::wakeWanted{false};
 namespace {
 std::mutex poolMutex;
 CompressionPool *compressionPool = nullptr;
+
+// This process's pool, started on first use; throws when no worker can be started.
+CompressionPool &processPool() {
+  std::lock_guard<std::mutex> lock(poolMutex);
+  if (!compressionPool || compressionPool->pid != currentProcess())
+    compressionPool = new CompressionPool; // a forked child's copy has no workers behind it
+  return *compressionPool;
+}
 } // namespace
 
 void startQueuedChunks() {
@@ -474,10 +497,7 @@ void startQueuedChunks() {
 void submitChunk(ChunkJob &job, bool startNow) {
   CompressionPool *pool = nullptr;
   try {
-    std::lock_guard<std::mutex> lock(poolMutex);
-    if (!compressionPool || compressionPool->pid != currentProcess())
-      compressionPool = new CompressionPool; // a forked child's copy has no workers behind it
-    pool = compressionPool;
+    pool = &processPool();
   } catch (const std::exception &) {
     // No workers to be had: the chunk is compressed here and now.
     job.pool = nullptr;
@@ -487,6 +507,10 @@ void submitChunk(ChunkJob &job, bool startNow) {
   }
   pool->submit(job, startNow);
 }
+
+HeldCompressionWorkers::HeldCompressionWorkers() : pool(processPool()) { pool.hold(true); }
+
+HeldCompressionWorkers::~HeldCompressionWorkers() { pool.hold(false); }
 
 bool firstBacklogReport() {
   static std::atomic<bool> reported{false};

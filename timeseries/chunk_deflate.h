@@ -57,6 +57,8 @@
 // awake: during a run the appending thread seldom needs a wake-up call, and idle workers
 // block instead of waking every millisecond.
 
+#include "timeseries/export.h"
+
 #include <atomic>
 #include <cstddef>
 #include <hdf5.h>
@@ -177,6 +179,21 @@ void startQueuedChunks();
 // True at the first call in the process only: a series that meets its queue limit reports the
 // workers' backlog once.
 bool firstBacklogReport();
+
+// For tests of a writer whose workers fall behind: while one lives, no compression worker
+// of this process takes a new job (as if each were busy with a large chunk), so queues grow
+// as far as their limits. Nobody may wait for a queued job meanwhile (the wait would not
+// end): the series must not close while it lives.
+class CHRONAK_EXPORT HeldCompressionWorkers {
+public:
+  HeldCompressionWorkers();
+  ~HeldCompressionWorkers();
+  HeldCompressionWorkers(const HeldCompressionWorkers &) = delete;
+  HeldCompressionWorkers &operator=(const HeldCompressionWorkers &) = delete;
+
+private:
+  CompressionPool &pool;
+};
 
 // Returns when the job is done. A job queued before this process was forked is compressed
 // (and stored) here (the workers that had it exist only in the parent).

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -366,9 +367,9 @@ TEST(VectorSerie, SeriesStoringTheirChunksStoreWhatHDF5Stores) {
       {"no filter, aligned", 3, 0, 10, 10, 100, {}},
       {"no filter, flushes inside chunks", 3, 0, 10, 10, 95, {1, 4, 15, 27, 30, 31, 58}},
       {"no filter, two chunks per block", 2, 0, 5, 10, 73, {3, 17, 18}},
-      // Every compression worker is still at a large chunk of another series while this one
-      // fills a hundred: its queue grows to its limit, and the writer, rather than wait,
-      // stores the chunks beyond it as they are (the filter skipped in their mask).
+      // No compression worker takes a job while this series fills its first 37 chunks (up to
+      // the flush): its queue grows to its limit, and the writer, rather than wait, stores the
+      // chunks beyond it as they are (the filter skipped in their mask).
       {"compression workers busy", 3, 1, 4, 4, 400, {150, 151}, true},
   };
   for (const auto &c : cases) {
@@ -385,28 +386,17 @@ TEST(VectorSerie, SeriesStoringTheirChunksStoreWhatHDF5Stores) {
       H5::File file(fn, H5::File::write);
       auto *direct = file.createChildObject<H5::VectorSerie<double>>("direct")(c.cols, c.level, c.chunk, c.cache);
       auto *filtered = file.createChildObject<H5::VectorSerie<double>>("filtered")(c.cols, c.level, c.chunk, 0);
-      if (c.threadBusy) {
-        // A chunk of 1 MB of scattered values at level 9 keeps a worker busy for a while; the
-        // process has at most maxCompressionWorkers of them.
-        std::uint64_t x = 88172645463325252u;
-        std::vector<double> v(16);
-        for (int b = 0; b < H5::Internal::maxCompressionWorkers; ++b) {
-          auto *big = file.createChildObject<H5::VectorSerie<double>>("big" + std::to_string(b))(16, 9, 8192, 8192);
-          for (int r = 0; r < 8192; ++r) {
-            for (double &e : v) {
-              x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-              e = static_cast<double>(x >> 11) * 0x1p-53;
-            }
-            big->append(v);
-          }
-        }
-      }
+      // Released at the first flush: a flush, as the file's close, waits for the queued chunks.
+      std::optional<H5::Internal::HeldCompressionWorkers> busyWorkers;
+      if (c.threadBusy)
+        busyWorkers.emplace();
       for (int r = 0; r < c.rows; ++r) {
         if (r == c.rows / 2)
           file.enableSWMR();
         direct->append(row(r));
         filtered->append(row(r));
         if (std::find(c.flushAfter.begin(), c.flushAfter.end(), r + 1) != c.flushAfter.end()) {
+          busyWorkers.reset();
           direct->flush();
           filtered->flush();
           EXPECT_EQ(direct->getRows(), hsize_t(r + 1));
