@@ -356,7 +356,7 @@ TEST(VectorSerie, SeriesStoringTheirChunksStoreWhatHDF5Stores) {
     const char *name;
     int cols, level, chunk, cache, rows;
     std::vector<int> flushAfter; // rows appended when flush is called
-    bool threadBusy = false;
+    bool workersHeld = false; // until the first flush
   };
   const std::vector<Case> cases = {
       {"aligned", 3, 1, 10, 10, 95, {}},
@@ -388,7 +388,7 @@ TEST(VectorSerie, SeriesStoringTheirChunksStoreWhatHDF5Stores) {
       auto *filtered = file.createChildObject<H5::VectorSerie<double>>("filtered")(c.cols, c.level, c.chunk, 0);
       // Released at the first flush: a flush, as the file's close, waits for the queued chunks.
       std::optional<H5::Internal::HeldCompressionWorkers> busyWorkers;
-      if (c.threadBusy)
+      if (c.workersHeld)
         busyWorkers.emplace();
       for (int r = 0; r < c.rows; ++r) {
         if (r == c.rows / 2)
@@ -422,7 +422,7 @@ TEST(VectorSerie, SeriesStoringTheirChunksStoreWhatHDF5Stores) {
     for (std::size_t i = 0; i < got.size(); ++i) {
       ASSERT_EQ(expected[i].first, 0u) << "chunk " << i;
       const auto expectedRaw = inflated(expected[i].second, chunkBytes);
-      if (c.threadBusy && got[i].first == 1) { // stored by the writer beyond its queue's limit
+      if (c.workersHeld && got[i].first == 1) { // stored by the writer beyond its queue's limit
         ++storedAsTheyAre;
         EXPECT_EQ(got[i].second, expectedRaw) << "chunk " << i;
         continue;
@@ -433,7 +433,7 @@ TEST(VectorSerie, SeriesStoringTheirChunksStoreWhatHDF5Stores) {
       EXPECT_EQ(raw, expectedRaw) << "chunk " << i;
     }
     // (The Info stream tells of the backlog once per process: not necessarily in this case.)
-    if (c.threadBusy) {
+    if (c.workersHeld) {
       EXPECT_GT(storedAsTheyAre, 0) << "the writer waited for the workers";
     }
   }
