@@ -46,6 +46,28 @@ void requireFinite(const xercesc::DOMElement *e, double value) {
   if (!std::isfinite(value)) refuseAt(e, "must be finite, not " + admissibleText(value));
 }
 
+void requireIntegerAtLeast(const xercesc::DOMElement *e, long value, long lower) {
+  if (value < lower) refuseAt(e, "must be ≥ " + std::to_string(lower) + ", not " + std::to_string(value));
+}
+
+void requireIntegerWithin(const xercesc::DOMElement *e, long value, long lower, long upper) {
+  if (value < lower || value > upper)
+    refuseAt(e, "must lie in [" + std::to_string(lower) + ", " + std::to_string(upper) + "], not " +
+                  std::to_string(value));
+}
+
+int readIntegerAtLeast(const xercesc::DOMElement *e, long lower) {
+  const int value = Plexary::wrapElement(e)->getText<int>();
+  requireIntegerAtLeast(e, value, lower);
+  return value;
+}
+
+int readIntegerWithin(const xercesc::DOMElement *e, long lower, long upper) {
+  const int value = Plexary::wrapElement(e)->getText<int>();
+  requireIntegerWithin(e, value, lower, upper);
+  return value;
+}
+
 double readAtLeast(const xercesc::DOMElement *e, double lower) {
   const double value = Plexary::wrapElement(e)->getText<double>();
   requireAtLeast(e, value, lower);

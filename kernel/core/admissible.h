@@ -24,10 +24,18 @@ JORVAK_EXPORT void requireStrictlyWithin(const xercesc::DOMElement *e, double va
 //! value is finite (neither NaN nor infinite)
 JORVAK_EXPORT void requireFinite(const xercesc::DOMElement *e, double value);
 
+//! The same rules for a whole number (a count, an index, a level): named apart from the double
+//! rules so that a call with an integer bound never becomes ambiguous.
+JORVAK_EXPORT void requireIntegerAtLeast(const xercesc::DOMElement *e, long value, long lower);
+JORVAK_EXPORT void requireIntegerWithin(const xercesc::DOMElement *e, long value, long lower, long upper);
+
 //! Reads the element's text as a double and checks it with the rule of the same name.
 JORVAK_EXPORT double readAtLeast(const xercesc::DOMElement *e, double lower);
 JORVAK_EXPORT double readAbove(const xercesc::DOMElement *e, double lower);
 JORVAK_EXPORT double readWithin(const xercesc::DOMElement *e, double lower, double upper);
+//! Reads the element's text as an int and checks it with the integer rule of the same name.
+JORVAK_EXPORT int readIntegerAtLeast(const xercesc::DOMElement *e, long lower);
+JORVAK_EXPORT int readIntegerWithin(const xercesc::DOMElement *e, long lower, long upper);
 
 //! A direction (axis, normal) to be normalised or used as one: finite and of non-zero length. The
 //! message names the element and, for a matrix of several directions, the column (1-based).

@@ -40,6 +40,14 @@ struct NamespacedXml {
     return readWithin(required(element, name), lower, upper);
   }
 
+  //! The required child `name` as an int checked by its range: ≥ lower, within [lower, upper].
+  static int requiredIntegerAtLeast(xercesc::DOMElement *element, const char *name, long lower) {
+    return readIntegerAtLeast(required(element, name), lower);
+  }
+  static int requiredIntegerWithin(xercesc::DOMElement *element, const char *name, long lower, long upper) {
+    return readIntegerWithin(required(element, name), lower, upper);
+  }
+
   //! The same for an optional child, read into value (unchanged when the child is absent).
   static void optionalAtLeast(xercesc::DOMElement *element, const char *name, double lower, double &value) {
     if (auto *e = child(element, name))
@@ -48,6 +56,15 @@ struct NamespacedXml {
   static void optionalAbove(xercesc::DOMElement *element, const char *name, double lower, double &value) {
     if (auto *e = child(element, name))
       value = readAbove(e, lower);
+  }
+  static void optionalWithin(xercesc::DOMElement *element, const char *name, double lower, double upper,
+                             double &value) {
+    if (auto *e = child(element, name))
+      value = readWithin(e, lower, upper);
+  }
+  static void optionalIntegerAtLeast(xercesc::DOMElement *element, const char *name, long lower, int &value) {
+    if (auto *e = child(element, name))
+      value = readIntegerAtLeast(e, lower);
   }
 
   //! Whether e is the element `name` of the vocabulary.

@@ -55,6 +55,8 @@ TEST(Admissible, RefusalsNameTheElementTheValueAndTheRange) {
       {[&] { Jorvak::requireWithin(e, 2, 0, 1); }, "frictionCoefficient must lie in [0, 1], not 2"},
       {[&] { Jorvak::requireStrictlyWithin(e, 0.5, -1, 0.5); }, "frictionCoefficient must lie in (-1, 0.5), not 0.5"},
       {[&] { Jorvak::requireFinite(e, -inf); }, "frictionCoefficient must be finite, not -inf"},
+      {[&] { Jorvak::requireIntegerAtLeast(e, 0, 1); }, "frictionCoefficient must be ≥ 1, not 0"},
+      {[&] { Jorvak::requireIntegerWithin(e, 10, 0, 9); }, "frictionCoefficient must lie in [0, 9], not 10"},
       {[&] { Jorvak::requireDirection(e, talvix::Vec3{0, 0, 0}); },
        "frictionCoefficient must be a direction of finite, non-zero length, not [0; 0; 0]"},
       {[&] {
