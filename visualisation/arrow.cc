@@ -1,5 +1,9 @@
 #include "visualisation/arrow.h"
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "visualisation/xml_reading.h"
 
 using namespace xercesc;
@@ -14,8 +18,11 @@ const char *const referencePointNames[] = {"toPoint", "fromPoint", "midPoint"};
 template<class Enum, std::size_t N> void readWord(const DOMElement *element, const char *const (&names)[N], Enum &value) {
   std::string word = Detail::quotedWord(element);
   for (std::size_t i = 0; i < N; ++i)
-    if (word == names[i])
+    if (word == names[i]) {
       value = static_cast<Enum>(i);
+      return;
+    }
+  Detail::warnOfUnknownWord(element, word, std::vector<std::string>(std::begin(names), std::end(names)));
 }
 
 template<std::size_t N> std::string quoted(const char *const (&names)[N], int value) {
@@ -42,9 +49,9 @@ void Arrow::initializeUsingXML(DOMElement *element) {
   auto e = Plexary::wrapElement(element);
   if (e->hasAttribute("path") && Detail::isOn(e->getAttribute("path")))
     path = "true";
-  diameter = Plexary::wrapElement(Detail::requiredChild(element, "diameter"))->getText<double>();
-  headDiameter = Plexary::wrapElement(Detail::requiredChild(element, "headDiameter"))->getText<double>();
-  headLength = Plexary::wrapElement(Detail::requiredChild(element, "headLength"))->getText<double>();
+  diameter = Detail::requiredSize(element, "diameter");
+  headDiameter = Detail::requiredSize(element, "headDiameter");
+  headLength = Detail::requiredSize(element, "headLength");
   readWord(Detail::requiredChild(element, "type"), typeNames, type);
   if (auto *c = e->getFirstElementChildNamed(GLIMRA % "referencePoint"))
     readWord(c, referencePointNames, referencePoint);

@@ -32,15 +32,18 @@ void CoilSpring::initializeUsingXML(DOMElement *element) {
     for (int i = 0; i < 3; ++i)
       if (word == typeNames[i])
         type = static_cast<Type>(i);
+    Detail::warnOfUnknownWord(c, word, {typeNames[0], typeNames[1], typeNames[2]});
   }
-  numberOfCoils = Plexary::wrapElement(Detail::requiredChild(element, "numberOfCoils"))->getText<double>();
-  springRadius = Plexary::wrapElement(Detail::requiredChild(element, "springRadius"))->getText<double>();
+  numberOfCoils = Detail::requiredSize(element, "numberOfCoils");
+  springRadius = Detail::requiredSize(element, "springRadius");
   if (auto *c = e->getFirstElementChildNamed(GLIMRA % "crossSectionRadius"))
     crossSectionRadius = Plexary::wrapElement(c)->getText<double>();
   if (auto *c = e->getFirstElementChildNamed(GLIMRA % "nominalLength"))
     nominalLength = Plexary::wrapElement(c)->getText<double>();
-  if (auto *c = e->getFirstElementChildNamed(GLIMRA % "scaleFactor"))
+  if (auto *c = e->getFirstElementChildNamed(GLIMRA % "scaleFactor")) {
     scaleFactor = Plexary::wrapElement(c)->getText<double>();
+    Detail::warnIfNegative(c, scaleFactor);
+  }
 }
 
 DOMElement *CoilSpring::writeXMLFile(DOMNode *parent) {

@@ -9,7 +9,7 @@ Cube::~Cube() = default;
 
 void Cube::initializeUsingXML(xercesc::DOMElement *element) {
   RigidBody::initializeUsingXML(element);
-  length = Plexary::wrapElement(Detail::requiredChild(element, "length"))->getText<double>();
+  length = Detail::requiredSize(element, "length");
 }
 
 xercesc::DOMElement *Cube::writeXMLFile(xercesc::DOMNode *parent) {

@@ -15,7 +15,9 @@ void Cuboid::setLength(const std::vector<double> &l) {
 
 void Cuboid::initializeUsingXML(xercesc::DOMElement *element) {
   RigidBody::initializeUsingXML(element);
-  length = Plexary::wrapElement(Detail::requiredChild(element, "length"))->getText<std::vector<double>>(3);
+  auto *l = Detail::requiredChild(element, "length");
+  length = Plexary::wrapElement(l)->getText<std::vector<double>>(3);
+  Detail::warnIfNegative(l, length);
 }
 
 xercesc::DOMElement *Cuboid::writeXMLFile(xercesc::DOMNode *parent) {

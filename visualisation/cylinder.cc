@@ -9,8 +9,8 @@ Cylinder::~Cylinder() = default;
 
 void Cylinder::initializeUsingXML(xercesc::DOMElement *element) {
   RigidBody::initializeUsingXML(element);
-  radius = Detail::requiredDouble(element, "radius");
-  height = Detail::requiredDouble(element, "height");
+  radius = Detail::requiredSize(element, "radius");
+  height = Detail::requiredSize(element, "height");
 }
 
 xercesc::DOMElement *Cylinder::writeXMLFile(xercesc::DOMNode *parent) {

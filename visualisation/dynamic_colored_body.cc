@@ -3,6 +3,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "visualisation/xml_reading.h"
+
 using namespace xercesc;
 
 namespace Glimra {
@@ -29,14 +31,22 @@ double DynamicColoredBody::hueOfColorValue(double c) const {
 void DynamicColoredBody::initializeUsingXML(DOMElement *element) {
   Body::initializeUsingXML(element);
   auto e = Plexary::wrapElement(element);
-  if (auto *c = e->getFirstElementChildNamed(GLIMRA % "minimalColorValue"))
-    minimalColorValue = Plexary::wrapElement(c)->getText<double>();
-  if (auto *c = e->getFirstElementChildNamed(GLIMRA % "maximalColorValue"))
-    maximalColorValue = Plexary::wrapElement(c)->getText<double>();
-  if (auto *c = e->getFirstElementChildNamed(GLIMRA % "diffuseColor"))
+  auto *minimal = e->getFirstElementChildNamed(GLIMRA % "minimalColorValue");
+  if (minimal)
+    minimalColorValue = Plexary::wrapElement(minimal)->getText<double>();
+  auto *maximal = e->getFirstElementChildNamed(GLIMRA % "maximalColorValue");
+  if (maximal)
+    maximalColorValue = Plexary::wrapElement(maximal)->getText<double>();
+  if (minimal || maximal)
+    Detail::warnIfUnordered(minimal, minimalColorValue, maximal, maximalColorValue);
+  if (auto *c = e->getFirstElementChildNamed(GLIMRA % "diffuseColor")) {
     diffuseColor = Plexary::wrapElement(c)->getText<std::vector<double>>(3);
-  if (auto *c = e->getFirstElementChildNamed(GLIMRA % "transparency"))
+    Detail::warnIfNoColor(c, diffuseColor);
+  }
+  if (auto *c = e->getFirstElementChildNamed(GLIMRA % "transparency")) {
     transparency = Plexary::wrapElement(c)->getText<double>();
+    Detail::warnIfNotFraction(c, transparency);
+  }
 }
 
 DOMElement *DynamicColoredBody::writeXMLFile(DOMNode *parentNode) {

@@ -10,8 +10,10 @@ Frame::~Frame() = default;
 void Frame::initializeUsingXML(xercesc::DOMElement *element) {
   RigidBody::initializeUsingXML(element);
   auto e = Plexary::wrapElement(element);
-  if (auto *s = e->getFirstElementChildNamed(GLIMRA % "size"))
+  if (auto *s = e->getFirstElementChildNamed(GLIMRA % "size")) {
     size = Plexary::wrapElement(s)->getText<double>();
+    Detail::warnIfNegative(s, size);
+  }
   if (auto *o = e->getFirstElementChildNamed(GLIMRA % "offset"))
     offset = Plexary::wrapElement(o)->getText<double>();
 }

@@ -9,11 +9,11 @@ Frustum::~Frustum() = default;
 
 void Frustum::initializeUsingXML(xercesc::DOMElement *element) {
   RigidBody::initializeUsingXML(element);
-  baseRadius = Detail::requiredDouble(element, "baseRadius");
-  topRadius = Detail::requiredDouble(element, "topRadius");
+  baseRadius = Detail::requiredSize(element, "baseRadius");
+  topRadius = Detail::requiredSize(element, "topRadius");
   height = Detail::requiredDouble(element, "height");
-  innerBaseRadius = Detail::requiredDouble(element, "innerBaseRadius");
-  innerTopRadius = Detail::requiredDouble(element, "innerTopRadius");
+  innerBaseRadius = Detail::requiredSize(element, "innerBaseRadius");
+  innerTopRadius = Detail::requiredSize(element, "innerTopRadius");
 }
 
 xercesc::DOMElement *Frustum::writeXMLFile(xercesc::DOMNode *parent) {

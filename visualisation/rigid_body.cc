@@ -67,8 +67,10 @@ void RigidBody::initializeUsingXML(DOMElement *element) {
     initialTranslation = Plexary::wrapElement(c)->getText<std::vector<double>>(3);
   if (auto *c = e->getFirstElementChildNamed(GLIMRA % "initialRotation"))
     initialRotation = Plexary::wrapElement(c)->getText<std::vector<double>>(3);
-  if (auto *c = e->getFirstElementChildNamed(GLIMRA % "scaleFactor"))
+  if (auto *c = e->getFirstElementChildNamed(GLIMRA % "scaleFactor")) {
     scaleFactor = Plexary::wrapElement(c)->getText<double>();
+    Detail::warnIfNegative(c, scaleFactor);
+  }
 }
 
 DOMElement *RigidBody::writeXMLFile(DOMNode *parentNode) {

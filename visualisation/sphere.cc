@@ -9,7 +9,7 @@ Sphere::~Sphere() = default;
 
 void Sphere::initializeUsingXML(xercesc::DOMElement *element) {
   RigidBody::initializeUsingXML(element);
-  radius = Detail::requiredDouble(element, "radius");
+  radius = Detail::requiredSize(element, "radius");
 }
 
 xercesc::DOMElement *Sphere::writeXMLFile(xercesc::DOMNode *parent) {

@@ -8,6 +8,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <limits>
+#include <sstream>
 #include "xmlhelper/lexical_cast.h"
 
 namespace Glimra {
@@ -24,6 +25,13 @@ xercesc::DOMElement *requiredChild(xercesc::DOMElement *element, const std::stri
 
 double requiredDouble(xercesc::DOMElement *element, const std::string &localName) {
   return Plexary::wrapElement(requiredChild(element, localName))->getText<double>();
+}
+
+double requiredSize(xercesc::DOMElement *element, const std::string &localName) {
+  auto *child = requiredChild(element, localName);
+  const double value = Plexary::wrapElement(child)->getText<double>();
+  warnIfNegative(child, value);
+  return value;
 }
 
 namespace {
@@ -126,6 +134,69 @@ std::string quotedWord(const xercesc::DOMElement *element) {
     throw Plexary::DOMEvalException("Expected a word enclosed in quotes (as in 'word') but got '" + text + "'.",
                                     element);
   return text.substr(1, text.size() - 2);
+}
+
+namespace {
+std::string numberText(double value) {
+  std::ostringstream s;
+  s.precision(15);
+  s << value;
+  return s.str();
+}
+}
+
+void warnAt(const xercesc::DOMElement *e, const std::string &what) {
+  talvix::Atom::msgStatic(talvix::Atom::Warn)
+      << Plexary::DOMEvalException(Plexary::wrapElement(e)->getTagName().second + " " + what, e).what() << std::endl;
+}
+
+void warnIfNegative(const xercesc::DOMElement *e, double value) {
+  if (!(value >= 0))
+    warnAt(e, numberText(value) + " is negative: a drawing's size is 0 or more (it is drawn as given)");
+}
+
+void warnIfNegative(const xercesc::DOMElement *e, const std::vector<double> &values) {
+  for (std::size_t k = 0; k < values.size(); ++k)
+    if (!(values[k] >= 0))
+      warnAt(e, "entry " + std::to_string(k + 1) + " " + numberText(values[k]) +
+                    " is negative: a drawing's size is 0 or more (it is drawn as given)");
+}
+
+void warnIfNotFraction(const xercesc::DOMElement *e, double value) {
+  if (!(value >= 0 && value <= 1))
+    warnAt(e, numberText(value) + " lies outside [0, 1] (it is drawn as given)");
+}
+
+void warnIfNoColor(const xercesc::DOMElement *e, const std::vector<double> &hsv) {
+  static const char *const names[3] = {"hue", "saturation", "value"};
+  for (std::size_t k = 0; k < hsv.size() && k < 3; ++k)
+    // A negative hue colours the body by its colour value.
+    if (k == 0 ? !(hsv[k] <= 1) : !(hsv[k] >= 0 && hsv[k] <= 1))
+      warnAt(e, "entry " + std::to_string(k + 1) + " (" + names[k] + ") " + numberText(hsv[k]) +
+                    (k == 0 ? " lies above 1: a hue lies in [0, 1], or is negative to colour by value"
+                            : " lies outside [0, 1]") +
+                    " (it is drawn as given)");
+}
+
+void warnIfUnordered(const xercesc::DOMElement *minimum, double lower, const xercesc::DOMElement *maximum,
+                     double upper) {
+  const std::string effect = ": the colour scale runs backwards (it is drawn as given)";
+  if (!(lower > upper))
+    return;
+  if (maximum)
+    warnAt(maximum, numberText(upper) + " lies below the minimum " + numberText(lower) + effect);
+  else
+    warnAt(minimum, numberText(lower) + " lies above the maximum " + numberText(upper) + effect);
+}
+
+void warnOfUnknownWord(const xercesc::DOMElement *e, const std::string &word, const std::vector<std::string> &words) {
+  for (const auto &w : words)
+    if (w == word)
+      return;
+  std::string list;
+  for (const auto &w : words)
+    list += (list.empty() ? "'" : ", '") + w + "'";
+  warnAt(e, "'" + word + "' is none of " + list + ": the setting before it stays");
 }
 
 }

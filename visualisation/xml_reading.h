@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include <xercesc/dom/DOMElement.hpp>
+#include "visualisation/export.h"
 #include "xmlhelper/dom.h"
 
 namespace Glimra {
@@ -17,6 +18,9 @@ xercesc::DOMElement *requiredChild(xercesc::DOMElement *element, const std::stri
 
 //! The double in the text of the required child {GLIMRA}localName (errors located at the child).
 double requiredDouble(xercesc::DOMElement *element, const std::string &localName);
+
+//! The same for a size (a length, radius or count of a drawing), warned of when negative.
+double requiredSize(xercesc::DOMElement *element, const std::string &localName);
 
 //! The matrix in the text of `element` ("[1, 2; 3, 4]"); "[]" (blanks allowed) is the
 //! empty matrix. Throws Plexary::DOMEvalException at `element` for other texts.
@@ -50,6 +54,26 @@ std::string fileNameForWriting(const xercesc::DOMNode *parent, const std::string
 //! The text of `element` without its enclosing quotes (a pair of ' or of "). Throws
 //! Plexary::DOMEvalException at `element` for a text that is not enclosed in quotes.
 std::string quotedWord(const xercesc::DOMElement *element);
+
+//! Drawing values outside their range are warned of, not refused: the drawing keeps the value
+//! as given. Each warning goes to the static warn stream, located at e (file, line) and naming
+//! the element and the value: "radius -3 is negative ...".
+GLIMRA_EXPORT void warnAt(const xercesc::DOMElement *e, const std::string &what);
+//! A size, radius, count or scale: warned of when below 0 (or NaN).
+GLIMRA_EXPORT void warnIfNegative(const xercesc::DOMElement *e, double value);
+//! Each entry of several sizes (a cuboid's lengths), the entry named (1-based).
+GLIMRA_EXPORT void warnIfNegative(const xercesc::DOMElement *e, const std::vector<double> &values);
+//! A fraction such as a transparency: warned of outside [0, 1].
+GLIMRA_EXPORT void warnIfNotFraction(const xercesc::DOMElement *e, double value);
+//! Hue, saturation and value, each on the scale 0 to 1; a negative hue (colour by value) is no
+//! fault.
+GLIMRA_EXPORT void warnIfNoColor(const xercesc::DOMElement *e, const std::vector<double> &hsv);
+//! The range of a colour scale (either element may be null, the value then its default):
+//! warned of at the maximum, or at the minimum when only it is given, when it runs backwards.
+GLIMRA_EXPORT void warnIfUnordered(const xercesc::DOMElement *minimum, double lower, const xercesc::DOMElement *maximum,
+                     double upper);
+//! A word of an enumeration that is none of `words`: warned of, the current value stays.
+GLIMRA_EXPORT void warnOfUnknownWord(const xercesc::DOMElement *e, const std::string &word, const std::vector<std::string> &words);
 
 //! Whether an attribute text switches a flag on ("true" or "1").
 inline bool isOn(const std::string &text) { return text == "true" || text == "1"; }

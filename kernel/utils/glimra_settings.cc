@@ -9,6 +9,7 @@
 #include "visualisation/indexed_line_set.h"
 #include "visualisation/frame.h"
 #include "visualisation/object_factory.h"
+#include "visualisation/xml_reading.h"
 #include "xmlhelper/dom.h"
 
 using talvix::Vec2;
@@ -24,9 +25,17 @@ DOMElement *child(DOMElement *e, const char *name) {
   return Plexary::wrapElement(e)->getFirstElementChildNamed(jorvakNamespace % name);
 }
 
-template<class T> void read(DOMElement *e, const char *name, T &field) {
-  if (DOMElement *c = child(e, name))
+template<class T> DOMElement *read(DOMElement *e, const char *name, T &field) {
+  DOMElement *c = child(e, name);
+  if (c)
     field = Plexary::wrapElement(c)->getText<T>();
+  return c;
+}
+
+// A size, radius, count or scale of the drawing: one below 0 is warned of and kept.
+void readSize(DOMElement *e, const char *name, double &field) {
+  if (DOMElement *c = read(e, name, field))
+    Glimra::Detail::warnIfNegative(c, field);
 }
 
 void readVector(DOMElement *e, const char *name, std::vector<double> &field, int size = 0) {
@@ -55,13 +64,16 @@ unsigned int indexOf(const std::string &word, const std::vector<std::string> &wo
   return i;
 }
 
-// Sets field to the enumerator named by the word of child `name`; an unknown word leaves it.
+// Sets field to the enumerator named by the word of child `name`; an unknown word leaves it
+// and is warned of.
 template<class E> void readEnum(DOMElement *e, const char *name, const std::vector<std::string> &words, E &field) {
   std::string word;
   if (readWord(e, name, word)) {
     unsigned int i = indexOf(word, words);
     if (i < words.size())
       field = static_cast<E>(i);
+    else
+      Glimra::Detail::warnOfUnknownWord(child(e, name), word, words);
   }
 }
 
@@ -90,11 +102,14 @@ void GlimraColoredBody::initializeUsingXML(DOMElement *e) {
   GlimraBody::initializeUsingXML(e);
   std::vector<double> color;
   readVector(e, "diffuseColor", color, 3);
-  if (!color.empty())
+  if (!color.empty()) {
     diffuseColor = toVec3(color);
-  read(e, "transparency", transparency);
-  read(e, "pointSize", pointSize);
-  read(e, "lineWidth", lineWidth);
+    Glimra::Detail::warnIfNoColor(child(e, "diffuseColor"), color);
+  }
+  if (DOMElement *c = read(e, "transparency", transparency))
+    Glimra::Detail::warnIfNotFraction(c, transparency);
+  readSize(e, "pointSize", pointSize);
+  readSize(e, "lineWidth", lineWidth);
 }
 
 void GlimraColoredBody::initializeObject(const std::shared_ptr<Glimra::DynamicColoredBody> &object) const {
@@ -119,8 +134,10 @@ void GlimraDynamicColoredBody::initializeUsingXML(DOMElement *e) {
   std::string word;
   if (readWord(e, "colorRepresentation", word))
     colorRepresentation = indexOf(word, colorRepresentationNames);
-  read(e, "minimalColorValue", minimalColorValue);
-  read(e, "maximalColorValue", maximalColorValue);
+  DOMElement *minimal = read(e, "minimalColorValue", minimalColorValue);
+  DOMElement *maximal = read(e, "maximalColorValue", maximalColorValue);
+  if (minimal || maximal)
+    Glimra::Detail::warnIfUnordered(minimal, minimalColorValue, maximal, maximalColorValue);
 }
 
 void GlimraDynamicColoredBody::initializeObject(const std::shared_ptr<Glimra::DynamicColoredBody> &object) const {
@@ -144,8 +161,9 @@ GlimraArrow::GlimraArrow(double scaleLength_, double scaleSize_, Type type_, Ref
 
 void GlimraArrow::initializeUsingXML(DOMElement *e) {
   GlimraDynamicColoredBody::initializeUsingXML(e);
+  // A negative scale length draws the arrow reversed: only the scale size is a size.
   read(e, "scaleLength", scaleLength);
-  read(e, "scaleSize", scaleSize);
+  readSize(e, "scaleSize", scaleSize);
   readEnum(e, "type", {"line", "fromHead", "toHead", "bothHeads", "fromDoubleHead", "toDoubleHead", "bothDoubleHeads"},
            type);
   readEnum(e, "referencePoint", {"toPoint", "fromPoint", "midPoint"}, referencePoint);
@@ -216,11 +234,14 @@ GlimraCoilSpring::GlimraCoilSpring(double springRadius_, double crossSectionRadi
 
 void GlimraCoilSpring::initializeUsingXML(DOMElement *e) {
   GlimraDynamicColoredBody::initializeUsingXML(e);
-  if (DOMElement *c = child(e, "numberOfCoils"))
+  if (DOMElement *c = child(e, "numberOfCoils")) {
     numberOfCoils = Plexary::wrapElement(c)->getText<int>();
-  read(e, "springRadius", springRadius);
+    Glimra::Detail::warnIfNegative(c, numberOfCoils);
+  }
+  readSize(e, "springRadius", springRadius);
+  // A negative cross-section radius or nominal length asks the viewer to derive it.
   read(e, "crossSectionRadius", crossSectionRadius);
-  read(e, "scaleFactor", scaleFactor);
+  readSize(e, "scaleFactor", scaleFactor);
   read(e, "nominalLength", nominalLength);
   readEnum(e, "type", {"tube", "scaledTube", "polyline"}, type);
 }
@@ -249,7 +270,7 @@ GlimraFrame::GlimraFrame(double size_, double offset_, const Vec3 &diffuseColor_
 
 void GlimraFrame::initializeUsingXML(DOMElement *e) {
   GlimraColoredBody::initializeUsingXML(e);
-  read(e, "size", size);
+  readSize(e, "size", size);
   read(e, "offset", offset);
 }
 
@@ -271,7 +292,7 @@ GlimraLine::GlimraLine(double length_, const Vec3 &diffuseColor_, double transpa
 
 void GlimraLine::initializeUsingXML(DOMElement *e) {
   GlimraColoredBody::initializeUsingXML(e);
-  read(e, "length", length);
+  readSize(e, "length", length);
 }
 
 std::vector<std::vector<double>> GlimraLine::getVertexPositions() const {
@@ -298,8 +319,10 @@ void GlimraPlane::initializeUsingXML(DOMElement *e) {
   GlimraColoredBody::initializeUsingXML(e);
   std::vector<double> l;
   readVector(e, "length", l, 2);
-  if (!l.empty())
+  if (!l.empty()) {
     length = Vec2({l[0], l[1]});
+    Glimra::Detail::warnIfNegative(child(e, "length"), l);
+  }
 }
 
 void GlimraPlane::initializeObject(const std::shared_ptr<Glimra::Cuboid> &object) const {

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "kernel/core/admissible.h"
 #include "kernel/core/dynamic_system.h"
 #include "kernel/core/finite.h"
 #include "kernel/core/type_name.h"
@@ -40,8 +39,8 @@ void FlexibleBody::init(InitStage stage, const Jorvak::InitConfigSet &config) {
 void FlexibleBody::initializeUsingXML(xercesc::DOMElement *element) {
   NodeBasedBody::initializeUsingXML(element);
   auto *d = Jorvak::getRequiredChild(element, flexibleBodyNamespace % "massProportionalDamping");
-  // A negative coefficient would feed energy in; updateh applies only a positive one.
-  massProportionalDamping = Jorvak::readAtLeast(d, 0);
+  // 0 or a negative coefficient means no damping: updateh applies only a positive one.
+  massProportionalDamping = Plexary::wrapElement(d)->getText<double>();
 }
 
 void FlexibleBody::resetUpToDate() {

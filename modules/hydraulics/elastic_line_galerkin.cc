@@ -100,10 +100,8 @@ void ElasticLineGalerkin::initializeUsingXML(xercesc::DOMElement *element) {
                                     kind);
   auto *order = kind->getNextElementSibling();
   if (!order) throw Plexary::DOMEvalException("The order of the ansatz functions is expected after this.", kind);
-  const int n = Plexary::wrapElement(order)->getText<int>();
   // The order sizes the ansatz's matrices.
-  if (n < 0) Jorvak::refuseAt(order, "must be ≥ 0, not " + std::to_string(n));
-  setAnsatzFunction(type, n);
+  setAnsatzFunction(type, Jorvak::readIntegerAtLeast(order, 0));
   flow2d = Xml::child(element, "flow2d") != nullptr;
   relPlotPoints <<= relativePoints(Xml::required(element, "relativePlotPoints"));
 }

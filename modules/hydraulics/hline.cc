@@ -26,10 +26,11 @@ void HLine::initializeUsingXML(xercesc::DOMElement *element) {
   auto *e = Xml::child(element, "frameOfReference");
   if (!e) return;
   frameOfReferencePath = Plexary::wrapElement(e)->getAttribute("ref");
-  // Normalised: a zero or infinite direction has no height difference to give.
+  // Normalised; a zero direction means no gravity term. One not a number (or infinite) has no
+  // height difference to give.
   auto *d = Xml::required(element, "direction");
   const Vec3 direction = Plexary::wrapElement(d)->getText<Vec3>();
-  Jorvak::requireDirection(d, direction);
+  for (int i = 0; i < 3; ++i) Jorvak::requireFinite(d, direction(i));
   setDirection(direction);
 }
 

@@ -11,6 +11,7 @@
 #include "modules/hydraulics/hline.h"
 #include "modules/hydraulics/hydraulic_environment.h"
 #include "modules/hydraulics/xml_reading.h"
+#include "visualisation/xml_reading.h"
 
 using namespace talvix;
 
@@ -30,8 +31,9 @@ void HNode::initializeUsingXML(xercesc::DOMElement *element) {
     Xml::optionalValue(e, "size", size);
     Xml::optionalValue(e, "minimalPressure", pMin);
     Xml::optionalValue(e, "maximalPressure", pMax);
-    // The colour scale runs from the one to the other.
-    Jorvak::requireOrdered(Xml::child(e, "minimalPressure"), pMin, Xml::child(e, "maximalPressure"), pMax);
+    // The colour scale runs from the one to the other: a drawing value, warned of and kept.
+    if (Xml::child(e, "minimalPressure") || Xml::child(e, "maximalPressure"))
+      Glimra::Detail::warnIfUnordered(Xml::child(e, "minimalPressure"), pMin, Xml::child(e, "maximalPressure"), pMax);
     Xml::optionalValue(e, "position", position);
     enableGlimra(size, pMin, pMax, position);
   }

@@ -34,6 +34,7 @@ void Aerodynamics::setCoefficientFunction(Coefficients *f) { Jorvak::install(coe
 void Aerodynamics::initializeUsingXML(xercesc::DOMElement *element) {
   FluidForce::initializeUsingXML(element);
   auto *d = Xml::required(element, "densityFunction");
+  locateDensity(d);
   auto *c = Xml::required(element, "coefficientFunction");
   Xml::optionalAtLeast(element, "referenceSurface", 0, S);
   Xml::optionalValue(element, "windSpeed", wind);
@@ -71,7 +72,7 @@ void Aerodynamics::updatelaF() {
   const double fx = -cb * ca * c(0) - cb * sa * c(1) + sb * c(2);
   const double fy = -sa * c(0) + ca * c(1);
   const double fz = sb * ca * c(0) + sb * sa * c(1) + cb * c(2);
-  const double k = 0.5 * (*density)(height()) * S * s * s;
+  const double k = 0.5 * fluidDensity(*density, height()) * S * s * s;
   Vec3 f;
   for (int i = 0; i < 3; ++i) f(i) = k * (A1(i, 0) * fx + A1(i, 1) * fy + A1(i, 2) * fz);
   setWorldForce(f);

@@ -29,6 +29,7 @@ void Buoyancy::initializeUsingXML(xercesc::DOMElement *element) {
   FluidForce::initializeUsingXML(element);
   auto *v = Xml::required(element, "displacedVolume");
   auto *d = Xml::required(element, "densityFunction");
+  locateDensity(d);
   auto *g = Xml::required(element, "gravityFunction");
   V = Jorvak::readAtLeast(v, 0);
   setDensityFunction(Xml::function<Law>(d));
@@ -51,7 +52,7 @@ void Buoyancy::updatelaF() {
   // Gravity at the same height as the density: a gravity law that falls with height acts
   // where the body is, not at frame 0.
   const double h = height();
-  lambdaF(0) = V * (*density)(h) * (*gravity)(h);
+  lambdaF(0) = V * fluidDensity(*density, h) * (*gravity)(h);
   updlaF = false;
 }
 

@@ -1,6 +1,7 @@
 #include "modules/physics/fluid_force.h"
 
 #include "kernel/bodies/frame.h"
+#include "kernel/core/admissible.h"
 
 using namespace talvix;
 
@@ -34,6 +35,16 @@ double FluidForce::height() {
 void FluidForce::setWorldForce(const Vec3 &f) {
   const SqrMat3 &A = frame[refFrame]->evalOrientation();
   for (int c = 0; c < 3; ++c) lambdaF(c) = A(0, c) * f(0) + A(1, c) * f(1) + A(2, c) * f(2);
+}
+
+void FluidForce::refuseDensity(double rho, double h) const {
+  const std::string what = "the densityFunction gives the density " + Jorvak::admissibleText(rho) +
+                           " kg/m^3 at the height " + Jorvak::admissibleText(h) +
+                           " m: a fluid's density must be ≥ 0 (in " + getPath() + ")";
+  if (densityLocation.getLocationStack().empty()) throwError(what);
+  Plexary::DOMEvalException located(densityLocation);
+  located.setMessage(what);
+  throw located;
 }
 
 } // namespace JorvakPhysics

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "kernel/core/function.h"
 #include "kernel/links/floating_frame_link.h"
 #include "modules/physics/export.h"
 #include "modules/physics/force_arrows.h"
@@ -34,8 +35,24 @@ class JORVAK_PHYSICS_EXPORT FluidForce : public Jorvak::FloatingFrameLink {
   double height();
   // laF = A_refᵀ·f for a force f in world coordinates.
   void setWorldForce(const talvix::Vec3 &f);
+  // The fluid's density that `density` gives at the height h. One below 0 (or NaN) would turn
+  // the force around: it is refused as an error of the density function, at its element's line,
+  // wherever in the run the function gives it.
+  double fluidDensity(Jorvak::Function<double(double)> &density, double h) const {
+    const double rho = density(h);
+    if (__builtin_expect(!(rho >= 0), 0)) refuseDensity(rho, h);
+    return rho;
+  }
+  // Remembers where the density function was given (its element's file and line).
+  void locateDensity(const xercesc::DOMElement *densityFunction) {
+    densityLocation = Plexary::DOMEvalException("", densityFunction);
+  }
 
   ForceArrows arrows;
+
+ private:
+  [[noreturn, gnu::cold, gnu::noinline]] void refuseDensity(double rho, double h) const;
+  Plexary::DOMEvalException densityLocation;
 };
 
 } // namespace JorvakPhysics

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include "kernel/utils/glimra_settings.h"
@@ -14,6 +15,7 @@
 #include "visualisation/indexed_face_set.h"
 #include "visualisation/indexed_line_set.h"
 #include "visualisation/object_factory.h"
+#include "testsupport/captured_messages.h"
 #include "xmlhelper/dom.h"
 
 using namespace Jorvak;
@@ -163,6 +165,98 @@ template<class Settings> Settings readSnippet(const std::string &children) {
   Settings s;
   s.initializeUsingXML(doc->getDocumentElement());
   return s;
+}
+
+// The root element of a snippet written to a temporary file glimra-settings-*, which lives as
+// long as the returned document (the elements keep their file and line).
+std::shared_ptr<xercesc::DOMDocument> parseSnippet(const std::string &text) {
+  char name[] = "/tmp/glimra-settings-XXXXXX";
+  int fd = mkstemp(name);
+  close(fd);
+  std::ofstream(name) << text;
+  struct Remove {
+    const char *file;
+    ~Remove() { std::remove(file); }
+  } remove{name};
+  return Plexary::DOMParser::create()->parse(name, nullptr, false);
+}
+
+// Drawing values out of their range, in the kernel's settings and in the visualisation objects
+// the model names: each is warned of at its element's line with its value, and drawn as given.
+// Every snippet puts its first child on line 2.
+TEST(GlimraSettings, DrawingValuesOutOfRangeAreWarnedOfAtTheirLine) {
+  using Read = std::function<void(DOMElement *)>;
+  const Read colored = [](DOMElement *e) { GlimraColoredBody().initializeUsingXML(e); };
+  const Read dynamic = [](DOMElement *e) { GlimraDynamicColoredBody().initializeUsingXML(e); };
+  const Read arrow = [](DOMElement *e) { GlimraArrow().initializeUsingXML(e); };
+  const Read spring = [](DOMElement *e) { GlimraCoilSpring().initializeUsingXML(e); };
+  const Read frame = [](DOMElement *e) { GlimraFrame().initializeUsingXML(e); };
+  const Read plane = [](DOMElement *e) { GlimraPlane().initializeUsingXML(e); };
+  const Read shape = [](DOMElement *e) { Glimra::ObjectFactory::create<Glimra::Object>(e)->initializeUsingXML(e); };
+  const std::string gl = "gl:";
+  struct Case {
+    const char *what;
+    Read read;
+    std::string element; // the root's tag ("" for the kernel's settings element)
+    std::string children;
+    std::vector<std::string> warnings; // each located "file:line: element value ..."; none when empty
+  } cases[] = {
+      {"colour out of [0, 1]", colored, "", "<diffuseColor>[2;5;-1]</diffuseColor>",
+       {":2: diffuseColor entry 1 (hue) 2 lies above 1", ":2: diffuseColor entry 2 (saturation) 5 lies outside [0, 1]",
+        ":2: diffuseColor entry 3 (value) -1 lies outside [0, 1]"}},
+      {"negative hue colours by value", colored, "", "<diffuseColor>[-1;1;1]</diffuseColor>", {}},
+      {"transparency above 1", colored, "", "<transparency>2</transparency>",
+       {":2: transparency 2 lies outside [0, 1]"}},
+      {"negative line width", colored, "", "<lineWidth>-2</lineWidth>", {":2: lineWidth -2 is negative"}},
+      {"minimal colour value above the maximal", dynamic, "",
+       "<minimalColorValue>5</minimalColorValue>\n<maximalColorValue>1</maximalColorValue>",
+       {":3: maximalColorValue 1 lies below the minimum 5"}},
+      {"minimal colour value above the default maximal", dynamic, "", "<minimalColorValue>5</minimalColorValue>",
+       {":2: minimalColorValue 5 lies above the maximum 1"}},
+      {"unknown arrow type", arrow, "", "<type>'banana'</type>", {":2: type 'banana' is none of 'line', 'fromHead'"}},
+      {"negative arrow size", arrow, "", "<scaleSize>-2</scaleSize>", {":2: scaleSize -2 is negative"}},
+      {"negative scale length draws the arrow reversed", arrow, "", "<scaleLength>-1</scaleLength>", {}},
+      {"coil spring of negative coils", spring, "", "<numberOfCoils>-10</numberOfCoils>",
+       {":2: numberOfCoils -10 is negative"}},
+      {"derived cross-section and nominal length", spring, "",
+       "<crossSectionRadius>-1</crossSectionRadius>\n<nominalLength>-1</nominalLength>", {}},
+      {"unknown spring type", spring, "", "<type>'coiled'</type>", {":2: type 'coiled' is none of 'tube'"}},
+      {"negative frame size", frame, "", "<size>-1</size>", {":2: size -1 is negative"}},
+      {"negative plane length", plane, "", "<length>[1;-3]</length>", {":2: length entry 2 -3 is negative"}},
+      {"sphere of negative radius", shape, "Sphere", "<gl:radius>-3</gl:radius>", {":2: radius -3 is negative"}},
+      {"cuboid of a negative length", shape, "Cuboid", "<gl:length>[1;-1;1]</gl:length>",
+       {":2: length entry 2 -1 is negative"}},
+      {"shape colour, transparency and colour range", shape, "Sphere",
+       "<gl:minimalColorValue>2</gl:minimalColorValue>\n<gl:maximalColorValue>1</gl:maximalColorValue>\n"
+       "<gl:diffuseColor>[0;1;2]</gl:diffuseColor>\n<gl:transparency>-0.5</gl:transparency>\n<gl:radius>1</gl:radius>",
+       {":3: maximalColorValue 1 lies below the minimum 2", ":4: diffuseColor entry 3 (value) 2 lies outside [0, 1]",
+        ":5: transparency -0.5 lies outside [0, 1]"}},
+      {"coil spring shape of negative coils", shape, "CoilSpring",
+       "<gl:type>'tube'</gl:type>\n<gl:numberOfCoils>-10</gl:numberOfCoils>\n<gl:springRadius>1</gl:springRadius>",
+       {":3: numberOfCoils -10 is negative"}},
+      {"arrow shape of an unknown type", shape, "Arrow",
+       "<gl:diameter>1</gl:diameter>\n<gl:headDiameter>1</gl:headDiameter>\n<gl:headLength>-1</gl:headLength>\n"
+       "<gl:type>'banana'</gl:type>\n<gl:scaleLength>-1</gl:scaleLength>",
+       {":4: headLength -1 is negative", ":5: type 'banana' is none of 'line'"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text =
+        c.element.empty()
+            ? "<s xmlns='" + std::string(Plexary::jorvakURI) + "'>\n" + c.children + "</s>"
+            : "<" + gl + c.element + " xmlns:gl='" + std::string(Plexary::glimraURI) + "' name='d'>\n" + c.children +
+                  "</" + gl + c.element + ">";
+    auto doc = parseSnippet(text);
+    plexary_test::CapturedMessages messages;
+    c.read(doc->getDocumentElement());
+    const std::string out = messages.str();
+    if (c.warnings.empty()) {
+      EXPECT_EQ(out, "");
+    }
+    for (const auto &w : c.warnings)
+      EXPECT_NE(out.find(w), std::string::npos) << w << " in " << out;
+    EXPECT_EQ(out.find("glimra-settings-") == std::string::npos, c.warnings.empty()) << out; // the file
+  }
 }
 
 TEST(GlimraSettings, WordsThatNameNothing) {

@@ -95,7 +95,7 @@ void FlexibleFfrBody::initializeUsingXML(xercesc::DOMElement *element) {
                });
   if (auto *e = child(element, "stiffnessMatrix")) stiffnessMatrix = readSymmetric(e);
   if (auto *e = child(element, "dampingMatrix")) dampingMatrix = readSymmetric(e);
-  // Negative damping would feed energy in (and setUpDamping takes only positive coefficients).
+  // A negative damping ratio would feed energy into its mode.
   if (auto *e = child(element, "modalDamping")) {
     Jorvak::readMatrixText(e, modalDamping);
     requireEntries(e, modalDamping, 0, false);
@@ -107,7 +107,8 @@ void FlexibleFfrBody::initializeUsingXML(xercesc::DOMElement *element) {
       throw Plexary::DOMEvalException("The proportional damping takes two coefficients (alpha, beta), not " +
                                           to_string(d.size()) + ".",
                                       e);
-    requireEntries(e, d, 0, false);
+    // A coefficient that is not positive takes no part: with neither positive the given
+    // damping matrix stays.
     proportionalDamping(0) = d(0);
     proportionalDamping(1) = d(1);
   }
@@ -167,6 +168,8 @@ void FlexibleFfrBody::initializeUsingXML(xercesc::DOMElement *element) {
     auto body = Glimra::ObjectFactory::create<Glimra::FlexibleBody>(shape);
     setGlimraFlexibleBody(body);
     body->initializeUsingXML(shape);
+    if (auto *n = Plexary::wrapElement(shape)->getFirstElementChildNamed(Glimra::GLIMRA % "numberOfVertexPositions"))
+      glimraVertexCountLocation = Plexary::DOMEvalException("", n);
   }
   if (auto *e = child(element, "glimraNodeNumbers")) glimraNodeNumbers = readIntegers(e);
   if (auto *e = child(element, "glimraColorRepresentation")) {

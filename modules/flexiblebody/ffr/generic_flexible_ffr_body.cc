@@ -309,6 +309,17 @@ void GenericFlexibleFfrBody::checkNodalData() {
   }
 }
 
+void GenericFlexibleFfrBody::refuseVertexCount(int count, int drawn) const {
+  // Each plotted row holds one vertex per drawn node: any other count fails at the first row.
+  const std::string what = "numberOfVertexPositions " + to_string(count) + " does not match the " + to_string(drawn) +
+                           " drawn nodes (glimraNodeNumbers, or all nodes when it is absent): give " +
+                           to_string(drawn) + ", or 0 to take their number";
+  if (glimraVertexCountLocation.getLocationStack().empty()) throwError(what);
+  Plexary::DOMEvalException located(glimraVertexCountLocation);
+  located.setMessage(what);
+  throw located;
+}
+
 void GenericFlexibleFfrBody::init(InitStage stage, const Jorvak::InitConfigSet &config) {
   if (stage == preInit) {
     if (generalizedVelocityOfRotation == unknown) throwError("Generalized velocity of rotation unknown");
@@ -381,9 +392,13 @@ void GenericFlexibleFfrBody::init(InitStage stage, const Jorvak::InitConfigSet &
     }
     if (getPlotFeature(Jorvak::glimra) && glimraBody) {
       if (glimraNodeNumbers.empty()) glimraNodeNumbers = nodeNumbers;
-      if (auto *flexible = dynamic_cast<Glimra::FlexibleBody *>(glimraBody.get()))
+      if (auto *flexible = dynamic_cast<Glimra::FlexibleBody *>(glimraBody.get())) {
+        const int drawn = static_cast<int>(glimraNodeNumbers.size());
         if (flexible->getNumberOfVertexPositions() == 0)
-          flexible->setNumberOfVertexPositions(static_cast<int>(glimraNodeNumbers.size()));
+          flexible->setNumberOfVertexPositions(drawn);
+        else if (flexible->getNumberOfVertexPositions() != drawn)
+          refuseVertexCount(flexible->getNumberOfVertexPositions(), drawn);
+      }
     }
     for (int &n : plotNodeNumbers) n = getNodeIndex(n, this);
     for (int &n : glimraNodeNumbers) n = getNodeIndex(n, this);

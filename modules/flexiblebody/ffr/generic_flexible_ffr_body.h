@@ -20,6 +20,7 @@
 #include "kernel/core/function.h"
 #include "matrix/matrices.h"
 #include "modules/flexiblebody/node_based_body.h"
+#include "xmlhelper/dom.h"
 
 namespace Jorvak {
 class InPlaceJacobians;
@@ -167,6 +168,8 @@ class JORVAK_FLEXIBLEBODY_EXPORT GenericFlexibleFfrBody : public NodeBasedBody {
   static double equivalentStress(const talvix::Vec6 &s);
 
  protected:
+  // Refuses a drawing vertex count that is not the number of drawn nodes, at its XML line.
+  [[noreturn]] void refuseVertexCount(int count, int drawn) const;
   void assemble();
   void prefillMassMatrix();
   void updateMb();
@@ -224,6 +227,9 @@ class JORVAK_FLEXIBLEBODY_EXPORT GenericFlexibleFfrBody : public NodeBasedBody {
   std::vector<std::vector<talvix::SqrMatV>> nodalGeometricStiffnessMatrixDueToMomentArray;
   std::vector<int> plotNodeNumbers, glimraNodeNumbers;
   int glimraColorRepresentation{0};
+  // Where the drawing's vertex count was given in XML (no location when it was not): a count
+  // other than the number of drawn nodes is refused there at the plotting stage.
+  Plexary::DOMEvalException glimraVertexCountLocation;
 
   // Assembled constant blocks.
   talvix::SymMat3 inertiaTensorOfZerothOrder;

@@ -87,25 +87,13 @@ void FlexibleBody1s33RCM::setLehrDamping(double e1, double e2) {
 void FlexibleBody1s33RCM::initializeUsingXML(xercesc::DOMElement *element) {
   FlexibleBody::initializeUsingXML(element);
   const auto child = [&](const char *name) { return Jorvak::getRequiredChild(element, flexibleBodyNamespace % name); };
-  const auto number = [&](const char *name) { return Plexary::wrapElement(child(name))->getText<double>(); };
-  auto *count = child("numberOfElements");
-  const int elements = Plexary::wrapElement(count)->getText<int>();
-  if (elements < 1) Jorvak::refuseAt(count, "must be ≥ 1, not " + to_string(elements));
-  setNumberElements(elements);
+  setNumberElements(Jorvak::readIntegerAtLeast(child("numberOfElements"), 1));
   // The element length divides the stiffness: a length ≤ 0 gives no ring.
   setLength(Jorvak::readAbove(child("length"), 0));
-  // A modulus that is not positive gives no (or a negative) stiffness.
-  const auto modulus = [&](const char *name) {
-    const double value = number(name);
-    if (!(value > 0))
-      throw Plexary::DOMEvalException(std::string("'") + name + "' must be a positive number (in N/m^2), not " +
-                                          talvix::toString(value) + ".",
-                                      child(name));
-    return value;
-  };
-  youngsModulus = modulus("youngsModulus");
-  shearModulus = modulus("shearModulus");
-  requireIsotropicModuli(youngsModulus, child("shearModulus"), shearModulus);
+  // E and G are independent data (a composite or wood has E/G far from that of a metal); one
+  // that is not positive gives no (or a negative) stiffness.
+  youngsModulus = Jorvak::readAbove(child("youngsModulus"), 0);
+  shearModulus = Jorvak::readAbove(child("shearModulus"), 0);
   density = Jorvak::readAbove(child("density"), 0);
   crossSectionArea = Jorvak::readAbove(child("crossSectionArea"), 0);
   xercesc::DOMElement *I = child("momentOfInertia");

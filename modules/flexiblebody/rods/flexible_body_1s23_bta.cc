@@ -63,25 +63,13 @@ void FlexibleBody1s23BTA::initializeUsingXML(xercesc::DOMElement *element) {
   FlexibleBody1s::initializeUsingXML(element);
   initialStateGiven = Plexary::wrapElement(element)->getFirstElementChildNamed(Jorvak::jorvakNamespace % "generalizedInitialPosition") ||
                       Plexary::wrapElement(element)->getFirstElementChildNamed(Jorvak::jorvakNamespace % "generalizedInitialVelocity");
-  auto *ne = Jorvak::getRequiredChild(element, flexibleBodyNamespace % "numberOfElements");
-  const int n = Plexary::wrapElement(ne)->getText<int>();
-  if (n < 1) throw Plexary::DOMEvalException("The beam needs at least one element, not " + std::to_string(n) + ".", ne);
-  setNumberElements(n);
+  setNumberElements(Jorvak::readIntegerAtLeast(required(element, "numberOfElements"), 1));
   // The element length divides the stiffness: a length ≤ 0 gives no beam.
   length = Jorvak::readAbove(required(element, "length"), 0);
-  // A modulus that is not positive gives no (or a negative) bending or torsional stiffness.
-  const auto modulus = [element](const char *name) {
-    auto *e = Jorvak::getRequiredChild(element, flexibleBodyNamespace % name);
-    const double value = Plexary::wrapElement(e)->getText<double>();
-    if (!(value > 0))
-      throw Plexary::DOMEvalException(std::string("'") + name + "' must be a positive number (in N/m^2), not " +
-                                          talvix::toString(value) + ".",
-                                      e);
-    return value;
-  };
-  E = modulus("youngsModulus");
-  G = modulus("shearModulus");
-  requireIsotropicModuli(E, required(element, "shearModulus"), G);
+  // E and G are independent data (a composite or wood has E/G far from that of a metal); one
+  // that is not positive gives no (or a negative) bending or torsional stiffness.
+  E = Jorvak::readAbove(required(element, "youngsModulus"), 0);
+  G = Jorvak::readAbove(required(element, "shearModulus"), 0);
   rho = Jorvak::readAbove(required(element, "density"), 0);
   A = Jorvak::readAbove(required(element, "crossSectionArea"), 0);
   auto *mi = Jorvak::getRequiredChild(element, flexibleBodyNamespace % "momentOfInertia");

@@ -81,10 +81,8 @@ const jorvak_test::ModelVariant variants[] = {
      "normal must be a direction of finite, non-zero length", "hydraulic_piston.jorvak.xml:59"},
     {"piston surface of zero area", "hydraulic_piston", "<hyd:area>1e-3<", "<hyd:area>0<", "area must be > 0, not 0",
      "hydraulic_piston.jorvak.xml:60"},
-    {"line of zero direction", "orifices", "<hyd:direction>[0;0;-5]<", "<hyd:direction>[0;0;0]<",
-     "direction must be a direction of finite, non-zero length, not [0; 0; 0]", "orifices.jorvak.xml:67"},
     {"line of a direction not a number", "orifices", "<hyd:direction>[0;0;-5]<", "<hyd:direction>[0;nan;-5]<",
-     "direction must be a direction of finite, non-zero length", "orifices.jorvak.xml:67"},
+     "direction must be finite, not", "orifices.jorvak.xml:67"},
 };
 
 class RefusedHydraulicValues : public jorvak_test::ModelVariantTest {
@@ -95,6 +93,18 @@ class RefusedHydraulicValues : public jorvak_test::ModelVariantTest {
 class LaminarPipeRegime : public jorvak_test::ModelRunTest {
  protected:
   LaminarPipeRegime() : ModelRunTest(RUNNER_PROGRAM) {}
+
+  // Runs the model `model` of `directory` with the text `from` replaced by `to`.
+  jorvak_test::RunResult runReplaced(const std::string &directory, const std::string &model, const std::string &from,
+                                     const std::string &to) const {
+    const std::string file = model + ".jorvak.xml";
+    std::string text = jorvak_test::readFile(directory + "/" + file);
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    jorvak_test::writeFile(file, text);
+    return runRunner(file);
+  }
 };
 
 } // namespace
@@ -117,12 +127,8 @@ TEST_F(LaminarPipeRegime, PastItsReynoldsNumberWarnsOnceAtTheLaw) {
   };
   for (const Case &c : {Case{"0.01", 0}, Case{"10", 1}}) {
     SCOPED_TRACE(c.diameter);
-    std::string text = jorvak_test::readFile(RUNNER_MODEL_DIR "/hydraulic_laminar_pipe.jorvak.xml");
-    const std::string from = "<hyd:diameter>0.01<";
-    ASSERT_NE(text.find(from), std::string::npos);
-    text.replace(text.find(from), from.size(), std::string("<hyd:diameter>") + c.diameter + "<");
-    jorvak_test::writeFile("hydraulic_laminar_pipe.jorvak.xml", text);
-    const auto r = runRunner("hydraulic_laminar_pipe.jorvak.xml");
+    const auto r = runReplaced(RUNNER_MODEL_DIR, "hydraulic_laminar_pipe", "<hyd:diameter>0.01<",
+                               std::string("<hyd:diameter>") + c.diameter + "<");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(jorvak_test::occurrences(r.output, warning), c.warnings) << r.output;
     if (c.warnings) {
@@ -130,4 +136,23 @@ TEST_F(LaminarPipeRegime, PastItsReynoldsNumberWarnsOnceAtTheLaw) {
       EXPECT_NE(r.output.find("/Object[pipe]/Function[PressureLoss]"), std::string::npos) << r.output;
     }
   }
+}
+
+// A line's zero direction means no gravity term: the line runs as one without a frame of
+// reference.
+using HydraulicLineRuns = LaminarPipeRegime;
+
+TEST_F(HydraulicLineRuns, ZeroDirectionMeansNoGravityTerm) {
+  const auto r = runReplaced(HYDRAULICS_FIXTURE_DIR, "orifices", "<hyd:direction>[0;0;-5]<", "<hyd:direction>[0;0;0]<");
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
+// A node's pressure colour scale that runs backwards is a drawing value: warned of at its line,
+// and the run goes on.
+TEST_F(HydraulicLineRuns, BackwardPressureScaleIsWarnedOfAtItsLine) {
+  const auto r = runReplaced(RUNNER_MODEL_DIR, "hydraulic_laminar_pipe", "<hyd:minimalPressure>1e5<",
+                             "<hyd:minimalPressure>2e5<");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("hydraulic_laminar_pipe.jorvak.xml:26"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("maximalPressure 101000 lies below the minimum 200000"), std::string::npos) << r.output;
 }

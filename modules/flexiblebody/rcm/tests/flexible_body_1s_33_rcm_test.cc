@@ -219,11 +219,11 @@ TEST_F(SpatialBeamInSystem, XmlErrorsAreLocated) {
       {"<numberOfElements>2</numberOfElements>" +
            tail.substr(0, tail.find("<youngsModulus>")) + "<youngsModulus>0</youngsModulus>" +
            tail.substr(tail.find("<shearModulus>")) + "<momentOfInertia>[1;1;1]</momentOfInertia>",
-       "ring.xml:1: 'youngsModulus' must be a positive number (in N/m^2), not 0."},
+       "ring.xml:1: youngsModulus must be > 0, not 0"},
       {"<numberOfElements>2</numberOfElements>" +
            tail.substr(0, tail.find("<shearModulus>")) + "<shearModulus>0</shearModulus>" +
            tail.substr(tail.find("<density>")) + "<momentOfInertia>[1;1;1]</momentOfInertia>",
-       "ring.xml:1: 'shearModulus' must be a positive number (in N/m^2), not 0."},
+       "ring.xml:1: shearModulus must be > 0, not 0"},
   };
   for (const Case &c : cases) {
     FlexibleBody1s33RCM b;

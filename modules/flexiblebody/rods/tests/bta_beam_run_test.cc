@@ -95,7 +95,7 @@ const jorvak_test::ModelVariant variants[] = {
     {"no number of elements", "bta_beam", "<flex:numberOfElements>8</flex:numberOfElements>", "", "numberOfElements",
      "bta_beam.jorvak.xml:"},
     {"zero elements", "bta_beam", "<flex:numberOfElements>8<", "<flex:numberOfElements>0<",
-     "The beam needs at least one element, not 0.", "bta_beam.jorvak.xml:"},
+     "numberOfElements must be ≥ 1, not 0", "bta_beam.jorvak.xml:"},
     {"drawing without spine extrusion", "bta_beam",
      "<gl:SpineExtrusion name=\"Beam\">\n"
      "            <gl:contour>[-0.005,-0.005,1;0.005,-0.005,1;0.005,0.005,1;-0.005,0.005,1;-0.005,-0.005,1]</gl:contour>\n"
