@@ -21,6 +21,7 @@
 #include "testsupport/python_reference.h"
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
+#include "xmlhelper/namespaces.h"
 
 using namespace std;
 using namespace jorvak_test;
@@ -852,13 +853,14 @@ TEST_F(FMUTest, CoSimulationWritesTheRowsOfAWholeRun) {
     integrators.push_back(schema.substr(name, schema.find('"', name) - name));
   }
   ASSERT_GE(integrators.size(), 20u);
-  // Settings besides the time span: the fixed-step schemes step by 1 ms.
+  // Settings besides the time span: the fixed-step schemes step by 1 ms, Boost's Euler by 0.1 ms.
   const map<string, string> settings{{"ExplicitEulerIntegrator", "<stepSize>1e-3</stepSize>"},
                                      {"ImplicitEulerIntegrator", "<stepSize>1e-3</stepSize>"},
                                      {"TimeSteppingIntegrator", "<stepSize>1e-3</stepSize>"},
                                      {"ThetaTimeSteppingIntegrator", "<stepSize>1e-3</stepSize>"},
                                      {"HETS2Integrator", "<stepSize>1e-3</stepSize>"},
-                                     {"QuasiStaticIntegrator", "<stepSize>1e-3</stepSize>"}};
+                                     {"QuasiStaticIntegrator", "<stepSize>1e-3</stepSize>"},
+                                     {"BoostOdeintDOS_Euler", "<initialStepSize>1e-4</initialStepSize>"}};
   const string model = readFile(flatModel);
   const size_t from = model.find("<RKSuiteIntegrator"), to = model.find("</RKSuiteIntegrator>") + 20;
   const string ns = model.substr(model.find("xmlns=", from), model.find('>', from) - model.find("xmlns=", from));
@@ -928,7 +930,8 @@ TEST_F(FMUTest, TerminationWarnsOfStepsThatDidNotConverge) {
 
 // The rolling wheel reads its tyre's property file: the FMU carries it, at its place beside
 // the model, and runs as the runner does; a model whose file is missing is refused by the
-// element and the name as written, and one that names a file outside its directory too.
+// element and the name as written, and one that names a file outside its directory too. A
+// project (preprocessed in the FMU) carries its files the same way.
 TEST_F(FMUTest, FMUCarriesTheFilesItsModelReads) {
   const string examples = EXAMPLE_MODEL_DIR, work = *dir / "rolling-wheel";
   bfs::create_directories(work);
@@ -957,6 +960,34 @@ TEST_F(FMUTest, FMUCarriesTheFilesItsModelReads) {
     EXPECT_NE(refused.output.find(bad + "/m.jorvak.xml, line "), string::npos) << refused.output;
     EXPECT_NE(refused.output.find(c.message), string::npos) << refused.output;
     for (const auto &e : bfs::directory_iterator(bad)) EXPECT_NE(e.path().extension(), ".fmu") << e.path();
+  }
+
+  // A project's files are found in its preprocessed document: the Inventor drawing of the
+  // mass, in a folder below the project, travels along; a missing one is refused by element.
+  for (const bool present : {true, false}) {
+    SCOPED_TRACE(present);
+    const string project = *dir / (present ? "project-drawing" : "project-no-drawing");
+    bfs::create_directories(project + "/drawing");
+    string text = readFile(projectModel);
+    const string body = "<stateDependentTranslation><TranslationAlongXAxis/></stateDependentTranslation>";
+    text.insert(text.find(body) + body.size(), "<glimraRigidBody><gl:IvBody name=\"Shape\" xmlns:gl=\"" + string(Plexary::glimraURI) +
+                                                 "\"><gl:ivFileName>'drawing/shape.iv'</gl:ivFileName></gl:IvBody></glimraRigidBody>");
+    writeFile(project + "/msd.jvkx", text);
+    const string drawing = "#Inventor V2.1 ascii\n\nSeparator { Cube { } }\n";
+    if (present) writeFile(project + "/drawing/shape.iv", drawing);
+    const string root = project + "/fmu";
+    const auto made = run("/usr/bin/python3", {MAKE_FMU_SCRIPT, CREATE_FMU_PROGRAM, root, project + "/msd.jvkx"});
+    if (!present) {
+      EXPECT_NE(made.status, 0) << made.output;
+      EXPECT_NE(made.output.find(project + "/msd.jvkx, line "), string::npos) << made.output;
+      EXPECT_NE(made.output.find("element 'ivFileName': the file 'drawing/shape.iv' does not exist"), string::npos) << made.output;
+      continue;
+    }
+    ASSERT_EQ(made.status, 0) << made.output;
+    EXPECT_EQ(readFile(root + "/resources/model/drawing/shape.iv"), drawing);
+    const HostRun r = host(root, "me", {"instantiate", "-", "-", "init", "0", "-", "euler", "1e-3", "0.01", "8", "9", "none", "free"});
+    EXPECT_TRUE(r.fails.empty()) << r.result.output;
+    EXPECT_EQ(r.rows.size(), 11u) << r.result.output;
   }
 }
 
