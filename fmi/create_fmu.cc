@@ -1,11 +1,13 @@
 // jorvakCreateFMU [--cosim] [--modulePath DIR]... <model>: assembles an FMI 1.0 FMU from a
 // model and writes <system>.fmu into the working directory.
 // - a flat project (root JorvakProject, evaluator xmlflat) goes in as
-//   resources/model/Model.flat.jvkx with the flat-XML instance library;
+//   resources/model/Model.flat.jvkx with the flat-XML instance library, the files it reads
+//   while it runs (model_data_files.h) beside it as they lie beside the model;
 // - a compiled model (a .so with the entry jorvakSrcFMI) as resources/model/libjorvakfmi_model.so
 //   with the compiled-model library;
 // - any other project is preprocessed at FMI initialisation: the project and every file it
-//   reads (all below its directory) go to resources/model with XMLProjectFile.txt.
+//   reads, while it is preprocessed or while it runs (all below its directory), go to
+//   resources/model with XMLProjectFile.txt.
 // The model is built once, by the instance library's own functions, in a private temporary
 // directory; that run writes modelDescription.xml (in the FMU's root and, for hosts that unpack
 // only binaries/ and resources/, in resources/). The archive is written under a temporary
