@@ -1,13 +1,16 @@
 // jorvakCreateFMU [--cosim] [--modulePath DIR]... <model>: assembles an FMI 1.0 FMU from a
 // model and writes <system>.fmu into the working directory.
 // - a flat project (root JorvakProject, evaluator xmlflat) goes in as
-//   resources/model/Model.flat.jvkx with the flat-XML instance library;
+//   resources/model/Model.flat.jvkx with the flat-XML instance library, the files it reads
+//   while it runs (model_data_files.h) beside it as they lie beside the model;
 // - a compiled model (a .so with the entry jorvakSrcFMI) as resources/model/libjorvakfmi_model.so
 //   with the compiled-model library;
 // - any other project is preprocessed at FMI initialisation: the project and every file it
-//   reads (all below its directory) go to resources/model with XMLProjectFile.txt.
+//   reads, while it is preprocessed or while it runs (all below its directory), go to
+//   resources/model with XMLProjectFile.txt.
 // The model is built once, by the instance library's own functions, in a private temporary
-// directory; that run writes modelDescription.xml. The archive is written under a temporary
+// directory; that run writes modelDescription.xml (in the FMU's root and, for hosts that unpack
+// only binaries/ and resources/, in resources/). The archive is written under a temporary
 // name and renamed, so a failed run leaves no .fmu behind.
 
 #include <dlfcn.h>
@@ -33,6 +36,7 @@
 
 #include "fmi/fmi1.h"
 #include "fmi/in_directory.h"
+#include "fmi/model_data_files.h"
 #include "xmlhelper/dom.h"
 #include "xmlhelper/namespaces.h"
 
@@ -119,6 +123,18 @@ Variant variantOf(const bfs::path &model) {
   const size_t first = text.find_first_not_of(" \t\r\n"), last = text.find_last_not_of(" \t\r\n");
   const bool flat = first != string::npos && text.substr(first, last + 1 - first) == "xmlflat";
   return flat ? Variant::xml : Variant::ppxml;
+}
+
+// The files a flat model reads while it runs, each at its place relative to the model's file
+// (a project's are found in its preprocessed document, by the instance library).
+void copyDataFiles(const bfs::path &model, const bfs::path &modelDir) {
+  auto parser = Plexary::DOMParser::create(static_cast<xercesc::DOMElement *>(nullptr));
+  const shared_ptr<xercesc::DOMDocument> doc = parser->parse(model, nullptr, false);
+  for (const auto &reference : JorvakFMI::dataFileReferences(doc->getDocumentElement())) {
+    const bfs::path relative = JorvakFMI::carriedPath(reference, model.parent_path());
+    bfs::create_directories((modelDir / relative).parent_path());
+    copyFile(reference.file, modelDir / relative);
+  }
 }
 
 // The loaded libraries that are no system library (ours and the modules'), each by the name
@@ -259,7 +275,10 @@ int createFMU(bool cosim, bool compress, const vector<string> &moduleDirs, const
     bfs::create_directories(dir);
   switch (variant) {
     case Variant::src: copyFile(model, modelDir / "libjorvakfmi_model.so"); break;
-    case Variant::xml: copyFile(model, modelDir / "Model.flat.jvkx"); break;
+    case Variant::xml:
+      copyFile(model, modelDir / "Model.flat.jvkx");
+      copyDataFiles(model, modelDir);
+      break;
     // The building run reads the project where it is (the name is taken relative to the model directory).
     case Variant::ppxml: ofstream((modelDir / "XMLProjectFile.txt").string()) << model.lexically_relative(modelDir).string() << "\n"; break;
   }
@@ -289,7 +308,14 @@ int createFMU(bool cosim, bool compress, const vector<string> &moduleDirs, const
       throw runtime_error(text);
     }
   }
-  ofstream((fmu / "modelDescription.xml").string()) << description;
+  // The root's copy is the standard's; the one in resources/ serves a host that unpacks only
+  // binaries/ and resources/ (the instance reads the root's when it is there).
+  for (const bfs::path &file : {fmu / "modelDescription.xml", fmu / "resources" / "modelDescription.xml"}) {
+    ofstream out(file.string());
+    out << description;
+    out.close();
+    if (!out) throw runtime_error("Cannot write " + file.string() + ".");
+  }
 
   if (variant == Variant::ppxml) {
     const bfs::path projectDir = model.parent_path();

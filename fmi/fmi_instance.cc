@@ -72,6 +72,18 @@ DefaultStreams &defaultStreams() {
 std::mutex liveInstancesMutex;
 set<FMIInstance *> liveInstances;
 
+// The model description of the FMU at `root`: the one in the root, which the standard puts
+// there; a host that unpacked only binaries/ and resources/ has the creator's copy in
+// resources/ instead.
+bfs::path modelDescriptionFile(const bfs::path &root) {
+  const bfs::path inRoot = root / "modelDescription.xml", inResources = root / "resources" / "modelDescription.xml";
+  boost::system::error_code ec;
+  if (bfs::is_regular_file(inRoot, ec)) return inRoot;
+  if (bfs::is_regular_file(inResources, ec)) return inResources;
+  throw runtime_error("The FMU has no model description: neither " + inRoot.string() + " nor " + inResources.string() +
+                      " exists.");
+}
+
 // An unsigned count or reference of the model description: decimal digits only, so that "-1"
 // is refused instead of reading as 4294967295.
 unsigned int unsignedAttribute(const xercesc::DOMElement *e, const char *attribute) {
@@ -134,7 +146,7 @@ FMIInstance::FMIInstance(bool cosim_, fmiString instanceName_, fmiString GUID, f
   parser = Plexary::DOMParser::create(static_cast<xercesc::DOMElement *>(nullptr));
   msg(Debug) << "Read modelDescription file." << endl;
   const bfs::path root = bfs::canonical(fmuLoc()).lexically_normal().parent_path().parent_path().parent_path().parent_path();
-  shared_ptr<xercesc::DOMDocument> doc = parser->parse(root / "modelDescription.xml", nullptr, false);
+  shared_ptr<xercesc::DOMDocument> doc = parser->parse(modelDescriptionFile(root), nullptr, false);
   const xercesc::DOMElement *md = doc->getDocumentElement();
 
   if (!cosim) {

@@ -115,7 +115,9 @@ void FMIInstance::initialize() {
     msg(Debug) << "Initialize initial conditions of the DynamicSystemSolver." << endl;
     systemSolver->evalz0();
     systemSolver->computeInitialCondition();
-    systemSolver->plot();
+    // In co-simulation the integrator's preIntegrate writes the row at the start time, from
+    // the same state: a row here would stand twice in the plot file.
+    if (!cosim) systemSolver->plot();
   }
 }
 

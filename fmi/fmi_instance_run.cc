@@ -220,6 +220,8 @@ void FMIInstance::terminate() {
       }
     } else
       systemSolver->plot();
+    // The end of the run, as in the runners: one warning when some step did not converge.
+    systemSolver->warnOfNonConvergence();
     timeStorage = systemSolver->getTime();
   }
   releaseSystem();
@@ -259,11 +261,10 @@ void FMIInstance::doStep(fmiReal currentCommunicationPoint, fmiReal communicatio
                         valueText(communicationStepSize) + "; nothing was integrated.");
   const double t = s.getTime();
   if (fabs(t - currentCommunicationPoint) > 1e-13) {
+    // Both to 17 significant digits: times that differ by round-off would print alike.
     ostringstream str;
-    str.precision(1);
-    str << "Internal time " << t;
-    str.precision(16);
-    str << " and the time got by fmiDoStep " << currentCommunicationPoint << " differs.";
+    str.precision(17);
+    str << "Internal time " << t << " and the time got by fmiDoStep " << currentCommunicationPoint << " differs.";
     throw runtime_error(str.str());
   }
   if (communicationStepSize < 1e-13) {

@@ -56,14 +56,12 @@ string FMIInstance::describeModel(string &systemName, string &integratorName) {
   systemName = systemSolver->getName();
   integratorName = integrator ? Jorvak::fixXMLLocalName(Jorvak::demangledTypeName(typeid(*integrator))) : "";
   // The host calls the integrator once per communication step: one that only runs the whole
-  // span at once would fail at every fmiInitializeSlave.
+  // span at once would fail at every fmiInitializeSlave. Which can is the kernel's answer, so
+  // the message names none by hand (the README lists them).
   if (cosim && integrator && !integrator->runsPiecewise())
     throw runtime_error("The model's " + integratorName +
-                        " integrates only the whole time span at once, not step by step as a co-simulation FMU needs."
-                        " Integrators that can: DOPRI5Integrator, DOP853Integrator, ODEXIntegrator, RKSuiteIntegrator,"
-                        " the BoostOdeintDOS integrators, ExplicitEulerIntegrator, ImplicitEulerIntegrator,"
-                        " TimeSteppingIntegrator, ThetaTimeSteppingIntegrator, TimeSteppingSSCIntegrator,"
-                        " HETS2Integrator and QuasiStaticIntegrator.");
+                        " integrates only the whole time span at once, not step by step as a co-simulation FMU needs:"
+                        " choose an integrator that runs piecewise (the README lists them).");
 
   ostringstream xml;
   xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";

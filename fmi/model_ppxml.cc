@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "fmi/fmi_instance.h"
+#include "fmi/model_data_files.h"
 #include "fmi/model_location.h"
 #include "fmi/model_xml_common.h"
 #include "fmi/model_parameters.h"
@@ -120,6 +121,12 @@ void FMIInstance::addModelParametersAndCreateSystem(vector<shared_ptr<Variable>>
   if (describing) {
     modelFilesRead = {projectFile.string()};
     for (const auto &file : preprocess.getDependencies()) modelFilesRead.push_back(file.string());
+    // The files the model reads while it runs: refused here, by element, when the FMU could
+    // not carry them.
+    for (const auto &reference : dataFileReferences(doc->getDocumentElement())) {
+      carriedPath(reference, projectFile.parent_path());
+      modelFilesRead.push_back(reference.file.string());
+    }
   }
 
   msg(Debug) << "Convert XML parameters to FMI parameters." << endl;

@@ -2,10 +2,11 @@
  * of its arguments in order, printing one line per result, per failed call and per logger
  * call, for the tests to read.
  *
- *   fmi_host <binary> me|cs <command>...
+ *   fmi_host <binary> me|cs [--description FILE] <command>...
  *
- * The FMU root is the directory three levels above the binary; its modelDescription.xml gives
- * the GUID and the numbers of states and event indicators. Commands:
+ * The FMU root is the directory three levels above the binary; its modelDescription.xml (or
+ * FILE, for a host that read the description from the archive and unpacked only binaries/ and
+ * resources/) gives the GUID and the numbers of states and event indicators. Commands:
  *   instantiate NAME GUID     ("-" for the host's name or the description's GUID); an
  *                             instance made before stays alive, the commands go to the new one
  *   debug 0|1                 fmiSetDebugLogging
@@ -88,7 +89,7 @@ static void attribute(const char *text, const char *name, char *out, size_t size
   out[n] = 0;
 }
 
-static void readDescription(const char *binaryPath) {
+static void readDescription(const char *binaryPath, const char *description) {
   char file[4200], *text, value[64];
   FILE *f;
   long size;
@@ -99,7 +100,10 @@ static void readDescription(const char *binaryPath) {
     char *slash = strrchr(root, '/');
     if (slash) *slash = 0;
   }
-  snprintf(file, sizeof(file), "%s/modelDescription.xml", root);
+  if (description)
+    snprintf(file, sizeof(file), "%s", description);
+  else
+    snprintf(file, sizeof(file), "%s/modelDescription.xml", root);
   f = fopen(file, "rb");
   if (!f) {
     printf("no %s\n", file);
@@ -249,20 +253,25 @@ static void callWithNulls(void) {
 }
 
 int main(int argc, char **argv) {
-  int a;
+  int a = 3;
   double t = 0;
+  const char *description = NULL;
   if (argc < 3) {
-    fprintf(stderr, "usage: fmi_host <binary> me|cs <command>...\n");
+    fprintf(stderr, "usage: fmi_host <binary> me|cs [--description FILE] <command>...\n");
     return 2;
   }
   cosim = strcmp(argv[2], "cs") == 0;
-  readDescription(argv[1]);
+  if (argc > 4 && strcmp(argv[3], "--description") == 0) {
+    description = argv[4];
+    a = 5;
+  }
+  readDescription(argv[1], description);
   binary = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
   if (!binary) {
     printf("dlopen %s\n", dlerror());
     return 3;
   }
-  for (a = 3; a < argc; ++a) {
+  for (; a < argc; ++a) {
     const char *c = argv[a];
     if (strcmp(c, "instantiate") == 0 && a + 2 < argc) {
       const char *name = strcmp(argv[a + 1], "-") == 0 ? "host" : argv[a + 1];

@@ -15,9 +15,13 @@
 
 #include <boost/filesystem.hpp>
 
+#include "kernel/core/object_factory.h"
+#include "kernel/integrators/integrator.h"
 #include "testsupport/child_process.h"
 #include "testsupport/python_reference.h"
 #include "testsupport/temp_directory.h"
+#include "xmlhelper/dom.h"
+#include "xmlhelper/namespaces.h"
 
 using namespace std;
 using namespace jorvak_test;
@@ -73,6 +77,13 @@ struct HostRun {
   }
 };
 
+// The rows of a data set of a plot file: time and first value.
+vector<pair<double, double>> plotRows(const string &file, const string &dataset) {
+  vector<pair<double, double>> rows;
+  for (const auto &line : pythonLines(reference, {"rows", file, dataset})) rows.emplace_back(stod(line.at(0)), stod(line.at(1)));
+  return rows;
+}
+
 class FMUTest : public testing::Test {
   protected:
     static void SetUpTestSuite() { dir = make_unique<TestDirectory>("jorvak-fmu-", TestDirectory::Home::keep); }
@@ -117,6 +128,33 @@ class FMUTest : public testing::Test {
       const string where = cwd.empty() ? *dir / ("run-" + to_string(++runs)) : cwd;
       bfs::create_directories(where);
       return HostRun(runIn(where, FMI_HOST_PROGRAM, args, env));
+    }
+
+    // The co-simulation FMU of `work`/`model`, stepped by 0.05 s `steps` times from 0 to its
+    // end time, writes the rows of the runner's whole run of the model (in `work`): the same
+    // times, each once, and the values of the first column of `dataset` within `tolerance`.
+    static void expectRowsOfAWholeRun(const string &work, const string &model, const string &plotFile, const string &dataset,
+                                      int steps, double tolerance) {
+      const string root = work + "/fmu";
+      bfs::create_directories(work + "/host");
+      const auto made = run("/usr/bin/python3", {MAKE_FMU_SCRIPT, CREATE_FMU_PROGRAM, root, "--cosim", work + "/" + model});
+      ASSERT_EQ(made.status, 0) << made.output;
+      const HostRun r = host(root, "cs", {"instantiate", "-", "-", "init", "0", to_string(steps * 0.05), "cosim", "0.05",
+                                          to_string(steps), "-1", "terminate", "free"}, work + "/host");
+      EXPECT_TRUE(r.fails.empty()) << r.result.output;
+      const auto ran = runIn(work, RUNNER_PROGRAM, {model});
+      ASSERT_EQ(ran.status, 0) << ran.output;
+      const auto whole = plotRows(work + "/" + plotFile, dataset);
+      const auto stepped = plotRows(work + "/host/" + plotFile, dataset);
+      EXPECT_EQ(stepped.size(), whole.size()) << "last rows at " << (stepped.empty() ? NAN : stepped.back().first) << " and "
+                                              << (whole.empty() ? NAN : whole.back().first);
+      for (size_t k = 0; k < min(whole.size(), stepped.size()); ++k) {
+        if (k > 0) {
+          EXPECT_GT(stepped[k].first, stepped[k - 1].first) << "row " << k;
+        }
+        EXPECT_NEAR(stepped[k].first, whole[k].first, 1e-12) << "row " << k;
+        EXPECT_NEAR(stepped[k].second, whole[k].second, tolerance) << "t " << whole[k].first;
+      }
     }
 
     static string flatME() { return fmu("flat-me", {flatModel}); }
@@ -456,7 +494,10 @@ TEST_F(FMUTest, ErrorsReachTheLogger) {
     {"output set", false, {"instantiate", "-", "-", "init", "0", "-", "setr", y, "1"}, {"fmiSetReal 3"},
      "In variable '#r7#': Setting this variable is not allowed or is not of type real."},
     {"time of a communication point", true, {"instantiate", "-", "-", "init", "0", "-", "dostep", "2.273736754432321e-13", "0.01"},
-     {"fmiDoStep 3"}, "Internal time 0 and the time got by fmiDoStep 2.273736754432321e-13 differs."},
+     {"fmiDoStep 3"}, "Internal time 0 and the time got by fmiDoStep 2.2737367544323211e-13 differs."},
+    // Times that agree in their first digits print to the digit where they part.
+    {"time after a step", true, {"instantiate", "-", "-", "init", "0", "-", "dostep", "0", "0.05", "dostep", "0.0500000000002", "0.05"},
+     {"fmiDoStep 3"}, "Internal time 0.050000000000000003 and the time got by fmiDoStep 0.050000000000200003 differs."},
     {"input derivatives", true, {"instantiate", "-", "-", "refused"}, {}, "This call is not allowed accoring the cabability flags of this FMU."},
     {"status queries", true, {"instantiate", "-", "-", "refused"}, {}, "This call is not allowed according the capability flags of this FMU."},
     {"host count", false, {"instantiate", "-", "-", "init", "0", "-", "derivatives", "3"}, {"fmiGetDerivatives 3"},
@@ -623,7 +664,7 @@ TEST_F(FMUTest, CoSimulationTakesTheIntegratorsThatRunStepByStep) {
       EXPECT_EQ(made.status, 1) << made.output;
       EXPECT_NE(made.output.find("The model's " + string(c.integrator) + " integrates only the whole time span at once"),
                 string::npos) << made.output;
-      EXPECT_NE(made.output.find("Integrators that can: DOPRI5Integrator"), string::npos) << made.output;
+      EXPECT_NE(made.output.find("choose an integrator that runs piecewise (the README lists them)."), string::npos) << made.output;
       for (const auto &e : bfs::directory_iterator(work)) EXPECT_NE(e.path().extension(), ".fmu") << e.path();
       continue;
     }
@@ -743,6 +784,210 @@ TEST_F(FMUTest, CreatorReadsTheEvaluatorAsXML) {
     ASSERT_EQ(names.status, 0) << names.output;
     EXPECT_NE(names.output.find("resources/model/Model.flat.jvkx"), string::npos) << names.output;
     EXPECT_EQ(names.output.find("XMLProjectFile.txt"), string::npos) << names.output;
+  }
+}
+
+// Whether the kernel runs the integrator of `model` (the element after its DynamicSystemSolver)
+// piecewise: the property the creator accepts a co-simulation integrator by.
+bool kernelRunsPiecewise(const string &model) {
+  auto parser = Plexary::DOMParser::create(static_cast<xercesc::DOMElement *>(nullptr));
+  const shared_ptr<xercesc::DOMDocument> doc = parser->parse(model, nullptr, false);
+  const xercesc::DOMElement *e = doc->getDocumentElement()->getFirstElementChild();
+  while (e && Plexary::wrapElement(e)->getTagName().second != "DynamicSystemSolver") e = e->getNextElementSibling();
+  if (!e || !(e = e->getNextElementSibling())) throw runtime_error(model + ": no integrator after the DynamicSystemSolver");
+  unique_ptr<Jorvak::Integrator> integrator(Jorvak::ObjectFactory::createAndInit<Jorvak::Integrator>(e));
+  return integrator->runsPiecewise();
+}
+
+// A host that unpacked only binaries/ and resources/ (it read the description from the
+// archive) runs either kind of FMU as one that unpacked all; without any description the
+// instantiation fails with null and says why, and every call with the null handle fails.
+TEST_F(FMUTest, FMUUnpackedWithoutItsDescriptionRuns) {
+  struct Case {
+    const char *kind;
+    string root;
+    vector<string> commands;
+    const char *initCall;
+  };
+  const Case cases[] = {
+    {"me", flatME(), {"instantiate", "-", "-", "init", "0", "-", "euler", "1e-3", "0.05", u, y, "sin3", "terminate", "free"}, "fmiSetTime"},
+    {"cs", flatCS(), {"instantiate", "-", "-", "setr", "1", "50", "init", "0", "1", "cosim", "0.05", "4", "2", "terminate", "free"},
+     "fmiInitializeSlave"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.kind);
+    const string partial = *dir / ("partial-" + string(c.kind));
+    bfs::create_directories(partial);
+    for (const char *part : {"binaries", "resources"}) run("cp", {"-r", c.root + "/" + part, partial});
+    const HostRun full = host(c.root, c.kind, c.commands);
+    ASSERT_TRUE(full.fails.empty()) << full.result.output;
+    ASSERT_FALSE(full.rows.empty()) << full.result.output;
+    vector<string> commands{"--description", c.root + "/modelDescription.xml"};
+    commands.insert(commands.end(), c.commands.begin(), c.commands.end());
+    const HostRun unpacked = host(partial, c.kind, commands);
+    EXPECT_TRUE(unpacked.fails.empty()) << unpacked.result.output;
+    EXPECT_EQ(unpacked.rows, full.rows);
+
+    bfs::remove(partial + "/resources/modelDescription.xml");
+    const HostRun none = host(partial, c.kind, commands);
+    EXPECT_NE(none.result.output.find("instance null"), string::npos) << none.result.output;
+    ASSERT_EQ(none.logs.size(), 1u) << none.result.output;
+    EXPECT_NE(none.logs[0].find("The FMU has no model description: neither " + partial + "/modelDescription.xml nor " + partial +
+                                "/resources/modelDescription.xml exists."),
+              string::npos)
+      << none.result.output;
+    EXPECT_NE(find(none.fails.begin(), none.fails.end(), string(c.initCall) + " 3"), none.fails.end()) << none.result.output;
+    for (const auto &f : none.fails) EXPECT_EQ(f.substr(f.size() - 2), " 3") << f;
+  }
+}
+
+// Every integrator of the kernel's vocabulary in a co-simulation FMU stepped by 0.05 s: one
+// the kernel runs piecewise is accepted and writes the rows of a whole run by the runner, the
+// start time's row once; any other is refused by the creator.
+TEST_F(FMUTest, CoSimulationWritesTheRowsOfAWholeRun) {
+  const string schema = readFile(INTEGRATOR_SCHEMA);
+  vector<string> integrators;
+  const string marker = "\" substitutionGroup=\"Integrator\"/>";
+  for (size_t end = schema.find(marker); end != string::npos; end = schema.find(marker, end + 1)) {
+    const size_t name = schema.rfind("<xs:element name=\"", end) + 18;
+    integrators.push_back(schema.substr(name, schema.find('"', name) - name));
+  }
+  ASSERT_GE(integrators.size(), 20u);
+  // Settings besides the time span: the fixed-step schemes step by 1 ms, Boost's Euler by 0.1 ms.
+  const map<string, string> settings{{"ExplicitEulerIntegrator", "<stepSize>1e-3</stepSize>"},
+                                     {"ImplicitEulerIntegrator", "<stepSize>1e-3</stepSize>"},
+                                     {"TimeSteppingIntegrator", "<stepSize>1e-3</stepSize>"},
+                                     {"ThetaTimeSteppingIntegrator", "<stepSize>1e-3</stepSize>"},
+                                     {"HETS2Integrator", "<stepSize>1e-3</stepSize>"},
+                                     {"QuasiStaticIntegrator", "<stepSize>1e-3</stepSize>"},
+                                     {"BoostOdeintDOS_Euler", "<initialStepSize>1e-4</initialStepSize>"}};
+  const string model = readFile(flatModel);
+  const size_t from = model.find("<RKSuiteIntegrator"), to = model.find("</RKSuiteIntegrator>") + 20;
+  const string ns = model.substr(model.find("xmlns=", from), model.find('>', from) - model.find("xmlns=", from));
+  size_t accepted = 0;
+  for (const string &integrator : integrators) {
+    SCOPED_TRACE(integrator);
+    const string work = *dir / ("whole-run-" + integrator);
+    bfs::create_directories(work);
+    string text = model;
+    const auto setting = settings.find(integrator);
+    text.replace(from, to - from, "<" + integrator + " " + ns + "><startTime>0</startTime><endTime>0.5</endTime>"
+                                  "<plotStepSize>0.01</plotStepSize>" + (setting == settings.end() ? "" : setting->second) +
+                                  "</" + integrator + ">");
+    writeFile(work + "/m.jorvak.xml", text);
+    if (!kernelRunsPiecewise(work + "/m.jorvak.xml")) {
+      const auto made = runIn(work, CREATE_FMU_PROGRAM, {"--cosim", "m.jorvak.xml"});
+      EXPECT_EQ(made.status, 1) << made.output;
+      EXPECT_NE(made.output.find("integrates only the whole time span at once"), string::npos) << made.output;
+      continue;
+    }
+    ++accepted;
+    expectRowsOfAWholeRun(work, "m.jorvak.xml", "MassSpringDamper.jvkh5", "objects/Mass/data", 10, 1e-5);
+  }
+  EXPECT_GE(accepted, 10u);
+}
+
+// The steps whose impact solve did not converge (the bouncing ball's first impact under an
+// iteration limit of 0) are counted and told once at termination, in either kind of FMU, as
+// at the end of a runner's run; a run whose every step converged says nothing.
+TEST_F(FMUTest, TerminationWarnsOfStepsThatDidNotConverge) {
+  const string summary = "The results are not valid where the constraints were not met: ";
+  const string original = readFile(ballModel);
+  for (const bool limited : {true, false}) {
+    SCOPED_TRACE(limited);
+    const string work = *dir / (limited ? "not-converged" : "converged");
+    bfs::create_directories(work);
+    string text = original;
+    if (limited) {
+      const size_t at = text.find("</environments>") + 15;
+      text.insert(at, "<maximumNumberOfIterations>0</maximumNumberOfIterations>");
+    }
+    writeFile(work + "/m.jorvak.xml", text);
+    for (const char *kind : {"me", "cs"}) {
+      SCOPED_TRACE(kind);
+      const string root = work + "/fmu-" + kind;
+      vector<string> args{MAKE_FMU_SCRIPT, CREATE_FMU_PROGRAM, root};
+      if (string(kind) == "cs") args.push_back("--cosim");
+      args.push_back(work + "/m.jorvak.xml");
+      const auto made = run("/usr/bin/python3", args);
+      ASSERT_EQ(made.status, 0) << made.output;
+      const vector<string> commands =
+        string(kind) == "cs" ? vector<string>{"instantiate", "-", "-", "init", "0", "0.5", "cosim", "0.05", "10", "-1", "terminate", "free"}
+                             : vector<string>{"instantiate", "-", "-", "init", "0", "-", "euler", "1e-4", "0.5", "-1", "-1", "none",
+                                              "terminate", "free"};
+      const HostRun r = host(root, kind, commands);
+      EXPECT_TRUE(r.fails.empty()) << r.result.output;
+      size_t told = 0;
+      for (const auto &l : r.logs)
+        if (l.find(summary) != string::npos) {
+          ++told;
+          EXPECT_EQ(l.compare(0, 10, "1 warning "), 0) << l;
+        }
+      EXPECT_EQ(told, limited ? 1u : 0u) << r.result.output;
+    }
+  }
+}
+
+// The rolling wheel reads its tyre's property file: the FMU carries it, at its place beside
+// the model, and runs as the runner does; a model whose file is missing is refused by the
+// element and the name as written, and one that names a file outside its directory too. A
+// project (preprocessed in the FMU) carries its files the same way.
+TEST_F(FMUTest, FMUCarriesTheFilesItsModelReads) {
+  const string examples = EXAMPLE_MODEL_DIR, work = *dir / "rolling-wheel";
+  bfs::create_directories(work);
+  for (const char *file : {"rolling_wheel.jorvak.xml", "rolling_wheel.prop"}) run("cp", {examples + "/" + file, work});
+  expectRowsOfAWholeRun(work, "rolling_wheel.jorvak.xml", "RollingWheel.jvkh5", "objects/Hub/data", 8, 1e-6);
+  EXPECT_EQ(readFile(work + "/fmu/resources/model/rolling_wheel.prop"), readFile(work + "/rolling_wheel.prop"));
+
+  struct Refusal {
+    const char *what, *name, *message;
+  };
+  const Refusal refusals[] = {
+    {"missing", "\"missing.prop\"", "element 'inputDataFileName': the file 'missing.prop' does not exist"},
+    {"outside", "\"../outside.prop\"", "element 'inputDataFileName': the file '../outside.prop' ("},
+  };
+  writeFile(*dir / "outside.prop", readFile(work + "/rolling_wheel.prop"));
+  for (const Refusal &c : refusals) {
+    SCOPED_TRACE(c.what);
+    const string bad = *dir / ("rolling-wheel-" + string(c.what));
+    bfs::create_directories(bad);
+    string text = readFile(work + "/rolling_wheel.jorvak.xml");
+    const string written = "\"rolling_wheel.prop\"";
+    text.replace(text.find(written), written.size(), c.name);
+    writeFile(bad + "/m.jorvak.xml", text);
+    const auto refused = runIn(bad, CREATE_FMU_PROGRAM, {"--cosim", "m.jorvak.xml"});
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_NE(refused.output.find(bad + "/m.jorvak.xml, line "), string::npos) << refused.output;
+    EXPECT_NE(refused.output.find(c.message), string::npos) << refused.output;
+    for (const auto &e : bfs::directory_iterator(bad)) EXPECT_NE(e.path().extension(), ".fmu") << e.path();
+  }
+
+  // A project's files are found in its preprocessed document: the Inventor drawing of the
+  // mass, in a folder below the project, travels along; a missing one is refused by element.
+  for (const bool present : {true, false}) {
+    SCOPED_TRACE(present);
+    const string project = *dir / (present ? "project-drawing" : "project-no-drawing");
+    bfs::create_directories(project + "/drawing");
+    string text = readFile(projectModel);
+    const string body = "<stateDependentTranslation><TranslationAlongXAxis/></stateDependentTranslation>";
+    text.insert(text.find(body) + body.size(), "<glimraRigidBody><gl:IvBody name=\"Shape\" xmlns:gl=\"" + string(Plexary::glimraURI) +
+                                                 "\"><gl:ivFileName>'drawing/shape.iv'</gl:ivFileName></gl:IvBody></glimraRigidBody>");
+    writeFile(project + "/msd.jvkx", text);
+    const string drawing = "#Inventor V2.1 ascii\n\nSeparator { Cube { } }\n";
+    if (present) writeFile(project + "/drawing/shape.iv", drawing);
+    const string root = project + "/fmu";
+    const auto made = run("/usr/bin/python3", {MAKE_FMU_SCRIPT, CREATE_FMU_PROGRAM, root, project + "/msd.jvkx"});
+    if (!present) {
+      EXPECT_NE(made.status, 0) << made.output;
+      EXPECT_NE(made.output.find(project + "/msd.jvkx, line "), string::npos) << made.output;
+      EXPECT_NE(made.output.find("element 'ivFileName': the file 'drawing/shape.iv' does not exist"), string::npos) << made.output;
+      continue;
+    }
+    ASSERT_EQ(made.status, 0) << made.output;
+    EXPECT_EQ(readFile(root + "/resources/model/drawing/shape.iv"), drawing);
+    const HostRun r = host(root, "me", {"instantiate", "-", "-", "init", "0", "-", "euler", "1e-3", "0.01", "8", "9", "none", "free"});
+    EXPECT_TRUE(r.fails.empty()) << r.result.output;
+    EXPECT_EQ(r.rows.size(), 11u) << r.result.output;
   }
 }
 
