@@ -264,7 +264,8 @@ TEST_F(LongBuiltin, StopReturnsTheWindowAtOnceAndSaysWhenTheEvaluationDoesNotSto
   ASSERT_TRUE(sinceStop.isValid()) << "no busy dialog";
   EXPECT_GE(firstAnswer, 0);
   EXPECT_LT(firstAnswer, 1000) << "the window waited after Stop";
-  EXPECT_GE(stuckAfter, MainWindow::stopNoticeMs - 100);
+  // Not before the notice's time (a coarse timer of Qt fires up to 5 % early).
+  EXPECT_GE(stuckAfter, MainWindow::stopNoticeMs * 9 / 10);
   EXPECT_LT(stuckAfter, MainWindow::stopNoticeMs + 5000);
   EXPECT_TRUE(said.contains("does not stop")) << said.toStdString();
   EXPECT_FALSE(w.isEvaluating());
