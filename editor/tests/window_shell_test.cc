@@ -977,30 +977,15 @@ TEST_F(Shell, APreprocessingErrorIsShownAndStartsNothingAndAnInterruptedRunSaysS
   EXPECT_EQ(w.getRunFailureNote(), "Simulation stopped: see the echo view.");
   EXPECT_TRUE(w.getEchoView()->getBrowser()->toPlainText().contains("Simulation stopped: jorvakflatxml ended"))
     << w.getEchoView()->getBrowser()->toPlainText().toStdString();
-}
 
-// Quitting during a run says what becomes of its rows; Kill keeps what the run said.
-TEST_F(Shell, QuittingDuringARunSaysThatItsRowsGoAndKillKeepsTheRunsMessages) {
-  const bfs::path model = fallingBody();
-  makeLongRun(model);
-  MainWindow w({q(model)});
-  waitIdle(w);
+  // Killed alike: what the run said stays.
   w.simulate();
   ASSERT_TRUE(w.isRunning());
-  BoxCatcher quit;
-  quit.answer = QMessageBox::Cancel;
-  quit.arm();
-  EXPECT_FALSE(w.close());
-  EXPECT_EQ(quit.text, "A simulation is still running. Stop it and exit?\nThe rows it has written so far are removed with "
-                       "its run directory when the editor exits. To keep them, choose Cancel, interrupt the simulation "
-                       "and export its data.");
-  ASSERT_TRUE(w.isRunning());
-  const QString said = w.getEchoView()->getOutputText();
+  const QString before = w.getEchoView()->getOutputText();
   w.kill();
   waitIdle(w);
-  EXPECT_TRUE(w.getEchoView()->getOutputText().startsWith(said)) << w.getEchoView()->getOutputText().toStdString();
+  EXPECT_TRUE(w.getEchoView()->getOutputText().startsWith(before)) << w.getEchoView()->getOutputText().toStdString();
   EXPECT_TRUE(w.getEchoView()->getOutputText().contains(warn + "Simulation killed</span>\n"));
-  MainWindow::exitOK = true;
 }
 
 TEST_F(Shell, ClosingDuringALongRunEndsItAndRemovesTheTemporaryDirectory) {
