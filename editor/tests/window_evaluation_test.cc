@@ -291,7 +291,7 @@ TEST_F(LongBuiltin, ASecondStopEndsTheEditorWithTheEditsKept) {
   child.setProcessChannelMode(QProcess::MergedChannels);
   QElapsedTimer t;
   t.start();
-  child.start("/proc/self/exe", {"--gtest_filter=LongBuiltinChild.*"});
+  child.start("/proc/self/exe", {"--gtest_filter=LongBuiltinChild.DISABLED_StopsTwice", "--gtest_also_run_disabled_tests"});
   ASSERT_TRUE(child.waitForFinished(120000));
   const std::string out = QString::fromUtf8(child.readAll()).toStdString();
   EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out;
@@ -303,10 +303,10 @@ TEST_F(LongBuiltin, ASecondStopEndsTheEditorWithTheEditsKept) {
   EXPECT_TRUE(bfs::exists(MainWindow::recoveryFile(QString::fromStdString(file.string())).toStdString()));
 }
 
-TEST(LongBuiltinChild, StopsTwice) {
+// Disabled: it runs only as the child of ASecondStopEndsTheEditorWithTheEditsKept.
+TEST(LongBuiltinChild, DISABLED_StopsTwice) {
   const QString file = qEnvironmentVariable(stopTwiceKey);
-  if (file.isEmpty())
-    GTEST_SKIP() << "the child of ASecondStopEndsTheEditorWithTheEditsKept";
+  ASSERT_FALSE(file.isEmpty()) << "the child of ASecondStopEndsTheEditorWithTheEditsKept";
   int pipeEnds[2];
   ASSERT_EQ(pipe(pipeEnds), 0);
   write(file.toStdString(), blockingProject(pipeEnds[0]));
