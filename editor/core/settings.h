@@ -36,12 +36,14 @@ class JORVAKGUI_EXPORT Settings {
         QMetaType::Type type;
         QVariant defaultValue;
         const char *usedBy;
+        //! The range of a whole number (none when minimum is not below maximum).
+        int minimum = 0, maximum = 0;
     };
 
     //! The table row of the option (the table lists every option once, in enum order).
     static const Entry &entry(Option option);
     //! The stored value converted to the option's type; its default when none is stored or the
-    //! stored one does not convert.
+    //! stored one does not convert. A whole number with a range is clamped into it.
     static QVariant value(Option option);
     static bool boolValue(Option option) { return value(option).toBool(); }
     static int intValue(Option option) { return value(option).toInt(); }

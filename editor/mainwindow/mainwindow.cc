@@ -225,7 +225,7 @@ void MainWindow::openFirstProject(const QString &file) {
       bool &flag;
       ~Opened() { flag = false; }
   } opened{openingFirstProject};
-  runSafely("Opening the project", [&] {
+  runSafely(file.isEmpty() ? QString("Opening the project") : "Opening the project " + file, [&] {
     if (file.isEmpty() || !loadProject(file, true))
       newProject();
     offerRecovery();
@@ -612,16 +612,21 @@ void MainWindow::showEvent(QShowEvent *event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
+  // An evaluation that does not stop holds the program: closing ends it (the edits kept).
+  if (evaluating && evaluationStuck)
+    abandonEvaluation(1);
   // The window waits for an evaluation, which its busy dialog can stop.
   if (evaluating || !maybeSave()) {
     event->ignore();
     return;
   }
-  // A full run that still goes would be ended by the exit.
+  // A full run that still goes would be ended by the exit, and its rows go with the run
+  // directory: the question says so, and Cancel leaves the way to stop and export them.
   if (isRunning() && !currentTask && !autoExit &&
       QMessageBox::question(this, "Simulation running",
-                            "A simulation is still running. Stop it and exit?\nThe rows it has written so far can "
-                            "be exported after it has stopped.",
+                            "A simulation is still running. Stop it and exit?\nThe rows it has written so far are "
+                            "removed with its run directory when the editor exits. To keep them, choose Cancel, "
+                            "interrupt the simulation and export its data.",
                             QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Yes) {
     event->ignore();
     return;

@@ -233,6 +233,10 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! error, exitOK false), and the model's documents become again what they were before
     //! the edit (the items are rebuilt from them). False then. Costs a copy of the documents.
     bool editSafely(const QString &what, const std::function<void()> &edit);
+    //! The text of the exception being handled: an exception's own, the message of a DOM or
+    //! XML library error, "out of memory" for a failed allocation (then *outOfMemory is set),
+    //! "Unknown exception" for anything else.
+    static QString currentFailure(bool *outOfMemory = nullptr);
     //! Runs the body of a slot that changes no document by itself (runs, undo, redo):
     //! whatever it throws is caught and reported as editSafely does. False then.
     bool runSafely(const QString &what, const std::function<void()> &body);
@@ -260,6 +264,11 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! evaluation runs already (an event that came while waiting).
     void evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const std::function<void()> &work);
     static constexpr int busyDelayMs = 700;
+    //! How long after Stop (or a signal) an evaluation may take to end before the window says
+    //! that it does not stop (a signal then ends the editor).
+    static constexpr int stopNoticeMs = 3000;
+    //! True while the evaluation asked to stop has not ended within stopNoticeMs.
+    bool isEvaluationStuck() const { return evaluationStuck; }
     static constexpr unsigned evaluationStackBytes = 64u << 20;
 
     // Runs (all in `process`, one at a time).
@@ -369,6 +378,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     std::shared_ptr<xercesc::DOMDocument> runCopy();
     //! The run copy, not preprocessed, written to `file`; a failure is reported (false).
     bool writeRunCopy(const QString &file);
+    //! In a handler: the message of a run copy's or its preprocessing's failure.
+    QString runCopyFailure() const;
     void startProgram(const QString &program, const QStringList &arguments);
     void runFailed(const QString &error);
     //! Shows plain text (escaped here) in the echo view as one message of that kind
@@ -400,6 +411,13 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! state they replace (a referenced file whose text differs is marked modified). False,
     //! reported, when a document does not parse (nothing changed then).
     bool restoreDocuments(const PackedState &state, const PackedState &replaced);
+    //! The project moved from the folder `from` to the file `uri`: the project document of
+    //! every snapshot is rebased as the document was (its relative file references rewritten)
+    //! and gets that URI. When one cannot be rebased, the undo steps are dropped (reported).
+    void rebaseSnapshots(const QDir &from, const QDir &to, const QString &uri);
+    //! Runs `change` with a snapshot of the state before it pushed as the next undo step when
+    //! the change made any document differ; returns whether it did.
+    bool snapshotIfChanged(const std::function<void()> &change);
     //! After an undo or a redo: the actions, the modified mark, the preview.
     void undoStepDone();
     //! Drops the oldest snapshots beyond maxUndo and maxUndoBytes.
@@ -444,6 +462,9 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     QString projectFileArgument(const QStringList &arguments) const;
     //! The project of the arguments (absolute path, empty for none), else a new project.
     void openFirstProject(const QString &file);
+    //! Ends the program with that status while an evaluation that was asked to stop still
+    //! runs: the recovery files are written (with unsaved changes), the run directory goes.
+    [[noreturn]] void abandonEvaluation(int status);
     //! Shows the failure in the status bar and on standard error and clears exitOK.
     void reportError(const QString &message);
     //! Undo history, clipboards and the window's modified mark of the previous project.
@@ -563,6 +584,7 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     FlexibleBodyTool *flexibleBodyToolWindow = nullptr;
     bool openingFirstProject = true;
     bool evaluating = false;
+    bool evaluationStuck = false;
     // The application quit while an evaluation ran: no other evaluation starts.
     bool quitting = false;
 };

@@ -11,6 +11,7 @@
 #include "editor/core/namespaces.h"
 #include "editor/core/parameter.h"
 #include "editor/core/project.h"
+#include "editor/mainwindow/file_references.h"
 #include "editor/trees/container_items.h"
 #include "editor/trees/element_tree_model.h"
 #include "editor/trees/file_tree_model.h"
@@ -26,10 +27,15 @@
 #include <QUndoStack>
 #include <map>
 #include <memory>
+#include <stdexcept>
+#include <QDir>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/dom/DOMProcessingInstruction.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <new>
 
 using namespace xercesc;
 
@@ -93,14 +99,18 @@ DOMElement *movedNode(EmbedItemData *item) {
   return item->getEmbedXMLElement() ? item->getEmbedXMLElement() : item->getXMLElement();
 }
 
-// Moves the element one sibling element up or down (its own indentation goes with it).
+// Moves the element one sibling element up or down: it changes places with that sibling, and
+// the text between and around them stays where it is, so that each keeps the line and the
+// indentation of the place it takes.
 void moveOneStep(DOMElement *node, bool up) {
-  DOMElement *next = node->getNextElementSibling();
-  DOMElement *reference = up ? node->getPreviousElementSibling() : (next ? next->getNextElementSibling() : nullptr);
-  removePrecedingText(node);
+  DOMElement *first = up ? node->getPreviousElementSibling() : node;
+  DOMElement *second = up ? node : node->getNextElementSibling();
+  if (!first || !second)
+    return;
   DOMNode *container = node->getParentNode();
-  container->removeChild(node);
-  container->insertBefore(node, reference);
+  DOMNode *afterSecond = second->getNextSibling();
+  container->insertBefore(second, first);
+  container->insertBefore(first, afterSecond);
 }
 
 bool removable(Element *element) {
@@ -232,6 +242,52 @@ long long MainWindow::getUndoBytes() const {
 
 void MainWindow::updateUndos() { pushSnapshot(packDocuments()); }
 
+bool MainWindow::snapshotIfChanged(const std::function<void()> &change) {
+  PackedState before = packDocuments();
+  change();
+  const PackedState after = packDocuments();
+  const auto same = [](const PackedDocument &a, const PackedDocument &b) { return a.uri == b.uri && a.text == b.text; };
+  if (std::equal(before.begin(), before.end(), after.begin(), after.end(), same))
+    return false;
+  pushSnapshot(std::move(before));
+  return true;
+}
+
+void MainWindow::rebaseSnapshots(const QDir &from, const QDir &to, const QString &uri) {
+  auto rebase = [&](PackedState &state) {
+    if (state.empty())
+      return;
+    const QByteArray text = qUncompress(state[0].text);
+    DOMDocument *d = plainParser.parseString(text.toStdString(), uri.toStdString());
+    if (!d)
+      throw std::runtime_error(plainParser.lastError());
+    try {
+      rebaseFileReferences(d, from, to);
+      const std::string form = documentText(d);
+      QByteArray packed = qCompress(reinterpret_cast<const uchar *>(form.data()), static_cast<int>(form.size()), packLevel);
+      packed.squeeze();
+      state[0] = {uri, std::move(packed)};
+    } catch (...) {
+      releaseDocument(d);
+      throw;
+    }
+    releaseDocument(d);
+  };
+  for (int i = 0; i < undoStack->count(); ++i) {
+    auto *step = const_cast<Snapshot *>(static_cast<const Snapshot *>(undoStack->command(i)));
+    try {
+      rebase(step->before);
+      rebase(step->after);
+    } catch (const std::exception &e) {
+      // None of them may bring back references relative to the old folder.
+      reportError("The undo steps cannot follow the project into its new folder (" + QString::fromStdString(e.what()) +
+                  "): they are dropped.");
+      clearUndos();
+      return;
+    }
+  }
+}
+
 void MainWindow::pushSnapshot(PackedState before) {
   // Pushing drops the undone states; their command redoes nothing now.
   undoStack->push(new Snapshot(std::move(before)));
@@ -321,20 +377,30 @@ void MainWindow::rebuildTree() {
   showItems(state);
 }
 
-namespace {
-// The text of the exception being handled.
-QString currentExceptionText() {
+QString MainWindow::currentFailure(bool *outOfMemory) {
+  if (outOfMemory)
+    *outOfMemory = false;
+  const auto memory = [outOfMemory] {
+    if (outOfMemory)
+      *outOfMemory = true;
+    return QString("out of memory");
+  };
   try {
     throw;
+  } catch (const std::bad_alloc &) {
+    return memory();
+  } catch (const OutOfMemoryException &) {
+    return memory();
   } catch (const std::exception &e) {
     return QString::fromStdString(e.what());
   } catch (const DOMException &e) {
     return e.getMessage() ? QString::fromStdString(Plexary::X() % e.getMessage())
                           : "DOM error " + QString::number(e.code);
+  } catch (const XMLException &e) {
+    return e.getMessage() ? QString::fromStdString(Plexary::X() % e.getMessage()) : QString("XML library error");
   } catch (...) {
     return "Unknown exception";
   }
-}
 }
 
 bool MainWindow::runSafely(const QString &what, const std::function<void()> &body) {
@@ -342,7 +408,7 @@ bool MainWindow::runSafely(const QString &what, const std::function<void()> &bod
     body();
     return true;
   } catch (...) {
-    const QString message = what + " failed: " + currentExceptionText();
+    const QString message = what + " failed: " + currentFailure();
     echoMessage("ERROR", message);
     reportError(message);
   }
@@ -458,10 +524,10 @@ void MainWindow::copy(bool cut) {
 }
 
 void MainWindow::removeElement() {
-  updateUndos();
   auto *element = dynamic_cast<Element *>(elementModel->getItem(elementView->currentIndex())->getItemData());
   if (!removable(element))
     return;
+  updateUndos();
   forgetElement(element);
   Element *parent = element->getParent();
   parameterModel->removeRows(0, parameterModel->rowCount());
@@ -475,10 +541,10 @@ void MainWindow::removeElement() {
 }
 
 void MainWindow::removeParameter() {
-  updateUndos();
   auto *parameter = dynamic_cast<Parameter *>(parameterModel->getItem(parameterView->currentIndex())->getItemData());
   if (!parameter)
     return;
+  updateUndos();
   forgetParameter(parameter);
   EmbedItemData *owner = parameter->getParent();
   const QModelIndex row = parameterView->currentIndex();
@@ -648,6 +714,7 @@ template<class T> void MainWindow::moveElementOfKind(bool up) {
   const int j = up ? i - 1 : i + 1;
   if (i < 0 || j < 0 || j >= K::count(parent))
     return;
+  updateUndos();
   moveOneStep(movedNode(item), up);
   T *other = K::get(parent, j);
   K::set(parent, item, j);
@@ -674,6 +741,7 @@ void MainWindow::moveParameter(bool up) {
   const int j = up ? i - 1 : i + 1;
   if (i < 0 || j < 0 || j >= owner->getNumberOfParameters())
     return;
+  updateUndos();
   moveOneStep(parameter->getXMLElement(), up);
   owner->clearParameters();
   owner->createParameters();
@@ -703,10 +771,10 @@ void MainWindow::move(bool up) {
 }
 
 void MainWindow::enableElement(bool enable) {
-  updateUndos();
   auto *element = dynamic_cast<Element *>(elementModel->getItem(elementView->currentIndex())->getItemData());
   if (!element)
     return;
+  updateUndos();
   if (element->getDedicatedFileItem())
     element->getDedicatedFileItem()->setModified(true);
   else

@@ -94,17 +94,15 @@ void MainWindow::onWrite(PropertyDialog *dialog, const std::function<void()> &wr
 }
 
 bool MainWindow::writeChanges(FileItemData *dedicated, bool newItem, const std::function<void()> &write) {
-  PackedState before = packDocuments();
-  write();
   // Packing what the write left also refuses a value that no file could hold: the edit then
   // fails, and the model is shown as it was.
-  const PackedState after = packDocuments();
   if (!newItem) {
-    const auto same = [](const PackedDocument &a, const PackedDocument &b) { return a.uri == b.uri && a.text == b.text; };
-    if (std::equal(before.begin(), before.end(), after.begin(), after.end(), same))
+    if (!snapshotIfChanged(write))
       return false;
+  } else {
     // A new item's first write takes no snapshot: its add operation took one.
-    pushSnapshot(std::move(before));
+    write();
+    packDocuments();
   }
   // The snapshot comes before the mark: the mark of a change without one leaves the saved state.
   if (dedicated)
@@ -195,9 +193,11 @@ void MainWindow::editElementSource() {
     return;
   auto *dialog = new XMLPropertyDialog(item);
   startEditor(dialog, true);
-  // The source edit takes no snapshot; the item's children are built again from the new XML.
+  // The item's children are built again from the new XML; a source edit is an undo step as
+  // any other edit.
   auto write = [this, dialog, item] {
-    dialog->fromWidget();
+    if (!snapshotIfChanged([dialog] { dialog->fromWidget(); }))
+      return;
     item->clear();
     const QModelIndex row = item->getModelIndex();
     if (row.isValid())
@@ -223,7 +223,8 @@ void MainWindow::editParametersSource() {
   auto *dialog = new ParameterXMLPropertyDialog(owner);
   startEditor(dialog, true);
   auto write = [this, dialog, owner] {
-    dialog->fromWidget();
+    if (!snapshotIfChanged([dialog] { dialog->fromWidget(); }))
+      return;
     owner->clearParameters();
     owner->createParameters();
     updateParameterReferences(owner);

@@ -7,6 +7,11 @@
 #include "editor/core/parameter.h"
 #include "editor/core/plain_parser.h"
 #include "editor/core/project.h"
+#include "editor/mainwindow/ending_signals.h"
+#include "editor/mainwindow/temp_directory.h"
+#include <boost/filesystem/operations.hpp>
+#include <cstdio>
+#include <cstdlib>
 #include "preprocessor/eval.h"
 #include "xmlhelper/dom.h"
 #include <functional>
@@ -14,6 +19,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -154,15 +160,20 @@ MainWindowInterface::ParameterLevels MainWindow::updateParameters(EmbedItemData 
 namespace {
 
 // The wait for a long evaluation: Stop (or Escape, or closing it) asks for the interrupt, and
-// the dialog stays until the evaluation has ended.
+// the dialog stays until the evaluation has ended. An evaluation that does not end within
+// stopNoticeMs of Stop (one long call of the interpreter, which checks for the interrupt only
+// after it) is said to be stuck; Stop then ends the editor (`abandon`).
 class BusyDialog : public QDialog {
   public:
-    BusyDialog(QWidget *parent, const QString &text, std::function<void()> stop_) : QDialog(parent), stop(std::move(stop_)) {
+    BusyDialog(QWidget *parent, const QString &text, std::function<void()> stop_, std::function<void()> stuck_,
+               std::function<void()> abandon_)
+      : QDialog(parent), stop(std::move(stop_)), stuck(std::move(stuck_)), abandon(std::move(abandon_)) {
       setObjectName("evaluationBusyDialog");
       setWindowTitle("Evaluation");
       setModal(true);
       auto *layout = new QVBoxLayout(this);
       label = new QLabel(text);
+      label->setObjectName("evaluationBusyText");
       layout->addWidget(label);
       auto *bar = new QProgressBar;
       bar->setRange(0, 0);
@@ -171,8 +182,21 @@ class BusyDialog : public QDialog {
       stopButton = buttons->addButton("Stop", QDialogButtonBox::RejectRole);
       connect(buttons, &QDialogButtonBox::rejected, this, &BusyDialog::reject);
       layout->addWidget(buttons);
+      notice.setSingleShot(true);
+      QObject::connect(&notice, &QTimer::timeout, this, [this] {
+        notStopping = true;
+        stuck();
+        label->setText("The evaluation does not stop: it is inside one long call of the interpreter, which sees the "
+                       "request only when that call returns.\nWait for it, or press Stop again to end the editor "
+                       "(the unsaved changes are kept in the recovery file).");
+        stopButton->setEnabled(true);
+      });
     }
     void reject() override {
+      if (notStopping) {
+        abandon();
+        return;
+      }
       if (again.isActive())
         return;
       label->setText("Stopping the evaluation...");
@@ -182,15 +206,39 @@ class BusyDialog : public QDialog {
       stop();
       QObject::connect(&again, &QTimer::timeout, this, [this] { stop(); });
       again.start(100);
+      notice.start(MainWindow::stopNoticeMs);
     }
 
   private:
-    std::function<void()> stop;
-    QTimer again;
+    std::function<void()> stop, stuck, abandon;
+    QTimer again, notice;
+    bool notStopping = false;
     QLabel *label = nullptr;
     QPushButton *stopButton = nullptr;
 };
 
+}
+
+void MainWindow::abandonEvaluation(int status) {
+  // The evaluation thread cannot be ended, and it still uses the interpreter and the frames of
+  // this thread that wait for it: no teardown may run (it would wait for the interpreter
+  // without end). What the user would lose is written first; the run directory goes as at any
+  // end.
+  endedBySignal = true;
+  const bool kept = hasUnsavedChanges() && writeRecovery();
+  std::cerr << "jorvakgui: the evaluation of model code did not end when asked to stop; the editor ends." << std::endl;
+  if (kept)
+    std::cerr << "jorvakgui: the unsaved changes are kept in " << recoveryFile(getProjectFilePath()).toStdString()
+              << "; the next start on the project offers to restore them." << std::endl;
+  if (process.state() != QProcess::NotRunning) {
+    process.kill();
+    process.waitForFinished(1000);
+  }
+  removeSharedMemoryOfRunDirectory(uniqueTempDir);
+  boost::system::error_code ec;
+  boost::filesystem::remove_all(uniqueTempDir, ec);
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const std::function<void()> &work) {
@@ -199,10 +247,11 @@ void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const s
   if (quitting)
     throw std::runtime_error("The editor is ending: no evaluation starts.");
   evaluating = true;
+  evaluationStuck = false;
   struct Done {
-      bool &flag;
-      ~Done() { flag = false; }
-  } done{evaluating};
+      bool &flag, &stuck;
+      ~Done() { flag = stuck = false; }
+  } done{evaluating, evaluationStuck};
   std::exception_ptr failure;
   // Set before the thread's end is signalled: the signal may come in a loop that ended already.
   std::atomic<bool> workDone{false};
@@ -227,18 +276,26 @@ void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const s
     // Most evaluations end at once: until the dialog shows, the window handles no event, so
     // that nothing (a timer, a box) runs in the middle of what evaluates.
     if (!worker->wait(busyDelayMs)) {
-      BusyDialog busy(this,
-                      "Evaluating the model " + QFileInfo(getProjectFilePath()).fileName() +
-                        ".\nStop ends the evaluation with an error; the model stays as it is.",
-                      [ev] { ev->interruptLent(); });
+      BusyDialog busy(
+        this,
+        "Evaluating the model " + QFileInfo(getProjectFilePath()).fileName() +
+          ".\nStop ends the evaluation with an error; the model stays as it is.",
+        [ev] { ev->interruptLent(); }, [this] { evaluationStuck = true; }, [this] { abandonEvaluation(1); });
       busy.show();
       // The application quits: the evaluation is stopped, not waited for without end, and no
       // other starts (the loops that will see the quit have ended already).
       if (!workDone && loop.exec() == quit)
         quitting = true;
     }
-    while (!worker->wait(50))
+    // Asked to stop, an evaluation ends at the interpreter's next check; one that does not
+    // within the bound (a signal ends the editor) never may.
+    QElapsedTimer waited;
+    waited.start();
+    while (!worker->wait(50)) {
       ev->interruptLent();
+      if (quitting && waited.elapsed() > stopNoticeMs)
+        abandonEvaluation(endingSignal() ? 128 + endingSignal() : 1);
+    }
   }
   if (failure)
     std::rethrow_exception(failure);

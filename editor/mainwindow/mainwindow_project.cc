@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include "editor/widgets/small_dialogs.h"
 #include <algorithm>
+#include <new>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -40,6 +41,8 @@ namespace JorvakGUI {
 namespace {
 
 const QString untitled = "Project.jvkx";
+
+QString tooLarge(const QString &file) { return "The project file " + file + " is too large to open: out of memory."; }
 
 QString domMessage(const XMLCh *message) {
   return message ? QString::fromUtf16(reinterpret_cast<const char16_t *>(message)) : QString();
@@ -273,10 +276,16 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
         throw std::runtime_error("The project of " + fileName.toStdString() + " cannot be built (a file it embeds is missing).");
       loadingProject = loadedProject;
       loadedProject->create();
+    } catch (const std::bad_alloc &) {
+      failure = tooLarge(fileName);
     } catch (const std::exception &e) {
+      // The model's own errors say where they are.
       failure = QString::fromStdString(e.what());
     } catch (...) {
-      failure = "Unknown exception";
+      // One of the XML library (its own out of memory among them) names no file by itself.
+      bool outOfMemory = false;
+      const QString text = currentFailure(&outOfMemory);
+      failure = outOfMemory ? tooLarge(fileName) : "The project file " + fileName + " cannot be opened: " + text + ".";
     }
     loadingDoc = nullptr;
     loadingProject = nullptr;
@@ -377,17 +386,25 @@ bool MainWindow::saveProjectAs(QString file) {
   // The name was chosen for this save: whatever the file held may go.
   diskStamps.erase(stampKey(absolute));
   // Relative references name the same files from the new folder.
-  const QString oldBase = QFileInfo(getProjectFilePath()).absolutePath();
+  const QDir oldBase = QFileInfo(getProjectFilePath()).absoluteDir();
   const QDir newBase = QFileInfo(absolute).absoluteDir();
-  rewriteFileReferences(doc, [&](const QString &value) -> std::optional<QString> {
-    if (QDir::isAbsolutePath(value))
-      return std::nullopt;
-    return newBase.relativeFilePath(QDir::cleanPath(QDir(oldBase).absoluteFilePath(value)));
-  });
+  const std::vector<ReplacedReference> replaced = rebaseFileReferences(doc, oldBase, newBase);
+  const XMLCh *oldURI = doc->getDocumentURI();
+  const std::u16string oldLocation = oldURI ? std::u16string(reinterpret_cast<const char16_t *>(oldURI)) : std::u16string();
+  const QString oldProjectFile = projectFile;
   doc->setDocumentURI(Plexary::X() % absolute.toStdString());
   setProjectFile(QDir::current().relativeFilePath(absolute));
+  if (!saveProject(QString(), true)) {
+    // Not saved: the window goes on with the project where it was.
+    restoreFileReferences(replaced);
+    doc->setDocumentURI(oldURI ? reinterpret_cast<const XMLCh *>(oldLocation.c_str()) : nullptr);
+    setProjectFile(oldProjectFile);
+    return false;
+  }
+  // An undone or redone state lies in the new folder too.
+  rebaseSnapshots(oldBase, newBase, absolute);
   setCurrentProjectFile(absolute);
-  return saveProject(QString(), true);
+  return true;
 }
 
 bool MainWindow::saveReferencedFile(int index) {

@@ -19,6 +19,7 @@
 #include "xmlhelper/dom.h"
 #include "xmlhelper/message_streams.h"
 #include <iostream>
+#include <new>
 #include <boost/filesystem/operations.hpp>
 #include <QAction>
 #include <QDesktopServices>
@@ -235,12 +236,8 @@ void MainWindow::jorvakxml(int task) {
     Plexary::wrapElement(root)->setOriginalFilename();
     systemName = flatSystemName(root);
     Plexary::DOMParser::serialize(copy.get(), flatFile.toStdString());
-  } catch (const std::exception &e) {
-    error = QString::fromStdString(e.what());
-    if (error.isEmpty())
-      error = "Unknown error";
   } catch (...) {
-    error = "Unknown error";
+    error = runCopyFailure();
   }
   if (!error.isEmpty()) {
     runFailed(error);
@@ -272,15 +269,29 @@ void MainWindow::jorvakxml(int task) {
   startProgram(program("jorvakflatxml"), arguments);
 }
 
+QString MainWindow::runCopyFailure() const {
+  // A model's error says where it is; a failure of the memory or of the XML library needs
+  // the project named.
+  const QString project = getProjectFilePath();
+  try {
+    throw;
+  } catch (const std::bad_alloc &) {
+    return "The run of the project " + project + " cannot be prepared: out of memory.";
+  } catch (const std::exception &e) {
+    const QString text = QString::fromStdString(e.what());
+    return text.isEmpty() ? "The run of the project " + project + " cannot be prepared: unknown error." : text;
+  } catch (...) {
+    return "The run of the project " + project + " cannot be prepared: " + currentFailure() + ".";
+  }
+}
+
 bool MainWindow::writeRunCopy(const QString &file) {
   try {
     // With its location data, so that the messages name the model's own files and lines.
     Plexary::DOMParser::serialize(runCopy().get(), file.toStdString());
     return true;
-  } catch (const std::exception &e) {
-    runFailed(QString::fromStdString(e.what()));
   } catch (...) {
-    runFailed("Unknown error");
+    runFailed(runCopyFailure());
   }
   return false;
 }
@@ -395,6 +406,8 @@ void MainWindow::processFinished(int exitCode, QProcess::ExitStatus exitStatus) 
       actionDebug->setEnabled(true);
       return;
     }
+    // The creator names the archive of the run directory, which goes at the exit.
+    echoMessage("INFO", "Wrote the FMU " + QFileInfo(fmuFileName).absoluteFilePath() + ".");
   } else if (success) {
     const bool stateVector = Settings::boolValue(Settings::saveStateVector);
     if (kind == RunKind::simulation) {
@@ -463,7 +476,7 @@ void MainWindow::interrupt() {
   if (!isRunning())
     return;
   runStopped = true;
-  echoView->clearOutput();
+  // What the run said up to here stays: its warnings may say why it had to be stopped.
   echoView->addOutputText("<span class=\"JORVAKGUI_WARN\">Simulation interrupted</span>\n");
   echoView->updateOutput(true);
   process.terminate();
@@ -473,7 +486,6 @@ void MainWindow::kill() {
   if (!isRunning())
     return;
   runStopped = true;
-  echoView->clearOutput();
   echoView->addOutputText("<span class=\"JORVAKGUI_WARN\">Simulation killed</span>\n");
   echoView->updateOutput(true);
   process.kill();

@@ -1,4 +1,5 @@
 #include "editor/mainwindow/options_dialog.h"
+#include "editor/core/settings.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -25,7 +26,10 @@ OptionsDialog::OptionsDialog(QWidget *parent) : QDialog(parent) {
   };
   autoSave = new QCheckBox("Auto save project every");
   autoSaveInterval = new QSpinBox;
-  autoSaveInterval->setMinimum(1);
+  const auto range = [](QSpinBox *box, Settings::Option option) {
+    box->setRange(Settings::entry(option).minimum, Settings::entry(option).maximum);
+  };
+  range(autoSaveInterval, Settings::autoSaveInterval);
   row({autoSave, autoSaveInterval, new QLabel("min")});
   connect(autoSave, &QCheckBox::stateChanged, this, &OptionsDialog::autoSaveChanged);
   autoExport = new QCheckBox("Auto export simulation data");
@@ -37,8 +41,7 @@ OptionsDialog::OptionsDialog(QWidget *parent) : QDialog(parent) {
   saveStateVector = new QCheckBox("Save final state vector");
   layout->addWidget(saveStateVector);
   maxUndo = new QSpinBox;
-  // A stored count beyond the spin box's own default limit of 99 must not be cut down.
-  maxUndo->setRange(1, 100000);
+  range(maxUndo, Settings::maxUndo);
   row({new QLabel("Maximum number of undos"), maxUndo});
   showFilters = new QCheckBox("Show list filters");
   layout->addWidget(showFilters);

@@ -54,6 +54,9 @@ TEST_F(SettingsTest, StoredValuesAreReadInTheOptionsType) {
     {Settings::autoExportDir, QString("/tmp/out"), QString("/tmp/out")},
     {Settings::autoSaveInterval, QString("every hour"), 5},    // no number: the default
     {Settings::statusUpdate, false, false},
+    {Settings::maxUndo, 150, 99},                              // clamped into its range
+    {Settings::autoSaveInterval, QString("0"), 1},
+    {Settings::autoSaveInterval, -3, 1},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(Settings::entry(c.option).key);

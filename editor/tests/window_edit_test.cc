@@ -15,6 +15,8 @@
 #include "editor/dialogs/elements/element_property_dialog.h"
 #include "editor/widgets/basic_widgets.h"
 #include "editor/dialogs/file_dialogs.h"
+#include "editor/dialogs/xml_property_dialogs.h"
+#include "editor/widgets/xml_editor_widget.h"
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/file_widget.h"
 #include "editor/core/namespaces.h"
@@ -30,6 +32,7 @@
 #include <QSettings>
 #include <QTreeView>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <functional>
@@ -212,8 +215,8 @@ TEST_F(Edit, UndoAndRedoClearTheModifiedMarkExactlyAtTheSavedState) {
     s.undo ? w->undo() : w->redo();
     EXPECT_EQ(w->isWindowModified(), s.modified);
   }
-  // A change without a snapshot (a move, an edit of the XML source) at the saved state: no
-  // step leads back to an unmodified project any more.
+  // A change without a snapshot at the saved state: no step leads back to an unmodified
+  // project any more.
   w->setProjectModified(true);
   w->redo();
   EXPECT_TRUE(w->isWindowModified());
@@ -685,4 +688,313 @@ TEST_F(Edit, AParameterErrorNamesTheParameterOfTheProject) {
   EXPECT_EQ(w->getProject()->getNumberOfParameters(), 1);
 }
 
+}
+
+namespace {
+
+// The falling body with a second body after the first: the file's path.
+bfs::path twoBodies(const bfs::path &dir) {
+  std::string text = slurp(dir / "fb.jvkx");
+  const std::size_t start = text.rfind('\n', text.find("<RigidBody name=\"Body0\">"));
+  const std::string end = "</RigidBody>";
+  const std::size_t stop = text.find(end, start) + end.size();
+  std::string second = text.substr(start, stop - start);
+  second.replace(second.find("Body0"), 5, "Body1");
+  second.replace(second.find("Sphere name=\"Body0\""), 19, "Sphere name=\"Body1\"");
+  text.insert(stop, second);
+  write(dir / "two.jvkx", text);
+  return dir / "two.jvkx";
+}
+
+}
+
+// An undo step is taken exactly when a document changes: a refused operation keeps the redo
+// step, and a move or an edit of the XML source is a step of its own, so that one undo never
+// reverts two edits.
+TEST_F(Edit, AnUndoStepIsTakenForEveryChangeAndForNothingElse) {
+  ASSERT_TRUE(w->loadProject(QString::fromStdString(twoBodies(dir.path()).string()), true));
+  waitIdle(*w);
+  // Rows are looked up when used: an undo builds them anew.
+  auto row = [&](const char *name) { return child(model(), objects(), name); };
+  auto edit = [&] {
+    select(row("Body0"));
+    w->enableElement(false);
+  };
+  auto moveDown = [&](const char *name) {
+    select(row(name));
+    w->moveElement(JorvakGUI::ElementKind::object, false);
+  };
+  auto sourceEdit = [&](const QString &from, const QString &to) {
+    select(row("Body1"));
+    w->editElementSource();
+    auto *dialog = dynamic_cast<JorvakGUI::XMLPropertyDialog *>(w->getOpenEditor());
+    ASSERT_TRUE(dialog);
+    QTextEdit *editor = dialog->getEditor()->getEditor();
+    editor->setPlainText(editor->toPlainText().replace(from, to));
+    dialog->accept();
+    QApplication::processEvents();
+  };
+  const struct Case {
+      const char *what;
+      std::function<void()> earlier; // an edit before, undone when `undoneFirst`
+      bool undoneFirst;
+      std::function<void()> operation;
+      bool changes;
+  } cases[] = {
+    {"Delete on the solver after an undo", edit, true, [&] {
+       select(child(model(), model()->index(0, 0), "FallingBody"));
+       w->removeElement();
+     }, false},
+    {"Delete without a parameter row after an undo", edit, true, [&] { w->removeParameter(); }, false},
+    {"Enable on a container row after an undo", edit, true, [&] {
+       select(objects());
+       w->enableElement(true);
+     }, false},
+    {"Move down of the last body", nullptr, false, [&] { moveDown("Body1"); }, false},
+    {"Move down after an edit", edit, false, [&] { moveDown("Body0"); }, true},
+    {"Move down without an earlier edit", nullptr, false, [&] { moveDown("Body0"); }, true},
+    {"Edit XML after an edit", edit, false, [&] { sourceEdit("<mass>1</mass>", "<mass>2</mass>"); }, true},
+    {"Edit XML that changes nothing", edit, false, [&] { sourceEdit("<mass>1</mass>", "<mass>1</mass>"); }, false},
+  };
+  const QString file = QString::fromStdString((bfs::path(dir.path()) / "two.jvkx").string());
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(w->loadProject(file, true));
+    waitIdle(*w);
+    const std::string original = document();
+    if (c.earlier)
+      c.earlier();
+    if (c.undoneFirst)
+      w->undo();
+    const std::string before = document();
+    const int undos = w->getNumberOfUndos(), redos = w->getNumberOfRedos();
+    c.operation();
+    EXPECT_EQ(w->getNumberOfUndos(), undos + (c.changes ? 1 : 0));
+    if (!c.changes) {
+      EXPECT_EQ(document(), before);
+      EXPECT_EQ(w->getNumberOfRedos(), redos) << "the redo step is kept";
+      continue;
+    }
+    EXPECT_NE(document(), before);
+    // One undo reverts the operation alone, the next one the edit before it.
+    w->undo();
+    EXPECT_EQ(document(), before);
+    if (c.earlier) {
+      w->undo();
+      EXPECT_EQ(document(), original);
+    }
+  }
+}
+
+// A moved element keeps its indentation and its own lines: the saved file is the file with
+// the two bodies' texts exchanged.
+TEST_F(Edit, AMovedElementKeepsItsIndentationAndItsLines) {
+  const bfs::path file = twoBodies(dir.path());
+  const std::string original = slurp(file);
+  ASSERT_TRUE(w->loadProject(QString::fromStdString(file.string()), true));
+  waitIdle(*w);
+  const auto block = [&](const std::string &name) {
+    const std::size_t start = original.find("<RigidBody name=\"" + name + "\">");
+    return original.substr(start, original.find("</RigidBody>", start) + 12 - start);
+  };
+  std::string swapped = original;
+  const std::string first = block("Body0"), second = block("Body1");
+  swapped.replace(swapped.find(second), second.size(), first);
+  swapped.replace(swapped.find(first), first.size(), second);
+  select(child(model(), objects(), "Body0"));
+  w->moveElement(JorvakGUI::ElementKind::object, false);
+  ASSERT_TRUE(w->saveProject());
+  EXPECT_EQ(slurp(file), swapped);
+  select(child(model(), objects(), "Body0"));
+  w->moveElement(JorvakGUI::ElementKind::object, true);
+  ASSERT_TRUE(w->saveProject());
+  EXPECT_EQ(slurp(file), original);
+}
+
+// Save As into another folder rebases the references of the undo steps too: after an undo
+// the save names the files from the new folder, and the tree keeps the new name.
+TEST_F(Edit, AnUndoAfterSaveAsKeepsTheReferencesOfTheNewFolder) {
+  const bfs::path chain = bfs::path(dir.path()) / "A";
+  copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "pendulum_chain", chain);
+  ASSERT_TRUE(w->loadProject(QString::fromStdString((chain / "pendulum_chain.jvkx").string()), true));
+  waitIdle(*w);
+  Plexary::X x;
+  w->updateUndos();
+  w->getDocument()->getDocumentElement()->setAttribute(x % "edit", x % "1");
+  const bfs::path copy = bfs::path(dir.path()) / "B" / "copy.jvkx";
+  bfs::create_directories(copy.parent_path());
+  ASSERT_TRUE(w->saveProjectAs(QString::fromStdString(copy.string())));
+  EXPECT_NE(slurp(copy).find("href=\"../A/link.jvkmx\""), std::string::npos) << slurp(copy);
+  w->getElementView()->expand(model()->index(0, 0));
+  w->undo();
+  EXPECT_EQ(model()->data(model()->index(0, 0)).toString(), "copy.jvkx");
+  EXPECT_TRUE(w->getElementView()->isExpanded(model()->index(0, 0)));
+  ASSERT_TRUE(w->saveProject());
+  const std::string saved = slurp(copy);
+  EXPECT_NE(saved.find("href=\"../A/link.jvkmx\""), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("edit=\"1\""), std::string::npos);
+  // The saved copy opens (its referenced file is found).
+  ASSERT_TRUE(w->loadProject(QString::fromStdString(copy.string()), true));
+  EXPECT_EQ(w->getFiles().size(), 1u);
+}
+
+// A failed Save As leaves the project where it was: its references, its file and its title.
+TEST_F(Edit, AFailedSaveAsLeavesTheReferencesAsTheyWere) {
+  const bfs::path chain = bfs::path(dir.path()) / "A";
+  copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "pendulum_chain", chain);
+  ASSERT_TRUE(w->loadProject(QString::fromStdString((chain / "pendulum_chain.jvkx").string()), true));
+  waitIdle(*w);
+  const std::string before = document();
+  const QString title = w->windowTitle();
+  const QString file = w->getProjectFilePath();
+  // A directory stands where the file would be written.
+  const bfs::path target = bfs::path(dir.path()) / "B" / "copy.jvkx";
+  bfs::create_directories(target);
+  std::stringstream err;
+  std::streambuf *old = std::cerr.rdbuf(err.rdbuf());
+  EXPECT_FALSE(w->saveProjectAs(QString::fromStdString(target.string())));
+  std::cerr.rdbuf(old);
+  EXPECT_EQ(document(), before);
+  EXPECT_EQ(w->getProjectFilePath(), file);
+  EXPECT_EQ(w->windowTitle(), title);
+}
+
+namespace {
+
+// A project in `folder` that reads files beside it: an FFR body's data file, an Inventor
+// drawing and an embedded body.
+void writeProjectWithFiles(const bfs::path &folder) {
+  const std::string ns = std::string(" xmlns=\"") + Plexary::jorvakURI + "\" xmlns:jv=\"" + Plexary::jorvakURI +
+                         "\" xmlns:gl=\"" + Plexary::glimraURI + "\"";
+  const auto body = [](const std::string &name, const std::string &drawing) {
+    return "<RigidBody name=\"" + name + "\">\n"
+           "        <plotFeature value=\"jv:generalizedPosition\">1</plotFeature>\n"
+           "        <generalizedInitialVelocity>[1]</generalizedInitialVelocity>\n"
+           "        <mass>1</mass>\n"
+           "        <inertiaTensor>[0.01,0,0;0,0.01,0;0,0,0.01]</inertiaTensor>\n"
+           "        <stateDependentTranslation><TranslationAlongYAxis/></stateDependentTranslation>\n"
+           "        <glimraRigidBody>" + drawing + "</glimraRigidBody>\n"
+           "      </RigidBody>";
+  };
+  write(folder / "parts" / "ball.jvkmx",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" +
+          body("Ball", "<gl:Sphere name=\"Ball\"><gl:radius>0.1</gl:radius></gl:Sphere>").insert(10, ns) + "\n");
+  write(folder / "drawings" / "shape.iv", "#Inventor V2.1 ascii\nCube {}\n");
+  write(folder / "project.jvkx",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<JorvakProject xmlns=\"" + std::string(Plexary::jorvakXMLURI) + "\" xmlns:pv=\"" + Plexary::plexaryURI + "\">\n"
+        "  <pv:evaluator>xmlflat</pv:evaluator>\n"
+        "  <DynamicSystemSolver name=\"Moved\"" + ns + " xmlns:flex=\"" + Plexary::jorvakFlexibleBodyURI + "\">\n"
+        "    <frames/>\n    <contours/>\n    <groups/>\n"
+        "    <objects>\n"
+        "      <flex:ExternalFlexibleFfrBody name=\"B\">\n"
+        "        <plotFeature value=\"jv:generalizedPosition\">1</plotFeature>\n"
+        "        <plotFeature value=\"flex:nodalDisplacement\">1</plotFeature>\n"
+        "        <flex:frames/>\n        <flex:contours/>\n"
+        "        <flex:inputDataFileName>\"data/ffr.h5\"</flex:inputDataFileName>\n"
+        "      </flex:ExternalFlexibleFfrBody>\n"
+        "      <pv:Embed href=\"parts/ball.jvkmx\"/>\n"
+        "      " + body("Shape", "<gl:IvBody name=\"Shape\"><gl:ivFileName>\"drawings/shape.iv\"</gl:ivFileName></gl:IvBody>") + "\n"
+        "    </objects>\n"
+        "    <links/>\n    <constraints/>\n    <observers/>\n"
+        "    <environments><JorvakEnvironment><accelerationOfGravity>[0;0;-9.81]</accelerationOfGravity></JorvakEnvironment></environments>\n"
+        "  </DynamicSystemSolver>\n"
+        "  <DOPRI5Integrator" + ns + ">\n"
+        "    <startTime>0</startTime>\n    <endTime>0.2</endTime>\n    <plotStepSize>0.05</plotStepSize>\n"
+        "  </DOPRI5Integrator>\n"
+        "</JorvakProject>\n");
+  // The model data of one mode, moved by gravity along z.
+  write(folder / "make_data.py", R"py(
+import sys, h5py, numpy as np
+sets = {
+    "mass": np.float64(2),
+    "position integral": np.zeros(3),
+    "position position integral": np.zeros((3, 3)),
+    "shape function integral": np.array([[0.0], [0.0], [2.0]]),
+    "position shape function integral": np.zeros((9, 1)),
+    "shape function shape function integral": np.array([[0.0], [0.0], [0.0], [0.0], [0.0], [2.0]]),
+    "stiffness matrix": np.array([[50.0]]),
+    "node numbers": np.array([1], dtype=np.int32),
+    "nodal relative position": np.zeros(3),
+    "nodal shape matrix of translation": np.array([[0.0], [0.0], [1.0]]),
+    "nodal stress matrix": np.array([[1.0], [2.0], [3.0], [0.5], [0.0], [0.0]]),
+    "glimra indices": np.array([0, 0, -1], dtype=np.int32),
+}
+with h5py.File(sys.argv[1], "w") as f:
+    for name, value in sets.items():
+        f[name] = value
+)py");
+  bfs::create_directories(folder / "data");
+  QString out;
+  ASSERT_EQ(run("/usr/bin/python3", {QString::fromStdString((folder / "make_data.py").string()),
+                                     QString::fromStdString((folder / "data" / "ffr.h5").string())},
+                &out),
+            0)
+    << out.toStdString();
+}
+
+// Runs the project in a fresh folder `runDir` with the runner; its output when it fails.
+void runProject(const bfs::path &project, const bfs::path &runDir) {
+  bfs::create_directories(runDir);
+  QProcess runner;
+  runner.setWorkingDirectory(QString::fromStdString(runDir.string()));
+  runner.setProcessChannelMode(QProcess::MergedChannels);
+  runner.start(JORVAK_XML_PROGRAM, {QString::fromStdString(project.string())});
+  ASSERT_TRUE(runner.waitForFinished(120000));
+  EXPECT_EQ(runner.exitCode(), 0) << runner.readAll().toStdString();
+}
+
+}
+
+// Save As into another folder: every file the project reads is named from the new folder, and
+// the copy runs with the results of the original.
+TEST_F(Edit, ACopySavedIntoAnotherFolderReadsTheSameFilesAndRunsAlike) {
+  const bfs::path a = bfs::path(dir.path()) / "A", b = bfs::path(dir.path()) / "elsewhere" / "B";
+  writeProjectWithFiles(a);
+  ASSERT_TRUE(w->loadProject(QString::fromStdString((a / "project.jvkx").string()), true));
+  waitIdle(*w);
+  bfs::create_directories(b);
+  ASSERT_TRUE(w->saveProjectAs(QString::fromStdString((b / "copy.jvkx").string())));
+  const std::string copy = slurp(b / "copy.jvkx");
+  const struct {
+      const char *what, *reference;
+  } references[] = {
+    {"the data file", "<flex:inputDataFileName>\"../../A/data/ffr.h5\"</flex:inputDataFileName>"},
+    {"the embedded body", "<pv:Embed href=\"../../A/parts/ball.jvkmx\"/>"},
+    {"the drawing", "<gl:ivFileName>\"../../A/drawings/shape.iv\"</gl:ivFileName>"},
+  };
+  for (const auto &r : references)
+    EXPECT_NE(copy.find(r.reference), std::string::npos) << r.what << "\n" << copy;
+  // Otherwise the copy is the file as it was read.
+  std::string expected = slurp(a / "project.jvkx");
+  for (const auto &[from, to] : {std::pair<std::string, std::string>{"\"data/", "\"../../A/data/"},
+                                 {"\"parts/", "\"../../A/parts/"}, {"\"drawings/", "\"../../A/drawings/"}})
+    expected.replace(expected.find(from), from.size(), to);
+  EXPECT_EQ(copy, expected);
+
+  runProject(a / "project.jvkx", bfs::path(dir.path()) / "run-original");
+  runProject(b / "copy.jvkx", bfs::path(dir.path()) / "run-copy");
+  write(bfs::path(dir.path()) / "same.py", R"py(
+import sys, h5py, numpy as np
+import os
+os.chdir(sys.argv[2])
+a, b = h5py.File("run-original/Moved.jvkh5", "r"), h5py.File("run-copy/Moved.jvkh5", "r")
+names = []
+a.visititems(lambda n, o: names.append(n) if isinstance(o, h5py.Dataset) else None)
+for n in ["objects/B/data", "objects/Ball/data", "objects/Shape/data"]:
+    assert n in names, (n, names)
+for n in names:
+    assert np.array_equal(a[n][()], b[n][()]), n
+# The drawing is named by the same file in both scenes.
+scene = lambda d: open(d + "/Moved.glmrx").read()
+for d in ["run-original", "run-copy"]:
+    assert sys.argv[1] in scene(d), scene(d)
+)py");
+  QString out;
+  EXPECT_EQ(run("/usr/bin/python3", {QString::fromStdString((bfs::path(dir.path()) / "same.py").string()),
+                                     QString::fromStdString((a / "drawings" / "shape.iv").string()),
+                                     QString::fromStdString(dir.path())},
+                &out),
+            0)
+    << out.toStdString();
 }

@@ -7,12 +7,19 @@
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/tests/window_helpers.h"
 #include "preprocessor/eval.h"
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
+#include <unistd.h>
 #include <functional>
 #include <iostream>
 #include <sstream>
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -173,6 +180,160 @@ TEST_P(Evaluation, TheWindowShowsAndStopEndsTheEvaluationWithItsErrorLeavingTheM
   w.updateParameters(nullptr);
   EXPECT_EQ(w.getEvaluator()->cast<double>(w.getEvaluator()->eval("2*3")), 6.0);
   EXPECT_TRUE(MainWindow::exitOK);
+}
+
+// A long call of one builtin holds the interpreter's lock and sees no interrupt until it
+// returns. The stand-in is a call of the C library through ctypes.PyDLL, which keeps the lock:
+// read() of a pipe to which the test writes once it has seen what it checks.
+std::string blockingProject(int fd) {
+  const std::string code = "\nimport ctypes\nctypes.PyDLL(None).read(" + std::to_string(fd) +
+                           ", ctypes.create_string_buffer(1), 1)\nret = 0.5\n";
+  return endlessProject({"python", code.c_str(), ""});
+}
+
+QPushButton *stopButton(QDialog *busy) {
+  for (QPushButton *b : busy->findChildren<QPushButton *>())
+    if (b->text() == "Stop")
+      return b;
+  return nullptr;
+}
+
+class LongBuiltin : public InTestDirectory {};
+
+// Stop never waits for the interpreter: the window answers at once, says after a few seconds
+// that the evaluation does not stop, and the evaluation ends when its call returns.
+TEST_F(LongBuiltin, StopReturnsTheWindowAtOnceAndSaysWhenTheEvaluationDoesNotStop) {
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const bfs::path file = bfs::path(dir.path()) / "builtin.jvkx";
+  write(file, blockingProject(pipeEnds[0]));
+  CapturedErrors errors;
+  // Should the window never answer, the call returns after a minute all the same, and the test
+  // fails on the late answer instead of waiting without end.
+  std::atomic<bool> done{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 600 && !done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!done)
+      [[maybe_unused]] const ssize_t n = ::write(pipeEnds[1], "x", 1);
+  });
+  struct Join {
+      std::atomic<bool> &done;
+      std::thread &watchdog;
+      ~Join() {
+        done = true;
+        watchdog.join();
+      }
+  } join{done, watchdog};
+  MainWindow w({QString::fromStdString(file.string())});
+  w.show();
+  QElapsedTimer sinceStop;
+  qint64 firstAnswer = -1, stuckAfter = -1;
+  bool released = false;
+  QString said;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QDialog *busy = shownBusyDialog();
+    if (!busy || released)
+      return;
+    if (!sinceStop.isValid()) {
+      stopButton(busy)->click();
+      sinceStop.start();
+      return;
+    }
+    if (firstAnswer < 0)
+      firstAnswer = sinceStop.elapsed();
+    if (w.isEvaluationStuck() || sinceStop.elapsed() > 20000) {
+      stuckAfter = sinceStop.elapsed();
+      if (QLabel *text = busy->findChild<QLabel *>("evaluationBusyText"))
+        said = text->text();
+      EXPECT_TRUE(stopButton(busy)->isEnabled());
+      released = true;
+      ASSERT_EQ(::write(pipeEnds[1], "x", 1), 1);
+    }
+  });
+  poll.start(20);
+  QElapsedTimer t;
+  t.start();
+  while (w.isOpeningProject() && t.elapsed() < 120000)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  if (!released) {
+    ASSERT_EQ(::write(pipeEnds[1], "x", 1), 1);
+  }
+  ASSERT_FALSE(w.isOpeningProject());
+  ASSERT_TRUE(sinceStop.isValid()) << "no busy dialog";
+  EXPECT_GE(firstAnswer, 0);
+  EXPECT_LT(firstAnswer, 1000) << "the window waited after Stop";
+  // Not before the notice's time (a coarse timer of Qt fires up to 5 % early).
+  EXPECT_GE(stuckAfter, MainWindow::stopNoticeMs * 9 / 10);
+  EXPECT_LT(stuckAfter, MainWindow::stopNoticeMs + 5000);
+  EXPECT_TRUE(said.contains("does not stop")) << said.toStdString();
+  EXPECT_FALSE(w.isEvaluating());
+  EXPECT_FALSE(w.isEvaluationStuck());
+  EXPECT_FALSE(shownBusyDialog());
+  // The interpreter serves the next evaluation.
+  w.updateParameters(nullptr);
+  EXPECT_EQ(w.getEvaluator()->cast<double>(w.getEvaluator()->eval("2*3")), 6.0);
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+}
+
+// The second Stop of an evaluation that does not stop ends the editor, its unsaved edits in
+// the recovery file: run in a child process of this program (the child's part below).
+const char *const stopTwiceKey = "JORVAKGUI_STOP_TWICE_PROJECT";
+
+TEST_F(LongBuiltin, ASecondStopEndsTheEditorWithTheEditsKept) {
+  const bfs::path file = bfs::path(dir.path()) / "builtin.jvkx";
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(stopTwiceKey, QString::fromStdString(file.string()));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  QElapsedTimer t;
+  t.start();
+  child.start("/proc/self/exe", {"--gtest_filter=LongBuiltinChild.DISABLED_StopsTwice", "--gtest_also_run_disabled_tests"});
+  ASSERT_TRUE(child.waitForFinished(120000));
+  const std::string out = QString::fromUtf8(child.readAll()).toStdString();
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out;
+  EXPECT_EQ(child.exitCode(), 1) << out;
+  EXPECT_NE(out.find("did not end when asked to stop"), std::string::npos) << out;
+  EXPECT_NE(out.find("the unsaved changes are kept in " + MainWindow::recoveryFile(QString::fromStdString(file.string())).toStdString()),
+            std::string::npos)
+    << out;
+  EXPECT_TRUE(bfs::exists(MainWindow::recoveryFile(QString::fromStdString(file.string())).toStdString()));
+}
+
+// Disabled: it runs only as the child of ASecondStopEndsTheEditorWithTheEditsKept.
+TEST(LongBuiltinChild, DISABLED_StopsTwice) {
+  const QString file = qEnvironmentVariable(stopTwiceKey);
+  ASSERT_FALSE(file.isEmpty()) << "the child of ASecondStopEndsTheEditorWithTheEditsKept";
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  write(file.toStdString(), blockingProject(pipeEnds[0]));
+  MainWindow w({file});
+  w.show();
+  bool stopped = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QDialog *busy = shownBusyDialog();
+    if (!busy)
+      return;
+    if (!stopped) {
+      // An edit that is not saved yet.
+      w.setWindowModified(true);
+      stopButton(busy)->click();
+      stopped = true;
+    } else if (w.isEvaluationStuck()) {
+      stopButton(busy)->click(); // ends the program
+    }
+  });
+  poll.start(20);
+  QElapsedTimer t;
+  t.start();
+  while (w.isOpeningProject() && t.elapsed() < 60000)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  ADD_FAILURE() << "the editor did not end";
+  ASSERT_EQ(::write(pipeEnds[1], "x", 1), 1);
 }
 
 void PrintTo(const Endless &c, std::ostream *out) { *out << c.evaluator; }

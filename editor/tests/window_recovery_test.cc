@@ -296,6 +296,7 @@ TEST_F(Recovery, AStoppedRunsRowsCanBeExportedAndQuittingARunAsks) {
   quit.arm();
   EXPECT_FALSE(w.close());
   EXPECT_EQ(quit.title, "Simulation running");
+  EXPECT_TRUE(quit.text.contains("removed with its run directory when the editor exits")) << quit.text.toStdString();
   EXPECT_TRUE(w.isRunning());
   // Some rows are written, then the user stops the run.
   const bfs::path rows = w.getUniqueTempDir() / (w.getRunSystemName().toStdString() + ".jvkh5");

@@ -23,6 +23,10 @@ import unittest
 PROGRAM = EXAMPLES = LIBRARIES = None
 
 
+# The seed of the SIGTERM moments unless JORVAKGUI_SIGNAL_SEED gives one.
+SIGNAL_SEED = 20240917
+
+
 def environment(cwd, extra=None):
     env = dict(os.environ, HOME=cwd, **(extra or {}))
     env.pop("XDG_CONFIG_HOME", None)
@@ -321,7 +325,10 @@ class Runs(unittest.TestCase):
             model = f.read()
         model = model[model.find("<JorvakProject"):]
         endless = [("python", "\nopen(%r, 'w').close()\nwhile True:\n  pass\nret = 1\n", "KeyboardInterrupt"),
-                   ("octave", "fclose(fopen(%r, 'w')); while true, end; ret = 1", "Interrupt exception")]
+                   ("octave", "fclose(fopen(%r, 'w')); while true, end; ret = 1", "Interrupt exception"),
+                   # One long call of a builtin, which sees no interrupt: the editor ends anyway.
+                   ("python", "\nopen(%r, 'w').close()\nret = sum(range(10**11))*0+0.5\n",
+                    "did not end when asked to stop")]
 
         def evaluating(started):
             def run_directory(pid):
@@ -349,10 +356,10 @@ class Runs(unittest.TestCase):
                 return rundir, shm_name(rundir)
             return run_directory
 
-        for evaluator, code, interrupted in endless:
+        for case, (evaluator, code, interrupted) in enumerate(endless):
             for sig in (signal.SIGTERM, signal.SIGINT):
-                with self.subTest(evaluator=evaluator, signal=sig.name):
-                    cwd = self.fresh(evaluator + sig.name)
+                with self.subTest(case=case, evaluator=evaluator, signal=sig.name):
+                    cwd = self.fresh("%s%d%s" % (evaluator, case, sig.name))
                     started = os.path.join(cwd, "started")
                     with open(os.path.join(cwd, "endless.jvkx"), "w") as f:
                         f.write('<pv:Embed xmlns:pv="http://www.jorvak.org/Plexary"><pv:Parameter>'
@@ -362,9 +369,10 @@ class Runs(unittest.TestCase):
                     self.assertIn(interrupted, err)
 
     def test_sigterm_at_any_moment_ends_the_editor_with_status_143_and_its_run_directory_gone(self):
-        # Opening, previewing, idle or already closing: the moment is drawn at random (the seed
-        # is printed; JORVAKGUI_SIGNAL_SEED repeats a sequence).
-        seed = int(os.environ.get("JORVAKGUI_SIGNAL_SEED", random.randrange(1 << 30)))
+        # Opening, previewing, idle or already closing: the moments are drawn from a fixed seed,
+        # so that every run tries the same ones; JORVAKGUI_SIGNAL_SEED draws others (the seed
+        # is printed, so that a failure repeats as it was).
+        seed = int(os.environ.get("JORVAKGUI_SIGNAL_SEED", SIGNAL_SEED))
         print("SIGTERM moments: JORVAKGUI_SIGNAL_SEED=%d" % seed, file=sys.stderr)
         draw = random.Random(seed)
         project = os.path.join(EXAMPLES, "projects", "pendulum_chain")

@@ -50,6 +50,10 @@
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/RuntimeException.hpp>
+#include <xercesc/util/XMLExceptMsgs.hpp>
+#include <new>
 
 namespace bfs = boost::filesystem;
 using JorvakGUI::EchoView;
@@ -532,8 +536,9 @@ TEST_F(Shell, OptionsStartAtTheirDefaultsAndTheAutosaveRunsAtTheChosenInterval) 
     d->setAutoSave(true);
     EXPECT_TRUE(d->findChildren<QSpinBox *>()[0]->isEnabled());
     d->setAutoSaveInterval(7);
+    // The range of the undo depth is 1 to 99.
     d->setMaxUndo(150);
-    EXPECT_EQ(d->getMaxUndo(), 150);
+    EXPECT_EQ(d->getMaxUndo(), 99);
     d->setMaxUndo(3);
     d->setModulePath("/a\n/b");
     checked = true;
@@ -553,6 +558,27 @@ TEST_F(Shell, OptionsStartAtTheirDefaultsAndTheAutosaveRunsAtTheChosenInterval) 
   EXPECT_TRUE(bfs::exists(".Project.jvkx.autosave"));
   EXPECT_TRUE(w.isWindowModified());
   w.setWindowModified(false);
+}
+
+// Stored values beyond the range of an option are clamped at the start and stored back
+// clamped, as the options dialog would store them.
+TEST_F(Shell, TheStoredIntervalAndUndoDepthAreClampedIntoTheirRangeAtStart) {
+  const struct {
+      QVariant interval, undos;
+      int intervalNow, undosNow;
+  } cases[] = {{150, 150, 99, 99}, {0, 0, 1, 1}, {-5, 100000, 1, 99}, {7, 42, 7, 42}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.undos.toString().toStdString());
+    QSettings().setValue("mainwindow/options/autosave", true);
+    QSettings().setValue("mainwindow/options/autosaveinterval", c.interval);
+    QSettings().setValue("mainwindow/options/maxundo", c.undos);
+    MainWindow w({});
+    waitIdle(w);
+    EXPECT_EQ(w.getMaxUndo(), c.undosNow);
+    EXPECT_EQ(w.getAutoSaveTimer().interval(), c.intervalNow * 60000);
+    EXPECT_EQ(QSettings().value("mainwindow/options/maxundo").toInt(), c.undosNow);
+    EXPECT_EQ(QSettings().value("mainwindow/options/autosaveinterval").toInt(), c.intervalNow);
+  }
 }
 
 TEST_F(Shell, ApplyingTheStoredOptionsAtStartNeverRewritesTheModulePathFile) {
@@ -726,6 +752,9 @@ TEST_F(Shell, TheFMUExportWritesTheChosenFileAndShowsTheCreatorsOutput) {
   ASSERT_TRUE(bfs::exists(target));
   EXPECT_EQ(slurp(target).substr(0, 2), "PK");
   EXPECT_TRUE(w.getEchoView()->getOutputText().startsWith(info + "Created ")) << w.getEchoView()->getOutputText().toStdString();
+  // The file written is the one named, not the creator's archive in the run directory.
+  EXPECT_TRUE(w.getEchoView()->getOutputText().contains(info + "Wrote the FMU " + q(target) + ".</span>"))
+    << w.getEchoView()->getOutputText().toStdString();
   EXPECT_TRUE(MainWindow::exitOK);
 }
 
@@ -857,6 +886,12 @@ TEST_F(Shell, AnEditThatThrowsIsReportedAndLeavesTheModelAsItWas) {
     {"std::exception", [] { throw std::runtime_error("the widget broke"); }, "Apply failed: the widget broke"},
     {"DOM", [] { throw xercesc::DOMException(xercesc::DOMException::NOT_FOUND_ERR); }, "Apply failed: "},
     {"other", [] { throw 7; }, "Apply failed: Unknown exception"},
+    {"memory", [] { throw std::bad_alloc(); }, "Apply failed: out of memory"},
+    {"the XML library's memory", [] { throw xercesc::OutOfMemoryException(); }, "Apply failed: out of memory"},
+    {"the XML library", [] { throw xercesc::RuntimeException(__FILE__, __LINE__, xercesc::XMLExcepts::Gen_ParseInProgress); },
+     "Apply failed: " + QString::fromStdString(Plexary::X() % xercesc::RuntimeException(__FILE__, __LINE__,
+                                                                                       xercesc::XMLExcepts::Gen_ParseInProgress)
+                                                                .getMessage())},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -932,13 +967,25 @@ TEST_F(Shell, APreprocessingErrorIsShownAndStartsNothingAndAnInterruptedRunSaysS
   while (t.elapsed() < 500)
     QApplication::processEvents(QEventLoop::AllEvents, 20);
   ASSERT_TRUE(w.isRunning());
+  // What the run said up to the stop stays, the stop's message after it.
+  const QString said = w.getEchoView()->getOutputText();
   w.interrupt();
   waitIdle(w);
-  EXPECT_TRUE(w.getEchoView()->getOutputText().startsWith(warn + "Simulation interrupted</span>\n"));
+  EXPECT_TRUE(w.getEchoView()->getOutputText().startsWith(said)) << w.getEchoView()->getOutputText().toStdString();
+  EXPECT_TRUE(w.getEchoView()->getOutputText().contains(warn + "Simulation interrupted</span>\n"));
   EXPECT_FALSE(w.isRunning());
   EXPECT_EQ(w.getRunFailureNote(), "Simulation stopped: see the echo view.");
   EXPECT_TRUE(w.getEchoView()->getBrowser()->toPlainText().contains("Simulation stopped: jorvakflatxml ended"))
     << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+
+  // Killed alike: what the run said stays.
+  w.simulate();
+  ASSERT_TRUE(w.isRunning());
+  const QString before = w.getEchoView()->getOutputText();
+  w.kill();
+  waitIdle(w);
+  EXPECT_TRUE(w.getEchoView()->getOutputText().startsWith(before)) << w.getEchoView()->getOutputText().toStdString();
+  EXPECT_TRUE(w.getEchoView()->getOutputText().contains(warn + "Simulation killed</span>\n"));
 }
 
 TEST_F(Shell, ClosingDuringALongRunEndsItAndRemovesTheTemporaryDirectory) {

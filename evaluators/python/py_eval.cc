@@ -8,7 +8,10 @@
 #include <numpy/arrayobject.h>
 #include <numpy/arrayscalars.h>
 
+#include <atomic>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 using namespace std;
 using namespace PythonCpp;
@@ -210,9 +213,15 @@ void PyEval::convertIndex(Value &v, bool evalTo1Base) {
 // Evaluation on a lent thread.
 
 namespace {
-// The Python thread id of the thread inside runLent (0: none); read and written with the
-// lock held only, so that an interrupt never reaches a thread after its evaluation ended.
+// The Python thread id of the thread inside runLent (0: none) and the number of its
+// evaluation; read and written with the lock held only, so that an interrupt never reaches a
+// thread after its evaluation ended, nor a later evaluation.
 unsigned long lentThread = 0;
+unsigned long long lentNumber = 0, lentEvaluations = 0;
+// The same, readable without the lock: whether an evaluation runs lent, and which.
+std::atomic<unsigned long long> lentNow{0};
+// Whether a request waits for the lock already.
+std::atomic<bool> requestWaiting{false};
 }
 
 shared_ptr<void> PyEval::lendInterpreter() {
@@ -225,24 +234,45 @@ shared_ptr<void> PyEval::lendInterpreter() {
 void PyEval::runLent(const function<void()> &work) {
   const PyGILState_STATE gil = PyGILState_Ensure();
   const unsigned long outer = lentThread;
+  const unsigned long long outerNumber = lentNumber;
   lentThread = PyThread_get_thread_ident();
+  lentNumber = ++lentEvaluations;
+  lentNow = lentNumber;
   // A request that came too late for this evaluation goes with the thread state.
   struct Restore {
       PyGILState_STATE gil;
       unsigned long outer;
+      unsigned long long outerNumber;
       ~Restore() {
         lentThread = outer;
+        lentNumber = outerNumber;
+        lentNow = outer ? outerNumber : 0;
         PyGILState_Release(gil);
       }
-  } restore{gil, outer};
+  } restore{gil, outer, outerNumber};
   work();
 }
 
 void PyEval::interruptLent() {
-  const PyGILState_STATE gil = PyGILState_Ensure();
-  if (lentThread != 0)
-    PyThreadState_SetAsyncExc(lentThread, PyExc_KeyboardInterrupt);
-  PyGILState_Release(gil);
+  // The exception is set with the interpreter's lock held, which the evaluation holds for as
+  // long as it runs one call of a builtin (sum over a long range): the lending thread must
+  // never wait for it. The request waits on a thread of its own, and reaches the evaluation
+  // at its next check, unless that evaluation has ended by then.
+  const unsigned long long number = lentNow;
+  if (number == 0 || requestWaiting.exchange(true))
+    return;
+  try {
+    std::thread([number] {
+      const PyGILState_STATE gil = PyGILState_Ensure();
+      if (lentThread != 0 && lentNumber == number)
+        PyThreadState_SetAsyncExc(lentThread, PyExc_KeyboardInterrupt);
+      requestWaiting = false;
+      PyGILState_Release(gil);
+    }).detach();
+  } catch (const std::system_error &) {
+    // No thread for it now: the next request tries again.
+    requestWaiting = false;
+  }
 }
 
 // ---------------------------------------------------------------------------------
