@@ -427,19 +427,22 @@ void MainWindow::buildMenus() {
   QMenu *menu = menuBar()->addMenu("File");
   entry(menu, theme("document-new"), "New", [this] { newProject(); }, QString(), QKeySequence::New);
   entry(menu, theme("document-new"), "New from template", [this] { newProjectFromTemplate(); }, "New project");
-  entry(menu, theme("document-open"), "Open...", [this] { loadProject(); }, "Open project", QKeySequence::Open);
+  entry(menu, theme("document-open"), "Open...", [this] { openOfferingRecovery([this] { loadProject(); }); },
+        "Open project", QKeySequence::Open);
   entry(menu, theme("document-save"), "Save", [this] {
-    saveProject();
-    for (int i = 0; i < static_cast<int>(getFiles().size()); ++i)
-      if (getFiles()[i]->getModified())
-        saveReferencedFile(i);
+    saveAsked([this] {
+      saveProject();
+      for (int i = 0; i < static_cast<int>(getFiles().size()); ++i)
+        if (getFiles()[i]->getModified())
+          saveReferencedFile(i);
+    });
   }, "Save project and all references", QKeySequence::Save);
-  entry(menu, theme("document-save"), "Save project only", [this] { saveProject(); },
+  entry(menu, theme("document-save"), "Save project only", [this] { saveAsked([this] { saveProject(); }); },
         "Save project (but not the references)");
-  entry(menu, theme("document-save-as"), "Save project as...", [this] { saveProjectAs(); }, "Save project as new file",
-        QKeySequence::SaveAs);
-  entry(menu, theme("document-send"), "Save project as template...", [this] { saveProjectAsTemplate(); },
-        "Save project as new template");
+  entry(menu, theme("document-save-as"), "Save project as...", [this] { saveAsked([this] { saveProjectAs(); }); },
+        "Save project as new file", QKeySequence::SaveAs);
+  entry(menu, theme("document-send"), "Save project as template...",
+        [this] { saveAsked([this] { saveProjectAsTemplate(); }); }, "Save project as new template");
   menu->addSeparator();
   entry(menu, theme("document-open"), "Manage project templates...", [this] { manageTemplates(); },
         tr("Manage project templates"));
@@ -461,7 +464,7 @@ void MainWindow::buildMenus() {
         tr("Show settings menu of the 3D view (Glimra)"));
   menu->addSeparator();
   for (QAction *&a : recentProjectFileActs) {
-    a = menu->addAction(QString(), this, [this] { openRecentProjectFile(); });
+    a = menu->addAction(QString(), this, [this] { openOfferingRecovery([this] { openRecentProjectFile(); }); });
     a->setVisible(false);
   }
   updateRecentProjectFileActions();
@@ -598,7 +601,7 @@ void MainWindow::dropEvent(QDropEvent *event) {
     asked = true;
     if (name.startsWith("//"))
       name.replace('/', '\\');
-    loadProject(name, true);
+    openOfferingRecovery([&] { loadProject(name, true); });
   }
 }
 
@@ -616,7 +619,10 @@ void MainWindow::closeEvent(QCloseEvent *event) {
   if (evaluating && evaluationStuck)
     abandonEvaluation(1);
   // The window waits for an evaluation, which its busy dialog can stop.
-  if (evaluating || !maybeSave()) {
+  bool mayClose = false;
+  if (!evaluating)
+    saveAsked([&] { mayClose = maybeSave(); });
+  if (!mayClose) {
     event->ignore();
     return;
   }
@@ -659,6 +665,28 @@ void MainWindow::reportError(const QString &message) {
   const QString plain = plainMessage(message);
   statusBar()->showMessage(plain);
   std::cerr << plain.toStdString() << std::endl;
+  if (collectFailures)
+    reportedFailures << plain;
+}
+
+void MainWindow::saveAsked(const std::function<void()> &save) {
+  struct Collecting {
+      MainWindow &w;
+      const bool before;
+      ~Collecting() { w.collectFailures = before; }
+  } collecting{*this, collectFailures};
+  const QStringList outer = std::exchange(reportedFailures, QStringList());
+  collectFailures = true;
+  save();
+  const QStringList failures = std::exchange(reportedFailures, outer);
+  if (!failures.isEmpty())
+    showWriteFailure(failures.join("\n"));
+}
+
+void MainWindow::showWriteFailure(const QString &message) {
+  echoMessage("ERROR", message);
+  if (!autoExit)
+    QMessageBox::critical(this, "Save failed", message + "\nThe file on disk is left as it was.");
 }
 
 QStatusBar *MainWindow::getStatusBar() { return statusBar(); }

@@ -158,12 +158,14 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void manageTemplates();
     //! The autosave: writeRecovery, not while an evaluation runs (title, URI and mark stay).
     void autoSaveProject();
-    //! The recovery file of a project or referenced file: ".<name>.autosave" beside it.
-    static QString recoveryFile(const QString &file);
+    //! The recovery file of a project or referenced file beside it: ".<name>.autosave" for
+    //! tag 1, ".<name>.autosave-<tag>" for the others (each window writes under a tag of its own).
+    static QString recoveryFile(const QString &file, int tag = 1);
     //! Whether the project or a referenced file holds changes not saved.
     bool hasUnsavedChanges() const;
-    //! The editor ends by SIGTERM or SIGINT: nobody can be asked, so the recovery files stay
-    //! (written now when the autosave is on), and standard error names the project's.
+    //! The editor ends by SIGTERM or SIGINT: nobody can be asked, so unsaved changes go into
+    //! the recovery files now (autosave on or off) and stay; standard error names them, or says
+    //! that they could not be written and what was kept.
     void endBySignal(int signal);
     //! Puts the name first in the recent list (at most five, no duplicates) and shows it.
     void setCurrentProjectFile(const QString &fileName);
@@ -467,6 +469,11 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     [[noreturn]] void abandonEvaluation(int status);
     //! Shows the failure in the status bar and on standard error and clears exitOK.
     void reportError(const QString &message);
+    //! Runs a save the user asked for; the failures it reported (reportError) are also shown
+    //! in the echo view and, unless nobody can answer (--autoExit), in a box.
+    void saveAsked(const std::function<void()> &save);
+    //! A write of a file of the user's failed and was reported: the echo view and a box say it too.
+    void showWriteFailure(const QString &message);
     //! Undo history, clipboards and the window's modified mark of the previous project.
     void resetForProject();
     //! Removes the rows, deletes the project and the file items, clears the IDs.
@@ -495,29 +502,50 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     bool mayOverwrite(const QString &path);
 
     //! Writes the recovery files of the unsaved changes: the project's, which refers to the
-    //! copies of the modified referenced files, and those copies; this editor's copies that are
-    //! no longer needed go. Without unsaved changes it discards them. A failure is reported.
+    //! copies of the modified referenced files, and those copies, under this window's tag
+    //! (the next free one when a name is taken by a file this window did not write); this
+    //! editor's copies that are no longer needed go. Without unsaved changes it discards them.
+    //! A failure is reported (echo view, status bar, standard error, lastRecoveryFailure); the
+    //! files it made go again, those of this window that it wrote over stay this window's.
     bool writeRecovery();
+    //! Whether the file is one this window wrote or restored and nobody changed since.
+    bool ownsRecovery(const QString &path) const;
     //! Removes the recovery files this editor wrote or restored (not those written over since).
     void discardRecovery();
     //! After a save: discardRecovery once nothing unsaved is left.
     void discardRecoveryIfSaved();
-    //! At the start: a recovery file of the project opened is offered for restoring (named on
-    //! standard error with --autoExit).
+    //! After the project was opened: each recovery file of it that is not this window's is
+    //! offered for restoring (named on standard error with --autoExit), with its copies of the
+    //! referenced files and a warning when a file was changed on disk after its edits were kept.
+    //! Yes restores, No keeps the files, Discard removes them all. A file that is not a plain
+    //! file of this user (or whose copies are not) is not offered: ignored, and said so.
     void offerRecovery();
-    //! Opens the project from its recovery files, as modified.
+    struct RecoveryCandidate;
+    //! A recovery file's copies and why it may not be offered (empty when it may).
+    RecoveryCandidate inspectRecovery(const QString &file);
+    //! Opens the project from its recovery files, as modified. A file changed on disk after its
+    //! copy was kept is no longer vouched for: its save asks before overwriting it.
     bool restoreRecovery(const QString &project, const QString &recovery);
+    //! Runs an open (a dialog, a recent file, a drop); when it opened a project, offerRecovery.
+    void openOfferingRecovery(const std::function<void()> &open);
     //! While restoring: the document's references to recovery copies name the files again,
     //! and `restoring` learns which copy stands for which file.
     void referRecoveredFilesToOriginals(xercesc::DOMDocument *document);
 
-    // The recovery files this editor wrote or restored, as it left them.
+    // The recovery files this editor wrote or restored, as it left them, and the tag of their
+    // names (0 before the first).
     std::map<QString, DiskStamp> recoveryFiles;
+    int recoveryTag = 0;
+    QString lastRecoveryFailure;
+    // While a save asked for runs: the failures it reported.
+    bool collectFailures = false;
+    QStringList reportedFailures;
     // While restoring: the file the project is read from, the copies that stand for the
     // referenced files (by their file's clean absolute path) and the copies read.
     QString recoverySource;
     std::map<QString, QString> restoring;
     std::vector<QString> restoredCopies;
+    QStringList skippedCopies;
     bool endedBySignal = false;
     // The files read or written, by their path with links resolved.
     std::map<QString, DiskStamp> diskStamps;

@@ -194,6 +194,7 @@ void MainWindow::writeCopy(const DOMElement *element, const QString &file) {
     writeDocument(out, file);
   } catch (const std::exception &e) {
     reportError(QString::fromStdString(e.what()));
+    showWriteFailure(QString::fromStdString(e.what()));
   }
   out->release();
 }

@@ -137,8 +137,10 @@ void MainWindow::convertDocument() {
       writeDocument(document, target);
     } catch (const std::exception &e) {
       reportError(QString::fromStdString(e.what()));
+      showWriteFailure(QString::fromStdString(e.what()));
     } catch (...) {
       reportError("Unknown exception");
+      showWriteFailure("Unknown exception");
     }
   }
   plainParser.releaseDocument(document);

@@ -2,10 +2,9 @@
 #include "editor/core/document_form.h"
 #include "editor/core/plain_parser.h"
 #include "xmlhelper/dom.h"
+#include "xmlhelper/whole_file.h"
+#include <cstring>
 #include <stdexcept>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <sys/stat.h>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMImplementation.hpp>
@@ -41,10 +40,9 @@ void writeFileSafely(DOMDocument *document, DOMLSSerializer *serializer, const s
 
 void writeFileSafely(const DOMDocument *document, const std::string &path) { writeTextSafely(documentText(document), path); }
 
-void writeTextSafely(const std::string &text, const std::string &path) {
+void writeTextSafely(const std::string &text, const std::string &path, mode_t newFileMode) {
   // The mode bits decide, not whether this user could write anyway (root can): a file made
   // read-only is never replaced behind its owner's back.
-  const QString name = QString::fromStdString(path);
   struct stat existing;
   const bool exists = stat(path.c_str(), &existing) == 0;
   if (exists && (existing.st_mode & 0222) == 0)
@@ -56,22 +54,11 @@ void writeTextSafely(const std::string &text, const std::string &path) {
       fail(path, "the text does not parse (" + check.lastError() + "); the file is left as it was");
   }
 
-  // QSaveFile writes beside the target (through a symbolic link: beside the file it points
-  // to), keeps the mode of the file it replaces and renames over it on commit.
-  QSaveFile file(name);
-  if (!file.open(QIODevice::WriteOnly))
-    fail(path, file.errorString().toStdString());
-  const auto length = static_cast<qint64>(text.size());
-  if (file.write(text.data(), length) != length)
-    fail(path, file.errorString().toStdString());
-  if (!file.commit())
-    fail(path, file.errorString().toStdString());
-  if (!exists) {
-    // A new file gets what the umask leaves of 0666, as any program's new file.
-    const mode_t mask = umask(0);
-    umask(mask);
-    chmod(QFile::encodeName(QFileInfo(name).canonicalFilePath()).constData(), 0666 & ~mask);
-  }
+  // Replaced only by a file that is whole and on disk (a full disk keeps the old file); through
+  // a symbolic link the file it points to. The mode (and the owner, where it may) stays; a new
+  // file gets what the umask leaves of 0666, as any program's new file.
+  if (const int err = Plexary::Detail::replaceWholeFile(path, text.data(), text.size(), newFileMode))
+    fail(path, std::strerror(err) + std::string("; the file is left as it was"));
 }
 
 }

@@ -2,11 +2,12 @@
 #define JORVAKGUI_MAINWINDOW_SAFE_WRITE_H
 
 // Writing a document so that a failure never leaves half a file: the text goes into a new
-// file beside the target, which then replaces the target in one rename.
+// file beside the target, which then replaces the target in one rename once it is on disk.
 
 #include "editor/core/export.h"
 #include <xercesc/util/XercesDefs.hpp>
 #include <string>
+#include <sys/types.h>
 
 namespace XERCES_CPP_NAMESPACE {
 class DOMDocument;
@@ -15,19 +16,22 @@ class DOMLSSerializer;
 
 namespace JorvakGUI {
 
-//! Serializes the document (UTF-8) into a temporary file in the target's directory and renames
-//! it to the target (through a symbolic link: its target), by QSaveFile. The file keeps the
-//! mode of the file it replaces, else gets the one the umask gives a new file. A file whose
+//! Serializes the document (UTF-8) into a temporary file in the target's directory, syncs it
+//! and renames it to the target (through a symbolic link: its target), by
+//! Plexary::Detail::replaceWholeFile. The file keeps the mode (and, where it may, the owner and
+//! group) of the file it replaces, else gets the one the umask gives a new file. A file whose
 //! mode has no write bit is refused, whoever runs the editor. Throws std::runtime_error
-//! "Unable to write XML file <path>: <reason>" (the target is then untouched and no temporary
-//! file is left); the serializer's own exceptions pass through.
+//! "Unable to write XML file <path>: <reason>" (a full disk among them: the target is then
+//! untouched and no temporary file is left); the serializer's own exceptions pass through.
 JORVAKGUI_EXPORT void writeFileSafely(xercesc::DOMDocument *document, xercesc::DOMLSSerializer *serializer,
                                       const std::string &path);
 //! The same for the document in the form it was read (documentText).
 JORVAKGUI_EXPORT void writeFileSafely(const xercesc::DOMDocument *document, const std::string &path);
 //! The same for a text, which is parsed first: a text that does not parse is refused with
-//! the parser's reason ("line L, column C: ...") and the target is left as it was.
-JORVAKGUI_EXPORT void writeTextSafely(const std::string &text, const std::string &path);
+//! the parser's reason ("line L, column C: ...") and the target is left as it was. A new file
+//! is created with newFileMode less the umask (0600: never readable by others, not even while
+//! it is written).
+JORVAKGUI_EXPORT void writeTextSafely(const std::string &text, const std::string &path, mode_t newFileMode = 0666);
 
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 #include <QSettings>
@@ -17,6 +18,10 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
@@ -95,6 +100,25 @@ template<class D> void whenShown(std::function<void(D *)> f, int tries = 40) {
   });
 }
 
+// Types the name into a file dialog and accepts it, as its Open or Save button does. The dialog
+// selects its first file again once it has read the directory: the name is typed once the
+// directory's rows (those of the filters) are all there, ten seconds at most.
+inline void answerFileDialog(QFileDialog *d, const QString &file, const QStringList &filters) {
+  auto *model = d->findChild<QFileSystemModel *>();
+  ASSERT_TRUE(model);
+  const QDir shownDir = d->directory();
+  const int rows = shownDir.entryList(filters, QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot).size();
+  QElapsedTimer deadline;
+  deadline.start();
+  while (model->rowCount(model->index(shownDir.absolutePath())) < rows && deadline.elapsed() < 10000)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  QApplication::processEvents();
+  auto *name = d->findChild<QLineEdit *>("fileNameEdit");
+  ASSERT_TRUE(name);
+  name->setText(file);
+  static_cast<QDialog *>(d)->accept();
+}
+
 // Runs a program to its end; its status (-1 when it did not start or crashed) and output.
 inline int run(const QString &program, const QStringList &arguments, QString *output = nullptr) {
   QProcess p;
@@ -168,6 +192,27 @@ struct BoxCatcher {
     }
 };
 
+// Answers the next modal boxes in turn with `answers`, recording their titles and texts; it
+// looks for one every 50 ms, for two seconds at most after the last.
+struct BoxSequence {
+    std::vector<QMessageBox::StandardButton> answers;
+    QStringList titles, texts;
+    int tries = 40;
+    void arm() {
+      QTimer::singleShot(50, [this] {
+        // A box answered is hidden at once: the next one found is another.
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+          return --tries > 0 ? arm() : void();
+        titles << box->windowTitle();
+        texts << box->text();
+        box->button(answers[static_cast<std::size_t>(titles.size() - 1)])->click();
+        tries = 40;
+        if (titles.size() < static_cast<int>(answers.size()))
+          arm();
+      });
+    }
+};
 
 }
 

@@ -6,19 +6,26 @@
 #include "editor/mainwindow/echo_view.h"
 #include "editor/mainwindow/ending_signals.h"
 #include "editor/mainwindow/temp_directory.h"
+#include "editor/dialogs/file_dialogs.h"
+#include "editor/widgets/file_widget.h"
 #include "editor/tests/window_helpers.h"
+#include "testsupport/file_size_limit.h"
 #include "timeseries/file.h"
 #include "xmlhelper/dom.h"
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTextBrowser>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xercesc/dom/DOMDocument.hpp>
@@ -68,6 +75,26 @@ class Recovery : public InTestDirectory {
       ASSERT_TRUE(system);
       setText(system->getXMLDocument(), "mass", nullptr, mass);
       system->setModified(true);
+    }
+    // A window on the project makes the edit above and is ended by a signal: its recovery
+    // stays beside the project, whose path is returned.
+    static bfs::path leaveRecovery(const bfs::path &projectFile) {
+      MainWindow w({q(projectFile)});
+      waitIdle(w);
+      edit(w, "3", "1.5*m");
+      w.endBySignal(SIGTERM);
+      return projectFile.parent_path() / ".embedded_system.jvkx.autosave";
+    }
+    // A window on the project (none: untitled), the offer of its start answered; `offer` gets
+    // the box's title and text (none when there was none).
+    static std::unique_ptr<MainWindow> openAnswering(const QStringList &arguments, QMessageBox::StandardButton answer,
+                                                     BoxCatcher &offer) {
+      offer.answer = answer;
+      offer.arm();
+      auto w = std::make_unique<MainWindow>(arguments);
+      waitIdle(*w);
+      offer.wait();
+      return w;
     }
     static int runner(const bfs::path &file, QString *output) {
       return run(JORVAK_XML_PROGRAM, {"--stopafterfirststep", q(file)}, output);
@@ -152,26 +179,32 @@ TEST_F(Recovery, TheAutosaveBesideTheProjectRunsWithTheEditsAndASaveRemovesIt) {
   QString output;
   EXPECT_EQ(runner(recovery, &output), 0) << output.toStdString();
 
-  // A link put in place of the recovery file is never written through.
+  // A link put in place of the recovery file is never written through: the recovery moves
+  // to names of its own, and the copies of the names left go.
   const bfs::path elsewhere = bfs::path(dir.path()) / "elsewhere";
+  const bfs::path movedRecovery = projectFile.parent_path() / ".embedded_system.jvkx.autosave-2";
+  const bfs::path movedCopy = projectFile.parent_path() / ".system.jvkmx.autosave-2";
   write(elsewhere, "kept");
   bfs::remove(recovery);
   bfs::create_symlink(elsewhere, recovery);
   w.autoSaveProject();
   EXPECT_EQ(slurp(elsewhere), "kept");
-  EXPECT_TRUE(w.statusBar()->currentMessage().contains("it is not a file of this user"));
-  bfs::remove(recovery);
-  MainWindow::exitOK = true;
-  w.autoSaveProject();
-  ASSERT_TRUE(bfs::exists(recovery));
+  EXPECT_TRUE(bfs::is_symlink(recovery));
+  ASSERT_TRUE(bfs::exists(movedRecovery));
+  EXPECT_NE(slurp(movedRecovery).find("href=\".system.jvkmx.autosave-2\""), std::string::npos) << slurp(movedRecovery);
+  EXPECT_TRUE(bfs::exists(movedCopy));
+  EXPECT_FALSE(bfs::exists(systemCopy));
+  EXPECT_TRUE(MainWindow::exitOK);
+  EXPECT_EQ(runner(movedRecovery, &output), 0) << output.toStdString();
 
   // Saving the project alone leaves the model file's edit unsaved: the recovery stays.
   ASSERT_TRUE(w.saveProject());
-  EXPECT_TRUE(bfs::exists(recovery));
+  EXPECT_TRUE(bfs::exists(movedRecovery));
   EXPECT_NE(slurp(projectFile).find("href=\"system.jvkmx\""), std::string::npos);
   w.findAction("Save")->trigger();
-  EXPECT_FALSE(bfs::exists(recovery));
-  EXPECT_FALSE(bfs::exists(systemCopy));
+  EXPECT_FALSE(bfs::exists(movedRecovery));
+  EXPECT_FALSE(bfs::exists(movedCopy));
+  EXPECT_TRUE(bfs::is_symlink(recovery));
   EXPECT_NE(slurp(projectFile.parent_path() / "system.jvkmx").find("<mass>1.5*m</mass>"), std::string::npos);
 }
 
@@ -373,6 +406,401 @@ TEST_F(Recovery, ClosingTheWindowRemovesTheSharedMemoryOfItsRunDirectory) {
   EXPECT_FALSE(bfs::exists(ownBlock));
   EXPECT_TRUE(bfs::exists(otherBlock));
   bfs::remove(otherBlock);
+}
+
+}
+
+namespace {
+
+using jorvak_test::FileSizeLimit;
+
+// The value of the project's parameter m as the window holds it.
+std::string parameterM(const JorvakGUI::MainWindow &w) {
+  Plexary::X x;
+  xercesc::DOMNodeList *list = w.getDocument()->getElementsByTagNameNS(x % "*", x % "scalarParameter");
+  for (XMLSize_t i = 0; i < list->getLength(); ++i) {
+    auto *e = static_cast<xercesc::DOMElement *>(list->item(i));
+    if (x % e->getAttribute(x % "name") == "m")
+      return x % e->getTextContent();
+  }
+  return "";
+}
+
+// An edit of an untitled project: its name.
+void rename(JorvakGUI::MainWindow &w, const char *name) {
+  Plexary::X x;
+  w.getDocument()->getDocumentElement()->setAttribute(x % "name", x % name);
+  w.setWindowModified(true);
+}
+
+// Standard error into a pipe while it lives: no file, which a file-size limit would cut short.
+// The pipe never blocks the writer (a text beyond its megabyte would be lost, not waited for).
+class StderrPipe {
+  public:
+    StderrPipe() {
+      std::cerr.flush();
+      std::fflush(stderr);
+      if (pipe2(fds, O_CLOEXEC) != 0)
+        return;
+      fcntl(fds[0], F_SETFL, O_NONBLOCK);
+      fcntl(fds[1], F_SETFL, O_NONBLOCK);
+      fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+      saved = dup(2);
+      dup2(fds[1], 2);
+      close(fds[1]);
+    }
+    ~StderrPipe() { take(); }
+    std::string take() {
+      if (saved < 0)
+        return text;
+      std::cerr.flush();
+      std::fflush(stderr);
+      dup2(saved, 2);
+      close(saved);
+      saved = -1;
+      char buffer[4096];
+      ssize_t n;
+      while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+      close(fds[0]);
+      return text;
+    }
+
+  private:
+    int fds[2] = {-1, -1};
+    int saved = -1;
+    std::string text;
+};
+
+// What the window says on standard error when a signal ends it.
+std::string endBySignal(JorvakGUI::MainWindow &w) {
+  StderrPipe err;
+  w.endBySignal(SIGTERM);
+  return err.take();
+}
+
+// The temporary files of writes beside the files of the folder.
+std::string partFiles(const bfs::path &folder) {
+  std::string parts;
+  for (const auto &entry : bfs::directory_iterator(folder))
+    if (entry.path().filename().string().find(".part") != std::string::npos)
+      parts += entry.path().filename().string() + " ";
+  return parts;
+}
+
+std::string replaced(std::string text, const std::string &from, const std::string &to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// Every path that writes a file of the user's, onto a full disk (a file-size limit): the file
+// stays as it was byte for byte (a new one is not made), the failure is said (status bar,
+// echo view, standard error, and a box for what the user asked for), and no temporary stays.
+TEST_F(Recovery, EveryWriteOntoAFullDiskKeepsTheFileAndSaysSo) {
+  const bfs::path projectFile = project();
+  const bfs::path folder = projectFile.parent_path();
+  const bfs::path recovery = folder / ".embedded_system.jvkx.autosave";
+  const bfs::path exported = folder / "exported.jvkmx";
+  const bfs::path otherProject = folder / "other.jvkx";
+  const std::string before = slurp(projectFile), system = slurp(folder / "system.jvkmx");
+  write(otherProject, "<other/>\n");
+  MainWindow w({q(projectFile)});
+  waitIdle(w);
+  edit(w, "3", "1.5*m");
+  std::string lastAutosave;
+  struct Case {
+      const char *what;
+      std::function<void()> write;
+      bfs::path file;
+      std::function<std::string()> content; // what the file holds before and after (none: no file)
+      std::string said;
+      bool box, echo;
+  };
+  const std::string unable = "Unable to write XML file ";
+  const Case cases[] = {
+    {"File > Save", [&] { w.findAction("Save")->trigger(); }, projectFile, [&] { return before; },
+     "embedded_system.jvkx: File too large; the file is left as it was", true, true},
+    {"the export of an element",
+     [&] {
+       whenShown<JorvakGUI::SaveModelDialog>([&](JorvakGUI::SaveModelDialog *d) {
+         d->getModelFile()->setFile(q(exported));
+         d->accept();
+       });
+       w.exportElement("Export Model-Element");
+     },
+     exported, nullptr, unable + exported.string() + ": File too large", true, true},
+    {"the first autosave", [&] { w.autoSaveProject(); }, recovery, nullptr, "The recovery file cannot be written: ", false,
+     true},
+    {"an autosave over the last one",
+     [&] {
+       {
+         const FileSizeLimit none(RLIM_INFINITY);
+         w.autoSaveProject();
+       }
+       ASSERT_TRUE(bfs::exists(recovery));
+       lastAutosave = slurp(recovery);
+       setText(w.getDocument(), "scalarParameter", "m", "5");
+       w.autoSaveProject();
+     },
+     recovery, [&] { return lastAutosave; }, "The recovery file cannot be written: ", false, true},
+    {"the recovery at a signal", [&] { w.endBySignal(SIGTERM); }, recovery, [&] { return lastAutosave; },
+     "the latest unsaved changes cannot be kept (", false, false},
+    {"Save As", [&] { w.saveProjectAs(q(otherProject)); }, otherProject, [] { return std::string("<other/>\n"); },
+     "other.jvkx: File too large; the file is left as it was", false, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    MainWindow::exitOK = true;
+    w.getEchoView()->clearOutput();
+    w.statusBar()->clearMessage();
+    BoxCatcher box;
+    if (c.box)
+      box.arm();
+    StderrPipe pipe;
+    {
+      const FileSizeLimit full(100);
+      ASSERT_TRUE(full.isActive());
+      c.write();
+    }
+    const std::string err = pipe.take();
+    if (c.content) {
+      ASSERT_TRUE(bfs::exists(c.file));
+      EXPECT_EQ(slurp(c.file), c.content());
+    } else
+      EXPECT_FALSE(bfs::exists(c.file));
+    EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    if (c.echo) {
+      EXPECT_TRUE(w.statusBar()->currentMessage().contains("File too large")) << w.statusBar()->currentMessage().toStdString();
+      EXPECT_TRUE(w.getEchoView()->getBrowser()->toPlainText().contains(QString::fromStdString(c.said)))
+        << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+    }
+    if (c.box) {
+      box.wait();
+      EXPECT_EQ(box.title, "Save failed");
+      EXPECT_TRUE(box.text.contains(QString::fromStdString(c.said))) << box.text.toStdString();
+    }
+    EXPECT_EQ(partFiles(folder), "");
+  }
+  // Save wrote neither file: the model file is whole too.
+  EXPECT_EQ(slurp(folder / "system.jvkmx"), system);
+  MainWindow::exitOK = true;
+}
+
+// A recovery file that is not a plain file of this user (a link to a file elsewhere, another
+// user's file, or one whose copy of a referenced file is another user's) is not offered: its
+// edits are neither restored nor evaluated, the start says it was ignored and why, and the file
+// stays. Another user's files need root to make (the cases are skipped otherwise).
+TEST_F(Recovery, ARecoveryFileThatIsNotThisUsersOwnIsIgnoredAndSaidSo) {
+  const bool root = geteuid() == 0;
+  struct Case {
+      const char *what;
+      bool needsRoot;
+      std::string why;
+  };
+  const Case cases[] = {{"a link to a file elsewhere", false, "it is a symbolic link"},
+                        {"another user's file", true, "it belongs to another user (uid 4321)"},
+                        {"another user's copy of the model file", true, "its copy "}};
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && !root)
+      continue;
+    const bfs::path projectFile = project("case" + std::to_string(n++));
+    const bfs::path folder = projectFile.parent_path();
+    const bfs::path recovery = folder / ".embedded_system.jvkx.autosave";
+    const bfs::path copy = folder / ".system.jvkmx.autosave";
+    std::string text = replaced(slurp(projectFile), "name=\"m\">2<", "name=\"m\">7<");
+    if (c.what == cases[0].what) {
+      write(folder / "elsewhere", text);
+      bfs::create_symlink(folder / "elsewhere", recovery);
+    } else if (c.what == cases[1].what) {
+      write(recovery, text);
+      ASSERT_EQ(chown(recovery.c_str(), 4321, 4321), 0);
+    } else {
+      write(recovery, replaced(text, "href=\"system.jvkmx\"", "href=\".system.jvkmx.autosave\""));
+      write(copy, slurp(folder / "system.jvkmx"));
+      ASSERT_EQ(chown(copy.c_str(), 4321, 4321), 0);
+    }
+    BoxCatcher offer;
+    testing::internal::CaptureStderr();
+    const std::unique_ptr<MainWindow> window = openAnswering({q(projectFile)}, QMessageBox::Yes, offer);
+    MainWindow &w = *window;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(offer.title, "");
+    EXPECT_FALSE(w.isWindowModified());
+    EXPECT_EQ(parameterM(w), "2");
+    const std::string said = "The recovery file " + recovery.string() + " is ignored: " + c.why;
+    EXPECT_NE(err.find(said), std::string::npos) << err;
+    EXPECT_TRUE(w.getEchoView()->getBrowser()->toPlainText().contains(QString::fromStdString(said)))
+      << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+    EXPECT_TRUE(bfs::exists(bfs::symlink_status(recovery)));
+  }
+}
+
+// A recovery the user keeps for later (No) is never written over: the window's autosave goes
+// beside it under a name of its own, and so does that of a window whose file another editor
+// wrote over. The recovery at a signal is written with the autosave off. Each is offered at the
+// next start; Discard removes only the one it was given for.
+TEST_F(Recovery, ADeclinedRecoveryIsNeverWrittenOverAndEachWindowKeepsItsOwn) {
+  ASSERT_FALSE(QSettings().value("mainwindow/options/autosave", false).toBool());
+  const bfs::path folder = dir.path();
+  const bfs::path first = folder / ".Project.jvkx.autosave", second = folder / ".Project.jvkx.autosave-2",
+                  third = folder / ".Project.jvkx.autosave-3";
+  std::string firstText;
+  {
+    MainWindow w({});
+    waitIdle(w);
+    rename(w, "first");
+    const std::string err = endBySignal(w);
+    EXPECT_NE(err.find("the unsaved changes are kept in " + first.string() + ";"), std::string::npos) << err;
+    ASSERT_TRUE(bfs::exists(first));
+    firstText = slurp(first);
+    EXPECT_NE(firstText.find("name=\"first\""), std::string::npos) << firstText;
+  }
+  const std::string otherEditors = "<JorvakProject name=\"another editor's\"/>\n";
+  {
+    BoxCatcher offer;
+    const std::unique_ptr<MainWindow> window = openAnswering({}, QMessageBox::No, offer);
+    MainWindow &w = *window;
+    EXPECT_EQ(offer.title, "Recovery");
+    EXPECT_TRUE(offer.text.contains(q(first))) << offer.text.toStdString();
+    EXPECT_FALSE(w.isWindowModified());
+    rename(w, "second");
+    w.autoSaveProject();
+    EXPECT_EQ(slurp(first), firstText);
+    ASSERT_TRUE(bfs::exists(second));
+    EXPECT_NE(slurp(second).find("name=\"second\""), std::string::npos);
+    // Another editor wrote over this window's file: it is that editor's now.
+    write(second, otherEditors);
+    w.autoSaveProject();
+    EXPECT_EQ(slurp(second), otherEditors);
+    EXPECT_NE(slurp(third).find("name=\"second\""), std::string::npos);
+    const std::string err = endBySignal(w);
+    EXPECT_NE(err.find("the unsaved changes are kept in " + third.string() + ";"), std::string::npos) << err;
+  }
+  EXPECT_EQ(slurp(first), firstText);
+  BoxSequence offers;
+  offers.answers = {QMessageBox::No, QMessageBox::Discard, QMessageBox::No};
+  offers.arm();
+  {
+    MainWindow w({});
+    waitIdle(w);
+    QElapsedTimer t;
+    t.start();
+    while (offers.titles.size() < 3 && t.elapsed() < 10000)
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  ASSERT_EQ(offers.texts.size(), 3);
+  EXPECT_TRUE(offers.texts[0].contains(q(first)));
+  EXPECT_TRUE(offers.texts[1].contains(q(second)));
+  EXPECT_TRUE(offers.texts[2].contains(q(third)));
+  EXPECT_EQ(slurp(first), firstText);
+  EXPECT_FALSE(bfs::exists(second));
+  EXPECT_TRUE(bfs::exists(third));
+}
+
+// The project was saved by another editor after its recovery was written: the offer says so
+// with both times, and the restored window asks before a save overwrites the newer file.
+TEST_F(Recovery, ARecoveryOlderThanItsProjectSaysSoAndTheSaveAsksFirst) {
+  const bfs::path projectFile = project();
+  const bfs::path recovery = leaveRecovery(projectFile);
+  ASSERT_TRUE(bfs::exists(recovery));
+  const std::string newer = replaced(slurp(projectFile), "name=\"m\">2<", "name=\"m\">9<");
+  write(projectFile, newer);
+  bfs::last_write_time(projectFile, bfs::last_write_time(recovery) + 60);
+  BoxCatcher offer;
+  const std::unique_ptr<MainWindow> window = openAnswering({q(projectFile)}, QMessageBox::Yes, offer);
+  MainWindow &w = *window;
+  EXPECT_EQ(offer.title, "Recovery");
+  const QRegularExpression said(QRegularExpression::escape(q(projectFile)) +
+                                " was changed on disk \\(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\) after these changes "
+                                "were kept \\(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\)");
+  EXPECT_TRUE(said.match(offer.text).hasMatch()) << offer.text.toStdString();
+  // The model file did not change since: no word about it.
+  EXPECT_FALSE(offer.text.contains("system.jvkmx was changed")) << offer.text.toStdString();
+  EXPECT_TRUE(w.isWindowModified());
+  EXPECT_EQ(parameterM(w), "3");
+  BoxCatcher ask;
+  ask.answer = QMessageBox::No;
+  ask.arm();
+  EXPECT_FALSE(w.saveProject());
+  EXPECT_EQ(ask.title, "Save");
+  EXPECT_EQ(slurp(projectFile), newer);
+  EXPECT_TRUE(w.isWindowModified());
+}
+
+// A project opened from the menu (not only the first one of the start) gets its recovery
+// offered; restored, the recovery is the window's own, which its autosave writes again.
+TEST_F(Recovery, OpeningAProjectFromTheMenuOffersItsRecovery) {
+  const bfs::path projectFile = project();
+  const bfs::path recovery = leaveRecovery(projectFile);
+  MainWindow w({});
+  waitIdle(w);
+  BoxCatcher offer;
+  offer.answer = QMessageBox::Yes;
+  // The file dialog comes first (a box catcher passes it by).
+  offer.tries = 400;
+  offer.arm();
+  whenShown<QFileDialog>([&](QFileDialog *d) { answerFileDialog(d, q(projectFile), {"*.jvkx"}); });
+  w.findAction("Open...")->trigger();
+  offer.wait();
+  EXPECT_EQ(offer.title, "Recovery");
+  EXPECT_TRUE(offer.text.contains(q(recovery))) << offer.text.toStdString();
+  EXPECT_EQ(w.getProjectFilePath(), q(projectFile));
+  EXPECT_TRUE(w.isWindowModified());
+  EXPECT_EQ(parameterM(w), "3");
+  setText(w.getDocument(), "scalarParameter", "m", "6");
+  w.autoSaveProject();
+  EXPECT_NE(slurp(recovery).find("name=\"m\">6<"), std::string::npos);
+  EXPECT_FALSE(bfs::exists(projectFile.parent_path() / ".embedded_system.jvkx.autosave-2"));
+}
+
+// A recovery that fails half way (the model file's copy written, the project's too large)
+// leaves no copy behind, and at a signal says that nothing was kept. Written, each file is
+// this user's alone; the offer names the copy with the project's, and Discard removes both.
+TEST_F(Recovery, AFailedRecoveryLeavesNoCopyAndDiscardRemovesEveryCopyItOffered) {
+  const bfs::path projectFile = project();
+  const bfs::path folder = projectFile.parent_path();
+  const bfs::path recovery = folder / ".embedded_system.jvkx.autosave", copy = folder / ".system.jvkmx.autosave";
+  {
+    MainWindow w({q(projectFile)});
+    waitIdle(w);
+    // The project's recovery gets larger than the model file's copy.
+    edit(w, ("3" + std::string(6000, ' ')).c_str(), "1.5*m");
+    std::string err;
+    {
+      const FileSizeLimit full(4000);
+      ASSERT_TRUE(full.isActive());
+      StderrPipe pipe;
+      w.autoSaveProject();
+      err = pipe.take();
+      EXPECT_FALSE(bfs::exists(copy));
+      EXPECT_FALSE(bfs::exists(recovery));
+      err += endBySignal(w);
+    }
+    EXPECT_NE(err.find("The recovery file cannot be written: "), std::string::npos) << err;
+    EXPECT_NE(err.find("the unsaved changes cannot be kept (Unable to write XML file " + recovery.string()), std::string::npos)
+      << err;
+    EXPECT_NE(err.find("; nothing was kept."), std::string::npos) << err;
+    EXPECT_FALSE(bfs::exists(copy));
+    EXPECT_FALSE(bfs::exists(recovery));
+    EXPECT_EQ(partFiles(folder), "");
+    MainWindow::exitOK = true;
+    err = endBySignal(w);
+    EXPECT_NE(err.find("the unsaved changes are kept in " + recovery.string() + " (and " + copy.string() + ")"),
+              std::string::npos)
+      << err;
+    for (const bfs::path &written : {recovery, copy})
+      EXPECT_EQ(bfs::status(written).permissions(), bfs::owner_read | bfs::owner_write) << written;
+  }
+  BoxCatcher offer;
+  const std::unique_ptr<MainWindow> w = openAnswering({q(projectFile)}, QMessageBox::Discard, offer);
+  EXPECT_TRUE(offer.text.contains(q(recovery))) << offer.text.toStdString();
+  EXPECT_TRUE(offer.text.contains(q(folder / "system.jvkmx") + " in " + q(copy))) << offer.text.toStdString();
+  EXPECT_FALSE(bfs::exists(recovery));
+  EXPECT_FALSE(bfs::exists(copy));
+  EXPECT_FALSE(w->isWindowModified());
 }
 
 }

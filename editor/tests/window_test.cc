@@ -167,21 +167,7 @@ TEST_F(Window, ANewProjectIsUntitledUntilSavedAsAProjectThatRuns) {
     const QString file = c.file;
     whenShown<QFileDialog>([&asked, file](QFileDialog *d) {
       asked = d->windowTitle();
-      // The dialog selects its first file again once it has read the directory: the name is
-      // typed once the directory's rows are all there (ten seconds at most).
-      auto *model = d->findChild<QFileSystemModel *>();
-      ASSERT_TRUE(model);
-      const QDir shownDir = d->directory();
-      const int rows = shownDir.entryList({"*.jvkx"}, QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot).size();
-      QElapsedTimer deadline;
-      deadline.start();
-      while (model->rowCount(model->index(shownDir.absolutePath())) < rows && deadline.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-      QApplication::processEvents();
-      auto *name = d->findChild<QLineEdit *>("fileNameEdit");
-      ASSERT_TRUE(name);
-      name->setText(file);
-      static_cast<QDialog *>(d)->accept(); // as its Save button does
+      answerFileDialog(d, file, {"*.jvkx"});
     });
     action->trigger();
     EXPECT_EQ(asked, "Save Jorvak file");

@@ -18,6 +18,8 @@
 #include "testsupport/child_process.h"
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
+#include "xmlhelper/whole_file.h"
+#include <sys/wait.h>
 
 namespace bfs = boost::filesystem;
 using namespace Plexary;
@@ -92,16 +94,81 @@ TEST(SerializeToFile, AFailedWriteKeepsTheOldFileAndLeavesNoPart) {
   EXPECT_EQ(strayFiles(dir.path()), "");
 }
 
-// A symbolic link keeps pointing at its target, which gets the content.
-TEST(SerializeToFile, ALinkKeepsItsTarget) {
-  jorvak_test::TestDirectory dir("serialize-");
-  const std::string target = dir.path() + "/target.xml", link = dir.path() + "/out.xml";
-  std::ofstream(target) << "old";
-  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
-  auto doc = documentOf(3);
-  DOMParser::serialize(doc.get(), link);
-  EXPECT_TRUE(bfs::is_symlink(link));
-  EXPECT_NE(readAll(target).find("<e2/>"), std::string::npos) << readAll(target);
+// A symbolic link keeps pointing at its target, which gets the content; the file written keeps
+// its mode and (where this user may give them: root here) its owner and group, whether it is
+// named itself or through a link.
+TEST(SerializeToFile, TheFileKeepsItsLinkOwnerAndMode) {
+  const bool root = ::geteuid() == 0;
+  for (const bool throughLink : {false, true}) {
+    SCOPED_TRACE(throughLink ? "through a link" : "the file itself");
+    jorvak_test::TestDirectory dir("serialize-");
+    const std::string named = dir.path() + "/out.xml";
+    const std::string target = throughLink ? dir.path() + "/target.xml" : named;
+    std::ofstream(target) << "old";
+    ::chmod(target.c_str(), 0604);
+    // Another user's file, as root edits it.
+    const uid_t owner = root ? 4321 : ::getuid();
+    const gid_t group = root ? 4322 : ::getgid();
+    if (root) {
+      ASSERT_EQ(::chown(target.c_str(), owner, group), 0);
+    }
+    if (throughLink) {
+      ASSERT_EQ(::symlink(target.c_str(), named.c_str()), 0);
+    }
+    auto doc = documentOf(3);
+    DOMParser::serialize(doc.get(), named);
+    EXPECT_EQ(bfs::is_symlink(named), throughLink);
+    EXPECT_NE(readAll(target).find("<e2/>"), std::string::npos) << readAll(target);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(strayFiles(dir.path()).find(".part"), std::string::npos) << strayFiles(dir.path());
+  }
+}
+
+// A new file gets the mode asked for less the umask: a private one is never readable by others.
+TEST(ReplaceWholeFile, ANewFileGetsTheModeAskedForLessTheUmask) {
+  jorvak_test::TestDirectory dir("whole-file-");
+  const mode_t mask = ::umask(022);
+  struct Case {
+      mode_t asked, made;
+  } const cases[] = {{0666, 0644}, {0600, 0600}};
+  for (const Case &c : cases) {
+    const std::string file = dir.path() + "/new" + std::to_string(c.asked);
+    EXPECT_EQ(Detail::replaceWholeFile(file, "abc", 3, c.asked), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.made);
+    EXPECT_EQ(readAll(file), "abc");
+  }
+  ::umask(mask);
+}
+
+// A writer killed between its write and its rename leaves its temporary beside the file (and
+// the old file whole): the next write of the file removes it once its process is gone, and
+// leaves those of living writers and the names that are no temporary of the file.
+TEST(ReplaceWholeFile, TheNextWriteRemovesTheTemporariesOfWritersThatAreGone) {
+  jorvak_test::TestDirectory dir("whole-file-");
+  const std::string file = dir.path() + "/out.xml";
+  std::ofstream(file) << "old";
+  const pid_t gone = ::fork();
+  if (gone == 0)
+    std::_Exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = ".out.xml.part" + std::to_string(gone) + "-0";
+  const std::string living = ".out.xml.part" + std::to_string(::getppid()) + "-3";
+  const std::string others[] = {living, ".out.xml.partx-1", ".other.xml.part" + std::to_string(gone) + "-0"};
+  std::ofstream(dir.path() + "/" + dead) << "half";
+  for (const std::string &name : others)
+    std::ofstream(dir.path() + "/" + name) << "x";
+  EXPECT_EQ(Detail::replaceWholeFile(file, "new", 3), 0);
+  EXPECT_EQ(readAll(file), "new");
+  EXPECT_FALSE(bfs::exists(dir.path() + "/" + dead));
+  for (const std::string &name : others)
+    EXPECT_TRUE(bfs::exists(dir.path() + "/" + name)) << name;
 }
 
 } // namespace
