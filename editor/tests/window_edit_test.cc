@@ -22,6 +22,7 @@
 #include "editor/core/namespaces.h"
 #include "editor/tests/window_helpers.h"
 #include "preprocessor/eval.h"
+#include "testsupport/ffr_one_mode_data.h"
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
 #include <iostream>
@@ -904,22 +905,7 @@ void writeProjectWithFiles(const bfs::path &folder) {
         "  </DOPRI5Integrator>\n"
         "</JorvakProject>\n");
   // The model data of one mode, moved by gravity along z.
-  write(folder / "make_data.py", R"py(
-import sys, h5py, numpy as np
-sets = {
-    "mass": np.float64(2),
-    "position integral": np.zeros(3),
-    "position position integral": np.zeros((3, 3)),
-    "shape function integral": np.array([[0.0], [0.0], [2.0]]),
-    "position shape function integral": np.zeros((9, 1)),
-    "shape function shape function integral": np.array([[0.0], [0.0], [0.0], [0.0], [0.0], [2.0]]),
-    "stiffness matrix": np.array([[50.0]]),
-    "node numbers": np.array([1], dtype=np.int32),
-    "nodal relative position": np.zeros(3),
-    "nodal shape matrix of translation": np.array([[0.0], [0.0], [1.0]]),
-    "nodal stress matrix": np.array([[1.0], [2.0], [3.0], [0.5], [0.0], [0.0]]),
-    "glimra indices": np.array([0, 0, -1], dtype=np.int32),
-}
+  write(folder / "make_data.py", std::string("import sys\n") + jorvak_test::ffrOneModeDataSets + R"py(
 with h5py.File(sys.argv[1], "w") as f:
     for name, value in sets.items():
         f[name] = value

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "testsupport/ffr_one_mode_data.h"
 #include "testsupport/model_run_test.h"
 #include "testsupport/temp_directory.h"
 
@@ -111,23 +112,7 @@ namespace {
 
 // The deforming body's data as the flexible body tool writes them; `change` (Python) edits
 // the dict of data sets first. h5py writes the file into the run directory beside the model.
-const std::string deformingData = R"py(
-import h5py, numpy as np
-sets = {
-    "mass": np.float64(2),
-    "position integral": np.zeros(3),
-    "position position integral": np.zeros((3, 3)),
-    "shape function integral": np.array([[0.0], [0.0], [2.0]]),
-    "position shape function integral": np.zeros((9, 1)),
-    "shape function shape function integral": np.array([[0.0], [0.0], [0.0], [0.0], [0.0], [2.0]]),
-    "stiffness matrix": np.array([[50.0]]),
-    "node numbers": np.array([1], dtype=np.int32),
-    "nodal relative position": np.zeros(3),
-    "nodal shape matrix of translation": np.array([[0.0], [0.0], [1.0]]),
-    "nodal stress matrix": np.array([[1.0], [2.0], [3.0], [0.5], [0.0], [0.0]]),
-    "glimra indices": np.array([0, 0, -1], dtype=np.int32),
-}
-)py";
+const std::string deformingData = jorvak_test::ffrOneModeDataSets;
 
 class FfrInputFile : public FfrModels {
  protected:
