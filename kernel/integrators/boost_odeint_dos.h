@@ -111,15 +111,17 @@ template <class DOS> void BoostOdeintDOS<DOS>::initializeUsingXML(xercesc::DOMEl
   if constexpr (isControlled) {
     if (auto *e = child(element, "absoluteToleranceScalar")) aTol = toleranceScalar(e);
     if (auto *e = child(element, "relativeToleranceScalar")) {
-      rTol = toleranceScalar(e);
-      warnOfNoAccuracy(this->msg(Warn), e, talvix::Vec(1, talvix::INIT, rTol));
+      talvix::Vec r(1, talvix::INIT, toleranceScalar(e));
+      checkRelativeTolerance(this->msg(Warn), e, r);
+      rTol = r(0);
     }
-    if (auto *e = child(element, "maximumStepSize")) dtMax = stepSizeAt(e);
+    // 0 (what the editor writes for a ticked row) keeps the stepper's default.
+    if (auto *e = child(element, "maximumStepSize")) dtMax = defaultAtZero(e, dtMax);
   } else {
     for (const char *name : {"absoluteToleranceScalar", "relativeToleranceScalar", "maximumStepSize"})
       if (child(element, name)) throwError(std::string(name) + " element used for an fixed step-size stepper.");
   }
-  if (auto *e = child(element, "initialStepSize")) dt0 = stepSizeAt(e);
+  if (auto *e = child(element, "initialStepSize")) dt0 = defaultAtZero(e, dt0);
 }
 
 template <class DOS> void BoostOdeintDOS<DOS>::checkSettings() const {

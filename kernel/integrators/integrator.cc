@@ -36,7 +36,13 @@ void Integrator::initializeUsingXML(xercesc::DOMElement *element) {
 }
 
 void Integrator::execute() {
-  integrate();
+  try {
+    integrate();
+  } catch (...) {
+    // A run that ends early still says how many of its steps did not converge.
+    if (system) system->warnOfNonConvergence();
+    throw;
+  }
   sys().warnOfNonConvergence();
 }
 

@@ -40,8 +40,9 @@ void FlexibleBody::init(InitStage stage, const Jorvak::InitConfigSet &config) {
 void FlexibleBody::initializeUsingXML(xercesc::DOMElement *element) {
   NodeBasedBody::initializeUsingXML(element);
   auto *d = Jorvak::getRequiredChild(element, flexibleBodyNamespace % "massProportionalDamping");
-  // A negative coefficient would feed energy in; updateh applies only a positive one.
-  massProportionalDamping = Jorvak::readAtLeast(d, 0);
+  // 0 or a negative coefficient means no damping: updateh applies only a positive one.
+  massProportionalDamping = Plexary::wrapElement(d)->getText<double>();
+  Jorvak::requireFinite(d, massProportionalDamping);
 }
 
 void FlexibleBody::resetUpToDate() {
