@@ -173,6 +173,9 @@ void BoostOdeintDOS<DOS>::jac(const StateType &x, JacobianType &J, double t, Sta
 template <class DOS> void BoostOdeintDOS<DOS>::preIntegrate() {
   debugInit();
   DynamicSystemSolver &s = sys();
+  // Rosenbrock4's step-size control finds no step for an empty state: refused before any row.
+  if constexpr (std::is_same_v<DOS, BoostOdeintHelper::Rosenbrock4>)
+    if (s.getzSize() == 0) throwError("(BoostOdeintDOS_Rosenbrock4::preIntegrate): " + noStateText());
   nrSteps = nrRHS = nrJacs = nrPlots = nrSVs = nrRoots = nrDriftCorr = 0;
   s.setTime(startTime);
   const int nz = s.getzSize();

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <regex>
+#include <set>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -11,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/core/object_factory.h"
+#include "kernel/core/type_name.h"
 #include "kernel/integrators/boost_odeint_dos.h"
 #include "kernel/integrators/daspk_integrator.h"
 #include "kernel/integrators/dense_output_integrators.h"
@@ -87,6 +92,8 @@ const Scheme schemes[] = {
     {"PHEM56", code<PHEM56Integrator>(), true, false},
     {"RKSUITE", code<RKSuiteIntegrator>(), true, false},
     {"Boost_RKDOPRI5", code<BoostOdeintDOS<BoostOdeintHelper::RKDOPRI5>>(), true, true},
+    {"Boost_BulirschStoer", code<BoostOdeintDOS<BoostOdeintHelper::BulirschStoer>>(), true, true},
+    {"Boost_Rosenbrock4", code<BoostOdeintDOS<BoostOdeintHelper::Rosenbrock4>>(), true, false},
     {"Boost_Euler",
      code<BoostOdeintDOS<BoostOdeintHelper::Euler>>(
          [](BoostOdeintDOS<BoostOdeintHelper::Euler> &i) { i.setInitialStepSize(fixedStep); }),
@@ -175,6 +182,36 @@ TEST_P(EveryIntegratorTest, ModelWithoutStateRunsOrIsRefusedNamingTheCause) {
 INSTANTIATE_TEST_SUITE_P(All, EveryIntegratorTest, testing::ValuesIn(schemes),
                          [](const testing::TestParamInfo<Scheme> &info) { return std::string(info.param.name); });
 
+// Every integrator of the kernel's XML vocabulary has its row above: an integrator added
+// without one fails here, not silently outside the shared checks.
+TEST(IntegratorTable, EveryIntegratorOfTheVocabularyHasARow) {
+  std::set<std::string> rows;
+  for (const Scheme &scheme : schemes) {
+    const auto integ = scheme.make();
+    const Integrator &made = *integ;
+    // A class template's element names its argument: BoostOdeintDOS<...::Euler> is BoostOdeintDOS_Euler.
+    const std::string type = demangledTypeName(typeid(made));
+    std::string name = fixXMLLocalName(type);
+    if (const auto lt = type.find('<'); lt != std::string::npos) {
+      const std::string argument = type.substr(lt + 1, type.rfind('>') - lt - 1);
+      name += "_" + argument.substr(argument.rfind(':') + 1);
+    }
+    rows.insert(name);
+  }
+  std::ifstream schema(JORVAK_INTEGRATORS_SCHEMA);
+  ASSERT_TRUE(schema) << JORVAK_INTEGRATORS_SCHEMA;
+  const std::regex integrator("<xs:element name=\"([A-Za-z0-9_]+)\"[^>]*substitutionGroup=\"Integrator\"");
+  std::string line;
+  int found = 0;
+  while (std::getline(schema, line)) {
+    std::smatch m;
+    if (!std::regex_search(line, m, integrator)) continue;
+    ++found;
+    EXPECT_EQ(rows.count(m[1]), 1u) << m[1] << " has no row in the table of schemes";
+  }
+  EXPECT_GE(found, 20);
+}
+
 // Element, child on line 5 (or the span's own lines 2 to 4) and the message.
 struct Refusal {
   const char *integrator;
@@ -196,6 +233,7 @@ std::vector<Refusal> refusals() {
       {"LSODIIntegrator", span("0", "nan", "1e-3"), 3, "endTime must be finite, not nan"},
       {"RADAU5Integrator", span("0", "inf", "1e-3"), 3, "endTime must be finite, not inf"},
       {"DOPRI5Integrator", span("1", "0.5", "1e-3"), 3, "startTime (1) must not be greater than endTime (0.5)"},
+      {"DOPRI5Integrator", span01 + "\n<j:maximumPlotRows>0</j:maximumPlotRows>", 5, "maximumPlotRows must be ≥ 1, not 0"},
       {"DOPRI5Integrator", span01 + "\n<j:rootFindingAccuracy>-1e-10</j:rootFindingAccuracy>", 5,
        "rootFindingAccuracy must be ≥ 0, not -1e-10"},
       {"RADAU5Integrator", span01 + "\n<j:rootFindingAccuracy>nan</j:rootFindingAccuracy>", 5,
