@@ -84,7 +84,8 @@ inline double finiteAtLeastZeroAt(xercesc::DOMElement *e) {
   requireFinite(e, v);
   return v;
 }
-// A threshold that a negative value switches off (a drift tolerance, default -1): finite.
+// A value whose negative range has a meaning of its own (-1, the default, switches a drift
+// tolerance off; a minimum step of 0 or below is the scheme's own): finite.
 inline double finiteOrOffAt(xercesc::DOMElement *e) {
   const double v = textOf<double>(e);
   requireFinite(e, v);

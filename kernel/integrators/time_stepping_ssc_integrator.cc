@@ -57,7 +57,8 @@ void TimeSteppingSSCIntegrator::initializeUsingXML(xercesc::DOMElement *element)
   // 0 (what the editor writes for a ticked row) keeps the scheme's default.
   if (auto *e = child(element, "initialStepSize")) dt = defaultAtZero(e, dt);
   if (auto *e = child(element, "maximumStepSize")) dtMax = defaultAtZero(e, dtMax);
-  if (auto *e = child(element, "minimumStepSize")) dtMin = finiteAtLeastZeroAt(e);
+  // 0 or below: preIntegrate chooses the smallest step.
+  if (auto *e = child(element, "minimumStepSize")) dtMin = finiteOrOffAt(e);
   if (auto *e = child(element, "maximumOrder")) maxOrder = readIntegerAtLeast(e, 0);
   if (auto *e = child(element, "outputInterpolation")) outputInterpolation = textOf<bool>(e);
   if (auto *e = child(element, "gapControl")) gapControl = gapControlOf(getQuotedText(e));

@@ -269,8 +269,8 @@ std::vector<Refusal> refusals() {
        "initialStepSize must be ≥ 0, not -1"},
       {"TimeSteppingSSCIntegrator", span01 + "\n<j:maximumStepSize>-1e-3</j:maximumStepSize>", 5,
        "maximumStepSize must be ≥ 0, not -0.001"},
-      {"TimeSteppingSSCIntegrator", span01 + "\n<j:minimumStepSize>-1e-6</j:minimumStepSize>", 5,
-       "minimumStepSize must be ≥ 0, not -1e-06"},
+      {"TimeSteppingSSCIntegrator", span01 + "\n<j:minimumStepSize>nan</j:minimumStepSize>", 5,
+       "minimumStepSize must be finite, not nan"},
       {"TimeSteppingSSCIntegrator", span01 + "\n<j:maximumOrder>-1</j:maximumOrder>", 5,
        "maximumOrder must be ≥ 0, not -1"},
       {"TimeSteppingSSCIntegrator", span01 + "\n<j:gapTolerance>0</j:gapTolerance>", 5,
@@ -393,6 +393,7 @@ TEST_F(SettingsRunTest, ZeroStepSettingsLeaveEachCodeItsDefaultsAndRun) {
     EXPECT_NO_THROW(read(name, span01 + "\n<j:toleranceForPositionConstraints>-1</j:toleranceForPositionConstraints>"))
         << name;
   EXPECT_NO_THROW(read("TimeSteppingSSCIntegrator", span01 + "\n<j:maximumOrder>0</j:maximumOrder>"));
+  EXPECT_NO_THROW(read("TimeSteppingSSCIntegrator", span01 + "\n<j:minimumStepSize>-1</j:minimumStepSize>"));
 }
 
 // A negative largest step asks for the code's default, as 0 does: a warning at its line, and the
