@@ -543,3 +543,48 @@ TEST_F(SolverDialogRunTest, AnUnchangedAnalyzerGivesTheSameAnalysis) {
 }
 
 }
+
+namespace jorvakgui_test {
+
+// Every integrator dialog with every row ticked at its start value, as the user leaves it, is
+// read by the runner: the falling body with that integrator initialises without a refusal.
+TEST_F(SolverDialogRunTest, EveryIntegratorDialogAtItsDefaultsIsReadByTheRunner) {
+  // The falling body's own evaluator: the runner reads the texts as they stand.
+  useEvaluator("xmlflat");
+  const std::string body = jorvak_test::readFile(std::string(JORVAK_EXAMPLE_MODELS) + "/falling_body.jorvak.xml");
+  const size_t from = body.find("<DOPRI5Integrator"), to = body.find("</DOPRI5Integrator>");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  const size_t end = to + std::string("</DOPRI5Integrator>").size();
+  for (const char *tag :
+       {"DOPRI5Integrator", "DOP853Integrator", "ODEXIntegrator", "RADAU5Integrator", "RADAUIntegrator",
+        "RODASIntegrator", "SEULEXIntegrator", "LSODEIntegrator", "LSODAIntegrator", "LSODIIntegrator",
+        "DASPKIntegrator", "PHEM56Integrator", "RKSuiteIntegrator", "BoostOdeintDOS_RKDOPRI5",
+        "BoostOdeintDOS_BulirschStoer", "BoostOdeintDOS_Rosenbrock4", "TimeSteppingIntegrator",
+        "ThetaTimeSteppingIntegrator", "HETS2Integrator", "ExplicitEulerIntegrator", "ImplicitEulerIntegrator",
+        "QuasiStaticIntegrator", "TimeSteppingSSCIntegrator"}) {
+    SCOPED_TRACE(tag);
+    solver(tag);
+    open();
+    for (ExtWidget *r : dialog->getRows())
+      if (r->isCheckable() && !r->isActive())
+        click(r);
+    ok();
+    // The initial state's row writes a one-entry vector in the preprocessor's vector form,
+    // which only the preprocessor flattens and which the falling body's two states do not fit.
+    DOMElement *state = const_cast<DOMElement *>(child(element(), "initialState"));
+    ASSERT_TRUE(state);
+    element()->removeChild(state)->release();
+    const std::string written = serialize(element());
+    const std::string model = dir / (std::string(tag) + ".jorvak.xml");
+    jorvak_test::writeFile(model, body.substr(0, from) + written + body.substr(end));
+    const std::string runDir = dir / tag;
+    const auto r = jorvak_test::run("/bin/sh", {"-c", "mkdir -p \"$1\" && cd \"$1\" && \"$2\" --donotintegrate \"$3\"",
+                                                "sh", runDir, JORVAKGUI_FLATXML, model});
+    EXPECT_EQ(r.status, 0) << written << "\n" << r.output;
+    EXPECT_EQ(r.output.find("must be"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("must lie"), std::string::npos) << r.output;
+  }
+}
+
+}

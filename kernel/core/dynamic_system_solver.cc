@@ -3,6 +3,7 @@
 #include "kernel/core/dynamic_system_solver.h"
 
 #include <cmath>
+#include "kernel/core/admissible.h"
 #include "kernel/core/flat_form.h"
 #include "kernel/core/constraint_functions.h"
 #include "kernel/numerics/root_finders.h"
@@ -116,14 +117,18 @@ void DynamicSystemSolver::initializeUsingXML(xercesc::DOMElement *element) {
     useConstraintSolverForSmoothMotion = Plexary::wrapElement(e)->getText<bool>();
   if (auto *e = child("useConstraintSolverForPlot"))
     useConstraintSolverForPlot = Plexary::wrapElement(e)->getText<bool>();
-  if (auto *e = child("compressionLevel")) compressionLevel = Plexary::wrapElement(e)->getText<int>();
-  if (auto *e = child("chunkSize")) chunkSize = Plexary::wrapElement(e)->getText<int>();
+  // A deflate level: 0 or below writes without compression, above 9 the HDF5 library refuses
+  // when the first file is made, far from the line.
+  if (auto *e = child("compressionLevel")) {
+    compressionLevel = Plexary::wrapElement(e)->getText<int>();
+    if (compressionLevel > 9) refuseAt(e, "must be ≤ 9, not " + std::to_string(compressionLevel));
+  }
+  // Rows per chunk: a chunk holds at least one row. A cache of 1 row or less means none.
+  if (auto *e = child("chunkSize")) chunkSize = readIntegerAtLeast(e, 1);
   if (auto *e = child("cacheSize")) cacheSize = Plexary::wrapElement(e)->getText<int>();
   if (auto *e = child("flushInterval")) {
-    const double seconds = Plexary::wrapElement(e)->getText<double>();
-    if (!(seconds > 0) || !std::isfinite(seconds))
-      throw Plexary::DOMEvalException("The flush interval must be a finite number of seconds above 0.", e);
-    flushInterval = seconds;
+    flushInterval = readAbove(e, 0);
+    requireFinite(e, flushInterval);
   }
 }
 

@@ -106,8 +106,10 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
     double largestViolation{0};
   };
   const NonConvergence &getNonConvergence() const { return nonConvergence; }
-  // At the end of a run: one warning when some step did not converge, saying that the
-  // results break the constraints there and how to stop at the first such step instead.
+  // At the end of a run, also one that ends early (an interrupt, a failed write, a code that
+  // gave up), and by a co-simulation at its end: one warning when some step did not converge,
+  // saying that the results break the constraints there and how to stop at the first such
+  // step instead. Said once; later calls say nothing.
   void warnOfNonConvergence();
   void setCheckGSize(bool flag) { checkGSize = flag; }
   void setLimitGSize(int limit) {
@@ -498,6 +500,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool stopIfNoConvergence{false};
   bool dropContactInfo{false};
   NonConvergence nonConvergence;
+  bool nonConvergenceWarned{false};
   void noteNonConvergence(double violation);
   bool useOldla{true};
   bool numJac{false};

@@ -538,7 +538,8 @@ void DynamicSystemSolver::noteNonConvergence(double violation) {
 
 void DynamicSystemSolver::warnOfNonConvergence() {
   const NonConvergence &n = nonConvergence;
-  if (n.steps == 0) return;
+  if (n.steps == 0 || nonConvergenceWarned) return;
+  nonConvergenceWarned = true;
   msg(Warn) << "The results are not valid where the constraints were not met: " << n.steps
             << (n.steps == 1 ? " step" : " steps") << " from t = " << n.first << " to t = " << n.last
             << " did not converge (largest position-constraint violation left by a projection: "

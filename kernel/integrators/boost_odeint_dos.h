@@ -111,15 +111,17 @@ template <class DOS> void BoostOdeintDOS<DOS>::initializeUsingXML(xercesc::DOMEl
   if constexpr (isControlled) {
     if (auto *e = child(element, "absoluteToleranceScalar")) aTol = toleranceScalar(e);
     if (auto *e = child(element, "relativeToleranceScalar")) {
-      rTol = toleranceScalar(e);
-      warnOfNoAccuracy(this->msg(Warn), e, talvix::Vec(1, talvix::INIT, rTol));
+      talvix::Vec r(1, talvix::INIT, toleranceScalar(e));
+      checkRelativeTolerance(this->msg(Warn), e, r);
+      rTol = r(0);
     }
-    if (auto *e = child(element, "maximumStepSize")) dtMax = stepSizeAt(e);
+    // 0 (what the editor writes for a ticked row) keeps the stepper's default.
+    if (auto *e = child(element, "maximumStepSize")) dtMax = defaultAtZero(e, dtMax);
   } else {
     for (const char *name : {"absoluteToleranceScalar", "relativeToleranceScalar", "maximumStepSize"})
       if (child(element, name)) throwError(std::string(name) + " element used for an fixed step-size stepper.");
   }
-  if (auto *e = child(element, "initialStepSize")) dt0 = stepSizeAt(e);
+  if (auto *e = child(element, "initialStepSize")) dt0 = defaultAtZero(e, dt0);
 }
 
 template <class DOS> void BoostOdeintDOS<DOS>::checkSettings() const {
@@ -171,6 +173,9 @@ void BoostOdeintDOS<DOS>::jac(const StateType &x, JacobianType &J, double t, Sta
 template <class DOS> void BoostOdeintDOS<DOS>::preIntegrate() {
   debugInit();
   DynamicSystemSolver &s = sys();
+  // Rosenbrock4's step-size control finds no step for an empty state: refused before any row.
+  if constexpr (std::is_same_v<DOS, BoostOdeintHelper::Rosenbrock4>)
+    if (s.getzSize() == 0) throwError("(BoostOdeintDOS_Rosenbrock4::preIntegrate): " + noStateText());
   nrSteps = nrRHS = nrJacs = nrPlots = nrSVs = nrRoots = nrDriftCorr = 0;
   s.setTime(startTime);
   const int nz = s.getzSize();

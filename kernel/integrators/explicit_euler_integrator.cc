@@ -16,17 +16,19 @@ void ExplicitEulerIntegrator::subIntegrate(double tStop) {
   DynamicSystemSolver &s = sys();
   const int n = s.getzSize();
   while (stepRemains(tStop)) {
+    const Step step = gridStep(tStop);
     countStep();
     s.resetUpToDate();
     const double *zd = s.evalzd().begin();
     double *z = s.getState().begin();
-    for (int i = 0; i < n; ++i) z[i] += dt * zd[i];
-    setTimeOfStepsTaken();
+    for (int i = 0; i < n; ++i) z[i] += step.size * zd[i];
+    takeGridStep(step);
     s.updateInternalState();
   }
+  endPieceAt(tStop, stepRounding(s.getTime(), tStop));
 }
 
-void ExplicitEulerIntegrator::postIntegrate() {}
+void ExplicitEulerIntegrator::postIntegrate() { plotRowReached(); }
 
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, ExplicitEulerIntegrator)
 

@@ -21,10 +21,23 @@ void FixedStepIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
 }
 
 void FixedStepIntegrator::integrate() {
-  preIntegrate();
-  subIntegrate(endTime);
-  if (endRowDue()) plotEndRow();
-  postIntegrate();
+  wholeRun = true;
+  try {
+    preIntegrate();
+    subIntegrate(endTime);
+    if (endRowDue()) plotEndRow();
+    postIntegrate();
+  } catch (...) {
+    wholeRun = false;
+    throw;
+  }
+  wholeRun = false;
+}
+
+void FixedStepIntegrator::plotRowReached() {
+  if (wholeRun || !system) return;
+  const double t = system->getTime();
+  if (!(lastRowTime >= t - sumRounding(t, t))) plotEndRow();
 }
 
 void FixedStepIntegrator::plotEndRow() {
@@ -35,8 +48,10 @@ void FixedStepIntegrator::plotEndRow() {
 
 void FixedStepIntegrator::checkSettings() const {
   Integrator::checkSettings();
-  if (!std::isfinite(dt) || dt <= 0)
-    throwError("(FixedStepIntegrator::debugInit): stepSize must be finite and greater than 0, not " + numberText(dt));
+  // Read from XML the step size is checked at its line; one set in code could make the run
+  // never end.
+  if (!(dt > 0)) throwError("stepSize must be > 0, not " + admissibleText(dt));
+  if (!std::isfinite(dt)) throwError("stepSize must be finite, not " + admissibleText(dt));
 }
 
 void FixedStepIntegrator::startRun(const char *className) {
@@ -51,6 +66,8 @@ void FixedStepIntegrator::startRun(const char *className) {
     s.projectGeneralizedVelocities(2);
   }
   plots = steps = 0;
+  gridStart = startTime;
+  gridSteps = 0;
   lastRowTime = -std::numeric_limits<double>::infinity();
   plotEvery = TimeStepping::plotInterval(plotStepSize, dt);
   cpuTime = 0;
@@ -75,9 +92,46 @@ void FixedStepIntegrator::countStep() {
 
 bool FixedStepIntegrator::stepRemains(double tStop) const {
   const double t = system->getTime();
-  return tStop - t > 8 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(t), std::fabs(tStop));
+  return tStop - t > stepRounding(t, tStop);
 }
 
-void FixedStepIntegrator::setTimeOfStepsTaken() const { system->setTime(startTime + static_cast<double>(steps) * dt); }
+FixedStepIntegrator::Step FixedStepIntegrator::gridStep(double tStop) const {
+  const double next = gridStart + static_cast<double>(gridSteps + 1) * dt;
+  if (next > tStop + stepRounding(next, tStop)) return {tStop, tStop - system->getTime(), false};
+  return {next, dt, true};
+}
+
+void FixedStepIntegrator::takeGridStep(const Step &step) {
+  if (step.full)
+    ++gridSteps;
+  else {
+    gridStart = step.end;
+    gridSteps = 0;
+  }
+  system->setTime(step.end);
+}
+
+FixedStepIntegrator::Step FixedStepIntegrator::sumStep(double t, double tStop) const {
+  const double next = t + dt;
+  if (next > tStop + sumRounding(t, tStop)) return {tStop, tStop - t, false};
+  return {next, dt, true};
+}
+
+FixedStepIntegrator::ShortStepScope::ShortStepScope(FixedStepIntegrator &integ_, const Step &step)
+    : integ(integ_), shortened(!step.full), fullStep(integ_.dt), systemStep(integ_.system->getStepSize()) {
+  if (!shortened) return;
+  integ.dt = step.size;
+  integ.system->setStepSize(step.size);
+}
+
+FixedStepIntegrator::ShortStepScope::~ShortStepScope() {
+  if (!shortened) return;
+  integ.dt = fullStep;
+  integ.system->setStepSize(systemStep);
+}
+
+void FixedStepIntegrator::endPieceAt(double tStop, double rounding) const {
+  if (!wholeRun && std::fabs(system->getTime() - tStop) <= rounding) system->setTime(tStop);
+}
 
 } // namespace Jorvak

@@ -7,6 +7,13 @@
 // k = plotStepSize / stepSize rounded is 0), with the processor time between plots and a
 // progress line on the status stream (at most one per interval of StatusThrottle; the
 // time-stepping schemes that derive from it use the same throttle).
+//
+// Every fixed-step scheme ends each subIntegrate(tStop) at tStop: a full step that would pass
+// tStop by more than the rounding of the time is shortened to end there, so the last row of a
+// span the step does not divide lies at the end time, not past it. A span the step divides
+// takes its full steps as before. A piecewise run (a co-simulation's steps, not integrate)
+// sets the time it reached within rounding of tStop to tStop itself, so that each piece ends
+// exactly at its communication point.
 
 #include <algorithm>
 #include <cmath>
@@ -48,9 +55,49 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   // Whether a step remains before tStop: the system's time is short of it by more than the
   // rounding of t0 + k·dt, so that a span of k steps takes k steps, not k + 1.
   bool stepRemains(double tStop) const;
-  // The system's time after the counted steps: startTime + steps·dt, not a running sum, so
-  // no rounding error accumulates over the steps.
-  void setTimeOfStepsTaken() const;
+  static double stepRounding(double t, double tStop) {
+    return 8 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(t), std::fabs(tStop));
+  }
+  // A step from the system's time towards tStop: its end and its size (dt, or the rest of the
+  // span for the shortened last step).
+  struct Step {
+    double end;
+    double size;
+    bool full;
+  };
+  // The Euler schemes' next step on the grid gridStart + k·dt (no rounding accumulates over
+  // the steps): the next grid point, or tStop when that lies beyond it by more than rounding.
+  Step gridStep(double tStop) const;
+  // Sets the system's time to the step's end and moves the grid: a shortened step starts a
+  // new grid at its end.
+  void takeGridStep(const Step &step);
+  // The next step of a scheme whose time is the running sum t + dt: that sum, or tStop when
+  // the sum lies beyond it by more than sumRounding.
+  Step sumStep(double t, double tStop) const;
+  // The rounding of a running sum of the steps taken (4·(steps + 1)·ε·|t|).
+  double sumRounding(double t, double tStop) const {
+    return 4.0 * (steps + 1) * std::numeric_limits<double>::epsilon() * std::max(std::fabs(t), std::fabs(tStop));
+  }
+  // The end of a piecewise run (its postIntegrate): the row of the time reached, which its
+  // steps did not write (they plot the state they start from), as integrate writes the end
+  // time's row.
+  void plotRowReached();
+  // In a piecewise run, the system's time within `rounding` of tStop becomes tStop.
+  void endPieceAt(double tStop, double rounding) const;
+  // Within its scope the size of a shortened step is the step size of the scheme and of the
+  // system; a full step changes nothing.
+  class ShortStepScope {
+   public:
+    ShortStepScope(FixedStepIntegrator &integ, const Step &step);
+    ~ShortStepScope();
+    ShortStepScope(const ShortStepScope &) = delete;
+    ShortStepScope &operator=(const ShortStepScope &) = delete;
+
+   private:
+    FixedStepIntegrator &integ;
+    const bool shortened;
+    const double fullStep, systemStep;
+  };
   // The row after the last step, the state at the end time as a further step would plot it:
   // the steps plot their starting state, so without it the end time's row is never written.
   virtual void plotEndRow();
@@ -64,6 +111,10 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   }
 
   double dt{0.001};
+  // Whether the subIntegrate running is integrate's whole span (no time set to tStop after it).
+  bool wholeRun{false};
+  double gridStart{0};
+  long long gridSteps{0};
   int plots{0};
   int steps{0};
   int plotEvery{0};

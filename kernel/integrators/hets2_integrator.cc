@@ -95,7 +95,9 @@ void HETS2Integrator::preIntegrate() {
 
 void HETS2Integrator::subIntegrate(double tStop) {
   DynamicSystemSolver &s = sys();
-  while (tStop > s.getTime()) {
+  while (tStop - s.getTime() > sumRounding(s.getTime(), tStop)) {
+    const Step step = sumStep(s.getTime(), tStop);
+    const ShortStepScope size(*this, step);
     stopOnExitRequest(s.getTime());
     ++steps;
     evaluateStage();
@@ -127,7 +129,7 @@ void HETS2Integrator::subIntegrate(double tStop) {
       for (int k = 0; k < nu; ++k) sum += T0.e(i, k) * u0.e(k);
       q.e(i) = q0.e(i) + sum * dt;
     }
-    s.setTime(s.getTime() + dt);
+    s.setTime(step.end);
     s.resetUpToDate();
 
     // Constraint forces of the first stage from bc = W1ᵀ·(u0/Δt + M0⁻¹h0).
@@ -199,9 +201,11 @@ void HETS2Integrator::subIntegrate(double tStop) {
       s.updateInternalState();
     }
   }
+  endPieceAt(tStop, sumRounding(s.getTime(), tStop));
 }
 
 void HETS2Integrator::postIntegrate() {
+  plotRowReached();
   TimeStepping::writeSummary(msg(Info), endTime, cpuTime, steps, "Fraction of impulsive integration steps: ",
                              static_cast<double>(impulsiveSteps) / steps, maxIterations, sumIterations);
 }

@@ -62,9 +62,12 @@ void ImplicitEulerIntegrator::subIntegrate(double tStop) {
   const int nq = s.getqSize(), nz = s.getzSize();
   talvix::Vec &z = s.getState();
   while (stepRemains(tStop)) {
+    const Step step = gridStep(tStop);
+    const double h = step.size;
     res->setzk(z);
+    res->setStepSize(h);
     countStep();
-    setTimeOfStepsTaken();
+    takeGridStep(step);
     // The Newton method starts from a copy: the residual writes its trial states into z.
     if (!reducedForm) {
       const talvix::Vec zNew = newton.solve(res->getzk());
@@ -75,14 +78,18 @@ void ImplicitEulerIntegrator::subIntegrate(double tStop) {
       const talvix::Vec yNew = newton.solve(y);
       const talvix::Vec &zk = res->getzk();
       for (int i = 0; i < yNew.size(); ++i) z.e(nq + i) = yNew.e(i);
-      for (int i = 0; i < nq; ++i) z.e(i) = zk.e(i) + dt * yNew.e(i);
+      for (int i = 0; i < nq; ++i) z.e(i) = zk.e(i) + h * yNew.e(i);
     }
     if (newton.getInfo() != 0) throwError("(ImplicitEulerIntegrator::subIntegrate): computation of new state failed!");
     s.updateInternalState();
   }
+  endPieceAt(tStop, stepRounding(s.getTime(), tStop));
 }
 
-void ImplicitEulerIntegrator::postIntegrate() { res.reset(); }
+void ImplicitEulerIntegrator::postIntegrate() {
+  plotRowReached();
+  res.reset();
+}
 
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, ImplicitEulerIntegrator)
 

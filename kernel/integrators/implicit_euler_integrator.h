@@ -21,6 +21,7 @@ class JORVAK_EXPORT ImplicitEulerIntegrator : public FixedStepIntegrator {
    public:
     Residuum(DynamicSystemSolver *sys_, double h_) : sys(sys_), h(h_) {}
     void setzk(const talvix::Vec &z) { zk <<= z; }
+    void setStepSize(double h_) { h = h_; }
     const talvix::Vec &getzk() const { return zk; }
 
    protected:

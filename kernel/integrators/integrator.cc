@@ -28,15 +28,17 @@ void Integrator::initializeUsingXML(xercesc::DOMElement *element) {
   requireOrdered(startElement, startTime, endElement, endTime);
   plotStepSize = stepSizeAt(getRequiredChild(element, jorvakNamespace % "plotStepSize"));
   if (auto *e = child(element, "initialState")) initialState <<= readVector(e);
-  if (auto *e = child(element, "maximumPlotRows")) {
-    maximumPlotRows = textOf<double>(e);
-    if (!(maximumPlotRows >= 1))
-      throw Plexary::DOMEvalException("maximumPlotRows must be 1 or greater, not " + numberText(maximumPlotRows), e);
-  }
+  if (auto *e = child(element, "maximumPlotRows")) maximumPlotRows = readAtLeast(e, 1);
 }
 
 void Integrator::execute() {
-  integrate();
+  try {
+    integrate();
+  } catch (...) {
+    // A run that ends early still says how many of its steps did not converge.
+    if (system) system->warnOfNonConvergence();
+    throw;
+  }
   sys().warnOfNonConvergence();
 }
 
@@ -125,7 +127,7 @@ std::string noStateText() {
   return "dimension of the system must be at least 1: the model has no state to integrate (every motion is "
          "prescribed): ExplicitEulerIntegrator, ImplicitEulerIntegrator, TimeSteppingIntegrator, "
          "ThetaTimeSteppingIntegrator, HETS2Integrator, QuasiStaticIntegrator, TimeSteppingSSCIntegrator and the "
-         "BoostOdeintDOS integrators run it, writing its rows at each plot step";
+         "BoostOdeintDOS integrators but Rosenbrock4 run it, writing its rows at each plot step";
 }
 
 std::string numberText(double v) {

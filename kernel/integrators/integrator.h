@@ -40,7 +40,8 @@ class JORVAK_EXPORT Integrator : public Solver {
   Integrator();
   ~Integrator() override;
 
-  // integrate, then the one warning of the steps that did not converge, if any.
+  // integrate, then the one warning of the steps that did not converge, if any, also when
+  // integrate ends with an exception (which then goes on to the caller).
   void execute() override;
   void initializeUsingXML(xercesc::DOMElement *element) override;
   const talvix::Vec &getInitialState() const override { return initialState; }

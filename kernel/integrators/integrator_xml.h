@@ -4,6 +4,7 @@
 // Reading the integrators' settings: children of the integrator's element in the kernel
 // namespace, converted by the XML helper (every failure located at the child).
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <sstream>
@@ -54,20 +55,13 @@ inline talvix::Vec readVector(xercesc::DOMElement *e) {
 inline talvix::Vec toleranceVector(xercesc::DOMElement *e) {
   talvix::Vec tol = readVector(e);
   for (int i = 0; i < tol.size(); ++i)
-    if (!(std::isfinite(tol(i)) && tol(i) > 0)) {
-      std::ostringstream text;
-      text << "A tolerance must be finite and greater than 0: entry " << i + 1 << " is " << tol(i);
-      throw Plexary::DOMEvalException(text.str(), e);
-    }
+    if (!(std::isfinite(tol(i)) && tol(i) > 0))
+      refuseAt(e, "entry " + std::to_string(i + 1) + " must be finite and > 0, not " + admissibleText(tol(i)));
   return tol;
 }
 inline double toleranceScalar(xercesc::DOMElement *e) {
-  const double tol = textOf<double>(e);
-  if (!(std::isfinite(tol) && tol > 0)) {
-    std::ostringstream text;
-    text << "A tolerance must be finite and greater than 0, not " << tol;
-    throw Plexary::DOMEvalException(text.str(), e);
-  }
+  const double tol = readAbove(e, 0);
+  requireFinite(e, tol);
   return tol;
 }
 
@@ -77,17 +71,39 @@ inline double stepSizeAt(xercesc::DOMElement *e) {
   requireFinite(e, h);
   return h;
 }
+// A step size of a scheme that has no rule of its own for 0: finite and ≥ 0, where 0 keeps the
+// scheme's default (the value given).
+inline double defaultAtZero(xercesc::DOMElement *e, double defaultValue) {
+  const double h = readAtLeast(e, 0);
+  requireFinite(e, h);
+  return h > 0 ? h : defaultValue;
+}
 // A bound that may be 0 (a minimum step size, an accuracy, a drift tolerance): finite and ≥ 0.
 inline double finiteAtLeastZeroAt(xercesc::DOMElement *e) {
   const double v = readAtLeast(e, 0);
   requireFinite(e, v);
   return v;
 }
-// A count read from XML, at least `lower`.
-inline int countAt(xercesc::DOMElement *e, int lower) {
-  const int n = textOf<int>(e);
-  if (n < lower) refuseAt(e, "must be ≥ " + std::to_string(lower) + ", not " + std::to_string(n));
-  return n;
+// A value whose negative range has a meaning of its own (-1, the default, switches a drift
+// tolerance off; a minimum step of 0 or below is the scheme's own): finite.
+inline double finiteOrOffAt(xercesc::DOMElement *e) {
+  const double v = textOf<double>(e);
+  requireFinite(e, v);
+  return v;
+}
+// A largest step size of a code that takes its own default at 0 or below: finite; a negative
+// one is warned of at its line and read as 0, so that every code gets the value that selects
+// its default (some refuse a negative one as illegal input).
+inline double codeMaximumStepAt(xercesc::DOMElement *e, std::ostream &warn) {
+  const double h = textOf<double>(e);
+  requireFinite(e, h);
+  if (h >= 0) return h;
+  warn << Plexary::DOMEvalException(Plexary::wrapElement(e)->getTagName().second + " " + admissibleText(h) +
+                                      " is negative: the code's default largest step is used",
+                                    e)
+              .what()
+       << std::endl;
+  return 0;
 }
 
 // A relative tolerance of 1 or more asks for no correct digit: admissible, but hardly meant.
@@ -104,6 +120,36 @@ inline void warnOfNoAccuracy(std::ostream &warn, xercesc::DOMElement *e, const t
     }
 }
 
+// The smallest relative tolerance a code can meet in double precision (about 50 rounding
+// units): below it the error test fails at every step size and the step size shrinks for ever.
+constexpr double smallestRelativeTolerance = 1e-14;
+
+// Raises the entries of a relative tolerance below smallestRelativeTolerance to it, with one
+// warning at the element: the run asks for the most accuracy it can have, not for the impossible.
+inline void raiseUnreachableAccuracy(std::ostream &warn, xercesc::DOMElement *e, talvix::Vec &rTol) {
+  bool raised = false;
+  double smallest = 0;
+  for (int i = 0; i < rTol.size(); ++i)
+    if (rTol(i) < smallestRelativeTolerance) {
+      smallest = raised ? std::min(smallest, rTol(i)) : rTol(i);
+      raised = true;
+      rTol(i) = smallestRelativeTolerance;
+    }
+  if (raised)
+    warn << Plexary::DOMEvalException(Plexary::wrapElement(e)->getTagName().second + " " + admissibleText(smallest) +
+                                        " is below what double precision can reach: " +
+                                        admissibleText(smallestRelativeTolerance) + " is used instead",
+                                      e)
+                .what()
+         << std::endl;
+}
+
+// A relative tolerance read from e: both checks above.
+inline void checkRelativeTolerance(std::ostream &warn, xercesc::DOMElement *e, talvix::Vec &rTol) {
+  warnOfNoAccuracy(warn, e, rTol);
+  raiseUnreachableAccuracy(warn, e, rTol);
+}
+
 // The tolerances, each an optional child: absoluteTolerance, absoluteToleranceScalar (wins),
 // relativeTolerance, relativeToleranceScalar (wins), with the warning of warnOfNoAccuracy.
 inline void readTolerances(xercesc::DOMElement *element, talvix::Vec &aTol, talvix::Vec &rTol, std::ostream &warn) {
@@ -113,20 +159,22 @@ inline void readTolerances(xercesc::DOMElement *element, talvix::Vec &aTol, talv
   if (auto *e = child(element, "relativeTolerance")) rTol <<= toleranceVector(relative = e);
   if (auto *e = child(element, "relativeToleranceScalar"))
     rTol <<= talvix::Vec(1, talvix::INIT, toleranceScalar(relative = e));
-  if (relative) warnOfNoAccuracy(warn, relative, rTol);
+  if (relative) checkRelativeTolerance(warn, relative, rTol);
 }
 // The settings that the wrappers of the published codes share: the tolerances, then the
 // optional initialStepSize, maximumStepSize, minimumStepSize (only for a code that has one:
-// minimumStep not null) and stepLimit, each checked.
+// minimumStep not null) and stepLimit, each checked. 0 is admissible for each of them (the
+// editor writes 0 for a row the user ticks): it leaves the code its own first step, its
+// default largest step and its default number of steps.
 inline void readToleranceAndStepSettings(xercesc::DOMElement *element, talvix::Vec &aTol, talvix::Vec &rTol,
                                          double &initialStep, double &maximumStep, int &stepLimit,
                                          std::ostream &warn, double *minimumStep = nullptr) {
   readTolerances(element, aTol, rTol, warn);
-  if (auto *e = child(element, "initialStepSize")) initialStep = stepSizeAt(e);
-  if (auto *e = child(element, "maximumStepSize")) maximumStep = stepSizeAt(e);
+  if (auto *e = child(element, "initialStepSize")) initialStep = finiteAtLeastZeroAt(e);
+  if (auto *e = child(element, "maximumStepSize")) maximumStep = codeMaximumStepAt(e, warn);
   if (minimumStep)
     if (auto *e = child(element, "minimumStepSize")) *minimumStep = finiteAtLeastZeroAt(e);
-  if (auto *e = child(element, "stepLimit")) stepLimit = countAt(e, 1);
+  if (auto *e = child(element, "stepLimit")) stepLimit = readIntegerAtLeast(e, 0);
 }
 
 } // namespace Jorvak

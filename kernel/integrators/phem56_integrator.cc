@@ -75,7 +75,7 @@ void PHEM56Integrator::initializeUsingXML(xercesc::DOMElement *element) {
   if (auto *e = child(element, "generalVMatrix")) generalVMatrix = textOf<bool>(e);
   if (auto *e = child(element, "initialProjection")) initialProjection = textOf<bool>(e);
   if (auto *e = child(element, "numberOfStepsBetweenProjections"))
-    numberOfStepsBetweenProjections = countAt(e, 0);
+    numberOfStepsBetweenProjections = readIntegerAtLeast(e, 0);
   if (auto *e = child(element, "projectOntoIndex1ConstraintManifold"))
     projectOntoIndex1ConstraintManifold = textOf<bool>(e);
 }

@@ -57,6 +57,9 @@ void QuasiStaticIntegrator::preIntegrate() {
                "forces, not " + std::to_string(ng) + " gaps and " + std::to_string(nla) + " forces");
   checkInitialStateSize("QuasiStaticIntegrator");
   t = startTime;
+  solvedAtT = false;
+  previous.resize(nq + nla, INIT, 0.);
+  beforePrevious.resize(nq + nla, INIT, 0.);
   const int nx = s.getxSize(), nz = nq + nu + nx;
   z.resize(nz, INIT, 0.);
   bindView(q, z, 0, nq);
@@ -83,7 +86,7 @@ void QuasiStaticIntegrator::subIntegrate(double tStop) {
   Vec current(n, NONINIT);
   for (int i = 0; i < nq; ++i) current.e(i) = q.e(i);
   for (int i = 0; i < nla; ++i) current.e(nq + i) = s.getla(false).e(i);
-  Vec start(n, INIT, 0.), previous(n, INIT, 0.), beforePrevious(n, INIT, 0.);
+  Vec start(n, INIT, 0.);
   NumericalNewtonJacobianFunction jac;
   StandardDampingFunction damping(30, 0.2);
   RangeTolerances tolerances;
@@ -98,12 +101,20 @@ void QuasiStaticIntegrator::subIntegrate(double tStop) {
   newton.setLinearAlgebra(1);
   newton.setJacobianUpdateFreq(jacobianUpdateInterval);
 
-  // A run to the end time ends with one more solve, at the time the steps reached, for the
-  // end time's row: the steps plot the time they start at.
-  const bool endRow = tStop >= endTime;
-  while (t < tStop || (endRow && endRowDue())) {
-    const bool last = !(t < tStop);
-    // The end row's solve is no step of the run: the statistics stay those of the steps.
+  // Leaves the system at the solution for t, with the forces just found: the Newton method's
+  // last evaluation may have been a trial or a difference quotient.
+  auto settle = [&] {
+    Vec &sq = s.getq();
+    for (int i = 0; i < nq; ++i) sq.e(i) = current.e(i);
+    s.setTime(t);
+    s.resetUpToDate();
+    Vec &la = s.getla(false);
+    for (int i = 0; i < nla; ++i) la.e(i) = current.e(nq + i);
+    s.setUpdatela(false);
+  };
+  // The solve at t: a step, plotted at the plot cadence, or the end time's row, plotted and no
+  // step of the run (the statistics stay those of the steps). Whether it plotted.
+  auto solve = [&](bool endRowSolve) {
     const int maxBefore = maxIterations;
     const long long sumBefore = sumIterations;
     stopOnExitRequest(t);
@@ -125,17 +136,10 @@ void QuasiStaticIntegrator::subIntegrate(double tStop) {
     maxIterations = std::max(maxIterations, iter);
     sumIterations += iter;
     for (int i = 0; i < nq; ++i) q.e(i) = current.e(i);
-    if (static_cast<long long>(plots) * plotEvery < steps || last) {
+    const bool plotted = static_cast<long long>(plots) * plotEvery < steps || endRowSolve;
+    if (plotted) {
       ++plots;
-      // The Newton method's last evaluation may have been a trial or a difference
-      // quotient: the plot shows the solution itself, with the forces just found.
-      Vec &sq = s.getq();
-      for (int i = 0; i < nq; ++i) sq.e(i) = current.e(i);
-      s.setTime(t);
-      s.resetUpToDate();
-      Vec &la = s.getla(false);
-      for (int i = 0; i < nla; ++i) la.e(i) = current.e(nq + i);
-      s.setUpdatela(false);
+      settle();
       s.plot();
       lastRowTime = t;
       const double nextPlotTime = t + std::max(plotEvery, 1) * dt;
@@ -145,14 +149,38 @@ void QuasiStaticIntegrator::subIntegrate(double tStop) {
     }
     Vec &la = s.getla(false);
     for (int i = 0; i < nla; ++i) la.e(i) = current.e(nq + i);
-    if (last) {
+    if (endRowSolve) {
       --steps;
       maxIterations = maxBefore;
       sumIterations = sumBefore;
+    }
+    return plotted;
+  };
+
+  // The steps solve at the time they start at, up to the one at tStop (the last one shortened
+  // to end there when the step does not divide the span). A run to the end time ends with the
+  // end time's row; a piece of a piecewise run ends with the system at the solution for tStop.
+  const bool endRow = tStop >= endTime;
+  for (;;) {
+    if (solvedAtT) {
+      if (!(tStop - t > sumRounding(t, tStop))) break;
+      t = sumStep(t, tStop).end;
+      s.updateInternalState();
+      solvedAtT = false;
+    }
+    const bool atStop = !(tStop - t > sumRounding(t, tStop));
+    if (atStop && !wholeRun) t = tStop;
+    if (atStop && endRow) {
+      if (endRowDue()) solve(true);
+      solvedAtT = true;
       break;
     }
-    t += dt;
-    s.updateInternalState();
+    const bool plotted = solve(false);
+    solvedAtT = true;
+    if (atStop) {
+      if (!plotted) settle();
+      break;
+    }
   }
 }
 

@@ -58,7 +58,12 @@ class JORVAK_EXPORT QuasiStaticIntegrator : public FixedStepIntegrator {
   int jacobianUpdateInterval{1};
 
   double t{0};
+  // Whether the state at t is solved for: a piecewise run solves at each tStop, and the next
+  // piece steps on from there.
+  bool solvedAtT{false};
   talvix::Vec z, q, u, x;
+  // The solutions of the two steps before, for the extrapolated start of the Newton method.
+  talvix::Vec previous, beforePrevious;
   int iter{0};
   int maxIterations{0};
   long long sumIterations{0};

@@ -67,7 +67,7 @@ void RKSuiteIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   }
   if (auto *e = child(element, "threshold")) thres <<= toleranceVector(e);
   if (auto *e = child(element, "thresholdScalar")) setThreshold(toleranceScalar(e));
-  if (auto *e = child(element, "initialStepsize")) dt0 = stepSizeAt(e);
+  if (auto *e = child(element, "initialStepsize")) dt0 = finiteAtLeastZeroAt(e);
 }
 
 void RKSuiteIntegrator::fzdot(const double *time, const double *state, double *derivative) {

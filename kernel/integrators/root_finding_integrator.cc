@@ -41,19 +41,18 @@ RootFindingIntegrator::~RootFindingIntegrator() = default;
 void RootFindingIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   Integrator::initializeUsingXML(element);
   if (auto *e = child(element, "toleranceForPositionConstraints"))
-    toleranceForPositionConstraints = finiteAtLeastZeroAt(e);
+    toleranceForPositionConstraints = finiteOrOffAt(e);
   if (auto *e = child(element, "toleranceForVelocityConstraints"))
-    toleranceForVelocityConstraints = finiteAtLeastZeroAt(e);
+    toleranceForVelocityConstraints = finiteOrOffAt(e);
   if (auto *e = child(element, "rootFindingAccuracy")) rootFindingAccuracy = finiteAtLeastZeroAt(e);
   if (auto *e = child(element, "plotOnRoot")) plotOnRoot = textOf<bool>(e);
 }
 
 void RootFindingIntegrator::checkSettings() const {
   Integrator::checkSettings();
-  // NaN fails every comparison: the bisection would never stop.
-  if (!(rootFindingAccuracy >= 0))
-    throwError("(RootFindingIntegrator::debugInit): rootFindingAccuracy must be 0 or greater, not " +
-               numberText(rootFindingAccuracy));
+  // Read from XML it is checked at its line; a negative one set in code would never end the
+  // bisection.
+  if (!(rootFindingAccuracy >= 0)) throwError("rootFindingAccuracy must be ≥ 0, not " + admissibleText(rootFindingAccuracy));
 }
 
 bool RootFindingIntegrator::signChangedWRTsvLast(const talvix::Vec &sv) const {

@@ -31,14 +31,8 @@ ThetaTimeSteppingIntegrator::~ThetaTimeSteppingIntegrator() = default;
 
 void ThetaTimeSteppingIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   TimeSteppingIntegrator::initializeUsingXML(element);
-  if (auto *e = child(element, "theta")) theta = readWithin(e, 0, 1);
-}
-
-void ThetaTimeSteppingIntegrator::checkSettings() const {
-  TimeSteppingIntegrator::checkSettings();
   // θ outside [0, 1] makes the scheme gain energy or damp far more than the model.
-  if (!(theta >= 0 && theta <= 1))
-    throwError("(ThetaTimeSteppingIntegrator::debugInit): theta must lie in [0, 1], not " + numberText(theta));
+  if (auto *e = child(element, "theta")) theta = readWithin(e, 0, 1);
 }
 
 void ThetaTimeSteppingIntegrator::preIntegrate() { prepare("ThetaTimeSteppingIntegrator"); }
@@ -46,9 +40,11 @@ void ThetaTimeSteppingIntegrator::preIntegrate() { prepare("ThetaTimeSteppingInt
 void ThetaTimeSteppingIntegrator::subIntegrate(double tStop) {
   DynamicSystemSolver &s = sys();
   const int nq = s.getqSize(), nu = s.getuSize(0), nh = s.gethSize(0);
-  while (tStop > s.getTime()) {
+  while (tStop - s.getTime() > sumRounding(s.getTime(), tStop)) {
     const double t = s.getTime();
+    const Step step = sumStep(t, tStop);
     plotIfDue(tStop);
+    const ShortStepScope size(*this, step);
 
     // Jacobians of h by forward differences at the step's start.
     ensure(h0, nh);
@@ -73,7 +69,7 @@ void ThetaTimeSteppingIntegrator::subIntegrate(double tStop) {
     differentiate(q, Jq);
     differentiate(u, Ju);
 
-    const double tEnd = t + dt;
+    const double tEnd = step.end;
     s.setTime(t + theta * dt);
     s.resetUpToDate();
     s.checkActive(1);
@@ -154,10 +150,12 @@ void ThetaTimeSteppingIntegrator::subIntegrate(double tStop) {
     s.setTime(tEnd);
     s.resetUpToDate();
     s.updateInternalState();
+    lastStep = step.size;
   }
+  endPieceAt(tStop, sumRounding(s.getTime(), tStop));
 }
 
-void ThetaTimeSteppingIntegrator::postIntegrate() {}
+void ThetaTimeSteppingIntegrator::postIntegrate() { plotRowReached(); }
 
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, ThetaTimeSteppingIntegrator)
 

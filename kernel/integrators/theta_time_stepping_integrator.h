@@ -26,10 +26,6 @@ class JORVAK_EXPORT ThetaTimeSteppingIntegrator : public TimeSteppingIntegrator 
 
   void setTheta(double theta_) { theta = theta_; }
 
- protected:
-  // Also refuses a theta that is not finite.
-  void checkSettings() const override;
-
  private:
   double theta{0.5};
   // Work of a step, sized once for the system.

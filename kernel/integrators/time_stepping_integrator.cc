@@ -18,7 +18,7 @@ TimeSteppingIntegrator::~TimeSteppingIntegrator() = default;
 
 void TimeSteppingIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   FixedStepIntegrator::initializeUsingXML(element);
-  if (auto *e = child(element, "toleranceForPositionConstraints")) toleranceForPositionConstraints = finiteAtLeastZeroAt(e);
+  if (auto *e = child(element, "toleranceForPositionConstraints")) toleranceForPositionConstraints = finiteOrOffAt(e);
 }
 
 void TimeSteppingIntegrator::resize() { TimeStepping::resizeActiveSet(sys()); }
@@ -39,6 +39,7 @@ void TimeSteppingIntegrator::prepare(const char *className) {
     if (s.getgSize() > 0) s.projectGeneralizedPositions(3, true);
   }
   plotEvery = TimeStepping::stepsPerPlot(plotStepSize, dt, msg(Warn));
+  lastStep = dt;
   lastRowTime = -std::numeric_limits<double>::infinity();
   clockMark = TimeStepping::processorClock();
   status.start();
@@ -55,9 +56,9 @@ void TimeSteppingIntegrator::plotIfDue(double tStop) {
 
 void TimeSteppingIntegrator::plotRow(double tStop) {
   DynamicSystemSolver &s = *system;
-  // The increments of the previous step, divided by the step size, are what is plotted as
+  // The increments of the previous step, divided by its size, are what is plotted as
   // constraint forces and state derivatives.
-  const double inv = 1 / dt;
+  const double inv = 1 / lastStep;
   s.setla(TimeStepping::scaled(plotla, s.getLa(false), inv));
   s.setqd(TimeStepping::scaled(plotqd, s.getdq(false), inv));
   s.setud(TimeStepping::scaled(plotud, s.getdu(false), inv));
@@ -80,13 +81,15 @@ void TimeSteppingIntegrator::projectDriftIfNeeded() {
 
 void TimeSteppingIntegrator::subIntegrate(double tStop) {
   DynamicSystemSolver &s = sys();
-  while (tStop > s.getTime()) {
+  while (tStop - s.getTime() > sumRounding(s.getTime(), tStop)) {
+    const Step step = sumStep(s.getTime(), tStop);
     plotIfDue(tStop);
+    const ShortStepScope size(*this, step);
 
     Vec &q = s.getq();
     const Vec &dq = s.evaldq();
     for (int i = 0; i < q.size(); ++i) q.e(i) += dq.e(i);
-    s.setTime(s.getTime() + dt);
+    s.setTime(step.end);
     s.resetUpToDate();
     s.checkActive(1);
     if (s.gActiveChanged()) resize();
@@ -103,10 +106,13 @@ void TimeSteppingIntegrator::subIntegrate(double tStop) {
     maxIterations = std::max(maxIterations, k);
     sumIterations += k;
     s.updateInternalState();
+    lastStep = step.size;
   }
+  endPieceAt(tStop, sumRounding(s.getTime(), tStop));
 }
 
 void TimeSteppingIntegrator::postIntegrate() {
+  plotRowReached();
   TimeStepping::writeSummary(msg(Info), endTime, cpuTime, steps, nullptr, 0, maxIterations, sumIterations);
 }
 

@@ -48,8 +48,9 @@ class JORVAK_EXPORT TimeSteppingIntegrator : public FixedStepIntegrator {
   double toleranceForPositionConstraints{-1};
   int maxIterations{0};
   long long sumIterations{0};
+  double lastStep{0};  // the size of the last step taken (dt but for a shortened last step)
   talvix::Vec work;  // M⁻¹h of the step
-  talvix::Vec plotla, plotqd, plotud, plotxd;  // the increments of the last step over dt
+  talvix::Vec plotla, plotqd, plotud, plotxd;  // the increments of the last step over its size
 };
 
 } // namespace Jorvak

@@ -54,10 +54,12 @@ void TimeSteppingSSCIntegrator::initializeUsingXML(xercesc::DOMElement *element)
   if (auto *e = child(element, "method")) method = methodOf(getQuotedText(e));
   if (auto *e = child(element, "stepSizeControl")) stepSizeControl = textOf<bool>(e);
   readTolerances(element, aTol, rTol, msg(Warn));
-  if (auto *e = child(element, "initialStepSize")) dt = stepSizeAt(e);
-  if (auto *e = child(element, "maximumStepSize")) dtMax = stepSizeAt(e);
-  if (auto *e = child(element, "minimumStepSize")) dtMin = finiteAtLeastZeroAt(e);
-  if (auto *e = child(element, "maximumOrder")) maxOrder = countAt(e, 1);
+  // 0 (what the editor writes for a ticked row) keeps the scheme's default.
+  if (auto *e = child(element, "initialStepSize")) dt = defaultAtZero(e, dt);
+  if (auto *e = child(element, "maximumStepSize")) dtMax = defaultAtZero(e, dtMax);
+  // 0 or below: preIntegrate chooses the smallest step.
+  if (auto *e = child(element, "minimumStepSize")) dtMin = finiteOrOffAt(e);
+  if (auto *e = child(element, "maximumOrder")) maxOrder = readIntegerAtLeast(e, 0);
   if (auto *e = child(element, "outputInterpolation")) outputInterpolation = textOf<bool>(e);
   if (auto *e = child(element, "gapControl")) gapControl = gapControlOf(getQuotedText(e));
   if (auto *e = child(element, "gapTolerance")) gapTol = stepSizeAt(e);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/dynamic_system.h"
 #include "kernel/core/finite.h"
 #include "kernel/core/type_name.h"
@@ -41,6 +42,7 @@ void FlexibleBody::initializeUsingXML(xercesc::DOMElement *element) {
   auto *d = Jorvak::getRequiredChild(element, flexibleBodyNamespace % "massProportionalDamping");
   // 0 or a negative coefficient means no damping: updateh applies only a positive one.
   massProportionalDamping = Plexary::wrapElement(d)->getText<double>();
+  Jorvak::requireFinite(d, massProportionalDamping);
 }
 
 void FlexibleBody::resetUpToDate() {

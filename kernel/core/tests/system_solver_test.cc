@@ -682,9 +682,41 @@ TEST_F(SystemSolverTest, FlushIntervalFromXML) {
     if (c.accepted) {
       EXPECT_EQ(error, "") << c.text;
     } else {
-      EXPECT_NE(error.find("The flush interval must be a finite number of seconds above 0."), std::string::npos)
+      EXPECT_NE(error.find("flushInterval must be > 0, not " + std::string(c.text)), std::string::npos)
           << c.text << ": " << error;
       EXPECT_NE(error.find("flush.xml:3"), std::string::npos) << c.text << ": " << error;
+    }
+  }
+}
+
+// The plot files' settings: a deflate level up to 9 (0 or below: none), a chunk of at least one
+// row, any cache (1 row or less: none); a value out of range is refused at its line.
+TEST_F(SystemSolverTest, PlotFileSettingsFromXML) {
+  struct Case {
+    const char *element, *text;
+    const char *refusal;  // null: accepted
+  };
+  const Case cases[] = {
+      {"compressionLevel", "9", nullptr},         {"compressionLevel", "0", nullptr},
+      {"compressionLevel", "-1", nullptr},        {"compressionLevel", "10", "compressionLevel must be ≤ 9, not 10"},
+      {"chunkSize", "1", nullptr},                {"chunkSize", "0", "chunkSize must be ≥ 1, not 0"},
+      {"chunkSize", "-100", "chunkSize must be ≥ 1, not -100"},
+      {"cacheSize", "0", nullptr},                {"cacheSize", "-1", nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.element) + " " + c.text);
+    auto *e = parse(std::string("<j:DynamicSystemSolver @J@ name=\"S\">\n"
+                                "<j:frames/><j:contours/><j:groups/><j:objects/><j:links/><j:constraints/>"
+                                "<j:observers/>\n<j:") +
+                        c.element + ">" + c.text + "</j:" + c.element + ">\n</j:DynamicSystemSolver>",
+                    "settings.xml");
+    std::unique_ptr<DynamicSystemSolver> sys;
+    const std::string error =
+        jorvak_test::errorOf([&] { sys.reset(ObjectFactory::createAndInit<DynamicSystemSolver>(e)); });
+    if (!c.refusal) {
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_NE(error.find(std::string("settings.xml:3: ") + c.refusal), std::string::npos) << error;
     }
   }
 }

@@ -169,8 +169,8 @@ TEST_F(BoostOdeintTest, RefusedSettings) {
     EXPECT_EQ(errorOf([&] { integ->integrate(); }), "BoostOdeintDOS:: size of z0 does not match, must be 2")
         << element;
     EXPECT_TRUE(s->rows.empty());
-    EXPECT_NE(errorOf([&] { read(element, span("0", "1", "1e-3") + "\n<j:initialStepSize>0</j:initialStepSize>"); })
-                  .find("initialStepSize must be > 0, not 0"),
+    EXPECT_NE(errorOf([&] { read(element, span("0", "1", "1e-3") + "\n<j:initialStepSize>-1</j:initialStepSize>"); })
+                  .find("initialStepSize must be ≥ 0, not -1"),
               std::string::npos)
         << element;
   }

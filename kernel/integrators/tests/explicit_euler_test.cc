@@ -98,7 +98,7 @@ TEST_F(ExplicitEulerTest, Refusals) {
   integ.setInitialState(talvix::Vec());
   integ.setStepSize(0);
   EXPECT_EQ(errorOf([&] { integ.integrate(); }),
-            "(FixedStepIntegrator::debugInit): stepSize must be finite and greater than 0, not 0");
+            "stepSize must be > 0, not 0");
   EXPECT_TRUE(s->rows.empty());
 }
 

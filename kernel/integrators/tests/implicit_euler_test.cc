@@ -49,7 +49,7 @@ TEST_F(ImplicitEulerTest, ReducedFormBuildsPositionsFromTheNewVelocities) {
   integ.setSystem(s.get());
   integ.setReducedForm(true);
   integ.setStepSize(0.01);
-  integ.setEndTime(0.005);
+  integ.setEndTime(0.01);
   integ.setInitialState(talvix::Vec({0, 1, 0, 1, 2, 0}));
   integ.integrate();
   EXPECT_EQ(integ.getStepCount(), 1);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <regex>
+#include <set>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -11,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/core/object_factory.h"
+#include "kernel/core/type_name.h"
 #include "kernel/integrators/boost_odeint_dos.h"
 #include "kernel/integrators/daspk_integrator.h"
 #include "kernel/integrators/dense_output_integrators.h"
@@ -87,6 +92,8 @@ const Scheme schemes[] = {
     {"PHEM56", code<PHEM56Integrator>(), true, false},
     {"RKSUITE", code<RKSuiteIntegrator>(), true, false},
     {"Boost_RKDOPRI5", code<BoostOdeintDOS<BoostOdeintHelper::RKDOPRI5>>(), true, true},
+    {"Boost_BulirschStoer", code<BoostOdeintDOS<BoostOdeintHelper::BulirschStoer>>(), true, true},
+    {"Boost_Rosenbrock4", code<BoostOdeintDOS<BoostOdeintHelper::Rosenbrock4>>(), true, false},
     {"Boost_Euler",
      code<BoostOdeintDOS<BoostOdeintHelper::Euler>>(
          [](BoostOdeintDOS<BoostOdeintHelper::Euler> &i) { i.setInitialStepSize(fixedStep); }),
@@ -175,6 +182,36 @@ TEST_P(EveryIntegratorTest, ModelWithoutStateRunsOrIsRefusedNamingTheCause) {
 INSTANTIATE_TEST_SUITE_P(All, EveryIntegratorTest, testing::ValuesIn(schemes),
                          [](const testing::TestParamInfo<Scheme> &info) { return std::string(info.param.name); });
 
+// Every integrator of the kernel's XML vocabulary has its row above: an integrator added
+// without one fails here, not silently outside the shared checks.
+TEST(IntegratorTable, EveryIntegratorOfTheVocabularyHasARow) {
+  std::set<std::string> rows;
+  for (const Scheme &scheme : schemes) {
+    const auto integ = scheme.make();
+    const Integrator &made = *integ;
+    // A class template's element names its argument: BoostOdeintDOS<...::Euler> is BoostOdeintDOS_Euler.
+    const std::string type = demangledTypeName(typeid(made));
+    std::string name = fixXMLLocalName(type);
+    if (const auto lt = type.find('<'); lt != std::string::npos) {
+      const std::string argument = type.substr(lt + 1, type.rfind('>') - lt - 1);
+      name += "_" + argument.substr(argument.rfind(':') + 1);
+    }
+    rows.insert(name);
+  }
+  std::ifstream schema(JORVAK_INTEGRATORS_SCHEMA);
+  ASSERT_TRUE(schema) << JORVAK_INTEGRATORS_SCHEMA;
+  const std::regex integrator("<xs:element name=\"([A-Za-z0-9_]+)\"[^>]*substitutionGroup=\"Integrator\"");
+  std::string line;
+  int found = 0;
+  while (std::getline(schema, line)) {
+    std::smatch m;
+    if (!std::regex_search(line, m, integrator)) continue;
+    ++found;
+    EXPECT_EQ(rows.count(m[1]), 1u) << m[1] << " has no row in the table of schemes";
+  }
+  EXPECT_GE(found, 20);
+}
+
 // Element, child on line 5 (or the span's own lines 2 to 4) and the message.
 struct Refusal {
   const char *integrator;
@@ -196,45 +233,46 @@ std::vector<Refusal> refusals() {
       {"LSODIIntegrator", span("0", "nan", "1e-3"), 3, "endTime must be finite, not nan"},
       {"RADAU5Integrator", span("0", "inf", "1e-3"), 3, "endTime must be finite, not inf"},
       {"DOPRI5Integrator", span("1", "0.5", "1e-3"), 3, "startTime (1) must not be greater than endTime (0.5)"},
+      {"DOPRI5Integrator", span01 + "\n<j:maximumPlotRows>0</j:maximumPlotRows>", 5, "maximumPlotRows must be ≥ 1, not 0"},
       {"DOPRI5Integrator", span01 + "\n<j:rootFindingAccuracy>-1e-10</j:rootFindingAccuracy>", 5,
        "rootFindingAccuracy must be ≥ 0, not -1e-10"},
       {"RADAU5Integrator", span01 + "\n<j:rootFindingAccuracy>nan</j:rootFindingAccuracy>", 5,
        "rootFindingAccuracy must be ≥ 0, not nan"},
-      {"LSODAIntegrator", span01 + "\n<j:toleranceForPositionConstraints>-1</j:toleranceForPositionConstraints>", 5,
-       "toleranceForPositionConstraints must be ≥ 0, not -1"},
+      {"LSODAIntegrator", span01 + "\n<j:toleranceForPositionConstraints>nan</j:toleranceForPositionConstraints>", 5,
+       "toleranceForPositionConstraints must be finite, not nan"},
       {"DOP853Integrator", span01 + "\n<j:toleranceForVelocityConstraints>inf</j:toleranceForVelocityConstraints>", 5,
        "toleranceForVelocityConstraints must be finite, not inf"},
-      {"TimeSteppingIntegrator", span01 + "\n<j:toleranceForPositionConstraints>-1e-8</j:toleranceForPositionConstraints>",
-       5, "toleranceForPositionConstraints must be ≥ 0, not -1e-08"},
+      {"TimeSteppingIntegrator", span01 + "\n<j:toleranceForPositionConstraints>-inf</j:toleranceForPositionConstraints>",
+       5, "toleranceForPositionConstraints must be finite, not -inf"},
       {"ThetaTimeSteppingIntegrator", span01 + "\n<j:theta>-1</j:theta>", 5, "theta must lie in [0, 1], not -1"},
       {"ThetaTimeSteppingIntegrator", span01 + "\n<j:theta>2</j:theta>", 5, "theta must lie in [0, 1], not 2"},
       {"ThetaTimeSteppingIntegrator", span01 + "\n<j:theta>nan</j:theta>", 5, "theta must lie in [0, 1], not nan"},
       {"PHEM56Integrator", span01 + "\n<j:numberOfStepsBetweenProjections>-1</j:numberOfStepsBetweenProjections>", 5,
        "numberOfStepsBetweenProjections must be ≥ 0, not -1"},
       {"RKSuiteIntegrator", span01 + "\n<j:relativeToleranceScalar>-1</j:relativeToleranceScalar>", 5,
-       "A tolerance must be finite and greater than 0, not -1"},
+       "relativeToleranceScalar must be > 0, not -1"},
       {"RKSuiteIntegrator", span01 + "\n<j:thresholdScalar>0</j:thresholdScalar>", 5,
-       "A tolerance must be finite and greater than 0, not 0"},
+       "thresholdScalar must be > 0, not 0"},
       {"RKSuiteIntegrator", span01 + "\n<j:threshold>[1e-8;-1]</j:threshold>", 5,
-       "A tolerance must be finite and greater than 0: entry 2 is -1"},
+       "threshold entry 2 must be finite and > 0, not -1"},
       {"RKSuiteIntegrator", span01 + "\n<j:initialStepsize>-1e-3</j:initialStepsize>", 5,
-       "initialStepsize must be > 0, not -0.001"},
+       "initialStepsize must be ≥ 0, not -0.001"},
       {"BoostOdeintDOS_RKDOPRI5", span01 + "\n<j:absoluteToleranceScalar>0</j:absoluteToleranceScalar>", 5,
-       "A tolerance must be finite and greater than 0, not 0"},
+       "absoluteToleranceScalar must be > 0, not 0"},
       {"BoostOdeintDOS_RKDOPRI5", span01 + "\n<j:relativeToleranceScalar>-1e-6</j:relativeToleranceScalar>", 5,
-       "A tolerance must be finite and greater than 0, not -1e-06"},
+       "relativeToleranceScalar must be > 0, not -1e-06"},
       {"BoostOdeintDOS_Rosenbrock4", span01 + "\n<j:maximumStepSize>-1</j:maximumStepSize>", 5,
-       "maximumStepSize must be > 0, not -1"},
-      {"BoostOdeintDOS_Euler", span01 + "\n<j:initialStepSize>0</j:initialStepSize>", 5,
-       "initialStepSize must be > 0, not 0"},
-      {"TimeSteppingSSCIntegrator", span01 + "\n<j:initialStepSize>0</j:initialStepSize>", 5,
-       "initialStepSize must be > 0, not 0"},
+       "maximumStepSize must be ≥ 0, not -1"},
+      {"BoostOdeintDOS_Euler", span01 + "\n<j:initialStepSize>-1e-3</j:initialStepSize>", 5,
+       "initialStepSize must be ≥ 0, not -0.001"},
+      {"TimeSteppingSSCIntegrator", span01 + "\n<j:initialStepSize>-1</j:initialStepSize>", 5,
+       "initialStepSize must be ≥ 0, not -1"},
       {"TimeSteppingSSCIntegrator", span01 + "\n<j:maximumStepSize>-1e-3</j:maximumStepSize>", 5,
-       "maximumStepSize must be > 0, not -0.001"},
-      {"TimeSteppingSSCIntegrator", span01 + "\n<j:minimumStepSize>-1e-6</j:minimumStepSize>", 5,
-       "minimumStepSize must be ≥ 0, not -1e-06"},
-      {"TimeSteppingSSCIntegrator", span01 + "\n<j:maximumOrder>0</j:maximumOrder>", 5,
-       "maximumOrder must be ≥ 1, not 0"},
+       "maximumStepSize must be ≥ 0, not -0.001"},
+      {"TimeSteppingSSCIntegrator", span01 + "\n<j:minimumStepSize>nan</j:minimumStepSize>", 5,
+       "minimumStepSize must be finite, not nan"},
+      {"TimeSteppingSSCIntegrator", span01 + "\n<j:maximumOrder>-1</j:maximumOrder>", 5,
+       "maximumOrder must be ≥ 0, not -1"},
       {"TimeSteppingSSCIntegrator", span01 + "\n<j:gapTolerance>0</j:gapTolerance>", 5,
        "gapTolerance must be > 0, not 0"},
       {"TimeSteppingSSCIntegrator", span01 + "\n<j:maximumGain>-2</j:maximumGain>", 5,
@@ -254,17 +292,15 @@ std::vector<Refusal> refusals() {
                            "RADAUIntegrator", "RODASIntegrator", "SEULEXIntegrator", "PHEM56Integrator",
                            "DASPKIntegrator", "LSODEIntegrator", "LSODAIntegrator", "LSODIIntegrator"}) {
     r.push_back({name, span01 + "\n<j:initialStepSize>-1e-3</j:initialStepSize>", 5,
-                 "initialStepSize must be > 0, not -0.001"});
+                 "initialStepSize must be ≥ 0, not -0.001"});
     r.push_back({name, span01 + "\n<j:initialStepSize>nan</j:initialStepSize>", 5,
-                 "initialStepSize must be > 0, not nan"});
-    r.push_back({name, span01 + "\n<j:maximumStepSize>-1</j:maximumStepSize>", 5,
-                 "maximumStepSize must be > 0, not -1"});
-    r.push_back({name, span01 + "\n<j:maximumStepSize>0</j:maximumStepSize>", 5,
-                 "maximumStepSize must be > 0, not 0"});
+                 "initialStepSize must be ≥ 0, not nan"});
+    r.push_back({name, span01 + "\n<j:maximumStepSize>nan</j:maximumStepSize>", 5,
+                 "maximumStepSize must be finite, not nan"});
   }
   for (const char *name : {"DOPRI5Integrator", "RADAU5Integrator", "RODASIntegrator", "PHEM56Integrator",
                            "LSODEIntegrator", "LSODIIntegrator"})
-    r.push_back({name, span01 + "\n<j:stepLimit>0</j:stepLimit>", 5, "stepLimit must be ≥ 1, not 0"});
+    r.push_back({name, span01 + "\n<j:stepLimit>-1</j:stepLimit>", 5, "stepLimit must be ≥ 0, not -1"});
   for (const char *name : {"LSODEIntegrator", "LSODAIntegrator", "LSODIIntegrator"})
     r.push_back({name, span01 + "\n<j:minimumStepSize>-1e-12</j:minimumStepSize>", 5,
                  "minimumStepSize must be ≥ 0, not -1e-12"});
@@ -306,11 +342,6 @@ TEST_F(IntegratorTest, SettingsSetInCodeAreRefusedWhenTheRunStarts) {
     EXPECT_NE(errorOf([&] { integ.integrate(); }).find(c.message), std::string::npos) << c.message;
     EXPECT_TRUE(s->rows.empty()) << c.message;
   }
-  auto s = makeSystem(new jorvak_test::LevelCrossing("L", 0.5));
-  ThetaTimeSteppingIntegrator theta;
-  theta.setSystem(s.get());
-  theta.setTheta(2);
-  EXPECT_NE(errorOf([&] { theta.integrate(); }).find("theta must lie in [0, 1], not 2"), std::string::npos);
 }
 
 // The bounds themselves are admissible.
@@ -322,6 +353,102 @@ TEST_F(IntegratorTest, SettingsAtTheirBoundsAreRead) {
   EXPECT_NO_THROW(read("PHEM56Integrator",
                        span01 + "\n<j:numberOfStepsBetweenProjections>0</j:numberOfStepsBetweenProjections>"));
   EXPECT_NO_THROW(read("DOPRI5Integrator", span("1", "1", "1e-3")));
+}
+
+// Settings read from XML and then run.
+class SettingsRunTest : public IntegratorTest {
+ protected:
+  // Runs integ on the falling point over [0, 0.5] with a row every 0.25: its last row is at 0.5.
+  void expectRunToTheEnd(Integrator &integ) {
+    auto s = fallingPointSystem();
+    integ.setSystem(s.get());
+    integ.setEndTime(0.5);
+    integ.setPlotStepSize(0.25);
+    ASSERT_NO_THROW(runQuietly(integ));
+    ASSERT_FALSE(s->rows.empty());
+    EXPECT_NEAR(s->rows.back().t, 0.5, 1e-12);
+  }
+};
+
+// What the editor writes for a ticked step row is 0, the value that leaves the code its own first
+// step, its default largest step and its default number of steps; a drift tolerance of -1 is
+// off. Each code reads them and runs with them to the end time.
+TEST_F(SettingsRunTest, ZeroStepSettingsLeaveEachCodeItsDefaultsAndRun) {
+  const std::string zeros = span01 + "\n<j:initialStepSize>0</j:initialStepSize>\n<j:maximumStepSize>0</j:maximumStepSize>"
+                                     "\n<j:stepLimit>0</j:stepLimit>\n<j:initialStepsize>0</j:initialStepsize>"
+                                     "\n<j:toleranceForPositionConstraints>-1</j:toleranceForPositionConstraints>"
+                                     "\n<j:toleranceForVelocityConstraints>-1</j:toleranceForVelocityConstraints>";
+  for (const char *name : {"DOPRI5Integrator", "DOP853Integrator", "ODEXIntegrator", "RADAU5Integrator",
+                           "RADAUIntegrator", "RODASIntegrator", "SEULEXIntegrator", "PHEM56Integrator",
+                           "DASPKIntegrator", "LSODEIntegrator", "LSODAIntegrator", "LSODIIntegrator",
+                           "RKSuiteIntegrator", "BoostOdeintDOS_RKDOPRI5", "BoostOdeintDOS_BulirschStoer",
+                           "TimeSteppingSSCIntegrator"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<Integrator> integ;
+    ASSERT_NO_THROW(integ = read(name, zeros));
+    if (std::string(name) == "DASPKIntegrator") static_cast<DASPKIntegrator &>(*integ).setFormalism(DASPKIntegrator::ODE);
+    expectRunToTheEnd(*integ);
+  }
+  for (const char *name : {"TimeSteppingIntegrator", "ThetaTimeSteppingIntegrator"})
+    EXPECT_NO_THROW(read(name, span01 + "\n<j:toleranceForPositionConstraints>-1</j:toleranceForPositionConstraints>"))
+        << name;
+  EXPECT_NO_THROW(read("TimeSteppingSSCIntegrator", span01 + "\n<j:maximumOrder>0</j:maximumOrder>"));
+  EXPECT_NO_THROW(read("TimeSteppingSSCIntegrator", span01 + "\n<j:minimumStepSize>-1</j:minimumStepSize>"));
+}
+
+// A negative largest step asks for the code's default, as 0 does: a warning at its line, and the
+// code gets 0 (some refuse a negative one as illegal input).
+TEST_F(SettingsRunTest, NegativeMaximumStepSizeIsWarnedOfAndRunsWithTheDefault) {
+  auto warnings = std::make_shared<std::ostringstream>();
+  talvix::Atom::setCurrentMessageStream(talvix::Atom::Warn, std::make_shared<bool>(true), warnings);
+  for (const char *name : {"DOPRI5Integrator", "LSODEIntegrator", "PHEM56Integrator", "RADAU5Integrator"}) {
+    SCOPED_TRACE(name);
+    warnings->str("");
+    auto integ = read(name, span01 + "\n<j:maximumStepSize>-1</j:maximumStepSize>");
+    EXPECT_NE(warnings->str().find("model.xml:5: maximumStepSize -1 is negative: the code's default largest step is used"),
+              std::string::npos)
+        << warnings->str();
+    expectRunToTheEnd(*integ);
+  }
+  talvix::Atom::setCurrentMessageStream(talvix::Atom::Warn, std::make_shared<bool>(false),
+                                        std::make_shared<std::ostringstream>());
+}
+
+// A relative tolerance below what double precision can reach would shrink the step for ever: it
+// is raised to the smallest reachable one with a warning at its line, and the run ends.
+TEST_F(SettingsRunTest, UnreachableRelativeToleranceIsRaisedWithAWarning) {
+  auto warnings = std::make_shared<std::ostringstream>();
+  talvix::Atom::setCurrentMessageStream(talvix::Atom::Warn, std::make_shared<bool>(true), warnings);
+  struct Case {
+    const char *integrator;
+    const char *children;
+    const char *warning;  // null: none
+  };
+  const Case cases[] = {
+      {"DOPRI5Integrator",
+       "<j:relativeToleranceScalar>1e-30</j:relativeToleranceScalar>\n<j:absoluteToleranceScalar>1e-30</j:absoluteToleranceScalar>",
+       "model.xml:5: relativeToleranceScalar 1e-30 is below what double precision can reach: 1e-14 is used instead"},
+      {"LSODAIntegrator", "<j:relativeTolerance>[1e-6;1e-20;0.5e-30]</j:relativeTolerance>",
+       "model.xml:5: relativeTolerance 5e-31 is below what double precision can reach: 1e-14 is used instead"},
+      {"BoostOdeintDOS_RKDOPRI5", "<j:relativeToleranceScalar>1e-16</j:relativeToleranceScalar>",
+       "model.xml:5: relativeToleranceScalar 1e-16 is below what double precision can reach"},
+      {"DOPRI5Integrator", "<j:relativeToleranceScalar>1e-14</j:relativeToleranceScalar>", nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.integrator + std::string(" ") + c.children);
+    warnings->str("");
+    auto integ = read(c.integrator, span01 + "\n" + c.children);
+    if (c.warning) {
+      EXPECT_NE(warnings->str().find(c.warning), std::string::npos) << warnings->str();
+    } else {
+      EXPECT_EQ(warnings->str().find("double precision"), std::string::npos) << warnings->str();
+    }
+  }
+  // The run of the first case ends, with the raised tolerance.
+  auto integ = read("DOPRI5Integrator", span01 + "\n" + cases[0].children);
+  expectRunToTheEnd(*integ);
+  talvix::Atom::setCurrentMessageStream(talvix::Atom::Warn, std::make_shared<bool>(false),
+                                        std::make_shared<std::ostringstream>());
 }
 
 // A relative tolerance of 1 or more asks for no correct digit: a warning at its line, one per
@@ -357,6 +484,106 @@ TEST_F(IntegratorTest, RelativeToleranceOfOneOrMoreIsWarnedOfAtItsLine) {
   }
   talvix::Atom::setCurrentMessageStream(talvix::Atom::Warn, std::make_shared<bool>(false),
                                         std::make_shared<std::ostringstream>());
+}
+
+} // namespace
+
+namespace {
+
+// The fixed-step schemes with a step size of their own; the quasi-static one runs the point
+// without gravity (it has an equilibrium there), the others the falling point.
+struct FixedStepScheme {
+  const char *name;
+  std::function<std::unique_ptr<FixedStepIntegrator>()> make;
+  bool withGravity;
+};
+
+template <class T>
+std::function<std::unique_ptr<FixedStepIntegrator>()> makeFixed() {
+  return [] { return std::make_unique<T>(); };
+}
+
+const FixedStepScheme fixedStepSchemes[] = {
+    {"ExplicitEuler", makeFixed<ExplicitEulerIntegrator>(), true},
+    {"ImplicitEuler", makeFixed<ImplicitEulerIntegrator>(), true},
+    {"TimeStepping", makeFixed<TimeSteppingIntegrator>(), true},
+    {"ThetaTimeStepping", makeFixed<ThetaTimeSteppingIntegrator>(), true},
+    {"HETS2", makeFixed<HETS2Integrator>(), true},
+    {"QuasiStatic", makeFixed<QuasiStaticIntegrator>(), false},
+};
+
+class FixedStepTest : public IntegratorTest {
+ protected:
+  std::unique_ptr<EventSystem> system(const FixedStepScheme &scheme) {
+    if (scheme.withGravity) return fallingPointSystem();
+    auto s = std::make_unique<EventSystem>("TS");
+    s->addObject(new jorvak_test::FallingPoint("P"));
+    s->initialize();
+    return s;
+  }
+  std::unique_ptr<FixedStepIntegrator> over(const FixedStepScheme &scheme, EventSystem *s, double t1, double dt,
+                                            double plot) {
+    auto integ = scheme.make();
+    integ->setSystem(s);
+    integ->setEndTime(t1);
+    integ->setStepSize(dt);
+    integ->setPlotStepSize(plot);
+    return integ;
+  }
+};
+
+// A step that does not divide the span: the last step is shortened, so the last row is at the
+// end time itself and no row lies past it.
+TEST_F(FixedStepTest, LastStepIsShortenedToEndAtTheEndTime) {
+  for (const FixedStepScheme &scheme : fixedStepSchemes)
+    for (const double dt : {3e-3, 0.3, 7e-3}) {
+      SCOPED_TRACE(scheme.name + std::string(" ") + numberText(dt));
+      auto s = system(scheme);
+      auto integ = over(scheme, s.get(), 1, dt, dt);
+      runQuietly(*integ);
+      ASSERT_FALSE(s->rows.empty());
+      EXPECT_EQ(s->rows.back().t, 1.0);
+      EXPECT_EQ(s->getTime(), 1.0);
+      for (const auto &row : s->rows) EXPECT_LE(row.t, 1.0);
+      EXPECT_EQ(integ->getStepCount(), static_cast<int>(std::ceil(1 / dt)));
+    }
+}
+
+// A co-simulation's steps of 0.01 (the host adds them up): each piece ends exactly at its
+// communication point, with a step that divides 0.01 or one that does not; with one that
+// divides it the rows are those of a whole run.
+TEST_F(FixedStepTest, PiecewiseRunEndsAtEachCommunicationPoint) {
+  for (const FixedStepScheme &scheme : fixedStepSchemes)
+    for (const double dt : {1e-3, 3e-3}) {
+      SCOPED_TRACE(scheme.name + std::string(" ") + numberText(dt));
+      auto whole = system(scheme);
+      auto wholeRun = over(scheme, whole.get(), 0.2, dt, 0.01);
+      runQuietly(*wholeRun);
+
+      auto s = system(scheme);
+      auto integ = over(scheme, s.get(), 0.2, dt, 0.01);
+      EXPECT_TRUE(integ->runsPiecewise());
+      integ->preIntegrate();
+      double t = 0;
+      for (int k = 0; k < 20; ++k) {
+        t += 0.01;
+        integ->subIntegrate(t);
+        ASSERT_EQ(s->getTime(), t) << "piece " << k + 1;
+      }
+      integ->postIntegrate();
+      if (dt != 1e-3) continue;
+      // The piecewise run writes the rows at the starts of its steps; the end time's row only
+      // the quasi-static scheme, whose last piece ends at the end time with its solve there.
+      ASSERT_LE(s->rows.size(), whole->rows.size());
+      ASSERT_GE(s->rows.size() + 1, whole->rows.size());
+      for (std::size_t r = 0; r < s->rows.size(); ++r) {
+        EXPECT_NEAR(s->rows[r].t, whole->rows[r].t, 1e-12) << "row " << r;
+        ASSERT_EQ(s->rows[r].z.size(), whole->rows[r].z.size());
+        for (std::size_t i = 0; i < s->rows[r].z.size(); ++i)
+          EXPECT_NEAR(s->rows[r].z[i], whole->rows[r].z[i], 1e-12 * (1 + std::fabs(whole->rows[r].z[i])))
+              << "row " << r << ", entry " << i;
+      }
+    }
 }
 
 } // namespace

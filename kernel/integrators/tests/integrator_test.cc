@@ -120,15 +120,15 @@ TEST_F(IntegratorTest, TolerancesThatRejectEveryStepAreRefusedWhereRead) {
     const char *message;
   };
   const Case cases[] = {
-    {"<j:absoluteToleranceScalar>0</j:absoluteToleranceScalar>", "A tolerance must be finite and greater than 0, not 0"},
+    {"<j:absoluteToleranceScalar>0</j:absoluteToleranceScalar>", "absoluteToleranceScalar must be > 0, not 0"},
     {"<j:relativeToleranceScalar>-1e-6</j:relativeToleranceScalar>",
-     "A tolerance must be finite and greater than 0, not -1e-06"},
+     "relativeToleranceScalar must be > 0, not -1e-06"},
     {"<j:relativeToleranceScalar>nan</j:relativeToleranceScalar>",
-     "A tolerance must be finite and greater than 0, not nan"},
+     "relativeToleranceScalar must be > 0, not nan"},
     {"<j:absoluteTolerance>[1e-6;inf]</j:absoluteTolerance>",
-     "A tolerance must be finite and greater than 0: entry 2 is inf"},
+     "absoluteTolerance entry 2 must be finite and > 0, not inf"},
     {"<j:relativeTolerance>[1e-6;0;1]</j:relativeTolerance>",
-     "A tolerance must be finite and greater than 0: entry 2 is 0"},
+     "relativeTolerance entry 2 must be finite and > 0, not 0"},
   };
   for (const char *integrator : {"DOPRI5Integrator", "RADAU5Integrator", "LSODEIntegrator", "RODASIntegrator",
                                  "LSODIIntegrator", "TimeSteppingSSCIntegrator"})

@@ -54,7 +54,7 @@ TEST_F(TimeSteppingModels, FallingBall) {
   const RunResult r = run(model("falling_ball"));
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(inOrder(r.output, {"******************************", "INTEGRATION SUMMARY: ", "End time [s]: 0.5",
-                                 "Integration time [s]: ", "Integration steps: 5001",
+                                 "Integration time [s]: ", "Integration steps: 5000",
                                  "Maximum number of iterations: 0", "Average number of iterations: 0",
                                  "******************************"}))
       << r.output;
@@ -70,7 +70,7 @@ assert abs(y[100] - 0.95099905) < 1e-12, y[100]
 
   const RunResult longer = run(variant("falling_ball", {{"<endTime>0.5</endTime>", "<endTime>2</endTime>"}}));
   ASSERT_EQ(longer.status, 0) << longer.output;
-  EXPECT_NE(longer.output.find("Integration steps: 20001\n"), string::npos) << longer.output;
+  EXPECT_NE(longer.output.find("Integration steps: 20000\n"), string::npos) << longer.output;
 
   const RunResult coarse = run(variant("falling_ball", {{"<plotStepSize>1e-3</plotStepSize>", "<plotStepSize>2.5e-3</plotStepSize>"},
                                                         {"<stepSize>1e-4</stepSize>", "<stepSize>1e-3</stepSize>"}}));
@@ -165,9 +165,9 @@ TEST_F(TimeSteppingModels, BouncingBall) {
     const char *peer;    // compared with Moreau–Jean's scheme at every row
   };
   const vector<Case> cases{
-      {"fixed point", {}, "2e-4", "Integration steps: 20001", "True"},
-      {"Gauss-Seidel", {{"\"fixedpoint\"", "\"GaussSeidel\""}}, "2e-4", "Integration steps: 20001", "False"},
-      {"root finding", {{"\"fixedpoint\"", "\"rootfinding\""}}, "2e-4", "Integration steps: 20001", "False"},
+      {"fixed point", {}, "2e-4", "Integration steps: 20000", "True"},
+      {"Gauss-Seidel", {{"\"fixedpoint\"", "\"GaussSeidel\""}}, "2e-4", "Integration steps: 20000", "False"},
+      {"root finding", {{"\"fixedpoint\"", "\"rootfinding\""}}, "2e-4", "Integration steps: 20000", "False"},
       {"theta", {{"<" + ts, "<ThetaTimeSteppingIntegrator"}, {"</" + ts, "</ThetaTimeSteppingIntegrator"}},
        "2e-4", "Done initializing", "True"},
       {"HETS2", {{"<" + ts, "<HETS2Integrator"}, {"</" + ts, "</HETS2Integrator"}}, "3e-4",

@@ -96,7 +96,7 @@ TEST_F(TimeSteppingTest, FallingBallFollowsTheRecursion) {
   auto integ = configured<TimeSteppingIntegrator>(s.get(), 0.5, 1e-3, 1e-4);
   auto info = capture(*integ, talvix::Atom::Info);
   integ->integrate();
-  EXPECT_EQ(integ->getStepCount(), 5001);
+  EXPECT_EQ(integ->getStepCount(), 5000);
   ASSERT_EQ(s->rows.size(), 501u);
   const double dt = 1e-4;
   for (std::size_t k = 0; k < s->rows.size(); ++k) {
@@ -107,7 +107,7 @@ TEST_F(TimeSteppingTest, FallingBallFollowsTheRecursion) {
   }
   EXPECT_NEAR(s->rows[100].z[1], 0.95099905, 1e-12);
   EXPECT_TRUE(inOrder(info->str(), {"\n\n******************************\n", "INTEGRATION SUMMARY: \n",
-                                     "End time [s]: 0.5\n", "Integration time [s]: ", "Integration steps: 5001\n",
+                                     "End time [s]: 0.5\n", "Integration time [s]: ", "Integration steps: 5000\n",
                                      "Maximum number of iterations: 0\n", "Average number of iterations: 0\n",
                                      "******************************\n"}))
       << info->str();
@@ -177,6 +177,7 @@ TEST_F(TimeSteppingTest, ProcessorTimeReachesTheLastPlotOfEachCall) {
     EXPECT_LE(integ->getCpuTime(), spent + 1e-3) << tStop;
     EXPECT_GE(integ->getCpuTime(), 0.8 * spent) << tStop;
   }
+  integ->postIntegrate();
   EXPECT_EQ(s->rows.size(), 21u);
 }
 
@@ -193,17 +194,20 @@ TEST_F(TimeSteppingTest, HugePlotStepPlotsOnce) {
   EXPECT_NEAR(euler->rows[1].t, 1e-2, 1e-15);
 }
 
-// Driven in pieces the integration gives the rows of one run (whose last is the start of the
-// step just short of the end by rounding, so no row is added at the end); an end at or
-// before the start takes no step, writes the start's row as the end's and reports the
-// average 0/0.
+// Driven in pieces the integration gives the rows of one run, the end time's row written by
+// postIntegrate; an end at or before the start takes no step, writes the start's row as the
+// end's and reports the average 0/0.
 TEST_F(TimeSteppingTest, PiecewiseAndEmptyRuns) {
   auto one = ball();
   configured<TimeSteppingIntegrator>(one.get(), 0.02, 1e-3, 1e-4)->integrate();
   auto pieces = ball();
   auto integ = configured<TimeSteppingIntegrator>(pieces.get(), 0.02, 1e-3, 1e-4);
   integ->preIntegrate();
-  for (double t : {0.005, 0.0125, 0.02}) integ->subIntegrate(t);
+  for (double t : {0.005, 0.0125, 0.02}) {
+    integ->subIntegrate(t);
+    EXPECT_EQ(pieces->getTime(), t);
+  }
+  integ->postIntegrate();
   ASSERT_EQ(one->rows.size(), pieces->rows.size());
   for (std::size_t k = 0; k < one->rows.size(); ++k) EXPECT_EQ(one->rows[k].z, pieces->rows[k].z) << k;
   EXPECT_NEAR(one->rows.back().t, 0.02, 1e-12);
@@ -240,7 +244,8 @@ TEST_F(TimeSteppingTest, RefusedSettings) {
     for (double dt : {0.0, -1e-3, nan, inf}) {
       auto s = ball();
       auto integ = scheme.make(s.get(), dt);
-      EXPECT_NE(errorOf([&] { integ->integrate(); }).find("stepSize must be finite and greater than 0"),
+      const std::string error = errorOf([&] { integ->integrate(); });
+      EXPECT_NE(error.find(std::isinf(dt) ? "stepSize must be finite, not inf" : "stepSize must be > 0, not "),
                 std::string::npos)
           << scheme.name << " " << dt;
       EXPECT_TRUE(s->rows.empty());

@@ -86,6 +86,28 @@ TEST_F(ConstraintSolverTest, EndOfTheRunSaysHowManyStepsDidNotConverge) {
   }
 }
 
+// A run that ends early (here a failure after its steps, as a full disk at the end) gives the same
+// one warning before the failure goes on to the caller; a later call says nothing more.
+TEST_F(ConstraintSolverTest, EarlyEndSaysHowManyStepsDidNotConverge) {
+  struct FailingAtTheEnd : ExplicitEulerIntegrator {
+    void postIntegrate() override { throw std::runtime_error("the disk is full"); }
+  };
+  Joint *j;
+  auto sys = heldMass(1, slantedDirections(), DynamicSystemSolver::fixedpoint, j,
+                      [&](DynamicSystemSolver &s) { s.setMaximumNumberOfIterations(0); });
+  FailingAtTheEnd euler;
+  euler.setSystem(sys.get());
+  euler.setStepSize(0.25);
+  euler.setPlotStepSize(0.25);
+  euler.setEndTime(0.5);
+  EXPECT_EQ(errorOf([&] { euler.execute(); }), "the disk is full");
+  const std::string summary = "The results are not valid where the constraints were not met: 2 steps from t = 0 to "
+                              "t = 0.25 did not converge";
+  EXPECT_EQ(count(summary), 1) << warnings->str();
+  sys->warnOfNonConvergence();
+  EXPECT_EQ(count(summary), 1) << warnings->str();
+}
+
 // The linear strategy is not counted: a limit of 0 passes without a message.
 TEST_F(ConstraintSolverTest, DirectStrategyIsNotChecked) {
   Joint *j;

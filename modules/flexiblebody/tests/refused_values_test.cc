@@ -22,6 +22,8 @@ const jorvak_test::ModelVariant variants[] = {
      "bta_beam.jorvak.xml:20"},
     {"beam without shear stiffness", "bta_beam", "<flex:shearModulus>8.1e10<", "<flex:shearModulus>0<",
      "shearModulus must be > 0, not 0", "bta_beam.jorvak.xml:22"},
+    {"beam of no number as mass-proportional damping", "bta_beam", "<flex:massProportionalDamping>0<",
+     "<flex:massProportionalDamping>nan<", "massProportionalDamping must be finite, not nan", "bta_beam.jorvak.xml:18"},
     {"beam of zero density", "bta_beam", "<flex:density>7850<", "<flex:density>0<", "density must be > 0, not 0",
      "bta_beam.jorvak.xml:23"},
     {"beam of negative cross-section", "bta_beam", "<flex:crossSectionArea>1e-4<", "<flex:crossSectionArea>-1e-4<",
