@@ -109,7 +109,11 @@ void HETS2Integrator::subIntegrate(double tStop) {
     copyInto(V0, s.evalV(0));
     const int nq = q0.size(), nu = u0.size();
 
-    if (s.getTime() >= plotTime) {
+    // A piece of a piecewise run ends exactly at its stop, where the running sum of plot
+    // steps may lie a rounding beyond: that row is due all the same. A whole run compares
+    // exactly, as it always has.
+    const double plotRounding = wholeRun ? 0.0 : sumRounding(s.getTime(), tStop);
+    if (s.getTime() >= plotTime - plotRounding) {
       s.setUpdatela(false);
       s.setUpdateLa(false);
       s.plot();
