@@ -42,10 +42,8 @@ namespace {
 // The marginal velocity of a friction law, if given: a ramp of no width divides by zero.
 void readMarginalVelocity(xercesc::DOMElement *element, double &vm) {
   if (xercesc::DOMElement *e = optionalChild(element, "marginalVelocity")) {
-    const double v = readDouble(element, "marginalVelocity");
-    if (!(v > 0))
-      throw Plexary::DOMEvalException("The marginal velocity must be positive, it is " + talvix::toString(v) + ".", e);
-    vm = v;
+    vm = readAbove(e, 0);
+    requireFinite(e, vm);
   }
 }
 
