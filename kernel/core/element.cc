@@ -221,14 +221,15 @@ void Element::init(InitStage stage, const InitConfigSet &) {
     // too (recursive), or a table the element handed on, is not the element's alone: those are
     // named only when neither the element nor a part wrote anything (its group is empty).
     const bool nothingWritten = plotGroup && !dataSeries && plotGroup->getChildObjectNames().empty();
-    for (const auto &r : requestedPlotFeatures) {
-      if (!plotFeature[r.feature] || !plotFeature[plotRecursive])
+    for (size_t i = 0; i < requestedPlotFeatures.size(); ++i) {
+      const auto &[feature, warning] = requestedPlotFeatures[i];
+      if (!plotFeature[feature] || !plotFeature[plotRecursive])
         continue;
-      const std::size_t n = r.feature.get().number();
+      const std::size_t n = feature.get().number();
       const bool offered = n < offeredPlotFeatures.size() && offeredPlotFeatures[n];
-      const bool ownAlone = !r.recursive && !plotFeaturesHandedOn;
+      const bool ownAlone = !requestedRecursively[i] && !plotFeaturesHandedOn;
       if (ownAlone ? !offered : nothingWritten)
-        msg(Warn) << r.warning.what() << std::endl;
+        msg(Warn) << warning.what() << std::endl;
     }
     plotFeaturesFixed = true;
   }
@@ -302,14 +303,14 @@ void Element::initializeUsingXML(xercesc::DOMElement *element) {
     auto [feature, value] = getPlotFeatureFromXML(child);
     if (own || recursive)
       plotFeature[feature] = value;
-    if ((own || recursive) && value && &feature.get() != &plotRecursive && &feature.get() != &glimra)
-      requestedPlotFeatures.push_back(
-          {feature,
-           Plexary::DOMEvalException("plotFeature " + Plexary::wrapElement(child)->getAttribute("value") +
-                                         " is ignored: " + getClassName() +
-                                         " writes no data for it (a feature it does not offer).",
-                                     child),
-           recursive});
+    if ((own || recursive) && value && &feature.get() != &plotRecursive && &feature.get() != &glimra) {
+      requestedPlotFeatures.emplace_back(
+          feature, Plexary::DOMEvalException("plotFeature " + Plexary::wrapElement(child)->getAttribute("value") +
+                                                 " is ignored: " + getClassName() +
+                                                 " writes no data for it (a feature it does not offer).",
+                                             child));
+      requestedRecursively.push_back(recursive);
+    }
     if (forChildren || recursive)
       plotFeatureForChildren[feature] = value;
   }

@@ -303,14 +303,12 @@ class JORVAK_EXPORT Element : virtual public talvix::Atom {
     PlotFeatureMap plotFeatureForChildren;
     std::map<std::string, PlotAttributeValue> plotAttributes;
     //! The element's own plotFeature elements switched on, each with the warning, located at
-    //! its line, that the plotting stage gives when the element does not offer the feature; and
-    //! whether it came from a plotFeatureRecursive element, meant for the parts as well.
-    struct RequestedPlotFeature {
-      std::reference_wrapper<const PlotFeatureEnum> feature;
-      Plexary::DOMEvalException warning;
-      bool recursive;
-    };
-    std::vector<RequestedPlotFeature> requestedPlotFeatures;
+    //! its line, that the plotting stage gives when the element does not offer the feature.
+    std::vector<std::pair<std::reference_wrapper<const PlotFeatureEnum>, Plexary::DOMEvalException>>
+        requestedPlotFeatures;
+    //! Entry i: requestedPlotFeatures[i] came from a plotFeatureRecursive element, meant for the
+    //! element's parts as well.
+    std::vector<bool> requestedRecursively;
     //! For an element that hands its own feature table to parts that plot in its place (a contact
     //! to its single contacts): what it offers is then not known from its own questions.
     void handOnPlotFeatures() { plotFeaturesHandedOn = true; }

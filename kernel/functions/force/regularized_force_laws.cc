@@ -25,16 +25,26 @@ LinearRegularizedCoulombFriction::~LinearRegularizedCoulombFriction() = default;
 LinearRegularizedStribeckFriction::~LinearRegularizedStribeckFriction() = default;
 LinearElasticFunction::~LinearElasticFunction() = default;
 
+namespace {
+// A coefficient of a law: not negative, and finite (an infinite one makes every force so).
+double finiteCoefficient(xercesc::DOMElement *element, const char *name) {
+  xercesc::DOMElement *e = requiredChild(element, name);
+  const double value = readAtLeast(e, 0);
+  requireFinite(e, value);
+  return value;
+}
+} // namespace
+
 void LinearRegularizedUnilateralConstraint::initializeUsingXML(xercesc::DOMElement *element) {
   Function<double(double, double)>::initializeUsingXML(element);
-  c = readAtLeast(requiredChild(element, "stiffnessCoefficient"), 0);
-  d = readAtLeast(requiredChild(element, "dampingCoefficient"), 0);
+  c = finiteCoefficient(element, "stiffnessCoefficient");
+  d = finiteCoefficient(element, "dampingCoefficient");
 }
 
 void LinearRegularizedBilateralConstraint::initializeUsingXML(xercesc::DOMElement *element) {
   Function<double(double, double)>::initializeUsingXML(element);
-  c = readAtLeast(requiredChild(element, "stiffnessCoefficient"), 0);
-  d = readAtLeast(requiredChild(element, "dampingCoefficient"), 0);
+  c = finiteCoefficient(element, "stiffnessCoefficient");
+  d = finiteCoefficient(element, "dampingCoefficient");
 }
 
 namespace {
@@ -71,7 +81,7 @@ Vec LinearRegularizedCoulombFriction::parDer2(const Vec &gd, const double &) {
 void LinearRegularizedCoulombFriction::initializeUsingXML(xercesc::DOMElement *element) {
   Function<Vec(Vec, double)>::initializeUsingXML(element);
   readMarginalVelocity(element, marginalVelocity);
-  mu = readAtLeast(requiredChild(element, "frictionCoefficient"), 0);
+  mu = finiteCoefficient(element, "frictionCoefficient");
 }
 
 void LinearRegularizedStribeckFriction::setFrictionFunction(Function<double(double)> *f) {
