@@ -131,11 +131,22 @@ template <class T> struct ArgSizeOf { static constexpr int value = -1; };
 template <> struct ArgSizeOf<double> { static constexpr int value = 1; };
 template <class S, class AT> struct ArgSizeOf<Vector<S, AT>> { static constexpr int value = StorageSize<S>::value; };
 
-[[noreturn]] inline void mustBeOverloaded(const char *operation) {
-  throw std::runtime_error(std::string(operation) + " must be overloaded by derived class.");
-}
+[[noreturn]] inline void mustBeOverloaded(const char *operation);
 
 template <class T> inline constexpr bool isError = std::is_same_v<T, ErrorType>;
+} // namespace detail
+
+// Raised by an operation that a function class does not provide (a derivative of a table):
+// users that need the operation ask for it once before they rely on it.
+class NotOverloaded : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+namespace detail {
+[[noreturn]] inline void mustBeOverloaded(const char *operation) {
+  throw NotOverloaded(std::string(operation) + " must be overloaded by derived class.");
+}
 } // namespace detail
 
 template <class Sig> class Function;

@@ -11,6 +11,7 @@
 #include "kernel/bodies/function_adaptors.h"
 #include "kernel/contours/contour.h"
 #include "kernel/contours/rigid_contour.h"
+#include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/plot_feature.h"
@@ -185,7 +186,9 @@ void RigidBody::initializeUsingXML(xercesc::DOMElement *element) {
 
   xercesc::DOMElement *massElement = getRequiredChild(element, jorvakNamespace % "mass");
   m = Plexary::wrapElement(massElement)->getText<double>();
-  if (m < 0) throw Plexary::DOMEvalException("Mass must be nonnegative", massElement);
+  // The documented wording, with the value as the range checks write it (a mass that is not
+  // finite is refused later, where the mass matrix is formed).
+  if (m < 0) throw Plexary::DOMEvalException("Mass must be nonnegative, not " + admissibleText(m), massElement);
   xercesc::DOMElement *inertiaElement = getRequiredChild(element, jorvakNamespace % "inertiaTensor");
   readMatrixText(inertiaElement, SThetaS);
   if (!inertiaProblem(SThetaS).empty()) throw Plexary::DOMEvalException(inertiaProblem(SThetaS), inertiaElement);

@@ -35,7 +35,9 @@ CylindricalGear::~CylindricalGear() = default;
 void CylindricalGear::initializeUsingXML(xercesc::DOMElement *element) {
   GearContour::initializeUsingXML(element);
   shape_xml::optional(element, "externalToothed", externalToothed);
-  shape_xml::optional(element, "outsideRadius", outsideRadius);
+  // 0 or less: no rim given, the drawing derives it from the toothing.
+  if (shape_xml::optional(element, "outsideRadius", outsideRadius))
+    requireFinite(shape_xml::child(element, "outsideRadius"), outsideRadius);
   if (auto body = shape_xml::coloredBody<Glimra::CylindricalGear>(element)) glimraRigidBody = body;
 }
 

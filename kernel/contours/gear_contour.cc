@@ -1,5 +1,7 @@
 #include "kernel/contours/gear_contour.h"
 
+#include <cmath>
+
 #include "kernel/contours/rigid_contour.h"
 #include "kernel/contours/shape_xml.h"
 #include "visualisation/gears.h"
@@ -14,7 +16,9 @@ void GearContour::initializeUsingXML(xercesc::DOMElement *element) {
   numberOfTeeth = shape_xml::required<int>(element, "numberOfTeeth");
   requireAtLeast(shape_xml::child(element, "numberOfTeeth"), numberOfTeeth, 1);
   width = shape_xml::Xml::requiredAbove(element, "width", 0);
-  shape_xml::optional(element, "helixAngle", helixAngle);
+  // At ±π/2 the teeth would lie in the face plane: the pitch radius 1/cos β is infinite.
+  if (shape_xml::optional(element, "helixAngle", helixAngle))
+    requireStrictlyWithin(shape_xml::child(element, "helixAngle"), helixAngle, -M_PI / 2, M_PI / 2);
   shape_xml::Xml::optionalAbove(element, "module", 0, module);
   shape_xml::optional(element, "pressureAngle", pressureAngle);
   shape_xml::optional(element, "backlash", backlash);

@@ -46,6 +46,21 @@ void requireFinite(const xercesc::DOMElement *e, double value) {
   if (!std::isfinite(value)) refuseAt(e, "must be finite, not " + admissibleText(value));
 }
 
+void requireFinite(const xercesc::DOMElement *e, const talvix::VecV &v) {
+  for (int i = 0; i < v.size(); ++i)
+    if (!std::isfinite(v(i)))
+      refuseAt(e, "entry " + std::to_string(i + 1) + " must be finite, not " + admissibleText(v(i)));
+}
+
+void requireFinite(const xercesc::DOMElement *e, const talvix::MatV &m) {
+  for (int r = 0; r < m.rows(); ++r)
+    for (int c = 0; c < m.cols(); ++c)
+      if (!std::isfinite(m(r, c)))
+        refuseAt(e, (m.cols() > 1 ? "entry (" + std::to_string(r + 1) + ", " + std::to_string(c + 1) + ")"
+                                  : "entry " + std::to_string(r + 1)) +
+                      " must be finite, not " + admissibleText(m(r, c)));
+}
+
 void requireIntegerAtLeast(const xercesc::DOMElement *e, long value, long lower) {
   if (value < lower) refuseAt(e, "must be ≥ " + std::to_string(lower) + ", not " + std::to_string(value));
 }

@@ -23,6 +23,10 @@ JORVAK_EXPORT void requireWithin(const xercesc::DOMElement *e, double value, dou
 JORVAK_EXPORT void requireStrictlyWithin(const xercesc::DOMElement *e, double value, double lower, double upper);
 //! value is finite (neither NaN nor infinite)
 JORVAK_EXPORT void requireFinite(const xercesc::DOMElement *e, double value);
+//! Every entry finite; the message names the first entry that is not (1-based: "entry 2", or
+//! "entry (2, 1)" of a matrix of several columns).
+JORVAK_EXPORT void requireFinite(const xercesc::DOMElement *e, const talvix::VecV &values);
+JORVAK_EXPORT void requireFinite(const xercesc::DOMElement *e, const talvix::MatV &values);
 
 //! The same rules for a whole number (a count, an index, a level): named apart from the double
 //! rules so that a call with an integer bound never becomes ambiguous.

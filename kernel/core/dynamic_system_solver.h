@@ -542,6 +542,18 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
 
  private:
   void constructor();
+  // Before any row is written, a projection makes the initial state consistent: the links
+  // whose constraint it violates beyond their tolerance (entries [ind, ind + size) of
+  // `violation` minus `target`) are warned of, with the coordinates the projection moved.
+  struct InitialViolation {
+    Link *link;
+    int entry;
+    double amount;
+  };
+  std::vector<InitialViolation> initialViolations(const talvix::Vec &violation, const talvix::Vec &target,
+                                                  bool positions) const;
+  void reportInitialProjection(const std::vector<InitialViolation> &violations, const talvix::Vec &before,
+                               const talvix::Vec &after, char label, bool positions);
   void initPlottingStage(const InitConfigSet &config);
   void initLastStage(const InitConfigSet &config);
   void flattenTree();

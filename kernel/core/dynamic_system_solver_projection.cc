@@ -2,10 +2,13 @@
 // the mass matrix, the drift tests of the integrators and the event shift. A position
 // projection that pushes an open contact into its contour holds that contact too, at its
 // correction value (Link::holdIfPenetrated), and goes on from there.
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "kernel/core/cholesky.h"
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/links/link.h"
 #include "matrix/linear_algebra.h"
 
 using namespace talvix;
@@ -28,6 +31,72 @@ Vec times(const Mat &W, const Vec &mu) {
   return v;
 }
 } // namespace
+
+std::vector<DynamicSystemSolver::InitialViolation>
+DynamicSystemSolver::initialViolations(const Vec &violation, const Vec &target, bool positions) const {
+  std::vector<InitialViolation> found;
+  for (Link *l : linkSetValued) {
+    const int ind = positions ? l->getgInd() : l->getgdInd(), size = positions ? l->getgSize() : l->getgdSize();
+    const double tol =
+        positions ? l->getGeneralizedRelativePositionTolerance() : l->getGeneralizedRelativeVelocityTolerance();
+    InitialViolation worst{l, -1, 0};
+    for (int i = ind; i < ind + size && i < violation.size() && i < target.size(); ++i) {
+      const double d = violation.e(i) - target.e(i);
+      if (std::fabs(d) > tol && std::fabs(d) > std::fabs(worst.amount)) worst = {l, i - ind, d};
+    }
+    if (worst.entry >= 0) found.push_back(worst);
+  }
+  return found;
+}
+
+void DynamicSystemSolver::reportInitialProjection(const std::vector<InitialViolation> &violations, const Vec &before,
+                                                  const Vec &after, char label, bool positions) {
+  if (violations.empty()) return;
+  fillStateTable();
+  const int offset = positions ? 0 : qSize;
+  // The coordinates moved by more than the smallest tolerance of the violated links, largest
+  // change first; a few are named, the rest counted.
+  double tol = HUGE_VAL;
+  for (const auto &v : violations)
+    tol = std::min(tol, positions ? v.link->getGeneralizedRelativePositionTolerance()
+                                  : v.link->getGeneralizedRelativeVelocityTolerance());
+  std::vector<std::pair<double, int>> moved;
+  for (int i = 0; i < before.size() && i < after.size(); ++i) {
+    const double d = after.e(i) - before.e(i);
+    if (std::fabs(d) > tol) moved.emplace_back(d, i);
+  }
+  std::sort(moved.begin(), moved.end(),
+            [](const auto &a, const auto &b) { return std::fabs(a.first) > std::fabs(b.first); });
+  std::ostringstream coordinates;
+  coordinates.precision(6);
+  const std::size_t named = std::min<std::size_t>(moved.size(), 6);
+  for (std::size_t k = 0; k < named; ++k) {
+    const int i = moved[k].second;
+    if (k) coordinates << ", ";
+    const std::size_t row = static_cast<std::size_t>(offset + i);
+    if (row < tabz.size())
+      coordinates << tabz[row].name << " " << label << "(" << tabz[row].number << ")";
+    else
+      coordinates << label << "(" << i << ")";
+    coordinates << " by " << moved[k].first;
+  }
+  if (moved.size() > named) coordinates << " and " << moved.size() - named << " more";
+  for (const auto &v : violations) {
+    std::ostringstream text;
+    text.precision(6);
+    text << "The initial " << (positions ? "positions violate" : "velocities violate") << " this constraint by "
+         << v.amount << " (" << (positions ? "gap" : "relative velocity") << " entry " << v.entry << ", tolerance "
+         << (positions ? v.link->getGeneralizedRelativePositionTolerance()
+                       : v.link->getGeneralizedRelativeVelocityTolerance())
+         << "): the initial projection moved the generalized " << (positions ? "positions " : "velocities ");
+    if (moved.empty())
+      text << "by no more than the tolerance";
+    else
+      text << coordinates.str() << " (largest change " << std::fabs(moved[0].first) << ")";
+    text << ". The results start from the moved state.";
+    v.link->warnAtElement(text.str());
+  }
+}
 
 void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate) {
   msg(Info) << "System projection of generalized position at t = " << t << " (mode=" << mode
@@ -65,6 +134,13 @@ void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate)
   startSet();
   buildGp();
   Tp <<= evalT();
+  // Before the first row: the initial projection, whose moves are reported.
+  std::vector<InitialViolation> violations;
+  Vec qBefore;
+  if (firstPlot) {
+    violations = initialViolations(evalg(), corr, true);
+    if (!violations.empty()) qBefore <<= q;
+  }
 
   int n = 0;
   bool warned = false, converged = false, held = false;
@@ -114,6 +190,7 @@ void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate)
     Tp <<= evalT();
   }
   if (held) releaseHeldLinks();
+  reportInitialProjection(violations, qBefore, q, 'q', true);
 
   calclaSize(3);
   updateWRef(WParent[0], 0);
@@ -138,6 +215,12 @@ void DynamicSystemSolver::projectGeneralizedVelocities(int mode) {
   evalLLM();
   WTMinv(WW, WW, Gp);
   const Vec &gdd = evalgd();
+  std::vector<InitialViolation> violations;
+  Vec uBefore;
+  if (firstPlot) {
+    violations = initialViolations(gdd, corr, false);
+    if (!violations.empty()) uBefore <<= u;
+  }
   Vec rhs(corr.size(), NONINIT);
   for (int i = 0; i < corr.size(); ++i) rhs.e(i) = corr.e(i) - gdd.e(i);
   const Vec mu = slvLS(Gp, rhs, -1);
@@ -145,6 +228,7 @@ void DynamicSystemSolver::projectGeneralizedVelocities(int mode) {
   solveLL(LLM, dv);
   for (int i = 0; i < u.size(); ++i) u.e(i) += dv.e(i);
   resetUpToDate();
+  reportInitialProjection(violations, uBefore, u, 'u', false);
 }
 
 bool DynamicSystemSolver::positionDriftCompensationNeeded(double gmax) {

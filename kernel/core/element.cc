@@ -215,13 +215,28 @@ void Element::init(InitStage stage, const InitConfigSet &) {
     for (const auto &[attrName, value] : plotAttributes)
       visit(PlotAttributeWriter{plotGroup, attrName}, value);
   }
-  // Asked for data, and neither this element nor one of its parts wrote any (its group,
-  // complete once every element passed the plotting stage, is empty): the features named are
-  // not this element's.
-  if (stage == unknownStage && plotGroup && !dataSeries && !requestedPlotFeatures.empty() &&
-      plotGroup->getChildObjectNames().empty())
-    for (const auto &[feature, warning] : requestedPlotFeatures)
-      if (plotFeature[feature]) msg(Warn) << warning.what() << std::endl;
+  if (stage == unknownStage && !plotFeaturesFixed) {
+    // Every element passed the plotting stage, where the columns are chosen: a feature of its
+    // own that the element never asked for is not one it offers. A feature meant for the parts
+    // too (recursive), or a table the element handed on, is not the element's alone: those are
+    // named only when neither the element nor a part wrote anything (its group is empty).
+    const bool nothingWritten = plotGroup && !dataSeries && plotGroup->getChildObjectNames().empty();
+    for (size_t i = 0; i < requestedPlotFeatures.size(); ++i) {
+      const auto &[feature, warning] = requestedPlotFeatures[i];
+      if (!plotFeature[feature] || !plotFeature[plotRecursive])
+        continue;
+      const std::size_t n = feature.get().number();
+      const bool offered = n < offeredPlotFeatures.size() && offeredPlotFeatures[n];
+      const bool ownAlone = !requestedRecursively[i] && !plotFeaturesHandedOn;
+      if (ownAlone ? !offered : nothingWritten)
+        msg(Warn) << warning.what() << std::endl;
+    }
+    plotFeaturesFixed = true;
+  }
+}
+
+void Element::warnAtElement(const std::string &message) {
+  msg(Warn) << JorvakError(this, message).what() << std::endl;
 }
 
 void Element::createPlotGroup() {
@@ -288,12 +303,14 @@ void Element::initializeUsingXML(xercesc::DOMElement *element) {
     auto [feature, value] = getPlotFeatureFromXML(child);
     if (own || recursive)
       plotFeature[feature] = value;
-    if ((own || recursive) && value && &feature.get() != &plotRecursive && &feature.get() != &glimra)
+    if ((own || recursive) && value && &feature.get() != &plotRecursive && &feature.get() != &glimra) {
       requestedPlotFeatures.emplace_back(
           feature, Plexary::DOMEvalException("plotFeature " + Plexary::wrapElement(child)->getAttribute("value") +
                                                  " is ignored: " + getClassName() +
                                                  " writes no data for it (a feature it does not offer).",
                                              child));
+      requestedRecursively.push_back(recursive);
+    }
     if (forChildren || recursive)
       plotFeatureForChildren[feature] = value;
   }

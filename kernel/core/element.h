@@ -239,6 +239,10 @@ class JORVAK_EXPORT Element : virtual public talvix::Atom {
     //! Raises a JorvakError with this element's path and XML location.
     [[noreturn]] void throwError(const std::string &msg) const;
 
+    //! Writes a warning located as the element's errors are (file and line of its XML, then its
+    //! path); it does not stop the run.
+    void warnAtElement(const std::string &message);
+
     //! The XML location record (empty message) of the element this one was read from.
     const Plexary::DOMEvalException &getXMLLocation() const { return xmlLocation; }
 
@@ -257,8 +261,13 @@ class JORVAK_EXPORT Element : virtual public talvix::Atom {
     //! Whether part `part` of the plot row is written (see plotRowParts).
     bool plotsPart(unsigned part) const { return (plotRowParts >> part) & 1U; }
 
-    //! The element's own value of a feature (off when never set).
-    bool getPlotFeature(const PlotFeatureEnum &pf) { return plotFeature[pf]; }
+    //! The element's own value of a feature (off when never set). Until the element's plot
+    //! columns are fixed, a feature asked for counts as one the element offers.
+    bool getPlotFeature(const PlotFeatureEnum &pf) {
+      if (!plotFeaturesFixed)
+        noteOfferedPlotFeature(pf);
+      return plotFeature[pf];
+    }
     void setPlotFeatureForChildren(const PlotFeatureEnum &pf, bool value) { plotFeatureForChildren[pf] = value; }
     //! Takes over the parent's values for children where this element has none.
     void updatePlotFeatures();
@@ -294,11 +303,28 @@ class JORVAK_EXPORT Element : virtual public talvix::Atom {
     PlotFeatureMap plotFeatureForChildren;
     std::map<std::string, PlotAttributeValue> plotAttributes;
     //! The element's own plotFeature elements switched on, each with the warning, located at
-    //! its line, that the plotting stage gives when the element ends up writing no data.
+    //! its line, that the plotting stage gives when the element does not offer the feature.
     std::vector<std::pair<std::reference_wrapper<const PlotFeatureEnum>, Plexary::DOMEvalException>>
         requestedPlotFeatures;
+    //! Entry i: requestedPlotFeatures[i] came from a plotFeatureRecursive element, meant for the
+    //! element's parts as well.
+    std::vector<bool> requestedRecursively;
+    //! For an element that hands its own feature table to parts that plot in its place (a contact
+    //! to its single contacts): what it offers is then not known from its own questions.
+    void handOnPlotFeatures() { plotFeaturesHandedOn = true; }
 
   private:
+    void noteOfferedPlotFeature(const PlotFeatureEnum &pf) {
+      const std::size_t n = pf.number();
+      if (n >= offeredPlotFeatures.size())
+        offeredPlotFeatures.resize(n + 1, false);
+      offeredPlotFeatures[n] = true;
+    }
+    //! The features asked for before the element's columns were fixed, by number.
+    std::vector<bool> offeredPlotFeatures;
+    bool plotFeaturesFixed = false;
+    bool plotFeaturesHandedOn = false;
+
     //! The kind of the element in path steps ("Frame[A]"): each base class of a kind
     //! (Frame, Contour, Object, Link, Constraint, Group, Observer, Function) overrides it.
     virtual std::string getPathKind() const { return "Element"; }

@@ -20,9 +20,10 @@ class JORVAK_EXPORT BoundedFunction<Ret(Arg)> : public Function<Ret(Arg)> {
     void setLowerBound(double b) { lowerBound = b; }
     void setUpperBound(double b) { upperBound = b; }
     void initializeUsingXML(xercesc::DOMElement *element) override {
-      lowerBound = readDouble(element, "lowerBound");
-      upperBound = readDouble(element, "upperBound");
-      // Crossed bounds would give the upper one everywhere; a NaN bound is none.
+      // Any number: an infinite or NaN bound is none. Crossed bounds would give the upper one
+      // everywhere.
+      lowerBound = Plexary::wrapElement(requiredChild(element, "lowerBound"))->getText<double>();
+      upperBound = Plexary::wrapElement(requiredChild(element, "upperBound"))->getText<double>();
       if (!std::isnan(lowerBound) && !std::isnan(upperBound))
         requireOrdered(requiredChild(element, "lowerBound"), lowerBound, requiredChild(element, "upperBound"),
                        upperBound);

@@ -33,7 +33,7 @@ class JORVAK_EXPORT FourierFunction<Ret(Arg)> : public Function<Ret(Arg)> {
     void setb(const talvix::VecV &b_) { b <<= b_; useGivenCoefficients(); }
     //! a from the first, b from the second column.
     void setab(const talvix::MatV &ab) {
-      if (ab.cols() < 2)
+      if (ab.cols() != 2)
         throw std::runtime_error("(FourierFunction::setab): ab needs two columns, it has " +
                                  talvix::toString(ab.cols()) + ".");
       a <<= ab.col(0);
@@ -57,10 +57,8 @@ class JORVAK_EXPORT FourierFunction<Ret(Arg)> : public Function<Ret(Arg)> {
       }
       if (xercesc::DOMElement *abElement = optionalChild(element, "ab")) {
         talvix::MatV ab = readMatrix(element, "ab");
-        if (ab.cols() < 2)
-          throw Plexary::DOMEvalException("ab needs two columns (a and b), it has " + talvix::toString(ab.cols()) +
-                                            ".",
-                                          abElement);
+        if (ab.cols() != 2)
+          refuseAt(abElement, "needs exactly two columns (a and b), not " + talvix::toString(ab.cols()));
         setab(ab);
       }
       amplitudePhaseForm = readOptionalBool(element, "amplitudePhaseForm", amplitudePhaseForm);

@@ -1,5 +1,7 @@
 #include "kernel/functions/function_utils.h"
+#include <limits>
 #include <stdexcept>
+#include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/xml_util.h"
 
@@ -21,18 +23,30 @@ xercesc::DOMElement *optionalChild(xercesc::DOMElement *e, const string &name) {
 }
 
 double readDouble(xercesc::DOMElement *e, const string &name) {
-  return Plexary::wrapElement(requiredChild(e, name))->getText<double>();
+  xercesc::DOMElement *c = requiredChild(e, name);
+  const double value = Plexary::wrapElement(c)->getText<double>();
+  requireFinite(c, value);
+  return value;
+}
+
+double readBound(xercesc::DOMElement *e, const string &name) {
+  constexpr double infinity = numeric_limits<double>::infinity();
+  return readWithin(requiredChild(e, name), -infinity, infinity);
 }
 
 talvix::VecV readVector(xercesc::DOMElement *e, const string &name) {
+  xercesc::DOMElement *c = requiredChild(e, name);
   talvix::VecV v;
-  readMatrixText(requiredChild(e, name), v);
+  readMatrixText(c, v);
+  requireFinite(c, v);
   return v;
 }
 
 talvix::MatV readMatrix(xercesc::DOMElement *e, const string &name) {
+  xercesc::DOMElement *c = requiredChild(e, name);
   talvix::MatV m;
-  readMatrixText(requiredChild(e, name), m);
+  readMatrixText(c, m);
+  requireFinite(c, m);
   return m;
 }
 

@@ -10,6 +10,7 @@
 // three times; derivatives are shaped alike (1 x 1 matrix, row of length 1).
 
 #include <string>
+#include "kernel/core/admissible.h"
 #include "kernel/core/function.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/export.h"
@@ -66,12 +67,30 @@ JORVAK_EXPORT xercesc::DOMElement *requiredChild(xercesc::DOMElement *e, const s
 //! The first child of the kernel namespace named name, or null.
 JORVAK_EXPORT xercesc::DOMElement *optionalChild(xercesc::DOMElement *e, const std::string &name);
 
-//! The number in the required child name of e.
+//! The number in the required child name of e; a value that is not finite is refused at the
+//! child (a coefficient of NaN or infinity would only turn every result into one).
 JORVAK_EXPORT double readDouble(xercesc::DOMElement *e, const std::string &name);
-//! The vector (matrix text format) in the required child name of e.
+//! The same for a limit, where an infinity means that there is none: only NaN is refused.
+JORVAK_EXPORT double readBound(xercesc::DOMElement *e, const std::string &name);
+//! The vector (matrix text format) in the required child name of e, every entry finite.
 JORVAK_EXPORT talvix::VecV readVector(xercesc::DOMElement *e, const std::string &name);
-//! The matrix (matrix text format) in the required child name of e.
+//! The matrix (matrix text format) in the required child name of e, every entry finite.
 JORVAK_EXPORT talvix::MatV readMatrix(xercesc::DOMElement *e, const std::string &name);
+//! Every entry of a vector or matrix read from e finite (requireFinite of admissible.h).
+template<class S> void requireFiniteEntries(const xercesc::DOMElement *e, const talvix::Vector<S, double> &v) {
+  talvix::VecV entries(v.size(), talvix::NONINIT);
+  for (int i = 0; i < v.size(); ++i)
+    entries(i) = v(i);
+  requireFinite(e, entries);
+}
+template<class R, class C>
+void requireFiniteEntries(const xercesc::DOMElement *e, const talvix::Matrix<talvix::General, R, C, double> &m) {
+  talvix::MatV entries(m.rows(), m.cols(), talvix::NONINIT);
+  for (int i = 0; i < m.rows(); ++i)
+    for (int j = 0; j < m.cols(); ++j)
+      entries(i, j) = m(i, j);
+  requireFinite(e, entries);
+}
 //! The boolean (true/false/1/0) in the child name of e, or def when there is none.
 JORVAK_EXPORT bool readOptionalBool(xercesc::DOMElement *e, const std::string &name, bool def);
 

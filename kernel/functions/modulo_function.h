@@ -20,7 +20,12 @@ class JORVAK_EXPORT ModuloFunction<Ret(Arg)> : public Function<Ret(Arg)> {
       denominator = d;
       denominatorSet = true;
     }
-    void initializeUsingXML(xercesc::DOMElement *element) override { setDenominator(readDouble(element, "denominator")); }
+    //! A zero denominator would make every value NaN: refused where it is read.
+    void initializeUsingXML(xercesc::DOMElement *element) override {
+      const double d = readDouble(element, "denominator");
+      if (d == 0) refuseAt(requiredChild(element, "denominator"), "must not be 0");
+      setDenominator(d);
+    }
 
     int getArgSize() const override { return 1; }
     std::pair<int, int> getRetSize() const override { return {1, 1}; }

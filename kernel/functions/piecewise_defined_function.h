@@ -51,7 +51,7 @@ class JORVAK_EXPORT PiecewiseDefinedFunction<Ret(Arg)> : public Function<Ret(Arg
       double previous = 0;
       for (xercesc::DOMElement *e = requiredChild(element, "limitedFunctions")->getFirstElementChild();
            e && Plexary::wrapElement(e)->getTagName() == jorvakLimitedFunction(); e = e->getNextElementSibling()) {
-        const double limit = readDouble(e, "limit");
+        const double limit = readBound(e, "limit");
         if (shiftAbscissa)
           requireAbove(requiredChild(e, "limit"), limit, 0);
         else if (!first)

@@ -139,6 +139,7 @@ void PiecewisePolynomFunction<Ret(Arg)>::initializeUsingXML(xercesc::DOMElement 
         break;
       components.emplace_back();
       readMatrixText(e, components.back());
+      requireFinite(e, components.back());
       componentElements.push_back(e);
       if (components.back().rows() != components[0].rows() || components.back().cols() != components[0].cols())
         throw Plexary::DOMEvalException("Every coefficients element needs " + talvix::toString(components[0].rows()) +

@@ -1,6 +1,7 @@
 #include "kernel/laws/set_valued_normal_laws.h"
 #include <cmath>
 #include <sstream>
+#include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/xml_util.h"
@@ -64,13 +65,8 @@ UnilateralNewtonImpact::~UnilateralNewtonImpact() = default;
 void UnilateralNewtonImpact::initializeUsingXML(xercesc::DOMElement *element) {
   GeneralizedImpactLaw::initializeUsingXML(element);
   xercesc::DOMElement *e = getRequiredChild(element, jorvakNamespace % "restitutionCoefficient");
-  epsilon = Plexary::wrapElement(e)->getText<double>();
   // Above 1 an impact would add energy, below 0 the contact would not separate.
-  if (!(epsilon >= 0 && epsilon <= 1)) {
-    std::ostringstream text;
-    text << "The restitution coefficient must lie between 0 and 1, not " << epsilon;
-    throw Plexary::DOMEvalException(text.str(), e);
-  }
+  epsilon = readWithin(e, 0, 1);
 }
 
 double UnilateralNewtonImpact::correctedVelocity(double gdn, double gda) const {

@@ -6,6 +6,7 @@
 #include "kernel/contact_kinematics/contact_kinematics.h"
 #include "kernel/contact_kinematics/spatial_contour_spatial_contour.h"
 #include "kernel/contours/contour.h"
+#include "kernel/contours/plane.h"
 #include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
@@ -66,6 +67,7 @@ void Contact::initializeUsingXML(xercesc::DOMElement *element) {
   if (auto *e = child("initialGuess")) {
     VecV v;
     readMatrixText(e, v);
+    requireFinite(e, v);
     initialGuess <<= MatV(v.size(), 1);
     for (int i = 0; i < v.size(); ++i) initialGuess(i, 0) = v(i);
   }
@@ -81,6 +83,12 @@ void Contact::createContactKinematics() {
   if (!ck) ck = c2->findContactPairingWith(T2, T1);
   if (!ck) ck = c1->findContactPairingWith(T2, T1);
   if (!ck) ck = c2->findContactPairingWith(T1, T2);
+  // The general search looks for an isolated point where the surfaces meet; two planes meet in
+  // an area or not at all, and the search would fail at its first step with a singular matrix.
+  if (!ck && dynamic_cast<Plane *>(c1) && dynamic_cast<Plane *>(c2))
+    throwError("There is no contact kinematics for the contours " + c1->getPath() + " (" + c1->getClassName() +
+               ") and " + c2->getPath() + " (" + c2->getClassName() +
+               "): two planes touch in an area or not at all, with no contact point to follow.");
   if (!ck) ck = new ContactKinematicsSpatialContourSpatialContour;
   contactKinematics = ck;
 }
@@ -129,6 +137,7 @@ void Contact::init(InitStage stage, const InitConfigSet &config) {
       sc.setName(name + "_0" + (n > 1 ? "_" + std::to_string(i) : std::string()));
       sc.connect(contour[0], contour[1]);
       sc.setPlotFeatureTables(plotFeature, plotFeatureForChildren);
+      handOnPlotFeatures();
       sc.setGeneralizedRelativePositionTolerance(gTol);
       sc.setGeneralizedRelativeVelocityTolerance(gdTol);
       sc.setGeneralizedRelativeAccelerationTolerance(gddTol);

@@ -1,6 +1,8 @@
 #include "kernel/links/generalized_connection.h"
 
 #include <cerrno>
+#include <cmath>
+#include <limits>
 #include <cstdlib>
 
 #include "kernel/bodies/rigid_body.h"
@@ -127,6 +129,16 @@ double numberAttribute(xercesc::DOMElement *e, const char *name) {
                                     e);
   return v;
 }
+
+// The ratios enter the force directions and, squared, the system's Delassus matrix: zero drops
+// the input, and a square beyond the range of double turns the matrix to infinity or zero.
+void requireUsableRatio(xercesc::DOMElement *e, double r) {
+  const double smallest = std::sqrt(std::numeric_limits<double>::min());
+  const double largest = std::sqrt(std::numeric_limits<double>::max());
+  if (!(std::fabs(r) >= smallest && std::fabs(r) <= largest))
+    refuseAt(e, "ratio must be finite and non-zero, of a magnitude in [" + admissibleText(smallest) + ", " +
+                    admissibleText(largest) + "], not " + admissibleText(r));
+}
 }
 
 void GeneralizedGear::initializeUsingXML(xercesc::DOMElement *element) {
@@ -140,6 +152,7 @@ void GeneralizedGear::initializeUsingXML(xercesc::DOMElement *element) {
     auto w = Plexary::wrapElement(e);
     saved_gearInput.push_back(w->hasAttribute("ref") ? w->getAttribute("ref") : "");
     ratio.push_back(numberAttribute(e, "ratio"));
+    requireUsableRatio(e, ratio.back());
   }
   setGeneralizedForceLaw(LinkDetail::createRequired<GeneralizedForceLaw>(element, "generalizedForceLaw"));
 }
@@ -151,6 +164,10 @@ void GeneralizedGear::init(InitStage stage, const InitConfigSet &config) {
     for (const auto &path : saved_gearInput) body.push_back(getByPath<RigidBody>(path));
     if (!body[0]) throwError("No gear output given!");
     if (body.size() < 2) throwError("No gear inputs given!");
+    for (std::size_t k = 1; k < body.size(); ++k)
+      if (body[k] == body[0])
+        throwError("gear input " + std::to_string(k) + " (" + body[k]->getPath() +
+                   ") is the gear output: a body cannot drive itself.");
   } else if (stage == unknownStage)
     for (auto *b : body) requireOneDof(*this, b);
   prepareLaws(this, stage);

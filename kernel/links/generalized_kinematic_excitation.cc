@@ -1,5 +1,8 @@
 #include "kernel/links/generalized_kinematic_excitation.h"
 
+#include <cmath>
+#include <sstream>
+
 #include "kernel/bodies/function_adaptors.h"
 #include "kernel/bodies/rigid_body.h"
 #include "kernel/laws/constitutive_laws.h"
@@ -47,6 +50,45 @@ void GeneralizedKinematicExcitation::init(InitStage stage, const InitConfigSet &
   DualRigidBodyLink::init(stage, config);
   initLaws(stage, config);
   initExcitation(stage, config);
+  if (stage == unknownStage) {
+    violationWarned = false;
+    requireDerivatives();
+  }
+}
+
+// The function is asked once, at the start, for what the run will ask of it: a class that does
+// not provide an operation says so there and then, not at the first step with no place given.
+// Any other failure is the evaluation's own and is left to the run, which reports it in time.
+void GeneralizedKinematicExcitation::requireDerivatives() {
+  try {
+    probeDerivatives();
+  } catch (const talvix::NotOverloaded &ex) {
+    throwError("The excitation function cannot be used here: " + std::string(ex.what()) + " The " +
+               excitationKind() + " excitation needs " + neededDerivatives() + ".");
+  } catch (const std::exception &) {
+  }
+}
+
+// A set-valued law holds the excitation on acceleration level only: where the function has a
+// kink or a jump its second derivative misses the change, and the bodies go on without it.
+void GeneralizedKinematicExcitation::plot() {
+  if (!violationWarned && isSetValued()) {
+    const VecV &g = evalGeneralizedRelativePosition();
+    int worst = -1;
+    for (int i = 0; i < g.size(); ++i)
+      if (std::fabs(g(i)) > gTol && (worst < 0 || std::fabs(g(i)) > std::fabs(g(worst)))) worst = i;
+    if (worst >= 0) {
+      violationWarned = true;
+      std::ostringstream text;
+      text.precision(15);
+      text << "The prescribed motion is not followed: at t = " << getTime() << " generalized position " << worst
+           << " is off by " << g(worst) << " (tolerance " << gTol
+           << "). Where the excitation function has a kink or a jump, its second derivative misses them; give a "
+              "function that is smooth in position (and velocity).";
+      warnAtElement(text.str());
+    }
+  }
+  DualRigidBodyLink::plot();
 }
 
 void GeneralizedKinematicExcitation::updateGeneralizedForces() {
@@ -92,6 +134,12 @@ void GeneralizedPositionExcitation::updateGeneralizedVelocities() {
   RigidBodyLink::updateGeneralizedVelocities();
   const VecV v = f->parDer(getTime());
   for (int i = 0; i < vrel.size() && i < v.size(); ++i) vrel(i) -= v(i);
+}
+
+void GeneralizedPositionExcitation::probeDerivatives() {
+  const double t = getTime();
+  f->parDer(t);
+  f->parDerDirDer(1, t);
 }
 
 void GeneralizedPositionExcitation::updatewb() {
@@ -170,6 +218,13 @@ void GeneralizedVelocityExcitation::updateGeneralizedVelocities() {
   RigidBodyLink::updateGeneralizedVelocities();
   const VecV v = excitationValue();
   for (int i = 0; i < vrel.size() && i < v.size(); ++i) vrel(i) -= v(i);
+}
+
+void GeneralizedVelocityExcitation::probeDerivatives() {
+  const VecV xa(firstBodyq(), INIT, 0.);
+  const double t = getTime();
+  f->parDer1(xa, t);
+  f->parDer2(xa, t);
 }
 
 // d/dt f(x, t) = ∂f/∂x·ẋ + ∂f/∂t with ẋ = f.

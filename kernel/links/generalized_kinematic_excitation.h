@@ -27,6 +27,7 @@ class JORVAK_EXPORT GeneralizedKinematicExcitation : public DualRigidBodyLink, p
   bool isActive() const override { return true; }
   bool gActiveChanged() override { return false; }
   void updateGeneralizedForces() override;
+  void plot() override;
 
   void setGeneralizedForceLaw(GeneralizedForceLaw *law) { installLaw(this, law); }
 
@@ -37,6 +38,14 @@ class JORVAK_EXPORT GeneralizedKinematicExcitation : public DualRigidBodyLink, p
   virtual int excitationSize() const { return 0; }
   virtual int excitationRows() const { return 0; }
   virtual void initExcitation(InitStage stage, const InitConfigSet &config) { (void)stage, (void)config; }
+  // Evaluates, once, every operation of the function that the run relies on.
+  virtual void probeDerivatives() {}
+  virtual const char *excitationKind() const { return "kinematic"; }
+  virtual const char *neededDerivatives() const { return "nothing beyond its value"; }
+
+ private:
+  void requireDerivatives();
+  bool violationWarned{false};
 };
 
 class JORVAK_EXPORT GeneralizedPositionExcitation : public GeneralizedKinematicExcitation {
@@ -58,6 +67,11 @@ class JORVAK_EXPORT GeneralizedPositionExcitation : public GeneralizedKinematicE
   int excitationRows() const override { return f->getRetSize().first; }
   void initExcitation(InitStage stage, const InitConfigSet &config) override {
     if (f) f->init(stage, config);
+  }
+  void probeDerivatives() override;
+  const char *excitationKind() const override { return "position"; }
+  const char *neededDerivatives() const override {
+    return "a function with first and second derivatives in time (its velocity and acceleration)";
   }
   TimeFunction *f{nullptr};
   bool ownsFunction{true};
@@ -100,6 +114,13 @@ class JORVAK_EXPORT GeneralizedVelocityExcitation : public GeneralizedStateExcit
   void updatewb() override;
   void updateGeneralizedPositions() override;
   void updateGeneralizedVelocities() override;
+
+ protected:
+  void probeDerivatives() override;
+  const char *excitationKind() const override { return "velocity"; }
+  const char *neededDerivatives() const override {
+    return "a function with derivatives by its state and by time (for its acceleration)";
+  }
 };
 
 class JORVAK_EXPORT GeneralizedAccelerationExcitation : public GeneralizedStateExcitation {

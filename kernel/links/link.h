@@ -98,6 +98,8 @@ class JORVAK_EXPORT Link : public Element {
   int getLinkStatusSize() const { return LinkStatusSize; }
   int getLinkStatusRegSize() const { return LinkStatusRegSize; }
   int getcorrSize() const { return corrSize; }
+  double getGeneralizedRelativePositionTolerance() const { return gTol; }
+  double getGeneralizedRelativeVelocityTolerance() const { return gdTol; }
   const talvix::RangeV &getlaIndex() const { return Ila; }
   const talvix::RangeV &getgIndex() const { return Ig; }
 

@@ -202,6 +202,7 @@ void MaxwellContact::init(InitStage stage, const InitConfigSet &config) {
         sc.setName(contactPairingNames[i] + (n > 1 ? "_" + std::to_string(k) : std::string()));
         sc.connect(contour[0][i], contour[1][i]);
         sc.setPlotFeatureTables(plotFeature, plotFeatureForChildren);
+        handOnPlotFeatures();
         sc.setGeneralizedRelativePositionTolerance(gTol);
         sc.setGeneralizedRelativeVelocityTolerance(gdTol);
         sc.setGeneralizedRelativeAccelerationTolerance(gddTol);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/element.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
@@ -42,9 +43,12 @@ T *createOptional(xercesc::DOMElement *element, const char *name) {
   return e ? createFrom<T>(e) : nullptr;
 }
 
-// The real number of the required child `name`.
+// The real number of the required child `name`, finite (refused at the child otherwise).
 inline double requiredDouble(xercesc::DOMElement *element, const char *name) {
-  return Plexary::wrapElement(getRequiredChild(element, jorvakNamespace % name))->getText<double>();
+  auto *e = getRequiredChild(element, jorvakNamespace % name);
+  const double value = Plexary::wrapElement(e)->getText<double>();
+  requireFinite(e, value);
+  return value;
 }
 
 // lambda = −f(rrel, vrel) of a vector law, over the entries both have.

@@ -1,6 +1,7 @@
 #include "kernel/links/spring_damper.h"
 
 #include <cmath>
+#include <limits>
 
 #include "kernel/bodies/frame.h"
 #include "kernel/core/admissible.h"
@@ -34,13 +35,15 @@ void SpringDamperLaw::setLaw(Element *owner, ForceLaw *func_) {
   if (owner->getDynamicSystemSolver()) func->setDynamicSystemSolver(owner->getDynamicSystemSolver());
 }
 
-void SpringDamperLaw::readLaw(Element *owner, xercesc::DOMElement *element) {
+void SpringDamperLaw::readLaw(Element *owner, xercesc::DOMElement *element, double shortestLength) {
   auto *e = getRequiredChild(element, jorvakNamespace % "forceFunction");
   auto *f = e->getFirstElementChild();
   if (!f) throw Plexary::DOMEvalException("A function element is expected here.", e);
   setLaw(owner, ObjectFactory::createAndInit<ForceLaw>(f));
   e = getRequiredChild(element, jorvakNamespace % "unloadedLength");
   l0 = Plexary::wrapElement(e)->getText<double>();
+  requireFinite(e, l0);
+  requireAtLeast(e, l0, shortestLength);
   if ((e = Plexary::wrapElement(element)->getFirstElementChildNamed(jorvakNamespace % "enableGlimra"))) {
     glmrCoilSpring = std::make_shared<GlimraCoilSpring>(1, -1, 1, 3, -1, GlimraCoilSpring::tube);
     glmrCoilSpring->initializeUsingXML(e);
@@ -89,9 +92,8 @@ void SpringDamper::setDynamicSystemSolver(DynamicSystemSolver *sys) {
 
 void SpringDamper::initializeUsingXML(xercesc::DOMElement *element) {
   FixedFrameLink::initializeUsingXML(element);
-  readLaw(this, element);
   // The length of a distance: the directional spring's signed one may be negative.
-  requireAtLeast(getRequiredChild(element, jorvakNamespace % "unloadedLength"), l0, 0);
+  readLaw(this, element, 0);
 }
 
 void SpringDamper::init(InitStage stage, const InitConfigSet &config) {
@@ -149,7 +151,7 @@ void DirectionalSpringDamper::initializeUsingXML(xercesc::DOMElement *element) {
   readMatrixText(directionElement, dir);
   requireDirection(directionElement, dir);
   setForceDirection(dir);
-  readLaw(this, element);
+  readLaw(this, element, -std::numeric_limits<double>::infinity());
 }
 
 void DirectionalSpringDamper::init(InitStage stage, const InitConfigSet &config) {

@@ -45,8 +45,8 @@ class JORVAK_EXPORT SpringDamperLaw {
  protected:
   // Takes the law; the owner becomes its parent and names it "Force".
   void setLaw(Element *owner, ForceLaw *func_);
-  // forceFunction, unloadedLength (both required), enableGlimra.
-  void readLaw(Element *owner, xercesc::DOMElement *element);
+  // forceFunction, unloadedLength (both required), enableGlimra. The force function, the unloaded length (finite, at least shortestLength) and the drawing.
+  void readLaw(Element *owner, xercesc::DOMElement *element, double shortestLength);
   // The law at (x, v), refused with the owner's path when there is none.
   double force(const Element *owner, double x, double v) const;
   // Creates the drawing in the plotting stage when it is enabled.

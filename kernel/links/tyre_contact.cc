@@ -38,10 +38,9 @@ void TyreContact::initializeUsingXML(xercesc::DOMElement *element) {
   setTyreModel(ObjectFactory::createAndInit<TyreModel>(m));
   if ((e = Plexary::wrapElement(element)->getFirstElementChildNamed(jorvakNamespace % "initialGuess"))) {
     const std::vector<double> v = Plexary::wrapElement(e)->getText<std::vector<double>>();
-    if (v.size() < 2)
-      throw Plexary::DOMEvalException("The initial guess needs the two contour parameters of the road, got " +
-                                          std::to_string(v.size()) + " value(s).",
-                                      e);
+    if (v.size() != 2)
+      refuseAt(e, "needs the two contour parameters of the road, not " + std::to_string(v.size()) + " value(s)");
+    for (double x : v) requireFinite(e, x);
     initialGuess(0) = v[0];
     initialGuess(1) = v[1];
   }

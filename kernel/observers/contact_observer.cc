@@ -86,6 +86,7 @@ void ContactObserverBase::configure(SingleContactObserver &child, SingleContact 
   child.setSingleContact(&contact);
   child.setName(childName);
   child.setPlotFeatureTables(plotFeature, plotFeatureForChildren);
+  handOnPlotFeatures();
   child.setForceArrows(glmrForce, glmrMoment);
   if (glimraContactPoints) {
     try {

@@ -798,7 +798,7 @@ TEST_F(RigidBodyTest, ErrorsOfTheSetUp) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"negative mass", head + "<j:mass>-1</j:mass></j:RigidBody>", {}, "Mass must be nonnegative"},
+      {"negative mass", head + "<j:mass>-1</j:mass></j:RigidBody>", {}, "Mass must be nonnegative, not -1"},
       {"negative inertia",
        head + "<j:mass>1</j:mass><j:inertiaTensor>[1,0,0;0,-1,0;0,0,1]</j:inertiaTensor></j:RigidBody>",
        {},

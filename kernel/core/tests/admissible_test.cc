@@ -55,6 +55,15 @@ TEST(Admissible, RefusalsNameTheElementTheValueAndTheRange) {
       {[&] { Jorvak::requireWithin(e, 2, 0, 1); }, "frictionCoefficient must lie in [0, 1], not 2"},
       {[&] { Jorvak::requireStrictlyWithin(e, 0.5, -1, 0.5); }, "frictionCoefficient must lie in (-1, 0.5), not 0.5"},
       {[&] { Jorvak::requireFinite(e, -inf); }, "frictionCoefficient must be finite, not -inf"},
+      {[&] { Jorvak::requireFinite(e, talvix::VecV({1, 2, nan})); }, "frictionCoefficient entry 3 must be finite, not nan"},
+      {[&] {
+         talvix::MatV m(2, 2, talvix::INIT, 0.);
+         m(1, 0) = inf;
+         Jorvak::requireFinite(e, m);
+       },
+       "frictionCoefficient entry (2, 1) must be finite, not inf"},
+      {[&] { Jorvak::requireFinite(e, talvix::MatV(2, 1, talvix::INIT, nan)); },
+       "frictionCoefficient entry 1 must be finite, not nan"},
       {[&] { Jorvak::requireIntegerAtLeast(e, 0, 1); }, "frictionCoefficient must be ≥ 1, not 0"},
       {[&] { Jorvak::requireIntegerWithin(e, 10, 0, 9); }, "frictionCoefficient must lie in [0, 9], not 10"},
       {[&] { Jorvak::requireDirection(e, talvix::Vec3{0, 0, 0}); },
@@ -89,6 +98,8 @@ TEST(Admissible, AdmissibleValuesPass) {
   EXPECT_NO_THROW(Jorvak::requireWithin(e, 1, 0, 1));
   EXPECT_NO_THROW(Jorvak::requireStrictlyWithin(e, 0.49, -1, 0.5));
   EXPECT_NO_THROW(Jorvak::requireDirection(e, talvix::Vec3{0, 0, 1e-200}));
+  EXPECT_NO_THROW(Jorvak::requireFinite(e, talvix::VecV({-1e308, 0, 1e-320})));
+  EXPECT_NO_THROW(Jorvak::requireFinite(e, talvix::MatV(0, 3)));
   EXPECT_NO_THROW(Jorvak::requireOrdered(element("a"), 1, element("b"), 1));
   // Independent directions of any scale, a tiny one too, pass; so does a single one.
   EXPECT_NO_THROW(Jorvak::requireIndependentDirections(e, directions({{1e-200, 0, 0}, {0, 5, 0}, {1, 1, 1e-3}})));

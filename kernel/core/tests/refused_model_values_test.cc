@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"Restitution above 1", "bouncing_ball",
                 {{"<restitutionCoefficient>0.5</restitutionCoefficient>",
                   "<restitutionCoefficient>1.5</restitutionCoefficient>"}},
-                "The restitution coefficient must lie between 0 and 1, not 1.5"}),
+                "restitutionCoefficient must lie in [0, 1], not 1.5"}),
     caseName);
 
 // The ball's contact point made another contour: its type and its settings after the frame.
@@ -300,6 +300,74 @@ INSTANTIATE_TEST_SUITE_P(
                 "Values of x must be strictly monotonic increasing!"}),
     caseName);
 
+// The rods of the double pendulum coupled by a gear; the input's text given.
+std::string gear(const std::string &input) {
+  return "<links><GeneralizedGear name=\"G\"><gearOutput ref=\"../Object[Rod1]\"/>" + input +
+         "<generalizedForceLaw><BilateralConstraint/></generalizedForceLaw></GeneralizedGear></links>";
+}
+// The first piece of the beam's load made another function.
+std::string piece(const std::string &function) { return function + "</function><limit>1e-3</limit>"; }
+const std::string gearTeeth = "<numberOfTeeth>20</numberOfTeeth><width>0.05</width>";
+
+// Numbers of functions, gears and links that no model can mean: a coefficient that is not
+// finite, a ratio that drops its input or squares beyond the range of double, a matrix of the
+// wrong shape; and pairings the kernel has no kinematics or no derivatives for.
+using GearAndFunctionValues = RefusedValue;
+TEST_P(GearAndFunctionValues, AreRefusedAtTheirLine) { expectRefused(); }
+INSTANTIATE_TEST_SUITE_P(
+    GearsAndFunctions, GearAndFunctionValues,
+    ::testing::Values(
+        Refused{"Gear ratio zero", "double_pendulum",
+                {{"<links/>", gear("<gearInput ref=\"../Object[Rod2]\" ratio=\"0\"/>")}},
+                "gearInput ratio must be finite and non-zero, of a magnitude in [1.49166814624004e-154, "
+                "1.34078079299426e+154], not 0",
+                "<gearInput"},
+        Refused{"Gear ratio squared beyond double", "double_pendulum",
+                {{"<links/>", gear("<gearInput ref=\"../Object[Rod2]\" ratio=\"1e160\"/>")}},
+                "not 1e+160", "<gearInput"},
+        Refused{"Gear ratio NaN", "double_pendulum",
+                {{"<links/>", gear("<gearInput ref=\"../Object[Rod2]\" ratio=\"nan\"/>")}}, "not nan",
+                "<gearInput"},
+        Refused{"Gear input is its output", "double_pendulum",
+                {{"<links/>", gear("<gearInput ref=\"../Object[Rod2]\" ratio=\"2\"/>"
+                                   "<gearInput ref=\"../Object[Rod1]\" ratio=\"3\"/>")}},
+                "gear input 2 (/Object[Rod1]) is the gear output", "<GeneralizedGear"},
+        Refused{"Helix angle of a right angle", "bouncing_ball",
+                ballContour("CylindricalGear", gearTeeth + "<helixAngle>1.5707963267948966</helixAngle>"),
+                "helixAngle must lie in (-1.5707963267949, 1.5707963267949), not 1.5707963267949", "<helixAngle>"},
+        Refused{"Outside radius NaN", "bouncing_ball",
+                ballContour("CylindricalGear", gearTeeth + "<outsideRadius>nan</outsideRadius>"),
+                "outsideRadius must be finite, not nan", "<outsideRadius>"},
+        Refused{"Contact between two planes", "bouncing_ball", ballContour("Plane", ""),
+                "There is no contact kinematics for the contours /Contour[Ground] (Jorvak::Plane) and "
+                "/Object[Ball]/Contour[P] (Jorvak::Plane)",
+                "<Contact name=\"Impact\">"},
+        Refused{"Tyre initial guess of five entries", "rolling_wheel",
+                {{"</tyreModel>", "</tyreModel><initialGuess>[0;0;0;0;0]</initialGuess>"}},
+                "initialGuess needs the two contour parameters of the road, not 5 value(s)", "<initialGuess>"},
+        Refused{"Spring unloaded length NaN", "mass_spring_damper",
+                {{"<unloadedLength>1</unloadedLength>", "<unloadedLength>nan</unloadedLength>"}},
+                "unloadedLength must be finite, not nan"},
+        Refused{"Sinusoid frequency NaN", "bta_beam",
+                {{firstPiece, piece("<SinusoidalFunction><amplitude>1</amplitude><frequency>nan</frequency>"
+                                    "</SinusoidalFunction>")}},
+                "frequency must be finite, not nan", "<frequency>"},
+        Refused{"Linear slope infinite", "bta_beam",
+                {{firstPiece, piece("<LinearFunction><a1>inf</a1></LinearFunction>")}}, "a1 must be finite, not inf",
+                "<a1>"},
+        Refused{"Modulo denominator zero", "bta_beam",
+                {{firstPiece, piece("<ModuloFunction><denominator>0</denominator></ModuloFunction>")}},
+                "denominator must not be 0", "<denominator>"},
+        Refused{"Fourier coefficients of three columns", "bta_beam",
+                {{firstPiece, piece("<FourierFunction><frequency>1</frequency><ab>[1,2,3;4,5,6]</ab></FourierFunction>")}},
+                "ab needs exactly two columns (a and b), not 3", "<ab>"},
+        Refused{"Table entry NaN", "bta_beam",
+                {{firstPiece, piece("<TabularFunction><x>[0;1;2]</x><y>[1;nan;3]</y></TabularFunction>")}},
+                "y entry 2 must be finite, not nan", "<y>"},
+        Refused{"Piecewise limit NaN", "bta_beam", {{"<limit>1e9</limit>", "<limit>nan</limit>"}},
+                "limit must lie in [-inf, inf], not nan"}),
+    caseName);
+
 // Admissible edge cases run: a thin disk and a thin rod meet the triangle inequality with
 // equality, here with moments written to six digits.
 class AdmissibleEdges : public jorvak_test::ModelRunTest {
@@ -335,6 +403,13 @@ TEST_F(AdmissibleEdges, PlotFeatureNotOfferedIsIgnoredWithAWarning) {
       {"mass_spring_damper", "<plotFeature value=\"jv:deflection\">1</plotFeature>",
        "<plotFeature value=\"jv:energy\">1</plotFeature>",
        ": plotFeature jv:energy is ignored: Jorvak::SpringDamper writes no data for it"},
+      // Beside features the element does offer.
+      {"mass_spring_damper", "<plotFeature value=\"jv:deflection\">1</plotFeature>",
+       "<plotFeature value=\"jv:deflection\">1</plotFeature><plotFeature value=\"jv:energy\">1</plotFeature>",
+       ": plotFeature jv:energy is ignored: Jorvak::SpringDamper writes no data for it"},
+      {"pendulum", "<plotFeature value=\"jv:generalizedVelocity\">1</plotFeature>",
+       "<plotFeature value=\"jv:generalizedVelocity\">1</plotFeature><plotFeature value=\"jv:position\">1</plotFeature>",
+       ": plotFeature jv:position is ignored: Jorvak::RigidBody writes no data for it"},
   };
   for (const Case &c : cases) {
     const std::string file = std::string(c.model) + ".jorvak.xml";
@@ -355,6 +430,114 @@ assert "data" in f["observers/Energy2"], list(f["observers/Energy2"])
   const jorvak_test::RunResult shipped = runRunner(RUNNER_MODEL_DIR "/bouncing_ball.jorvak.xml");
   ASSERT_EQ(shipped.status, 0) << shipped.output;
   EXPECT_EQ(shipped.output.find("is ignored"), std::string::npos) << shipped.output;
+}
+
+// The pendulum's rod held by a position excitation instead of its own gravity swing.
+std::vector<std::pair<std::string, std::string>> excitation(const std::string &function, const std::string &u0) {
+  return {{"<plotFeature value=\"jv:generalizedVelocity\">1</plotFeature>",
+           "<plotFeature value=\"jv:generalizedVelocity\">1</plotFeature><generalizedInitialVelocity>[" + u0 +
+               "]</generalizedInitialVelocity>"},
+          {"<links/>", "<links><GeneralizedPositionExcitation name=\"E\"><connect ref=\"../Object[Rod]\"/>"
+                       "<generalizedForceLaw><BilateralConstraint/></generalizedForceLaw><excitationFunction>" +
+                           function + "</excitationFunction></GeneralizedPositionExcitation></links>"}};
+}
+
+// Prescribed motions: a smooth one is followed without a word; a kink or a jump in the position,
+// which the acceleration-level constraint cannot follow, is warned of at the excitation's line
+// and the run goes on; a function without the derivatives the excitation needs is refused there
+// before the integration.
+TEST_F(AdmissibleEdges, PositionExcitations) {
+  struct Case {
+    const char *what;
+    std::string function, u0;
+    int status;
+    std::string message;  // empty: no warning of the kind
+  };
+  const std::string notFollowed = "The prescribed motion is not followed";
+  const Case cases[] = {
+      {"smooth", "<SinusoidalFunction><amplitude>0.5</amplitude><frequency>1</frequency></SinusoidalFunction>",
+       "3.141592653589793", 0, ""},
+      {"kink", "<PiecewisePolynomFunction><x>[0;0.5;1]</x><y>[0;0.5;0.5]</y><interpolationMethod>"
+               "\"piecewiseLinear\"</interpolationMethod></PiecewisePolynomFunction>",
+       "1", 0, notFollowed},
+      {"jump", "<PiecewiseDefinedFunction><limitedFunctions><LimitedFunction><function><ConstantFunction><a0>0</a0>"
+               "</ConstantFunction></function><limit>0.5</limit></LimitedFunction><LimitedFunction><function>"
+               "<ConstantFunction><a0>1</a0></ConstantFunction></function><limit>10</limit></LimitedFunction>"
+               "</limitedFunctions></PiecewiseDefinedFunction>",
+       "0", 0, notFollowed},
+      {"table without derivatives", "<TabularFunction><x>[0;1]</x><y>[0;1]</y></TabularFunction>", "1", 1,
+       "parDer must be overloaded by derived class. The position excitation needs a function with first and "
+       "second derivatives in time"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = jorvak_test::readFile(RUNNER_MODEL_DIR "/pendulum.jorvak.xml");
+    for (const auto &[from, to] : excitation(c.function, c.u0)) {
+      ASSERT_NE(text.find(from), std::string::npos) << from;
+      text.replace(text.find(from), from.size(), to);
+    }
+    jorvak_test::writeFile("pendulum.jorvak.xml", text);
+    const jorvak_test::RunResult r = runRunner("pendulum.jorvak.xml");
+    EXPECT_EQ(r.status, c.status) << r.output;
+    const std::string at = "pendulum.jorvak.xml:" + std::to_string(lineOf(text, "<GeneralizedPositionExcitation")) + ":";
+    if (c.message.empty()) {
+      EXPECT_EQ(r.output.find(notFollowed), std::string::npos) << r.output;
+      continue;
+    }
+    const auto found = r.output.find(c.message);
+    ASSERT_NE(found, std::string::npos) << r.output;
+    EXPECT_NE(r.output.rfind(at, found), std::string::npos) << at << "\n" << r.output;
+  }
+}
+
+// An initial state off its constraints is projected onto them before the first row, as before,
+// and each violated link says so at its line, with the coordinates moved and by how much.
+TEST_F(AdmissibleEdges, InitialProjectionMovesAreWarnedOf) {
+  struct Case {
+    const char *what, *model;
+    std::vector<std::pair<std::string, std::string>> edits;
+    std::string link;    // the text of the link's line
+    std::string warning; // part of the warning
+  };
+  const Case cases[] = {
+      {"pendulum off its pivot", "pendulum",
+       {{"<plotFeature value=\"jv:generalizedVelocity\">1</plotFeature>",
+         "<plotFeature value=\"jv:generalizedVelocity\">1</plotFeature>"
+         "<generalizedInitialPosition>[0.05;0;0]</generalizedInitialPosition>"},
+        {"<stateDependentRotation>",
+         "<stateDependentTranslation><TranslationAlongAxesXY/></stateDependentTranslation><stateDependentRotation>"},
+        {"<links/>", "<links><Joint name=\"Pivot\"><connect ref1=\"../Frame[I]\" ref2=\"../Object[Rod]/Frame[P]\"/>"
+                     "<forceDirection>[1,0;0,1;0,0]</forceDirection><forceLaw><BilateralConstraint/></forceLaw>"
+                     "</Joint></links>"}},
+       "<Joint name=\"Pivot\">",
+       "The initial positions violate this constraint by "},
+      {"ball 5 cm in the ground", "bouncing_ball",
+       {{"<generalizedInitialPosition>[1]</generalizedInitialPosition>",
+         "<generalizedInitialPosition>[-0.05]</generalizedInitialPosition>"}},
+       "<Contact name=\"Impact\">",
+       "The initial positions violate this constraint by -0.05 (gap entry 0, tolerance 1e-08): the initial "
+       "projection moved the generalized positions /Object[Ball] q(0) by 0.05"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = std::string(c.model) + ".jorvak.xml";
+    std::string text = jorvak_test::readFile(RUNNER_MODEL_DIR "/" + file);
+    for (const auto &[from, to] : c.edits) {
+      ASSERT_NE(text.find(from), std::string::npos) << from;
+      text.replace(text.find(from), from.size(), to);
+    }
+    jorvak_test::writeFile(file, text);
+    const jorvak_test::RunResult r = runRunner(file);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string warning = file + ":" + std::to_string(lineOf(text, c.link)) + ": " + c.warning;
+    EXPECT_NE(r.output.find(warning), std::string::npos) << warning << "\n" << r.output;
+  }
+  // The shipped models start consistent: no such warning.
+  for (const char *model : {"slider_crank", "bouncing_ball", "double_pendulum"}) {
+    const jorvak_test::RunResult shipped = runRunner(std::string(RUNNER_MODEL_DIR "/") + model + ".jorvak.xml");
+    ASSERT_EQ(shipped.status, 0) << shipped.output;
+    EXPECT_EQ(shipped.output.find("initial projection moved"), std::string::npos) << shipped.output;
+  }
 }
 
 } // namespace

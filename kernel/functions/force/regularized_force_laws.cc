@@ -25,16 +25,26 @@ LinearRegularizedCoulombFriction::~LinearRegularizedCoulombFriction() = default;
 LinearRegularizedStribeckFriction::~LinearRegularizedStribeckFriction() = default;
 LinearElasticFunction::~LinearElasticFunction() = default;
 
+namespace {
+// A coefficient of a law: not negative, and finite (an infinite one makes every force so).
+double finiteCoefficient(xercesc::DOMElement *element, const char *name) {
+  xercesc::DOMElement *e = requiredChild(element, name);
+  const double value = readAtLeast(e, 0);
+  requireFinite(e, value);
+  return value;
+}
+} // namespace
+
 void LinearRegularizedUnilateralConstraint::initializeUsingXML(xercesc::DOMElement *element) {
   Function<double(double, double)>::initializeUsingXML(element);
-  c = readAtLeast(requiredChild(element, "stiffnessCoefficient"), 0);
-  d = readAtLeast(requiredChild(element, "dampingCoefficient"), 0);
+  c = finiteCoefficient(element, "stiffnessCoefficient");
+  d = finiteCoefficient(element, "dampingCoefficient");
 }
 
 void LinearRegularizedBilateralConstraint::initializeUsingXML(xercesc::DOMElement *element) {
   Function<double(double, double)>::initializeUsingXML(element);
-  c = readAtLeast(requiredChild(element, "stiffnessCoefficient"), 0);
-  d = readAtLeast(requiredChild(element, "dampingCoefficient"), 0);
+  c = finiteCoefficient(element, "stiffnessCoefficient");
+  d = finiteCoefficient(element, "dampingCoefficient");
 }
 
 namespace {
@@ -42,10 +52,8 @@ namespace {
 // The marginal velocity of a friction law, if given: a ramp of no width divides by zero.
 void readMarginalVelocity(xercesc::DOMElement *element, double &vm) {
   if (xercesc::DOMElement *e = optionalChild(element, "marginalVelocity")) {
-    const double v = readDouble(element, "marginalVelocity");
-    if (!(v > 0))
-      throw Plexary::DOMEvalException("The marginal velocity must be positive, it is " + talvix::toString(v) + ".", e);
-    vm = v;
+    vm = readAbove(e, 0);
+    requireFinite(e, vm);
   }
 }
 
@@ -73,7 +81,7 @@ Vec LinearRegularizedCoulombFriction::parDer2(const Vec &gd, const double &) {
 void LinearRegularizedCoulombFriction::initializeUsingXML(xercesc::DOMElement *element) {
   Function<Vec(Vec, double)>::initializeUsingXML(element);
   readMarginalVelocity(element, marginalVelocity);
-  mu = readAtLeast(requiredChild(element, "frictionCoefficient"), 0);
+  mu = finiteCoefficient(element, "frictionCoefficient");
 }
 
 void LinearRegularizedStribeckFriction::setFrictionFunction(Function<double(double)> *f) {

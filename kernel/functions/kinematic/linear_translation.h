@@ -76,10 +76,14 @@ class JORVAK_EXPORT LinearTranslation : public Function<talvix::Vec3(Arg)> {
     void initializeUsingXML(xercesc::DOMElement *element) override {
       // Not the common function reading: the two children only.
       Vectors A;
-      readMatrixText(requiredChild(element, "translationVectors"), A);
+      xercesc::DOMElement *vectors = requiredChild(element, "translationVectors");
+      readMatrixText(vectors, A);
+      requireFiniteEntries(vectors, A);
       setTranslationVectors(A);
-      if (xercesc::DOMElement *e = optionalChild(element, "offset"))
+      if (xercesc::DOMElement *e = optionalChild(element, "offset")) {
         readMatrixText(e, offset);
+        requireFiniteEntries(e, offset);
+      }
     }
 
   private:

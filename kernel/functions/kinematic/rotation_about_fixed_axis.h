@@ -49,7 +49,9 @@ class JORVAK_EXPORT RotationAboutFixedAxis : public Function<talvix::RotMat3(Arg
     void initializeUsingXML(xercesc::DOMElement *element) override {
       // Not the common function reading: the axis only.
       talvix::Vec3 axis;
-      readMatrixText(requiredChild(element, "axisOfRotation"), axis);
+      xercesc::DOMElement *e = requiredChild(element, "axisOfRotation");
+      readMatrixText(e, axis);
+      requireFiniteEntries(e, axis);
       setAxisOfRotation(axis);
     }
 

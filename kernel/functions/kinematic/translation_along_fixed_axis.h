@@ -44,7 +44,9 @@ class JORVAK_EXPORT TranslationAlongFixedAxis : public Function<talvix::Vec3(Arg
     void initializeUsingXML(xercesc::DOMElement *element) override {
       // Not the common function reading: the axis only.
       talvix::Vec3 axis;
-      readMatrixText(requiredChild(element, "axisOfTranslation"), axis);
+      xercesc::DOMElement *e = requiredChild(element, "axisOfTranslation");
+      readMatrixText(e, axis);
+      requireFiniteEntries(e, axis);
       setAxisOfTranslation(axis);
     }
 

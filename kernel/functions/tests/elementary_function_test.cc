@@ -267,7 +267,7 @@ TEST(ElementaryFunctions, BadInputIsALocatedError) {
       {"<j:FourierFunction>" + child("frequency", "1") + child("a", "[1; 2]") + child("b", "[1]") + "</j:FourierFunction>",
        "b has 1 elements, fewer than the 2 of a.", "b"},
       {"<j:FourierFunction>" + child("frequency", "1") + child("ab", "[1; 2]") + "</j:FourierFunction>",
-       "ab needs two columns (a and b), it has 1.", "ab"},
+       "ab needs exactly two columns (a and b), not 1", "ab"},
       {"<j:PolynomFunction/>", "'coefficients' is missing", "PolynomFunction"},
       {"<j:PolynomFunction>" + child("coefficients", "[1; x]") + "</j:PolynomFunction>", "", "coefficients"},
       {"<j:ModuloFunction/>", "'denominator' is missing", "ModuloFunction"},

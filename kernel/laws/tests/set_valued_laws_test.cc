@@ -191,11 +191,11 @@ TEST(SetValuedLaws, XmlReadsAndRefusesMissingChildrenAndBadValues) {
   } bad[] = {
       {"<j:UnilateralNewtonImpact/>", "restitutionCoefficient", true},
       {"<j:UnilateralNewtonImpact><j:restitutionCoefficient>1.5</j:restitutionCoefficient></j:UnilateralNewtonImpact>",
-       "The restitution coefficient must lie between 0 and 1, not 1.5", true},
+       "restitutionCoefficient must lie in [0, 1], not 1.5", true},
       {"<j:UnilateralNewtonImpact><j:restitutionCoefficient>-0.1</j:restitutionCoefficient></j:UnilateralNewtonImpact>",
-       "The restitution coefficient must lie between 0 and 1, not -0.1", true},
+       "restitutionCoefficient must lie in [0, 1], not -0.1", true},
       {"<j:UnilateralNewtonImpact><j:restitutionCoefficient>nan</j:restitutionCoefficient></j:UnilateralNewtonImpact>",
-       "The restitution coefficient must lie between 0 and 1, not nan", true},
+       "restitutionCoefficient must lie in [0, 1], not nan", true},
       {"<j:SpatialCoulombFriction/>", "frictionCoefficient", false},
       {"<j:SpatialStribeckFriction/>", "frictionFunction", false},
   };

@@ -317,7 +317,7 @@ TEST_F(TyreContactTest, InitialGuessNeedsTwoValues) {
         "<j:initialGuess>[0.5]</j:initialGuess></j:TyreContact>");
     std::unique_ptr<Link>(ObjectFactory::createAndInit<Link>(root));
   });
-  EXPECT_NE(e.find("The initial guess needs the two contour parameters of the road, got 1 value(s)."), std::string::npos)
+  EXPECT_NE(e.find("initialGuess needs the two contour parameters of the road, not 1 value(s)"), std::string::npos)
       << e;
   EXPECT_NE(e.find("model.xml:1"), std::string::npos) << e;
 }

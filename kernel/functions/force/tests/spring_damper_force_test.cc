@@ -108,12 +108,23 @@ TEST(LinearSpringDamperForce, OuterFunctionOfAComposite) {
   }
 }
 
+// The spelled-out infinities and NaN are read as such, and refused: a coefficient that is not
+// finite would only make every force one.
 TEST(LinearSpringDamperForce, NumberTexts) {
-  const double inf = std::numeric_limits<double>::infinity();
-  EXPECT_EQ((*linear("-INFINITY", "0"))(1, 0), -inf);
-  EXPECT_EQ((*linear("Infinity", "0"))(1, 0), inf);
-  EXPECT_EQ((*linear("inf", "0"))(1, 0), inf);
-  EXPECT_TRUE(std::isnan((*linear("nan", "0"))(1, 0)));
+  const std::pair<const char *, const char *> texts[] = {
+      {"-INFINITY", "-inf"}, {"Infinity", "inf"}, {"inf", "inf"}, {"nan", "nan"}};
+  for (const auto &[text, shown] : texts) {
+    SCOPED_TRACE(text);
+    try {
+      linear(text, "0");
+      ADD_FAILURE() << "accepted";
+    } catch (const Plexary::DOMEvalException &e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("stiffnessCoefficient must be finite, not ") + shown),
+                std::string::npos)
+          << e.what();
+    }
+  }
+  EXPECT_NO_THROW(linear("-1e300", "1e-300"));
 }
 
 TEST(SpringDamperForce, BadInput) {
