@@ -9,7 +9,6 @@
 #include <ctime>
 #include <limits>
 #include <mutex>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <new>
 #include <stdexcept>
@@ -20,6 +19,8 @@
 #include <boost/interprocess/sync/file_lock.hpp>
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
+
+extern "C" void *H5I_remove(hid_t id);
 
 namespace H5 {
 
@@ -523,16 +524,12 @@ std::atomic<bool> leftUnclosed{false};
 // HDF5 1.10 releases a file whose last writes fail at its close (a full disk) but keeps its
 // id, on the released memory; its exit handler closes that id again and crashes, in every
 // program that uses the library (a Python or Java host, an FMU's host). The id is taken out
-// of HDF5's table without a second release. Where the library lacks the operation the file
-// stays counted as left unclosed (the runner then ends without HDF5's exit handler).
+// of HDF5's table without a second release. Where that fails the file stays counted as left
+// unclosed (the runner then ends without HDF5's exit handler).
+// H5I_remove is HDF5's own (exported, not in its public headers): it takes an id out of the
+// table and gives back the object without releasing it.
 void forgetFailedFileID(hid_t fileID) {
-  using RemoveID = void *(*)(hid_t);
-  static const auto removeID = reinterpret_cast<RemoveID>(dlsym(RTLD_DEFAULT, "H5I_remove"));
-  if (H5Iis_valid(fileID) <= 0) {
-    H5Eclear2(H5E_DEFAULT);
-    return;
-  }
-  if (!removeID || !removeID(fileID))
+  if (H5Iis_valid(fileID) > 0 && !H5I_remove(fileID))
     leftUnclosed.store(true);
   H5Eclear2(H5E_DEFAULT);
 }

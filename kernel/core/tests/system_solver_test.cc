@@ -597,6 +597,29 @@ TEST_F(SystemSolverTest, SystemNameMustBeAPlainFileName) {
   EXPECT_FALSE(boost::filesystem::exists(dir.parent_path() / "evil.jvkh5"));
 }
 
+// A second initialisation would create the plot file again while the system writes it (and
+// wait for itself for ever): refused, after a good first one and after a failed one alike;
+// the files close where the run ends, checked, and a second close is nothing.
+TEST_F(SystemSolverTest, SecondInitializationIsRefused) {
+  for (const bool firstFails : {false, true}) {
+    auto sys = makeSystem(firstFails ? "bad/name" : "Twice", true);
+    sys->addObject(new FallingPoint("P"));
+    if (firstFails)
+      EXPECT_THROW(sys->initialize(), JorvakError);
+    else
+      sys->initialize();
+    try {
+      sys->initialize();
+      ADD_FAILURE() << "no error";
+    } catch (const JorvakError &e) {
+      EXPECT_NE(e.getErrorMessage().find("the system is already initialised"), std::string::npos) << e.getErrorMessage();
+    }
+    sys->closePlotFiles();
+    sys->closePlotFiles();
+  }
+  EXPECT_TRUE(boost::filesystem::exists("Twice.jvkh5"));
+}
+
 // A sub-system that plots under a parent that does not has no place for its groups.
 TEST_F(SystemSolverTest, PlottingSubsystemUnderSilentParent) {
   auto sys = makeSystem("TS", true);
