@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <csignal>
 #include <fstream>
+#include <iostream>
 #include <sstream>
+#include <sys/resource.h>
 
 #include "kernel/bodies/frame.h"
 #include "kernel/constraints/constraint.h"
@@ -19,6 +21,7 @@
 #include "kernel/core/object_factory.h"
 #include "kernel/core/solver.h"
 #include "testsupport/allocation_counter.h"
+#include "testsupport/child_process.h"
 #include "testsupport/error_text.h"
 #include "testsupport/kernel_test_objects.h"
 #include "timeseries/file.h"
@@ -580,6 +583,33 @@ TEST_F(SystemSolverTest, HDF5StateFileRoundTrip) {
   sys->readz0("z.h5");
   sys->evalz0();
   EXPECT_EQ(sys->getState()(2), 3.0);
+}
+
+// A state file that the disk cannot take (a file-size limit, SIGXFSZ ignored): an error
+// that names the file and the cause, and the process ends normally.
+TEST_F(SystemSolverTest, HDF5StateFileOntoAFullDiskIsAnError) {
+  auto sys = makeSystem();
+  sys->addObject(new FallingPoint("P"));
+  sys->initialize();
+  sys->evalz0();
+  const auto child = jorvak_test::runInChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 1500;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(2);
+    try {
+      sys->writez("z.h5");
+      std::cout << "no error" << std::endl;
+    } catch (const std::exception &e) {
+      std::cout << "error " << e.what() << std::endl;
+    }
+    std::exit(0);
+  });
+  ASSERT_TRUE(child.exited()) << "signal " << child.signal << ": " << child.output;
+  EXPECT_EQ(child.status, 0) << child.output;
+  EXPECT_NE(child.output.find("error In element z.h5"), std::string::npos) << child.output;
+  EXPECT_NE(child.output.find("File too large"), std::string::npos) << child.output;
 }
 
 // Names become the plot and visualisation file names: a name that would leave the run
