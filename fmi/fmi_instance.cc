@@ -213,8 +213,16 @@ FMIInstance::~FMIInstance() {
     liveInstances.erase(this);
   }
   variables.clear();
-  // Without termination the system still holds its plot files.
-  releaseSystem();
+  // Without termination the system still holds its plot files: a failure of their close
+  // is told to the host, the last chance to learn of it.
+  if (exception_ptr failure = releaseSystem()) {
+    try {
+      rethrow_exception(failure);
+    } catch (const exception &ex) {
+      logException(ex);
+    } catch (...) {
+    }
+  }
   // Streams bound to this instance stay current no longer than the instance.
   auto &defaults = defaultStreams();
   for (size_t t = 0; t < TALVIX_ATOM_MSGTYPE_SIZE; ++t) {

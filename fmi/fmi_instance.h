@@ -16,6 +16,7 @@
 // initialisation works inside the output directory and restores the working directory.
 // Instances of one process must not be created or initialised at the same time.
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -133,7 +134,9 @@ class JORVAKFMI_EXPORT FMIInstance : public FMIInstanceBase, virtual public talv
     void checkCount(const char *call, const char *what, size_t host, size_t model) const;
     void checkPlotSettings() const;
     // Inputs and outputs become snapshots and the references go back to the own storage.
-    void releaseSystem();
+    // Closes the system's plot files (checked) and releases the system; everything is
+    // released whatever failed, and the first failure of the close is given back.
+    std::exception_ptr releaseSystem();
     void releasePlotFile();
     // From the first initialisation on, the process's exit releases the systems of the
     // instances that are still alive (a host that skipped terminate and free), so that their

@@ -194,21 +194,29 @@ void FMIInstance::eventUpdate(fmiBoolean, fmiEventInfo *eventInfo) {
   }
 }
 
-void FMIInstance::releaseSystem() {
+exception_ptr FMIInstance::releaseSystem() {
   // Inputs and outputs refer into the system: keep their last values instead.
   for (auto &v : variables) v = detachedFromSystem(v);
+  exception_ptr failure;
   if (systemSolver) {
-    // The plot files close with the system; they were opened by names relative to the output
-    // directory, so they close (and find their lock files) there.
+    // The plot files were opened by names relative to the output directory, so they close
+    // (and find their lock files) there. They are closed here, checked: their last rows are
+    // written then, and a full disk is the host's error, not a warning of a destructor.
     boost::system::error_code ec;
     const bfs::path previous = bfs::current_path(ec);
     bfs::current_path(outputDirAbsolute, ec);
+    try {
+      systemSolver->closePlotFiles();
+    } catch (...) {
+      failure = current_exception();
+    }
     systemSolver.reset();
     if (!previous.empty()) bfs::current_path(previous, ec);
   }
   releasePlotFile();
   timeRef = &timeStorage;
   stateRef = &stateStorage;
+  return failure;
 }
 
 void FMIInstance::terminate() {
@@ -224,7 +232,7 @@ void FMIInstance::terminate() {
     systemSolver->warnOfNonConvergence();
     timeStorage = systemSolver->getTime();
   }
-  releaseSystem();
+  if (exception_ptr failure = releaseSystem()) rethrow_exception(failure);
 }
 
 void FMIInstance::initialize_cosim(fmiReal tStart, fmiBoolean StopTimeDefined, fmiReal tStop) {
@@ -286,7 +294,7 @@ void FMIInstance::resetSlave() {
   }
   integrator.reset();
   if (systemSolver) timeStorage = systemSolver->getTime();
-  releaseSystem();
+  if (exception_ptr failure = releaseSystem()) rethrow_exception(failure);
 }
 
 namespace {

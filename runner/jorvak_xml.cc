@@ -234,31 +234,6 @@ int JorvakXML::preInit(const Options &options, unique_ptr<DynamicSystemSolver> &
   return 0;
 }
 
-namespace {
-
-// Closes the system's plot file and visualisation data file; both are closed either way, the
-// first failure (naming the file and the cause) is thrown.
-void closePlotFiles(DynamicSystemSolver &dss) {
-  exception_ptr failure;
-  auto close = [&failure](H5::File *file) {
-    if (!file)
-      return;
-    try {
-      file->close();
-    } catch (...) {
-      if (!failure)
-        failure = current_exception();
-    }
-  };
-  close(dynamic_cast<H5::File *>(dss.getPlotGroup()));
-  if (auto glimraGroup = dss.getGlimraGrp())
-    close(glimraGroup->getHDF5File().get());
-  if (failure)
-    rethrow_exception(failure);
-}
-
-}
-
 int JorvakXML::finish(int status) {
   if (!H5::File::anyFileLeftUnclosed())
     return status;
@@ -281,21 +256,23 @@ int JorvakXML::run(const Options &options, const shared_ptr<DOMDocument> &prepro
   if (ret != 0)
     return ret;
   try {
-    initDynamicSystemSolver(options, dss);
+    // From the creation of the files on: an interrupt while they are made ends the run at
+    // its start, with whole files, as one during the run does.
     if (!options.doNotIntegrate && !options.stopAfterFirstStep)
       untilClosed = make_unique<DynamicSystemSolver::SignalHandler>();
+    initDynamicSystemSolver(options, dss);
     main(solver, dss, options.doNotIntegrate, options.stopAfterFirstStep, options.saveFinalStateVector,
          options.saveStateTable);
   } catch (...) {
     // The run's failure is the one to report: a full disk fails the closing too.
     try {
-      closePlotFiles(*dss);
+      dss->closePlotFiles();
     } catch (...) {
     }
     throw;
   }
   // Closed here, not by the destructors: a last write that fails is the run's error.
-  closePlotFiles(*dss);
+  dss->closePlotFiles();
   return 0;
 }
 

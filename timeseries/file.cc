@@ -20,6 +20,8 @@
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
+extern "C" void *H5I_remove(hid_t id);
+
 namespace H5 {
 
 namespace ipc = boost::interprocess;
@@ -369,6 +371,7 @@ void File::openWriter() {
     sharedData->cond.notifyAll();
   }
 
+  flushIntervalNs = intervalNanoseconds(defaultFlushInterval, getPath());
   trace("Create HDF5 file");
   ScopedHID fapl = accessList(getPath());
   H5Pset_libver_bounds(fapl, H5F_LIBVER_LATEST, H5F_LIBVER_LATEST);
@@ -376,12 +379,22 @@ void File::openWriter() {
   H5Pset_link_creation_order(fcpl, H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED);
   // No times in the root group's header: the same content gives the same file.
   H5Pset_obj_track_times(fcpl, 0);
+  // The new file is made under a temporary name beside the old one, which stays whole until
+  // the new one's structure is written: a writer killed before then leaves the old file. A
+  // data file that is a link is written where the link points, as in place.
+  boost::system::error_code ec;
+  const fs::path target = fs::is_symlink(filename, ec) ? fs::canonical(filename, ec) : fs::path(filename);
+  publishedName = ec ? filename : target.string();
+  // Hidden, unique, and no longer than a name the file system takes beside a long one.
+  const std::string base = fs::path(publishedName).filename().string().substr(0, 150);
+  creatingName =
+      (fs::path(publishedName).parent_path() / ("." + base + "." + boost::uuids::to_string(processUUID) + ".new")).string();
   try {
-    id.reset(H5Fcreate(filename.c_str(), H5F_ACC_TRUNC, fcpl, fapl), &H5Fclose);
+    id.reset(H5Fcreate(creatingName.c_str(), H5F_ACC_EXCL, fcpl, fapl), &H5Fclose);
   } catch (const Exception &ex) {
+    discardCreated();
     throw Exception(getPath(), ex.getMessage(), ex.getHDF5Errors());
   }
-  flushIntervalNs = intervalNanoseconds(defaultFlushInterval, getPath());
   nextFlushAt = later(coarseNanoseconds(), flushIntervalNs);
 }
 
@@ -484,6 +497,8 @@ void File::enableSWMR() {
     throw Exception(getPath(), "Switching the file " + filename +
                                    " to SWMR writing failed (an attribute still open, or the file cannot be written).",
                     Internal::hdf5ErrorStack());
+  // Its structure is written: under its own name from now on, before any reader comes in.
+  publish();
   Internal::ScopedLock lock(sharedData->mutex, this, "enableSWMR");
   trace("Set writerState=swmr and notify");
   if (!ownEntryLost())
@@ -505,6 +520,19 @@ void File::refresh() {
 
 namespace {
 std::atomic<bool> leftUnclosed{false};
+
+// HDF5 1.10 releases a file whose last writes fail at its close (a full disk) but keeps its
+// id, on the released memory; its exit handler closes that id again and crashes, in every
+// program that uses the library (a Python or Java host, an FMU's host). The id is taken out
+// of HDF5's table without a second release. Where that fails the file stays counted as left
+// unclosed (the runner then ends without HDF5's exit handler).
+// H5I_remove is HDF5's own (exported, not in its public headers): it takes an id out of the
+// table and gives back the object without releasing it.
+void forgetFailedFileID(hid_t fileID) {
+  if (H5Iis_valid(fileID) > 0 && !H5I_remove(fileID))
+    leftUnclosed.store(true);
+  H5Eclear2(H5E_DEFAULT);
+}
 }
 
 bool File::anyFileLeftUnclosed() { return leftUnclosed.load(); }
@@ -550,14 +578,46 @@ void File::close() {
   const hid_t fileID = id.getID();
   H5Iinc_ref(fileID);
   id.reset();
-  if (H5Fclose(fileID) < 0) {
-    leftUnclosed.store(true);
+  const bool closed = H5Fclose(fileID) >= 0;
+  if (!closed) {
     if (!failure)
       failure = std::make_exception_ptr(
           Exception(getPath(), "Closing the file " + filename + " failed.", Internal::hdf5ErrorStack()));
+    forgetFailedFileID(fileID);
   }
+  // A new file that was never published: a whole one takes its name now; one whose last
+  // writes failed is dropped, and the old file stays.
+  if (closed) {
+    try {
+      publish();
+    } catch (...) {
+      if (!failure)
+        failure = std::current_exception();
+    }
+  }
+  discardCreated();
   if (failure)
     std::rethrow_exception(failure);
+}
+
+void File::publish() {
+  if (creatingName.empty())
+    return;
+  trace("Rename " + creatingName + " to " + publishedName);
+  if (::rename(creatingName.c_str(), publishedName.c_str()) != 0) {
+    const int error = errno;
+    discardCreated();
+    throw Exception(getPath(), "Renaming the new file " + creatingName + " to " + publishedName +
+                                   " failed: " + std::strerror(error) + ".");
+  }
+  creatingName.clear();
+}
+
+void File::discardCreated() noexcept {
+  if (creatingName.empty())
+    return;
+  ::unlink(creatingName.c_str());
+  creatingName.clear();
 }
 
 void File::listenForRequest() {

@@ -99,7 +99,7 @@ public:
   // Attaches to the block and takes the role; blocks (without time-out, telling the user
   // on the Info stream what it waits for) as long as the role cannot be taken.
   // Writer: throws H5::Exception(filename, "The file <filename> is not writeable") when the
-  // data file cannot be opened for appending; truncates and creates the HDF5 file.
+  // data file cannot be opened for appending; creates the new HDF5 file (see enableSWMR).
   // Reader: opens the file for SWMR reading; a file that cannot be opened leaves the File
   // without HDF5 file (a warning says so), later accesses fail with the reason. Neither
   // role touches the process environment: HDF5's own file locking is switched off on the
@@ -119,7 +119,9 @@ public:
   // Reader: lets the tree see what the writer has flushed.
   void refresh() override;
   // Writer: switches the file to SWMR writing (attribute objects of the tree are dropped)
-  // and lets readers in.
+  // and lets readers in. The new file is made under a hidden temporary name beside the data
+  // file and takes the data file's name here (or at the close, when it is never switched):
+  // until then the old file stays whole, also for a writer that is killed.
   void enableSWMR() override;
 
   // Writer, called after every row: flushes the tree when a reader asked for it (and tells
@@ -170,6 +172,11 @@ private:
   friend class Internal::ScopedLock;
 
   void flushWholeFile();
+  // Writer: gives the new file, made under creatingName, the data file's name (a rename
+  // beside it); nothing once done. A failure removes the new file and throws.
+  void publish();
+  // Writer: removes a new file that never got the data file's name.
+  void discardCreated() noexcept;
   void openOrCreateShm();
   void openWriter();
   void openReader();
@@ -220,6 +227,11 @@ private:
   bool ownsWriterState{false}; // set writerState to writeRequest/active/swmr
   bool countedAsReader{false}; // counted in activeReaders
   bool entryLost{false};       // entry removed by another File's keep-alive
+
+  // Writer: the new file's temporary name (hidden, unique by processUUID) while it is not yet
+  // published under publishedName (the data file's name, or where a link there points).
+  std::string creatingName;
+  std::string publishedName;
 
   // Reader whose HDF5 file could not be opened: HDF5's account of it.
   bool openFailed{false};

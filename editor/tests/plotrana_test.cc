@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QStatusBar>
 #include <QTreeWidget>
+#include <csignal>
 #include <sstream>
 
 namespace bfs = boost::filesystem;
@@ -82,6 +83,43 @@ TEST(Plotrana, ARunningModelsColumnsAreListedPlottedAndFollowed) {
     std::ostringstream report;
     for (const char *name : {"FallingBody.jvkh5", "FallingBody.glmrh5"})
       H5::File::removeSharedMemory(bfs::path(dir.path()) / name, report);
+  }
+}
+
+// The program ended by SIGTERM or SIGINT ends as on a close: normally, its reader gone, and
+// with it (the last user) the file's shared-memory block.
+TEST(Plotrana, EndingSignalsCloseTheProgramAndItsSharedMemory) {
+  jorvak_test::TestDirectory dir("plotrana-");
+  const std::string name = dir.path() + "/ended.h5";
+  {
+    H5::File file(name, H5::File::write);
+    auto *data = file.createChildObject<H5::Group>("B")()->createChildObject<H5::VectorSerie<double>>("data")(2);
+    data->setColumnLabel({"time", "x"});
+    data->append({0.0, 1.0});
+  }
+  const bfs::path block = bfs::path("/dev/shm") / H5::File::createShmName(name);
+  for (const int sig : {SIGTERM, SIGINT}) {
+    QProcess program;
+    program.start(PLOTRANA_PROGRAM, {QString::fromStdString(name)});
+    ASSERT_TRUE(program.waitForStarted());
+    QElapsedTimer t;
+    t.start();
+    while (!bfs::exists(block) && t.elapsed() < 60000 && program.state() == QProcess::Running)
+      spin(50);
+    ASSERT_TRUE(bfs::exists(block)) << "signal " << sig << ": " << program.readAll().toStdString();
+    ::kill(static_cast<pid_t>(program.processId()), sig);
+    EXPECT_TRUE(program.waitForFinished(60000)) << "signal " << sig;
+    if (program.state() != QProcess::NotRunning) {
+      program.kill();
+      program.waitForFinished();
+    }
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "signal " << sig;
+    EXPECT_EQ(program.exitCode(), 0) << "signal " << sig;
+    EXPECT_FALSE(bfs::exists(block)) << "signal " << sig;
+    if (bfs::exists(block)) {
+      std::ostringstream report;
+      H5::File::removeSharedMemory(name, report);
+    }
   }
 }
 

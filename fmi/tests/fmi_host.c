@@ -23,16 +23,21 @@
  *   refused                   the co-simulation calls this FMU refuses
  *   nulls                     every call that reads or writes values, with a null in each
  *                             pointer argument in turn (counts of 1, or nx and ni)
+ *   filelimit FILE            no file of the process grows beyond the size FILE has now
+ *                             (a full disk; SIGXFSZ ignored)
  *   terminate, reset, free
  * Output: "log STATUS CATEGORY {INSTANCE} MESSAGE" per logger call, "fail FUNCTION STATUS" per call that
  * did not return fmiOK, "value VR X" per get, "time T" at the end of euler and cosim. */
 
 #include <dlfcn.h>
 #include <math.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "fmi/fmi1.h"
 
@@ -389,6 +394,21 @@ int main(int argc, char **argv) {
       check("fmiGetStringStatus", ((StatusOf)fn("fmiGetStringStatus"))(instance, fmiPendingStatus, &vr));
     } else if (strcmp(c, "nulls") == 0) {
       callWithNulls();
+    } else if (strcmp(c, "filelimit") == 0 && a + 1 < argc) {
+      /* A full disk from here on: no file of the process may grow beyond the size that
+       * FILE has now, and a write beyond fails (SIGXFSZ ignored). */
+      struct stat st;
+      struct rlimit limit;
+      if (stat(argv[++a], &st) != 0 || getrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        printf("filelimit failed %s\n", argv[a]);
+        return 2;
+      }
+      signal(SIGXFSZ, SIG_IGN);
+      limit.rlim_cur = (rlim_t)st.st_size;
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        printf("filelimit failed %s\n", argv[a]);
+        return 2;
+      }
     } else if (strcmp(c, "terminate") == 0) {
       check(cosim ? "fmiTerminateSlave" : "fmiTerminate", ((OfInstance)fn(cosim ? "fmiTerminateSlave" : "fmiTerminate"))(instance));
     } else if (strcmp(c, "reset") == 0) {

@@ -299,6 +299,22 @@ TEST_F(FMUTest, InstanceNeverFreedReleasesItsFilesAtExit) {
   EXPECT_EQ(second.rows, first.rows);
 }
 
+// A plot file that may not grow any more while the slave runs (a full disk): the rows that
+// the steps could not store make the termination fail with the file's name and the cause,
+// and the host ends normally, HDF5's exit handler included.
+TEST_F(FMUTest, FullDiskDuringTheStepsFailsTheTermination) {
+  const string out = *dir / "full-disk";
+  bfs::create_directories(out);
+  const HostRun r = host(flatCS(), "cs", {"instantiate", "-", "-", "init", "0", "-", "filelimit", "MassSpringDamper.jvkh5",
+                                          "cosim", "0.01", "300", "2", "terminate", "free"}, out);
+  ASSERT_TRUE(r.result.exited()) << "signal " << r.result.signal << ":\n" << r.result.output;
+  EXPECT_EQ(r.result.status, 0) << r.result.output;
+  ASSERT_FALSE(r.fails.empty()) << r.result.output;
+  EXPECT_EQ(r.fails.back(), "fmiTerminateSlave 3") << r.result.output;
+  EXPECT_TRUE(r.logged("MassSpringDamper.jvkh5")) << r.result.output;
+  EXPECT_TRUE(r.logged("File too large")) << r.result.output;
+}
+
 // Communication steps that are no multiple of the plot step: every step succeeds and the next
 // one starts where the last ended (the FMU checks the time to 1e-13).
 TEST_F(FMUTest, CoSimulationStepsOffThePlotGrid) {

@@ -85,6 +85,10 @@ void DynamicSystem::addNamedChild(ChildKind kind, vector<Child *> &list, Child *
 template <class Child, class Lookup>
 void DynamicSystem::addChild(vector<Child *> &list, Child *child, Lookup taken, const char *kind) {
   if (!child) throwError(string("No ") + kind + " given (a null pointer).");
+  // A container deletes its children: a child of two would be deleted twice.
+  if (const Element *owner = child->getParent())
+    throwError(string("The ") + kind + " \"" + child->getName() + "\" belongs to \"" + owner->getPath() +
+               "\" already; an element has one owner only.");
   if (child->getName().empty()) throwError("A empty object name is not allowed!");
   if (taken(child->getName()))
     throwError(string("DynamicSystem can only comprise one ") + kind + " by the name " + quoted(child->getName()));

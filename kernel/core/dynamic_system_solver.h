@@ -71,7 +71,14 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   ~DynamicSystemSolver() override;
 
   // ---- Initialisation -------------------------------------------------------------------
+  // Builds the system and creates its plot and visualisation files; once per system: a
+  // second call (also after a failed first) is refused with JorvakError, since it would
+  // create the files again while this system still writes them.
   void initialize();
+  // Closes the plot file and the visualisation data file where a run ends, both whatever
+  // the other's close did; throws the first failure (a last write that did not reach the
+  // disk, naming the file and the cause). The destructor only releases what is still open.
+  void closePlotFiles();
   void init(InitStage stage, const InitConfigSet &config) override;
   void initializeUsingXML(xercesc::DOMElement *element) override;
 
@@ -531,6 +538,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   double flushInterval;
   bool integratorExitRequest{false};
   bool truncateSimulationFiles{true};
+  bool initializeCalled{false};
   std::vector<DynamicSystem *> dynamicSystemList;
   std::vector<std::unique_ptr<Environment>> environments;
   JorvakEnvironment *jorvakEnvironment{nullptr};

@@ -446,6 +446,8 @@ void DynamicSystemSolver::writez(const string &fileName, bool formatH5) {
   if (formatH5) {
     H5::File file(fileName, H5::File::write);
     DynamicSystem::writez(&file);
+    // Closed here, checked: the last writes happen at the close (a full disk fails there).
+    file.close();
     return;
   }
   ofstream out(fileName);

@@ -108,6 +108,10 @@ vector<int> dependencyLevels(const vector<Element *> &elements) {
 } // namespace
 
 void DynamicSystemSolver::initialize() {
+  if (initializeCalled)
+    throwError("(DynamicSystemSolver::initialize): the system is already initialised; initialize() is refused a "
+               "second time (its plot files would be created again while this system writes them).");
+  initializeCalled = true;
   for (int stage = resolveStringRef; stage <= unknownStage; ++stage) {
     msg(Info) << "Initializing stage " << stage << "/" << unknownStage << " \"" << stageName(stage) << "\" "
               << endl;
@@ -165,6 +169,21 @@ void DynamicSystemSolver::initPlottingStage(const InitConfigSet &config) {
   }
 }
 
+void DynamicSystemSolver::closePlotFiles() {
+  exception_ptr failure;
+  auto close = [&failure](H5::File *file) {
+    if (!file) return;
+    try {
+      file->close();
+    } catch (...) {
+      if (!failure) failure = current_exception();
+    }
+  };
+  close(hdf5File.get());
+  if (glimraGrp) close(glimraGrp->getHDF5File().get());
+  if (failure) rethrow_exception(failure);
+}
+
 // Depth-first collection of one connected component of the dependency relation, in the
 // order of a recursion over the ascending entries of each adjacency list, with an
 // explicit stack (a long chain must not exhaust the call stack).
@@ -220,6 +239,18 @@ void DynamicSystemSolver::flattenTree() {
   const vector<int> levels = dependencyLevels(eleList);
   buildListOfDynamicSystems(dynamicSystemList);
   clearElementLists();
+  // The tree has let go of its elements: they are added to their new containers below,
+  // which take only elements that no container holds.
+  auto detach = [](auto &list) {
+    for (auto *e : list) e->setParent(nullptr);
+  };
+  detach(frmList);
+  detach(cntList);
+  detach(lnkList);
+  detach(crtList);
+  detach(iklnkList);
+  detach(obsrvList);
+  detach(objList);
 
   // New names are made of the kind and a number only: plain HDF5 and file names. Every
   // element is renamed before any is added: a rename marks the name indexes of the

@@ -61,7 +61,7 @@ TEST_F(FullDisk, ARunEndsWithStatusOneAndOneMessageNamingTheFile) {
     EXPECT_EQ(r.output.find("Warn:"), string::npos) << r.output;
     python(R"py(
 import glob, h5py, numpy as np
-assert not glob.glob(".*.part*"), glob.glob(".*.part*")
+assert not glob.glob(".*.part*") and not glob.glob(".*.new"), glob.glob(".*.part*") + glob.glob(".*.new")
 try:
     f = h5py.File("FallingBody.jvkh5", "r", swmr=True)
 except OSError:

@@ -479,6 +479,31 @@ assert d.shape[0] > 1 and np.all(np.diff(d[:, 0]) > 0), d.shape
   }
 }
 
+// A signal while the run makes its files: SIGTERM is handled as during the run (the run ends
+// at its start, by no signal); SIGKILL leaves the last run's files, or new files if it came
+// after they were made. Either way both data files open, and the next run writes them.
+TEST_F(Runner, SignalsWhileTheFilesAreMadeLeaveWholeFiles) {
+  string longRun = variant("falling_body", {{"<endTime>1</endTime>", "<endTime>1e5</endTime>"}});
+  ASSERT_EQ(runner({model("falling_body")}).status, 0);
+  for (int sig : {SIGTERM, SIGKILL}) {
+    ChildProcess child(RUNNER_PROGRAM, {longRun});
+    ASSERT_NE(child.waitFor("Initializing stage 2/3 \"plotting\"", 20000), "") << sig;
+    child.signal(sig);
+    RunResult r = child.finish();
+    if (sig == SIGTERM) {
+      EXPECT_EQ(r.signal, 0) << r.output;
+      EXPECT_NE(r.output.find("Jorvak: User exit request: Ask integrator to terminate!"), string::npos) << r.output;
+    }
+    python(R"py(
+import h5py
+for name in ["FallingBody.jvkh5", "FallingBody.glmrh5"]:
+    h5py.File(name, "r").close()
+)py");
+  }
+  // After the killed one (whose entry expires first).
+  EXPECT_EQ(runner({model("falling_body")}).status, 0);
+}
+
 // Interrupts that keep coming while the first is served (an impatient user) do not end the
 // process before its files are closed: afterwards they read as closed.
 TEST_F(Runner, RepeatedInterruptsLeaveTheFilesClosed) {

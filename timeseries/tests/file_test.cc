@@ -22,6 +22,8 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/uuid/uuid_io.hpp>
 #include "timeseries/tests/h5data_test_util.h"
+#include "timeseries/vector_serie.h"
+#include "testsupport/child_process.h"
 #include "timeseries/tests/message_capture.h"
 #include "testsupport/temp_directory.h"
 #include "timeseries/tests/settings_file.h"
@@ -330,19 +332,78 @@ TEST_F(SeriesFile, FullRegistryFailsTheConstructionAndGivesEverythingBack) {
   block->processesSize = realCount;
 }
 
-TEST_F(SeriesFile, WriterThatCannotCreateTheFileGivesItsRoleBack) {
-  { H5::File first(path, H5::File::write); }
-  // HDF5 refuses to truncate a file that this process holds open.
+// The new file is made beside the old one and takes its name when its structure is written:
+// an old file that this process still holds open (which HDF5 could not truncate) keeps its
+// content for that holder, and the name shows the new file from then on.
+TEST_F(SeriesFile, NewFileReplacesTheOldOneWhenItsStructureIsWritten) {
+  {
+    H5::File first(path, H5::File::write);
+    first.createChildObject<H5::VectorSerie<double>>("old")(1);
+  }
   hid_t held = H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
   ASSERT_GE(held, 0);
-  h5test::expectH5Error([&] { H5::File writer(path, H5::File::write); }, path,
-                        "Calling the HDF5 function failed (during reset).", "unable to truncate a file which is already open");
-  EXPECT_FALSE(fs::exists("/dev/shm/" + H5::File::createShmName(path))) << "detached and removed";
+  auto linkExists = [](hid_t f, const char *name) { return H5Lexists(f, name, H5P_DEFAULT) > 0; };
+  {
+    H5::File writer(path, H5::File::write);
+    EXPECT_EQ(writer.getSharedMemory()->writerState, H5::File::active);
+    EXPECT_EQ(writer.getSharedMemory()->shmUseCount, 1u);
+    writer.createChildObject<H5::VectorSerie<double>>("new")(1);
+    // Not yet published: the name is the old file's; the new one is a hidden file beside it.
+    hid_t old = H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
+    ASSERT_GE(old, 0);
+    EXPECT_TRUE(linkExists(old, "old"));
+    H5Fclose(old);
+    std::size_t hidden = 0;
+    for (const auto &e : fs::directory_iterator(dir.path()))
+      if (e.path().filename().string().rfind(".f.h5.", 0) == 0 && e.path().extension() == ".new")
+        ++hidden;
+    EXPECT_EQ(hidden, 1u);
+    writer.enableSWMR();
+    for (const auto &e : fs::directory_iterator(dir.path()))
+      EXPECT_NE(e.path().extension(), ".new") << e.path();
+  }
+  EXPECT_TRUE(linkExists(held, "old"));
   H5Fclose(held);
-  H5::File writer(path, H5::File::write);
-  EXPECT_EQ(writer.getSharedMemory()->writerState, H5::File::active);
-  EXPECT_EQ(writer.getSharedMemory()->shmUseCount, 1u);
-  EXPECT_EQ(writer.getSharedMemory()->processesSize, 1u);
+  hid_t now = H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
+  ASSERT_GE(now, 0);
+  EXPECT_TRUE(linkExists(now, "new"));
+  EXPECT_FALSE(linkExists(now, "old"));
+  H5Fclose(now);
+}
+
+// A writer killed while it makes its new file (its series created, not yet switched to SWMR
+// writing): the old file is still there, byte for byte, and opens.
+TEST_F(SeriesFile, WriterKilledWhileItMakesTheFileLeavesTheOldOne) {
+  {
+    H5::File first(path, H5::File::write);
+    auto *s = first.createChildObject<H5::VectorSerie<double>>("old")(2);
+    first.enableSWMR();
+    for (int r = 0; r < 5; ++r)
+      s->append({1.0 * r, 2.0 * r});
+  }
+  auto bytes = [this] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string before = bytes();
+  jorvak_test::ChildProcess child([this] {
+    H5::File writer(path, H5::File::write);
+    for (int k = 0; k < 20; ++k)
+      writer.createChildObject<H5::VectorSerie<double>>("s" + std::to_string(k))(3)->setColumnLabel({"a", "b", "c"});
+    writer.flush();
+    std::cout << "made" << std::endl;
+    pause();
+    return 0;
+  });
+  ASSERT_EQ(child.waitFor("made", 30000), "made");
+  child.signal(SIGKILL);
+  child.finish();
+  EXPECT_TRUE(bytes() == before);
+  hid_t old = H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
+  ASSERT_GE(old, 0);
+  EXPECT_GT(H5Lexists(old, "old", H5P_DEFAULT), 0);
+  EXPECT_EQ(H5Lexists(old, "s0", H5P_DEFAULT), 0);
+  H5Fclose(old);
 }
 
 TEST_F(SeriesFile, FileWhoseEntryWasTakenOutDoesNotUndoItsCountsTwice) {

@@ -90,11 +90,9 @@ TEST_P(FullDisk, TheFailureNamesTheFileAndTheProcessEndsNormally) {
     } catch (const std::exception &ex) {
       failure = ex.what();
     }
-    std::cout << "rows " << rows << "\nfailure " << failure << std::endl;
-    // HDF5 1.10 cannot release a file whose close failed, and its exit handler would crash
-    // on it: the programs end without it then.
-    if (H5::File::anyFileLeftUnclosed())
-      std::_Exit(0);
+    std::cout << "rows " << rows << "\nfailure " << failure << "\nleft unclosed "
+              << H5::File::anyFileLeftUnclosed() << std::endl;
+    // HDF5's exit handler runs: a host (Python, Java, an FMU's) cannot leave it out.
     std::exit(0);
   });
   ASSERT_TRUE(child.exited()) << "signal " << child.signal << ": " << child.output;
@@ -102,6 +100,7 @@ TEST_P(FullDisk, TheFailureNamesTheFileAndTheProcessEndsNormally) {
   EXPECT_NE(child.output.find("failure In element " + fn), std::string::npos) << child.output;
   EXPECT_NE(child.output.find("File too large"), std::string::npos) << child.output;
   EXPECT_EQ(child.output.find("HDF5-DIAG"), std::string::npos) << child.output;
+  EXPECT_NE(child.output.find("left unclosed 0\n"), std::string::npos) << child.output;
   if (moment == Moment::midRun) { // the rows stored before the limit, whole chunks
     EXPECT_NE(child.output.find("rows 20\n"), std::string::npos) << child.output;
   }

@@ -602,8 +602,9 @@ TEST(VectorSerie, ChunksThatCannotBeStoredAtTheEndAreWarnedOf) {
     for (auto at = text.find(failure); at != std::string::npos; at = text.find(failure, at + 1))
       ++count;
     std::cout << "warnings " << count << std::endl;
-    std::_Exit(0); // HDF5's clean-up would close the file it could not close
+    std::exit(0); // HDF5's clean-up runs: the file whose close failed is gone from it
   });
+  ASSERT_TRUE(child.exited()) << "signal " << child.signal << ": " << child.output;
   EXPECT_EQ(child.status, 0) << child.output;
   EXPECT_NE(child.output.find("warnings 1\n"), std::string::npos) << child.output;
 }

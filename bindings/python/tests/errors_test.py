@@ -71,5 +71,44 @@ class Errors(unittest.TestCase):
         self.assertIn("ImportError: numpy.core.multiarray failed to import", r.stderr)
 
 
+# A run onto a disk that fills (a file-size limit, SIGXFSZ ignored), in a process of its own:
+# at the start the plot file cannot take its series; in the middle its last rows cannot be
+# written, which the explicit close where the run ends reports.
+FULL_DISK = """
+import os, resource, signal, sys
+sys.path.insert(0, {support!r})
+import jorvak
+from binding_test_support import dopri5, falling_body
+os.chdir({where!r})
+signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+def limit(size):
+    resource.setrlimit(resource.RLIMIT_FSIZE, (size, resource.getrlimit(resource.RLIMIT_FSIZE)[1]))
+s, body = falling_body(jorvak)
+if {moment!r} == "start":
+    limit(6000)
+try:
+    s.initialize()
+    if {moment!r} == "middle":
+        limit(os.path.getsize("FallingBody.jvkh5"))
+    dopri5(jorvak, s, 1.0, 0.0005).integrate()
+    s.closePlotFiles()
+    print("no error")
+except MemoryError as e:
+    print("error", e)
+"""
+
+
+class FullDisk(unittest.TestCase):
+    def test_a_full_disk_is_an_error_and_the_interpreter_ends_normally(self):
+        support = os.path.dirname(os.path.abspath(__file__))
+        for moment in ("start", "middle"):
+            with self.subTest(moment), tempfile.TemporaryDirectory() as d:
+                script = FULL_DISK.format(support=support, where=d, moment=moment)
+                r = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=300)
+                self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+                self.assertIn("error ", r.stdout, r.stdout + r.stderr)
+                self.assertIn("FallingBody.jvkh5", r.stdout)
+                self.assertIn("File too large", r.stdout)
+
 if __name__ == "__main__":
     unittest.main()

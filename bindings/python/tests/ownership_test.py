@@ -74,5 +74,26 @@ class Ownership(TempDirTestCase):
         gc.collect()
 
 
+    def test_a_body_of_another_system_is_refused(self):
+        s, body = falling_body(jorvak)
+        other = jorvak.DynamicSystemSolver("Other")
+        with self.assertRaises(MemoryError) as cm:
+            other.addObject(body)
+        self.assertIn('The Object "Body" belongs to', str(cm.exception))
+        self.assertIsNone(other.getObject("Body", False))
+        del other, s, body
+        gc.collect()
+
+    def test_a_second_initialization_is_refused(self):
+        s, body = falling_body(jorvak)
+        s.initialize()
+        with self.assertRaises(MemoryError) as cm:
+            s.initialize()
+        self.assertIn("the system is already initialised", str(cm.exception))
+        dopri5(jorvak, s, 0.1, 0.05).integrate()
+        s.closePlotFiles()
+        del s, body
+        gc.collect()
+
 if __name__ == "__main__":
     unittest.main()

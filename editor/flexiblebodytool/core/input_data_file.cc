@@ -148,6 +148,9 @@ void writeInputDataFile(const FlexibleBodyToolState &state, const std::string &f
     {
       H5::File file(temporary, H5::File::write);
       writeDatasets(state, file);
+      // Closed here, checked: the last writes happen at the close, and a file whose close
+      // failed (a full disk) must not replace the old one.
+      file.close();
     }
     removeLockFileOf(temporary);
     boost::filesystem::rename(temporary, target);

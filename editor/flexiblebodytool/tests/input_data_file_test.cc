@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <map>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
 #include "editor/flexiblebodytool/core/flexible_body_tool_core.h"
 #include "editor/flexiblebodytool/core/input_data_file.h"
+#include "testsupport/child_process.h"
 #include "testsupport/python_reference.h"
 #include "testsupport/temp_directory.h"
 
@@ -183,6 +190,46 @@ TEST(InputDataFile, FailuresKeepTheOldFile) {
   const auto replaced = contentOf(file, {"mass"});
   EXPECT_EQ(replaced.values.at("mass"), std::vector<double>{7});
   EXPECT_EQ(replaced.datasets.count("damping_matrix"), 0u);
+}
+
+std::string bytesOf(const std::string &file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A disk that fills while the new file is written (a file-size limit, SIGXFSZ ignored), in
+// the middle of its datasets or only at its close, where the last metadata is written: the
+// write is an error, the old file stays byte for byte, no temporary file is left, and the
+// process ends normally, HDF5's exit handler included.
+TEST(InputDataFile, FullDiskKeepsTheOldFile) {
+  jorvak_test::TestDirectory dir("fbt-full-");
+  const std::string file = dir / "body.h5";
+  JorvakGUI::writeInputDataFile(handFilledState(true), file);
+  const std::string before = bytesOf(file);
+  ASSERT_FALSE(before.empty());
+  for (const long long limit : {static_cast<long long>(before.size()) / 2, static_cast<long long>(before.size()) - 1}) {
+    const auto child = jorvak_test::runInChild([&] {
+      std::signal(SIGXFSZ, SIG_IGN);
+      rlimit l{};
+      getrlimit(RLIMIT_FSIZE, &l);
+      l.rlim_cur = static_cast<rlim_t>(limit);
+      if (setrlimit(RLIMIT_FSIZE, &l) != 0) std::_Exit(2);
+      try {
+        JorvakGUI::writeInputDataFile(handFilledState(true), file);
+        std::cout << "no error" << std::endl;
+      } catch (const std::runtime_error &e) {
+        std::cout << "error " << e.what() << std::endl;
+      }
+      std::exit(0);
+    });
+    ASSERT_TRUE(child.exited()) << "limit " << limit << ", signal " << child.signal << ": " << child.output;
+    EXPECT_EQ(child.status, 0) << child.output;
+    EXPECT_NE(child.output.find("error " + file + ": the input data file could not be written"), std::string::npos)
+        << "limit " << limit << ": " << child.output;
+    EXPECT_TRUE(bytesOf(file) == before) << "limit " << limit;
+    for (const auto &e : boost::filesystem::directory_iterator(dir.path()))
+      EXPECT_EQ(e.path().filename().string().find(".writing-"), std::string::npos) << e.path();
+  }
 }
 
 } // namespace

@@ -109,6 +109,29 @@ TEST(DynamicSystemTest, NullChildrenAreRefused) {
   EXPECT_TRUE(sys.getObjects().empty());
 }
 
+// A container deletes its children: a child that another container holds is refused by a
+// second one (which would delete it twice), of every kind, and stays where it was.
+TEST(DynamicSystemTest, ChildrenOfAnotherContainerAreRefused) {
+  DynamicSystem first("First"), second("Second");
+  auto *object = new SizedObject("O", 1, 1);
+  auto *link = new PlainLink("L");
+  auto *group = new DynamicSystem("G");
+  auto *frame = new FixedRelativeFrame("F");
+  first.addObject(object);
+  first.addLink(link);
+  first.addGroup(group);
+  first.addFrame(frame);
+  const std::string owner = " belongs to \"" + first.getPath() + "\" already; an element has one owner only.";
+  EXPECT_EQ(errorOf([&] { second.addObject(object); }), "The Object \"O\"" + owner);
+  EXPECT_EQ(errorOf([&] { second.addLink(link); }), "The Link \"L\"" + owner);
+  EXPECT_EQ(errorOf([&] { second.addGroup(group); }), "The DynamicSystem \"G\"" + owner);
+  EXPECT_EQ(errorOf([&] { second.addFrame(frame); }), "The Frame \"F\"" + owner);
+  EXPECT_TRUE(second.getObjects().empty());
+  EXPECT_EQ(second.getGroup("G", false), nullptr);
+  EXPECT_EQ(object->getParent(), &first);
+  EXPECT_EQ(group->getParent(), &first);
+}
+
 // The look-ups by name follow a child renamed after it was added: its old name is free,
 // its new one taken.
 TEST(DynamicSystemTest, LookUpsFollowRenamedChildren) {

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <csignal>
 #include <fstream>
+#include <iostream>
 #include <sstream>
+#include <sys/resource.h>
 
 #include "kernel/bodies/frame.h"
 #include "kernel/constraints/constraint.h"
@@ -19,6 +21,7 @@
 #include "kernel/core/object_factory.h"
 #include "kernel/core/solver.h"
 #include "testsupport/allocation_counter.h"
+#include "testsupport/child_process.h"
 #include "testsupport/error_text.h"
 #include "testsupport/kernel_test_objects.h"
 #include "timeseries/file.h"
@@ -582,6 +585,33 @@ TEST_F(SystemSolverTest, HDF5StateFileRoundTrip) {
   EXPECT_EQ(sys->getState()(2), 3.0);
 }
 
+// A state file that the disk cannot take (a file-size limit, SIGXFSZ ignored): an error
+// that names the file and the cause, and the process ends normally.
+TEST_F(SystemSolverTest, HDF5StateFileOntoAFullDiskIsAnError) {
+  auto sys = makeSystem();
+  sys->addObject(new FallingPoint("P"));
+  sys->initialize();
+  sys->evalz0();
+  const auto child = jorvak_test::runInChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 1500;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(2);
+    try {
+      sys->writez("z.h5");
+      std::cout << "no error" << std::endl;
+    } catch (const std::exception &e) {
+      std::cout << "error " << e.what() << std::endl;
+    }
+    std::exit(0);
+  });
+  ASSERT_TRUE(child.exited()) << "signal " << child.signal << ": " << child.output;
+  EXPECT_EQ(child.status, 0) << child.output;
+  EXPECT_NE(child.output.find("error In element z.h5"), std::string::npos) << child.output;
+  EXPECT_NE(child.output.find("File too large"), std::string::npos) << child.output;
+}
+
 // Names become the plot and visualisation file names: a name that would leave the run
 // directory is refused.
 TEST_F(SystemSolverTest, SystemNameMustBeAPlainFileName) {
@@ -595,6 +625,29 @@ TEST_F(SystemSolverTest, SystemNameMustBeAPlainFileName) {
     }
   }
   EXPECT_FALSE(boost::filesystem::exists(dir.parent_path() / "evil.jvkh5"));
+}
+
+// A second initialisation would create the plot file again while the system writes it (and
+// wait for itself for ever): refused, after a good first one and after a failed one alike;
+// the files close where the run ends, checked, and a second close is nothing.
+TEST_F(SystemSolverTest, SecondInitializationIsRefused) {
+  for (const bool firstFails : {false, true}) {
+    auto sys = makeSystem(firstFails ? "bad/name" : "Twice", true);
+    sys->addObject(new FallingPoint("P"));
+    if (firstFails)
+      EXPECT_THROW(sys->initialize(), JorvakError);
+    else
+      sys->initialize();
+    try {
+      sys->initialize();
+      ADD_FAILURE() << "no error";
+    } catch (const JorvakError &e) {
+      EXPECT_NE(e.getErrorMessage().find("the system is already initialised"), std::string::npos) << e.getErrorMessage();
+    }
+    sys->closePlotFiles();
+    sys->closePlotFiles();
+  }
+  EXPECT_TRUE(boost::filesystem::exists("Twice.jvkh5"));
 }
 
 // A sub-system that plots under a parent that does not has no place for its groups.
