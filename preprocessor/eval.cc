@@ -113,8 +113,23 @@ bool tryDouble2Int(double x, int &n) {
   n = static_cast<int>(r);
   if (static_cast<long long>(n) != r)
     return false;
-  double d = fabs(x - n);
+  // Only a value that is that integer: a small number such as 1e-20 (a tolerance, a mass in
+  // other units) must keep its value when it is written out or handed to another language.
+  const double d = fabs(x - n);
+  return d == 0 || d <= fabs(static_cast<double>(n)) * 1e-17;
+}
+
+namespace {
+// A cast to int accepts what lies within 1e-17 of an integer: a computed count or index may
+// carry a rounding residue.
+bool nearInteger(double x, int &n) {
+  if (tryDouble2Int(x, n))
+    return true;
+  if (!isfinite(x) || fabs(x) >= 9.2e18 || static_cast<long long>(n) != llround(x))
+    return false;
+  const double d = fabs(x - n);
   return d <= n * 1e-17 || d <= 1e-17;
+}
 }
 
 PreserveCurrentDir::PreserveCurrentDir() : dir(bfs::current_path()) {}
@@ -255,7 +270,7 @@ string Eval::getStringRepresentation(const Value &) const {
 
 int Eval::cast_int(const Value &value) const {
   int n;
-  if (!tryDouble2Int(cast_double(value), n))
+  if (!nearInteger(cast_double(value), n))
     throw runtime_error("Cannot cast this value to int.");
   return n;
 }

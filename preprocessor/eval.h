@@ -53,8 +53,8 @@ class PLEXARY_EXPORT EvaluationInterrupted : public DOMEvalException {
     ~EvaluationInterrupted() noexcept override;
 };
 
-//! x is an integer (within 1e-17, absolute, or relative for positive n); n gets the rounded
-//! value unless x is infinite or NaN.
+//! x is the integer n: exactly, or within |n| * 1e-17 for |n| >= 1; n gets the rounded value
+//! unless x is infinite or NaN.
 PLEXARY_EXPORT bool tryDouble2Int(double x, int &n);
 
 //! Restores the working directory of its construction when it goes.

@@ -321,6 +321,34 @@ void Preprocess::overwriteParameters(DOMElement *paramEle, ParamSet &param_) {
   param_.clear();
 
   auto single = Eval::createEvaluator(eval->getName());
+  // A parameter that uses other parameters or an import fails alone but is no fault: it is
+  // evaluated again with what precedes it in scope, by a third evaluator made for the first
+  // such parameter, which then takes in each element up to the one asked about.
+  shared_ptr<Eval> scope;
+  DOMElement *outOfScope = paramEle->getFirstElementChild();
+  auto evaluatesInScope = [&](const DOMElement *asked) {
+    if (!scope)
+      scope = Eval::createEvaluator(eval->getName());
+    bool evaluated = false;
+    for (bool last = false; !last; outOfScope = outOfScope->getNextElementSibling()) {
+      last = outOfScope == asked;
+      const auto tag = wrapElement(outOfScope)->getTagName();
+      if (tag == PLEXARY % "evaluator")
+        continue;
+      try {
+        if (tag == PLEXARY % "import")
+          scope->addImport(Detail::textOf(wrapElement(outOfScope)->getFirstTextChild()), outOfScope);
+        else
+          scope->addParam(wrapElement(outOfScope)->getAttribute("name"), scope->eval(outOfScope));
+        evaluated = true;
+      } catch (const EvaluationInterrupted &) {
+        throw;
+      } catch (const DOMEvalException &) {
+        evaluated = false; // left out of scope; what uses it fails as well
+      }
+    }
+    return evaluated;
+  };
   for (DOMElement *p = paramEle->getFirstElementChild(); p; p = p->getNextElementSibling()) {
     // The language of the set (checked as the set is added): no parameter.
     if (wrapElement(p)->getTagName() == PLEXARY % "evaluator")
@@ -336,7 +364,7 @@ void Preprocess::overwriteParameters(DOMElement *paramEle, ParamSet &param_) {
       const string unit = wrapElement(p)->getAttribute("unit");
       if (!unit.empty() && Eval::units.count(unit) == 0)
         throw;
-      if (wrapElement(p)->getTagName() != PLEXARY % "import")
+      if (wrapElement(p)->getTagName() != PLEXARY % "import" && !evaluatesInScope(p))
         single->msg(Warn) << "The 'pv:" << wrapElement(p)->getTagName().second << "' parameter named '"
                           << wrapElement(p)->getAttribute("name")
                           << "' is not provided as overwritable parameter. Cannot evaluate this parameter." << endl;

@@ -5,12 +5,14 @@
 #include "xmlhelper/location_record.h"
 #include "xmlhelper/xpath_position.h"
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include <dlfcn.h>
@@ -53,8 +55,9 @@
 // They follow Xerces-C 3.2's own DOM classes (their headers come with the library, and its
 // parser links nodes the same way); another version needs these checked again. At run time
 // they are used only when the Xerces-C loaded is the one built for and, once at first use,
-// Xerces-C's own calls read what they make as they read their own (usable()); else, and when a
-// test asks for it, Xerces-C's calls do the work.
+// what is read here agrees with what Xerces-C's own calls made and Xerces-C's own calls read
+// what is made here as they read their own (usable()); else, and when a test asks for it,
+// Xerces-C's calls do the work.
 static_assert(XERCES_VERSION_MAJOR == 3 && XERCES_VERSION_MINOR == 2, "check the node links against this Xerces-C");
 
 using namespace xercesc;
@@ -563,12 +566,111 @@ bool loadedXercesIsTheBuiltOne() {
   return built == names + soname->d_un.d_val;
 }
 
-// Checked once, at first use.
+// The count of insertions and removals of a document of Xerces-C's own DOM.
+bool documentChangesRead(const DOMDocument *doc, int &changes) {
+  const auto *impl = dynamic_cast<const DOMDocumentImpl *>(doc);
+  if (!impl)
+    return false;
+  changes = impl->changes();
+  return true;
+}
+
+// The user data of a document of Xerces-C's own DOM, read as Xerces-C stores them: under the
+// document's own node part (a document node finds its owner by a run-time cast first).
+void *userDataOf(const DOMDocumentImpl *impl, const XMLCh *key) { return impl->getUserData(&impl->fNode, key); }
+
+const DOMDocumentImpl *ownDocument(const DOMDocument *doc) {
+  return typeid(*doc) == typeid(DOMDocumentImpl) ? static_cast<const DOMDocumentImpl *>(doc) : nullptr;
+}
+
+std::unique_ptr<DOMDocument, DOMNodeReleaser> checkDocument() {
+  DOMImplementation *impl = DOMImplementationRegistry::getDOMImplementation(u"");
+  return std::unique_ptr<DOMDocument, DOMNodeReleaser>(impl->createDocument(u"urn:check", u"r", nullptr));
+}
+
+// User data set by Xerces-C's own calls, on the document and under the same key on its
+// element, read back as the parser reference is read: the document's, nothing for another key
+// or once removed.
+bool userDataAgrees() {
+  try {
+    auto doc = checkDocument();
+    const DOMDocumentImpl *impl = ownDocument(doc.get());
+    if (!impl)
+      return false;
+    int mine = 0, elements = 0;
+    static const XMLCh key[] = u"PlexaryCheck", other[] = u"PlexaryOther";
+    doc->getDocumentElement()->setUserData(key, &elements, nullptr);
+    doc->setUserData(key, &mine, nullptr);
+    if (userDataOf(impl, key) != &mine || doc->getUserData(key) != &mine || userDataOf(impl, other))
+      return false;
+    doc->setUserData(key, nullptr, nullptr);
+    return !userDataOf(impl, key) && doc->getDocumentElement()->getUserData(key) == &elements;
+  } catch (...) {
+    return false;
+  }
+}
+
+// The change count read as the XPath memo reads it moves with every insertion and removal
+// that Xerces-C's own calls make, and not with a walk.
+bool changeCountAgrees() {
+  try {
+    auto doc = checkDocument();
+    int last = 0;
+    if (!documentChangesRead(doc.get(), last))
+      return false;
+    auto moved = [&] {
+      int now = last;
+      const bool read = documentChangesRead(doc.get(), now);
+      const bool changed = now != last;
+      last = now;
+      return read && changed;
+    };
+    DOMElement *root = doc->getDocumentElement();
+    DOMElement *a = doc->createElementNS(u"urn:check", u"a");
+    root->appendChild(a);
+    if (!moved())
+      return false;
+    DOMElement *b = doc->createElementNS(u"urn:check", u"b");
+    root->insertBefore(b, a);
+    if (!moved())
+      return false;
+    for (const DOMNode *n = root->getFirstChild(); n; n = n->getNextSibling())
+      n->getNodeName();
+    if (moved())
+      return false;
+    root->replaceChild(doc->createTextNode(u"t"), b)->release();
+    if (!moved())
+      return false;
+    root->removeChild(a)->release();
+    return moved();
+  } catch (...) {
+    return false;
+  }
+}
+
+std::atomic<SelfCheck> failingCheck{SelfCheck::none};
+std::atomic<bool> outcomeWithFailingCheck{false};
+
+// The checks in this order: those that only read come before those that write through the
+// layout (a layout that differs must not be written into).
+bool selfCheck(SelfCheck failing) {
+  const std::pair<SelfCheck, bool (*)()> checks[] = {
+      {SelfCheck::library, &loadedXercesIsTheBuiltOne}, {SelfCheck::userData, &userDataAgrees},
+      {SelfCheck::changeCount, &changeCountAgrees},     {SelfCheck::scannerLines, &scannerLinesAgree},
+      {SelfCheck::links, &linksAgreeWithPublicAPI},     {SelfCheck::types, &typesAgreeWithPublicAPI}};
+  for (const auto &[which, check] : checks)
+    if (which == failing || !check())
+      return false;
+  return true;
+}
+
+// Checked once, at first use (again when a test makes a check fail).
 bool usable() {
   if (publicCallsForced)
     return false;
-  static const bool agree =
-      loadedXercesIsTheBuiltOne() && linksAgreeWithPublicAPI() && typesAgreeWithPublicAPI() && scannerLinesAgree();
+  if (failingCheck.load() != SelfCheck::none)
+    return outcomeWithFailingCheck.load();
+  static const bool agree = selfCheck(SelfCheck::none);
   return agree;
 }
 
@@ -602,19 +704,16 @@ bool setSchemaType(DOMElement *e, const DOMTypeInfo *type) { return type && usab
 bool setSchemaType(DOMAttr *a, const DOMTypeInfo *type) { return type && usable() && giveType(a, type); }
 
 void *documentUserData(const DOMDocument *doc, const XMLCh *key) {
-  if (usable() && typeid(*doc) == typeid(DOMDocumentImpl)) {
-    const auto *impl = static_cast<const DOMDocumentImpl *>(doc);
-    return impl->getUserData(&impl->fNode, key);
-  }
+  if (const DOMDocumentImpl *impl = usable() ? ownDocument(doc) : nullptr)
+    return userDataOf(impl, key);
   return doc->getUserData(key);
 }
 
-bool documentChanges(const DOMDocument *doc, int &changes) {
-  const auto *impl = usable() ? dynamic_cast<const DOMDocumentImpl *>(doc) : nullptr;
-  if (!impl)
-    return false;
-  changes = impl->changes();
-  return true;
+bool documentChanges(const DOMDocument *doc, int &changes) { return usable() && documentChangesRead(doc, changes); }
+
+void failSelfCheck(SelfCheck which) {
+  outcomeWithFailingCheck = which != SelfCheck::none && selfCheck(which);
+  failingCheck = which;
 }
 
 DOMElement *importWithEmbedPIs(DOMDocument *doc, DOMElement *root) {

@@ -34,6 +34,19 @@ struct PublicXercesCallsOnly {
     PublicXercesCallsOnly &operator=(const PublicXercesCallsOnly &) = delete;
 };
 
+//! The parts of the check at first use, for tests.
+enum class SelfCheck { none, library, userData, changeCount, scannerLines, links, types };
+//! For tests: the check made again with `which` failing, its outcome in force until the next
+//! call; with SelfCheck::none the outcome of the check at first use is in force again.
+PLEXARYHELPER_EXPORT void failSelfCheck(SelfCheck which);
+//! One part of the check failing, while it lives.
+struct FailingSelfCheck {
+    explicit FailingSelfCheck(SelfCheck which) { failSelfCheck(which); }
+    ~FailingSelfCheck() { failSelfCheck(SelfCheck::none); }
+    FailingSelfCheck(const FailingSelfCheck &) = delete;
+    FailingSelfCheck &operator=(const FailingSelfCheck &) = delete;
+};
+
 //! The place of the scanner of `parser` in its text (line and column) while a callback of its
 //! parse runs; null where the internals are not used (no public call gives it).
 PLEXARYHELPER_EXPORT const XERCES_CPP_NAMESPACE::Locator *scannerLocator(const XERCES_CPP_NAMESPACE::AbstractDOMParser *parser);

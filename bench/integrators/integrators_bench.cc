@@ -6,8 +6,11 @@
 // grid times), the set-up and the restarts.
 //
 // Counters: "steps" of the run, "time_per_step" the run's time per step (seconds).
+//
+// coSimulationSpan: DOPRI5 over 100 s whole and in communication steps of 0.01 s (below).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -192,5 +195,41 @@ template <class I> void perRhs(benchmark::State &state) {
 }
 BENCHMARK_TEMPLATE(perRhs, Jorvak::DOPRI5Integrator)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(perRhs, Jorvak::BoostOdeintDOS<Jorvak::BoostOdeintHelper::RKDOPRI5>)->Unit(benchmark::kMicrosecond);
+
+// DOPRI5 at its default tolerances over 100 s with a row every 0.01 s, as a runner integrates
+// (whole) and as a co-simulation steps it (piecewise: preIntegrate, a subIntegrate every
+// 0.01 s, postIntegrate). Counters: "rhs_per_s" and "time_per_s", the right-hand sides and
+// the time per simulated second; piecewise time_per_s over whole time_per_s is the cost of the
+// communication steps.
+constexpr double span = 100, communicationStep = 0.01;
+
+void perSimulatedSecond(benchmark::State &state, long rhs) {
+  state.counters["rhs_per_s"] = static_cast<double>(rhs) / span;
+  state.counters["time_per_s"] =
+      benchmark::Counter(span * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void coSimulationSpan(benchmark::State &state, bool piecewise) {
+  auto s = chainSystem();
+  Jorvak::DOPRI5Integrator integ;
+  integ.setSystem(s.get());
+  integ.setEndTime(span);
+  integ.setPlotStepSize(communicationStep);
+  const int steps = static_cast<int>(std::lround(span / communicationStep));
+  long rhs = 0;
+  for (auto _ : state) {
+    const long before = s->evaluations;
+    if (piecewise) {
+      integ.preIntegrate();
+      for (int k = 1; k <= steps; ++k) integ.subIntegrate(k * communicationStep);
+      integ.postIntegrate();
+    } else
+      integ.integrate();
+    rhs = s->evaluations - before;
+  }
+  perSimulatedSecond(state, rhs);
+}
+BENCHMARK_CAPTURE(coSimulationSpan, DOPRI5_whole, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(coSimulationSpan, DOPRI5_piecewise, true)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "kernel/integrators/dense_output_integrators.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "kernel/core/dynamic_system_solver.h"
@@ -106,14 +108,38 @@ ExplicitDenseOutputIntegrator *ExplicitDenseOutputIntegrator::self(const int *ip
   return me;
 }
 
+namespace {
+// Thrown at the first stage of the code's step after one that went past the stop time: the
+// code has chosen that step's size by then, and returns with it.
+struct StepAhead {};
+}
+
 void ExplicitDenseOutputIntegrator::fzdot(const int *, const double *t, const double *z, double *zd, double *,
                                         int *ipar) {
-  self(ipar)->system->evalzd(*t, z, zd);
+  ExplicitDenseOutputIntegrator *me = self(ipar);
+  if (me->clipped) {
+    // The stage lies at the step's start plus its node times the step size.
+    me->nextStepSize = (*t - me->stepAheadEnd) / me->firstStageNode();
+    throw StepAhead();
+  }
+  me->system->evalzd(*t, z, zd);
 }
 
 void ExplicitDenseOutputIntegrator::stepDone(int *ipar, double told, double t, const double *y,
                                              const DenseOutput &dense, int *irtrn) {
   ExplicitDenseOutputIntegrator *me = self(ipar);
+  if (t > me->pieceEnd) {
+    if (me->clipStep(told, dense)) {
+      *irtrn = -1;
+      me->interruptRequested = true;
+    } else {
+      // The code goes on to choose its next step and is stopped at that step's first stage.
+      me->clipped = true;
+      me->stepAheadEnd = t;
+      me->pieceEnd = std::numeric_limits<double>::infinity();
+    }
+    return;
+  }
   // The flat right-hand side leaves the system's state alone: the step's end is set here, where
   // the element-wise one leaves the state of its last evaluation.
   if (me->system->hasLeanEvaluation()) {
@@ -154,6 +180,11 @@ struct ExplicitDenseOutputIntegrator::Run {
   double h{0}, t{0};
   int ipar[2]{};
   CodeCall call{};
+  // Piecewise: the code's last step ended at t, past the stop time the system was left at
+  // (leftTime, with leftState); its dense output still holds.
+  bool ahead{false};
+  double leftTime{0};
+  std::vector<double> leftState, pieceState;
   void setInitialStep(const Code &cd, double dt0) {
     if (cd.initialStepSlot)
       work[cd.initialStepSlot - 1] = dt0;
@@ -189,6 +220,9 @@ void ExplicitDenseOutputIntegrator::preIntegrate() {
   r->savedRTol.assign(rTol.begin(), rTol.end());
   r->work.assign(cd.lwork(n), 0.0);
   r->iwork.assign(cd.liwork(n), 0);
+  r->leftState.assign(n, 0.0);
+  r->pieceState.assign(n, 0.0);
+  lastCoefficients = nullptr;
   if (dtMax > 0) r->work[cd.maxStepSlot - 1] = dtMax;
   r->setInitialStep(cd, dt0);
   r->iwork[0] = maxSteps;
@@ -224,33 +258,133 @@ void ExplicitDenseOutputIntegrator::subIntegrate(double tStop) {
 
 void ExplicitDenseOutputIntegrator::postIntegrate() { run.reset(); }
 
+void ExplicitDenseOutputIntegrator::restartSubIntegration() {
+  if (run) run->ahead = false;
+}
+
+void ExplicitDenseOutputIntegrator::placeSystem(double t, const double *z) {
+  DynamicSystemSolver &s = *system;
+  s.setTime(t);
+  double *state = s.getState().begin();
+  for (int i = 0, n = s.getzSize(); i < n; ++i) state[i] = z[i];
+  s.resetUpToDate();
+}
+
+void ExplicitDenseOutputIntegrator::leaveAhead(double tStop) {
+  Run &r = *run;
+  placeSystem(tStop, r.pieceState.data());
+  r.leftTime = tStop;
+  r.leftState = r.pieceState;
+  r.ahead = true;
+}
+
+bool ExplicitDenseOutputIntegrator::clipStep(double told, const DenseOutput &dense) {
+  Run &r = *run;
+  dense(pieceEnd, r.pieceState.data());
+  placeSystem(pieceEnd, r.pieceState.data());
+  return acceptedStep(told, pieceEnd, r.pieceState.data(), dense);
+}
+
+bool ExplicitDenseOutputIntegrator::finishStepAhead(double tStop) {
+  // The code's dense output of its last step, read after it returned.
+  class Kept final : public DenseOutput {
+   public:
+    explicit Kept(const ExplicitDenseOutputIntegrator &me_) : me(me_) {}
+    void operator()(double x, double *z) const override { me.denseAfterReturn(x, z); }
+
+   private:
+    const ExplicitDenseOutputIntegrator &me;
+  } kept(*this);
+  DynamicSystemSolver &s = *system;
+  Run &r = *run;
+  const double from = s.getTime();
+  if (from >= tStop - epsroot) return true;
+  r.ahead = false;
+  bool interrupt;
+  if (r.t > tStop) {
+    kept(tStop, r.pieceState.data());
+    placeSystem(tStop, r.pieceState.data());
+    interrupt = acceptedStep(from, tStop, r.pieceState.data(), kept);
+    if (!interrupt) {
+      leaveAhead(tStop);
+      return true;
+    }
+  } else {
+    placeSystem(r.t, r.z.data());
+    interrupt = acceptedStep(from, r.t, r.z.data(), kept);
+    // The code goes on from the end of its step.
+    if (!interrupt) placeSystem(r.t, r.z.data());
+  }
+  if (interrupt) {
+    // An event or a projection changed the system: the code starts again from it.
+    if (rootFound) {
+      takeStopVectorAfterEvent();
+      r.setInitialStep(code(), dt0);
+    }
+    r.t = s.getTime();
+    for (int i = 0, n = r.call.n; i < n; ++i) r.z[i] = s.getState().e(i);
+  }
+  return false;
+}
+
 void ExplicitDenseOutputIntegrator::advance(double tStop, bool piecewise) {
   const Code &cd = code();
   DynamicSystemSolver &s = sys();
   Run &r = *run;
   const int n = r.call.n;
-  if (piecewise) {
-    // Afresh from the system as it is: the caller may have set its state since.
+  // Piecewise, a code that keeps its dense output integrates towards endTime with its steps
+  // clipped at tStop; one that does not is stopped at tStop.
+  const bool goesOn = piecewise && keepsDenseOutput();
+  pieceEnd = std::numeric_limits<double>::infinity();
+  clipped = false;
+  if (goesOn && r.ahead && s.getTime() == r.leftTime &&
+      std::equal(r.leftState.begin(), r.leftState.end(), s.getState().begin())) {
+    if (finishStepAhead(tStop)) return;
+  } else if (piecewise) {
+    // Afresh from the system as it is: the caller may have set its state since. The code
+    // keeps its last step size.
+    r.ahead = false;
     r.t = s.getTime();
     for (int i = 0; i < n; ++i) r.z[i] = s.getState().e(i);
   }
   codeEnd = tStop;
+  if (goesOn) {
+    codeEnd = std::max(tStop, endTime);
+    pieceEnd = tStop;
+  }
   while (r.t < tStop - epsroot) {
     interruptRequested = false;
-    int idid;
+    int idid = 0;
+    bool stoppedAhead = false;
     {
       ToleranceRestore restore(aTol, rTol, r.savedATol, r.savedRTol);
-      idid = call(r.call);
+      try {
+        idid = call(r.call);
+      } catch (const StepAhead &) {
+        stoppedAhead = true;
+      }
     }
     afterCall();
-    if (idid < 0 && !(cd.minusOneOnInterrupt && idid == -1 && interruptRequested))
+    if (stoppedAhead) {
+      // Its state is that of the end of the step past tStop, its next step the one chosen.
+      r.t = stepAheadEnd;
+      r.setInitialStep(cd, nextStepSize);
+    } else if (idid < 0 && !(cd.minusOneOnInterrupt && idid == -1 && interruptRequested))
       throw IntegrationFailure(this, cd.name, "idid", idid, r.t);
+    if (clipped) {
+      // The code's step went past tStop: the system is left there, the code ahead.
+      clipped = false;
+      pieceEnd = std::numeric_limits<double>::infinity();
+      leaveAhead(tStop);
+      return;
+    }
     if (rootFound) {
       takeStopVectorAfterEvent();
       r.setInitialStep(cd, dt0);
     }
     if (piecewise && !interruptRequested) {
       // The code reached tStop; the plot rows of its last step left the system at their times.
+      pieceEnd = std::numeric_limits<double>::infinity();
       s.setTime(r.t);
       double *state = s.getState().begin();
       for (int i = 0; i < n; ++i) state[i] = r.z[i];
@@ -271,6 +405,7 @@ void ExplicitDenseOutputIntegrator::dormandPrincePlot(double *told, double *t, d
   auto eval = [](int i, double x, const double *coef, int, const int *clist, int ndc) {
     return contd(&i, &x, coef, clist, &ndc);
   };
+  self(ipar)->lastCoefficients = con;
   stepDone(ipar, *told, *t, y, slicedDenseOutput(eval, con, icomp, *nd, *n, slices, buf, slices, all), irtrn);
 }
 
@@ -301,6 +436,11 @@ void DOPRI5Integrator::plot(int *, double *told, double *t, double *y, int *n, d
 }
 
 int DOPRI5Integrator::call(CodeCall &c) { return callDormandPrince(dopri5_, &DOPRI5Integrator::plot, c); }
+
+// The coefficients stay in the work array and the step in the code's record until its next call.
+void DOPRI5Integrator::denseAfterReturn(double x, double *z) const {
+  rk::contd5All(x, lastCoefficients, system->getzSize(), z);
+}
 
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, DOPRI5Integrator)
 

@@ -5,9 +5,15 @@
 // integrates the system's state z; after every accepted step it calls the wrapper's step
 // callback (RootFindingIntegrator::acceptedStep), and integrate restarts the code from
 // the system's time and state after every return until endTime is reached. Piecewise, each
-// subIntegrate starts the code afresh from the system up to its stop time.
+// subIntegrate starts the code afresh from the system up to its stop time; a code whose dense
+// output of its last step outlives its return (DOPRI5) instead integrates towards endTime and
+// goes on across the stop times: a step that ends past the stop time is handled up to it, the
+// system is left there from the dense output, and the next subIntegrate takes up the rest of
+// that step and calls the code again from the step's end with its last step size, as long as
+// the system is still where it was left and restartSubIntegration was not called.
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +35,7 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public RootFindingIntegrator
   void preIntegrate() override;
   void subIntegrate(double tStop) override;
   void postIntegrate() override;
+  void restartSubIntegration() override;
   bool runsPiecewise() const override { return true; }
 
   void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= tol; }
@@ -76,6 +83,16 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public RootFindingIntegrator
   virtual int call(CodeCall &c) = 0;
   // Called after each return of the code, before the restart bookkeeping.
   virtual void afterCall() {}
+  // Whether the dense output of the code's last accepted step outlives its return (else a
+  // piecewise run stops the code at each stop time), and that output at x (all n components
+  // into z), valid until the code's next call.
+  virtual bool keepsDenseOutput() const { return false; }
+  // The node of the first stage the code evaluates in a step (c2 of its tableau).
+  virtual double firstStageNode() const { return 0; }
+  virtual void denseAfterReturn(double x, double *z) const {
+    (void)x;
+    (void)z;
+  }
 
   // Runs the step callback for the wrapper found in ipar; sets *irtrn to -1 and records the
   // request when the code must return.
@@ -107,6 +124,9 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public RootFindingIntegrator
   int maxSteps{2000000000};
   double dtMax{0};
   bool interruptRequested{false};
+  // The coefficients of the dense output of the last step of a Dormand-Prince code (in its
+  // work array; null before the first step).
+  const double *lastCoefficients{nullptr};
 
  private:
   void checkAndPrepare(int n, std::vector<double> &z);
@@ -115,6 +135,22 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public RootFindingIntegrator
   std::unique_ptr<Run> run;
   // Calls the code from the run's time until tStop; piecewise, the system is left at tStop.
   void advance(double tStop, bool piecewise);
+  // Piecewise with a code that goes on across the stop times: the rest of the step the code
+  // took past the last stop time, up to tStop at most. Returns whether the piece is done.
+  bool finishStepAhead(double tStop);
+  // In the step callback, a step that ends past the stop time: handled up to the stop time.
+  // Returns whether the code must return for another reason (an event, a projection).
+  bool clipStep(double told, const DenseOutput &dense);
+  // Leaves the system at the stop time with the state of the dense output there, the code ahead.
+  void leaveAhead(double tStop);
+  void placeSystem(double t, const double *z);
+  // The stop time a step of the code is clipped at (infinite: none).
+  double pieceEnd{std::numeric_limits<double>::infinity()};
+  // A step was clipped: the code is stopped at the first stage of its next step, whose size
+  // is taken from it; the clipped step ended at stepAheadEnd.
+  bool clipped{false};
+  double stepAheadEnd{0};
+  double nextStepSize{0};
 };
 
 class JORVAK_EXPORT DOPRI5Integrator : public ExplicitDenseOutputIntegrator {
@@ -128,6 +164,9 @@ class JORVAK_EXPORT DOPRI5Integrator : public ExplicitDenseOutputIntegrator {
  protected:
   const Code &code() const override;
   int call(CodeCall &c) override;
+  bool keepsDenseOutput() const override { return true; }
+  double firstStageNode() const override { return 0.2; }
+  void denseAfterReturn(double x, double *z) const override;
 };
 
 class JORVAK_EXPORT DOP853Integrator : public ExplicitDenseOutputIntegrator {

@@ -8,10 +8,14 @@ Usage: check_schema_types.py <schema build directory> <measurement.xml>
 - Every unit attribute is typed by a unit type of the Plexary namespace (no free text), and
   those types hold the units of the measurement list: pv:unit all of them, pv:MUnit exactly
   those of the measure M.
+- Values that have no dimension (friction and restitution coefficients, Poisson's ratio, the
+  scale factors of the tyre laws) are of a dimensionless type, so that a unit of a length or a
+  time is refused on them instead of converting them.
 Prints one line per fault and exits with status 1 when there is any.
 """
 
 import os
+import re
 import sys
 import xml.etree.ElementTree as ET
 
@@ -58,6 +62,20 @@ def check_unit_attributes(path, tree, ns, faults):
             faults.append("%s: attribute unit of type %s is not a unit type" % (path, a.get("type")))
 
 
+DIMENSIONLESS = re.compile(r"^(frictionCoefficient|restitutionCoefficient|poissonsRatio|scaleFactor(For)?[A-Z]\w*)$")
+
+
+def check_dimensionless_values(path, tree, ns, faults):
+    for e in tree.iter(XS + "element"):
+        name, type_ = e.get("name"), e.get("type")
+        if name is None or type_ is None or not DIMENSIONLESS.match(name):
+            continue
+        uri, local = resolve(type_, ns)
+        if not (uri.endswith("/Plexary") and local.startswith("dimensionless")):
+            faults.append("%s: element %s of type %s has no dimension but takes units of any quantity"
+                          % (path, name, type_))
+
+
 def check_unit_types(path, tree, measurement, faults):
     table = ET.parse(measurement).getroot()
     measures = {m.get("name"): [u.get("name") for u in m] for m in table}
@@ -82,6 +100,7 @@ def main(directory, measurement):
         tree, ns = ET.parse(path), prefixes(path)
         check_references(path, tree, ns, faults)
         check_unit_attributes(path, tree, ns, faults)
+        check_dimensionless_values(path, tree, ns, faults)
         if tree.getroot().get("targetNamespace", "").endswith("/Plexary"):
             check_unit_types(path, tree, measurement, faults)
     if found == 0:

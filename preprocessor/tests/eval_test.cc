@@ -24,7 +24,10 @@ TEST(Eval, TryDouble2Int) {
       bool result;
       int n;
   } cases[] = {
-    {2.0, true, 2}, {2.5, false, 3}, {-2.5, false, -3}, {1e-18, true, 0}, {-7, true, -7}, {3.0000000001, false, 3},
+    {2.0, true, 2},    {2.5, false, 3},    {-2.5, false, -3}, {-7, true, -7}, {3.0000000001, false, 3},
+    {2 + 1e-16, true, 2}, {0.0, true, 0},  {-0.0, true, 0},
+    // Near 0 only 0 itself: a small value is no rounding residue of an integer.
+    {1e-18, false, 0}, {1e-20, false, 0}, {-1e-17, false, 0},
   };
   for (auto &c : cases) {
     int n = 99;
@@ -49,6 +52,9 @@ TEST(Eval, CodeStringAndCasts) {
   EXPECT_EQ(e->cast<CodeString>(e->create<double>(1.0 / 3)), "0.3333333333333333");
   EXPECT_EQ(e->cast<CodeString>(e->create<double>(1e20)), "1e+20");
   EXPECT_EQ(e->cast<int>(e->eval("7")), 7);
+  // A cast to int still takes a rounding residue around an integer.
+  EXPECT_EQ(e->cast<int>(e->create<double>(1e-18)), 0);
+  EXPECT_EQ(e->cast<int>(e->create<double>(-1e-17)), 0);
   try {
     e->cast<int>(e->eval("3.0000000001"));
     ADD_FAILURE();
@@ -75,6 +81,29 @@ TEST(Eval, ParameterScopes) {
     e->addParam("d", e->create<double>(4));
   }
   EXPECT_EQ(e->cast<double>(e->eval("d")), 4);
+}
+
+// A Python evaluator is handed an int only for a value that is one: a tiny number keeps its
+// value (and its type), in a value made here and in a number written in the model.
+TEST(Eval, PythonGetsAnIntOnlyForAnInteger) {
+  auto e = Eval::createEvaluator("python");
+  struct Case {
+      double x;
+      const char *text, *type;
+  } cases[] = {
+    {1e-20, "1e-20", "float"}, {1e-17, "1e-17", "float"}, {2 + 1e-16, "2.0000000000000001", "int"},
+    {3.0, "3.0", "int"},
+    {-1e-30, "-1e-30", "float"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    e->addParam("x", e->create<double>(c.x));
+    EXPECT_EQ(e->cast<string>(e->eval("type(x).__name__")), c.type);
+    EXPECT_EQ(e->cast<double>(e->eval("x")), c.x);
+    e->addParam("y", e->eval(c.text));
+    EXPECT_EQ(e->cast<string>(e->eval("type(y).__name__")), c.type);
+    EXPECT_EQ(e->cast<double>(e->eval("y")), c.x);
+  }
 }
 
 TEST(Eval, Registry) {

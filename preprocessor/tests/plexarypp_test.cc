@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -201,6 +202,33 @@ TEST_F(Plexarypp, XmlflatCountsFromOneAndHasNoNames) {
   r = preprocess(project("xmlflat", R"(<pv:Embed href="body.jvkmx"/>)"));
   ASSERT_EQ(r.status, 0) << r.output;
   checkSchema("flat.jvkx");
+}
+
+// A scalar is written as an integer only when it is one: a tiny value keeps its value in the
+// flat file, with the Python and with the Octave evaluator.
+TEST_F(Plexarypp, TinyScalarsAreWrittenAsTheyAre) {
+  struct Case {
+      const char *value;
+      double written;
+      bool integer; // written as an integer
+  } cases[] = {{"1e-20", 1e-20, false}, {"1e-17", 1e-17, false}, {"-1e-30", -1e-30, false},
+               {"2 + 1e-16", 2, true},  {"3.0", 3, true}};
+  for (const char *evaluator : {"python", "octave"})
+    for (const Case &c : cases) {
+      SCOPED_TRACE(string(evaluator) + " " + c.value);
+      unlink("flat.jvkx");
+      RunResult r = preprocess(project(evaluator, body("B", "[0]", "m", evaluator == string("python") ? pyInertia : "eye(3)"),
+                                       string(R"(<pv:scalarParameter name="m">)") + c.value + "</pv:scalarParameter>"));
+      ASSERT_EQ(r.status, 0) << r.output;
+      const string flat = jorvak_test::readFile("flat.jvkx");
+      const size_t at = flat.find("<mass>");
+      ASSERT_NE(at, string::npos) << flat;
+      const string text = flat.substr(at + 6, flat.find('<', at + 6) - at - 6);
+      if (c.integer)
+        EXPECT_EQ(text, to_string(static_cast<int>(c.written)));
+      else
+        EXPECT_NEAR(stod(text), c.written, 1e-15 * fabs(c.written)) << text;
+    }
 }
 
 // Mass on a spring (unloaded length 1): parameters m, k = 4 m and the displacement x0 =
@@ -403,6 +431,39 @@ TEST_F(Plexarypp, UnitsOfTheElementsQuantity) {
     const string line = to_string(1 + count(text.begin(), text.begin() + at, '\n'));
     EXPECT_NE(r.output.find("project.jvkx:" + line + ": " + c.expected), string::npos) << r.output;
     EXPECT_FALSE(exists("flat.jvkx"));
+  }
+}
+
+// A value without dimension (here the restitution coefficient of the shipped bouncing ball)
+// takes only the units of no dimension: a length unit is refused at its line, not converted.
+TEST_F(Plexarypp, DimensionlessValuesTakeNoUnitOfAQuantity) {
+  const string model = jorvak_test::readFile(string(JORVAK_MODEL_DIR) + "/bouncing_ball.jorvak.xml");
+  const string from = "<restitutionCoefficient>0.5</restitutionCoefficient>";
+  const size_t at = model.find(from);
+  ASSERT_NE(at, string::npos);
+  const string line = to_string(1 + count(model.begin(), model.begin() + at, '\n'));
+  struct Case {
+      string to, expected;
+  } cases[] = {
+    {R"(<restitutionCoefficient unit="mm">500</restitutionCoefficient>)", "Error: value 'mm' not in enumeration"},
+    {R"(<restitutionCoefficient unit="s">0.5</restitutionCoefficient>)", "Error: value 's' not in enumeration"},
+    {R"(<restitutionCoefficient unit="%">50</restitutionCoefficient>)", from},
+    {R"(<restitutionCoefficient unit="-">0.5</restitutionCoefficient>)", from},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.to);
+    string text = model;
+    text.replace(at, from.size(), c.to);
+    unlink("flat.jvkx");
+    RunResult r = preprocess(text);
+    if (c.expected.compare(0, 6, "Error:") == 0) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.output.find("project.jvkx:" + line + ": " + c.expected), string::npos) << r.output;
+      EXPECT_FALSE(exists("flat.jvkx"));
+    } else {
+      ASSERT_EQ(r.status, 0) << r.output;
+      EXPECT_NE(jorvak_test::readFile("flat.jvkx").find(c.expected), string::npos);
+    }
   }
 }
 

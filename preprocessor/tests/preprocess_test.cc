@@ -488,29 +488,43 @@ TEST_F(Preprocessor, MistakesAreNamedAtTheirPlace) {
 }
 
 // Top-level parameters: overwritten by the caller's map, which afterwards holds every
-// parameter that evaluates on its own.
+// parameter that evaluates on its own. One that uses another parameter or an import is
+// computed from them (not overwritable) without a warning; only one that cannot be evaluated
+// before the Embed's repetitions (it uses the counter) is warned about.
 TEST_F(Preprocessor, OverwriteTopLevelParameters) {
-  auto param = make_shared<Preprocess::ParamSet>();
-  string out = flat(rootEmbed(R"(<pv:scalarParameter name="a">1</pv:scalarParameter>
+  for (const char *evaluator : {"python", "octave"}) {
+    SCOPED_TRACE(evaluator);
+    const bool py = evaluator == string("python");
+    auto param = make_shared<Preprocess::ParamSet>();
+    const string parameters = string(R"(<pv:scalarParameter name="a">1</pv:scalarParameter>
                                  <pv:scalarParameter name="b">2*a</pv:scalarParameter>
-                                 <pv:import>import math</pv:import>
-                                 <pv:scalarParameter name="c">3</pv:scalarParameter>)",
-                              model("python", R"(<Item x="a" n="b" idx="c"/>)")),
-                    param, [&param](Preprocess &pp) {
-                      (*param)["a"] = pp.getEvaluator()->create<double>(5);
-                      (*param)["z"] = pp.getEvaluator()->create<double>(9);
-                    });
-  EXPECT_NE(out.find(R"(idx="4" n="10" x="5")"), string::npos) << out;
-  string m = messages;
-  EXPECT_NE(m.find("Parameter 'a' overwritten with value 5"), string::npos) << m;
-  EXPECT_NE(m.find("Parameter 'z' not found and not overwritten"), string::npos) << m;
-  EXPECT_NE(m.find("The 'pv:scalarParameter' parameter named 'b' is not provided as overwritable parameter."),
-            string::npos)
-    << m;
-  EXPECT_EQ(m.find("parameter named ''"), string::npos) << m;
-  ASSERT_EQ(param->size(), 2u);
-  EXPECT_EQ(param->count("a"), 1u);
-  EXPECT_EQ(param->count("c"), 1u);
+                                 <pv:import>)") + (py ? "import math" : "'.'") + R"(</pv:import>
+                                 <pv:scalarParameter name="c">3</pv:scalarParameter>
+                                 <pv:scalarParameter name="d">)" + (py ? "math.floor(b + 0.5)" : "floor(b + 0.5)") + R"(</pv:scalarParameter>
+                                 <pv:scalarParameter name="e">d + c</pv:scalarParameter>
+                                 <pv:scalarParameter name="f">i + 1</pv:scalarParameter>)";
+    string out = flat(R"(<pv:Embed xmlns:pv="http://www.jorvak.org/Plexary" count="1" counterName="i"><pv:Parameter>)" +
+                          parameters + "</pv:Parameter>" + model(evaluator, R"(<Item x="a" n="b" fp="{e}"/>)") + "</pv:Embed>",
+                      param, [&param](Preprocess &pp) {
+                        (*param)["a"] = pp.getEvaluator()->create<double>(5);
+                        (*param)["z"] = pp.getEvaluator()->create<double>(9);
+                      });
+    EXPECT_NE(out.find(R"(fp="13" n="10" x="5")"), string::npos) << out;
+    string m = messages;
+    EXPECT_NE(m.find("Parameter 'a' overwritten with value 5"), string::npos) << m;
+    EXPECT_NE(m.find("Parameter 'z' not found and not overwritten"), string::npos) << m;
+    for (const char *name : {"b", "d", "e"})
+      EXPECT_EQ(m.find("parameter named '" + string(name) + "'"), string::npos) << m;
+    EXPECT_NE(m.find("The 'pv:scalarParameter' parameter named 'f' is not provided as overwritable parameter. "
+                     "Cannot evaluate this parameter."),
+              string::npos)
+      << m;
+    EXPECT_EQ(m.find("parameter named ''"), string::npos) << m;
+    EXPECT_EQ(param->count("a"), 1u);
+    EXPECT_EQ(param->count("c"), 1u);
+    for (const char *name : {"b", "d", "e", "f"})
+      EXPECT_EQ(param->count(name), 0u) << name;
+  }
 }
 
 // fromFile: the file named relative to the model file (with a partial evaluation), loaded

@@ -957,10 +957,11 @@ std::vector<std::string> typesOfAll(DOMDocument *doc) {
   return types;
 }
 
-// On a Xerces-C whose private classes cannot be read (forced here), the parser takes
-// Xerces-C's own calls: the same documents, location data and lines (from the offsets Xerces-C
-// gives, also after CR LF and CR line ends), the same types and derivations, the same errors
-// at the same lines.
+// On a Xerces-C whose private classes cannot be read (forced here, or when any one part of
+// the check at first use fails), the parser takes Xerces-C's own calls: the same documents,
+// location data and lines (from the offsets Xerces-C gives, also after CR LF and CR line ends),
+// the same types and derivations, the same parser reference and XPaths, the same errors at the
+// same lines.
 TEST_F(ParserTest, XercesCsOwnCallsGiveTheSameDocumentsTypesAndLines) {
   writeFile("ends.xml", "<?xml version='1.0' encoding='UTF-8'?>\r\n<Model xmlns='" + tns +
                             "'>\r\n  <Body name='b' scale='2'>\r<mass>1</mass>\n\n</Body>\r\n<Group name='g'><Other\r\n"
@@ -971,12 +972,24 @@ TEST_F(ParserTest, XercesCsOwnCallsGiveTheSameDocumentsTypesAndLines) {
       std::vector<EmbedDataMap> locations;
       std::vector<std::string> types;
       std::vector<bool> derived;
+      std::vector<std::string> xpaths;
       std::string refusal;
   };
   auto read = [](const std::string &file) {
     auto parser = DOMParser::create(bfs::path("catalog.xml"));
     auto doc = parser->parse(file);
     Read r;
+    EXPECT_EQ(Detail::getParser(doc.get()), parser);
+    // Asked twice, the second time with an element put in before the others: a count of
+    // changes that does not move would answer from the first walk.
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 1)
+        doc->getDocumentElement()->insertBefore(doc->createElementNS(X() % tns, u"Body"),
+                                                doc->getDocumentElement()->getFirstElementChild());
+      for (DOMElement *e : allElements(doc.get()))
+        r.xpaths.push_back(wrapElement(e)->getRootXPathExpression());
+    }
+    doc->getDocumentElement()->removeChild(doc->getDocumentElement()->getFirstElementChild())->release();
     DOMParser::serializeToString(doc.get(), r.text);
     r.locations = embedDataOfAll(doc.get());
     r.types = typesOfAll(doc.get());
@@ -997,17 +1010,30 @@ TEST_F(ParserTest, XercesCsOwnCallsGiveTheSameDocumentsTypesAndLines) {
   for (const char *file : {"main.xml", "ends.xml"}) {
     SCOPED_TRACE(file);
     const Read internals = read(file);
-    Read own;
+    auto expectSame = [&](const Read &own) {
+      EXPECT_EQ(own.text, internals.text);
+      EXPECT_EQ(own.locations, internals.locations);
+      EXPECT_EQ(own.types, internals.types);
+      EXPECT_EQ(own.derived, internals.derived);
+      EXPECT_EQ(own.xpaths, internals.xpaths);
+      EXPECT_EQ(own.refusal, internals.refusal);
+    };
     {
       Detail::PublicXercesCallsOnly publicCalls;
       EXPECT_FALSE(Detail::usesXercesInternals());
-      own = read(file);
+      expectSame(read(file));
     }
-    EXPECT_EQ(own.text, internals.text);
-    EXPECT_EQ(own.locations, internals.locations);
-    EXPECT_EQ(own.types, internals.types);
-    EXPECT_EQ(own.derived, internals.derived);
-    EXPECT_EQ(own.refusal, internals.refusal);
+    using Detail::SelfCheck;
+    for (SelfCheck check : {SelfCheck::library, SelfCheck::userData, SelfCheck::changeCount, SelfCheck::scannerLines,
+                            SelfCheck::links, SelfCheck::types}) {
+      SCOPED_TRACE(static_cast<int>(check));
+      {
+        Detail::FailingSelfCheck failing(check);
+        EXPECT_FALSE(Detail::usesXercesInternals());
+        expectSame(read(file));
+      }
+      EXPECT_TRUE(Detail::usesXercesInternals());
+    }
     EXPECT_NE(internals.refusal.find("bad.xml:4"), std::string::npos) << internals.refusal;
   }
   // The lines of the file with every kind of line end.

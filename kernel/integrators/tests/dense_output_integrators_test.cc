@@ -123,6 +123,116 @@ TEST_F(DenseOutputWrapperTest, PiecewiseRunFollowsTheFreeFall) {
   }
 }
 
+// Counts the right-hand sides the codes ask for.
+class CountingSystem : public EventSystem {
+ public:
+  using EventSystem::EventSystem;
+  void updatezd() override {
+    ++evaluations;
+    EventSystem::updatezd();
+  }
+  long evaluations{0};
+};
+
+std::unique_ptr<CountingSystem> countingOscillator() {
+  talvix::SqrMat A(2);
+  A(0, 1) = 1;
+  A(1, 0) = -2;
+  A(1, 1) = -0.3;
+  auto s = std::make_unique<CountingSystem>("TS");
+  s->addLink(new LinearStates("X", A, talvix::Vec({1, 0.5})));
+  s->initialize();
+  return s;
+}
+
+// DOPRI5 driven piecewise in stops of 0.01 goes on across them with its own steps (as a
+// co-simulation drives it): the system at each stop time and the rows are those of a whole
+// run within the tolerance, the events at the same times, and the right-hand sides at most
+// twice a whole run's, though the code's steps are far longer than the stops. After a
+// restart (a caller that changed the system) the code starts from the system with its last
+// step size: one step per stop, no estimate of a first step.
+TEST_F(DenseOutputWrapperTest, PiecewiseDOPRI5GoesOnAcrossTheStops) {
+  const double H = 0.01, tol = 1e-9;
+  auto configured = [&](CountingSystem *s, double t1, double dt) {
+    auto integ = make(wrappers()[0], s, t1, dt);
+    integ->setAbsoluteTolerance(tol);
+    integ->setRelativeTolerance(tol);
+    return integ;
+  };
+  struct Case {
+      const char *name;
+      std::function<std::unique_ptr<CountingSystem>()> make;
+      double t1, rowStep;
+  };
+  const Case cases[] = {
+    {"oscillator", countingOscillator, 10, 0.05},
+    {"bouncing ball",
+     [] {
+       auto *ball = new BouncingBall("B", 1.0, 0.5);
+       auto s = std::make_unique<CountingSystem>("TS");
+       s->addLink(ball);
+       s->initialize();
+       s->onShift = [ball] { ball->bounce(); };
+       return s;
+     },
+     1.2, 0.05},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    // The whole run, with a row at every stop time.
+    auto whole = c.make();
+    configured(whole.get(), c.t1, H)->integrate();
+    const long wholeEvaluations = whole->evaluations;
+
+    auto pieces = c.make();
+    auto integ = configured(pieces.get(), c.t1, c.rowStep);
+    integ->preIntegrate();
+    const long setUp = pieces->evaluations;
+    const int stops = static_cast<int>(std::lround(c.t1 / H));
+    for (int k = 1; k <= stops; ++k) {
+      integ->subIntegrate(k * H);
+      ASSERT_NEAR(pieces->getTime(), k * H, 1e-12) << k;
+      const auto &row = whole->rows[k];
+      ASSERT_NEAR(row.t, k * H, 1e-12);
+      for (int i = 0; i < pieces->getzSize(); ++i)
+        EXPECT_NEAR(pieces->getState().e(i), row.z[i], 1e-6 * (1 + std::fabs(row.z[i]))) << "at " << k * H;
+    }
+    integ->postIntegrate();
+    // Stopped at each of its steps, the code starts again with its first stage and its step
+    // controller afresh: more right-hand sides than a whole run, but not one step per stop
+    // (the code's steps here are some five stops long: that would be six times as many).
+    EXPECT_LE(pieces->evaluations - setUp, 2 * wholeEvaluations);
+    EXPECT_GT(pieces->evaluations - setUp, wholeEvaluations / 2);
+    EXPECT_EQ(pieces->shiftTimes.size(), whole->shiftTimes.size());
+    for (size_t i = 0; i < std::min(pieces->shiftTimes.size(), whole->shiftTimes.size()); ++i)
+      EXPECT_NEAR(pieces->shiftTimes[i], whole->shiftTimes[i], 1e-7) << i;
+    // The rows of the coarser grid, each one of the whole run's.
+    ASSERT_EQ(pieces->rows.size(), static_cast<size_t>(std::lround(c.t1 / c.rowStep)) + 1);
+    const int every = static_cast<int>(std::lround(c.rowStep / H));
+    for (size_t j = 0; j < pieces->rows.size(); ++j) {
+      const auto &row = whole->rows[j * every];
+      EXPECT_NEAR(pieces->rows[j].t, row.t, 1e-12);
+      for (size_t i = 0; i < row.z.size(); ++i)
+        EXPECT_NEAR(pieces->rows[j].z[i], row.z[i], 1e-6 * (1 + std::fabs(row.z[i]))) << "at " << row.t;
+    }
+  }
+
+  // Restarted at every stop: one step of six stages plus the first stage at the start, no
+  // estimate of the first step (it would take one more).
+  auto s = countingOscillator();
+  auto integ = configured(s.get(), 10, 0.05);
+  integ->preIntegrate();
+  for (int k = 1; k <= 200; ++k) {
+    integ->restartSubIntegration();
+    const long before = s->evaluations;
+    integ->subIntegrate(k * H);
+    if (k > 20) {
+      EXPECT_EQ(s->evaluations - before, 7) << "at " << k * H;
+    }
+  }
+  integ->postIntegrate();
+}
+
 // Each refusal is raised before the first row.
 TEST_F(DenseOutputWrapperTest, SizeChecksBeforeAnyRow) {
   struct Case {
