@@ -108,34 +108,22 @@ ExplicitDenseOutputIntegrator *ExplicitDenseOutputIntegrator::self(const int *ip
   return me;
 }
 
-namespace {
-// Thrown at the first stage of the code's step after one that went past the stop time: the
-// code has chosen that step's size by then, and returns with it.
-struct StepAhead {};
-}
-
 void ExplicitDenseOutputIntegrator::fzdot(const int *, const double *t, const double *z, double *zd, double *,
                                         int *ipar) {
-  ExplicitDenseOutputIntegrator *me = self(ipar);
-  if (me->clipped) {
-    // The stage lies at the step's start plus its node times the step size.
-    me->nextStepSize = (*t - me->stepAheadEnd) / me->firstStageNode();
-    throw StepAhead();
-  }
-  me->system->evalzd(*t, z, zd);
+  self(ipar)->system->evalzd(*t, z, zd);
 }
 
 void ExplicitDenseOutputIntegrator::stepDone(int *ipar, double told, double t, const double *y,
                                              const DenseOutput &dense, int *irtrn) {
   ExplicitDenseOutputIntegrator *me = self(ipar);
   if (t > me->pieceEnd) {
+    // Either way the code returns: for an event or a projection, or, its step past the stop
+    // time handled up to there, with the step it chose next.
+    *irtrn = -1;
     if (me->clipStep(told, dense)) {
-      *irtrn = -1;
       me->interruptRequested = true;
     } else {
-      // The code goes on to choose its next step and is stopped at that step's first stage.
       me->clipped = true;
-      me->stepAheadEnd = t;
       me->pieceEnd = std::numeric_limits<double>::infinity();
     }
     return;
@@ -285,7 +273,7 @@ bool ExplicitDenseOutputIntegrator::clipStep(double told, const DenseOutput &den
   return acceptedStep(told, pieceEnd, r.pieceState.data(), dense);
 }
 
-bool ExplicitDenseOutputIntegrator::finishStepAhead(double tStop) {
+bool ExplicitDenseOutputIntegrator::finishStepAhead(double tStop, bool &resumes) {
   // The code's dense output of its last step, read after it returned.
   class Kept final : public DenseOutput {
    public:
@@ -298,6 +286,7 @@ bool ExplicitDenseOutputIntegrator::finishStepAhead(double tStop) {
   DynamicSystemSolver &s = *system;
   Run &r = *run;
   const double from = s.getTime();
+  resumes = false;
   if (from >= tStop - epsroot) return true;
   r.ahead = false;
   bool interrupt;
@@ -312,8 +301,11 @@ bool ExplicitDenseOutputIntegrator::finishStepAhead(double tStop) {
   } else {
     placeSystem(r.t, r.z.data());
     interrupt = acceptedStep(from, r.t, r.z.data(), kept);
-    // The code goes on from the end of its step.
-    if (!interrupt) placeSystem(r.t, r.z.data());
+    // The code goes on from the end of its step, as it returned.
+    if (!interrupt) {
+      placeSystem(r.t, r.z.data());
+      resumes = true;
+    }
   }
   if (interrupt) {
     // An event or a projection changed the system: the code starts again from it.
@@ -337,9 +329,10 @@ void ExplicitDenseOutputIntegrator::advance(double tStop, bool piecewise) {
   const bool goesOn = piecewise && keepsDenseOutput();
   pieceEnd = std::numeric_limits<double>::infinity();
   clipped = false;
+  bool resumes = false;
   if (goesOn && r.ahead && s.getTime() == r.leftTime &&
       std::equal(r.leftState.begin(), r.leftState.end(), s.getState().begin())) {
-    if (finishStepAhead(tStop)) return;
+    if (finishStepAhead(tStop, resumes)) return;
   } else if (piecewise) {
     // Afresh from the system as it is: the caller may have set its state since. The code
     // keeps its last step size.
@@ -354,25 +347,21 @@ void ExplicitDenseOutputIntegrator::advance(double tStop, bool piecewise) {
   }
   while (r.t < tStop - epsroot) {
     interruptRequested = false;
-    int idid = 0;
-    bool stoppedAhead = false;
+    // Only a code stopped past the last stop time and not restarted since takes up its step
+    // control where it left it.
+    if (goesOn) resumeAtNextCall(r.call, resumes);
+    resumes = false;
+    int idid;
     {
       ToleranceRestore restore(aTol, rTol, r.savedATol, r.savedRTol);
-      try {
-        idid = call(r.call);
-      } catch (const StepAhead &) {
-        stoppedAhead = true;
-      }
+      idid = call(r.call);
     }
     afterCall();
-    if (stoppedAhead) {
-      // Its state is that of the end of the step past tStop, its next step the one chosen.
-      r.t = stepAheadEnd;
-      r.setInitialStep(cd, nextStepSize);
-    } else if (idid < 0 && !(cd.minusOneOnInterrupt && idid == -1 && interruptRequested))
+    if (idid < 0 && !(cd.minusOneOnInterrupt && idid == -1 && interruptRequested))
       throw IntegrationFailure(this, cd.name, "idid", idid, r.t);
     if (clipped) {
-      // The code's step went past tStop: the system is left there, the code ahead.
+      // The code's step went past tStop: the system is left there, the code ahead at the
+      // step's end with the step it chose next.
       clipped = false;
       pieceEnd = std::numeric_limits<double>::infinity();
       leaveAhead(tStop);
@@ -436,6 +425,12 @@ void DOPRI5Integrator::plot(int *, double *told, double *t, double *y, int *n, d
 }
 
 int DOPRI5Integrator::call(CodeCall &c) { return callDormandPrince(dopri5_, &DOPRI5Integrator::plot, c); }
+
+// IWORK(6) and WORK(8) of the code: the step control outlasts a stop by the step callback.
+void DOPRI5Integrator::resumeAtNextCall(CodeCall &c, bool resume) const {
+  c.iwork[5] = 1;
+  if (!resume) c.work[7] = 0;
+}
 
 // The coefficients stay in the work array and the step in the code's record until its next call.
 void DOPRI5Integrator::denseAfterReturn(double x, double *z) const {

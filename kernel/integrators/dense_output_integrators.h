@@ -9,8 +9,10 @@
 // output of its last step outlives its return (DOPRI5) instead integrates towards endTime and
 // goes on across the stop times: a step that ends past the stop time is handled up to it, the
 // system is left there from the dense output, and the next subIntegrate takes up the rest of
-// that step and calls the code again from the step's end with its last step size, as long as
-// the system is still where it was left and restartSubIntegration was not called.
+// that step and calls the code again from the step's end, where it takes up its step control
+// and its last stage as it left them (the steps of a whole run), as long as the system is
+// still where it was left and restartSubIntegration was not called; otherwise the code starts
+// afresh from the system with its last step size.
 
 #include <atomic>
 #include <limits>
@@ -87,8 +89,13 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public RootFindingIntegrator
   // piecewise run stops the code at each stop time), and that output at x (all n components
   // into z), valid until the code's next call.
   virtual bool keepsDenseOutput() const { return false; }
-  // The node of the first stage the code evaluates in a step (c2 of its tableau).
-  virtual double firstStageNode() const { return 0; }
+  // Such a code also returns, when the step callback stops it after a step past the stop
+  // time, with the step it chose next; its next call with resume takes up its step control
+  // from there (the state it returned with left as it was), without resume it starts afresh.
+  virtual void resumeAtNextCall(CodeCall &c, bool resume) const {
+    (void)c;
+    (void)resume;
+  }
   virtual void denseAfterReturn(double x, double *z) const {
     (void)x;
     (void)z;
@@ -136,8 +143,9 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public RootFindingIntegrator
   // Calls the code from the run's time until tStop; piecewise, the system is left at tStop.
   void advance(double tStop, bool piecewise);
   // Piecewise with a code that goes on across the stop times: the rest of the step the code
-  // took past the last stop time, up to tStop at most. Returns whether the piece is done.
-  bool finishStepAhead(double tStop);
+  // took past the last stop time, up to tStop at most. Returns whether the piece is done;
+  // resumes tells whether the code may take up from where it returned.
+  bool finishStepAhead(double tStop, bool &resumes);
   // In the step callback, a step that ends past the stop time: handled up to the stop time.
   // Returns whether the code must return for another reason (an event, a projection).
   bool clipStep(double told, const DenseOutput &dense);
@@ -146,11 +154,8 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public RootFindingIntegrator
   void placeSystem(double t, const double *z);
   // The stop time a step of the code is clipped at (infinite: none).
   double pieceEnd{std::numeric_limits<double>::infinity()};
-  // A step was clipped: the code is stopped at the first stage of its next step, whose size
-  // is taken from it; the clipped step ended at stepAheadEnd.
+  // A step was clipped: the code was stopped at the step's end.
   bool clipped{false};
-  double stepAheadEnd{0};
-  double nextStepSize{0};
 };
 
 class JORVAK_EXPORT DOPRI5Integrator : public ExplicitDenseOutputIntegrator {
@@ -165,7 +170,7 @@ class JORVAK_EXPORT DOPRI5Integrator : public ExplicitDenseOutputIntegrator {
   const Code &code() const override;
   int call(CodeCall &c) override;
   bool keepsDenseOutput() const override { return true; }
-  double firstStageNode() const override { return 0.2; }
+  void resumeAtNextCall(CodeCall &c, bool resume) const override;
   void denseAfterReturn(double x, double *z) const override;
 };
 

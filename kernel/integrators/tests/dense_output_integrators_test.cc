@@ -147,8 +147,8 @@ std::unique_ptr<CountingSystem> countingOscillator() {
 
 // DOPRI5 driven piecewise in stops of 0.01 goes on across them with its own steps (as a
 // co-simulation drives it): the system at each stop time and the rows are those of a whole
-// run within the tolerance, the events at the same times, and the right-hand sides at most
-// twice a whole run's, though the code's steps are far longer than the stops. After a
+// run within the tolerance, the events at the same times, and the right-hand sides as many
+// as a whole run's, though the code's steps are far longer than the stops. After a
 // restart (a caller that changed the system) the code starts from the system with its last
 // step size: one step per stop, no estimate of a first step.
 TEST_F(DenseOutputWrapperTest, PiecewiseDOPRI5GoesOnAcrossTheStops) {
@@ -198,11 +198,11 @@ TEST_F(DenseOutputWrapperTest, PiecewiseDOPRI5GoesOnAcrossTheStops) {
         EXPECT_NEAR(pieces->getState().e(i), row.z[i], 1e-6 * (1 + std::fabs(row.z[i]))) << "at " << k * H;
     }
     integ->postIntegrate();
-    // Stopped at each of its steps, the code starts again with its first stage and its step
-    // controller afresh: more right-hand sides than a whole run, but not one step per stop
-    // (the code's steps here are some five stops long: that would be six times as many).
-    EXPECT_LE(pieces->evaluations - setUp, 2 * wholeEvaluations);
-    EXPECT_GT(pieces->evaluations - setUp, wholeEvaluations / 2);
+    // Stopped at each of its steps past a stop time, the code takes up its step control and
+    // its last stage where it left them: the steps and right-hand sides of the whole run (one
+    // step per stop, the code's steps here being some five stops long, would be six times as
+    // many; a step control afresh at each, some half as many again).
+    EXPECT_EQ(pieces->evaluations - setUp, wholeEvaluations);
     EXPECT_EQ(pieces->shiftTimes.size(), whole->shiftTimes.size());
     for (size_t i = 0; i < std::min(pieces->shiftTimes.size(), whole->shiftTimes.size()); ++i)
       EXPECT_NEAR(pieces->shiftTimes[i], whole->shiftTimes[i], 1e-7) << i;

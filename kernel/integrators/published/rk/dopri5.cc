@@ -112,7 +112,7 @@ void dopcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
              const double* facMin, const double* facMax, double* y1, double* k1, double* k2,
              double* k3, double* k4, double* k5, double* k6, double* ystiff, double* coef,
              int* clist, const int* ndc, double* rdata, int* idata, int* nfcn, int* nstep,
-             int* naccpt, int* nrejct) {
+             int* naccpt, int* nrejct, const int* keepsController, double* controllerMemory) {
   // Every coefficient choice runs the one published set of coefficients: the choice is
   // kept for the callers' sake, but no stage may run with coefficients left unset.
   (void)method;
@@ -125,19 +125,27 @@ void dopcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
   const int nn = *n;
   const int nd = *ndc;
   const int unit = *messageUnit;
-  double facold = 1.0e-4;
+  // A call that takes up where the output routine stopped the last one starts with that
+  // call's controller memory and its last stage, f at (x, y): the steps are those the code
+  // would have taken without the stop.
+  const bool resumes = *keepsController != 0 && *controllerMemory > 0.0;
+  double facold = resumes ? *controllerMemory : 1.0e-4;
   const double expo1 = 0.2 - *beta * 0.75;
   const double facc1 = 1.0 / *facMin;
   const double facc2 = 1.0 / *facMax;
   const double posneg = (*xend - *x) >= 0.0 ? 1.0 : -1.0;
 
-  fcn(n, x, y, k1, rdata, idata);
+  if (!resumes) fcn(n, x, y, k1, rdata, idata);
   *hmax = std::fabs(*hmax);
   const int order = 5;
-  if (*h == 0.0)
+  const bool estimates = *h == 0.0;
+  if (estimates)
     *h = hinit_(n, fcn, x, y, xend, &posneg, k1, k2, k3, &order, hmax, atol, rtol, itol, rdata,
                 idata);
-  *nfcn += 2;
+  if (!resumes)
+    *nfcn += 2;
+  else if (estimates)
+    ++*nfcn;
   bool reject = false;
   condo5_.stepStart = *x;
 
@@ -248,6 +256,11 @@ void dopcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
       if (*iout != 0) {
         condo5_.stepLength = hh;
         if (!output.call(*naccpt + 1, condo5_.stepStart, x, y)) {
+          if (*keepsController != 0) {
+            // The step the code would take next, as below, and its memory, for the next call.
+            *h = last ? hnew : Jorvak::rk::stepAfterAcceptance(hnew, hh, *hmax, posneg, reject);
+            *controllerMemory = facold;
+          }
           *idid = 2;
           return;
         }
@@ -282,6 +295,8 @@ void dopri5_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
   }
   double hmax = o.hmax;
   double h = o.h;
+  const int keepsController = Jorvak::rk::option(iwork, *liwork, 6) == 1 ? 1 : 0;
+  double controllerMemory = keepsController ? work[7] : 0.0;
 
   double* const y1 = work + 20;
   double* const k1 = y1 + nn;
@@ -295,8 +310,9 @@ void dopri5_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
   dopcor_(n, fcn, x, y, xend, &hmax, &h, rtol, atol, itol, &o.unit, solout, iout, idid,
           &o.nmax, &o.uround, &o.method, &o.nstiff, &o.safe, &o.beta, &o.facMin, &o.facMax, y1,
           k1, k2, k3, k4, k5, k6, ystiff, coef, iwork + 20, &o.ndc, rdata, idata, &nfcn, &nstep,
-          &naccpt, &nrejct);
+          &naccpt, &nrejct, &keepsController, &controllerMemory);
   work[6] = h;
+  if (keepsController) work[7] = controllerMemory;
   iwork[16] = nfcn;
   iwork[17] = nstep;
   iwork[18] = naccpt;

@@ -6,6 +6,11 @@
 // evaluations, steps, accepted, rejected), IWORK(21..) the dense-output component list.
 // Needs LWORK >= 8*n + 5*ndc + 20 and LIWORK >= ndc + 20 (ndc = IWORK(5)); shorter
 // arrays are reported (IDID = -1) and never read or written past their ends.
+// IWORK(6) = 1 makes the step control outlast a stop by the output routine (IDID = 2): the
+// code then returns the step it would take next in WORK(7) and its controller memory in
+// WORK(8). A call with IWORK(6) = 1 and WORK(8) > 0 takes up from there: that memory, and
+// f at (X, Y) from WORK(21+n..20+2n) as the last call left it, so X, Y and WORK must be as
+// that call returned them; WORK(8) = 0 starts afresh. With IWORK(6) = 0 WORK(8) is ignored.
 // Messages go to the unit in IWORK(3) (6 = standard output when 0, none when negative).
 // Not re-entrant: condo5_ is one process-wide record. Allocates nothing.
 #ifndef JORVAK_KERNEL_INTEGRATORS_PUBLISHED_RK_DOPRI5_H

@@ -58,7 +58,10 @@ void cdopri_(double* c2, double* c3, double* c4, double* c5, double* e1, double*
              double* a65, double* a71, double* a73, double* a74, double* a75, double* a76,
              double* d1, double* d3, double* d4, double* d5, double* d6, double* d7);
 
-/// The step loop, called by dopri5_ with the resolved options and the work vectors.
+/// The step loop, called by dopri5_ with the resolved options and the work vectors. With
+/// keepsController set, a stop by the output routine leaves the next step in h and the
+/// controller's memory in controllerMemory; a positive controllerMemory on entry resumes
+/// from them with k1 = f(x, y) as the last call left it.
 void dopcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* xend,
              double* hmax, double* h, const double* rtol, const double* atol, const int* itol,
              const int* messageUnit, JorvakDopri5Output solout, const int* iout, int* idid,
@@ -67,7 +70,7 @@ void dopcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
              const double* facMin, const double* facMax, double* y1, double* k1, double* k2,
              double* k3, double* k4, double* k5, double* k6, double* ystiff, double* coef,
              int* clist, const int* ndc, double* rdata, int* idata, int* nfcn, int* nstep,
-             int* naccpt, int* nrejct);
+             int* naccpt, int* nrejct, const int* keepsController, double* controllerMemory);
 
 /// DOP853's initial step-size estimate: hinit_ with the order argument 8.
 double hinit853_(const int* n, JorvakRkRhs fcn, const double* x, const double* y,

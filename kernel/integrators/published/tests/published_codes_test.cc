@@ -716,6 +716,70 @@ TEST(PublishedCodesDenseOutput, Dopri5WholeStateEqualsEachComponent) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// Stopped by the output routine after accepted steps and called again as it returned, DOPRI5
+// with IWORK(6) = 1 takes the steps of one call that is never stopped: the same solution bit
+// for bit, no right-hand side more (its step control and last stage outlast the stops). With
+// IWORK(6) = 1 and no stop, the call is that of IWORK(6) = 0.
+TEST(PublishedCodesDopri5, StepControlOutlastsStopsByTheOutputRoutine) {
+  struct Run {
+    static void rhs(const int*, const double* x, const double* y, double* f, double*, int* idata) {
+      ++idata[0];
+      f[0] = y[1];
+      f[1] = -std::sin(y[0]) - 0.2 * y[1] + 0.5 * std::cos(1.3 * *x);
+      f[2] = y[0] * y[1] - 0.3 * y[2];
+    }
+    // idata[1]: stop after every idata[1]-th accepted step of a call (0: never).
+    static void step(int* nr, double*, double*, double*, int*, double*, int*, int*, double*, int* idata,
+                     int* irtrn) {
+      if (idata[1] > 0 && *nr > 1 && (*nr - 1) % idata[1] == 0) *irtrn = -1;
+    }
+    std::vector<double> y{0.5, 0.0, 1.0};
+    std::vector<double> work = std::vector<double>(8 * 3 + 5 * 3 + 20);
+    std::vector<int> iwork = std::vector<int>(3 + 20);
+    int calls = 0, idata[2] = {0, 0};
+    double x = 0.0;
+    // Until the end, each call taken up where the last one returned.
+    void integrate(int keepsController, int stopEvery) {
+      int n = 3, itol = 0, iout = 2, lwork = static_cast<int>(work.size()), liwork = static_cast<int>(iwork.size());
+      double xend = 20.0, rtol = 1e-7, atol = 1e-9, rdata = 0.0;
+      iwork[4] = n;
+      iwork[5] = keepsController;
+      idata[1] = stopEvery;
+      int idid = 2;
+      while (idid == 2 && x < xend && calls < 10000) {
+        ++calls;
+        dopri5_(&n, rhs, &x, y.data(), &xend, &rtol, &atol, &itol, step, &iout, work.data(), &lwork,
+                iwork.data(), &liwork, &rdata, idata, &idid);
+      }
+      EXPECT_GT(idid, 0);
+      EXPECT_EQ(x, xend);
+    }
+  };
+  Run reference;
+  reference.integrate(0, 0);
+  ASSERT_EQ(reference.calls, 1);
+  struct Case {
+    const char* name;
+    int keepsController, stopEvery;
+  };
+  for (const Case& c : {Case{"kept, no stop", 1, 0}, Case{"stopped at every step", 1, 1},
+                        Case{"stopped at every third step", 1, 3}}) {
+    SCOPED_TRACE(c.name);
+    Run run;
+    run.integrate(c.keepsController, c.stopEvery);
+    if (c.stopEvery > 0) {
+      EXPECT_GT(run.calls, 10);
+    }
+    EXPECT_EQ(run.x, reference.x);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(run.y[i], reference.y[i]) << i;
+    EXPECT_EQ(run.idata[0], reference.idata[0]) << "right-hand sides";
+  }
+  // Stopped without IWORK(6) the code starts afresh at every call: the steps differ.
+  Run afresh;
+  afresh.integrate(0, 1);
+  EXPECT_GT(afresh.idata[0], reference.idata[0]);
+}
+
 // The periodic orbit is its own reference: CVODE's solution after one period is back at
 // the start, so the error against it is the codes' own.
 TEST(PublishedCodesReference, ArenstorfReferenceReturnsToItsStart) {
