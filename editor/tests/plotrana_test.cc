@@ -100,6 +100,14 @@ TEST(Plotrana, EndingSignalsCloseTheProgramAndItsSharedMemory) {
   const bfs::path block = bfs::path("/dev/shm") / H5::File::createShmName(name);
   for (const int sig : {SIGTERM, SIGINT}) {
     QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+#ifdef JORVAKGUI_PROGRAM_PRELOAD
+    // Sanitizer builds: Mesa's driver preloaded, as for the editor program, so that the leak
+    // report at the program's normal end can name (and suppress) the driver's allocations.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_PRELOAD", JORVAKGUI_PROGRAM_PRELOAD);
+    program.setProcessEnvironment(environment);
+#endif
     program.start(PLOTRANA_PROGRAM, {QString::fromStdString(name)});
     ASSERT_TRUE(program.waitForStarted());
     QElapsedTimer t;
@@ -114,7 +122,7 @@ TEST(Plotrana, EndingSignalsCloseTheProgramAndItsSharedMemory) {
       program.waitForFinished();
     }
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "signal " << sig;
-    EXPECT_EQ(program.exitCode(), 0) << "signal " << sig;
+    EXPECT_EQ(program.exitCode(), 0) << "signal " << sig << ": " << program.readAll().toStdString();
     EXPECT_FALSE(bfs::exists(block)) << "signal " << sig;
     if (bfs::exists(block)) {
       std::ostringstream report;
