@@ -1,19 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
-#include <sys/resource.h>
 #include <string>
 #include <vector>
 
 #include "editor/flexiblebodytool/core/flexible_body_tool_core.h"
 #include "editor/flexiblebodytool/core/input_data_file.h"
 #include "testsupport/child_process.h"
+#include "testsupport/file_size_limit.h"
 #include "testsupport/python_reference.h"
 #include "testsupport/temp_directory.h"
 
@@ -209,11 +208,8 @@ TEST(InputDataFile, FullDiskKeepsTheOldFile) {
   ASSERT_FALSE(before.empty());
   for (const long long limit : {static_cast<long long>(before.size()) / 2, static_cast<long long>(before.size()) - 1}) {
     const auto child = jorvak_test::runInChild([&] {
-      std::signal(SIGXFSZ, SIG_IGN);
-      rlimit l{};
-      getrlimit(RLIMIT_FSIZE, &l);
-      l.rlim_cur = static_cast<rlim_t>(limit);
-      if (setrlimit(RLIMIT_FSIZE, &l) != 0) std::_Exit(2);
+      const jorvak_test::FileSizeLimit full(static_cast<rlim_t>(limit));
+      if (!full.isActive()) std::_Exit(2);
       try {
         JorvakGUI::writeInputDataFile(handFilledState(true), file);
         std::cout << "no error" << std::endl;

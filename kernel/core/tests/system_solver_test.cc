@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
-#include <sys/resource.h>
 
 #include "kernel/bodies/frame.h"
 #include "kernel/constraints/constraint.h"
@@ -22,6 +21,7 @@
 #include "kernel/core/solver.h"
 #include "testsupport/allocation_counter.h"
 #include "testsupport/child_process.h"
+#include "testsupport/file_size_limit.h"
 #include "testsupport/error_text.h"
 #include "testsupport/kernel_test_objects.h"
 #include "timeseries/file.h"
@@ -593,11 +593,8 @@ TEST_F(SystemSolverTest, HDF5StateFileOntoAFullDiskIsAnError) {
   sys->initialize();
   sys->evalz0();
   const auto child = jorvak_test::runInChild([&] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = 1500;
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(2);
+    const jorvak_test::FileSizeLimit full(1500);
+    if (!full.isActive()) std::_Exit(2);
     try {
       sys->writez("z.h5");
       std::cout << "no error" << std::endl;
