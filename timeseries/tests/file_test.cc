@@ -398,6 +398,9 @@ TEST_F(SeriesFile, WriterKilledWhileItMakesTheFileLeavesTheOldOne) {
   ASSERT_EQ(child.waitFor("made", 30000), "made");
   child.signal(SIGKILL);
   child.finish();
+  // The killed writer could not give back the file's shared-memory block.
+  std::ostringstream report;
+  H5::File::removeSharedMemory(path, report);
   EXPECT_TRUE(bytes() == before);
   hid_t old = H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
   ASSERT_GE(old, 0);
