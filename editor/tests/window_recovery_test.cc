@@ -331,6 +331,26 @@ TEST_F(Recovery, AFailedOpenSaysInTheWindowWhichFileItCouldNotRead) {
   MainWindow::exitOK = true;
 }
 
+// The editor shows the file an Embed names: an href that is an expression (which the runners
+// evaluate) is refused naming it, and the window stays usable.
+TEST_F(Recovery, AProjectWhoseSystemHrefIsAnExpressionIsRefusedNamingIt) {
+  const bfs::path projectFile = project();
+  std::string text = slurp(projectFile);
+  const std::string plain = "href=\"system.jvkmx\"";
+  ASSERT_NE(text.find(plain), std::string::npos) << text;
+  text.replace(text.find(plain), plain.size(), "href=\"{'system'}.jvkmx\"");
+  write(projectFile, text);
+  MainWindow w({});
+  waitIdle(w);
+  EXPECT_FALSE(w.loadProject(q(projectFile), true));
+  const QString echo = w.getEchoView()->getBrowser()->toPlainText();
+  EXPECT_TRUE(echo.contains("Cannot create the system of the project. Its Embed href \"{'system'}.jvkmx\" is an expression, "
+                            "which the editor does not evaluate"))
+    << echo.toStdString();
+  EXPECT_TRUE(w.loadProject(q(project("b")), true));
+  MainWindow::exitOK = true;
+}
+
 TEST_F(Recovery, AStoppedRunsRowsCanBeExportedAndQuittingARunAsks) {
   const bfs::path model = bfs::path(dir.path()) / "falling_body.jvkx";
   bfs::copy_file(bfs::path(JORVAK_EXAMPLE_MODELS) / "falling_body.jorvak.xml", model);
