@@ -4,6 +4,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include "xmlhelper/dom.h"
+#include "xmlhelper/file_naming_elements.h"
 #include "xmlhelper/namespaces.h"
 
 using namespace std;
@@ -15,15 +16,9 @@ namespace {
 
 // The elements whose text names a file that their reader opens while the model runs; each
 // reader takes a relative name against the directory of the element's file (convertPath).
-const Plexary::FQN dataFileElements[] = {
-  {Plexary::jorvakURI, "inputDataFileName"},             // MagicFormula62's tyre property file
-  {Plexary::jorvakFlexibleBodyURI, "inputDataFileName"},  // ExternalFlexibleFfrBody's input data
-  {Plexary::glimraURI, "ivFileName"},                     // IvBody, IvScreenAnnotation
-};
-
 bool namesDataFile(const Plexary::FQN &tag) {
-  for (const auto &name : dataFileElements)
-    if (tag == name) return true;
+  for (const Plexary::FileNamingElement &e : Plexary::fileNamingElements)
+    if (e.readWhileRunning && !e.attribute && tag == Plexary::FQN(e.uri, e.localName)) return true;
   return false;
 }
 

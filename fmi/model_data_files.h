@@ -2,8 +2,8 @@
 #define FMI_MODEL_DATA_FILES_H
 
 // The files a model reads while it runs besides its XML (a tyre's property file, an FFR
-// body's input data, an Inventor drawing): an FMU must carry them. The schemas give these
-// elements the type of a text, not of a file name, so the elements are listed here, once, for
+// body's input data, an Inventor drawing): an FMU must carry them. The elements are those of
+// xmlhelper/file_naming_elements.h that the model reads while it runs; these functions serve
 // the FMU creator (flat models) and the preprocessed-XML instance (projects).
 
 #include <string>

@@ -101,6 +101,13 @@ map<string, string> &Eval::units = unitsStorage;
 
 EvaluationInterrupted::~EvaluationInterrupted() noexcept = default;
 
+string outOfMemoryText(const DOMNode *n) {
+  string name;
+  if (n)
+    name = X() % (n->getLocalName() ? n->getLocalName() : n->getNodeName());
+  return "the value of '" + name + "' is too large to evaluate: out of memory";
+}
+
 bool tryDouble2Int(double x, int &n) {
   if (!isfinite(x))
     return false;
@@ -399,6 +406,8 @@ string Eval::partialStringToString(const string &str, const DOMElement *e) const
         throw runtime_error("Partial evaluations can only be of type scalar or string.");
     } catch (const DOMEvalException &) {
       throw;
+    } catch (const bad_alloc &) {
+      throw DOMEvalException(outOfMemoryText(e), e);
     } catch (const exception &ex) {
       throw DOMEvalException(ex.what(), e);
     }

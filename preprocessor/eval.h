@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -230,12 +231,19 @@ template<> inline Value Eval::create<std::vector<std::vector<double>>>(const std
   return create_vector_vector_double(v);
 }
 
-//! Runs f; a DOMEvalException passes, any other standard exception becomes one located at n.
+//! The message of an evaluation at n that ran out of memory: "the value of '<name>' is too
+//! large to evaluate: out of memory" (the name of n's element or attribute).
+PLEXARY_EXPORT std::string outOfMemoryText(const xercesc::DOMNode *n);
+
+//! Runs f; a DOMEvalException passes, any other standard exception becomes one located at n
+//! (a lack of memory said in words, not as std::bad_alloc).
 template<class F> auto locatedAt(const xercesc::DOMNode *n, F &&f) -> decltype(f()) {
   try {
     return f();
   } catch (const DOMEvalException &) {
     throw;
+  } catch (const std::bad_alloc &) {
+    throw DOMEvalException(outOfMemoryText(n), n);
   } catch (const std::exception &ex) {
     throw DOMEvalException(ex.what(), n);
   }

@@ -477,8 +477,13 @@ bfs::path sourceOfElement(const DOMElement *me, bool skipThis, const DOMElement 
 bfs::path convertPath(const DOMElement *me, const bfs::path &relPath) {
   if (relPath.has_root_directory())
     return relPath;
-  const bfs::path base = bfs::absolute(sourceOfElement(me, false, DOMElementWrapper<DOMElement>::dummyArg).parent_path());
-  return toRelativePath(bfs::absolute(relPath, base), bfs::current_path());
+  // From the folder as the file system resolves it: a ".." of the name leads to the parent of
+  // the folder a link points to, as it does for any program opening the name there (and as the
+  // editor rebases names), not to the parent of the link.
+  const bfs::path folder = bfs::absolute(sourceOfElement(me, false, DOMElementWrapper<DOMElement>::dummyArg).parent_path());
+  boost::system::error_code ec;
+  const bfs::path real = bfs::canonical(folder, ec);
+  return toRelativePath(bfs::absolute(relPath, ec ? folder : real), bfs::current_path());
 }
 
 namespace {

@@ -90,6 +90,25 @@ DOMElement *Project::createXMLElement(DOMNode *parent) {
   return element;
 }
 
+namespace {
+
+// The editor shows the file an Embed names, and so cannot follow an href that is an
+// expression (the runners evaluate it): the refusal names it.
+std::string whyNotEmbedded(const DOMElement *e) {
+  if (!isEmbedElement(e))
+    return {};
+  for (const char *attribute : {"href", "parameterHref"}) {
+    const std::string href = Plexary::wrapElement(e)->getAttribute(attribute);
+    if (href.find('{') != std::string::npos)
+      return std::string(" Its Embed ") + attribute + " \"" + href +
+             "\" is an expression, which the editor does not evaluate: it opens an Embed whose " + attribute +
+             " names the file (the runners evaluate the expression).";
+  }
+  return {};
+}
+
+}
+
 void Project::create() {
   EmbedItemData::create();
   DOMElement *e = element->getFirstElementChild();
@@ -104,7 +123,7 @@ void Project::create() {
                              " holds no system element.");
   DynamicSystemSolver *system = Embed<DynamicSystemSolver>::create(e, this);
   if (!system)
-    throw std::runtime_error("Cannot create the system of the project.");
+    throw std::runtime_error("Cannot create the system of the project." + whyNotEmbedded(e));
   setDynamicSystemSolver(system);
   systemSolver->create();
   DOMElement *s = e->getNextElementSibling();
@@ -112,7 +131,7 @@ void Project::create() {
     throw std::runtime_error("The project holds no solver element after its system.");
   Solver *newSolver = Embed<Solver>::create(s, this);
   if (!newSolver)
-    throw std::runtime_error("Cannot create the solver of the project.");
+    throw std::runtime_error("Cannot create the solver of the project." + whyNotEmbedded(s));
   setSolver(newSolver);
   solver->create();
 }

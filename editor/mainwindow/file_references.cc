@@ -1,6 +1,8 @@
 #include "editor/mainwindow/file_references.h"
 #include "editor/core/namespaces.h"
 #include "xmlhelper/dom.h"
+#include "xmlhelper/file_naming_elements.h"
+#include <QFileInfo>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
@@ -13,23 +15,6 @@ namespace JorvakGUI {
 namespace {
 QString text(const XMLCh *s) { return QString::fromUtf16(reinterpret_cast<const char16_t *>(s)); }
 const XMLCh *xml(const QString &s) { return reinterpret_cast<const XMLCh *>(s.utf16()); }
-
-// Where a model names a file. The attributes are evaluated in their {} parts only; the
-// elements' values are whole expressions, of which only a single string literal names a file
-// that can be followed. The schemas type some of these as file names, not all: the list is
-// kept here, once.
-struct FileValue {
-    const char *uri, *localName;
-    const char *attribute; // null: the element's text
-};
-const FileValue fileValues[] = {
-  {Plexary::plexaryURI, "Embed", "href"},
-  {Plexary::plexaryURI, "Embed", "parameterHref"},
-  {Plexary::plexaryURI, "fromFile", "href"},
-  {Plexary::glimraURI, "ivFileName", nullptr},
-  {Plexary::jorvakFlexibleBodyURI, "inputDataFileName", nullptr},
-  {Plexary::jorvakURI, "inputDataFileName", nullptr},
-};
 
 std::vector<DOMElement *> elementsNamed(DOMDocument *document, const char *uri, const char *localName) {
   Plexary::X x;
@@ -102,7 +87,7 @@ std::vector<ReplacedReference> rewriteFileReferences(DOMDocument *document,
 std::vector<ReplacedReference> rewriteEveryFileReference(DOMDocument *document,
                                                          const std::function<std::optional<QString>(const QString &)> &rewrite) {
   std::vector<ReplacedReference> replaced;
-  for (const FileValue &f : fileValues)
+  for (const Plexary::FileNamingElement &f : Plexary::fileNamingElements)
     for (DOMElement *e : elementsNamed(document, f.uri, f.localName)) {
       if (f.attribute)
         rewriteAttribute(e, f.attribute, rewrite, replaced);
@@ -112,11 +97,25 @@ std::vector<ReplacedReference> rewriteEveryFileReference(DOMDocument *document,
   return replaced;
 }
 
+namespace {
+// A folder as the file system resolves names in it: through its symbolic links, as "..", which
+// leads to the parent of a link's target, not of the link.
+QDir realFolder(const QDir &folder) {
+  const QString real = folder.canonicalPath();
+  return QDir(real.isEmpty() ? folder.absolutePath() : real);
+}
+}
+
 std::vector<ReplacedReference> rebaseFileReferences(DOMDocument *document, const QDir &from, const QDir &to) {
+  const QDir realFrom = realFolder(from), realTo = realFolder(to);
   return rewriteEveryFileReference(document, [&](const QString &value) -> std::optional<QString> {
     if (value.isEmpty() || QDir::isAbsolutePath(value))
       return std::nullopt;
-    return to.relativeFilePath(QDir::cleanPath(from.absoluteFilePath(value)));
+    // The folder of the file resolved, the file's own name kept (a file that is a link stays
+    // named by its link).
+    const QFileInfo named(realFrom.absoluteFilePath(value));
+    const QString folder = QDir(named.path()).canonicalPath();
+    return realTo.relativeFilePath(folder.isEmpty() ? QDir::cleanPath(named.filePath()) : folder + "/" + named.fileName());
   });
 }
 

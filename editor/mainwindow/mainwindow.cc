@@ -195,6 +195,7 @@ MainWindow::~MainWindow() {
   }
   if (!previewCut && (process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0))
     exitOK = false;
+  removeFMUInput();
   // Messages written after the window is gone go where they went before it came.
   for (std::size_t t = 0; t < previousStreams.size(); ++t)
     talvix::Atom::setCurrentMessageStream(static_cast<talvix::Atom::MsgType>(t), previousStreams[t].first,
@@ -686,7 +687,7 @@ void MainWindow::saveAsked(const std::function<void()> &save) {
 void MainWindow::showWriteFailure(const QString &message) {
   echoMessage("ERROR", message);
   if (!autoExit)
-    QMessageBox::critical(this, "Save failed", message + "\nThe file on disk is left as it was.");
+    QMessageBox::critical(this, "Save failed", message); // it says what became of the file
 }
 
 QStatusBar *MainWindow::getStatusBar() { return statusBar(); }

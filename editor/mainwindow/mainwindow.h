@@ -571,6 +571,10 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     QLabel *runFailureNote = nullptr;
     QLabel *staleViewNote = nullptr;
     QString fmuFileName;
+    //! The copy of the project the FMU creator reads, beside the project while it runs (empty:
+    //! none, or one in the run directory, which goes with it).
+    QString fmuInput;
+    void removeFMUInput();
     LinearSystemAnalysisDialog *linearSystemAnalysisDialog = nullptr;
     StateTableDialog *stateTableDialog = nullptr;
     QAction *actionSimulate = nullptr, *actionGlimra = nullptr, *actionPlotrana = nullptr;

@@ -1,12 +1,10 @@
 // Result export: the files of the last run copied byte for byte to where the user says, and
 // into the configured directory after each full run when the settings ask for it.
 #include "editor/mainwindow/mainwindow.h"
+#include "editor/mainwindow/safe_write.h"
 #include "editor/core/project.h"
 #include "editor/core/settings.h"
 #include "editor/trees/element_tree_model.h"
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -20,22 +18,14 @@ bool MainWindow::copyResult(const QString &name, const QString &to) {
   const QString from = QString::fromStdString(uniqueTempDir.string()) + "/" + name;
   if (!QFileInfo::exists(from))
     return true;
-  // The copy goes beside the target and replaces it in one rename: a place that is read-only
-  // or full keeps the file it had.
-  const QString partial = to + ".part";
-  QFile::remove(partial);
-  QFile source(from);
-  QString reason;
-  if (!source.copy(partial))
-    reason = source.errorString();
-  else if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(to).constData()) != 0)
-    reason = QString::fromLocal8Bit(std::strerror(errno));
+  // The whole file or none: a place that is read-only or full keeps the file it had.
+  const QString reason = QString::fromStdString(copyFileSafely(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString()));
   if (reason.isEmpty()) {
     resultsUnexported = false;
     return true;
   }
-  QFile::remove(partial);
-  const QString message = "Export failed: cannot write " + to + ": " + reason + "; the previous file is kept.";
+  const QString message =
+    "Export failed: cannot write " + to + ": " + reason + (QFileInfo::exists(to) ? "; the previous file is kept." : ".");
   echoMessage("ERROR", message);
   reportError(message);
   return false;

@@ -8,10 +8,13 @@
 #include "editor/trees/views.h"
 #include "viewer/widgets/abstract_view_filter.h"
 #include "xmlhelper/dom.h"
+#include "xmlhelper/whole_file.h"
+#include <cstring>
 #include <iostream>
 #include <QAction>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStatusBar>
@@ -69,9 +72,17 @@ void MainWindow::openOptionsMenu(bool applyOnly) {
   // Only a changed path is written: applying the stored values at start must never replace
   // a file that was not read faithfully (unreadable, or holding a zero byte).
   if (!applyOnly || dialog.getModulePath() != modulePathBefore) {
-    QFile out(configPath + "jorvakxml.modulepath");
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-      out.write(dialog.getModulePath().toUtf8());
+    // The whole file or the old one: a full disk never leaves the runners an empty path.
+    const QString file = configPath + "jorvakxml.modulepath";
+    const QByteArray text = dialog.getModulePath().toUtf8();
+    QDir().mkpath(configPath);
+    if (const int err = Plexary::Detail::replaceWholeFile(QFile::encodeName(file).toStdString(), text.constData(),
+                                                          static_cast<std::size_t>(text.size()))) {
+      const QString message = "Unable to write the module path file " + file + ": " + QString::fromLocal8Bit(std::strerror(err)) +
+                              (QFileInfo::exists(file) ? "; the file is left as it was." : ".");
+      echoMessage("ERROR", message);
+      reportError(message);
+    }
   }
 
   if (!dialog.getSaveStateVector())

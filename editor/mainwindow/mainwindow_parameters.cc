@@ -309,11 +309,13 @@ MainWindowInterface::InstanceValues MainWindow::evaluateForAllArrayPattern(const
   // message (a located error without its location) in the status bar, "<prefix>: <message>"
   // on standard error. An empty message: not a located error.
   std::vector<std::pair<std::string, std::string>> failures;
-  auto failed = [&failures](const std::string &prefix) {
+  auto failed = [&failures, element](const std::string &prefix) {
     try {
       throw;
     } catch (const Plexary::DOMEvalException &e) {
       failures.emplace_back(prefix, e.getMessage());
+    } catch (const std::bad_alloc &) {
+      failures.emplace_back(prefix, Plexary::outOfMemoryText(element));
     } catch (...) {
       failures.emplace_back(prefix, std::string());
     }

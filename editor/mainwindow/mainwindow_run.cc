@@ -1,6 +1,7 @@
 // Runs: the project is preprocessed here and run by the installation's programs in the
 // window's temporary directory, one program at a time; their output goes to the echo view.
 #include "editor/mainwindow/mainwindow.h"
+#include "editor/mainwindow/safe_write.h"
 #include "editor/core/plain_message.h"
 #include "editor/core/plain_parser.h"
 #include "editor/core/dynamic_system_solver.h"
@@ -9,6 +10,7 @@
 #include "editor/core/settings.h"
 #include "editor/core/solver.h"
 #include "editor/core/namespaces.h"
+#include "xmlhelper/xml_file_lock.h"
 #include "editor/trees/element_tree_model.h"
 #include "editor/trees/views.h"
 #include "editor/mainwindow/echo_view.h"
@@ -18,10 +20,14 @@
 #include "preprocessor/preprocess.h"
 #include "xmlhelper/dom.h"
 #include "xmlhelper/message_streams.h"
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <iostream>
 #include <new>
 #include <boost/filesystem/operations.hpp>
 #include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -332,9 +338,30 @@ void MainWindow::createFMU(const QString &target, bool cosim, bool nocompress) {
     return;
   currentTask = false;
   runKind = RunKind::fmu;
-  const QString file = QString::fromStdString((uniqueTempDir / "Project.jvkx").string());
-  if (!writeRunCopy(file))
+  // The creator carries the files the model reads relative to the model's own folder, so the
+  // copy it reads (with the window's unsaved edits) lies beside the project; a folder this
+  // user cannot write gets it in the run directory (a model without such files needs no more).
+  removeFMUInput();
+  const QFileInfo projectInfo(getProjectFilePath());
+  const QString inputPrefix = "." + projectInfo.fileName() + ".fmu-";
+  // Those of editors that ended before their creator did (killed) go now.
+  const QDir projectFolder = projectInfo.absoluteDir();
+  for (const QString &name : projectFolder.entryList({inputPrefix + "*.jvkx"}, QDir::Files | QDir::Hidden)) {
+    bool isNumber = false;
+    const qint64 pid = name.mid(inputPrefix.size(), name.size() - inputPrefix.size() - 5).toLongLong(&isNumber);
+    if (isNumber && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      fmuInput = projectFolder.absoluteFilePath(name);
+      removeFMUInput();
+    }
+  }
+  fmuInput = projectFolder.absoluteFilePath(inputPrefix + QString::number(QCoreApplication::applicationPid()) + ".jvkx");
+  if (!QFileInfo(projectInfo.absolutePath()).isWritable())
+    fmuInput.clear();
+  const QString file = fmuInput.isEmpty() ? QString::fromStdString((uniqueTempDir / "Project.jvkx").string()) : fmuInput;
+  if (!writeRunCopy(file)) {
+    removeFMUInput();
     return;
+  }
   QStringList arguments;
   if (cosim)
     arguments << "--cosim";
@@ -351,8 +378,18 @@ void MainWindow::createFMU(const QString &target, bool cosim, bool nocompress) {
   statusBar()->showMessage(tr("Create FMU"));
 }
 
+void MainWindow::removeFMUInput() {
+  if (fmuInput.isEmpty())
+    return;
+  // Its lock file too: no other program writes a file named after this editor's process.
+  QFile::remove(fmuInput);
+  QFile::remove(QString::fromStdString(Plexary::XMLFileLock::lockFileName(QFile::encodeName(fmuInput).toStdString()).string()));
+  fmuInput.clear();
+}
+
 void MainWindow::processFinished(int exitCode, QProcess::ExitStatus exitStatus) {
   updateEchoView();
+  removeFMUInput();
   if (runKind == RunKind::fmu)
     updateStatus(); // its last errors
   const RunKind kind = runKind;
@@ -389,18 +426,18 @@ void MainWindow::processFinished(int exitCode, QProcess::ExitStatus exitStatus) 
     // The creator names the archive after the model's system.
     const QStringList fmus = madeFMUs(uniqueTempDir);
     const QString made = fmus.size() == 1 ? fmus.front() : QString();
-    // The user's file is replaced only by a finished FMU: a copy beside it, renamed over it.
-    const QString partial = fmuFileName + ".part";
-    QFile::remove(partial);
-    if (!success || !QFileInfo::exists(made) || !QFile::copy(made, partial) ||
-        (QFile::exists(fmuFileName) && !QFile::remove(fmuFileName)) || !QFile::rename(partial, fmuFileName)) {
-      QFile::remove(partial);
+    // The user's file is replaced only by a finished FMU, whole (the old one stays until then).
+    QString reason;
+    if (success && QFileInfo::exists(made))
+      reason = QString::fromStdString(copyFileSafely(QFile::encodeName(made).toStdString(), QFile::encodeName(fmuFileName).toStdString()));
+    if (!success || !QFileInfo::exists(made) || !reason.isEmpty()) {
       exitOK = false;
+      const QString failed = "Failed to create the FMU " + fmuFileName + (reason.isEmpty() ? "" : ": " + reason) + ".";
       if (success)
-        echoMessage("ERROR", "Failed to create the FMU " + fmuFileName + ".");
+        echoMessage("ERROR", failed);
       showRunOutcome(kind, false);
-      statusBar()->showMessage("Failed to create the FMU " + fmuFileName + ".");
-      std::cerr << "Failed to create the FMU " << fmuFileName.toStdString() << "." << std::endl;
+      statusBar()->showMessage(failed);
+      std::cerr << failed.toStdString() << std::endl;
       actionSimulate->setEnabled(true);
       actionRefresh->setEnabled(true);
       actionDebug->setEnabled(true);
@@ -445,9 +482,18 @@ void MainWindow::updateEchoView() {
   const QByteArray out = process.readAllStandardOutput();
   if (out.isEmpty())
     return;
-  // The runners write the spans they were asked for; the FMU creator writes plain text.
-  if (runKind == RunKind::fmu)
-    return echoMessage("INFO", QString::fromUtf8(out));
+  // The runners write the spans they were asked for; the FMU creator writes plain text. Its
+  // archive in the run directory is not the file the user asked for (which is named once it
+  // is written): that line is left out.
+  if (runKind == RunKind::fmu) {
+    const QString archive = "Created " + QString::fromStdString(uniqueTempDir.string()) + "/";
+    QStringList lines = QString::fromUtf8(out).split('\n');
+    lines.erase(std::remove_if(lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(archive); }), lines.end());
+    const QString shown = lines.join('\n');
+    if (!shown.trimmed().isEmpty())
+      echoMessage("INFO", shown);
+    return;
+  }
   echoView->addOutputText(QString::fromUtf8(out));
   echoView->updateOutput(true);
 }

@@ -5,7 +5,11 @@
 #include "xmlhelper/whole_file.h"
 #include <cstring>
 #include <stdexcept>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMImplementation.hpp>
 #include <xercesc/dom/DOMLSOutput.hpp>
@@ -20,6 +24,13 @@ namespace {
 
 [[noreturn]] void fail(const std::string &path, const std::string &reason) {
   throw std::runtime_error("Unable to write XML file " + path + ": " + reason);
+}
+
+// A file made read-only is never replaced behind its owner's back: the mode bits decide, not
+// whether this user could write anyway (root can).
+bool isReadOnly(const std::string &path) {
+  struct stat existing;
+  return stat(path.c_str(), &existing) == 0 && (existing.st_mode & 0222) == 0;
 }
 
 }
@@ -41,24 +52,49 @@ void writeFileSafely(DOMDocument *document, DOMLSSerializer *serializer, const s
 void writeFileSafely(const DOMDocument *document, const std::string &path) { writeTextSafely(documentText(document), path); }
 
 void writeTextSafely(const std::string &text, const std::string &path, mode_t newFileMode) {
-  // The mode bits decide, not whether this user could write anyway (root can): a file made
-  // read-only is never replaced behind its owner's back.
-  struct stat existing;
-  const bool exists = stat(path.c_str(), &existing) == 0;
-  if (exists && (existing.st_mode & 0222) == 0)
+  if (isReadOnly(path))
     fail(path, "the file is read-only");
+  // Said of a file that is there only: a save into a folder that does not exist has none.
+  struct stat existing;
+  const std::string kept = stat(path.c_str(), &existing) == 0 ? "; the file is left as it was" : "";
   // What would not be read again never replaces the file: the copy on disk stays usable.
   {
     PlainParser check;
     if (!check.parseString(text, path))
-      fail(path, "the text does not parse (" + check.lastError() + "); the file is left as it was");
+      fail(path, "the text does not parse (" + check.lastError() + ")" + kept);
   }
 
   // Replaced only by a file that is whole and on disk (a full disk keeps the old file); through
   // a symbolic link the file it points to. The mode (and the owner, where it may) stays; a new
   // file gets what the umask leaves of 0666, as any program's new file.
   if (const int err = Plexary::Detail::replaceWholeFile(path, text.data(), text.size(), newFileMode))
-    fail(path, std::strerror(err) + std::string("; the file is left as it was"));
+    fail(path, std::strerror(err) + kept);
+}
+
+std::string copyFileSafely(const std::string &from, const std::string &path) {
+  if (isReadOnly(path))
+    return "the file is read-only";
+  const auto unreadable = [&](int err) { return "cannot read " + from + ": " + std::strerror(err); };
+  const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return unreadable(errno);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return unreadable(err);
+  }
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  // An empty file cannot be mapped; its copy is empty all the same.
+  void *data = size == 0 ? nullptr : ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  const int mapError = errno;
+  ::close(fd);
+  if (data == MAP_FAILED)
+    return unreadable(mapError);
+  const int err = Plexary::Detail::replaceWholeFile(path, data, size);
+  if (data)
+    ::munmap(data, size);
+  return err == 0 ? std::string() : std::string(std::strerror(err));
 }
 
 }

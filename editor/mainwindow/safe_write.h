@@ -6,6 +6,7 @@
 
 #include "editor/core/export.h"
 #include <xercesc/util/XercesDefs.hpp>
+#include <cstddef>
 #include <string>
 #include <sys/types.h>
 
@@ -32,6 +33,11 @@ JORVAKGUI_EXPORT void writeFileSafely(const xercesc::DOMDocument *document, cons
 //! is created with newFileMode less the umask (0600: never readable by others, not even while
 //! it is written).
 JORVAKGUI_EXPORT void writeTextSafely(const std::string &text, const std::string &path, mode_t newFileMode = 0666);
+//! The file `from` copied byte for byte to `path` as the functions above write (the whole
+//! file or nothing, the old one kept on a failure; read-only targets refused). The source is
+//! mapped, not read into memory: a result file may be large. Returns the reason of a failure,
+//! empty on success; a source that cannot be read gives "cannot read <from>: <reason>".
+JORVAKGUI_EXPORT std::string copyFileSafely(const std::string &from, const std::string &path);
 
 }
 

@@ -5,6 +5,7 @@
 #include "editor/flexiblebodytool/wizard/pages.h"
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/tests/opened_window.h"
+#include "testsupport/file_size_limit.h"
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/namespaces.h"
 #include <boost/filesystem.hpp>
@@ -71,6 +72,23 @@ TEST(WindowFlexibleBodyTool, TheOneToolWritesBesideTheProject) {
   // Shown again: the last page with its values.
   w.flexibleBodyTool();
   EXPECT_EQ(tool->currentId(), pageIds::last);
+
+  // The settings saved whole or not at all: onto a full disk the old file stays, and the box
+  // says so.
+  const std::string saved = dir / "saved.xml";
+  tool->save(QString::fromStdString(saved));
+  const std::string before = jorvak_test::readFile(saved);
+  ASSERT_NE(before.find("numberOfNodes"), std::string::npos) << before;
+  jorvak_test::writeFile(saved, before + "<!-- the file the user had -->\n");
+  answer.start();
+  {
+    const jorvak_test::FileSizeLimit full(100);
+    ASSERT_TRUE(full.isActive());
+    tool->save(QString::fromStdString(saved));
+  }
+  answer.stop();
+  EXPECT_EQ(box.toStdString(), "Unable to write the settings file " + saved + ": File too large; the file is left as it was");
+  EXPECT_EQ(jorvak_test::readFile(saved), before + "<!-- the file the user had -->\n");
   bfs::current_path(oldCwd);
 }
 

@@ -280,26 +280,42 @@ TEST_F(Recovery, SigtermKeepsTheLatestEditsAndSaysWhereAndNoKeepsThemForLater) {
   EXPECT_TRUE(bfs::exists(recovery));
 }
 
+// The copy runs wherever it lands, also in a folder reached through a symbolic link: its
+// references are relative to the folder the file system resolves, not to the link's place.
 TEST_F(Recovery, SaveAsElsewhereRebasesTheReferencesSoTheCopyOpensAndRuns) {
   const bfs::path projectFile = project();
-  const bfs::path copy = bfs::path(dir.path()) / "b" / "c" / "copy.jvkx";
-  bfs::create_directories(copy.parent_path());
-  std::size_t files = 0;
-  {
-    MainWindow w({q(projectFile)});
+  const bfs::path root(dir.path());
+  bfs::create_directories(root / "elsewhere" / "real" / "deep");
+  bfs::create_directories(root / "b");
+  bfs::create_directory_symlink(root / "elsewhere" / "real" / "deep", root / "b" / "link");
+  const struct {
+      const char *what;
+      bfs::path copy;
+      const char *href;
+  } cases[] = {
+    {"a folder below", root / "b" / "c" / "copy.jvkx", "../../a/system.jvkmx"},
+    {"a folder reached through a link", root / "b" / "link" / "copy.jvkx", "../../../a/system.jvkmx"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    bfs::create_directories(c.copy.parent_path());
+    std::size_t files = 0;
+    {
+      MainWindow w({q(projectFile)});
+      waitIdle(w);
+      files = w.getFiles().size();
+      ASSERT_TRUE(w.saveProjectAs(q(c.copy)));
+    }
+    const std::string text = slurp(c.copy);
+    EXPECT_NE(text.find(std::string("href=\"") + c.href + "\""), std::string::npos) << text;
+    QString output;
+    EXPECT_EQ(runner(c.copy, &output), 0) << output.toStdString();
+    MainWindow w({q(c.copy)});
     waitIdle(w);
-    files = w.getFiles().size();
-    ASSERT_TRUE(w.saveProjectAs(q(copy)));
+    ASSERT_EQ(w.getFiles().size(), files);
+    EXPECT_EQ(file(w, "system.jvkmx")->getFileInfo().canonicalFilePath(), q(bfs::canonical(projectFile.parent_path() / "system.jvkmx")));
+    EXPECT_TRUE(MainWindow::exitOK);
   }
-  const std::string text = slurp(copy);
-  EXPECT_NE(text.find("href=\"../../a/system.jvkmx\""), std::string::npos) << text;
-  QString output;
-  EXPECT_EQ(runner(copy, &output), 0) << output.toStdString();
-  MainWindow w({q(copy)});
-  waitIdle(w);
-  ASSERT_EQ(w.getFiles().size(), files);
-  EXPECT_EQ(file(w, "system.jvkmx")->getFileInfo().canonicalFilePath(), q(bfs::canonical(projectFile.parent_path() / "system.jvkmx")));
-  EXPECT_TRUE(MainWindow::exitOK);
 }
 
 TEST_F(Recovery, AFailedOpenSaysInTheWindowWhichFileItCouldNotRead) {
@@ -312,6 +328,26 @@ TEST_F(Recovery, AFailedOpenSaysInTheWindowWhichFileItCouldNotRead) {
   EXPECT_TRUE(echo.contains("Cannot create the system of the project.")) << echo.toStdString();
   EXPECT_TRUE(echo.contains("'system.jvkmx'")) << echo.toStdString();
   EXPECT_TRUE(w.statusBar()->currentMessage().contains("system.jvkmx")) << w.statusBar()->currentMessage().toStdString();
+  MainWindow::exitOK = true;
+}
+
+// The editor shows the file an Embed names: an href that is an expression (which the runners
+// evaluate) is refused naming it, and the window stays usable.
+TEST_F(Recovery, AProjectWhoseSystemHrefIsAnExpressionIsRefusedNamingIt) {
+  const bfs::path projectFile = project();
+  std::string text = slurp(projectFile);
+  const std::string plain = "href=\"system.jvkmx\"";
+  ASSERT_NE(text.find(plain), std::string::npos) << text;
+  text.replace(text.find(plain), plain.size(), "href=\"{'system'}.jvkmx\"");
+  write(projectFile, text);
+  MainWindow w({});
+  waitIdle(w);
+  EXPECT_FALSE(w.loadProject(q(projectFile), true));
+  const QString echo = w.getEchoView()->getBrowser()->toPlainText();
+  EXPECT_TRUE(echo.contains("Cannot create the system of the project. Its Embed href \"{'system'}.jvkmx\" is an expression, "
+                            "which the editor does not evaluate"))
+    << echo.toStdString();
+  EXPECT_TRUE(w.loadProject(q(project("b")), true));
   MainWindow::exitOK = true;
 }
 
@@ -548,6 +584,8 @@ TEST_F(Recovery, EveryWriteOntoAFullDiskKeepsTheFileAndSaysSo) {
      "the latest unsaved changes cannot be kept (", false, false},
     {"Save As", [&] { w.saveProjectAs(q(otherProject)); }, otherProject, [] { return std::string("<other/>\n"); },
      "other.jvkx: File too large; the file is left as it was", false, false},
+    {"Save As into a folder that does not exist", [&] { w.saveProjectAs(q(folder / "missing" / "x.jvkx")); },
+     folder / "missing" / "x.jvkx", nullptr, "x.jvkx: No such file or directory", false, false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -570,6 +608,10 @@ TEST_F(Recovery, EveryWriteOntoAFullDiskKeepsTheFileAndSaysSo) {
     } else
       EXPECT_FALSE(bfs::exists(c.file));
     EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    // Nothing is said to be left as it was where there was no file.
+    if (!bfs::exists(c.file.parent_path())) {
+      EXPECT_EQ(err.find("left as it was"), std::string::npos) << err;
+    }
     if (c.echo) {
       EXPECT_TRUE(w.statusBar()->currentMessage().contains("File too large")) << w.statusBar()->currentMessage().toStdString();
       EXPECT_TRUE(w.getEchoView()->getBrowser()->toPlainText().contains(QString::fromStdString(c.said)))
@@ -579,6 +621,9 @@ TEST_F(Recovery, EveryWriteOntoAFullDiskKeepsTheFileAndSaysSo) {
       box.wait();
       EXPECT_EQ(box.title, "Save failed");
       EXPECT_TRUE(box.text.contains(QString::fromStdString(c.said))) << box.text.toStdString();
+      // What became of each file is said once.
+      for (const QString &line : box.text.split('\n'))
+        EXPECT_LE(line.count("left as it was"), 1) << box.text.toStdString();
     }
     EXPECT_EQ(partFiles(folder), "");
   }

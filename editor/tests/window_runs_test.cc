@@ -104,7 +104,11 @@ TEST_F(Runs, EachProgramGetsItsArgumentsInTheTemporaryDirectory) {
     w.createFMU(QString::fromStdString(fmu.string()), true, true);
     waitIdle(w);
     EXPECT_EQ(slurp(fmu), "stand-in FMU\n");
+    // The creator's copy of the model, beside the project while it ran, is gone.
+    for (const bfs::directory_entry &e : bfs::directory_iterator(bfs::current_path()))
+      EXPECT_EQ(e.path().filename().string().find(".fb.jvkx.fmu-"), std::string::npos) << e.path();
     write(bfs::path(prefix) / "tempdir", w.getUniqueTempDir().string());
+    write(bfs::path(prefix) / "projectdir", bfs::current_path().string());
     return;
   }
   const bfs::path prefix = bfs::path(dir.path()) / "prefix";
@@ -152,7 +156,14 @@ TEST_F(Runs, EachProgramGetsItsArgumentsInTheTemporaryDirectory) {
   EXPECT_EQ(debugRuns[0], expected({"--stopafterfirststep"}, copy));
   const auto fmu = calls(prefix, "jorvakCreateFMU");
   ASSERT_EQ(fmu.size(), 1u);
-  EXPECT_EQ(fmu[0], (std::vector<std::string>{temp, "--cosim", "--nocompress", copy}));
+  // The creator reads a copy beside the project, so that the files the model reads are found
+  // where they lie: ".<project>.fmu-<pid>.jvkx".
+  ASSERT_EQ(fmu[0].size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(fmu[0].begin(), fmu[0].begin() + 3), (std::vector<std::string>{temp, "--cosim", "--nocompress"}));
+  const std::string input = fmu[0][3], start = slurp(prefix / "projectdir") + "/.fb.jvkx.fmu-", end = ".jvkx";
+  EXPECT_TRUE(input.size() > start.size() + end.size() && input.compare(0, start.size(), start) == 0 &&
+              input.compare(input.size() - end.size(), end.size(), end) == 0)
+    << input;
 }
 
 }

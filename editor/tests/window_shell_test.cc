@@ -14,6 +14,7 @@
 #include "editor/widgets/xml_editor_widget.h"
 #include "editor/tests/window_helpers.h"
 #include "matrix/atom.h"
+#include "testsupport/file_size_limit.h"
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QDockWidget>
 #include <QDropEvent>
 #include <QMenuBar>
@@ -36,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -740,7 +743,7 @@ TEST_F(Shell, TheFallingBodyRunsItsPreviewAndSimulationAndExportsItsResults) {
 }
 
 // The FMU export with the installation's creator, uncompressed as the dialog's default asks:
-// the FMU arrives under the chosen name and the creator's plain output is an info message.
+// the FMU arrives under the chosen name, which the echo names once.
 TEST_F(Shell, TheFMUExportWritesTheChosenFileAndShowsTheCreatorsOutput) {
   MainWindow w({q(fallingBody())});
   waitIdle(w);
@@ -751,10 +754,57 @@ TEST_F(Shell, TheFMUExportWritesTheChosenFileAndShowsTheCreatorsOutput) {
   EXPECT_TRUE(w.getRunFailureNote().isEmpty()) << w.getRunFailureNote().toStdString();
   ASSERT_TRUE(bfs::exists(target));
   EXPECT_EQ(slurp(target).substr(0, 2), "PK");
-  EXPECT_TRUE(w.getEchoView()->getOutputText().startsWith(info + "Created ")) << w.getEchoView()->getOutputText().toStdString();
-  // The file written is the one named, not the creator's archive in the run directory.
+  // The file written is named, once; the creator's archive in the run directory is not.
+  EXPECT_FALSE(w.getEchoView()->getOutputText().contains("Created ")) << w.getEchoView()->getOutputText().toStdString();
   EXPECT_TRUE(w.getEchoView()->getOutputText().contains(info + "Wrote the FMU " + q(target) + ".</span>"))
     << w.getEchoView()->getOutputText().toStdString();
+  EXPECT_EQ(w.getEchoView()->getOutputText().count("Wrote the FMU "), 1);
+  EXPECT_TRUE(MainWindow::exitOK);
+}
+
+// A model that reads a data file beside it (the tyre's property file): the editor's FMU
+// carries it where jorvakCreateFMU's does, with the same model, and leaves nothing beside the
+// project.
+TEST_F(Shell, TheFMUExportOfAModelWithADataFileCarriesItAsTheCreatorDoes) {
+  const bfs::path folder = bfs::path(dir.path()) / "wheel";
+  bfs::create_directories(folder);
+  const bfs::path model = folder / "rolling_wheel.jvkx";
+  bfs::copy_file(bfs::path(JORVAK_EXAMPLE_MODELS) / "rolling_wheel.jorvak.xml", model);
+  bfs::copy_file(bfs::path(JORVAK_EXAMPLE_MODELS) / "rolling_wheel.prop", folder / "rolling_wheel.prop");
+  MainWindow w({q(model)});
+  waitIdle(w);
+  const bfs::path fromEditor = bfs::path(dir.path()) / "editor.fmu";
+  w.createFMU(q(fromEditor), true, true);
+  waitIdle(w);
+  ASSERT_EQ(w.getProcess().exitCode(), 0) << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+  ASSERT_TRUE(bfs::exists(fromEditor)) << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+  std::set<std::string> beside;
+  for (const bfs::directory_entry &e : bfs::directory_iterator(folder))
+    beside.insert(e.path().filename().string());
+  EXPECT_EQ(beside, (std::set<std::string>{"rolling_wheel.jvkx", "rolling_wheel.prop"}));
+
+  // The creator itself, on the saved model, in a folder of its own.
+  const bfs::path creatorDir = bfs::path(dir.path()) / "creator";
+  bfs::create_directories(creatorDir);
+  QProcess made;
+  made.setWorkingDirectory(q(creatorDir));
+  made.start(JORVAK_CREATE_FMU_PROGRAM, {"--cosim", "--nocompress", q(model)});
+  ASSERT_TRUE(made.waitForFinished(300000));
+  ASSERT_EQ(made.exitCode(), 0) << made.readAllStandardError().toStdString();
+  const QStringList fmus = QDir(q(creatorDir)).entryList({"*.fmu"});
+  ASSERT_EQ(fmus.size(), 1);
+  // Each archive's carried data file and model: byte-equal but for the model's file name.
+  const char *const list = "import sys, zipfile, hashlib\n"
+                           "z = zipfile.ZipFile(sys.argv[1])\n"
+                           "for n in sorted(z.namelist()):\n"
+                           "    if n.startswith('resources/model/'):\n"
+                           "        d = z.read(n)\n"
+                           "        print(('MODEL' if n.endswith('.jvkx') else n), hashlib.sha1(d).hexdigest() if not n.endswith('.jvkx') else '')\n";
+  QString ours, theirs;
+  ASSERT_EQ(run(JORVAKGUI_PYTHON, {"-c", list, q(fromEditor)}, &ours), 0) << ours.toStdString();
+  ASSERT_EQ(run(JORVAKGUI_PYTHON, {"-c", list, q(creatorDir) + "/" + fmus.front()}, &theirs), 0) << theirs.toStdString();
+  EXPECT_TRUE(ours.contains("resources/model/rolling_wheel.prop")) << ours.toStdString();
+  EXPECT_EQ(ours, theirs);
   EXPECT_TRUE(MainWindow::exitOK);
 }
 
@@ -802,6 +852,62 @@ TEST_F(Shell, AFailedExportSaysSoAndKeepsThePreviousFile) {
   }
   EXPECT_EQ(slurp(full / "JVK.jvkh5"), "old results\n");
   EXPECT_FALSE(bfs::exists(full / "JVK.jvkh5.part"));
+  MainWindow::exitOK = true;
+}
+
+// The FMU export and the module path write through the same whole-file writer: onto a full
+// disk each says so, keeps the file it had and leaves nothing beside it.
+TEST_F(Shell, AnFMUExportAndAModulePathOntoAFullDiskSayWhatFailedAndKeepTheOldFile) {
+  MainWindow w({q(fallingBody())});
+  waitIdle(w);
+  const bfs::path full = bfs::path(dir.path()) / "full";
+  const bfs::path fmu = full / "fb.fmu";
+  write(fmu, "old FMU\n");
+  w.getEchoView()->clearOutput();
+  BoxCatcher replace;
+  replace.answer = QMessageBox::Yes;
+  replace.arm();
+  w.createFMU(q(fmu), false, true);
+  EXPECT_EQ(replace.title, "Replace file");
+  {
+    // The creator started before the limit: only the copy over the user's file meets it.
+    jorvak_test::FileSizeLimit disk(4096);
+    testing::internal::CaptureStderr();
+    waitIdle(w);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Failed to create the FMU " + fmu.string() + ": File too large."), std::string::npos) << err;
+  }
+  ASSERT_EQ(w.getProcess().exitCode(), 0);
+  EXPECT_EQ(slurp(fmu), "old FMU\n");
+  EXPECT_FALSE(MainWindow::exitOK);
+  MainWindow::exitOK = true;
+
+  const bfs::path config = bfs::path(qEnvironmentVariable("HOME").toStdString()) / ".config/jorvak-suite";
+  bfs::create_directories(config);
+  const bfs::path modulePath = config / "jorvakxml.modulepath";
+  const std::string before = "/old/modules\n" + std::string(5000, '#') + "\n";
+  write(modulePath, before);
+  whenShown<JorvakGUI::OptionsDialog>([&](JorvakGUI::OptionsDialog *d) {
+    d->setModulePath(QString(6000, 'm'));
+    d->accept();
+  });
+  {
+    jorvak_test::FileSizeLimit disk(4096);
+    testing::internal::CaptureStderr();
+    w.openOptionsMenu(false);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Unable to write the module path file " + modulePath.string() + ": File too large; the file is left as it was."),
+              std::string::npos)
+      << err;
+  }
+  EXPECT_EQ(slurp(modulePath), before);
+  EXPECT_FALSE(MainWindow::exitOK);
+  // No temporary of either write is left (a lock file may stay: it is never removed).
+  for (const bfs::path &file : {fmu, modulePath})
+    for (const bfs::directory_entry &e : bfs::directory_iterator(file.parent_path())) {
+      const std::string name = e.path().filename().string();
+      EXPECT_FALSE(name.rfind("." + file.filename().string(), 0) == 0 && name.find(".lock") == std::string::npos) << name;
+    }
   MainWindow::exitOK = true;
 }
 

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <limits>
 
 #include <xercesc/dom/DOMDocument.hpp>
@@ -145,6 +148,32 @@ TEST(Eval, ValueCacheOnElements) {
   EXPECT_EQ(eval->cast<double>(*Eval::getCachedValue(clone)), 42);
   clone->release();
   EXPECT_EQ(v.use_count(), 1);
+}
+
+// An evaluation that runs out of memory says so in words at its element, not as
+// "std::bad_alloc"; other failures keep their own text.
+TEST(Eval, AFailureOfAnEvaluationIsLocatedAtItsElement) {
+  auto parser = DOMParser::create();
+  auto doc = parser->createDocument();
+  xercesc::DOMElement *e = Detail::createElement(doc.get(), FQN("urn:x", "xyTable"));
+  doc->appendChild(e);
+  const struct {
+      const char *what;
+      std::function<void()> fail;
+      std::string message;
+  } cases[] = {
+    {"out of memory", [] { throw std::bad_alloc(); }, "the value of 'xyTable' is too large to evaluate: out of memory"},
+    {"another failure", [] { throw std::runtime_error("no such name"); }, "no such name"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      locatedAt(e, c.fail);
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const DOMEvalException &ex) {
+      EXPECT_EQ(ex.getMessage(), c.message);
+    }
+  }
 }
 
 TEST(Eval, PrintEvaluatorMsg) {

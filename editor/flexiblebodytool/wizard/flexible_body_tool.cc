@@ -6,16 +6,18 @@
 #include "editor/flexiblebodytool/wizard/pages.h"
 #include "editor/flexiblebodytool/wizard/settings_input.h"
 #include "xmlhelper/dom.h"
+#include "xmlhelper/whole_file.h"
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMImplementation.hpp>
@@ -155,7 +157,7 @@ void FlexibleBodyTool::save(const QString &fileName) {
     if (hasVisitedPage(id))
       getPage(id)->writeXMLFile(doc->getDocumentElement());
 
-  // Serialized in memory, then a temporary file beside the target renamed over it.
+  // Serialized in memory, then written whole over the target (the old file stays on a failure).
   Plexary::X x;
   MemBufFormatTarget target;
   DOMLSOutput *output = DOMImplementationRegistry::getDOMImplementation(x % "")->createLSOutput();
@@ -167,13 +169,13 @@ void FlexibleBodyTool::save(const QString &fileName) {
   } catch (...) {
   }
   output->release();
-  QSaveFile file(name);
-  if (written && file.open(QIODevice::WriteOnly)) {
-    file.write(reinterpret_cast<const char *>(target.getRawBuffer()), static_cast<qint64>(target.getLen()));
-    if (file.commit())
-      return;
-  }
-  const QString message = "Unable to write the settings file " + name + (file.errorString().isEmpty() ? "" : ": " + file.errorString());
+  const int err = written ? Plexary::Detail::replaceWholeFile(QFile::encodeName(name).toStdString(), target.getRawBuffer(),
+                                                              static_cast<std::size_t>(target.getLen()))
+                          : 0;
+  if (written && err == 0)
+    return;
+  const QString message = "Unable to write the settings file " + name +
+                          (written ? ": " + QString::fromLocal8Bit(std::strerror(err)) + "; the file is left as it was" : "");
   std::cerr << "Error: " << message.toStdString() << std::endl;
   QMessageBox::warning(this, title, message);
 }
