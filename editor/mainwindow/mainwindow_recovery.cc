@@ -592,15 +592,17 @@ void MainWindow::removeAbandonedRecoveries() {
   for (const QString &folder : folders)
     for (const QString &entry : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
       const QString path = folder + "/" + entry;
+      QString original;
       if (entry.endsWith(".lock")) {
         // A lock file of no recovery: its editor ended between making it and its recovery.
+        // Only those of this project's recoveries: other lock files are other writers' own.
         const QString recovery = path.left(path.size() - 5);
-        if (parseRecoveryName(QFileInfo(recovery).fileName()) && !exists(recovery) && !recoveryLocks.holds(recovery) &&
-            recoveryLocks.take(recovery) == 1)
+        if (parseRecoveryName(QFileInfo(recovery).fileName(), &original) &&
+            originals.count(QDir::cleanPath(folder + "/" + original)) && !exists(recovery) &&
+            !recoveryLocks.holds(recovery) && recoveryLocks.take(recovery) == 1)
           recoveryLocks.release(recovery, true);
         continue;
       }
-      QString original;
       if (parseRecoveryName(entry, &original) && originals.count(QDir::cleanPath(folder + "/" + original)) &&
           !recoveryFiles.count(path) && notPrivate(path).isEmpty())
         recoveries.push_back(path);
