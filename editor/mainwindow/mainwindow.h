@@ -521,8 +521,11 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     };
     std::vector<TextBeforeEvaluation> textsBeforeEvaluation;
     bool hasTextsBeforeEvaluation = false;
-    //! While a recovery is restored without evaluating the model: evaluateAside refuses.
+    //! While a recovery is restored without evaluating the model, and after until the model
+    //! is changed (an undo step is taken) or the user asks for a run: evaluateAside refuses.
     bool evaluationHeld = false;
+    int heldSinceSnapshot = 0;
+    const xercesc::DOMDocument *heldDocument = nullptr; // none while it is restored
     //! The locks of the recovery files this window holds (an OFD lock of each file's lock
     //! file, "<recovery>.lock", which names the project's recovery file of the set): no other
     //! window offers or removes a recovery while its window lives. Closed with the window.

@@ -789,26 +789,28 @@ bool MainWindow::restoreRecovery(const QString &project, const QString &recovery
   skippedCopies.clear();
   bool opened = false;
   std::map<QString, QString> copies;
-  {
-    // Without evaluating: the window shows the edits, whatever their evaluation would do.
-    struct Hold {
-        bool &held;
-        ~Hold() { held = false; }
-    } hold{evaluationHeld};
-    evaluationHeld = !evaluate;
-    try {
-      opened = loadProject(project, QFileInfo::exists(project));
-      copies = restoring;
-    } catch (...) {
-      recoverySource.clear();
-      restoring.clear();
-      throw;
-    }
+  // Without evaluating: the window shows the edits, whatever their evaluation would do, until
+  // the user changes them or asks for a run.
+  evaluationHeld = !evaluate;
+  heldSinceSnapshot = snapshotsTaken;
+  heldDocument = nullptr;
+  try {
+    opened = loadProject(project, QFileInfo::exists(project));
+    copies = restoring;
+  } catch (...) {
+    evaluationHeld = false;
+    recoverySource.clear();
+    restoring.clear();
+    throw;
   }
   recoverySource.clear();
   restoring.clear();
-  if (!opened)
+  if (!opened) {
+    evaluationHeld = false;
     return false;
+  }
+  heldSinceSnapshot = snapshotsTaken;
+  heldDocument = doc;
   // Restored, the copies are this editor's: a save or a clean close removes them, and the
   // autosave writes them again.
   recoveryFiles[recovery] = recoveryStamp;
@@ -825,7 +827,8 @@ bool MainWindow::restoreRecovery(const QString &project, const QString &recovery
   setWindowModified(true);
   QString message = "Restored the unsaved changes of " + recovery + ".";
   if (!evaluate)
-    message += " The model was not evaluated: mend what kept its evaluation from ending, then Refresh evaluates it.";
+    message += " The model is not evaluated until it is changed or Refresh is pressed: mend what kept its evaluation "
+               "from ending first.";
   if (!skippedCopies.isEmpty()) {
     message += " Not restored (not a file of this user): " + skippedCopies.join(", ") + ".";
     echoMessage("WARN", message);

@@ -428,11 +428,17 @@ TEST_F(LongBuiltin, ARecoveryWhoseEvaluationNeverEndedIsRestoredUnevaluatedAndCa
   EXPECT_TRUE(w.isWindowModified());
   EXPECT_EQ(valueOfM(w), neverEnds);
   const QString echo = w.getEchoView()->getBrowser()->toPlainText();
-  EXPECT_TRUE(echo.contains("The model was not evaluated")) << echo.toStdString();
+  EXPECT_TRUE(echo.contains("The model is not evaluated until it is changed or Refresh is pressed")) << echo.toStdString();
+  // Until the user changes it or asks, nothing evaluates it (a preview says why).
+  w.refresh();
+  waitIdle(w);
+  EXPECT_TRUE(w.getEchoView()->getBrowser()->toPlainText().contains("The model is not evaluated: the editor ended while"))
+    << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+  EXPECT_NE(w.getRunFailureNote(), "");
   // Mended, it evaluates, saves and runs.
   MainWindow::exitOK = true;
   setM(w, "0.5");
-  w.refresh();
+  w.findAction("Refresh scene view")->trigger();
   waitIdle(w);
   EXPECT_EQ(w.getRunFailureNote(), "");
   EXPECT_TRUE(MainWindow::exitOK);
