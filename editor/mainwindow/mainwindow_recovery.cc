@@ -164,13 +164,6 @@ long long sizeOf(const QString &file) {
   return lstat(QFile::encodeName(file).constData(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
-// Notes of the recovery a window removes as left half written by an editor that ended.
-void noteRemoved(MainWindow *w, const QString &file, const QString &why) {
-  const QString message = "Removed the recovery file " + file + ": " + why + ".";
-  std::cerr << "jorvakgui: " << message.toStdString() << std::endl;
-  w->statusBar()->showMessage(message);
-}
-
 }
 
 MainWindow::RecoveryLocks::~RecoveryLocks() {
@@ -588,6 +581,13 @@ void MainWindow::removeAbandonedRecoveries() {
   std::set<QString> folders;
   for (const QString &original : originals)
     folders.insert(QFileInfo(original).absolutePath());
+  // Said once, where the user looks: the file is gone after it.
+  auto noteRemoved = [this](const QString &file, const QString &why) {
+    const QString message = "Removed the recovery file " + file + ": " + why + ".";
+    echoMessage("INFO", message);
+    statusBar()->showMessage(message);
+    std::cerr << "jorvakgui: " << message.toStdString() << std::endl;
+  };
   std::vector<QString> recoveries;
   for (const QString &folder : folders)
     for (const QString &entry : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
@@ -618,7 +618,7 @@ void MainWindow::removeAbandonedRecoveries() {
     if (recoveryLocks.take(path) != 1)
       continue;
     if (sizeOf(path) == 0 && QFile::remove(path))
-      noteRemoved(this, path, "it is empty (an editor ended before it wrote it)");
+      noteRemoved(path, "it is empty (an editor ended before it wrote it)");
     recoveryLocks.release(path, !exists(path));
   }
   // A copy whose project recovery never came, or no longer refers to it: nothing restores it.
@@ -641,7 +641,7 @@ void MainWindow::removeAbandonedRecoveries() {
       }
     }
     if (orphan && QFile::remove(path))
-      noteRemoved(this, path, why);
+      noteRemoved(path, why);
     recoveryLocks.release(path, !exists(path));
   }
 }

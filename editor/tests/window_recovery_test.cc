@@ -680,8 +680,8 @@ TEST_F(Recovery, ARecoveryFileThatIsNotThisUsersOwnIsIgnoredAndSaidSo) {
 
 // A recovery the user keeps for later (No) is never written over: the window's autosave goes
 // beside it under a name of its own, and so does that of a window whose file another editor
-// wrote over. The recovery at a signal is written with the autosave off. Each is offered at the
-// next start; Discard removes only the one it was given for.
+// wrote over. The recovery at a signal is written with the autosave off. The next start offers
+// them all in one list; Discard removes only the chosen one.
 TEST_F(Recovery, ADeclinedRecoveryIsNeverWrittenOverAndEachWindowKeepsItsOwn) {
   ASSERT_FALSE(QSettings().value("mainwindow/options/autosave", false).toBool());
   const bfs::path folder = dir.path();
