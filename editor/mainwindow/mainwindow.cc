@@ -500,7 +500,11 @@ void MainWindow::buildMenus() {
     expandShortcuts.push_back(s);
   }
   actionRefresh = new QAction(style()->standardIcon(QStyle::SP_BrowserReload), "Refresh scene view", this);
-  connect(actionRefresh, &QAction::triggered, this, [this] { runSafely("Refresh", [this] { refresh(); }); });
+  // Asked for by the user, a run evaluates even a model restored without evaluating.
+  connect(actionRefresh, &QAction::triggered, this, [this] {
+    evaluationHeld = false;
+    runSafely("Refresh", [this] { refresh(); });
+  });
 
   QMenu *misc = menuBar()->addMenu("Misc");
   QMenu *dataExport = menuBar()->addMenu("Data Export");
@@ -528,7 +532,10 @@ void MainWindow::buildMenus() {
   };
   actionSimulate = both(runMenu, runBar, new QAction(style()->standardIcon(QStyle::SP_MediaPlay), "Start simulation", this));
   actionSimulate->setStatusTip(tr("Simulate the multibody system"));
-  connect(actionSimulate, &QAction::triggered, this, [this] { runSafely("Simulation", [this] { simulate(); }); });
+  connect(actionSimulate, &QAction::triggered, this, [this] {
+    evaluationHeld = false;
+    runSafely("Simulation", [this] { simulate(); });
+  });
   connect(both(runMenu, runBar, new QAction(style()->standardIcon(QStyle::SP_MediaStop), "Interrupt simulation", this)),
           &QAction::triggered, this, [this] { interrupt(); });
   connect(both(runMenu, runBar, new QAction(file("kill.svg"), "Kill simulation", this)), &QAction::triggered, this,

@@ -503,11 +503,54 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
 
     //! Writes the recovery files of the unsaved changes: the project's, which refers to the
     //! copies of the modified referenced files, and those copies, under this window's tag
-    //! (the next free one when a name is taken by a file this window did not write); this
-    //! editor's copies that are no longer needed go. Without unsaved changes it discards them.
-    //! A failure is reported (echo view, status bar, standard error, lastRecoveryFailure); the
-    //! files it made go again, those of this window that it wrote over stay this window's.
+    //! (the next free one when a name is taken by a file this window did not write, or one
+    //! another live window holds); this editor's copies that are no longer needed go. Without
+    //! unsaved changes it discards them. A failure is reported (echo view, status bar,
+    //! standard error, lastRecoveryFailure); the files it made go again, those of this window
+    //! that it wrote over stay this window's. The window holds the lock of every file it wrote.
     bool writeRecovery();
+    //! The same from those documents (the modified referenced files' and, last, the project's).
+    bool writeRecovery(const std::vector<std::pair<xercesc::DOMDocument *, QString>> &sources);
+    //! The recovery files the window holds now, the project's first ("<file> (and <copy>, ...)").
+    QString keptRecoveryText() const;
+    //! The modified documents' texts (file, text; the project's last) while an evaluation
+    //! that reads the window's documents runs: a recovery written meanwhile is written from them.
+    struct TextBeforeEvaluation {
+        QString file, uri;
+        std::string text;
+    };
+    std::vector<TextBeforeEvaluation> textsBeforeEvaluation;
+    bool hasTextsBeforeEvaluation = false;
+    //! While a recovery is restored without evaluating the model, and after until the model
+    //! is changed (an undo step is taken) or the user asks for a run: evaluateAside refuses.
+    bool evaluationHeld = false;
+    int heldSinceSnapshot = 0;
+    const xercesc::DOMDocument *heldDocument = nullptr; // none while it is restored
+    //! The locks of the recovery files this window holds (an OFD lock of each file's lock
+    //! file, "<recovery>.lock", which names the project's recovery file of the set): no other
+    //! window offers or removes a recovery while its window lives. Closed with the window.
+    struct RecoveryLocks {
+        std::map<QString, int> fds;
+        RecoveryLocks() = default;
+        RecoveryLocks(const RecoveryLocks &) = delete;
+        RecoveryLocks &operator=(const RecoveryLocks &) = delete;
+        ~RecoveryLocks();
+        //! Takes the lock of the recovery file (kept when held already): 1 taken, 0 held by
+        //! another window, -1 failed (`why` says why).
+        int take(const QString &recovery, QString *why = nullptr);
+        //! Lets go of the lock; with `remove` its lock file goes too (the recovery went).
+        void release(const QString &recovery, bool remove);
+        bool holds(const QString &recovery) const { return fds.count(recovery) != 0; }
+        //! What the lock file says: the project's recovery file of the set, and whether the
+        //! editor ended while it evaluated these changes (the evaluation did not stop).
+        void note(const QString &recovery, const QString &head, bool unevaluated);
+        bool read(const QString &recovery, QString *head, bool *unevaluated) const;
+    };
+    RecoveryLocks recoveryLocks;
+    //! Removes what editors that ended left half written beside the project: recovery files
+    //! of it that are empty (claimed, never written) and copies whose project recovery is
+    //! gone or no longer refers to them, each with a note; lock files of no recovery go.
+    void removeAbandonedRecoveries();
     //! Whether the file is one this window wrote or restored and nobody changed since.
     bool ownsRecovery(const QString &path) const;
     //! Removes the recovery files this editor wrote or restored (not those written over since).
@@ -525,7 +568,9 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     RecoveryCandidate inspectRecovery(const QString &file);
     //! Opens the project from its recovery files, as modified. A file changed on disk after its
     //! copy was kept is no longer vouched for: its save asks before overwriting it.
-    bool restoreRecovery(const QString &project, const QString &recovery);
+    //! Without `evaluate` the model is not evaluated while it is restored (its edits once
+    //! kept an evaluation from ending): the window shows it for the user to mend.
+    bool restoreRecovery(const QString &project, const QString &recovery, bool evaluate = true);
     //! Runs an open (a dialog, a recent file, a drop); when it opened a project, offerRecovery.
     void openOfferingRecovery(const std::function<void()> &open);
     //! While restoring: the document's references to recovery copies name the files again,

@@ -2,7 +2,9 @@
 // level (the Embed parents outermost first, then the item), and a text evaluated for every
 // combination of the Array/Pattern counters.
 #include "editor/mainwindow/mainwindow.h"
+#include "editor/core/document_form.h"
 #include "editor/core/embed_item_data.h"
+#include "editor/core/file_item_data.h"
 #include "editor/core/namespaces.h"
 #include "editor/core/parameter.h"
 #include "editor/core/plain_parser.h"
@@ -20,6 +22,7 @@
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -222,14 +225,32 @@ class BusyDialog : public QDialog {
 void MainWindow::abandonEvaluation(int status) {
   // The evaluation thread cannot be ended, and it still uses the interpreter and the frames of
   // this thread that wait for it: no teardown may run (it would wait for the interpreter
-  // without end). What the user would lose is written first; the run directory goes as at any
-  // end.
+  // without end). What the user would lose is written first, from documents the evaluation
+  // does not read; the run directory goes as at any end.
   endedBySignal = true;
-  const bool kept = hasUnsavedChanges() && writeRecovery();
+  bool kept = false;
+  if (hasUnsavedChanges()) {
+    if (hasTextsBeforeEvaluation) {
+      // The evaluation reads the window's documents: the recovery comes from their texts.
+      std::vector<std::pair<DOMDocument *, QString>> sources;
+      for (const TextBeforeEvaluation &t : textsBeforeEvaluation) {
+        DOMDocument *copy = plainParser.parseString(t.text, t.uri.toStdString());
+        if (!copy)
+          break;
+        copy->setDocumentURI(Plexary::X() % t.uri.toStdString());
+        sources.emplace_back(copy, t.file);
+      }
+      kept = sources.size() == textsBeforeEvaluation.size() && writeRecovery(sources);
+    } else
+      kept = writeRecovery();
+  }
   std::cerr << "jorvakgui: the evaluation of model code did not end when asked to stop; the editor ends." << std::endl;
-  if (kept)
-    std::cerr << "jorvakgui: the unsaved changes are kept in " << recoveryFile(getProjectFilePath()).toStdString()
+  if (kept) {
+    // Restored, these changes are not evaluated again before the user mends them.
+    recoveryLocks.note(recoveryFile(getProjectFilePath(), recoveryTag), recoveryFile(getProjectFilePath(), recoveryTag), true);
+    std::cerr << "jorvakgui: the unsaved changes are kept in " << keptRecoveryText().toStdString()
               << "; the next start on the project offers to restore them." << std::endl;
+  }
   if (process.state() != QProcess::NotRunning) {
     process.kill();
     process.waitForFinished(1000);
@@ -242,6 +263,12 @@ void MainWindow::abandonEvaluation(int status) {
 }
 
 void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const std::function<void()> &work) {
+  // The hold is the restored model's: a change of it, or another project, ends it.
+  if (evaluationHeld && (snapshotsTaken != heldSinceSnapshot || (heldDocument && heldDocument != doc)))
+    evaluationHeld = false;
+  if (evaluationHeld)
+    throw std::runtime_error("The model is not evaluated: the editor ended while it evaluated these restored changes. "
+                             "Change the model, or press Refresh, to evaluate it.");
   if (evaluating)
     throw std::runtime_error("An evaluation runs already: wait until it has ended.");
   if (quitting)
@@ -388,6 +415,29 @@ MainWindowInterface::InstanceValues MainWindow::evaluateForAllArrayPattern(const
         }
       }
   } report{this, failures};
+  // The walk reads the window's documents (the element) on the evaluation thread: a recovery
+  // written meanwhile comes from their texts as they are now.
+  struct TextsBefore {
+      MainWindow &w;
+      bool taken;
+      ~TextsBefore() {
+        if (taken) {
+          w.textsBeforeEvaluation.clear();
+          w.hasTextsBeforeEvaluation = false;
+        }
+      }
+  } texts{*this, !hasTextsBeforeEvaluation && hasUnsavedChanges()};
+  if (texts.taken) {
+    Plexary::X x;
+    for (FileItemData *f : getFiles())
+      if (f->getModified())
+        textsBeforeEvaluation.push_back({QDir::cleanPath(f->getFileInfo().absoluteFilePath()),
+                                         QString::fromStdString(x % f->getXMLDocument()->getDocumentURI()),
+                                         documentText(f->getXMLDocument())});
+    textsBeforeEvaluation.push_back(
+      {getProjectFilePath(), QString::fromStdString(x % doc->getDocumentURI()), documentText(doc)});
+    hasTextsBeforeEvaluation = true;
+  }
   // Every level's parameters are evaluated again here: as long as where the levels were made.
   evaluateAside(ev, [&] { walk(0, 0, std::vector<int>(counters, 0)); });
   return result;

@@ -8,15 +8,23 @@
 // window did not write is never written over: an earlier session's recovery that the user kept
 // for later, or another editor's on the same project or folder, move this window's copies to
 // the next free tag.
+//
+// A live window holds an OFD lock of each recovery file's lock file ("<recovery>.lock", beside
+// it; the recovery itself is replaced by renames, so it cannot hold a lock). The lock file names
+// the project's recovery file of the set, so that a copy whose project recovery never came (an
+// editor killed between the two) is known for what it is. Only a recovery nobody holds is
+// offered, removed or swept.
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/core/document_form.h"
 #include "editor/core/file_item_data.h"
 #include "editor/core/settings.h"
 #include "editor/mainwindow/file_references.h"
 #include "editor/mainwindow/safe_write.h"
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <iostream>
 #include <set>
 #include <stdexcept>
@@ -24,13 +32,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QVBoxLayout>
 #include <xercesc/dom/DOMDocument.hpp>
 
 using namespace xercesc;
@@ -142,6 +155,109 @@ void writePrivately(const std::string &text, const QString &target) {
 // The name of a recovery copy was taken meanwhile: the set moves to the next tag.
 struct NameTaken {};
 
+QString lockFileOf(const QString &recovery) { return recovery + ".lock"; }
+
+const char unevaluatedNote[] = "unevaluated";
+
+long long sizeOf(const QString &file) {
+  struct stat st;
+  return lstat(QFile::encodeName(file).constData(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+}
+
+MainWindow::RecoveryLocks::~RecoveryLocks() {
+  for (const auto &[path, fd] : fds)
+    ::close(fd);
+}
+
+int MainWindow::RecoveryLocks::take(const QString &recovery, QString *why) {
+  if (holds(recovery))
+    return 1;
+  const QByteArray lock = QFile::encodeName(lockFileOf(recovery));
+  auto failed = [&](const QString &reason) {
+    if (why)
+      *why = "its lock file " + lockFileOf(recovery) + " " + reason;
+    return -1;
+  };
+  // A lock file removed by its holder between this open and this lock is no lock: only the
+  // file at the name counts, and the name is opened again.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int fd;
+    do
+      fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+      return failed(QString("cannot be opened (") + std::strerror(errno) + ")");
+    struct stat opened;
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != getuid()) {
+      ::close(fd);
+      return failed("is not a file of this user");
+    }
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_SETLK, &whole) != 0) {
+      const int err = errno;
+      ::close(fd);
+      if (err == EAGAIN || err == EACCES)
+        return 0;
+      return failed(QString("cannot be locked (") + std::strerror(err) + ")");
+    }
+    struct stat named;
+    if (lstat(lock.constData(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+      fds[recovery] = fd;
+      return 1;
+    }
+    ::close(fd);
+  }
+  return failed("keeps changing");
+}
+
+void MainWindow::RecoveryLocks::release(const QString &recovery, bool remove) {
+  const auto held = fds.find(recovery);
+  if (held == fds.end())
+    return;
+  // Removed while it is held: whoever opened it meanwhile finds it gone once it has the lock.
+  if (remove)
+    ::unlink(QFile::encodeName(lockFileOf(recovery)).constData());
+  ::close(held->second);
+  fds.erase(held);
+}
+
+void MainWindow::RecoveryLocks::note(const QString &recovery, const QString &head, bool unevaluated) {
+  const auto held = fds.find(recovery);
+  if (held == fds.end())
+    return;
+  const std::string text = QFile::encodeName(head).toStdString() + "\n" + (unevaluated ? std::string(unevaluatedNote) + "\n" : "");
+  // A note that cannot be written leaves the lock as it is: it only helps to sweep and restore.
+  if (ftruncate(held->second, 0) == 0)
+    [[maybe_unused]] const ssize_t n = pwrite(held->second, text.data(), text.size(), 0);
+}
+
+bool MainWindow::RecoveryLocks::read(const QString &recovery, QString *head, bool *unevaluated) const {
+  int fd = -1;
+  bool own = false;
+  if (const auto held = fds.find(recovery); held != fds.end())
+    fd = held->second;
+  else {
+    fd = ::open(QFile::encodeName(lockFileOf(recovery)).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    own = true;
+  }
+  if (fd < 0)
+    return false;
+  char buffer[8192];
+  const ssize_t n = pread(fd, buffer, sizeof buffer, 0);
+  if (own)
+    ::close(fd);
+  if (n <= 0)
+    return false;
+  const QStringList lines = QFile::decodeName(QByteArray(buffer, static_cast<int>(n))).split('\n');
+  if (head)
+    *head = lines.value(0);
+  if (unevaluated)
+    *unevaluated = lines.contains(unevaluatedNote);
+  return true;
 }
 
 QString MainWindow::recoveryFile(const QString &file, int tag) {
@@ -171,38 +287,60 @@ bool MainWindow::writeRecovery() {
     discardRecovery();
     return true;
   }
-  std::set<QString> modifiedFiles;
   std::vector<std::pair<DOMDocument *, QString>> sources;
   for (FileItemData *f : getFiles())
-    if (f->getModified()) {
-      const QString path = QDir::cleanPath(f->getFileInfo().absoluteFilePath());
-      modifiedFiles.insert(path);
-      sources.emplace_back(f->getXMLDocument(), path);
-    }
+    if (f->getModified())
+      sources.emplace_back(f->getXMLDocument(), QDir::cleanPath(f->getFileInfo().absoluteFilePath()));
   // The project last: until it is written, an earlier recovery of the project stays whole.
   sources.emplace_back(doc, getProjectFilePath());
+  return writeRecovery(sources);
+}
+
+bool MainWindow::writeRecovery(const std::vector<std::pair<DOMDocument *, QString>> &sources) {
+  lastRecoveryFailure.clear();
+  std::set<QString> modifiedFiles;
+  for (std::size_t i = 0; i + 1 < sources.size(); ++i)
+    modifiedFiles.insert(sources[i].second);
   if (recoveryTag < 1)
     recoveryTag = 1;
   std::map<QString, DiskStamp> written;
-  // The names this round took: gone again when the round fails.
+  // The names this round took: gone again when the round fails, with their locks.
   std::vector<QString> made;
   auto undoMade = [&] {
-    for (const QString &path : made)
+    for (const QString &path : made) {
       QFile::remove(path);
+      recoveryLocks.release(path, true);
+    }
     for (const QString &path : made)
       written.erase(path);
     made.clear();
   };
+  // Locks taken for names that turned out to be taken: they belong to those files.
+  auto releaseUnused = [&] {
+    std::vector<QString> unused;
+    for (const auto &[path, fd] : recoveryLocks.fds)
+      if (!recoveryFiles.count(path) && !written.count(path))
+        unused.push_back(path);
+    for (const QString &path : unused)
+      recoveryLocks.release(path, !exists(path));
+  };
   try {
     for (int attempt = 0;; ++attempt) {
       try {
+        const QString head = recoveryFile(sources.back().second, recoveryTag);
         for (const auto &[document, original] : sources) {
           const QString target = recoveryFile(original, recoveryTag);
           if (!ownsRecovery(target)) {
-            if (exists(target) || !claim(target))
+            // The lock first: a live window's name is never taken, not even while it is empty.
+            QString why;
+            const int locked = recoveryLocks.take(target, &why);
+            if (locked < 0)
+              throw std::runtime_error("Unable to create " + target.toStdString() + ": " + why.toStdString());
+            if (locked == 0 || exists(target) || !claim(target))
               throw NameTaken();
             made.push_back(target);
           }
+          recoveryLocks.note(target, head, false);
           const QDir base = referenceBase(document);
           // The copy refers to the recovery copies of the modified files: it runs as the edits stand.
           struct Restore {
@@ -223,8 +361,9 @@ bool MainWindow::writeRecovery() {
         for (const auto &[path, stamp] : written)
           recoveryFiles[path] = stamp;
         written.clear();
+        releaseUnused();
         if (attempt > 1000)
-          throw std::runtime_error("no free name for it beside " + getProjectFilePath().toStdString());
+          throw std::runtime_error("no free name for it beside " + sources.back().second.toStdString());
         ++recoveryTag;
       }
     }
@@ -234,6 +373,7 @@ bool MainWindow::writeRecovery() {
     undoMade();
     for (const auto &[path, stamp] : written)
       recoveryFiles[path] = stamp;
+    releaseUnused();
     lastRecoveryFailure = QString::fromStdString(e.what());
     const QString message = "The recovery file cannot be written: " + lastRecoveryFailure;
     echoMessage("ERROR", message);
@@ -242,17 +382,36 @@ bool MainWindow::writeRecovery() {
   }
   // The copies of files saved since (or of an earlier tag) are no longer needed.
   for (const auto &[path, stamp] : recoveryFiles)
-    if (!written.count(path) && diskStamp(path) == stamp)
-      QFile::remove(path);
+    if (!written.count(path)) {
+      const bool own = diskStamp(path) == stamp;
+      if (own)
+        QFile::remove(path);
+      recoveryLocks.release(path, own);
+    }
   recoveryFiles = std::move(written);
   return true;
 }
 
+QString MainWindow::keptRecoveryText() const {
+  const QString project = recoveryFile(getProjectFilePath(), recoveryTag);
+  QString text = project;
+  QStringList copies;
+  for (const auto &[path, stamp] : recoveryFiles)
+    if (path != project)
+      copies << path;
+  if (!copies.isEmpty())
+    text += " (and " + copies.join(", ") + ")";
+  return text;
+}
+
 void MainWindow::discardRecovery() {
   // A copy written over since (by another editor on the same project) is not this one's.
-  for (const auto &[path, stamp] : recoveryFiles)
-    if (diskStamp(path) == stamp)
+  for (const auto &[path, stamp] : recoveryFiles) {
+    const bool own = diskStamp(path) == stamp;
+    if (own)
       QFile::remove(path);
+    recoveryLocks.release(path, own);
+  }
   recoveryFiles.clear();
   // The next recovery takes the first free name again.
   recoveryTag = 0;
@@ -276,16 +435,10 @@ void MainWindow::endBySignal(int) {
     failure = lastRecoveryFailure;
   const QString project = recoveryFile(getProjectFilePath(), recoveryTag);
   const bool kept = recoveryFiles.count(project);
-  if (failure.isEmpty() && kept) {
-    std::cerr << "jorvakgui: the unsaved changes are kept in " << project.toStdString();
-    QStringList copies;
-    for (const auto &[path, stamp] : recoveryFiles)
-      if (path != project)
-        copies << path;
-    if (!copies.isEmpty())
-      std::cerr << " (and " << copies.join(", ").toStdString() << ")";
-    std::cerr << "; opening the project again offers to restore them." << std::endl;
-  } else if (kept)
+  if (failure.isEmpty() && kept)
+    std::cerr << "jorvakgui: the unsaved changes are kept in " << keptRecoveryText().toStdString()
+              << "; opening the project again offers to restore them." << std::endl;
+  else if (kept)
     std::cerr << "jorvakgui: the latest unsaved changes cannot be kept (" << failure.toStdString() << "); "
               << project.toStdString() << " holds those of the last autosave." << std::endl;
   else
@@ -299,6 +452,17 @@ struct MainWindow::RecoveryCandidate {
     QString file;
     std::vector<std::pair<QString, QString>> copies; // copy, original
     QString ignored;                                 // why it is not offered
+    // The editor ended while it evaluated these changes: restored, they are not evaluated.
+    bool unevaluated = false;
+    // Other recoveries that hold the same changes (offered once, with this one).
+    QStringList same;
+    // Every file of the set (the recovery and its copies).
+    QStringList files() const {
+      QStringList all{file};
+      for (const auto &copy : copies)
+        all << copy.first;
+      return all;
+    }
 };
 
 MainWindow::RecoveryCandidate MainWindow::inspectRecovery(const QString &file) {
@@ -338,10 +502,155 @@ MainWindow::RecoveryCandidate MainWindow::inspectRecovery(const QString &file) {
   return c;
 }
 
+namespace {
+
+// What the files of a set hold, to tell recoveries with the same changes apart from others.
+QByteArray contentOf(const QStringList &files) {
+  static const QRegularExpression tagged("\\.autosave-[0-9]+(?=\"|$)");
+  QByteArray all;
+  for (const QString &path : files) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+      return QByteArray();
+    // The references name the copies of the set's own tag: equal up to the tag.
+    QString text = QString::fromUtf8(f.readAll()), name = QFileInfo(path).fileName();
+    text.replace(tagged, ".autosave");
+    name.replace(tagged, ".autosave");
+    all += name.toUtf8() + '\0' + text.toUtf8() + '\0';
+  }
+  return all;
+}
+
+// Several recoveries of one project: one dialog lists them; the user restores one, keeps the
+// rest or discards each. Returns the row to restore, or -1.
+int chooseRecovery(QWidget *parent, const QString &intro, const QStringList &rows, const std::function<void(int)> &discard) {
+  QDialog dialog(parent);
+  dialog.setObjectName("recoveryChoice");
+  dialog.setWindowTitle("Recovery");
+  auto *layout = new QVBoxLayout(&dialog);
+  auto *label = new QLabel(intro);
+  label->setWordWrap(true);
+  layout->addWidget(label);
+  auto *list = new QListWidget;
+  list->setObjectName("recoveryList");
+  std::vector<int> shown;
+  for (int i = 0; i < rows.size(); ++i) {
+    list->addItem(rows[i]);
+    shown.push_back(i);
+  }
+  list->setCurrentRow(0);
+  layout->addWidget(list);
+  auto *buttons = new QDialogButtonBox;
+  QPushButton *restore = buttons->addButton("Restore", QDialogButtonBox::AcceptRole);
+  QPushButton *remove = buttons->addButton("Discard", QDialogButtonBox::DestructiveRole);
+  QPushButton *keep = buttons->addButton("Keep all", QDialogButtonBox::RejectRole);
+  restore->setObjectName("recoveryRestore");
+  remove->setObjectName("recoveryDiscard");
+  keep->setObjectName("recoveryKeep");
+  layout->addWidget(buttons);
+  int chosen = -1;
+  QObject::connect(restore, &QPushButton::clicked, &dialog, [&] {
+    if (list->currentRow() < 0)
+      return;
+    chosen = shown[static_cast<std::size_t>(list->currentRow())];
+    dialog.accept();
+  });
+  QObject::connect(remove, &QPushButton::clicked, &dialog, [&] {
+    const int row = list->currentRow();
+    if (row < 0)
+      return;
+    discard(shown[static_cast<std::size_t>(row)]);
+    shown.erase(shown.begin() + row);
+    delete list->takeItem(row);
+    if (shown.empty())
+      dialog.reject();
+  });
+  QObject::connect(keep, &QPushButton::clicked, &dialog, &QDialog::reject);
+  dialog.exec();
+  return chosen;
+}
+
+}
+
+void MainWindow::removeAbandonedRecoveries() {
+  const QFileInfo info(getProjectFilePath());
+  // The project's files and the folders their recoveries are in.
+  std::set<QString> originals{QDir::cleanPath(info.absoluteFilePath())};
+  for (FileItemData *f : getFiles())
+    originals.insert(QDir::cleanPath(f->getFileInfo().absoluteFilePath()));
+  std::set<QString> folders;
+  for (const QString &original : originals)
+    folders.insert(QFileInfo(original).absolutePath());
+  // Said once, where the user looks: the file is gone after it.
+  auto noteRemoved = [this](const QString &file, const QString &why) {
+    const QString message = "Removed the recovery file " + file + ": " + why + ".";
+    echoMessage("INFO", message);
+    statusBar()->showMessage(message);
+    std::cerr << "jorvakgui: " << message.toStdString() << std::endl;
+  };
+  std::vector<QString> recoveries;
+  for (const QString &folder : folders)
+    for (const QString &entry : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+      const QString path = folder + "/" + entry;
+      QString original;
+      if (entry.endsWith(".lock")) {
+        // A lock file of no recovery: its editor ended between making it and its recovery.
+        // Only those of this project's recoveries: other lock files are other writers' own.
+        const QString recovery = path.left(path.size() - 5);
+        if (parseRecoveryName(QFileInfo(recovery).fileName(), &original) &&
+            originals.count(QDir::cleanPath(folder + "/" + original)) && !exists(recovery) &&
+            !recoveryLocks.holds(recovery) && recoveryLocks.take(recovery) == 1)
+          recoveryLocks.release(recovery, true);
+        continue;
+      }
+      if (parseRecoveryName(entry, &original) && originals.count(QDir::cleanPath(folder + "/" + original)) &&
+          !recoveryFiles.count(path) && notPrivate(path).isEmpty())
+        recoveries.push_back(path);
+    }
+  // Claimed and never written: nothing of the user's is in it. A live window that is about
+  // to write it holds its lock.
+  std::vector<QString> left;
+  for (const QString &path : recoveries) {
+    if (sizeOf(path) != 0) {
+      left.push_back(path);
+      continue;
+    }
+    if (recoveryLocks.take(path) != 1)
+      continue;
+    if (sizeOf(path) == 0 && QFile::remove(path))
+      noteRemoved(path, "it is empty (an editor ended before it wrote it)");
+    recoveryLocks.release(path, !exists(path));
+  }
+  // A copy whose project recovery never came, or no longer refers to it: nothing restores it.
+  for (const QString &path : left) {
+    if (recoveryLocks.take(path) != 1)
+      continue;
+    QString head;
+    bool orphan = false;
+    QString why;
+    if (recoveryLocks.read(path, &head, nullptr) && !head.isEmpty() && head != path) {
+      if (!exists(head)) {
+        orphan = true;
+        why = "the recovery " + head + " it belongs to was never written (its editor ended before)";
+      } else if (notPrivate(head).isEmpty() && sizeOf(head) > 0) {
+        const RecoveryCandidate c = inspectRecovery(head);
+        if (c.ignored.isEmpty()) {
+          orphan = std::none_of(c.copies.begin(), c.copies.end(), [&](const auto &copy) { return copy.first == path; });
+          why = "the recovery " + head + " it belongs to no longer refers to it";
+        }
+      }
+    }
+    if (orphan && QFile::remove(path))
+      noteRemoved(path, why);
+    recoveryLocks.release(path, !exists(path));
+  }
+}
+
 void MainWindow::offerRecovery() {
   const QString project = getProjectFilePath();
   if (project.isEmpty())
     return;
+  removeAbandonedRecoveries();
   const QFileInfo info(project);
   const QString name = info.fileName();
   std::map<int, QString> found;
@@ -352,8 +661,32 @@ void MainWindow::offerRecovery() {
     if (tag && original == name && !recoveryFiles.count(path))
       found[tag] = path;
   }
+  std::vector<RecoveryCandidate> offered;
+  std::vector<QByteArray> contents;
+  // Every lock taken here but for the restored set's goes after the offer.
+  struct Release {
+      MainWindow &w;
+      ~Release() {
+        std::vector<QString> taken;
+        for (const auto &[path, fd] : w.recoveryLocks.fds)
+          if (!w.recoveryFiles.count(path))
+            taken.push_back(path);
+        for (const QString &path : taken)
+          w.recoveryLocks.release(path, !exists(path));
+      }
+  } release{*this};
   for (const auto &[tag, recovery] : found) {
-    const RecoveryCandidate c = inspectRecovery(recovery);
+    // Held by a window that lives (this editor's other window, or another editor): its own,
+    // whatever it holds now (a name just claimed is empty). A lock that cannot be had at all
+    // (a folder this user cannot write) is nobody's.
+    auto stillOpen = [&] {
+      echoMessage("INFO", "The recovery file " + recovery + " belongs to an editor that is still open: not offered.");
+    };
+    if (notPrivate(recovery).isEmpty() && recoveryLocks.take(recovery) == 0) {
+      stillOpen();
+      continue;
+    }
+    RecoveryCandidate c = inspectRecovery(recovery);
     if (!c.ignored.isEmpty()) {
       const QString message = "The recovery file " + recovery + " is ignored: " + c.ignored +
                               ". Only a file of this user's own is offered for restoring.";
@@ -362,44 +695,93 @@ void MainWindow::offerRecovery() {
       std::cerr << "jorvakgui: " << message.toStdString() << std::endl;
       continue;
     }
+    bool live = false;
+    for (const QString &file : c.files())
+      live = live || recoveryLocks.take(file) == 0;
+    if (live) {
+      stillOpen();
+      continue;
+    }
+    recoveryLocks.read(recovery, nullptr, &c.unevaluated);
     if (autoExit) {
       std::cerr << "jorvakgui: unsaved changes of an earlier session of " << project.toStdString() << " are in "
                 << recovery.toStdString() << " (not restored with --autoExit)." << std::endl;
       continue;
     }
-    QString text = "Unsaved changes of an earlier session of " + project + " were kept in " + recovery;
+    const QByteArray content = contentOf(c.files());
+    const auto same = std::find(contents.begin(), contents.end(), content);
+    if (!content.isEmpty() && same != contents.end()) {
+      offered[static_cast<std::size_t>(same - contents.begin())].same << c.files();
+      continue;
+    }
+    contents.push_back(content);
+    offered.push_back(c);
+  }
+  if (offered.empty())
+    return;
+  // Changed since: restoring and saving would lose that change.
+  auto newer = [&](QString &text, const QString &original, const QString &copy) {
+    const long long changed = modifiedNs(original), kept = modifiedNs(copy);
+    if (changed > kept)
+      text += "\n" + original + " was changed on disk (" + timeText(changed) + ") after these changes were kept (" +
+              timeText(kept) + "): restoring them and saving would overwrite that change.";
+  };
+  auto describe = [&](const RecoveryCandidate &c, QString &text) {
     for (std::size_t i = 0; i < c.copies.size(); ++i)
       text += (i == 0 ? ",\nwith those of " : ",\n") + c.copies[i].second + " in " + c.copies[i].first;
+    if (!c.same.isEmpty())
+      text += " (the same changes are also in " + c.same.join(", ") + ")";
     text += ".";
-    // Changed since: restoring and saving would lose that change.
-    auto newer = [&](const QString &original, const QString &copy) {
-      const long long changed = modifiedNs(original), kept = modifiedNs(copy);
-      if (changed > kept)
-        text += "\n" + original + " was changed on disk (" + timeText(changed) + ") after these changes were kept (" +
-                timeText(kept) + "): restoring them and saving would overwrite that change.";
-    };
-    newer(project, recovery);
+    newer(text, project, c.file);
     for (const auto &[copy, original] : c.copies)
-      newer(original, copy);
+      newer(text, original, copy);
+    if (c.unevaluated)
+      text += "\nThe editor ended while it evaluated these changes (the evaluation did not stop): they are restored "
+              "without evaluating the model, so that they can be mended first.";
+  };
+  // Only what was offered: a file put in place of one meanwhile is not the user's edits.
+  auto discard = [&](const RecoveryCandidate &c) {
+    for (const QString &path : c.files() + c.same)
+      if (notPrivate(path).isEmpty() && QFile::remove(path))
+        recoveryLocks.release(path, true);
+  };
+  auto restore = [&](const RecoveryCandidate &c) {
+    // The same changes once more are not kept beside the restored ones.
+    for (const QString &path : c.same)
+      if (notPrivate(path).isEmpty() && QFile::remove(path))
+        recoveryLocks.release(path, true);
+    restoreRecovery(project, c.file, !c.unevaluated);
+  };
+  if (offered.size() == 1) {
+    const RecoveryCandidate &c = offered.front();
+    QString text = "Unsaved changes of an earlier session of " + project + " were kept in " + c.file;
+    describe(c, text);
     text += "\nRestore them? (No keeps the files for later; Discard removes them.)";
     QMessageBox box(QMessageBox::Question, "Recovery", text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Discard, this);
     const int answer = box.exec();
-    if (answer == QMessageBox::Discard) {
-      // Only what was offered: a file put in place of one meanwhile is not the user's edits.
-      QStringList offered{recovery};
-      for (const auto &copy : c.copies)
-        offered << copy.first;
-      for (const QString &path : offered)
-        if (notPrivate(path).isEmpty())
-          QFile::remove(path);
-    } else if (answer == QMessageBox::Yes) {
-      restoreRecovery(project, recovery);
-      return;
-    }
+    if (answer == QMessageBox::Discard)
+      discard(c);
+    else if (answer == QMessageBox::Yes)
+      restore(c);
+    return;
   }
+  QStringList rows;
+  for (const RecoveryCandidate &c : offered) {
+    QString row = c.file + " (tag " + QString::number(parseRecoveryName(QFileInfo(c.file).fileName())) + ", kept " +
+                  timeText(modifiedNs(c.file)) + ", " + QString::number(sizeOf(c.file)) + " bytes)";
+    describe(c, row);
+    rows << row;
+  }
+  const int chosen = chooseRecovery(
+    this,
+    "Unsaved changes of " + QString::number(offered.size()) + " earlier sessions of " + project +
+      " were kept. Restore one of them? (Keep all keeps the files for later; Discard removes the chosen one.)",
+    rows, [&](int i) { discard(offered[static_cast<std::size_t>(i)]); });
+  if (chosen >= 0)
+    restore(offered[static_cast<std::size_t>(chosen)]);
 }
 
-bool MainWindow::restoreRecovery(const QString &project, const QString &recovery) {
+bool MainWindow::restoreRecovery(const QString &project, const QString &recovery, bool evaluate) {
   const DiskStamp recoveryStamp = diskStamp(recovery);
   const long long keptAt = modifiedNs(recovery);
   recoverySource = recovery;
@@ -407,18 +789,28 @@ bool MainWindow::restoreRecovery(const QString &project, const QString &recovery
   skippedCopies.clear();
   bool opened = false;
   std::map<QString, QString> copies;
+  // Without evaluating: the window shows the edits, whatever their evaluation would do, until
+  // the user changes them or asks for a run.
+  evaluationHeld = !evaluate;
+  heldSinceSnapshot = snapshotsTaken;
+  heldDocument = nullptr;
   try {
     opened = loadProject(project, QFileInfo::exists(project));
     copies = restoring;
   } catch (...) {
+    evaluationHeld = false;
     recoverySource.clear();
     restoring.clear();
     throw;
   }
   recoverySource.clear();
   restoring.clear();
-  if (!opened)
+  if (!opened) {
+    evaluationHeld = false;
     return false;
+  }
+  heldSinceSnapshot = snapshotsTaken;
+  heldDocument = doc;
   // Restored, the copies are this editor's: a save or a clean close removes them, and the
   // autosave writes them again.
   recoveryFiles[recovery] = recoveryStamp;
@@ -434,10 +826,14 @@ bool MainWindow::restoreRecovery(const QString &project, const QString &recovery
       rememberOnDisk(original, DiskStamp());
   setWindowModified(true);
   QString message = "Restored the unsaved changes of " + recovery + ".";
+  if (!evaluate)
+    message += " The model is not evaluated until it is changed or Refresh is pressed: mend what kept its evaluation "
+               "from ending first.";
   if (!skippedCopies.isEmpty()) {
     message += " Not restored (not a file of this user): " + skippedCopies.join(", ") + ".";
     echoMessage("WARN", message);
-  }
+  } else if (!evaluate)
+    echoMessage("INFO", message);
   skippedCopies.clear();
   statusBar()->showMessage(message);
   return true;

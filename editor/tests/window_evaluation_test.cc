@@ -4,6 +4,7 @@
 
 #include "editor/core/document_form.h"
 #include "editor/core/project.h"
+#include "editor/mainwindow/echo_view.h"
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/tests/window_helpers.h"
 #include "preprocessor/eval.h"
@@ -16,6 +17,7 @@
 #include <iostream>
 #include <sstream>
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QProcess>
@@ -24,7 +26,10 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QTimer>
+#include <xercesc/dom/DOMNodeList.hpp>
+#include "xmlhelper/dom.h"
 
 namespace {
 
@@ -278,12 +283,42 @@ TEST_F(LongBuiltin, StopReturnsTheWindowAtOnceAndSaysWhenTheEvaluationDoesNotSto
   ::close(pipeEnds[1]);
 }
 
+// Presses Stop once the busy dialog shows (`first` runs before), and again once the window
+// says that the evaluation does not stop: that ends the editor.
+class StopTwice {
+  public:
+    explicit StopTwice(MainWindow &w, std::function<void()> first = [] {}) {
+      QObject::connect(&poll, &QTimer::timeout, [this, &w, first] {
+        QDialog *busy = shownBusyDialog();
+        if (!busy)
+          return;
+        if (!stopped) {
+          first();
+          stopButton(busy)->click();
+          stopped = true;
+        } else if (w.isEvaluationStuck())
+          stopButton(busy)->click();
+      });
+      poll.start(20);
+    }
+
+  private:
+    QTimer poll;
+    bool stopped = false;
+};
+
 // The second Stop of an evaluation that does not stop ends the editor, its unsaved edits in
 // the recovery file: run in a child process of this program (the child's part below).
 const char *const stopTwiceKey = "JORVAKGUI_STOP_TWICE_PROJECT";
 
+// An earlier session's recovery kept beside the project (answered No) keeps its name: the
+// edits go under the next tag, and that is the file the editor names.
 TEST_F(LongBuiltin, ASecondStopEndsTheEditorWithTheEditsKept) {
   const bfs::path file = bfs::path(dir.path()) / "builtin.jvkx";
+  const bfs::path earlier = MainWindow::recoveryFile(QString::fromStdString(file.string())).toStdString();
+  const bfs::path own = MainWindow::recoveryFile(QString::fromStdString(file.string()), 2).toStdString();
+  const std::string earlierText = "<JorvakProject xmlns=\"http://www.jorvak.org/JorvakXML\" name=\"earlier\"/>\n";
+  write(earlier, earlierText);
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(stopTwiceKey, QString::fromStdString(file.string()));
@@ -297,10 +332,9 @@ TEST_F(LongBuiltin, ASecondStopEndsTheEditorWithTheEditsKept) {
   EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out;
   EXPECT_EQ(child.exitCode(), 1) << out;
   EXPECT_NE(out.find("did not end when asked to stop"), std::string::npos) << out;
-  EXPECT_NE(out.find("the unsaved changes are kept in " + MainWindow::recoveryFile(QString::fromStdString(file.string())).toStdString()),
-            std::string::npos)
-    << out;
-  EXPECT_TRUE(bfs::exists(MainWindow::recoveryFile(QString::fromStdString(file.string())).toStdString()));
+  EXPECT_NE(out.find("the unsaved changes are kept in " + own.string() + ";"), std::string::npos) << out;
+  EXPECT_TRUE(bfs::exists(own));
+  EXPECT_EQ(slurp(earlier), earlierText);
 }
 
 // Disabled: it runs only as the child of ASecondStopEndsTheEditorWithTheEditsKept.
@@ -312,28 +346,123 @@ TEST(LongBuiltinChild, DISABLED_StopsTwice) {
   write(file.toStdString(), blockingProject(pipeEnds[0]));
   MainWindow w({file});
   w.show();
-  bool stopped = false;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QDialog *busy = shownBusyDialog();
-    if (!busy)
-      return;
-    if (!stopped) {
-      // An edit that is not saved yet.
-      w.setWindowModified(true);
-      stopButton(busy)->click();
-      stopped = true;
-    } else if (w.isEvaluationStuck()) {
-      stopButton(busy)->click(); // ends the program
-    }
-  });
-  poll.start(20);
+  // An edit that is not saved yet.
+  StopTwice stop(w, [&w] { w.setWindowModified(true); });
   QElapsedTimer t;
   t.start();
   while (w.isOpeningProject() && t.elapsed() < 60000)
     QApplication::processEvents(QEventLoop::AllEvents, 20);
   ADD_FAILURE() << "the editor did not end";
   ASSERT_EQ(::write(pipeEnds[1], "x", 1), 1);
+}
+
+// A parameter whose evaluation never ends (one long call of a builtin, which no Stop ends),
+// OK, Stop, Stop: the editor ends with the edit kept. Its restore evaluates nothing, so that
+// the user can mend the parameter, save and run.
+const char *const keptUnevaluatedKey = "JORVAKGUI_KEPT_UNEVALUATED_PROJECT";
+const char *const neverEnds = "sum(range(10**11))*0+0.5";
+
+// The project's parameter m (the mass of the shipped embedded system's rod).
+xercesc::DOMElement *parameterM(const MainWindow &w) {
+  Plexary::X x;
+  xercesc::DOMNodeList *list = w.getDocument()->getElementsByTagNameNS(x % "*", x % "scalarParameter");
+  for (XMLSize_t i = 0; i < list->getLength(); ++i) {
+    auto *e = static_cast<xercesc::DOMElement *>(list->item(i));
+    if (x % e->getAttribute(x % "name") == "m")
+      return e;
+  }
+  return nullptr;
+}
+
+std::string valueOfM(const MainWindow &w) {
+  Plexary::X x;
+  xercesc::DOMElement *m = parameterM(w);
+  return m ? x % m->getTextContent() : std::string();
+}
+
+void setM(MainWindow &w, const char *code) {
+  Plexary::X x;
+  xercesc::DOMElement *m = parameterM(w);
+  ASSERT_TRUE(m);
+  m->setTextContent(x % code);
+  w.setWindowModified(true);
+}
+
+TEST_F(LongBuiltin, ARecoveryWhoseEvaluationNeverEndedIsRestoredUnevaluatedAndCanBeMended) {
+  copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "embedded_system", dir.path());
+  const bfs::path file = bfs::path(dir.path()) / "embedded_system.jvkx";
+  const bfs::path recovery = MainWindow::recoveryFile(QString::fromStdString(file.string())).toStdString();
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(keptUnevaluatedKey, QString::fromStdString(file.string()));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start("/proc/self/exe",
+              {"--gtest_filter=LongBuiltinChild.DISABLED_EditsAnEndlessParameterAndStopsTwice", "--gtest_also_run_disabled_tests"});
+  ASSERT_TRUE(child.waitForFinished(120000));
+  const std::string out = QString::fromUtf8(child.readAll()).toStdString();
+  ASSERT_EQ(child.exitCode(), 1) << out;
+  EXPECT_NE(out.find("the unsaved changes are kept in " + recovery.string() + ";"), std::string::npos) << out;
+  ASSERT_TRUE(bfs::exists(recovery));
+  EXPECT_NE(slurp(recovery).find(neverEnds), std::string::npos);
+
+  // Should the restore evaluate, the window would wait for ever: the test fails at once.
+  BoxCatcher offer;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&offer] {
+    if (!offer.title.isEmpty() && shownBusyDialog()) {
+      ADD_FAILURE() << "the restore evaluates the model";
+      std::cout.flush();
+      std::_Exit(1);
+    }
+  });
+  watch.start(50);
+  offer.answer = QMessageBox::Yes;
+  offer.arm();
+  MainWindow w({QString::fromStdString(file.string())});
+  waitForProject(w);
+  waitIdle(w);
+  offer.wait();
+  EXPECT_EQ(offer.title, "Recovery");
+  EXPECT_TRUE(offer.text.contains("they are restored without evaluating the model")) << offer.text.toStdString();
+  EXPECT_TRUE(w.isWindowModified());
+  EXPECT_EQ(valueOfM(w), neverEnds);
+  const QString echo = w.getEchoView()->getBrowser()->toPlainText();
+  EXPECT_TRUE(echo.contains("The model is not evaluated until it is changed or Refresh is pressed")) << echo.toStdString();
+  // Until the user changes it or asks, nothing evaluates it (a preview says why).
+  w.refresh();
+  waitIdle(w);
+  EXPECT_TRUE(w.getEchoView()->getBrowser()->toPlainText().contains("The model is not evaluated: the editor ended while"))
+    << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+  EXPECT_NE(w.getRunFailureNote(), "");
+  // Mended, it evaluates, saves and runs.
+  MainWindow::exitOK = true;
+  setM(w, "0.5");
+  w.findAction("Refresh scene view")->trigger();
+  waitIdle(w);
+  EXPECT_EQ(w.getRunFailureNote(), "");
+  EXPECT_TRUE(MainWindow::exitOK);
+  w.findAction("Save")->trigger();
+  EXPECT_FALSE(w.isWindowModified());
+  EXPECT_FALSE(bfs::exists(recovery));
+  EXPECT_NE(slurp(file).find("name=\"m\">0.5<"), std::string::npos);
+  QString output;
+  EXPECT_EQ(run(JORVAK_XML_PROGRAM, {"--stopafterfirststep", QString::fromStdString(file.string())}, &output), 0)
+    << output.toStdString();
+}
+
+// Disabled: the child of ARecoveryWhoseEvaluationNeverEndedIsRestoredUnevaluatedAndCanBeMended.
+TEST(LongBuiltinChild, DISABLED_EditsAnEndlessParameterAndStopsTwice) {
+  const QString file = qEnvironmentVariable(keptUnevaluatedKey);
+  ASSERT_FALSE(file.isEmpty());
+  MainWindow w({file});
+  w.show();
+  waitForProject(w);
+  waitIdle(w);
+  setM(w, neverEnds);
+  StopTwice stop(w);
+  w.refresh();
+  ADD_FAILURE() << "the editor did not end";
 }
 
 void PrintTo(const Endless &c, std::ostream *out) { *out << c.evaluator; }

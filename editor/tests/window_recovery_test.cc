@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -100,9 +102,9 @@ class Recovery : public InTestDirectory {
       return run(JORVAK_XML_PROGRAM, {"--stopafterfirststep", q(file)}, output);
     }
 
-    // Starts the child test below on the project, waits until it has autosaved and sends it
-    // the signal. Returns its run directory; `status` and `err` get how it ended.
-    bfs::path endChild(const bfs::path &projectFile, int signal, QProcess &child) {
+    // Starts the child test below on the project and waits until it has autosaved. Returns
+    // its run directory.
+    bfs::path startChild(const bfs::path &projectFile, QProcess &child) {
       QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
       env.insert("JORVAKGUI_RECOVERY_CHILD", q(projectFile));
       child.setProcessEnvironment(env);
@@ -118,7 +120,11 @@ class Recovery : public InTestDirectory {
       const int ready = out.indexOf("\nREADY ");
       EXPECT_GE(ready, 0) << out.toStdString() << child.readAllStandardError().toStdString();
       const QByteArray rest = out.mid(ready + 7);
-      const bfs::path rundir = rest.left(rest.indexOf('\n')).toStdString();
+      return rest.left(rest.indexOf('\n')).toStdString();
+    }
+    // The same, then the child is sent the signal; `child` tells how it ended.
+    bfs::path endChild(const bfs::path &projectFile, int signal, QProcess &child) {
+      const bfs::path rundir = startChild(projectFile, child);
       ::kill(static_cast<pid_t>(child.processId()), signal);
       EXPECT_TRUE(child.waitForFinished(60000));
       return rundir;
@@ -515,6 +521,40 @@ std::string endBySignal(JorvakGUI::MainWindow &w) {
   return err.take();
 }
 
+QStringList rowTexts(const QListWidget *list) {
+  QStringList texts;
+  for (int r = 0; r < list->count(); ++r)
+    texts << list->item(r)->text();
+  return texts;
+}
+
+// Acts on the list of several recoveries once it shows (every 50 ms, ten seconds at most),
+// recording its text and rows first.
+struct RecoveryChoice {
+    QString intro;
+    QStringList rows, after;
+    std::function<void(QDialog *, QListWidget *)> act;
+    int tries = 200;
+    bool seen = false;
+    void arm() {
+      QTimer::singleShot(50, [this] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!d || d->objectName() != "recoveryChoice")
+          return --tries > 0 ? arm() : void();
+        seen = true;
+        for (QLabel *label : d->findChildren<QLabel *>())
+          intro += label->text();
+        auto *list = d->findChild<QListWidget *>("recoveryList");
+        rows = rowTexts(list);
+        act(d, list);
+      });
+    }
+    void wait() {
+      while (!seen && tries > 0)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+};
+
 // The temporary files of writes beside the files of the folder.
 std::string partFiles(const bfs::path &folder) {
   std::string parts;
@@ -685,8 +725,8 @@ TEST_F(Recovery, ARecoveryFileThatIsNotThisUsersOwnIsIgnoredAndSaidSo) {
 
 // A recovery the user keeps for later (No) is never written over: the window's autosave goes
 // beside it under a name of its own, and so does that of a window whose file another editor
-// wrote over. The recovery at a signal is written with the autosave off. Each is offered at the
-// next start; Discard removes only the one it was given for.
+// wrote over. The recovery at a signal is written with the autosave off. The next start offers
+// them all in one list; Discard removes only the chosen one.
 TEST_F(Recovery, ADeclinedRecoveryIsNeverWrittenOverAndEachWindowKeepsItsOwn) {
   ASSERT_FALSE(QSettings().value("mainwindow/options/autosave", false).toBool());
   const bfs::path folder = dir.path();
@@ -725,24 +765,74 @@ TEST_F(Recovery, ADeclinedRecoveryIsNeverWrittenOverAndEachWindowKeepsItsOwn) {
     EXPECT_NE(err.find("the unsaved changes are kept in " + third.string() + ";"), std::string::npos) << err;
   }
   EXPECT_EQ(slurp(first), firstText);
-  BoxSequence offers;
-  offers.answers = {QMessageBox::No, QMessageBox::Discard, QMessageBox::No};
-  offers.arm();
+  // All three in one list, each with its tag and time; Discard removes only the chosen one.
+  RecoveryChoice choice;
+  choice.act = [&](QDialog *d, QListWidget *list) {
+    list->setCurrentRow(1);
+    d->findChild<QPushButton *>("recoveryDiscard")->click();
+    choice.after = rowTexts(list);
+    d->findChild<QPushButton *>("recoveryKeep")->click();
+  };
+  choice.arm();
   {
     MainWindow w({});
     waitIdle(w);
-    QElapsedTimer t;
-    t.start();
-    while (offers.titles.size() < 3 && t.elapsed() < 10000)
-      QApplication::processEvents(QEventLoop::AllEvents, 50);
+    choice.wait();
+    EXPECT_FALSE(w.isWindowModified());
   }
-  ASSERT_EQ(offers.texts.size(), 3);
-  EXPECT_TRUE(offers.texts[0].contains(q(first)));
-  EXPECT_TRUE(offers.texts[1].contains(q(second)));
-  EXPECT_TRUE(offers.texts[2].contains(q(third)));
+  ASSERT_EQ(choice.rows.size(), 3) << choice.rows.join("\n").toStdString();
+  EXPECT_TRUE(choice.rows[0].startsWith(q(first) + " (tag 1, kept ")) << choice.rows[0].toStdString();
+  EXPECT_TRUE(choice.rows[1].startsWith(q(second) + " (tag 2, kept ")) << choice.rows[1].toStdString();
+  EXPECT_TRUE(choice.rows[2].startsWith(q(third) + " (tag 3, kept ")) << choice.rows[2].toStdString();
+  EXPECT_TRUE(choice.intro.contains("3 earlier sessions")) << choice.intro.toStdString();
+  ASSERT_EQ(choice.after.size(), 2);
+  EXPECT_EQ(choice.after[1], choice.rows[2]);
   EXPECT_EQ(slurp(first), firstText);
   EXPECT_FALSE(bfs::exists(second));
   EXPECT_TRUE(bfs::exists(third));
+}
+
+// Recoveries that hold the same changes (sessions answered No, each autosaving the same edit)
+// are offered once, the list saying where the others are; restoring one removes the others.
+TEST_F(Recovery, RecoveriesWithTheSameChangesAreOfferedOnceAndTheRestSkippedSaidSo) {
+  const bfs::path projectFile = project();
+  const bfs::path folder = projectFile.parent_path();
+  const bfs::path recovery = leaveRecovery(projectFile);
+  ASSERT_TRUE(bfs::exists(recovery));
+  // Two more sets with the same edits (their references name their own tag's copies), and
+  // one with another edit.
+  const std::string text = slurp(recovery), copy = slurp(folder / ".system.jvkmx.autosave");
+  for (const char *tag : {"-2", "-3"}) {
+    write(folder / (".embedded_system.jvkx.autosave" + std::string(tag)),
+          replaced(text, ".system.jvkmx.autosave\"", ".system.jvkmx.autosave" + std::string(tag) + "\""));
+    write(folder / (".system.jvkmx.autosave" + std::string(tag)), copy);
+  }
+  const bfs::path other = folder / ".embedded_system.jvkx.autosave-4";
+  write(other, replaced(replaced(text, "name=\"m\">3<", "name=\"m\">8<"), ".system.jvkmx.autosave\"",
+                        ".system.jvkmx.autosave-4\""));
+  write(folder / ".system.jvkmx.autosave-4", copy);
+  RecoveryChoice choice;
+  choice.act = [&](QDialog *d, QListWidget *list) {
+    list->setCurrentRow(0);
+    d->findChild<QPushButton *>("recoveryRestore")->click();
+  };
+  choice.arm();
+  MainWindow w({q(projectFile)});
+  waitIdle(w);
+  choice.wait();
+  ASSERT_EQ(choice.rows.size(), 2) << choice.rows.join("\n").toStdString();
+  EXPECT_TRUE(choice.rows[0].startsWith(q(recovery) + " (tag 1")) << choice.rows[0].toStdString();
+  EXPECT_TRUE(choice.rows[0].contains("the same changes are also in " + q(folder / ".embedded_system.jvkx.autosave-2")))
+    << choice.rows[0].toStdString();
+  EXPECT_TRUE(choice.rows[0].contains(q(folder / ".embedded_system.jvkx.autosave-3"))) << choice.rows[0].toStdString();
+  EXPECT_TRUE(choice.rows[1].startsWith(q(other) + " (tag 4")) << choice.rows[1].toStdString();
+  EXPECT_TRUE(w.isWindowModified());
+  EXPECT_EQ(parameterM(w), "3");
+  for (const char *gone : {".embedded_system.jvkx.autosave-2", ".system.jvkmx.autosave-2", ".embedded_system.jvkx.autosave-3",
+                           ".system.jvkmx.autosave-3"})
+    EXPECT_FALSE(bfs::exists(folder / gone)) << gone;
+  EXPECT_TRUE(bfs::exists(other));
+  EXPECT_TRUE(bfs::exists(recovery));
 }
 
 // The project was saved by another editor after its recovery was written: the offer says so
@@ -846,6 +936,129 @@ TEST_F(Recovery, AFailedRecoveryLeavesNoCopyAndDiscardRemovesEveryCopyItOffered)
   EXPECT_FALSE(bfs::exists(recovery));
   EXPECT_FALSE(bfs::exists(copy));
   EXPECT_FALSE(w->isWindowModified());
+}
+
+// The recovery of an editor that is still open is its own: another editor on the project
+// neither offers nor removes it (its window could be killed before its next autosave); once
+// that editor is gone, it is offered.
+TEST_F(Recovery, ALiveEditorsRecoveryIsNeitherOfferedNorRemovedByAnother) {
+  const bfs::path projectFile = project();
+  const bfs::path folder = projectFile.parent_path();
+  const bfs::path recovery = folder / ".embedded_system.jvkx.autosave", copy = folder / ".system.jvkmx.autosave";
+  QProcess child;
+  startChild(projectFile, child);
+  ASSERT_TRUE(bfs::exists(recovery));
+  const std::string kept = slurp(recovery), keptCopy = slurp(copy);
+  {
+    BoxCatcher offer;
+    testing::internal::CaptureStderr();
+    const std::unique_ptr<MainWindow> window = openAnswering({q(projectFile)}, QMessageBox::Discard, offer);
+    MainWindow &w = *window;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(offer.title, "") << offer.text.toStdString();
+    EXPECT_TRUE(w.getEchoView()->getBrowser()->toPlainText().contains(
+      "The recovery file " + q(recovery) + " belongs to an editor that is still open: not offered."))
+      << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+    EXPECT_EQ(err.find("Removed the recovery file"), std::string::npos) << err;
+    // This window's own autosave takes names of its own.
+    edit(w, "5", "2*m");
+    w.autoSaveProject();
+    EXPECT_TRUE(bfs::exists(folder / ".embedded_system.jvkx.autosave-2"));
+    EXPECT_TRUE(bfs::exists(folder / ".system.jvkmx.autosave-2"));
+  }
+  EXPECT_EQ(slurp(recovery), kept);
+  EXPECT_EQ(slurp(copy), keptCopy);
+  EXPECT_FALSE(bfs::exists(folder / ".embedded_system.jvkx.autosave-2"));
+  // Gone, the editor's recovery is offered (its lock went with it).
+  ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+  ASSERT_TRUE(child.waitForFinished(60000));
+  BoxCatcher offer;
+  const std::unique_ptr<MainWindow> w = openAnswering({q(projectFile)}, QMessageBox::Yes, offer);
+  EXPECT_EQ(offer.title, "Recovery");
+  EXPECT_TRUE(offer.text.contains(q(recovery))) << offer.text.toStdString();
+  EXPECT_TRUE(w->isWindowModified());
+  EXPECT_EQ(parameterM(*w), "3");
+}
+
+// What an editor killed at any point of its first autosave leaves: the name it claimed, empty,
+// or the copy of a referenced file without the project's recovery that would refer to it. The
+// next editor on the project removes them and says so once; nothing is offered or warned of
+// again. Held by a window that lives (here: this test), the same files stay.
+TEST_F(Recovery, WhatAnEditorKilledDuringItsAutosaveLeftIsRemovedWithANoteOnce) {
+  struct Case {
+      const char *what;
+      std::vector<std::pair<std::string, std::string>> files; // name, content ("" empty)
+      std::vector<std::pair<std::string, std::string>> locks; // recovery, its project recovery
+      std::vector<std::string> removed;
+      std::string said;
+  };
+  const std::string project = ".embedded_system.jvkx.autosave", copy = ".system.jvkmx.autosave";
+  const Case cases[] = {
+    {"killed between claiming the project's name and writing it", {{project, ""}}, {{project, project}}, {project},
+     "it is empty (an editor ended before it wrote it)"},
+    {"killed between claiming a copy's name and writing it", {{copy, ""}}, {{copy, project}}, {copy},
+     "it is empty (an editor ended before it wrote it)"},
+    {"killed between the copy and the project's claim", {{copy, "COPY"}}, {{copy, project}}, {copy},
+     "it belongs to was never written (its editor ended before)"},
+    {"killed between the copy and the project's write", {{copy, "COPY"}, {project, ""}},
+     {{copy, project}, {project, project}}, {project, copy}, "it is empty"},
+    {"an empty claim of an editor without locks", {{project, ""}}, {}, {project}, "it is empty"},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    for (const bool held : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (held ? ", held by a live window" : ""));
+      const bfs::path projectFile = this->project("case" + std::to_string(n++));
+      const bfs::path folder = projectFile.parent_path();
+      auto full = [&](const std::string &name) { return folder / name; };
+      for (const auto &[name, content] : c.files)
+        write(full(name), content == "COPY" ? slurp(folder / "system.jvkmx") : content);
+      std::vector<int> fds;
+      for (const auto &[name, head] : c.locks) {
+        write(full(name + ".lock"), full(head).string() + "\n");
+        if (!held)
+          continue;
+        // A live window's lock: an OFD lock conflicts with another open file even in one process.
+        const int fd = ::open(full(name + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &whole), 0);
+        fds.push_back(fd);
+      }
+      if (held && c.locks.empty())
+        continue;
+      BoxCatcher offer;
+      std::string err;
+      {
+        StderrPipe pipe;
+        const std::unique_ptr<MainWindow> w = openAnswering({q(projectFile)}, QMessageBox::No, offer);
+        err = pipe.take();
+        EXPECT_FALSE(w->isWindowModified());
+      }
+      EXPECT_EQ(offer.title, "") << offer.text.toStdString();
+      EXPECT_EQ(err.find("does not parse"), std::string::npos) << err;
+      for (const std::string &name : c.removed) {
+        EXPECT_EQ(bfs::exists(full(name)), held) << name;
+        EXPECT_EQ(err.find("Removed the recovery file " + full(name).string() + ": ") != std::string::npos, !held) << err;
+        EXPECT_EQ(bfs::exists(full(name + ".lock")), held) << name;
+      }
+      if (!held) {
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+      }
+      for (const int fd : fds)
+        ::close(fd);
+      if (held)
+        continue;
+      // Nothing is left to say at the next open.
+      StderrPipe again;
+      {
+        MainWindow w({q(projectFile)});
+        waitIdle(w);
+      }
+      const std::string later = again.take();
+      EXPECT_EQ(later.find("recovery file"), std::string::npos) << later;
+    }
+  }
 }
 
 }

@@ -6,7 +6,10 @@ installation without the runner cannot start, the runner's messages reach the te
 plain text, and SIGTERM or SIGINT end an editor, idle or evaluating a parameter that never
 ends, with its run directory and shared memory removed, at whatever moment they come.
 
-Usage: window_runs.py <jorvakgui> <examples directory> <library directory>
+Usage: window_runs.py <jorvakgui> <examples directory> <library directory> [test names]
+
+Without test names every test runs; ctest runs each test of Runs as an entry of its own, so
+that they run in parallel.
 """
 
 import os
@@ -170,7 +173,10 @@ class Runs(unittest.TestCase):
         # A project folder is opened as the folder: its first *.jvkx by name.
         shipped += [os.path.join(projects, d) for d in sorted(os.listdir(projects))]
         self.assertGreater(len(shipped), 2)
-        for i, path in enumerate(shipped):
+        # JORVAKGUI_SHIPPED_SHARE="<k>/<n>" opens every n-th of them from the k-th on (ctest
+        # runs the shares in parallel).
+        k, n = (int(m) for m in os.environ.get("JORVAKGUI_SHIPPED_SHARE", "0/1").split("/"))
+        for i, path in list(enumerate(shipped))[k::n]:
             with self.subTest(path=path):
                 status, err, _ = run([path], self.fresh(str(i)))
                 self.assertEqual(status, 0, err)
@@ -375,12 +381,18 @@ class Runs(unittest.TestCase):
         seed = int(os.environ.get("JORVAKGUI_SIGNAL_SEED", SIGNAL_SEED))
         print("SIGTERM moments: JORVAKGUI_SIGNAL_SEED=%d" % seed, file=sys.stderr)
         draw = random.Random(seed)
-        project = os.path.join(EXAMPLES, "projects", "pendulum_chain")
-        cwd = self.fresh("moments")
+        moments = []
         for attempt in range(50):
             # One in four while the window is being made (before it exists, or opens its project).
             delay = draw.uniform(0.0, 0.3) if draw.random() < 0.25 else draw.uniform(0.3, 4.0)
             twice = draw.random() < 0.2  # a second signal while the first one's end runs
+            moments.append((attempt, delay, twice, draw.uniform(0.0, 0.3) if twice else None))
+        # JORVAKGUI_SIGNAL_ATTEMPTS="<first>:<end>" tries only those (ctest runs the slices in
+        # parallel); the moments of each attempt stay what the seed draws.
+        first, end = (int(n) for n in os.environ.get("JORVAKGUI_SIGNAL_ATTEMPTS", "0:50").split(":"))
+        project = os.path.join(EXAMPLES, "projects", "pendulum_chain")
+        cwd = self.fresh("moments")
+        for attempt, delay, twice, again in moments[first:end]:
             with self.subTest(attempt=attempt, delay=delay, twice=twice):
                 p = subprocess.Popen([PROGRAM, project], cwd=cwd, env=environment(cwd),
                                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
@@ -392,7 +404,7 @@ class Runs(unittest.TestCase):
                     owned = run_directories_of(p.pid)
                     p.send_signal(signal.SIGTERM)
                     if twice:
-                        time.sleep(draw.uniform(0.0, 0.3))
+                        time.sleep(again)
                         p.send_signal(signal.SIGTERM)
                     _, err = p.communicate(timeout=60)
                 finally:
@@ -417,4 +429,4 @@ class Runs(unittest.TestCase):
 
 if __name__ == "__main__":
     PROGRAM, EXAMPLES, LIBRARIES = sys.argv[1:4]
-    unittest.main(argv=sys.argv[:1])
+    unittest.main(argv=sys.argv[:1] + sys.argv[4:])
