@@ -151,6 +151,9 @@ class JORVAKFMI_EXPORT FMIInstance : public FMIInstanceBase, virtual public talv
     void routeMessagesToHost(fmiBoolean loggingOn);
     // resources/model of the FMU, or the creator's model directory.
     boost::filesystem::path modelDir() const;
+    // resources/local/share of the FMU, whose module files and schemas the instance reads;
+    // empty for the creator, which reads those of its installation.
+    boost::filesystem::path moduleShareDir() const;
 
     bool cosim;
     std::string instanceName;

@@ -1166,6 +1166,47 @@ TEST_F(FMUTest, TwoInstancesOfOneProcessStepSideBySide) {
   }
 }
 
+// A host that extracts an FMU afresh for each simulation and removes the extraction after it
+// (as a widely used Python host does) runs it a second time in the same process from the new
+// extraction, also where the suite's libraries stay loaded from the first: the second run
+// gives the rows of the first. The co-simulation FMU is found by the location the host gives
+// and, without one, by the binary the host loaded. (A project FMU does not yet: the XML
+// helper library takes the preprocessor's own schema from the extraction it was loaded from.)
+TEST_F(FMUTest, SecondExtractionRunsAfterTheFirstIsRemoved) {
+  struct Case {
+    const char *what, *kind;
+    string root;
+    vector<string> run;
+  };
+  const vector<string> me{"instantiate", "-", "-", "init", "0", "-", "euler", "1e-3", "0.05", u, y, "none", "terminate", "free"};
+  const vector<string> cs{"instantiate", "-", "-", "init", "0", "1", "cosim", "0.01", "10", "2", "terminate", "free"};
+  vector<string> unlocated{"location", "none"};
+  unlocated.insert(unlocated.end(), cs.begin(), cs.end());
+  const Case cases[] = {
+    {"model-exchange", "me", flatME(), me},
+    {"co-simulation-located", "cs", flatCS(), cs},
+    {"co-simulation-unlocated", "cs", flatCS(), unlocated},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const string base = *dir / ("extractions-" + string(c.what)), first = base + "/first", second = base + "/second";
+    for (const string &extraction : {first, second}) {
+      bfs::create_directories(extraction);
+      run("cp", {"-r", c.root + "/.", extraction});
+    }
+    vector<string> commands = c.run;
+    commands.insert(commands.end(), {"rmtree", first, "load", binary(second)});
+    commands.insert(commands.end(), c.run.begin(), c.run.end());
+    const HostRun r = host(first, c.kind, commands, base + "/host");
+    EXPECT_TRUE(r.fails.empty()) << r.result.output;
+    EXPECT_FALSE(bfs::exists(first));
+    ASSERT_FALSE(r.rows.empty()) << r.result.output;
+    ASSERT_EQ(r.rows.size() % 2, 0u) << r.result.output;
+    const size_t half = r.rows.size() / 2;
+    EXPECT_EQ(vector<vector<double>>(r.rows.begin() + half, r.rows.end()), vector<vector<double>>(r.rows.begin(), r.rows.begin() + half));
+  }
+}
+
 // The integrator element of a flat model (the one after its DynamicSystemSolver) and what it says.
 struct ModelIntegrator {
   string name;
