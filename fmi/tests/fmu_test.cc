@@ -10,6 +10,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,11 +46,21 @@ struct HostRun {
   map<unsigned, string> values;       // the last value got of each reference
   vector<pair<unsigned, double>> got;  // every value got, in order, read as a number
   explicit HostRun(RunResult r) : result(std::move(r)) {
+    // A message may span lines (HDF5's error stack holds the time as ctime writes it, with a
+    // line end): a line that is none of the host's own continues the message before it.
+    static const set<string> heads{"row", "log", "fail", "event", "value", "instance", "time", "missing", "dlopen",
+                                   "no", "unknown", "rmtree", "filelimit"};
     istringstream in(result.output);
+    bool inMessage = false;
     for (string line; getline(in, line);) {
       istringstream words(line);
       string head;
       words >> head;
+      if (inMessage && !heads.count(head)) {
+        logs.back() += "\n" + line;
+        continue;
+      }
+      inMessage = head == "log";
       if (head == "row") {
         rows.emplace_back();
         for (double v; words >> v;) rows.back().push_back(v);
