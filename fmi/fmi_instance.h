@@ -18,6 +18,7 @@
 
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,6 +134,9 @@ class JORVAKFMI_EXPORT FMIInstance : public FMIInstanceBase, virtual public talv
     Jorvak::DynamicSystemSolver &requireSystem(const char *call);
     void checkCount(const char *call, const char *what, size_t host, size_t model) const;
     void checkPlotSettings() const;
+    // A model-exchange row at the system's time, unless the last row stands at that time
+    // already (the host's last completed step and the termination both end at the end time).
+    void plotRowOnce();
     // Inputs and outputs become snapshots and the references go back to the own storage.
     // Closes the system's plot files (checked) and releases the system; everything is
     // released whatever failed, and the first failure of the close is given back.
@@ -147,6 +151,9 @@ class JORVAKFMI_EXPORT FMIInstance : public FMIInstanceBase, virtual public talv
     void routeMessagesToHost(fmiBoolean loggingOn);
     // resources/model of the FMU, or the creator's model directory.
     boost::filesystem::path modelDir() const;
+    // resources/local/share of the FMU, whose module files and schemas the instance reads;
+    // empty for the creator, which reads those of its installation.
+    boost::filesystem::path moduleShareDir() const;
 
     bool cosim;
     std::string instanceName;
@@ -166,6 +173,8 @@ class JORVAKFMI_EXPORT FMIInstance : public FMIInstanceBase, virtual public talv
     // A value the host set since the last communication step differs from the one before.
     bool systemChanged{false};
     double nextPlotTime{0};
+    // The time of the last model-exchange row (NaN before the first).
+    double lastRowTime{std::numeric_limits<double>::quiet_NaN()};
     // The streams this instance made current, to hand back the defaults at destruction.
     std::vector<std::shared_ptr<std::ostream>> ownStreams;
     // Set for the creator: no description to check against, model and modules given.

@@ -117,7 +117,7 @@ void FMIInstance::initialize() {
     systemSolver->computeInitialCondition();
     // In co-simulation the integrator's preIntegrate writes the row at the start time, from
     // the same state: a row here would stand twice in the plot file.
-    if (!cosim) systemSolver->plot();
+    if (!cosim) plotRowOnce();
   }
 }
 

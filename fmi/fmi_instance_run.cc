@@ -91,6 +91,13 @@ void FMIInstance::checkPlotSettings() const {
                         valueText(p.plotSampleTime) + ".");
 }
 
+void FMIInstance::plotRowOnce() {
+  const double t = systemSolver->getTime();
+  if (t == lastRowTime) return;
+  systemSolver->plot();
+  lastRowTime = t;
+}
+
 void FMIInstance::initialize_me(fmiBoolean toleranceControlled, fmiReal relativeTolerance, fmiEventInfo *eventInfo) {
   initializeOrRefuse("fmiInitialize", [&] { startModel(toleranceControlled, relativeTolerance, eventInfo); });
 }
@@ -131,11 +138,11 @@ void FMIInstance::completedIntegratorStep(fmiBoolean *callEventUpdate) {
   if (p.plotMode == 1) {
     if (++completedStepCounter == p.plotEachNStep) {
       completedStepCounter = 0;
-      s.plot();
+      plotRowOnce();
     }
   } else if (p.plotMode == 2 && t >= nextPlotTime) {
     nextPlotTime += (floor((t - nextPlotTime) / p.plotSampleTime) + 1) * p.plotSampleTime;
-    s.plot();
+    plotRowOnce();
   }
   s.updateInternalState();
   if (s.positionDriftCompensationNeeded(p.positionTolerance)) {
@@ -176,7 +183,7 @@ void FMIInstance::eventUpdate(fmiBoolean, fmiEventInfo *eventInfo) {
     const double t = s.getTime();
     // Relative to |t| + 1: a negative time would make the tolerance negative.
     if (fabs(t - nextPlotTime) < 2.220446049250313e-12 * (fabs(t) + 1)) {
-      s.plot();
+      plotRowOnce();
       s.updateInternalState();
       nextPlotTime = t + predefinedParameterStruct.plotSampleTime;
     }
@@ -214,6 +221,7 @@ exception_ptr FMIInstance::releaseSystem() {
     if (!previous.empty()) bfs::current_path(previous, ec);
   }
   releasePlotFile();
+  lastRowTime = numeric_limits<double>::quiet_NaN();
   timeRef = &timeStorage;
   stateRef = &stateStorage;
   return failure;
@@ -227,7 +235,7 @@ void FMIInstance::terminate() {
         integrator->postIntegrate();
       }
     } else
-      systemSolver->plot();
+      plotRowOnce();
     // The end of the run, as in the runners: one warning when some step did not converge.
     systemSolver->warnOfNonConvergence();
     timeStorage = systemSolver->getTime();

@@ -1,6 +1,7 @@
 // The FMI 1.0 entry points of the FMU binaries jorvak_cosim (JORVAK_FMU_COSIM 1) and
 // jorvak_me (0), one source. They hold no model logic: instantiation finds the
-// model-instance library inside the unpacked FMU from this binary's own file
+// model-instance library inside the unpacked FMU, below the co-simulation host's fmuLocation
+// when that holds one, else from this binary's own file
 // (<root>/binaries/<platform>/<binary> -> <root>/resources/local/lib/libjorvakXXX_fmi.so),
 // loads it and asks its fmiInstanceCreate for the instance; every other call is forwarded
 // and exceptions become fmiError with one logger call. A null where a call reads or writes
@@ -10,6 +11,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -56,7 +58,10 @@ void replaceAll(string &s, const string &from) {
   for (size_t pos; (pos = s.find(from)) != string::npos;) s.replace(pos, from.size(), "/");
 }
 
-string instanceLibrary() {
+string libraryBelow(const string &root) { return root + "/resources/local/" + libPrefix + "/libjorvakXXX_fmi" + libSuffix; }
+
+// The root of the extraction this binary was loaded from.
+string rootOfBinary() {
   string path = binaryLocation;
   replaceAll(path, "/./");
   replaceAll(path, "\\.\\");
@@ -67,18 +72,63 @@ string instanceLibrary() {
     sep = path.find_last_of("/\\", sep == string::npos ? string::npos : sep - 1);
     if (sep == string::npos || sep == 0) throw runtime_error("The FMU binary '" + binaryLocation + "' does not lie in <root>/binaries/<platform>/.");
   }
-  return path.substr(0, sep) + "/resources/local/" + libPrefix + "/libjorvakXXX_fmi" + libSuffix;
+  return path.substr(0, sep);
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The directory a co-simulation host names as the FMU's location: a file URI ("file:///dir",
+// "file://localhost/dir", "file:/dir", %XX escapes decoded) or an absolute path; empty for
+// anything else (another scheme, another host, a bad escape).
+string directoryOfLocation(const char *location) {
+  if (!location) return "";
+  string text = location;
+  for (const char *prefix : {"file://localhost/", "file:///", "file:/"})
+    if (text.compare(0, strlen(prefix), prefix) == 0) {
+      // "file://" with another host: no directory of this machine.
+      if (text.compare(0, 7, "file://") == 0 && strcmp(prefix, "file:/") == 0) return "";
+      text = "/" + text.substr(strlen(prefix));
+      string decoded;
+      for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+          decoded += text[i];
+          continue;
+        }
+        const int high = i + 2 < text.size() ? hexDigit(text[i + 1]) : -1, low = high < 0 ? -1 : hexDigit(text[i + 2]);
+        if (low < 0) return "";
+        decoded += static_cast<char>(high * 16 + low);
+        i += 2;
+      }
+      return decoded;
+    }
+  return !text.empty() && text[0] == '/' ? text : "";
+}
+
+// The model-instance library of the extraction that is instantiated: below the location the
+// host gives when it holds one, else below the binary the host loaded. Each extraction is
+// found afresh, so that a host that runs an FMU again from a new extraction (and removed the
+// old one) gets the new one.
+string instanceLibrary(const char *location) {
+  const string given = directoryOfLocation(location);
+  if (!given.empty() && access(libraryBelow(given).c_str(), R_OK) == 0) return libraryBelow(given);
+  return libraryBelow(rootOfBinary());
 }
 
 void logWithoutInstance(fmiCallbackLogger logger, fmiString instanceName, const char *text) {
   if (logger) logger(nullptr, instanceName ? instanceName : "", fmiError, "error", "%s", text);
 }
 
-fmiComponent instantiate(bool cosim, fmiString instanceName, fmiString GUID, fmiCallbackLogger logger, fmiBoolean loggingOn) {
+fmiComponent instantiate(bool cosim, fmiString instanceName, fmiString GUID, fmiString fmuLocation, fmiCallbackLogger logger,
+                         fmiBoolean loggingOn) {
   if (!logger) return nullptr;
   try {
     if (!instanceName || !GUID) throw runtime_error("The instance name and the GUID must not be null.");
-    const string library = instanceLibrary();
+    const string library = instanceLibrary(fmuLocation);
     void *lib = Plexary::SharedLibrary::load(library, false);
     dlerror();
     auto create = reinterpret_cast<InstanceCreate>(dlsym(lib, "fmiInstanceCreate"));
@@ -192,10 +242,10 @@ FMU_EXPORT fmiStatus jorvak_fmiGetString(fmiComponent c, const fmiValueReference
 
 FMU_EXPORT const char *jorvak_fmiGetTypesPlatform() { return "standard32"; }
 
-FMU_EXPORT fmiComponent jorvak_fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID, fmiString, fmiString, fmiReal,
-                                                   fmiBoolean, fmiBoolean, fmiCoSimCallbackFunctions functions,
+FMU_EXPORT fmiComponent jorvak_fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID, fmiString fmuLocation, fmiString,
+                                                   fmiReal, fmiBoolean, fmiBoolean, fmiCoSimCallbackFunctions functions,
                                                    fmiBoolean loggingOn) {
-  return instantiate(true, instanceName, fmuGUID, functions.logger, loggingOn);
+  return instantiate(true, instanceName, fmuGUID, fmuLocation, functions.logger, loggingOn);
 }
 FMU_EXPORT void jorvak_fmiFreeSlaveInstance(fmiComponent c) { freeInstance(c); }
 FMU_EXPORT fmiStatus jorvak_fmiInitializeSlave(fmiComponent c, fmiReal tStart, fmiBoolean StopTimeDefined, fmiReal tStop) {
@@ -267,7 +317,7 @@ FMU_EXPORT const char *jorvak_fmiGetModelTypesPlatform() { return "standard32"; 
 
 FMU_EXPORT fmiComponent jorvak_fmiInstantiateModel(fmiString instanceName, fmiString GUID, fmiCallbackFunctions functions,
                                                    fmiBoolean loggingOn) {
-  return instantiate(false, instanceName, GUID, functions.logger, loggingOn);
+  return instantiate(false, instanceName, GUID, nullptr, functions.logger, loggingOn);
 }
 FMU_EXPORT void jorvak_fmiFreeModelInstance(fmiComponent c) { freeInstance(c); }
 FMU_EXPORT fmiStatus jorvak_fmiInitialize(fmiComponent c, fmiBoolean toleranceControlled, fmiReal relativeTolerance,

@@ -2,9 +2,11 @@
 // variables come from the same functions that build them at FMI initialisation, so names,
 // order, kinds and datatypes agree by construction.
 
+#include <set>
 #include <sstream>
 
 #include "fmi/fmi_instance.h"
+#include "fmi/model_xml_common.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/type_name.h"
@@ -59,9 +61,8 @@ string FMIInstance::describeModel(string &systemName, string &integratorName) {
   // span at once would fail at every fmiInitializeSlave. Which can is the kernel's answer, so
   // the message names none by hand (the README lists them).
   if (cosim && integrator && !integrator->runsPiecewise())
-    throw runtime_error("The model's " + integratorName +
-                        " integrates only the whole time span at once, not step by step as a co-simulation FMU needs:"
-                        " choose an integrator that runs piecewise (the README lists them).");
+    throw runtime_error("The model's " + integratorName + " integrates only the whole time span at once, not step by step: " +
+                        needsPiecewiseIntegrator + ".");
 
   ostringstream xml;
   xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -78,10 +79,17 @@ string FMIInstance::describeModel(string &systemName, string &integratorName) {
   xml << "  <ModelVariables>\n";
   for (size_t vr = 0; vr < variables.size(); ++vr) writeVariable(xml, *variables[vr], vr);
   xml << "  </ModelVariables>\n";
+  // Instances of one process are independent: two that would write the same plot file are
+  // refused (the second is told to take another 'Output directory'), which is no limit to one
+  // instance per process. The published codes of the piecewise integrators are: they keep
+  // their problem in storage of the process, and a second slave integrating at the same time
+  // fails at its initialisation.
+  static const set<string> oneSystemAtATime{"DOPRI5Integrator", "DOP853Integrator", "ODEXIntegrator", "RKSuiteIntegrator"};
+  const bool oncePerProcess = oneSystemAtATime.count(integratorName) > 0;
   if (cosim)
     xml << "  <Implementation>\n    <CoSimulation_StandAlone>\n      <Capabilities canHandleVariableCommunicationStepSize=\"true\""
-           " canHandleEvents=\"true\" canBeInstantiatedOnlyOncePerProcess=\"true\"/>\n    </CoSimulation_StandAlone>\n"
-           "  </Implementation>\n";
+           " canHandleEvents=\"true\" canBeInstantiatedOnlyOncePerProcess=\""
+        << (oncePerProcess ? "true" : "false") << "\"/>\n    </CoSimulation_StandAlone>\n  </Implementation>\n";
   xml << "</fmiModelDescription>\n";
 
   releaseSystem();

@@ -13,6 +13,10 @@ boost::filesystem::path FMIInstance::modelDir() const {
   return describing ? boost::filesystem::path(modelDirGiven) : modelDirectory();
 }
 
+boost::filesystem::path FMIInstance::moduleShareDir() const {
+  return describing ? boost::filesystem::path() : modelDirectory().parent_path() / "local" / "share";
+}
+
 boost::filesystem::path modelDirectory() {
   return boost::filesystem::canonical(fmuLoc()).parent_path().parent_path().parent_path() / "model";
 }

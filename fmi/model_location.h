@@ -2,7 +2,8 @@
 #define FMI_MODEL_LOCATION_H
 
 // Where a model-instance library finds its model and which modules it may load: both from
-// its own file inside the unpacked FMU (resources/local/lib/<library>), never from the host.
+// its own file inside the unpacked FMU (resources/local/lib/<library>), never from the host,
+// nor from the libraries of the suite, which may be loaded from another extraction.
 
 #include <optional>
 #include <string>
@@ -15,22 +16,26 @@ namespace JorvakFMI {
 // resources/model of the FMU that holds this library.
 boost::filesystem::path modelDirectory();
 
-// The runner also reads the module path file below $HOME; an FMU must load only the modules
-// it ships, so HOME is hidden while modules and their schemas are looked up.
-class WithoutHome {
+// While it lives, the module files and the schemas come from the FMU alone: HOME is hidden
+// (the runner also reads the user's module path file below it) and the runner reads the share
+// directory `share` (the FMU's resources/local/share; empty: the installation's, for the
+// creator). The suite's libraries may have been loaded from another extraction of an FMU, one
+// the host has removed since: their own location is no guide to this FMU's files.
+class FMUModuleFiles {
   public:
-    WithoutHome();
-    ~WithoutHome();
-    WithoutHome(const WithoutHome &) = delete;
-    WithoutHome &operator=(const WithoutHome &) = delete;
+    explicit FMUModuleFiles(const boost::filesystem::path &share);
+    ~FMUModuleFiles();
+    FMUModuleFiles(const FMUModuleFiles &) = delete;
+    FMUModuleFiles &operator=(const FMUModuleFiles &) = delete;
 
   private:
-    std::optional<std::string> saved;
+    std::optional<std::string> savedHome;
+    boost::filesystem::path savedShare;
 };
 
-// Loads the modules of the FMU's resources/local/share/jorvakmodules only (the user's module
-// path file is not read: an FMU runs what it ships) and refuses failed registrations.
-// `extraDirs` are the creator's --modulePath directories (none inside an FMU).
+// Loads the modules of the share directory's jorvakmodules (inside an FMUModuleFiles: the FMU's
+// own, and not the user's module path file: an FMU runs what it ships) and refuses failed
+// registrations. `extraDirs` are the creator's --modulePath directories (none inside an FMU).
 void loadFMUModules(const std::vector<std::string> &extraDirs);
 
 }

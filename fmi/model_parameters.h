@@ -19,8 +19,8 @@ namespace JorvakFMI {
 JORVAKFMI_EXPORT void convertParamSetToVariable(const Plexary::Preprocess::ParamSet &param, std::vector<std::shared_ptr<Variable>> &var,
                                                 Plexary::Eval &eval);
 
-// The catalog of the kernel's and the FMU's modules' vocabularies (HOME hidden as in
-// loadFMUModules).
+// The catalog of the kernel's and the FMU's modules' vocabularies (inside an FMUModuleFiles:
+// those the FMU ships).
 std::shared_ptr<xercesc::DOMDocument> catalogOfFMUModules(const std::vector<std::string> &extraDirs);
 
 }

@@ -92,7 +92,6 @@ void convertParamSetToVariable(const Plexary::Preprocess::ParamSet &param, vecto
 }
 
 shared_ptr<xercesc::DOMDocument> catalogOfFMUModules(const vector<string> &extraDirs) {
-  WithoutHome withoutHome;
   return Jorvak::getJorvakXMLCatalog({extraDirs.begin(), extraDirs.end()});
 }
 
@@ -105,10 +104,15 @@ void FMIInstance::addModelParametersAndCreateSystem(vector<shared_ptr<Variable>>
   }
   const auto projectFile = directory / projectLine;
 
-  msg(Debug) << "Load Jorvak modules." << endl;
-  loadFMUModules(moduleDirsGiven);
-  msg(Debug) << "Create Jorvak XML schema file including all modules." << endl;
-  shared_ptr<xercesc::DOMDocument> catalog = catalogOfFMUModules(moduleDirsGiven);
+  shared_ptr<xercesc::DOMDocument> catalog;
+  {
+    // The modules and the schemas of the FMU (the catalog names them by absolute paths).
+    FMUModuleFiles ownModuleFiles(moduleShareDir());
+    msg(Debug) << "Load Jorvak modules." << endl;
+    loadFMUModules(moduleDirsGiven);
+    msg(Debug) << "Create Jorvak XML schema file including all modules." << endl;
+    catalog = catalogOfFMUModules(moduleDirsGiven);
+  }
 
   msg(Debug) << "Preprocess Jorvak XML model." << endl;
   auto param = make_shared<Plexary::Preprocess::ParamSet>();

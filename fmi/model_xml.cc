@@ -14,7 +14,10 @@ namespace JorvakFMI {
 void FMIInstance::addModelParametersAndCreateSystem(vector<shared_ptr<Variable>> &) {
   const auto modelFile = modelDir() / "Model.flat.jvkx";
   msg(Debug) << "Load Jorvak modules." << endl;
-  loadFMUModules(moduleDirsGiven);
+  {
+    FMUModuleFiles ownModuleFiles(moduleShareDir());
+    loadFMUModules(moduleDirsGiven);
+  }
   msg(Debug) << "Read Jorvak flat XML model file." << endl;
   shared_ptr<xercesc::DOMDocument> doc = parser->parse(modelFile, nullptr, false);
   createSystemFromProject(*this, cosim, doc->getDocumentElement(), systemSolver, integrator);

@@ -7,23 +7,23 @@
 #include "fmi/model_location.h"
 #include "kernel/core/object_factory.h"
 #include "runner/jorvak_xml.h"
+#include "runner/jorvak_xml_catalog.h"
 
 namespace JorvakFMI {
 
-WithoutHome::WithoutHome() {
-  if (const char *home = std::getenv("HOME")) saved = home;
+FMUModuleFiles::FMUModuleFiles(const boost::filesystem::path &share) : savedShare(Jorvak::shareDirectory()) {
+  if (const char *home = std::getenv("HOME")) savedHome = home;
   unsetenv("HOME");
+  if (!share.empty()) Jorvak::setShareDirectory(share);
 }
 
-WithoutHome::~WithoutHome() {
-  if (saved) setenv("HOME", saved->c_str(), 1);
+FMUModuleFiles::~FMUModuleFiles() {
+  if (savedHome) setenv("HOME", savedHome->c_str(), 1);
+  Jorvak::setShareDirectory(savedShare);
 }
 
 void loadFMUModules(const std::vector<std::string> &extraDirs) {
-  {
-    WithoutHome withoutHome;
-    Jorvak::JorvakXML::loadModules({extraDirs.begin(), extraDirs.end()});
-  }
+  Jorvak::JorvakXML::loadModules({extraDirs.begin(), extraDirs.end()});
   const std::string errors = Jorvak::ObjectFactory::getAndClearErrorMsg();
   if (!errors.empty())
     throw std::runtime_error("The following errors occured during the loading of Jorvak modules object factory:\n" + errors);

@@ -35,7 +35,7 @@ namespace {
 
 const Plexary::NamespaceURI moduleNamespace(Plexary::jorvakModuleURI);
 
-bfs::path schemaDir() { return ModuleFiles::installPrefix() / "share" / "plexary" / "schema"; }
+bfs::path schemaDir() { return shareDirectory() / "plexary" / "schema"; }
 
 // The directory of a namespace below the schema directory: ':', '/' and '.' become '_'.
 bfs::path namespaceDir(const string &uri) {
@@ -150,6 +150,20 @@ bfs::path generateSchema(const string &moduleName) {
   return file;
 }
 
+}
+
+namespace {
+bfs::path &shareDirectoryGiven() {
+  static bfs::path dir;
+  return dir;
+}
+}
+
+void setShareDirectory(const bfs::path &dir) { shareDirectoryGiven() = dir; }
+
+bfs::path shareDirectory() {
+  const bfs::path &given = shareDirectoryGiven();
+  return given.empty() ? ModuleFiles::installPrefix() / "share" : given;
 }
 
 bfs::path jorvakXMLGrammarCache() { return schemaDir() / "jorvakxml.grammars"; }

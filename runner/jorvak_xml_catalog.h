@@ -28,6 +28,16 @@ JORVAKXML_EXPORT std::shared_ptr<xercesc::DOMDocument> getJorvakXMLCatalog(const
 //! names into the folder `catalogFile` + ".schemas" (made when needed) and names the copies.
 JORVAKXML_EXPORT void keepGeneratedSchemas(xercesc::DOMDocument *catalog, const boost::filesystem::path &catalogFile);
 
+//! The share directory whose module description files (jorvakmodules/) and schemas
+//! (plexary/schema/) the module loading and the catalog read: share/ of the installation of
+//! these libraries, unless a caller names another one (an empty path goes back to it). A model
+//! instance inside an FMU names its own extraction's: a host may run the FMU again from a new
+//! extraction after it removed the first, while these libraries stay loaded from there. The
+//! libraries the module files name are still those of the installation of these libraries (a
+//! library that is loaded already is not loaded again). Process-wide, like the loading itself.
+JORVAKXML_EXPORT void setShareDirectory(const boost::filesystem::path &dir);
+JORVAKXML_EXPORT boost::filesystem::path shareDirectory();
+
 //! The grammar cache of the installation's catalog, getJorvakXMLCatalog without module
 //! directories of the caller or the user (share/plexary/schema/jorvakxml.grammars, written
 //! by the build): for Plexary::DOMParser::create, which uses it only for that catalog.

@@ -13,6 +13,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include "runner/jorvak_xml_catalog.h"
 #include "xmlhelper/this_line_location.h"
 
 namespace Jorvak {
@@ -47,7 +48,8 @@ inline void requireModuleDirectory(const boost::filesystem::path &dir, const std
                            (exists ? " is no directory" : " does not exist") + " (" + origin + ").");
 }
 
-//! The caller's directories, share/jorvakmodules of the installation and the directories
+//! The caller's directories, jorvakmodules of the share directory (shareDirectory, that of
+//! the installation unless a caller named another) and the directories
 //! listed in the user's module path file, one per line (empty lines skipped). Without HOME
 //! there is no user's file: none is looked for below the current directory, which may be a
 //! downloaded model folder. The current directory is searched only when the caller names it.
@@ -56,7 +58,7 @@ inline std::set<boost::filesystem::path> searchDirectories(const std::set<boost:
   for (const auto &dir : searchDirs)
     requireModuleDirectory(dir, "given with --modulePath");
   std::set<boost::filesystem::path> dirs(searchDirs);
-  const boost::filesystem::path installed = installPrefix() / "share" / "jorvakmodules";
+  const boost::filesystem::path installed = shareDirectory() / "jorvakmodules";
   requireModuleDirectory(installed, "the module directory of the installation");
   dirs.insert(installed);
   const char *home = std::getenv("HOME");

@@ -9,6 +9,15 @@
  * resources/) gives the GUID and the numbers of states and event indicators. Commands:
  *   instantiate NAME GUID     ("-" for the host's name or the description's GUID); an
  *                             instance made before stays alive, the commands go to the new one
+ *   use K                     the commands go to the K-th instance made (from 0) again
+ *   load BINARY               a further FMU binary of the same kind (another extraction), whose
+ *                             description is read as the first one's; the next instantiate
+ *                             makes an instance of it
+ *   location uri|path|none    what fmiInstantiateSlave is given as fmuLocation: the FMU root as a
+ *                             file URI (the default, as the standard has it), as a plain path, or
+ *                             null
+ *   rmtree DIR                removes DIR with everything in it (a host that cleans up the
+ *                             extraction of an FMU it ran)
  *   debug 0|1                 fmiSetDebugLogging
  *   setr|seti|setb VR VALUE, sets VR TEXT, getr|geti|getb|gets VR
  *   settime T                 (model exchange)
@@ -29,7 +38,9 @@
  * Output: "log STATUS CATEGORY {INSTANCE} MESSAGE" per logger call, "fail FUNCTION STATUS" per call that
  * did not return fmiOK, "value VR X" per get, "time T" at the end of euler and cosim. */
 
+#define _XOPEN_SOURCE 700
 #include <dlfcn.h>
+#include <ftw.h>
 #include <math.h>
 #include <signal.h>
 #include <stdarg.h>
@@ -41,15 +52,38 @@
 
 #include "fmi/fmi1.h"
 
-static void *binary;
 static int cosim;
+/* The FMU binaries loaded (one per extraction) and what their descriptions say. */
+struct Fmu {
+  void *binary;
+  char root[4096], guid[256];
+  int nx, ni;
+};
+static struct Fmu fmus[4];
+static int nFmus;
+/* Every instance made, with the FMU it is of: alive (and reachable, so that the leak checker of
+ * the sanitizer build sees no lost handle) until it is freed or the process ends. */
+static struct {
+  fmiComponent component;
+  int fmu;
+} instances[16];
+static int nInstances;
+/* The instance the commands go to, and its FMU (or the FMU loaded last, before its first
+ * instance). */
 static fmiComponent instance;
-/* The instances made before the current one: alive (and reachable, so that the leak checker of
- * the sanitizer build sees no lost handle) until the process ends. */
-static fmiComponent earlier[16];
-static int nEarlier;
-static char root[4096], guid[256];
+static int current = -1;
+static void *binary;
+static char *root, *guid;
 static int nx, ni;
+static enum { locationURI, locationPath, locationNone } locationForm = locationURI;
+
+static void selectFmu(int k) {
+  binary = fmus[k].binary;
+  root = fmus[k].root;
+  guid = fmus[k].guid;
+  nx = fmus[k].nx;
+  ni = fmus[k].ni;
+}
 
 static void logger(fmiComponent c, fmiString instanceName, fmiStatus status, fmiString category, fmiString message, ...) {
   va_list args;
@@ -94,21 +128,22 @@ static void attribute(const char *text, const char *name, char *out, size_t size
   out[n] = 0;
 }
 
-static void readDescription(const char *binaryPath, const char *description) {
+static void readDescription(struct Fmu *fmu, const char *binaryPath, const char *description) {
   char file[4200], *text, value[64];
+  char *dir = fmu->root;
   FILE *f;
   long size;
   int i;
   size_t len;
-  strncpy(root, binaryPath, sizeof(root) - 1);
+  strncpy(dir, binaryPath, sizeof(fmu->root) - 1);
   for (i = 0; i < 3; ++i) {
-    char *slash = strrchr(root, '/');
+    char *slash = strrchr(dir, '/');
     if (slash) *slash = 0;
   }
   if (description)
     snprintf(file, sizeof(file), "%s", description);
   else
-    snprintf(file, sizeof(file), "%s/modelDescription.xml", root);
+    snprintf(file, sizeof(file), "%s/modelDescription.xml", dir);
   f = fopen(file, "rb");
   if (!f) {
     printf("no %s\n", file);
@@ -121,12 +156,57 @@ static void readDescription(const char *binaryPath, const char *description) {
   len = fread(text, 1, (size_t)size, f);
   text[len] = 0;
   fclose(f);
-  attribute(text, "guid", guid, sizeof(guid));
+  attribute(text, "guid", fmu->guid, sizeof(fmu->guid));
   attribute(text, "numberOfContinuousStates", value, sizeof(value));
-  nx = atoi(value);
+  fmu->nx = atoi(value);
   attribute(text, "numberOfEventIndicators", value, sizeof(value));
-  ni = atoi(value);
+  fmu->ni = atoi(value);
   free(text);
+}
+
+/* Loads the FMU binary of another (or the first) extraction and makes it the current FMU. */
+static int loadFmu(const char *binaryPath, const char *description) {
+  struct Fmu *fmu;
+  if (nFmus == (int)(sizeof(fmus) / sizeof(fmus[0]))) {
+    fprintf(stderr, "fmi_host: too many FMU binaries\n");
+    return 0;
+  }
+  fmu = &fmus[nFmus];
+  readDescription(fmu, binaryPath, description);
+  fmu->binary = dlopen(binaryPath, RTLD_NOW | RTLD_LOCAL);
+  if (!fmu->binary) {
+    printf("dlopen %s\n", dlerror());
+    return 0;
+  }
+  selectFmu(nFmus++);
+  return 1;
+}
+
+/* The FMU root as fmuLocation: "file://" and the path, each byte that is no unreserved
+ * character of a URI or '/' written as %XX. */
+static const char *fmuLocation(void) {
+  static char uri[3 * 4096 + 8];
+  const char *p;
+  char *out = uri;
+  if (locationForm == locationNone) return NULL;
+  if (locationForm == locationPath) return root;
+  out += sprintf(out, "file://");
+  for (p = root; *p; ++p) {
+    const unsigned char c = (unsigned char)*p;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || strchr("-._~/", c))
+      *out++ = (char)c;
+    else
+      out += sprintf(out, "%%%02X", c);
+  }
+  *out = 0;
+  return uri;
+}
+
+static int removeEntry(const char *path, const struct stat *st, int flag, struct FTW *ftw) {
+  (void)st;
+  (void)flag;
+  (void)ftw;
+  return remove(path);
 }
 
 typedef fmiStatus (*SetReal)(fmiComponent, const fmiValueReference[], size_t, const fmiReal[]);
@@ -270,34 +350,45 @@ int main(int argc, char **argv) {
     description = argv[4];
     a = 5;
   }
-  readDescription(argv[1], description);
-  binary = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-  if (!binary) {
-    printf("dlopen %s\n", dlerror());
-    return 3;
-  }
+  if (!loadFmu(argv[1], description)) return 3;
   for (; a < argc; ++a) {
     const char *c = argv[a];
     if (strcmp(c, "instantiate") == 0 && a + 2 < argc) {
       const char *name = strcmp(argv[a + 1], "-") == 0 ? "host" : argv[a + 1];
       const char *g = strcmp(argv[a + 2], "-") == 0 ? guid : argv[a + 2];
       a += 2;
-      if (instance) {
-        if (nEarlier == (int)(sizeof(earlier) / sizeof(earlier[0]))) {
-          fprintf(stderr, "fmi_host: too many instances\n");
-          return 2;
-        }
-        earlier[nEarlier++] = instance;
+      if (nInstances == (int)(sizeof(instances) / sizeof(instances[0]))) {
+        fprintf(stderr, "fmi_host: too many instances\n");
+        return 2;
       }
       if (cosim) {
         fmiCoSimCallbackFunctions f = {logger, calloc, free, NULL};
-        instance = ((InstantiateSlave)fn("fmiInstantiateSlave"))(name, g, root, "application/x-fmu-sharedlibrary", 0, fmiFalse,
-                                                                 fmiFalse, f, fmiFalse);
+        instance = ((InstantiateSlave)fn("fmiInstantiateSlave"))(name, g, fmuLocation(), "application/x-fmu-sharedlibrary", 0,
+                                                                 fmiFalse, fmiFalse, f, fmiFalse);
       } else {
         fmiCallbackFunctions f = {logger, calloc, free};
         instance = ((InstantiateModel)fn("fmiInstantiateModel"))(name, g, f, fmiFalse);
       }
+      current = nInstances++;
+      instances[current].component = instance;
+      instances[current].fmu = nFmus - 1;
       printf("instance %s\n", instance ? "yes" : "null");
+    } else if (strcmp(c, "use") == 0 && a + 1 < argc) {
+      const int k = atoi(argv[++a]);
+      if (k < 0 || k >= nInstances) {
+        fprintf(stderr, "fmi_host: no instance %d\n", k);
+        return 2;
+      }
+      current = k;
+      instance = instances[k].component;
+      selectFmu(instances[k].fmu);
+    } else if (strcmp(c, "load") == 0 && a + 1 < argc) {
+      if (!loadFmu(argv[++a], NULL)) return 3;
+    } else if (strcmp(c, "location") == 0 && a + 1 < argc) {
+      const char *form = argv[++a];
+      locationForm = strcmp(form, "path") == 0 ? locationPath : strcmp(form, "none") == 0 ? locationNone : locationURI;
+    } else if (strcmp(c, "rmtree") == 0 && a + 1 < argc) {
+      if (nftw(argv[++a], removeEntry, 16, FTW_DEPTH | FTW_PHYS) != 0) printf("rmtree failed %s\n", argv[a]);
     } else if (strcmp(c, "debug") == 0 && a + 1 < argc) {
       check("fmiSetDebugLogging", ((WithBoolean)fn("fmiSetDebugLogging"))(instance, (fmiBoolean)atoi(argv[++a])));
     } else if (strcmp(c, "setr") == 0 && a + 2 < argc) {
@@ -416,6 +507,7 @@ int main(int argc, char **argv) {
     } else if (strcmp(c, "free") == 0) {
       ((Free)fn(cosim ? "fmiFreeSlaveInstance" : "fmiFreeModelInstance"))(instance);
       instance = NULL;
+      if (current >= 0) instances[current].component = NULL;
     } else {
       printf("unknown command %s\n", c);
       return 2;

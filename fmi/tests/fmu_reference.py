@@ -7,6 +7,17 @@
                                   (|x(T) - solve_ivp's x(T)|, rtol 1e-10) at the last row
   fmu_reference.py times FILE DATASET   the time column of a data set of a plot file
   fmu_reference.py rows FILE DATASET    its rows, "t value" (the first two columns)
+  fmu_reference.py repeated FILE...     "repeated FILE DATASET T" for each time series (a data
+                                  set of rows whose first column is "time") that holds a row
+                                  of the time T more than once
+  fmu_reference.py compare WHOLE STEPPED RTOL ATOL   the data sets of two plot files:
+                                  "missing NAME" for one that only WHOLE has, "extra NAME" for
+                                  one that only STEPPED has, "shape NAME A B" for sizes that
+                                  differ, "differs NAME I" for a text element that differs, per
+                                  numeric one "worst NAME R" (the largest |a - b| of a column
+                                  relative to the largest |a| of that column) and
+                                  "exceeds NAME N" where N elements differ by more than
+                                  RTOL |a|max + ATOL
 """
 import sys
 
@@ -44,6 +55,64 @@ def rows(file, dataset):
             print("%.17g %.17g" % (row[0], row[1]))
 
 
+def datasets(f):
+    import h5py
+    found = {}
+    f.visititems(lambda name, item: found.__setitem__(name, item) if isinstance(item, h5py.Dataset) else None)
+    return found
+
+
+def is_time_series(dataset):
+    labels = dataset.attrs.get("Column Label")
+    if labels is None or dataset.ndim != 2 or len(labels) == 0:
+        return False
+    first = labels[0].decode() if isinstance(labels[0], bytes) else str(labels[0])
+    return first == "time"
+
+
+def repeated(files):
+    import h5py
+    for file in files:
+        with h5py.File(file, "r") as f:
+            for name, dataset in sorted(datasets(f).items()):
+                if not is_time_series(dataset):
+                    continue
+                times = dataset[:, 0]
+                values, counts = np.unique(times, return_counts=True)
+                for t in values[counts > 1]:
+                    print("repeated %s %s %.17g" % (file, name, t))
+
+
+def compare(whole_file, stepped_file, rtol, atol):
+    import h5py
+    with h5py.File(whole_file, "r") as w, h5py.File(stepped_file, "r") as s:
+        whole, stepped = datasets(w), datasets(s)
+        for name in sorted(set(whole) - set(stepped)):
+            print("missing", name)
+        for name in sorted(set(stepped) - set(whole)):
+            print("extra", name)
+        for name in sorted(set(whole) & set(stepped)):
+            a, b = whole[name][()], stepped[name][()]
+            if np.shape(a) != np.shape(b):
+                print("shape", name, "x".join(map(str, np.shape(a))), "x".join(map(str, np.shape(b))))
+                continue
+            if not np.issubdtype(np.asarray(a).dtype, np.number):
+                for i, (x, y) in enumerate(zip(np.ravel(a), np.ravel(b))):
+                    if x != y:
+                        print("differs", name, i)
+                continue
+            a, b = np.atleast_2d(np.asarray(a, dtype=float)), np.atleast_2d(np.asarray(b, dtype=float))
+            if a.size == 0:
+                continue
+            scale = np.max(np.abs(a), axis=0)
+            difference = np.abs(a - b)
+            relative = np.where(scale > 0, difference / np.where(scale > 0, scale, 1), difference)
+            print("worst %s %.17g" % (name, np.max(relative)))
+            exceeding = int(np.count_nonzero(difference > rtol * scale + atol))
+            if exceeding:
+                print("exceeds", name, exceeding)
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "euler":
         euler(sys.argv[2])
@@ -51,5 +120,9 @@ if __name__ == "__main__":
         times(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == "rows":
         rows(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "repeated":
+        repeated(sys.argv[2:])
+    elif sys.argv[1] == "compare":
+        compare(sys.argv[2], sys.argv[3], float(sys.argv[4]), float(sys.argv[5]))
     else:
         sys.exit("unknown command " + sys.argv[1])
