@@ -55,7 +55,8 @@ void Arrow::initializeUsingXML(DOMElement *element) {
   readWord(Detail::requiredChild(element, "type"), typeNames, type);
   if (auto *c = e->getFirstElementChildNamed(GLIMRA % "referencePoint"))
     readWord(c, referencePointNames, referencePoint);
-  scaleLength = Plexary::wrapElement(Detail::requiredChild(element, "scaleLength"))->getText<double>();
+  // A negative scale length draws the arrow reversed.
+  scaleLength = Detail::requiredFinite(element, "scaleLength");
 }
 
 DOMElement *Arrow::writeXMLFile(DOMNode *parent) {

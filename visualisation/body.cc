@@ -4,6 +4,7 @@
 #include "timeseries/file.h"
 #include "timeseries/group.h"
 #include "visualisation/group.h"
+#include "visualisation/xml_reading.h"
 
 using namespace xercesc;
 
@@ -60,10 +61,14 @@ void Body::initializeUsingXML(DOMElement *element) {
     else if (v == "points")
       drawMethod = points;
   }
-  if (e->hasAttribute("pointSize"))
+  if (e->hasAttribute("pointSize")) {
     pointSize = std::stod(e->getAttribute("pointSize"));
-  if (e->hasAttribute("lineWidth"))
+    Detail::warnIfNegativeAttribute(element, "pointSize", pointSize);
+  }
+  if (e->hasAttribute("lineWidth")) {
     lineWidth = std::stod(e->getAttribute("lineWidth"));
+    Detail::warnIfNegativeAttribute(element, "lineWidth", lineWidth);
+  }
 }
 
 DOMElement *Body::writeXMLFile(DOMNode *parentNode) {

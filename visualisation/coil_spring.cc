@@ -36,10 +36,15 @@ void CoilSpring::initializeUsingXML(DOMElement *element) {
   }
   numberOfCoils = Detail::requiredSize(element, "numberOfCoils");
   springRadius = Detail::requiredSize(element, "springRadius");
-  if (auto *c = e->getFirstElementChildNamed(GLIMRA % "crossSectionRadius"))
+  // A negative cross-section radius or nominal length is derived by the viewer.
+  if (auto *c = e->getFirstElementChildNamed(GLIMRA % "crossSectionRadius")) {
     crossSectionRadius = Plexary::wrapElement(c)->getText<double>();
-  if (auto *c = e->getFirstElementChildNamed(GLIMRA % "nominalLength"))
+    Detail::warnIfNotFinite(c, crossSectionRadius);
+  }
+  if (auto *c = e->getFirstElementChildNamed(GLIMRA % "nominalLength")) {
     nominalLength = Plexary::wrapElement(c)->getText<double>();
+    Detail::warnIfNotFinite(c, nominalLength);
+  }
   if (auto *c = e->getFirstElementChildNamed(GLIMRA % "scaleFactor")) {
     scaleFactor = Plexary::wrapElement(c)->getText<double>();
     Detail::warnIfNegative(c, scaleFactor);

@@ -36,9 +36,8 @@ void DynamicNurbs::openHDF5File() {
 
 int DynamicNurbs::readCount(xercesc::DOMElement *element, const char *name) {
   auto *child = Detail::requiredChild(element, name);
-  int n = Plexary::wrapElement(child)->getText<int>();
-  if (n < 0)
-    throw Plexary::DOMEvalException("The count " + std::to_string(n) + " must not be negative.", child);
+  const int n = Plexary::wrapElement(child)->getText<int>();
+  Detail::requireCountAtLeast(child, n, 0);
   return n;
 }
 

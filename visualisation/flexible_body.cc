@@ -12,13 +12,9 @@ FlexibleBody::FlexibleBody() = default;
 FlexibleBody::~FlexibleBody() = default;
 
 int FlexibleBody::columnCount() const {
-  if (numberOfVertexPositions < 0)
-    throw std::runtime_error("The number of vertex positions of " + name + " is negative (" +
-                             std::to_string(numberOfVertexPositions) + ").");
-  if (numberOfVertexPositions > maxVertexPositions)
-    throw std::runtime_error("The number of vertex positions of " + name + " (" +
-                             std::to_string(numberOfVertexPositions) + ") is above the largest possible, " +
-                             std::to_string(maxVertexPositions) + ".");
+  if (numberOfVertexPositions < 0 || numberOfVertexPositions > maxVertexPositions)
+    throw std::runtime_error(Detail::countWithinViolation("numberOfVertexPositions of " + name,
+                                                          numberOfVertexPositions, 0, maxVertexPositions));
   return 1 + 4 * numberOfVertexPositions;
 }
 
@@ -46,13 +42,8 @@ std::vector<double> FlexibleBody::getRow(int i) {
 void FlexibleBody::initializeUsingXML(DOMElement *element) {
   DynamicColoredBody::initializeUsingXML(element);
   if (auto *c = Plexary::wrapElement(element)->getFirstElementChildNamed(GLIMRA % "numberOfVertexPositions")) {
-    int n = Plexary::wrapElement(c)->getText<int>();
-    if (n < 0)
-      throw Plexary::DOMEvalException("The number of vertex positions must not be negative.", c);
-    if (n > maxVertexPositions)
-      throw Plexary::DOMEvalException("The number of vertex positions must not be above " +
-                                          std::to_string(maxVertexPositions) + ".",
-                                      c);
+    const int n = Plexary::wrapElement(c)->getText<int>();
+    Detail::requireCountWithin(c, n, 0, maxVertexPositions);
     numberOfVertexPositions = n;
   }
 }

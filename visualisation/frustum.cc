@@ -14,6 +14,9 @@ void Frustum::initializeUsingXML(xercesc::DOMElement *element) {
   height = Detail::requiredDouble(element, "height");
   innerBaseRadius = Detail::requiredSize(element, "innerBaseRadius");
   innerTopRadius = Detail::requiredSize(element, "innerTopRadius");
+  // A hollow frustum's wall lies between its inner and outer radii.
+  Detail::warnIfAbove(Detail::requiredChild(element, "innerBaseRadius"), innerBaseRadius, "baseRadius", baseRadius);
+  Detail::warnIfAbove(Detail::requiredChild(element, "innerTopRadius"), innerTopRadius, "topRadius", topRadius);
 }
 
 xercesc::DOMElement *Frustum::writeXMLFile(xercesc::DOMNode *parent) {

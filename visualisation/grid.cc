@@ -12,17 +12,23 @@ namespace {
 // The conversion to unsigned int would wrap a negative count modulo 2^32; a minus sign is
 // refused like any other text that is not a count.
 unsigned int lineCount(xercesc::DOMElement *element, const std::string &name) {
-  std::string text = Plexary::Detail::textOf(Plexary::wrapElement(Detail::requiredChild(element, name))->getFirstTextChild());
+  auto *child = Detail::requiredChild(element, name);
+  std::string text = Plexary::Detail::textOf(Plexary::wrapElement(child)->getFirstTextChild());
   if (!text.empty() && text[0] == '-')
     throw boost::bad_lexical_cast(typeid(std::string), typeid(unsigned int));
-  return boost::lexical_cast<unsigned int>(text);
+  const auto n = boost::lexical_cast<unsigned int>(text);
+  // The first and the last line lie on the borders: fewer than two leave the extent undrawn.
+  if (n < 2)
+    Detail::warnAt(child, std::to_string(n) + " is below 2: a grid's lines run from border to border (it is drawn "
+                                              "as given)");
+  return n;
 }
 }
 
 void Grid::initializeUsingXML(xercesc::DOMElement *element) {
   RigidBody::initializeUsingXML(element);
-  xSize = Detail::requiredDouble(element, "xSize");
-  ySize = Detail::requiredDouble(element, "ySize");
+  xSize = Detail::requiredSize(element, "xSize");
+  ySize = Detail::requiredSize(element, "ySize");
   nx = lineCount(element, "nx");
   ny = lineCount(element, "ny");
 }

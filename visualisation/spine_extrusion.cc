@@ -49,7 +49,7 @@ void SpineExtrusion::initializeUsingXML(xercesc::DOMElement *element) {
   auto e = Plexary::wrapElement(element);
   if (auto *c = e->getFirstElementChildNamed(GLIMRA % "contour"))
     contour = PolygonPoint::initializeUsingXML(c);
-  scaleFactor = Detail::requiredDouble(element, "scaleFactor");
+  scaleFactor = Detail::requiredSize(element, "scaleFactor");
   initialRotation = Plexary::wrapElement(Detail::requiredChild(element, "initialRotation"))->getText<std::vector<double>>(3);
   if (auto *s = e->getFirstElementChildNamed(GLIMRA % "stateOffSet"))
     stateOffSet = Plexary::wrapElement(s)->getText<std::vector<double>>();

@@ -34,6 +34,13 @@ double requiredSize(xercesc::DOMElement *element, const std::string &localName) 
   return value;
 }
 
+double requiredFinite(xercesc::DOMElement *element, const std::string &localName) {
+  auto *child = requiredChild(element, localName);
+  const double value = Plexary::wrapElement(child)->getText<double>();
+  warnIfNotFinite(child, value);
+  return value;
+}
+
 namespace {
 bool isEmptyList(const std::string &text) {
   std::size_t i = text.find_first_not_of(" \t\r\n");
@@ -87,15 +94,44 @@ void addOneBasedIndices(xercesc::DOMElement *parent, const std::string &name, co
   Plexary::wrapElement(parent)->addElementText(GLIMRA % name, text);
 }
 
+namespace {
+// Numbers as the kernel's messages write them (15 significant digits).
+std::string numberText(double value) {
+  std::ostringstream s;
+  s.precision(15);
+  s << value;
+  return s.str();
+}
+
+std::string tagOf(const xercesc::DOMElement *e) { return Plexary::wrapElement(e)->getTagName().second; }
+
+std::string withinWords(double value, long lower, long upper) {
+  return "must lie in [" + std::to_string(lower) + ", " + std::to_string(upper) + "], not " + numberText(value);
+}
+
+[[noreturn]] void refuseAt(const xercesc::DOMElement *e, const std::string &what) {
+  throw Plexary::DOMEvalException(tagOf(e) + " " + what, e);
+}
+}
+
+void requireCountAtLeast(const xercesc::DOMElement *e, double value, long lower) {
+  if (!(value >= lower)) refuseAt(e, "must be ≥ " + std::to_string(lower) + ", not " + numberText(value));
+}
+
+void requireCountWithin(const xercesc::DOMElement *e, double value, long lower, long upper) {
+  if (!(value >= lower && value <= upper)) refuseAt(e, withinWords(value, lower, upper));
+}
+
+std::string countWithinViolation(const std::string &name, double value, long lower, long upper) {
+  return value >= lower && value <= upper ? std::string() : name + " " + withinWords(value, lower, upper);
+}
+
 int requiredCount(xercesc::DOMElement *element, const std::string &localName, int min, int max) {
   auto *child = requiredChild(element, localName);
-  double v = std::trunc(Plexary::wrapElement(child)->getText<double>());
-  if (!(v >= min && v <= max))
-    throw Plexary::DOMEvalException("The count " + Plexary::Detail::textOf(Plexary::wrapElement(child)->getFirstTextChild()) +
-                                        " is not a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
-                                        ".",
-                                    child);
-  return static_cast<int>(v);
+  const double read = Plexary::wrapElement(child)->getText<double>(), count = std::trunc(read);
+  // The count is the number cut toward zero; the message shows the number as written.
+  if (!(count >= min && count <= max)) refuseAt(child, withinWords(read, min, max));
+  return static_cast<int>(count);
 }
 
 std::string unquoted(const xercesc::DOMElement *element) {
@@ -136,30 +172,35 @@ std::string quotedWord(const xercesc::DOMElement *element) {
   return text.substr(1, text.size() - 2);
 }
 
-namespace {
-std::string numberText(double value) {
-  std::ostringstream s;
-  s.precision(15);
-  s << value;
-  return s.str();
-}
+void warnAt(const xercesc::DOMElement *e, const std::string &what) {
+  talvix::Atom::msgStatic(talvix::Atom::Warn) << Plexary::DOMEvalException(tagOf(e) + " " + what, e).what() << std::endl;
 }
 
-void warnAt(const xercesc::DOMElement *e, const std::string &what) {
-  talvix::Atom::msgStatic(talvix::Atom::Warn)
-      << Plexary::DOMEvalException(Plexary::wrapElement(e)->getTagName().second + " " + what, e).what() << std::endl;
+namespace {
+const char *const negativeSize = " is negative: a drawing's size is 0 or more (it is drawn as given)";
 }
 
 void warnIfNegative(const xercesc::DOMElement *e, double value) {
-  if (!(value >= 0))
-    warnAt(e, numberText(value) + " is negative: a drawing's size is 0 or more (it is drawn as given)");
+  if (!(value >= 0)) warnAt(e, numberText(value) + negativeSize);
+}
+
+void warnIfNotFinite(const xercesc::DOMElement *e, double value) {
+  if (!std::isfinite(value)) warnAt(e, numberText(value) + " is not a finite number (it is drawn as given)");
+}
+
+void warnIfAbove(const xercesc::DOMElement *e, double value, const std::string &bound, double upper) {
+  if (value > upper)
+    warnAt(e, numberText(value) + " lies above the " + bound + " " + numberText(upper) + " (it is drawn as given)");
+}
+
+void warnIfNegativeAttribute(const xercesc::DOMElement *e, const std::string &name, double value) {
+  if (!(value >= 0)) warnAt(e, "attribute " + name + " " + numberText(value) + negativeSize);
 }
 
 void warnIfNegative(const xercesc::DOMElement *e, const std::vector<double> &values) {
   for (std::size_t k = 0; k < values.size(); ++k)
     if (!(values[k] >= 0))
-      warnAt(e, "entry " + std::to_string(k + 1) + " " + numberText(values[k]) +
-                    " is negative: a drawing's size is 0 or more (it is drawn as given)");
+      warnAt(e, "entry " + std::to_string(k + 1) + " " + numberText(values[k]) + negativeSize);
 }
 
 void warnIfNotFraction(const xercesc::DOMElement *e, double value) {

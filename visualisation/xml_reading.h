@@ -21,6 +21,8 @@ double requiredDouble(xercesc::DOMElement *element, const std::string &localName
 
 //! The same for a size (a length, radius or count of a drawing), warned of when negative.
 double requiredSize(xercesc::DOMElement *element, const std::string &localName);
+//! The same for a value of any sign (a negative one has a meaning), warned of when not finite.
+double requiredFinite(xercesc::DOMElement *element, const std::string &localName);
 
 //! The matrix in the text of `element` ("[1, 2; 3, 4]"); "[]" (blanks allowed) is the
 //! empty matrix. Throws Plexary::DOMEvalException at `element` for other texts.
@@ -38,6 +40,14 @@ void addOneBasedIndices(xercesc::DOMElement *parent, const std::string &name, co
 //! zero. Throws Plexary::DOMEvalException at the child for a non-finite number or one
 //! outside `min` to `max`.
 int requiredCount(xercesc::DOMElement *element, const std::string &localName, int min, int max);
+
+//! Range checks of counts in the words of the kernel's checks (kernel/core/admissible.h, which
+//! this library sits below): "numberOfControlPoints must be ≥ 0, not -2", "drawDegree must lie in
+//! [0, 16], not -1.5". Each throws Plexary::DOMEvalException at e, named by its tag.
+void requireCountAtLeast(const xercesc::DOMElement *e, double value, long lower);
+void requireCountWithin(const xercesc::DOMElement *e, double value, long lower, long upper);
+//! The same words for a count set in code, named `name`; empty when it passes.
+std::string countWithinViolation(const std::string &name, double value, long lower, long upper);
 
 //! The text of `element` without its first and last character (the quotes the writers put
 //! around strings). Throws Plexary::DOMEvalException at `element` for fewer than two.
@@ -63,6 +73,13 @@ GLIMRA_EXPORT void warnAt(const xercesc::DOMElement *e, const std::string &what)
 GLIMRA_EXPORT void warnIfNegative(const xercesc::DOMElement *e, double value);
 //! Each entry of several sizes (a cuboid's lengths), the entry named (1-based).
 GLIMRA_EXPORT void warnIfNegative(const xercesc::DOMElement *e, const std::vector<double> &values);
+//! A value of any sign that must still be a number: warned of when NaN or infinite.
+GLIMRA_EXPORT void warnIfNotFinite(const xercesc::DOMElement *e, double value);
+//! A size bounded by another of the same drawing (an inner radius by its outer one): warned of
+//! when above it; `bound` names the other.
+GLIMRA_EXPORT void warnIfAbove(const xercesc::DOMElement *e, double value, const std::string &bound, double upper);
+//! A size given as the attribute `name` of e: warned of at e when below 0 (or NaN).
+GLIMRA_EXPORT void warnIfNegativeAttribute(const xercesc::DOMElement *e, const std::string &name, double value);
 //! A fraction such as a transparency: warned of outside [0, 1].
 GLIMRA_EXPORT void warnIfNotFraction(const xercesc::DOMElement *e, double value);
 //! Hue, saturation and value, each on the scale 0 to 1; a negative hue (colour by value) is no

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include "matrix/atom.h"
 
 namespace Jorvak {
 
@@ -152,6 +153,25 @@ void requireOrdered(const xercesc::DOMElement *lowerElement, double lower, const
                                     ") must not be greater than " + nameOf(upperElement) + " (" +
                                     admissibleText(upper) + ")",
                                   at);
+}
+
+void warnAt(const xercesc::DOMElement *e, const std::string &what) {
+  talvix::Atom::msgStatic(talvix::Atom::Warn) << Plexary::DOMEvalException(nameOf(e) + " " + what, e).what()
+                                              << std::endl;
+}
+
+std::string atLeastViolation(const std::string &name, double value, double lower) {
+  return value >= lower ? std::string() : name + " must be ≥ " + admissibleText(lower) + ", not " + admissibleText(value);
+}
+
+std::string aboveViolation(const std::string &name, double value, double lower) {
+  return value > lower ? std::string() : name + " must be > " + admissibleText(lower) + ", not " + admissibleText(value);
+}
+
+std::string withinViolation(const std::string &name, double value, double lower, double upper) {
+  return value >= lower && value <= upper ? std::string()
+                                          : name + " must lie in [" + admissibleText(lower) + ", " +
+                                                admissibleText(upper) + "], not " + admissibleText(value);
 }
 
 } // namespace Jorvak

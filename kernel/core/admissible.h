@@ -61,6 +61,35 @@ JORVAK_EXPORT void requireOrdered(const xercesc::DOMElement *lowerElement, doubl
 //! The short text of a number as the messages above write it (15 significant digits).
 JORVAK_EXPORT std::string admissibleText(double value);
 
+//! Writes a warning located at e (file, line, path) to the warn stream: "<element name> <what>",
+//! for a value that is kept but likely not meant: warnAt(e, "has the eigenvalue -4: ...").
+JORVAK_EXPORT void warnAt(const xercesc::DOMElement *e, const std::string &what);
+
+//! Settings made in code, or kept from the XML until initialisation, have no element of their own
+//! at hand: the same rules and words, the setting named by `name`. The texts are empty when the
+//! value passes, else "length must be > 0, not -0.5".
+JORVAK_EXPORT std::string atLeastViolation(const std::string &name, double value, double lower);
+JORVAK_EXPORT std::string aboveViolation(const std::string &name, double value, double lower);
+JORVAK_EXPORT std::string withinViolation(const std::string &name, double value, double lower, double upper);
+
+//! The same rules raised as the owner's own error (an element's or a solver's throwError, which
+//! adds its path and XML location): requireSettingAbove(*this, "volume", V, 0).
+template <class Owner>
+void requireSettingAtLeast(const Owner &owner, const std::string &name, double value, double lower) {
+  const std::string violation = atLeastViolation(name, value, lower);
+  if (!violation.empty()) owner.throwError(violation);
+}
+template <class Owner>
+void requireSettingAbove(const Owner &owner, const std::string &name, double value, double lower) {
+  const std::string violation = aboveViolation(name, value, lower);
+  if (!violation.empty()) owner.throwError(violation);
+}
+template <class Owner>
+void requireSettingWithin(const Owner &owner, const std::string &name, double value, double lower, double upper) {
+  const std::string violation = withinViolation(name, value, lower, upper);
+  if (!violation.empty()) owner.throwError(violation);
+}
+
 } // namespace Jorvak
 
 #endif

@@ -38,6 +38,13 @@ void readSize(DOMElement *e, const char *name, double &field) {
     Glimra::Detail::warnIfNegative(c, field);
 }
 
+// A drawing value whose sign has a meaning (a reversed arrow, a derived size): one that is no
+// finite number is warned of and kept.
+void readSigned(DOMElement *e, const char *name, double &field) {
+  if (DOMElement *c = read(e, name, field))
+    Glimra::Detail::warnIfNotFinite(c, field);
+}
+
 void readVector(DOMElement *e, const char *name, std::vector<double> &field, int size = 0) {
   if (DOMElement *c = child(e, name))
     field = Plexary::wrapElement(c)->getText<std::vector<double>>(size);
@@ -162,7 +169,7 @@ GlimraArrow::GlimraArrow(double scaleLength_, double scaleSize_, Type type_, Ref
 void GlimraArrow::initializeUsingXML(DOMElement *e) {
   GlimraDynamicColoredBody::initializeUsingXML(e);
   // A negative scale length draws the arrow reversed: only the scale size is a size.
-  read(e, "scaleLength", scaleLength);
+  readSigned(e, "scaleLength", scaleLength);
   readSize(e, "scaleSize", scaleSize);
   readEnum(e, "type", {"line", "fromHead", "toHead", "bothHeads", "fromDoubleHead", "toDoubleHead", "bothDoubleHeads"},
            type);
@@ -240,9 +247,9 @@ void GlimraCoilSpring::initializeUsingXML(DOMElement *e) {
   }
   readSize(e, "springRadius", springRadius);
   // A negative cross-section radius or nominal length asks the viewer to derive it.
-  read(e, "crossSectionRadius", crossSectionRadius);
+  readSigned(e, "crossSectionRadius", crossSectionRadius);
   readSize(e, "scaleFactor", scaleFactor);
-  read(e, "nominalLength", nominalLength);
+  readSigned(e, "nominalLength", nominalLength);
   readEnum(e, "type", {"tube", "scaledTube", "polyline"}, type);
 }
 

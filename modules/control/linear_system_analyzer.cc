@@ -102,7 +102,7 @@ void LinearSystemAnalyzer::initializeUsingXML(xercesc::DOMElement *element) {
       modeNumbers.clear();
       for (int i = 0; i < numbers.size(); ++i) {
         if (numbers(i) != std::floor(numbers(i)))
-          throw Plexary::DOMEvalException("'modeNumbers' must hold whole numbers, not " + to_string(numbers(i)), m);
+          Jorvak::refuseAt(m, "must hold whole numbers, not " + Jorvak::admissibleText(numbers(i)));
         // Modes are counted from 1.
         Jorvak::requireAtLeast(m, numbers(i), 1);
         modeNumbers.push_back(static_cast<int>(numbers(i)));

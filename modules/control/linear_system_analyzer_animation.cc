@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "matrix/linear_algebra.h"
 #include "modules/control/linear_system_analyzer.h"
@@ -45,7 +46,7 @@ bool LinearSystemAnalyzer::frameLoop(double t0, double length, F fill) {
 void LinearSystemAnalyzer::checkAnimations() {
   const bool responses = visualizeFrequencyResponse && excitationFrequencies.size() > 0;
   if (!visualizeNormalModes && !responses && !visualizeSuperposedSolution) return;
-  if (!(plotStepSize > 0)) fail("plotStepSize must be positive for an animation, not " + to_string(plotStepSize));
+  if (!(plotStepSize > 0)) fail(Jorvak::aboveViolation("plotStepSize", plotStepSize, 0) + " (an animation steps by it)");
   const auto animated = [this](double f) { return f > 0 && std::isfinite(loops / f); };
   if (visualizeNormalModes) {
     const int nm = static_cast<int>(modes.size());
@@ -58,18 +59,18 @@ void LinearSystemAnalyzer::checkAnimations() {
     }
     for (int m : modeNumbers)
       if (normalModeScale(m - 1) > 0 && !animated(modes[m - 1].first))
-        fail("mode " + to_string(m) + " has the natural frequency " + to_string(modes[m - 1].first) +
+        fail("mode " + to_string(m) + " has the natural frequency " + Jorvak::admissibleText(modes[m - 1].first) +
              " Hz and cannot be animated; raise minimumNaturalFrequency above it");
   }
   if (responses)
     for (int k = 0; k < excitationFrequencies.size(); ++k) {
       const double f = excitationFrequencies(k);
       if (frequencyRange[0] <= f && f <= frequencyRange[1] && !animated(f))
-        fail("excitation frequency " + to_string(k + 1) + " (" + to_string(f) +
+        fail("excitation frequency " + to_string(k + 1) + " (" + Jorvak::admissibleText(f) +
              " Hz) cannot be animated: excitationFrequencies must be positive within frequencyRange");
     }
   if (visualizeSuperposedSolution && !std::isfinite(timeSpan))
-    fail("timeSpan of the superposed solution must be finite, not " + to_string(timeSpan));
+    fail("timeSpan of the superposed solution must be finite, not " + Jorvak::admissibleText(timeSpan));
 }
 
 void LinearSystemAnalyzer::animateNormalModes() {

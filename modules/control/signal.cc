@@ -80,10 +80,7 @@ void Signal::plot() {
 
 void ExternSignalSource::initializeUsingXML(xercesc::DOMElement *element) {
   Signal::initializeUsingXML(element);
-  auto *e = Xml::required(element, "sourceSize");
-  const int n = Plexary::wrapElement(e)->getText<int>();
-  if (n < 0) throw Plexary::DOMEvalException("'sourceSize' must not be negative, not " + to_string(n) + ".", e);
-  setSourceSize(n);
+  setSourceSize(Xml::requiredIntegerAtLeast(element, "sourceSize", 0));
 }
 
 void ExternSignalSource::init(InitStage stage, const Jorvak::InitConfigSet &config) {
@@ -92,7 +89,7 @@ void ExternSignalSource::init(InitStage stage, const Jorvak::InitConfigSet &conf
 }
 
 void ExternSignalSource::setSourceSize(int n) {
-  if (n < 0) throwError("(ExternSignalSource::setSourceSize): the size must not be negative, not " + to_string(n));
+  Jorvak::requireSettingAtLeast(*this, "sourceSize", n, 0);
   s <<= talvix::VecV(n);
 }
 

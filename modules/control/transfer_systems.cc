@@ -180,9 +180,9 @@ void MasslessSpringDamper::initializeUsingXML(xercesc::DOMElement *element) {
   inputSignalString = Xml::requiredRef(element, "inputSignal");
   c = Jorvak::readAtLeast(Xml::required(element, "springStiffness"), 0);
   F0 = Xml::requiredValue<double>(element, "basicSpringForce");
-  dPos = Xml::requiredValue<double>(element, "dampingCoefficient");
+  dPos = Xml::requiredAbove(element, "dampingCoefficient", 0);
   if (Xml::child(element, "negativeDampingCoefficient"))
-    setNegativeDampingCoefficient(Xml::requiredValue<double>(element, "negativeDampingCoefficient"));
+    setNegativeDampingCoefficient(Xml::requiredAbove(element, "negativeDampingCoefficient", 0));
   // Friction forces are magnitudes; the stops bound one range.
   Xml::optionalAtLeast(element, "frictionForce", 0, FricPos);
   Xml::optionalAtLeast(element, "negativeFrictionForce", 0, FricNeg);
@@ -197,11 +197,10 @@ void MasslessSpringDamper::init(InitStage stage, const Jorvak::InitConfigSet &co
     if (!inputSignalString.empty()) inputSignal = getByPath<Signal>(inputSignalString);
     if (!inputSignal) throwError("(MasslessSpringDamper::init): input signal must be given");
   } else if (stage == preInit) {
-    if (dPos <= 0)
-      throwError("(MasslessSpringDamper::init): damping coefficient must be positive, not " + to_string(dPos));
+    // Either coefficient divides the force; set in code, they are checked here.
+    Jorvak::requireSettingAbove(*this, "dampingCoefficient", dPos, 0);
     if (!dNegGiven) dNeg = dPos;
-    if (dNeg <= 0)
-      throwError("(MasslessSpringDamper::init): negative damping coefficient must be positive, not " + to_string(dNeg));
+    Jorvak::requireSettingAbove(*this, "negativeDampingCoefficient", dNeg, 0);
     if (inputSignal->getSignalSize() != 1)
       throwError("(MasslessSpringDamper::init): input signal must be scalar, not of size " +
                  to_string(inputSignal->getSignalSize()));

@@ -31,7 +31,7 @@ void TyreContactFrameSensor::initializeUsingXML(xercesc::DOMElement *element) {
 }
 
 void TyreContactFrameSensor::setContactFrameNumber(int n) {
-  if (n < 1 || n > 2) throwError("(TyreContactSensor::setContactFrameNumber): the number must be 1 or 2, not " + to_string(n));
+  Jorvak::requireSettingWithin(*this, "contactFrameNumber", n, 1, 2);
   i = n - 1;
 }
 

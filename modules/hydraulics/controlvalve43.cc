@@ -32,8 +32,8 @@ const char *const areaNames[4] = {"RelativeAlphaPA", "RelativeAlphaPB", "Relativ
 
 ControlvalveAreaFunction::ControlvalveAreaFunction(const std::string &name, double factor_, double offset_,
                                                    std::shared_ptr<ScalarFunction> position_,
-                                                   std::shared_ptr<ScalarFunction> relAlpha_)
-    : factor(factor_), offset(offset_), position(std::move(position_)), relAlpha(std::move(relAlpha_)) {
+                                                   std::shared_ptr<ScalarFunction> relAlpha_, Controlvalve43 *valve_)
+    : factor(factor_), offset(offset_), position(std::move(position_)), relAlpha(std::move(relAlpha_)), valve(valve_), label(name) {
   setName(name);
 }
 
@@ -42,8 +42,10 @@ ControlvalveAreaFunction::~ControlvalveAreaFunction() = default;
 double ControlvalveAreaFunction::argument(double t) { return clamp01(factor * (*position)(t) + offset); }
 
 double ControlvalveAreaFunction::operator()(const double &t) {
-  const double x = argument(t);
-  return (*relAlpha)(x);
+  const double s = (*position)(t);
+  const double opening = (*relAlpha)(clamp01(factor * s + offset));
+  if (valve) valve->warnIfOutOfRange(label, s, opening, t);
+  return opening;
 }
 
 Controlvalve43::Controlvalve43(const std::string &name)
@@ -95,8 +97,9 @@ void Controlvalve43::setSetValued(bool b) {
 
 void Controlvalve43::setAlpha(double alpha, double alphaBack) {
   if (alphaBack < Jorvak::epsroot) alphaBack = alpha;
-  if (alpha < 0 || alpha > 1) throwError("alpha must be in the range of 0..1!");
-  if (alphaBack < 0 || alphaBack > 1) throwError("alphaBack must be in the range of 0..1!");
+  if (alpha < 0 || alpha > 1) throwError("alpha must be in the range of 0..1! (not " + Jorvak::admissibleText(alpha) + ")");
+  if (alphaBack < 0 || alphaBack > 1)
+    throwError("alphaBack must be in the range of 0..1! (not " + Jorvak::admissibleText(alphaBack) + ")");
   for (auto *line : {linePA, linePB, lineAT, lineBT}) {
     auto *law = new RelativeAlphaClosablePressureLoss;
     law->setAlpha(line == linePA || line == linePB ? alpha : alphaBack);
@@ -163,7 +166,7 @@ void Controlvalve43::init(InitStage stage, const Jorvak::InitConfigSet &config) 
     const double factors[4] = {1, -1, -1, 1}, offsets[4] = {0, 1, 1 + offset, offset};
     ClosableRigidLine *lines[4] = {linePA, linePB, lineAT, lineBT};
     for (int i = 0; i < 4; ++i) {
-      area[i] = new ControlvalveAreaFunction(areaNames[i], factors[i], offsets[i], position, relAlpha);
+      area[i] = new ControlvalveAreaFunction(areaNames[i], factors[i], offsets[i], position, relAlpha, this);
       lines[i]->setFunction(area[i]);
     }
     if (!refP.empty()) setPInflow(getByPath<HLine>(refP));
@@ -176,6 +179,21 @@ void Controlvalve43::init(InitStage stage, const Jorvak::InitConfigSet &config) 
     Group::init(stage, config);
   relAlpha->init(stage, config);
   position->init(stage, config);
+}
+
+void Controlvalve43::warnOfRange(const std::string &line, double position, double opening, double t) {
+  auto at = [t] { return " at t = " + Jorvak::admissibleText(t) + " s, outside [0, 1]"; };
+  if (!(position >= 0 && position <= 1) && !positionWarned) {
+    positionWarned = true;
+    warnAtElement("The valve's spool position is " + Jorvak::admissibleText(position) + at() +
+                  ": the lines take it as the nearer end of [0, 1] (its first occurrence).");
+  }
+  if (!(opening >= 0 && opening <= 1) && !openingWarned) {
+    openingWarned = true;
+    warnAtElement("The valve's relative opening is " + Jorvak::admissibleText(opening) + " (" + line + ")" + at() +
+                  ": relativeAlphaPA gives a fraction of the full opening. It is used as given (its first "
+                  "occurrence).");
+  }
 }
 
 void Controlvalve43::writeCharacteristicCurves() {

@@ -24,11 +24,15 @@ class RigidNode;
 
 using ScalarFunction = Jorvak::Function<double(double)>;
 
-//! relAlpha(clamp(factor·position(t) + offset, 0, 1)); shares both functions with its valve.
+class Controlvalve43;
+
+//! relAlpha(clamp(factor·position(t) + offset, 0, 1)); shares both functions with its valve,
+//! which it tells of an opening outside [0, 1].
 class JORVAK_HYDRAULICS_EXPORT ControlvalveAreaFunction : public ScalarFunction {
  public:
   ControlvalveAreaFunction(const std::string &name, double factor, double offset,
-                           std::shared_ptr<ScalarFunction> position, std::shared_ptr<ScalarFunction> relAlpha);
+                           std::shared_ptr<ScalarFunction> position, std::shared_ptr<ScalarFunction> relAlpha,
+                           Controlvalve43 *valve = nullptr);
   ~ControlvalveAreaFunction() override;
   double operator()(const double &t) override;
   //! The clamped spool coordinate at t that relAlpha is evaluated at.
@@ -37,6 +41,8 @@ class JORVAK_HYDRAULICS_EXPORT ControlvalveAreaFunction : public ScalarFunction 
  private:
   double factor, offset;
   std::shared_ptr<ScalarFunction> position, relAlpha;
+  Controlvalve43 *valve;
+  std::string label;  // its name as made: the line it is given to renames it
 };
 
 class JORVAK_HYDRAULICS_EXPORT Controlvalve43 : public Jorvak::Group {
@@ -69,9 +75,17 @@ class JORVAK_HYDRAULICS_EXPORT Controlvalve43 : public Jorvak::Group {
   ClosableRigidLine *getLineBT() const { return lineBT; }
   //! The area functions PA, PB, AT, BT (from resolveStringRef on, else null).
   ControlvalveAreaFunction *getAreaFunction(int i) const { return area[i]; }
+  //! The spool position outside [0, 1] (clamped by the lines) and a relative opening (relAlpha's
+  //! value, used as given) outside [0, 1] are each warned of once per valve, at their first
+  //! occurrence: more than the full stroke or opening, or a negative one, is rarely meant.
+  void warnIfOutOfRange(const std::string &line, double position, double opening, double t) {
+    if (!(position >= 0 && position <= 1 && opening >= 0 && opening <= 1)) warnOfRange(line, position, opening, t);
+  }
 
  private:
   void writeCharacteristicCurves();
+  void warnOfRange(const std::string &line, double position, double opening, double t);
+  bool positionWarned{false}, openingWarned{false};
 
   ClosableRigidLine *linePA, *linePB, *lineAT, *lineBT;
   RigidNode *nP, *nA, *nB, *nT;

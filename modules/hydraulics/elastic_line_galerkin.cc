@@ -114,7 +114,7 @@ void ElasticLineGalerkin::calcSize() {
 
 void ElasticLineGalerkin::init(InitStage stage, const Jorvak::InitConfigSet &config) {
   if (stage == preInit) {
-    refuseNonPositiveLength(*this, "ElasticLineGalerkin", l);
+    Jorvak::requireSettingAbove(*this, "length", l, 0);
     if (!ansatz && mdim == 0) throwError("has no ansatz functions.");
     A = pi * d * d / 4;
     g = 0;
@@ -129,8 +129,8 @@ void ElasticLineGalerkin::init(InitStage stage, const Jorvak::InitConfigSet &con
       }
     }
     const double rho = environment->getSpecificMass(), nu_ = environment->getKinematicViscosity();
-    OilBulkModulus bulk(getName(), environment->basicBulkModulusFor(*this), environment->getEnvironmentPressure(),
-                        environment->getKappa(), fracAir);
+    OilBulkModulus bulk(getPath(), environment->basicBulkModulusFor(*this), environment->getEnvironmentPressure(),
+                        environment->getKappa(), fracAir, this);
     E = bulk(p0);
     k = g * rho * dh / l;
     MFix <<= SymMat(rho * A * MatIntWWT);

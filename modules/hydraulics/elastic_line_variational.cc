@@ -45,11 +45,7 @@ void ElasticLineVariational::initializeUsingXML(xercesc::DOMElement *element) {
   r = Xml::requiredAbove(element, "diameter", 0) / 2;
   l = Xml::requiredValue<double>(element, "length");
   if (auto *e = Xml::child(element, "relativePlotPoints")) relPlotPoints <<= relativePoints(e);
-  const int d = Xml::requiredValue<int>(element, "numberOfAnsatzFunctions");
-  if (d < 0)
-    throw Plexary::DOMEvalException("The number of ansatz functions must not be negative, not " + std::to_string(d) +
-                                        ".",
-                                    Xml::required(element, "numberOfAnsatzFunctions"));
+  const int d = Xml::requiredIntegerAtLeast(element, "numberOfAnsatzFunctions", 0);
   n = 2 * d + 1;
   const char *windows[] = {"windowNone", "windowHann", "windowHamming", "windowRiemann", "windowBlackmanHarris"};
   for (int code = 0; code < 5; ++code)
@@ -65,9 +61,9 @@ void ElasticLineVariational::calcSize() {
 
 void ElasticLineVariational::init(InitStage stage, const Jorvak::InitConfigSet &config) {
   if (stage == preInit) {
-    refuseNonPositiveLength(*this, "ElasticLineVariational", l);
-    OilBulkModulus bulk(getName(), environment->basicBulkModulusFor(*this), environment->getEnvironmentPressure(),
-                        environment->getKappa(), fracAir);
+    Jorvak::requireSettingAbove(*this, "length", l, 0);
+    OilBulkModulus bulk(getPath(), environment->basicBulkModulusFor(*this), environment->getEnvironmentPressure(),
+                        environment->getKappa(), fracAir, this);
     const double E = bulk(p0), rho = environment->getSpecificMass(), nu_ = environment->getKinematicViscosity();
     const double c = std::sqrt(E / rho), tau = l / c, delta = 8 * nu_ * tau / (r * r), Z = c * rho / (pi * r * r);
     wO <<= VecV(n, INIT, 0.);

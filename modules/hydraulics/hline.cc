@@ -8,7 +8,6 @@
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/environment.h"
 #include "kernel/core/plot_feature.h"
-#include "matrix/to_string.h"
 #include "modules/hydraulics/hnode.h"
 #include "modules/hydraulics/hydraulic_environment.h"
 #include "modules/hydraulics/xml_reading.h"
@@ -105,18 +104,13 @@ void RigidHLine::addInflowDependencyOnInflow(RigidHLine *line) {
   line->fromConnected = true;
 }
 
-void refuseNonPositiveLength(const Jorvak::Element &line, const char *className, double length) {
-  if (!(length > 0))
-    line.throwError(std::string("(") + className + "::init): the length of the hydraulic line " + line.getPath() +
-                    " must be positive (in m), not " + talvix::toString(length));
-}
-
 void RigidHLine::init(InitStage stage, const Jorvak::InitConfigSet &config) {
   if (stage == resolveStringRef) {
     for (const auto &p : dependencyOnInflowPaths) addInflowDependencyOnInflow(getByPath<RigidHLine>(p));
     for (const auto &p : dependencyOnOutflowPaths) addInflowDependencyOnOutflow(getByPath<RigidHLine>(p));
   } else if (stage == preInit) {
-    refuseNonPositiveLength(*this, "RigidHLine", length);
+    // The fluid column's mass and compliance grow with its length: set in code, it is checked here.
+    Jorvak::requireSettingAbove(*this, "length", length, 0);
     for (auto *l : dependencyOnInflow) addDependency(l);
     for (auto *l : dependencyOnOutflow) addDependency(l);
     checkDependencyLoop({this});

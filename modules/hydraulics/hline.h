@@ -29,11 +29,6 @@ namespace JorvakHydraulics {
 class HNode;
 class HydraulicEnvironment;
 
-//! A line's fluid column grows with its length (mass, compliance): a length of zero or less
-//! is refused at preInit as an error of line, "(<className>::init): the length of the
-//! hydraulic line <path> must be positive (in m), not <length>".
-void refuseNonPositiveLength(const Jorvak::Element &line, const char *className, double length);
-
 class JORVAK_HYDRAULICS_EXPORT HLine : public Jorvak::Object {
  public:
   explicit HLine(const std::string &name);

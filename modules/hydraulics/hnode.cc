@@ -108,8 +108,17 @@ OilBulkModulus *HNode::makeBulkModulus(const char *kind, double &p0, double frac
               << std::endl;
     p0 = environment->getEnvironmentPressure();
   }
-  return new OilBulkModulus(getName(), environment->basicBulkModulusFor(*this), environment->getEnvironmentPressure(),
-                            environment->getKappa(), fracAir);
+  // Named by the path: the solver renames its links at initialisation.
+  return new OilBulkModulus(getPath(), environment->basicBulkModulusFor(*this), environment->getEnvironmentPressure(),
+                            environment->getKappa(), fracAir, this);
+}
+
+void HNode::warnOfNegativePressure(double p) {
+  negativePressureWarned = true;
+  warnAtElement("The node's absolute pressure is negative, " + Jorvak::admissibleText(p) + " Pa at t = " +
+                Jorvak::admissibleText(getTime()) +
+                " s (its first occurrence): the fluid would be under tension. Check the initial pressure (in Pa) "
+                "and the volume; the run goes on with it.");
 }
 
 void HNode::resetUpToDate() {

@@ -78,6 +78,12 @@ class JORVAK_HYDRAULICS_EXPORT HNode : public Jorvak::Link {
   //! For the elastic nodes at unknownStage: p0 = the environment pressure (with a warning
   //! naming the node, of the class `kind`) when none is given, and a new bulk modulus law.
   OilBulkModulus *makeBulkModulus(const char *kind, double &p0, double fracAir);
+  //! For the nodes whose pressure p is a state, at each plotted row: a negative absolute pressure
+  //! (a fluid under tension, mostly an initial pressure or volume out of scale) is warned of once,
+  //! at its first row, with the time and the value; the run goes on with it.
+  void warnIfNegativePressure(double p) {
+    if (p < 0 && !negativePressureWarned) warnOfNegativePressure(p);
+  }
 
   HydraulicEnvironment *environment{nullptr};
   std::vector<connectedLinesStruct> connectedLines, connected0DOFLines;
@@ -95,6 +101,8 @@ class JORVAK_HYDRAULICS_EXPORT HNode : public Jorvak::Link {
   // Jᵀ·sign of each connected line, constant once the lines' Jacobians are formed: line i's
   // entries are [JTsignFirst[i], JTsignFirst[i + 1]) of JTsign. Formed at the first updateh.
   void formJacobianSigns();
+  void warnOfNegativePressure(double p);
+  bool negativePressureWarned{false};
   std::vector<double> JTsign;
   std::vector<int> JTsignFirst;
 };

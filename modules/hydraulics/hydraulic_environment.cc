@@ -5,7 +5,6 @@
 
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/object_factory.h"
-#include "matrix/to_string.h"
 #include "modules/hydraulics/xml_reading.h"
 
 namespace JorvakHydraulics {
@@ -52,13 +51,8 @@ void HydraulicEnvironment::initializeUsingXML(xercesc::DOMElement *element) {
                                     "walterUbbeohdeKinematicViscosity as its first element.",
                                     law ? law : kv);
 
-  auto *bulk = Xml::required(element, "basicBulkModulus");
-  basicBulkModulus = Plexary::wrapElement(bulk)->getText<double>();
   // The compressibility of every node and elastic line divides by it.
-  if (!(basicBulkModulus > 0))
-    throw Plexary::DOMEvalException("'basicBulkModulus' must be a positive number (in N/m^2), not " +
-                                        talvix::toString(basicBulkModulus) + ".",
-                                    bulk);
+  basicBulkModulus = Xml::requiredAbove(element, "basicBulkModulus", 0);
   // The air's polytropic exponent: the bulk modulus raises the pressure to 1/kappa.
   kappa = Xml::requiredAbove(element, "kappa", 0);
   fluidTemperature = Xml::requiredAbove(element, "fluidTemperature", 0);
@@ -66,9 +60,8 @@ void HydraulicEnvironment::initializeUsingXML(xercesc::DOMElement *element) {
 }
 
 double HydraulicEnvironment::basicBulkModulusFor(const Jorvak::Element &user) const {
-  if (!(basicBulkModulus > 0))
-    user.throwError("the basic bulk modulus of the hydraulic environment must be a positive number (in N/m^2), not " +
-                    talvix::toString(basicBulkModulus) + " (HydraulicEnvironment::setBasicBulkModulus)");
+  // Set in code (HydraulicEnvironment::setBasicBulkModulus), or never set.
+  Jorvak::requireSettingAbove(user, "basicBulkModulus of the hydraulic environment", basicBulkModulus, 0);
   return basicBulkModulus;
 }
 
@@ -161,17 +154,33 @@ HydraulicEnvironment *HydraulicEnvironment::of(Jorvak::Element &element) {
   return sys->getEnvironment<HydraulicEnvironment>();
 }
 
-OilBulkModulus::OilBulkModulus(std::string name_, double E0, double pRef, double kappa, double fracAir)
+OilBulkModulus::OilBulkModulus(std::string name_, double E0, double pRef, double kappa, double fracAir,
+                               Jorvak::Element *owner_)
     : name(std::move(name_)),
       a(E0 * (1. + fracAir)),
       b(std::pow(pRef, 1. / kappa) * fracAir * E0 / kappa),
-      c(-(1. / kappa + 1.)) {}
+      c(-(1. / kappa + 1.)),
+      owner(owner_) {}
 
-OilBulkModulus::~OilBulkModulus() = default;
+OilBulkModulus::~OilBulkModulus() {
+  if (nearZeroCount > 1)
+    warn("OilBulkModulus of \"" + name + "\": the pressure was near zero " + std::to_string(nearZeroCount - 1) +
+         " more times after the first (each evaluated at p=0.1 Pa)");
+}
 
-double OilBulkModulus::warnNearZero() {
-  msg(Warn) << "OilBulkModulus of \"" << name << "\": pressure near zero! Continuing anyway, using p=0.1 Pa"
-            << std::endl;
+void OilBulkModulus::warn(const std::string &text) {
+  if (owner)
+    owner->warnAtElement(text);
+  else
+    msg(Warn) << text << std::endl;
+}
+
+double OilBulkModulus::nearZero(double p) {
+  if (nearZeroCount++ == 0)
+    warn("OilBulkModulus of \"" + name + "\": pressure near zero! Continuing anyway, using p=0.1 Pa (the pressure is " +
+         Jorvak::admissibleText(p) + " Pa" +
+         (owner ? " at t = " + Jorvak::admissibleText(owner->getTime()) + " s" : std::string()) +
+         "; further occurrences are counted and their number is said at the end)");
   return 0.1;
 }
 

@@ -77,24 +77,35 @@ class JORVAK_HYDRAULICS_EXPORT HydraulicEnvironment : public Jorvak::Environment
 };
 
 //! Effective bulk modulus of oil with entrained air, E(p) = a/(b·p^c + 1) with a = E0(1+f),
-//! b = p0^(1/κ)·f·E0/κ, c = −(1/κ + 1). Pressures at or below 0.1 Pa are evaluated at 0.1 Pa
-//! with a warning (every time).
+//! b = p0^(1/κ)·f·E0/κ, c = −(1/κ + 1). Pressures at or below 0.1 Pa are evaluated at 0.1 Pa.
+//! Without air (f = 0) the modulus is E0 at every pressure: the pressure is not looked at.
+//! The first pressure near zero is warned of (located at the owner, when one is given, with the
+//! pressure and the time); the further ones are counted and their number is said once, when the
+//! law goes with its owner at the end of the run: a pressure that stays near zero would
+//! otherwise write a line at every evaluation.
 class JORVAK_HYDRAULICS_EXPORT OilBulkModulus : virtual public talvix::Atom {
  public:
-  OilBulkModulus(std::string name, double E0, double pRef, double kappa, double fracAir);
+  OilBulkModulus(std::string name, double E0, double pRef, double kappa, double fracAir,
+                 Jorvak::Element *owner = nullptr);
   ~OilBulkModulus() override;
   // Inline: the network's flat form evaluates it once per node and evaluation.
   double operator()(double p) {
-    if (p <= 0.1) p = warnNearZero();
     // Without air the modulus is constant: no power to take on every evaluation.
-    return b == 0 ? a : a / (b * std::pow(p, c) + 1.);
+    if (b == 0) return a;
+    if (p <= 0.1) p = nearZero(p);
+    return a / (b * std::pow(p, c) + 1.);
   }
+  //! How often a pressure near zero was met.
+  unsigned long long getNearZeroCount() const { return nearZeroCount; }
 
  private:
-  //! The warning of a pressure near zero; the pressure used instead.
-  double warnNearZero();
+  //! Counts a pressure near zero and warns of the first; the pressure used instead.
+  double nearZero(double p);
+  void warn(const std::string &text);
   std::string name;
   double a, b, c;
+  Jorvak::Element *owner;
+  unsigned long long nearZeroCount{0};
 };
 
 } // namespace JorvakHydraulics

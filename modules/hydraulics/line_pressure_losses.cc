@@ -95,10 +95,7 @@ void ParallelResistanceLinePressureLoss::init(InitStage stage, const Jorvak::Ini
 void ParallelResistanceLinePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   LinePressureLoss::initializeUsingXML(element);
   auto *n = Xml::required(element, "number");
-  const int count = Plexary::wrapElement(n)->getText<int>();
-  if (count <= 0)
-    throw Plexary::DOMEvalException("The number of parallel branches must be > 0, not " + std::to_string(count) + ".",
-                                    n);
+  const int count = Jorvak::readIntegerAtLeast(n, 1);
   auto *branch = n->getNextElementSibling();
   if (!branch) throw Plexary::DOMEvalException("A line pressure loss is expected after the number.", n);
   setLinePressureLoss(Jorvak::ObjectFactory::createAndInit<LinePressureLoss>(branch), count);

@@ -54,8 +54,7 @@ HNodeMec::~HNodeMec() = default;
 void HNodeMec::initializeUsingXML(xercesc::DOMElement *element) {
   HNode::initializeUsingXML(element);
   auto *v = Xml::required(element, "initialVolume");
-  V0 = Plexary::wrapElement(v)->getText<double>();
-  if (!(V0 > 0)) throw Plexary::DOMEvalException("The initial volume must be > 0.", v);
+  V0 = Jorvak::readAbove(v, 0);
   for (auto *e = v->getNextElementSibling();
        e && (Xml::isNamed(e, "translatorialBoundarySourface") || Xml::isNamed(e, "rotatorialBoundarySourface"));
        e = e->getNextElementSibling()) {
@@ -96,7 +95,7 @@ void HNodeMec::init(InitStage stage, const Jorvak::InitConfigSet &config) {
     transPaths.clear();
     rotPaths.clear();
   } else if (stage == preInit) {
-    if (!(V0 > 0)) throwError("The initial volume must be > 0.");
+    Jorvak::requireSettingAbove(*this, "initialVolume", V0, 0);
     x0.resize(xSize > 0 ? xSize : 1);
     x0(0) = 0;
   } else if (stage == plotting && getPlotFeature(Jorvak::plotRecursive)) {
@@ -350,6 +349,7 @@ void ElasticNodeMec::updatexd() {
 }
 
 void ElasticNodeMec::plot() {
+  warnIfNegativePressure(evalGeneralizedForce()(0));
   if (getPlotFeature(Jorvak::plotRecursive)) plotVector.push_back((*bulkModulus)(evalGeneralizedForce()(0)) * 1e-6);
   HNodeMec::plot();
 }

@@ -75,16 +75,14 @@ ElasticNode::~ElasticNode() { delete bulkModulus; }
 
 void ElasticNode::initializeUsingXML(xercesc::DOMElement *element) {
   HNode::initializeUsingXML(element);
-  auto *v = Xml::required(element, "volume");
-  V = Plexary::wrapElement(v)->getText<double>();
-  if (!(V > 0)) throw Plexary::DOMEvalException("The node volume must be > 0.", v);
+  V = Xml::requiredAbove(element, "volume", 0);
   // An absolute pressure; the volume fraction of undissolved air.
   p0 = Xml::requiredAtLeast(element, "initialPressure", 0);
   fracAir = Xml::requiredWithin(element, "fracAir", 0, 1);
 }
 
 void ElasticNode::init(InitStage stage, const Jorvak::InitConfigSet &config) {
-  if (stage == preInit && !(V > 0)) throwError("The node volume must be > 0.");
+  if (stage == preInit) Jorvak::requireSettingAbove(*this, "volume", V, 0);
   if (stage == plotting && getPlotFeature(Jorvak::plotRecursive))
     plotColumns.emplace_back("Node bulk modulus [N/mm^2]");
   if (stage == unknownStage) {
@@ -107,6 +105,7 @@ void ElasticNode::updatexd() {
 }
 
 void ElasticNode::plot() {
+  warnIfNegativePressure(evalGeneralizedForce()(0));
   if (getPlotFeature(Jorvak::plotRecursive)) plotVector.push_back((*bulkModulus)(evalGeneralizedForce()(0)) * 1e-6);
   HNode::plot();
 }

@@ -160,9 +160,9 @@ TEST(NurbsDisk, XMLForm) {
   struct Bad {
     std::string children, message;
   } bad[] = {
-      {diskChildren("-1.5", "2", "[0;0;0;0.25;1;1;1]"), "The count -1.5 is not a whole number from 0"},
-      {diskChildren("1", "3e9", "[0]"), "The count 3e9 is not a whole number"},
-      {diskChildren("1", "nan", "[0]"), "The count nan is not a whole number"},
+      {diskChildren("-1.5", "2", "[0;0;0;0.25;1;1;1]"), "drawDegree must lie in [0, "},
+      {diskChildren("1", "3e9", "[0]"), "elementNumberAzimuthal must lie in [0, "},
+      {diskChildren("1", "nan", "[0]"), "], not nan"},
       {diskChildren("1", "2", "[0;0;0;0.25;1;1]"), "Expected vector of size 7 but got vector of size 6."},
       {"<scaleFactor>1</scaleFactor>", "}drawDegree."},
   };
@@ -205,7 +205,7 @@ TEST(NurbsShapes, XMLForms) {
 
   for (auto &[children, message] : std::vector<std::pair<std::string, std::string>>{
            {"<numberOfControlPoints>2.5</numberOfControlPoints><knotVector>[]</knotVector>", "}numberOfControlPoints is not a int."},
-           {"<numberOfControlPoints>-2</numberOfControlPoints><knotVector>[]</knotVector>", "The count -2 must not be negative."},
+           {"<numberOfControlPoints>-2</numberOfControlPoints><knotVector>[]</knotVector>", "numberOfControlPoints must be ≥ 0, not -2"},
            {"<numberOfControlPoints>2</numberOfControlPoints>", "}knotVector."}}) {
     SCOPED_TRACE(children);
     expectThrowContaining<Plexary::DOMEvalException>(

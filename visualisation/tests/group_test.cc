@@ -384,7 +384,7 @@ TEST(Group, BadFilesGiveErrorsAtTheElement) {
        "but got '''."},
       {"negative count", "<DynamicPointSet name=\"p\"><numberOfVertexPositions>-2</numberOfVertexPositions>"
                          "</DynamicPointSet>",
-       "The number of vertex positions must not be negative."},
+       "numberOfVertexPositions must lie in [0, 134217727], not -2"},
       {"count not a number", "<DynamicPointSet name=\"p\"><numberOfVertexPositions>2.5</numberOfVertexPositions>"
                              "</DynamicPointSet>",
        "The text '2.5' of element {" + std::string(Plexary::glimraURI) + "}numberOfVertexPositions is not a int."},

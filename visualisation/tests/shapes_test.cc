@@ -314,7 +314,7 @@ TEST(FlexibleBody, IndicesAndCountsOutOfRange) {
        "Index 2147483647 (value 1) names no vertex"},
       {"<indices>[1]</indices>", "Index 1 (value 1) names no vertex: expected 1 to 0"},
       {"<numberOfVertexPositions>2147483647</numberOfVertexPositions><indices>[0]</indices>",
-       "The number of vertex positions must not be above 134217727."},
+       "numberOfVertexPositions must lie in [0, 134217727], not 2147483647"},
       {"<numberOfVertexPositions>134217727</numberOfVertexPositions><indices>[134217727;0]</indices>", ""},
   };
   for (const auto &c : cases) {
@@ -344,7 +344,7 @@ TEST(FlexibleBody, IndicesAndCountsOutOfRange) {
   }
   auto huge = ObjectFactory::create<DynamicPointSet>();
   huge->setNumberOfVertexPositions(std::numeric_limits<int>::max());
-  expectThrowContaining<std::runtime_error>([&] { huge->getRow(0); }, "is above the largest possible, 134217727.");
+  expectThrowContaining<std::runtime_error>([&] { huge->getRow(0); }, "must lie in [0, 134217727], not 2147483647");
 }
 
 TEST(FlexibleBody, DataRows) {
@@ -370,10 +370,10 @@ TEST(FlexibleBody, DataRows) {
   expectThrowContaining<std::runtime_error>([&] { lone->append(std::vector<double>(9, 0.0)); },
                                             "can not append data to an environment object");
   lone->setNumberOfVertexPositions(-1);
-  expectThrowContaining<std::runtime_error>([&] { lone->getRow(0); }, "is negative (-1)");
+  expectThrowContaining<std::runtime_error>([&] { lone->getRow(0); }, "must lie in [0, 134217727], not -1");
   expectThrowContaining<std::runtime_error>(
       [&] { Written<DynamicPointSet> negative([](DynamicPointSet &p) { p.setNumberOfVertexPositions(-3); }); },
-      "The number of vertex positions of b is negative (-3).");
+      "numberOfVertexPositions of b must lie in [0, 134217727], not -3");
 }
 
 }

@@ -200,6 +200,7 @@ TEST(GlimraSettings, DrawingValuesOutOfRangeAreWarnedOfAtTheirLine) {
     std::string element; // the root's tag ("" for the kernel's settings element)
     std::string children;
     std::vector<std::string> warnings; // each located "file:line: element value ..."; none when empty
+    std::string attributes = "";       // of the root element of a shape
   } cases[] = {
       {"colour out of [0, 1]", colored, "", "<diffuseColor>[2;5;-1]</diffuseColor>",
        {":2: diffuseColor entry 1 (hue) 2 lies above 1", ":2: diffuseColor entry 2 (saturation) 5 lies outside [0, 1]",
@@ -216,10 +217,15 @@ TEST(GlimraSettings, DrawingValuesOutOfRangeAreWarnedOfAtTheirLine) {
       {"unknown arrow type", arrow, "", "<type>'banana'</type>", {":2: type 'banana' is none of 'line', 'fromHead'"}},
       {"negative arrow size", arrow, "", "<scaleSize>-2</scaleSize>", {":2: scaleSize -2 is negative"}},
       {"negative scale length draws the arrow reversed", arrow, "", "<scaleLength>-1</scaleLength>", {}},
+      {"arrow scale length not a number", arrow, "", "<scaleLength>nan</scaleLength>",
+       {":2: scaleLength nan is not a finite number"}},
       {"coil spring of negative coils", spring, "", "<numberOfCoils>-10</numberOfCoils>",
        {":2: numberOfCoils -10 is negative"}},
       {"derived cross-section and nominal length", spring, "",
        "<crossSectionRadius>-1</crossSectionRadius>\n<nominalLength>-1</nominalLength>", {}},
+      {"cross-section and nominal length not numbers", spring, "",
+       "<crossSectionRadius>nan</crossSectionRadius>\n<nominalLength>inf</nominalLength>",
+       {":2: crossSectionRadius nan is not a finite number", ":3: nominalLength inf is not a finite number"}},
       {"unknown spring type", spring, "", "<type>'coiled'</type>", {":2: type 'coiled' is none of 'tube'"}},
       {"negative frame size", frame, "", "<size>-1</size>", {":2: size -1 is negative"}},
       {"negative plane length", plane, "", "<length>[1;-3]</length>", {":2: length entry 2 -3 is negative"}},
@@ -238,13 +244,35 @@ TEST(GlimraSettings, DrawingValuesOutOfRangeAreWarnedOfAtTheirLine) {
        "<gl:diameter>1</gl:diameter>\n<gl:headDiameter>1</gl:headDiameter>\n<gl:headLength>-1</gl:headLength>\n"
        "<gl:type>'banana'</gl:type>\n<gl:scaleLength>-1</gl:scaleLength>",
        {":4: headLength -1 is negative", ":5: type 'banana' is none of 'line'"}},
+      {"arrow shape of a scale length not a number", shape, "Arrow",
+       "<gl:diameter>1</gl:diameter>\n<gl:headDiameter>1</gl:headDiameter>\n<gl:headLength>1</gl:headLength>\n"
+       "<gl:type>'line'</gl:type>\n<gl:scaleLength>nan</gl:scaleLength>",
+       {":6: scaleLength nan is not a finite number"}},
+      {"arrow shape reversed by its scale length", shape, "Arrow",
+       "<gl:diameter>1</gl:diameter>\n<gl:headDiameter>1</gl:headDiameter>\n<gl:headLength>1</gl:headLength>\n"
+       "<gl:type>'line'</gl:type>\n<gl:scaleLength>-2</gl:scaleLength>",
+       {}},
+      {"grid of a negative size and no lines", shape, "Grid",
+       "<gl:xSize>-2.2</gl:xSize>\n<gl:ySize>2.2</gl:ySize>\n<gl:nx>0</gl:nx>\n<gl:ny>12</gl:ny>",
+       {":2: xSize -2.2 is negative", ":4: nx 0 is below 2"}},
+      {"frustum whose inner radius lies beyond its outer one", shape, "Frustum",
+       "<gl:baseRadius>0.025</gl:baseRadius>\n<gl:topRadius>0.025</gl:topRadius>\n<gl:height>0.1</gl:height>\n"
+       "<gl:innerBaseRadius>0.03</gl:innerBaseRadius>\n<gl:innerTopRadius>0.02</gl:innerTopRadius>",
+       {":5: innerBaseRadius 0.03 lies above the baseRadius 0.025"}},
+      {"negative line width of a shape", shape, "Sphere", "<gl:radius>1</gl:radius>",
+       {":1: Sphere attribute lineWidth -6 is negative"}, " lineWidth='-6'"},
+      {"spine extrusion of a negative scale", shape, "SpineExtrusion",
+       "<gl:contour>[0,0,1;1,0,1;1,1,1]</gl:contour>\n<gl:scaleFactor>-1</gl:scaleFactor>\n"
+       "<gl:initialRotation>[0;0;0]</gl:initialRotation>",
+       {":3: scaleFactor -1 is negative"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     const std::string text =
         c.element.empty()
             ? "<s xmlns='" + std::string(Plexary::jorvakURI) + "'>\n" + c.children + "</s>"
-            : "<" + gl + c.element + " xmlns:gl='" + std::string(Plexary::glimraURI) + "' name='d'>\n" + c.children +
+            : "<" + gl + c.element + " xmlns:gl='" + std::string(Plexary::glimraURI) + "' name='d'" + c.attributes +
+                  ">\n" + c.children +
                   "</" + gl + c.element + ">";
     auto doc = parseSnippet(text);
     plexary_test::CapturedMessages messages;

@@ -413,10 +413,10 @@ const Failure failures[] = {
    inAnalyzer, false},
   // A step or period of zero would never end the frame loop.
   {"plot step of zero", "chain", {{"<ctl:plotStepSize>0.01", "<ctl:plotStepSize>0"}},
-   "(LinearSystemAnalyzer::execute): plotStepSize must be positive for an animation, not 0", inAnalyzer},
+   "(LinearSystemAnalyzer::execute): plotStepSize must be > 0, not 0 (an animation steps by it)", inAnalyzer},
   {"excitation frequency of zero", "damped",
    {{"[0.5;1;2]", "[0;1]"}, {tail, "<ctl:visualizeFrequencyResponse/>" + tail}},
-   "(LinearSystemAnalyzer::execute): excitation frequency 1 (0.000000 Hz) cannot be animated", inAnalyzer},
+   "(LinearSystemAnalyzer::execute): excitation frequency 1 (0 Hz) cannot be animated", inAnalyzer},
   {"endless time span", "damped",
    {before(tail, "<ctl:visualizeSuperposedSolution><ctl:frequencyAmplitudePhaseArray/><ctl:timeSpan>inf</"
                  "ctl:timeSpan></ctl:visualizeSuperposedSolution>")},
@@ -462,7 +462,7 @@ const Failure failures[] = {
    {{"39.47841760435743", "0"},
     before("<ctl:maximumNaturalFrequency>", "<ctl:minimumNaturalFrequency>0</ctl:minimumNaturalFrequency>"),
     before(tail, "<ctl:visualizeNormalModes/>")},
-   "(LinearSystemAnalyzer::execute): mode 1 has the natural frequency 0.000000 Hz and cannot be animated",
+   "(LinearSystemAnalyzer::execute): mode 1 has the natural frequency 0 Hz and cannot be animated",
    inAnalyzer},
 };
 

@@ -1,6 +1,7 @@
 // The reader of FlexibleFfrBody and its damping set-up.
 #include "modules/flexiblebody/ffr/flexible_ffr_body.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kernel/core/admissible.h"
@@ -73,6 +74,26 @@ void requireMassIntegrals(const xercesc::DOMElement *pi, double m, const Vec3 &c
                                ", larger in magnitude than √(mass·∫" + axis[a] + "²dm): no body has such integrals");
 }
 
+// A stiffness with a negative eigenvalue lets its mode grow without bound: the mass matrix is
+// positive definite, so M⁻¹K has as many negative eigenvalues as K. The body runs as given, with a
+// warning at the matrix; a zero eigenvalue (a mode without stiffness) is no fault.
+void warnOfUnstableModes(const xercesc::DOMElement *e, const SymMatV &K) {
+  const int n = K.size();
+  if (n == 0) return;
+  SymMat A(n);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j <= i; ++j) {
+      if (!std::isfinite(K(i, j))) return;  // no eigenvalues to speak of
+      A(i, j) = K(i, j);
+    }
+  const Vec lambda = eigval(A);
+  const double scale = std::max(std::fabs(lambda(0)), std::fabs(lambda(n - 1)));
+  if (lambda(0) < -1e-12 * scale)
+    Jorvak::warnAt(e, "has the negative eigenvalue " + Jorvak::admissibleText(lambda(0)) +
+                          ": the mode it belongs to is unstable and grows without bound (a stiffness matrix has no "
+                          "negative eigenvalue)");
+}
+
 } // namespace
 
 void FlexibleFfrBody::initializeUsingXML(xercesc::DOMElement *element) {
@@ -93,7 +114,10 @@ void FlexibleFfrBody::initializeUsingXML(xercesc::DOMElement *element) {
                  const MatV A = readMatrix(e);
                  return cutRows<SqrMatV>(A, A.cols(), 3);
                });
-  if (auto *e = child(element, "stiffnessMatrix")) stiffnessMatrix = readSymmetric(e);
+  if (auto *e = child(element, "stiffnessMatrix")) {
+    stiffnessMatrix = readSymmetric(e);
+    warnOfUnstableModes(e, stiffnessMatrix);
+  }
   if (auto *e = child(element, "dampingMatrix")) dampingMatrix = readSymmetric(e);
   // A negative damping ratio would feed energy into its mode.
   if (auto *e = child(element, "modalDamping")) {

@@ -57,21 +57,30 @@ TEST(HydraulicEnvironment, NoLawChosenIsAnError) {
   EXPECT_THROW(env.initializeFluidData(), std::runtime_error);
 }
 
+// The guard speaks once, at the first pressure near zero, and counts the others: a pressure that
+// stays near zero must not write a line per evaluation. Without air the law reads no pressure.
 TEST(OilBulkModulus, ClosedFormAndLowPressureGuard) {
   const double E0 = 2e9, p0 = 1e5, kappa = 1.4, f = 1e-3;
   plexary_test::CapturedMessages warn;
-  OilBulkModulus E("n", E0, p0, kappa, f);
-  EXPECT_NEAR(E(p0), E0 * (1 + f) / (1 + f * E0 / (kappa * p0)), 1e-6);
-  OilBulkModulus pure("pure", E0, p0, kappa, 0);
-  EXPECT_EQ(pure(3e7), E0);
+  {
+    OilBulkModulus E("n", E0, p0, kappa, f);
+    EXPECT_NEAR(E(p0), E0 * (1 + f) / (1 + f * E0 / (kappa * p0)), 1e-6);
+    OilBulkModulus pure("pure", E0, p0, kappa, 0);
+    EXPECT_EQ(pure(3e7), E0);
+    EXPECT_EQ(pure(-5), E0);
+    EXPECT_EQ(warn.str(), "");
 
-  EXPECT_EQ(E(0), E(0.1));
-  EXPECT_EQ(warn.str(),
-            "OilBulkModulus of \"n\": pressure near zero! Continuing anyway, using p=0.1 Pa\n"
-            "OilBulkModulus of \"n\": pressure near zero! Continuing anyway, using p=0.1 Pa\n");
-  const std::string before = warn.str();
-  E(0.1000001);
-  EXPECT_EQ(warn.str(), before);
+    const double atZero = E(0);
+    EXPECT_EQ(atZero, E(0.1));
+    E(-3);
+    E(0.1000001);
+    EXPECT_EQ(E.getNearZeroCount(), 3u);
+    EXPECT_EQ(warn.str(), "OilBulkModulus of \"n\": pressure near zero! Continuing anyway, using p=0.1 Pa (the pressure "
+                          "is 0 Pa; further occurrences are counted and their number is said at the end)\n");
+  }
+  EXPECT_NE(warn.str().find("OilBulkModulus of \"n\": the pressure was near zero 2 more times after the first"),
+            std::string::npos)
+      << warn.str();
 }
 
 // The regularised root meets √dp at 10⁴ Pa with value and slope.

@@ -307,7 +307,7 @@ TEST_F(HydraulicModels, RefusedModels) {
       {"chamber without volume",
        "hydraulic_piston",
        {{"<hyd:initialVolume>1e-4</hyd:initialVolume>", "<hyd:initialVolume>0</hyd:initialVolume>"}},
-       "The initial volume must be > 0."},
+       "initialVolume must be > 0, not 0", "hydraulic_piston.jorvak.xml:56"},
       {"normal of two elements",
        "hydraulic_piston",
        {{"<hyd:normal>[1;0;0]</hyd:normal>", "<hyd:normal>[1;0]</hyd:normal>"}},
@@ -316,15 +316,14 @@ TEST_F(HydraulicModels, RefusedModels) {
        "Error in StatelessOrifice::calculateQ"},
       {"zero bulk modulus", "oscillator",
        {{"<hyd:basicBulkModulus>2e9</hyd:basicBulkModulus>", "<hyd:basicBulkModulus>0</hyd:basicBulkModulus>"}},
-       "'basicBulkModulus' must be a positive number (in N/m^2), not 0.", "oscillator.jorvak.xml:47"},
+       "basicBulkModulus must be > 0, not 0", "oscillator.jorvak.xml:47"},
       {"negative bulk modulus", "oscillator",
        {{"<hyd:basicBulkModulus>2e9</hyd:basicBulkModulus>", "<hyd:basicBulkModulus>-2e9</hyd:basicBulkModulus>"}},
-       "'basicBulkModulus' must be a positive number (in N/m^2), not -2000000000.", "oscillator.jorvak.xml:47"},
+       "basicBulkModulus must be > 0, not -2000000000", "oscillator.jorvak.xml:47"},
       {"line of length zero", "oscillator", {{"<hyd:length>1</hyd:length>", "<hyd:length>0</hyd:length>"}},
-       "(RigidHLine::init): the length of the hydraulic line /Object[line] must be positive (in m), not 0",
-       "oscillator.jorvak.xml:14"},
+       "length must be > 0, not 0\n(At Jorvak element /Object[line])", "oscillator.jorvak.xml:14"},
       {"line of negative length", "oscillator", {{"<hyd:length>1</hyd:length>", "<hyd:length>-0.5</hyd:length>"}},
-       "the length of the hydraulic line /Object[line] must be positive (in m), not -0.5", "oscillator.jorvak.xml:14"},
+       "length must be > 0, not -0.5\n(At Jorvak element /Object[line])", "oscillator.jorvak.xml:14"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -343,7 +342,7 @@ TEST_F(HydraulicModels, LineParameterThatIsNotANumberStopsTheRun) {
     std::vector<const char *> parts;
   } cases[] = {
       {"<hyd:length>1</hyd:length>", "<hyd:length>nan</hyd:length>",
-       {"must be positive (in m), not nan", "oscillator.jorvak.xml:14:", "/Object[line]"}},
+       {"length must be > 0, not nan", "oscillator.jorvak.xml:14:", "/Object[line]"}},
       {"<hyd:diameter>0.01</hyd:diameter>", "<hyd:diameter>nan</hyd:diameter>",
        {"needs a diameter > 0.", "oscillator.jorvak.xml:14:", "/Object[line]"}},
   };
@@ -377,4 +376,54 @@ TEST_F(HydraulicModels, ElasticNodeWithoutInitialPressureWarns) {
                         "instead."),
             std::string::npos)
       << output;
+}
+
+// Values a model keeps but rarely means, each warned of once at its element's line however often
+// it recurs; the run goes on. The shipped piston has no air: its bulk modulus reads no pressure
+// and so never warns of one near zero.
+TEST_F(HydraulicModels, ValuesKeptButRarelyMeantAreWarnedOnceAtTheirElement) {
+  struct Said {
+    std::string text;
+    size_t times;
+  };
+  const struct {
+    const char *what, *model;
+    std::vector<std::pair<std::string, std::string>> edits;
+    std::vector<Said> said;
+    std::string where;
+  } cases[] = {
+      {"the shipped piston", "hydraulic_piston", {}, {{"pressure near zero", 0}}, ""},
+      {"a chamber with air starting near zero",
+       "hydraulic_piston",
+       {{"<hyd:fracAir>0<", "<hyd:fracAir>0.01<"}, {"<hyd:initialPressure>1e5<", "<hyd:initialPressure>0.05<"}},
+       {{"OilBulkModulus of \"/Link[chamber]\": pressure near zero! Continuing anyway, using p=0.1 Pa (the pressure "
+         "is 0.05 Pa at t = 0 s",
+         1},
+        {"pressure near zero", 1},
+        {"OilBulkModulus of \"/Link[chamber]\": the pressure was near zero ", 1}},
+       "hydraulic_piston.jorvak.xml:50: OilBulkModulus"},
+      {"a chamber at 1 Pa (1 bar meant)",
+       "hydraulic_piston",
+       {{"<hyd:initialPressure>1e5<", "<hyd:initialPressure>1<"}},
+       {{"The node's absolute pressure is negative, ", 1}, {" Pa at t = ", 1}},
+       "hydraulic_piston.jorvak.xml:50: The node's absolute pressure is negative"},
+      {"a spool position beyond the stroke",
+       "directional_valve",
+       {{"<xy>[0,1;", "<xy>[0,1.5;"}},
+       {{"The valve's spool position is 1.5 at t = 0 s, outside [0, 1]", 1}, {"spool position", 1}},
+       "directional_valve.jorvak.xml:11: The valve's spool position"},
+      {"an opening beyond the full one",
+       "directional_valve",
+       {{"<IdentityFunction/>", "<LinearFunction><a1>1.5</a1></LinearFunction>"}},
+       {{"The valve's relative opening is 1.5 (RelativeAlpha", 1},
+        {"relative opening", 1}},
+       "directional_valve.jorvak.xml:11: The valve's relative opening"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto [status, output] = runVariant(c.model, c.edits);
+    EXPECT_EQ(status, 0) << output;
+    for (const Said &s : c.said) EXPECT_EQ(jorvak_test::occurrences(output, s.text), s.times) << s.text << "\n" << output;
+    EXPECT_NE(output.find(c.where), std::string::npos) << c.where << "\n" << output;
+  }
 }

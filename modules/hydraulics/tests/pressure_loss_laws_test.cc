@@ -430,7 +430,7 @@ TEST_F(Laws, ParallelNumberMustBePositive) {
                     make<LinePressureLoss>(std::string("<h:ParallelResistanceLinePressureLoss><h:number>") + n +
                                            "</h:number>" + zeta1 + "</h:ParallelResistanceLinePressureLoss>");
                   },
-                  "The number of parallel branches must be > 0", "number"),
+                  std::string("number must be ≥ 1, not ") + n, "number"),
               "");
   }
   ParallelResistanceLinePressureLoss p;

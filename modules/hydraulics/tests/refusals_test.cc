@@ -69,11 +69,10 @@ TEST_F(Refusals, ValuesTheNetworkDividesBy) {
   const Case cases[] = {
       {"elastic line of length zero",
        [&](jorvak_test::EventSystem &sys) { sys.addObject(make<Jorvak::Object>(withLength("0"))); },
-       "(ElasticLineVariational::init): the length of the hydraulic line /Object[modal] must be positive (in m), not 0",
-       "model.xml:1"},
+       "length must be > 0, not 0\n(At Jorvak element /Object[modal])", "model.xml:1"},
       {"elastic line of negative length",
        [&](jorvak_test::EventSystem &sys) { sys.addObject(make<Jorvak::Object>(withLength("-1"))); },
-       "the length of the hydraulic line /Object[modal] must be positive (in m), not -1", "model.xml:1"},
+       "length must be > 0, not -1\n(At Jorvak element /Object[modal])", "model.xml:1"},
       {"network built in code without a bulk modulus",
        [](jorvak_test::EventSystem &sys) {
          static_cast<HydraulicEnvironment *>(sys.findEnvironment(typeid(HydraulicEnvironment)))->setBasicBulkModulus(0);
@@ -86,7 +85,7 @@ TEST_F(Refusals, ValuesTheNetworkDividesBy) {
          node->addInFlow(feed);
          sys.addLink(node);
        },
-       "the basic bulk modulus of the hydraulic environment must be a positive number (in N/m^2), not 0", ""},
+       "basicBulkModulus of the hydraulic environment must be > 0, not 0", ""},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -265,3 +265,26 @@ TEST_P(FfrModelVariants, EndTheRunWithALocatedMessage) {
 INSTANTIATE_TEST_SUITE_P(Cases, FfrModelVariants, ::testing::ValuesIn(ffrVariants), jorvak_test::modelVariantName);
 
 } // namespace
+
+namespace {
+
+// A negative modal stiffness lets its mode grow (turned at the rate 1, q'' = 1 + 5q): the body
+// runs as given, warned of once at the matrix's line; the positive one of the fixture is silent.
+TEST_F(FfrModels, NegativeModalStiffnessIsWarnedOfAtItsLine) {
+  const std::string warning = "stiffnessMatrix has the negative eigenvalue -4: the mode it belongs to is unstable";
+  for (const char *stiffness : {"[4]", "[-4]"}) {
+    SCOPED_TRACE(stiffness);
+    std::string text = readFile(fixture("ffr_turning"));
+    const auto at = text.find("<flex:stiffnessMatrix>[4]<");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 26, std::string("<flex:stiffnessMatrix>") + stiffness + "<");
+    writeFile("ffr_turning.jorvak.xml", text);
+    const auto r = runRunner("ffr_turning.jorvak.xml");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const bool unstable = stiffness[1] == '-';
+    EXPECT_EQ(jorvak_test::occurrences(r.output, warning), unstable ? 1u : 0u) << r.output;
+    EXPECT_EQ(r.output.find("ffr_turning.jorvak.xml:31: stiffnessMatrix") != std::string::npos, unstable) << r.output;
+  }
+}
+
+} // namespace
