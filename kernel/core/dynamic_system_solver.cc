@@ -85,9 +85,10 @@ void DynamicSystemSolver::initializeUsingXML(xercesc::DOMElement *element) {
   if (auto *e = child("smoothSolver")) smoothSolver = solverFromXML(e);
   if (auto *e = child("constraintSolver")) contactSolver = solverFromXML(e);
   if (auto *e = child("impactSolver")) impactSolver = solverFromXML(e);
-  // Iteration counts of at least one; tolerances positive and finite (a tolerance of 0 or
-  // below is never met, NaN passes every test); correction values of 0 or more (a negative
-  // one pushes a closed contact into penetration, the ball falls through the ground).
+  // Iteration counts of 0 or more (0: no iteration, every solve ends unconverged and says so);
+  // tolerances positive and finite (a tolerance of 0 or below is never met, NaN passes every
+  // test); correction values of 0 or more (a negative one pushes a closed contact into
+  // penetration, the ball falls through the ground).
   auto tolerance = [](xercesc::DOMElement *e) {
     const double value = readAbove(e, 0);
     requireFinite(e, value);
@@ -98,8 +99,8 @@ void DynamicSystemSolver::initializeUsingXML(xercesc::DOMElement *element) {
     requireFinite(e, value);
     return value;
   };
-  if (auto *e = child("maximumNumberOfIterations")) maxIter = readIntegerAtLeast(e, 1);
-  if (auto *e = child("highNumberOfIterations")) highIter = readIntegerAtLeast(e, 1);
+  if (auto *e = child("maximumNumberOfIterations")) maxIter = readIntegerAtLeast(e, 0);
+  if (auto *e = child("highNumberOfIterations")) highIter = readIntegerAtLeast(e, 0);
   if (auto *e = child("numericalJacobian")) numJac = Plexary::wrapElement(e)->getText<bool>();
   if (auto *e = child("stopIfNoConvergence")) {
     stopIfNoConvergence = Plexary::wrapElement(e)->getText<bool>();

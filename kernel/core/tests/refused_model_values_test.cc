@@ -186,8 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "The inertia tensor must be positive semi-definite"}),
     caseName);
 
-// The system solver's own settings, given after the ball's environment: iteration counts of at
-// least 1, tolerances above 0 and finite, correction values of 0 or more.
+// The system solver's own settings, given after the ball's environment: iteration counts of 0
+// or more, tolerances above 0 and finite, correction values of 0 or more.
 std::vector<std::pair<std::string, std::string>> solverSetting(const std::string &name, const std::string &value) {
   return {{"</environments>", "</environments><" + name + ">" + value + "</" + name + ">"}};
 }
@@ -217,9 +217,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "generalizedRelativePositionTolerance must be > 0, not 0"},
         // Was refused far away, at a joint.
         Refused{"Iterations negative", "bouncing_ball", solverSetting("maximumNumberOfIterations", "-5"),
-                "maximumNumberOfIterations must be ≥ 1, not -5"},
-        Refused{"High iterations zero", "bouncing_ball", solverSetting("highNumberOfIterations", "0"),
-                "highNumberOfIterations must be ≥ 1, not 0"},
+                "maximumNumberOfIterations must be ≥ 0, not -5"},
+        Refused{"High iterations negative", "bouncing_ball", solverSetting("highNumberOfIterations", "-1"),
+                "highNumberOfIterations must be ≥ 0, not -1"},
         // A second link of a name: at the second, not at the system.
         Refused{"Two links of one name", "bouncing_ball",
                 {{"</links>", "<Contact name=\"Impact\"><connect ref1=\"../Contour[Ground]\" "
