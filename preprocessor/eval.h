@@ -212,6 +212,8 @@ class PLEXARY_EXPORT Eval : public std::enable_shared_from_this<Eval>, virtual p
 
   private:
     Value evalTextValue(const xercesc::DOMElement *e, bool function, const std::vector<Value> &indeps);
+    //! The holder and the value of a value of the wrong type, for the type messages.
+    std::string wrongValueText(const xercesc::DOMElement *e, const Value &v) const;
     Value evalElementForm(const xercesc::DOMElement *e, bool function, const std::vector<Value> &indeps);
     void recordFile(const std::string &file, const xercesc::DOMElement *e) const;
 };

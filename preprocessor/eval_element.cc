@@ -268,11 +268,34 @@ Value Eval::evalElementForm(const DOMElement *e, bool function, const vector<Val
   return {};
 }
 
+// What a value of the wrong type was, for the type messages: the parameter or element that
+// holds it and the value, e.g. `the parameter "m" is the string "0.02"`.
+string Eval::wrongValueText(const DOMElement *e, const Value &v) const {
+  auto w = wrapElement(e);
+  const string local = X() % e->getLocalName();
+  const bool parameter = local.size() > 9 && local.compare(local.size() - 9, 9, "Parameter") == 0 && w->hasAttribute("name");
+  const string holder = parameter ? "the parameter \"" + w->getAttribute("name") + "\"" : local;
+  const string kind = valueIsOfType(v, ScalarType)   ? "scalar"
+                      : valueIsOfType(v, VectorType) ? "vector"
+                      : valueIsOfType(v, MatrixType) ? "matrix"
+                      : valueIsOfType(v, StringType) ? "string"
+                                                     : "function";
+  string text;
+  if (!valueIsOfType(v, FunctionType)) {
+    // Not every evaluator writes every value as code: then the kind alone.
+    try {
+      text = cast_CodeString(v);
+    } catch (const std::exception &) {
+    }
+  }
+  return holder + " is " + (text.empty() ? "a " + kind : "the " + kind + " " + text);
+}
+
 Value Eval::evalTextValue(const DOMElement *e, bool function, const vector<Value> &indeps) {
   Value v = stringToValue(textOf(e), e);
   auto require = [&](const char *type, ValueType kind, const char *message) {
     if (isOfPlexaryType(e, type) && !valueIsOfType(v, kind))
-      throw DOMEvalException(message, e);
+      throw DOMEvalException(message + (": " + wrongValueText(e, v)), e);
   };
   require("scalar", ScalarType, "Value is not of type scalar");
   require("vector", VectorType, "Value is not of type vector");

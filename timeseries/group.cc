@@ -110,6 +110,15 @@ bool indexedInCreationOrder(hid_t group) {
 
 } // namespace
 
+bool GroupBase::hasNoChildObjects() {
+  if (!id.valid())
+    throw Exception(getPath(), notOpenReason(), notOpenHDF5Errors());
+  H5G_info_t info;
+  if (H5Gget_info(id, &info) < 0)
+    throw Exception(getPath(), "Counting the children failed.", Internal::hdf5ErrorStack());
+  return info.nlinks == 0;
+}
+
 std::list<std::string> GroupBase::getChildObjectNames() {
   if (!id.valid())
     throw Exception(getPath(), notOpenReason(), notOpenHDF5Errors());

@@ -92,6 +92,9 @@ public:
   // its names in byte order. Throws H5::Exception(this path, ...) when the group is not open
   // or HDF5 refuses the listing.
   std::list<std::string> getChildObjectNames();
+  // Whether the group holds no link, read from the file without listing the names (one call,
+  // whatever the number of children). Throws as getChildObjectNames.
+  bool hasNoChildObjects();
 };
 
 // An HDF5 group below another group, created with link creation order tracked and indexed.

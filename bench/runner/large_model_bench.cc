@@ -2,8 +2,8 @@
 // system, no time step), on flat models of N free bodies with a spring each (N = 10^3, 10^4,
 // 10^5), without plotting and with the bodies' positions plotted. It should grow linearly
 // with N: compare the counter us_per_body across N. And the first plotted step of N = 300,
-// 1000, 3000 such bodies (--stopafterfirststep: initialisation, the first row of every series
-// and the flushes of the files), which should grow linearly too.
+// 1000, 3000 and 30000 such bodies (--stopafterfirststep: initialisation, the first row of
+// every series and the flushes of the files), which should grow linearly too.
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +39,7 @@ void BM_FirstPlottedStepOfFreeBodies(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(BM_FirstPlottedStepOfFreeBodies)
-  ->Arg(300)->Arg(1000)->Arg(3000)
+  ->Arg(300)->Arg(1000)->Arg(3000)->Arg(30000)
   ->ArgNames({"bodies"})
   ->Unit(benchmark::kSecond)
   ->UseRealTime()

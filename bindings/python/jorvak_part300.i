@@ -29,6 +29,33 @@
 %ignore Jorvak::linearAlgebraCodesInUse;
 %ignore Jorvak::LSODIIntegrator::res;
 %ignore Jorvak::DASPKIntegrator::delta;
+// A run ends its files, as the runner does: a close that fails (a full disk, the last rows
+// still cached) is the run's error here, not a warning of a destructor at teardown. A failed
+// run closes them too before its error goes on: the error's traceback keeps the proxies (and
+// with them the system) alive as long as it lives, but not the files.
+%exception integrate() {
+  try {
+    Jorvak::DynamicSystemSolver *system = arg1->getSystem();
+    try {
+      $action
+    } catch (...) {
+      if (system) {
+        try {
+          system->closePlotFiles();
+        } catch (...) {
+        }
+      }
+      throw;
+    }
+    if (system) system->closePlotFiles();
+  } catch (const std::exception &ex) {
+    PyErr_SetString(PyExc_MemoryError, ex.what());
+    SWIG_fail;
+  } catch (...) {
+    PyErr_SetString(PyExc_MemoryError, "Unknown c++ exception");
+    SWIG_fail;
+  }
+}
 %include "kernel/integrators/integrator.h"
 %include "kernel/integrators/root_finding_integrator.h"
 %include "kernel/integrators/dense_output_integrators.h"

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <unordered_set>
 
@@ -33,19 +32,12 @@ JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, RigidBody)
 
 namespace {
 
-std::string text(double v) {
-  std::ostringstream s;
-  s << v;
-  return s.str();
-}
-
 // What is wrong with a mass ("" when nothing is): it must be finite and not negative. Checked
 // at initialisation, so that the error names the body's path as well as its place in the file.
 std::string massProblem(double m) {
   if (std::isnan(m) || std::isinf(m))
-    return "The mass must be finite, not " + text(m) + ": the mass matrix would not be positive definite.";
-  if (m < 0) return "The mass must be nonnegative.";
-  return "";
+    return "The mass must be finite, not " + admissibleText(m) + ": the mass matrix would not be positive definite.";
+  return atLeastProblem(m, 0, "The mass must be nonnegative");
 }
 
 // Every principal minor of A at least −slack·scale^k (k its order): A positive semi-definite up
@@ -186,9 +178,9 @@ void RigidBody::initializeUsingXML(xercesc::DOMElement *element) {
 
   xercesc::DOMElement *massElement = getRequiredChild(element, jorvakNamespace % "mass");
   m = Plexary::wrapElement(massElement)->getText<double>();
-  // The documented wording, with the value as the range checks write it (a mass that is not
-  // finite is refused later, where the mass matrix is formed).
-  if (m < 0) throw Plexary::DOMEvalException("Mass must be nonnegative, not " + admissibleText(m), massElement);
+  // The documented wording, with the value. A mass that is not finite is refused later, where
+  // the mass matrix is formed and the message can say why.
+  if (!std::isnan(m)) requireAtLeast(massElement, m, 0, "Mass must be nonnegative");
   xercesc::DOMElement *inertiaElement = getRequiredChild(element, jorvakNamespace % "inertiaTensor");
   readMatrixText(inertiaElement, SThetaS);
   if (!inertiaProblem(SThetaS).empty()) throw Plexary::DOMEvalException(inertiaProblem(SThetaS), inertiaElement);
@@ -281,7 +273,7 @@ void RigidBody::init(InitStage stage, const InitConfigSet &config) {
     // A body free to translate carries its mass along: without one its mass matrix is
     // singular. (A body moved by a constraint may be massless: it has no velocities.)
     if (!constraint && iuT.size() > 0 && !(m > 0))
-      throwError("The mass must be greater than 0 for a body with translational degrees of freedom, not " + text(m) +
+      throwError("The mass must be greater than 0 for a body with translational degrees of freedom, not " + admissibleText(m) +
                  ": its mass matrix would not be positive definite.");
     fixConstants();
     convertInertiaTensor();

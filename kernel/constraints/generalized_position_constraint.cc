@@ -6,6 +6,7 @@
 #include "kernel/laws/set_valued_normal_laws.h"
 #include "kernel/links/generalized_kinematic_excitation.h"
 #include "xmlhelper/dom.h"
+#include "kernel/core/owned.h"
 
 using namespace talvix;
 
@@ -16,6 +17,7 @@ JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, GeneralizedPositionConstrain
 GeneralizedPositionConstraint::~GeneralizedPositionConstraint() { delete f; }
 
 void GeneralizedPositionConstraint::setConstraintFunction(Function<VecV(double)> *f_) {
+  refuseOtherOwner(this, f_, "function");
   if (f != f_) delete f;
   f = f_;
   if (!f) return;

@@ -5,6 +5,7 @@
 #include "kernel/core/namespace.h"
 #include "kernel/core/xml_util.h"
 #include "xmlhelper/dom.h"
+#include "kernel/core/owned.h"
 
 using namespace talvix;
 
@@ -13,6 +14,7 @@ namespace Jorvak {
 GeneralizedStateConstraint::~GeneralizedStateConstraint() { delete f; }
 
 void GeneralizedStateConstraint::setGeneralConstraintFunction(StateTimeFunction *f_) {
+  refuseOtherOwner(this, f_, "function");
   if (f != f_) delete f;
   f = f_;
   if (!f) return;

@@ -12,6 +12,7 @@
 #include "kernel/numerics/root_finders.h"
 #include "matrix/linear_algebra.h"
 #include "xmlhelper/dom.h"
+#include "kernel/core/owned.h"
 
 using namespace talvix;
 using namespace Jorvak::ChainUtil;
@@ -54,6 +55,7 @@ InverseKinematicsConstraint::~InverseKinematicsConstraint() {
 }
 
 void InverseKinematicsConstraint::setTranslation(Function<Vec3(double)> *f) {
+  refuseOtherOwner(this, f, "function");
   if (translation != f) delete translation;
   translation = f;
   if (!f) return;
@@ -62,6 +64,7 @@ void InverseKinematicsConstraint::setTranslation(Function<Vec3(double)> *f) {
 }
 
 void InverseKinematicsConstraint::setRotation(Function<RotMat3(double)> *f) {
+  refuseOtherOwner(this, f, "function");
   if (rotation != f) delete rotation;
   rotation = f;
   if (!f) return;

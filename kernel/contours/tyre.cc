@@ -41,7 +41,11 @@ void Tyre::initializeUsingXML(xercesc::DOMElement *element) {
                                  e);
     rimRadius = readAtLeast(e, 0);
   }
-  shape_xml::Xml::optionalAbove(element, "width", 0, width);
+  // A negative width means none was given: preInit derives it from the cross-section.
+  if (xercesc::DOMElement *e = shape_xml::child(element, "width")) {
+    width = Plexary::wrapElement(e)->getText<double>();
+    requireFinite(e, width);
+  }
   if (xercesc::DOMElement *e = shape_xml::child(element, "shapeOfCrossSectionContour")) {
     shape = shapeFromName(shape_xml::unquotedText(e, "the shape \"flat\", \"circular\" or \"elliptical\""));
   }

@@ -27,6 +27,15 @@ void requireAtLeast(const xercesc::DOMElement *e, double value, double lower) {
   if (!(value >= lower)) refuseAt(e, "must be ≥ " + admissibleText(lower) + ", not " + admissibleText(value));
 }
 
+std::string atLeastProblem(double value, double lower, const std::string &words) {
+  return value >= lower ? std::string() : words + ", not " + admissibleText(value);
+}
+
+void requireAtLeast(const xercesc::DOMElement *e, double value, double lower, const std::string &words) {
+  const std::string problem = atLeastProblem(value, lower, words);
+  if (!problem.empty()) throw Plexary::DOMEvalException(problem, e);
+}
+
 void requireAbove(const xercesc::DOMElement *e, double value, double lower) {
   if (!(value > lower)) refuseAt(e, "must be > " + admissibleText(lower) + ", not " + admissibleText(value));
 }
@@ -50,26 +59,26 @@ void requireFinite(const xercesc::DOMElement *e, double value) {
 void requireFinite(const xercesc::DOMElement *e, const talvix::VecV &v) {
   for (int i = 0; i < v.size(); ++i)
     if (!std::isfinite(v(i)))
-      refuseAt(e, "entry " + std::to_string(i + 1) + " must be finite, not " + admissibleText(v(i)));
+      refuseAt(e, "entry " + admissibleText(i + 1) + " must be finite, not " + admissibleText(v(i)));
 }
 
 void requireFinite(const xercesc::DOMElement *e, const talvix::MatV &m) {
   for (int r = 0; r < m.rows(); ++r)
     for (int c = 0; c < m.cols(); ++c)
       if (!std::isfinite(m(r, c)))
-        refuseAt(e, (m.cols() > 1 ? "entry (" + std::to_string(r + 1) + ", " + std::to_string(c + 1) + ")"
-                                  : "entry " + std::to_string(r + 1)) +
+        refuseAt(e, (m.cols() > 1 ? "entry (" + admissibleText(r + 1) + ", " + admissibleText(c + 1) + ")"
+                                  : "entry " + admissibleText(r + 1)) +
                       " must be finite, not " + admissibleText(m(r, c)));
 }
 
 void requireIntegerAtLeast(const xercesc::DOMElement *e, long value, long lower) {
-  if (value < lower) refuseAt(e, "must be ≥ " + std::to_string(lower) + ", not " + std::to_string(value));
+  if (value < lower) refuseAt(e, "must be ≥ " + admissibleText(lower) + ", not " + admissibleText(value));
 }
 
 void requireIntegerWithin(const xercesc::DOMElement *e, long value, long lower, long upper) {
   if (value < lower || value > upper)
-    refuseAt(e, "must lie in [" + std::to_string(lower) + ", " + std::to_string(upper) + "], not " +
-                  std::to_string(value));
+    refuseAt(e, "must lie in [" + admissibleText(lower) + ", " + admissibleText(upper) + "], not " +
+                  admissibleText(value));
 }
 
 int readIntegerAtLeast(const xercesc::DOMElement *e, long lower) {
@@ -118,13 +127,13 @@ void requireDirection(const xercesc::DOMElement *e, const talvix::Vec3 &d) {
 
 void requireDirections(const xercesc::DOMElement *e, const talvix::Mat3xV &d) {
   for (int c = 0; c < d.cols(); ++c)
-    requireOneDirection(e, d(0, c), d(1, c), d(2, c), d.cols() > 1 ? "column " + std::to_string(c + 1) + " " : "");
+    requireOneDirection(e, d(0, c), d(1, c), d(2, c), d.cols() > 1 ? "column " + admissibleText(c + 1) + " " : "");
 }
 
 void requireIndependentDirections(const xercesc::DOMElement *e, const talvix::Mat3xV &d) {
   requireDirections(e, d);
   const int n = d.cols();
-  if (n > 3) refuseAt(e, "must hold at most 3 directions, not " + std::to_string(n));
+  if (n > 3) refuseAt(e, "must hold at most 3 directions, not " + admissibleText(n));
   // The Gram determinant of the normalised columns: 1 for orthogonal ones, the squared sine of
   // their angle for two, 0 for dependent ones.
   double u[3][3] = {};

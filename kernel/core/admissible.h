@@ -15,6 +15,13 @@ namespace Jorvak {
 
 //! value ≥ lower
 JORVAK_EXPORT void requireAtLeast(const xercesc::DOMElement *e, double value, double lower);
+//! The same with the documented words of a check in place of "<name> must be ≥ <lower>":
+//! requireAtLeast(e, m, 0, "Mass must be nonnegative") refuses -1 with "Mass must be
+//! nonnegative, not -1".
+JORVAK_EXPORT void requireAtLeast(const xercesc::DOMElement *e, double value, double lower, const std::string &words);
+//! The text of that refusal for a value set in code, which has no element to locate it (the
+//! caller's throwError places it): "" when value ≥ lower, else "<words>, not <value>".
+JORVAK_EXPORT std::string atLeastProblem(double value, double lower, const std::string &words);
 //! value > lower
 JORVAK_EXPORT void requireAbove(const xercesc::DOMElement *e, double value, double lower);
 //! lower ≤ value ≤ upper

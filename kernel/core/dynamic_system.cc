@@ -90,8 +90,14 @@ void DynamicSystem::addChild(vector<Child *> &list, Child *child, Lookup taken, 
     throwError(string("The ") + kind + " \"" + child->getName() + "\" belongs to \"" + owner->getPath() +
                "\" already; an element has one owner only.");
   if (child->getName().empty()) throwError("A empty object name is not allowed!");
-  if (taken(child->getName()))
-    throwError(string("DynamicSystem can only comprise one ") + kind + " by the name " + quoted(child->getName()));
+  if (taken(child->getName())) {
+    const string message = string("DynamicSystem can only comprise one ") + kind + " by the name " + quoted(child->getName());
+    // The second child read from XML is the one to rename: the error is at its line.
+    if constexpr (std::is_base_of_v<Element, Child>)
+      if (!child->getXMLLocation().getLocationStack().empty())
+        throw JorvakError(message, getPath(), child->getXMLLocation());
+    throwError(message);
+  }
   list.push_back(child);
   child->setParent(this);
 }

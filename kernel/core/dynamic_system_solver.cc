@@ -85,30 +85,42 @@ void DynamicSystemSolver::initializeUsingXML(xercesc::DOMElement *element) {
   if (auto *e = child("smoothSolver")) smoothSolver = solverFromXML(e);
   if (auto *e = child("constraintSolver")) contactSolver = solverFromXML(e);
   if (auto *e = child("impactSolver")) impactSolver = solverFromXML(e);
-  if (auto *e = child("maximumNumberOfIterations")) maxIter = Plexary::wrapElement(e)->getText<int>();
-  if (auto *e = child("highNumberOfIterations")) highIter = Plexary::wrapElement(e)->getText<int>();
+  // Iteration counts of 0 or more (0: no iteration, every solve ends unconverged and says so);
+  // tolerances positive and finite (a tolerance of 0 or below is never met, NaN passes every
+  // test); correction values of 0 or more (a negative one pushes a closed contact into
+  // penetration, the ball falls through the ground).
+  auto tolerance = [](xercesc::DOMElement *e) {
+    const double value = readAbove(e, 0);
+    requireFinite(e, value);
+    return value;
+  };
+  auto correction = [](xercesc::DOMElement *e) {
+    const double value = readAtLeast(e, 0);
+    requireFinite(e, value);
+    return value;
+  };
+  if (auto *e = child("maximumNumberOfIterations")) maxIter = readIntegerAtLeast(e, 0);
+  if (auto *e = child("highNumberOfIterations")) highIter = readIntegerAtLeast(e, 0);
   if (auto *e = child("numericalJacobian")) numJac = Plexary::wrapElement(e)->getText<bool>();
   if (auto *e = child("stopIfNoConvergence")) {
     stopIfNoConvergence = Plexary::wrapElement(e)->getText<bool>();
     dropContactInfo = false;
   }
-  if (auto *e = child("projectionTolerance")) tolProj = Plexary::wrapElement(e)->getText<double>();
-  if (auto *e = child("localSolverTolerance")) tolLocalSolver = Plexary::wrapElement(e)->getText<double>();
-  if (auto *e = child("dynamicSystemSolverTolerance")) tolDSS = Plexary::wrapElement(e)->getText<double>();
+  if (auto *e = child("projectionTolerance")) tolProj = tolerance(e);
+  if (auto *e = child("localSolverTolerance")) tolLocalSolver = tolerance(e);
+  if (auto *e = child("dynamicSystemSolverTolerance")) tolDSS = tolerance(e);
   if (auto *e = child("generalizedRelativePositionTolerance"))
-    setGeneralizedRelativePositionTolerance(Plexary::wrapElement(e)->getText<double>());
+    setGeneralizedRelativePositionTolerance(tolerance(e));
   if (auto *e = child("generalizedRelativeVelocityTolerance"))
-    setGeneralizedRelativeVelocityTolerance(Plexary::wrapElement(e)->getText<double>());
+    setGeneralizedRelativeVelocityTolerance(tolerance(e));
   if (auto *e = child("generalizedRelativeAccelerationTolerance"))
-    setGeneralizedRelativeAccelerationTolerance(Plexary::wrapElement(e)->getText<double>());
-  if (auto *e = child("generalizedForceTolerance"))
-    setGeneralizedForceTolerance(Plexary::wrapElement(e)->getText<double>());
-  if (auto *e = child("generalizedImpulseTolerance"))
-    setGeneralizedImpulseTolerance(Plexary::wrapElement(e)->getText<double>());
+    setGeneralizedRelativeAccelerationTolerance(tolerance(e));
+  if (auto *e = child("generalizedForceTolerance")) setGeneralizedForceTolerance(tolerance(e));
+  if (auto *e = child("generalizedImpulseTolerance")) setGeneralizedImpulseTolerance(tolerance(e));
   if (auto *e = child("generalizedRelativePositionCorrectionValue"))
-    setGeneralizedRelativePositionCorrectionValue(Plexary::wrapElement(e)->getText<double>());
+    setGeneralizedRelativePositionCorrectionValue(correction(e));
   if (auto *e = child("generalizedRelativeVelocityCorrectionValue"))
-    setGeneralizedRelativeVelocityCorrectionValue(Plexary::wrapElement(e)->getText<double>());
+    setGeneralizedRelativeVelocityCorrectionValue(correction(e));
   if (auto *e = child("inverseKinetics")) inverseKinetics = Plexary::wrapElement(e)->getText<bool>();
   if (auto *e = child("initialProjection")) initialProjection = Plexary::wrapElement(e)->getText<bool>();
   if (auto *e = child("determineEquilibriumState"))
@@ -121,7 +133,7 @@ void DynamicSystemSolver::initializeUsingXML(xercesc::DOMElement *element) {
   // when the first file is made, far from the line.
   if (auto *e = child("compressionLevel")) {
     compressionLevel = Plexary::wrapElement(e)->getText<int>();
-    if (compressionLevel > 9) refuseAt(e, "must be ≤ 9, not " + std::to_string(compressionLevel));
+    if (compressionLevel > 9) refuseAt(e, "must be ≤ 9, not " + admissibleText(compressionLevel));
   }
   // Rows per chunk: a chunk holds at least one row. A cache of 1 row or less means none.
   if (auto *e = child("chunkSize")) chunkSize = readIntegerAtLeast(e, 1);

@@ -386,7 +386,13 @@ void DynamicSystemSolver::plot() {
   DynamicSystem::plot();
   if (firstPlot) {
     firstPlot = false;
-    if (hdf5File) hdf5File->enableSWMR();
+    // The first rows are written before the switch to SWMR: HDF5 flushes a file in SWMR mode
+    // in a time that grows with the square of the datasets written since the last flush
+    // (their flush dependencies), and before the switch in a time that grows with their number.
+    if (hdf5File) {
+      hdf5File->writeCached();
+      hdf5File->enableSWMR();
+    }
     if (glimraGrp) glimraGrp->enableSWMR();
   }
   if (hdf5File) hdf5File->flushIfRequested();

@@ -220,7 +220,7 @@ void Element::init(InitStage stage, const InitConfigSet &) {
     // own that the element never asked for is not one it offers. A feature meant for the parts
     // too (recursive), or a table the element handed on, is not the element's alone: those are
     // named only when neither the element nor a part wrote anything (its group is empty).
-    const bool nothingWritten = plotGroup && !dataSeries && plotGroup->getChildObjectNames().empty();
+    const bool nothingWritten = plotGroup && !dataSeries && plotGroup->hasNoChildObjects();
     for (size_t i = 0; i < requestedPlotFeatures.size(); ++i) {
       const auto &[feature, warning] = requestedPlotFeatures[i];
       if (!plotFeature[feature] || !plotFeature[plotRecursive])

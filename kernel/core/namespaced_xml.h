@@ -114,12 +114,7 @@ struct NamespacedXml {
   static int optionalNumber(xercesc::DOMElement *element, const char *name, int largest = 0) {
     auto *e = child(element, name);
     if (!e) return 0;
-    const int n = Plexary::wrapElement(e)->getText<int>();
-    if (n < 1 || (largest > 0 && n > largest))
-      throw Plexary::DOMEvalException(std::string("'") + name + "' must be " +
-                                        (largest > 0 ? "1 to " + std::to_string(largest) : std::string("at least 1")) +
-                                        ", not " + std::to_string(n) + ".",
-                                      e);
+    const int n = largest > 0 ? readIntegerWithin(e, 1, largest) : readIntegerAtLeast(e, 1);
     return n - 1;
   }
 

@@ -9,9 +9,21 @@
 
 namespace Jorvak {
 
+//! Refuses, through owner's error, an element that another element owns already: every owner
+//! deletes what it owns, a second one would delete it twice. kind names it in the message
+//! ("frame", "Link", "function").
+inline void refuseOtherOwner(const Element *owner, const Element *value, const std::string &kind) {
+  const Element *other = value ? value->getParent() : nullptr;
+  if (other && other != owner)
+    owner->throwError("The " + kind + " \"" + value->getName() + "\" belongs to \"" + other->getPath() +
+                      "\" already; an element has one owner only.");
+}
+
 //! Replaces the object in slot (deleting the old one), makes owner its parent and names it.
+//! An object of another owner is refused, and the slot keeps what it held.
 template <class T>
 void install(T *&slot, T *value, Element *owner, const char *name = nullptr) {
+  refuseOtherOwner(owner, value, "element");
   if (slot != value) delete slot;
   slot = value;
   if (!slot) return;

@@ -116,7 +116,16 @@ void GeneralizedPositionExcitation::setExcitationFunction(TimeFunction *f_, bool
   if (f != f_ && ownsFunction) delete f;
   f = nullptr;
   ownsFunction = owner;
-  LinkDetail::install(f, f_, this, "Excitation");
+  if (owner) {
+    LinkDetail::install(f, f_, this, "Excitation");
+    return;
+  }
+  // Borrowed from its owner (a constraint that made this link): not refused as another's.
+  f = f_;
+  if (!f) return;
+  f->setParent(this);
+  f->setName("Excitation");
+  if (dynamicSystemSolver) f->setDynamicSystemSolver(dynamicSystemSolver);
 }
 
 void GeneralizedPositionExcitation::initializeUsingXML(xercesc::DOMElement *element) {

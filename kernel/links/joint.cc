@@ -10,6 +10,7 @@
 #include "kernel/laws/set_valued_normal_laws.h"
 #include "kernel/utils/rotation.h"
 #include "xmlhelper/dom.h"
+#include "kernel/core/owned.h"
 
 using namespace talvix;
 
@@ -61,12 +62,14 @@ Joint::~Joint() {
 }
 
 void Joint::setForceLaw(GeneralizedForceLaw *law) {
+  refuseOtherOwner(this, law, "law");
   if (ffl != law) delete ffl;
   ffl = law;
   if (ffl) ffl->setParent(this);
 }
 
 void Joint::setMomentLaw(GeneralizedForceLaw *law) {
+  refuseOtherOwner(this, law, "law");
   if (fml != law) delete fml;
   fml = law;
   if (fml) fml->setParent(this);

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "kernel/bodies/frame.h"
+#include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/core/owned.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/core/xml_util.h"
 #include "kernel/utils/glimra_settings.h"
@@ -41,21 +43,9 @@ void KineticExcitation::setDynamicSystemSolver(DynamicSystemSolver *sys) {
   if (M) M->setDynamicSystemSolver(sys);
 }
 
-void KineticExcitation::setForceFunction(TimeFunction *func) {
-  if (F != func) delete F;
-  F = func;
-  if (!F) return;
-  F->setParent(this);
-  F->setName("Force");
-}
+void KineticExcitation::setForceFunction(TimeFunction *func) { install(F, func, this, "Force"); }
 
-void KineticExcitation::setMomentFunction(TimeFunction *func) {
-  if (M != func) delete M;
-  M = func;
-  if (!M) return;
-  M->setParent(this);
-  M->setName("Moment");
-}
+void KineticExcitation::setMomentFunction(TimeFunction *func) { install(M, func, this, "Moment"); }
 
 void KineticExcitation::initializeUsingXML(xercesc::DOMElement *element) {
   FloatingFrameLink::initializeUsingXML(element);
@@ -87,8 +77,17 @@ void KineticExcitation::init(InitStage stage, const InitConfigSet &config) {
     if (forceDir.cols() > 0) make(glimraForce, "_Force");
     if (momentDir.cols() > 0) make(glimraMoment, "_Moment");
   } else if (stage == unknownStage) {
-    if (F && F->getRetSize().first != forceDir.cols()) throwError("Number of force directions does not match!");
-    if (M && M->getRetSize().first != momentDir.cols()) throwError("Number of moment directions does not match!");
+    // With the sizes: a function of a signal takes its size from the signal's source.
+    auto sizes = [](const char *directions, int columns, const char *function, int values) {
+      return std::string(" ") + directions + " has " + admissibleText(columns) + " column(s), the " + function +
+             " gives " + admissibleText(values) + " value(s).";
+    };
+    if (F && F->getRetSize().first != forceDir.cols())
+      throwError("Number of force directions does not match!" +
+                 sizes("forceDirection", forceDir.cols(), "forceFunction", F->getRetSize().first));
+    if (M && M->getRetSize().first != momentDir.cols())
+      throwError("Number of moment directions does not match!" +
+                 sizes("momentDirection", momentDir.cols(), "momentFunction", M->getRetSize().first));
   }
   FloatingFrameLink::init(stage, config);
   if (F) F->init(stage, config);

@@ -14,6 +14,7 @@
 #include "kernel/core/xml_util.h"
 #include "kernel/tyres/tyre_model.h"
 #include "xmlhelper/dom.h"
+#include "kernel/core/owned.h"
 
 using namespace talvix;
 
@@ -26,6 +27,7 @@ TyreContact::TyreContact(const std::string &name) : ContourLink(name) { M.resize
 TyreContact::~TyreContact() = default;
 
 void TyreContact::setTyreModel(TyreModel *model) {
+  refuseOtherOwner(this, model, "tyre model");
   tyreModel.reset(model);
   if (model) model->setParent(this);
 }

@@ -7,6 +7,7 @@
 #include "kernel/bodies/contour_frame.h"
 #include "kernel/contours/shape_xml.h"
 #include "kernel/contours/tyre.h"
+#include "kernel/core/jorvak_error.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/links/tyre_contact.h"
 #include "kernel/tyres/magic_formula_62_property_file.h"
@@ -54,6 +55,8 @@ void MagicFormula62::initializeUsingXML(xercesc::DOMElement *element) {
   if ((e = shape_xml::child(element, "tyreSide"))) {
     const std::string side = shape_xml::unquotedText(e, "the tyre side, \"left\" or \"right\"");
     tyreSide = side == "left" ? left : (side == "right" ? right : sideUnknown);
+    tyreSideText = side;
+    tyreSideLocation = Plexary::DOMEvalException("", e);
   }
   shape_xml::optional(element, "motorcycleKinematics", mck);
   shape_xml::optional(element, "contactPointTransformation", contactPointTransformation);
@@ -98,16 +101,36 @@ void MagicFormula62::init(InitStage stage, const InitConfigSet &config) {
     tyre = static_cast<Tyre *>(contact->getContour(1));
     const std::string &fileSide = c.TYRESIDE;
     const char first = fileSide.empty() ? ' ' : fileSide[0];
-    if (tyreSide == sideUnknown)
-      msg(Warn) << "(MagicFormula62::init): tyre side unknown" << std::endl;
-    else if (tyreSide == left)
+    if (tyreSide == sideUnknown) {
+      // Said at the tyreSide element when it was read, else at the model.
+      const std::string text = "(MagicFormula62::init): tyre side unknown" +
+                               (tyreSideText.empty() ? std::string()
+                                                     : ": \"" + tyreSideText + "\" is neither \"left\" nor \"right\"") +
+                               "; the tyre is not mirrored: it is the " +
+                               (fileSide.empty() ? std::string("property file's") : "property file's \"" + fileSide + "\"") +
+                               " tyre.";
+      if (tyreSideLocation.getLocationStack().empty())
+        warnAtElement(text);
+      else {
+        Plexary::DOMEvalException located = tyreSideLocation;
+        located.setMessage(text);
+        msg(Warn) << located.what() << std::endl;
+      }
+    } else if (tyreSide == left)
       mirror = first == 'r' || first == 'R';
     else if (tyreSide == right)
       mirror = first == 'l' || first == 'L';
     const double R0 = c.UNLOADED_RADIUS;
+    // At the tyre contour, whose radius is the one to change: the contact search and the force
+    // laws take the file's (evalFreeRadius), the contour's is drawn.
     if (std::fabs(tyre->getRadius() - R0) > 1e-6)
-      msg(Warn) << "(MagicFormula62::init): unloaded radius of " << tyre->getPath() << " (" << tyre->getRadius()
-                << ") is different to unloaded radius of " << inputDataFile << " (" << R0 << ")." << std::endl;
+      msg(Warn) << JorvakError(tyre, "(MagicFormula62::init): unloaded radius of " + tyre->getPath() + " (" +
+                                         admissibleText(tyre->getRadius()) + ") is different to unloaded radius of " +
+                                         inputDataFile + " (" + admissibleText(R0) + "). The tyre model uses the file's radius " +
+                                         admissibleText(R0) + "; the contour's " +
+                                         admissibleText(tyre->getRadius()) + " is only drawn.")
+                       .what()
+                << std::endl;
     if (mck && c.MC_CONTOUR_A > 0) {
       const VecV &p = tyre->getContourParameters();
       const double A = c.MC_CONTOUR_A * c.WIDTH, B = c.MC_CONTOUR_B * c.WIDTH;

@@ -70,6 +70,9 @@ class JORVAK_EXPORT MagicFormula62 : public TyreModel {
 
   std::string inputDataFile;
   int tyreSide{sideNotGiven};
+  // The tyreSide element as read (text and place), for the warning of an unknown side.
+  std::string tyreSideText;
+  Plexary::DOMEvalException tyreSideLocation;
   bool mck{false}, contactPointTransformation{true};
   MagicFormula62Settings settings;
   double sigmaKappaXML{-1}, sigmaAlphaXML{-1};

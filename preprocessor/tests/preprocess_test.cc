@@ -211,7 +211,8 @@ TEST_F(Preprocessor, ValueErrors) {
   struct Case {
       string content, message;
   } cases[] = {
-    {"<s>[1,2]</s>", "Value is not of type scalar"},
+    // The type messages say what holds the value and what it is.
+    {"<s>[1,2]</s>", "Value is not of type scalar: s is the vector "},
     {"<v>1+'a'</v>", "TypeError"},
     {"<v>'a'</v>", "Value is not of type vector"},
     {"<m>[1,2]</m>", "Value is not of type matrix"},
@@ -229,6 +230,12 @@ TEST_F(Preprocessor, ValueErrors) {
     EXPECT_NE(error(model("python", "<Item>" + c.content + "</Item>")).find(c.message), string::npos)
       << lastError.what();
   }
+  // A parameter is named by its name.
+  EXPECT_NE(error(model("python", R"(<pv:Embed><pv:Parameter><pv:scalarParameter name="m">"0.02"</pv:scalarParameter>
+      </pv:Parameter><Item><s>m</s></Item></pv:Embed>)"))
+              .find("Value is not of type scalar: the parameter \"m\" is the string "),
+            string::npos)
+    << lastError.what();
 }
 
 // Output of Python code goes to the info stream, its standard error to warn; the working

@@ -64,9 +64,11 @@ protected:
 
 TEST_F(Groups, NamesInCreationOrderVisitsInNameOrder) {
   EXPECT_TRUE(file->getChildObjectNames().empty());
+  EXPECT_TRUE(file->hasNoChildObjects());
   for (const char *n : {"c", "a", "b"})
     file->createChildObject<RecordingGroup>(n)();
   EXPECT_EQ(file->getChildObjectNames(), (std::list<std::string>{"c", "a", "b"}));
+  EXPECT_FALSE(file->hasNoChildObjects());
   visits.clear();
   file->flush();
   file->GroupBase::refresh();
@@ -91,9 +93,13 @@ TEST_F(Groups, ListingOfForeignAndClosedGroups) {
   EXPECT_EQ(reader.getChildObjectNames(), (std::list<std::string>{"b", "m", "z"}));
   auto *b = reader.openChildObject<H5::Group>("b");
   EXPECT_EQ(b->getChildObjectNames(), (std::list<std::string>{"x", "y"}));
+  EXPECT_FALSE(b->hasNoChildObjects());
+  EXPECT_TRUE(reader.openChildObject<H5::Group>("m")->hasNoChildObjects());
   b->close();
   EXPECT_EQ(errorOf([&] { b->getChildObjectNames(); }), "In element " + b->getPath() + ": The element " + b->getPath() +
                                                               " is not open.");
+  EXPECT_EQ(errorOf([&] { b->hasNoChildObjects(); }), "In element " + b->getPath() + ": The element " + b->getPath() +
+                                                            " is not open.");
 }
 
 TEST_F(Groups, OpeningReusesAndChecksTheClass) {

@@ -73,7 +73,8 @@ class Errors(unittest.TestCase):
 
 # A run onto a disk that fills (a file-size limit, SIGXFSZ ignored), in a process of its own:
 # at the start the plot file cannot take its series; in the middle its last rows cannot be
-# written, which the explicit close where the run ends reports.
+# written; at 40 KB the rows fit while the run lasts and only the close of the file fails. The
+# run ends its files itself: integrate raises in each case, with no close called by the script.
 FULL_DISK = """
 import os, resource, signal, sys
 sys.path.insert(0, {support!r})
@@ -90,8 +91,9 @@ try:
     s.initialize()
     if {moment!r} == "middle":
         limit(os.path.getsize("FallingBody.jvkh5"))
+    if {moment!r} == "close":
+        limit(40000)
     dopri5(jorvak, s, 1.0, 0.0005).integrate()
-    s.closePlotFiles()
     print("no error")
 except MemoryError as e:
     print("error", e)
@@ -101,7 +103,7 @@ except MemoryError as e:
 class FullDisk(unittest.TestCase):
     def test_a_full_disk_is_an_error_and_the_interpreter_ends_normally(self):
         support = os.path.dirname(os.path.abspath(__file__))
-        for moment in ("start", "middle"):
+        for moment in ("start", "middle", "close"):
             with self.subTest(moment), tempfile.TemporaryDirectory() as d:
                 script = FULL_DISK.format(support=support, where=d, moment=moment)
                 r = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=300)
@@ -109,6 +111,7 @@ class FullDisk(unittest.TestCase):
                 self.assertIn("error ", r.stdout, r.stdout + r.stderr)
                 self.assertIn("FallingBody.jvkh5", r.stdout)
                 self.assertIn("File too large", r.stdout)
+                self.assertNotIn("Exception during destructor", r.stdout + r.stderr)
 
 if __name__ == "__main__":
     unittest.main()

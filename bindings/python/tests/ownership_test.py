@@ -1,13 +1,30 @@
 """Elements the kernel owns: their proxies keep the owner alive, None is no element, and an
 element has one owner."""
 import gc
+import os
 import unittest
+
+import numpy as np
 
 
 import jorvak
 from binding_test_support import TempDirTestCase, dopri5, falling_body
 
 NOT_NONE = "an element is expected, not None."
+
+
+class Failing(jorvak.Observer):
+    """An observer whose first rows are written and whose fifth fails."""
+
+    def __init__(self):
+        super().__init__("Failing")
+        self.plots = 0
+
+    def plot(self):
+        self.plots += 1
+        if self.plots > 4:
+            raise ValueError("bad plot")
+        jorvak.Observer.plot(self)
 
 
 class Ownership(TempDirTestCase):
@@ -73,6 +90,37 @@ class Ownership(TempDirTestCase):
         del first, second, frame
         gc.collect()
 
+
+    def test_a_function_of_another_excitation_is_refused(self):
+        s, body = falling_body(jorvak)
+        first, second = jorvak.KineticExcitation("First"), jorvak.KineticExcitation("Second")
+        shared = jorvak.ConstantFunction_VecV_double(np.array([1.0]))
+        first.setForceFunction(shared)
+        with self.assertRaises(MemoryError) as cm:
+            second.setForceFunction(shared)
+        self.assertIn('The element "Force" belongs to "Link[First]" already', str(cm.exception))
+        self.assertIn("an element has one owner only.", str(cm.exception))
+        del first, second, shared, s, body
+        gc.collect()  # each excitation deletes its own function, the shared one once
+
+    def test_a_failed_run_closes_its_files(self):
+        s, body = falling_body(jorvak)
+        observer = Failing()
+        s.addObserver(observer)
+        s.initialize()
+        integrator = dopri5(jorvak, s, 0.1, 0.01)
+        with self.assertRaises(MemoryError) as cm:
+            integrator.integrate()
+        self.assertIn("ValueError: bad plot", str(cm.exception))
+        # The raised error's traceback keeps the integrator's proxy, and the system, alive;
+        # the run's files are closed all the same.
+        del integrator, s, body, observer
+        gc.collect()
+        open_files = [os.readlink(f"/proc/self/fd/{fd}") for fd in os.listdir("/proc/self/fd")
+                      if os.path.exists(f"/proc/self/fd/{fd}")]
+        here = os.getcwd()
+        self.assertEqual([f for f in open_files if f.startswith(here)], [])
+        self.assertIsNotNone(cm.exception)
 
     def test_a_body_of_another_system_is_refused(self):
         s, body = falling_body(jorvak)

@@ -163,8 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"Contour thickness negative", "bouncing_ball",
                 {{"<Point name=\"P\">", "<Point name=\"P\"><thickness>-1</thickness>"}},
                 "thickness must be ≥ 0, not -1"},
-        Refused{"Tyre width negative", "rolling_wheel", {{"<width>0.2</width>", "<width>-0.2</width>"}},
-                "width must be > 0, not -0.2"}),
+        Refused{"Tyre width NaN", "rolling_wheel", {{"<width>0.2</width>", "<width>nan</width>"}},
+                "width must be finite, not nan"}),
     caseName);
 
 const std::string rodInertia = "<inertiaTensor>[0.001,0,0;0,0.08333333333333333,0;0,0,0.08333333333333333]";
@@ -184,6 +184,48 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"Negative principal moment", "double_pendulum",
                 {{rodInertia, "<inertiaTensor>[1,2,0;2,1,0;0,0,1]"}},
                 "The inertia tensor must be positive semi-definite"}),
+    caseName);
+
+// The system solver's own settings, given after the ball's environment: iteration counts of 0
+// or more, tolerances above 0 and finite, correction values of 0 or more.
+std::vector<std::pair<std::string, std::string>> solverSetting(const std::string &name, const std::string &value) {
+  return {{"</environments>", "</environments><" + name + ">" + value + "</" + name + ">"}};
+}
+
+using SolverValues = RefusedValue;
+TEST_P(SolverValues, AreRefusedAtTheirLine) { expectRefused(); }
+INSTANTIATE_TEST_SUITE_P(
+    Solver, SolverValues,
+    ::testing::Values(
+        // The ball fell through the ground.
+        Refused{"Position correction negative", "bouncing_ball",
+                solverSetting("generalizedRelativePositionCorrectionValue", "-1e-3"),
+                "generalizedRelativePositionCorrectionValue must be ≥ 0, not -0.001"},
+        Refused{"Velocity correction NaN", "bouncing_ball",
+                solverSetting("generalizedRelativeVelocityCorrectionValue", "nan"),
+                "generalizedRelativeVelocityCorrectionValue must be ≥ 0, not nan"},
+        Refused{"Projection tolerance negative", "bouncing_ball", solverSetting("projectionTolerance", "-1e-15"),
+                "projectionTolerance must be > 0, not -1e-15"},
+        Refused{"Local solver tolerance NaN", "bouncing_ball", solverSetting("localSolverTolerance", "nan"),
+                "localSolverTolerance must be > 0, not nan"},
+        Refused{"Newton tolerance zero", "bouncing_ball", solverSetting("dynamicSystemSolverTolerance", "0"),
+                "dynamicSystemSolverTolerance must be > 0, not 0"},
+        Refused{"Force tolerance infinite", "bouncing_ball", solverSetting("generalizedForceTolerance", "inf"),
+                "generalizedForceTolerance must be finite, not inf"},
+        Refused{"Position tolerance zero", "bouncing_ball",
+                solverSetting("generalizedRelativePositionTolerance", "0"),
+                "generalizedRelativePositionTolerance must be > 0, not 0"},
+        // Was refused far away, at a joint.
+        Refused{"Iterations negative", "bouncing_ball", solverSetting("maximumNumberOfIterations", "-5"),
+                "maximumNumberOfIterations must be ≥ 0, not -5"},
+        Refused{"High iterations negative", "bouncing_ball", solverSetting("highNumberOfIterations", "-1"),
+                "highNumberOfIterations must be ≥ 0, not -1"},
+        // A second link of a name: at the second, not at the system.
+        Refused{"Two links of one name", "bouncing_ball",
+                {{"</links>", "<Contact name=\"Impact\"><connect ref1=\"../Contour[Ground]\" "
+                              "ref2=\"../Object[Ball]/Contour[P]\"/><normalForceLaw><UnilateralConstraint/>"
+                              "</normalForceLaw></Contact></links>"}},
+                "DynamicSystem can only comprise one Link by the name \"Impact\"!"}),
     caseName);
 
 // A joint added to the double pendulum, between its first rod and the world.
@@ -383,6 +425,22 @@ class AdmissibleEdges : public jorvak_test::ModelRunTest {
     EXPECT_EQ(r.status, 0) << to << "\n" << r.output;
   }
 };
+
+// A negative tyre width means none was given: it is derived from the cross-section (0 for the
+// flat tyre of the example). A width of 0 is that same derived value.
+TEST_F(AdmissibleEdges, TyreWidthNotGivenRuns) {
+  for (const char *width : {"<width>-1</width>", "<width>0</width>"}) {
+    SCOPED_TRACE(width);
+    std::string text = jorvak_test::readFile(RUNNER_MODEL_DIR "/rolling_wheel.jorvak.xml");
+    const auto at = text.find("<width>0.2</width>");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string("<width>0.2</width>").size(), width);
+    jorvak_test::writeFile("rolling_wheel.jorvak.xml", text);
+    jorvak_test::writeFile("rolling_wheel.prop", jorvak_test::readFile(RUNNER_MODEL_DIR "/rolling_wheel.prop"));
+    const jorvak_test::RunResult r = runRunner("rolling_wheel.jorvak.xml");
+    EXPECT_EQ(r.status, 0) << r.output;
+  }
+}
 
 TEST_F(AdmissibleEdges, ThinDiskAndRodRun) {
   runWith(rodInertia, "<inertiaTensor>[0.0833333,0,0;0,0.0833333,0;0,0,0.166667]");

@@ -32,7 +32,9 @@ double FlexibilityInfluenceFunction::operator()(const InfluencePoint &first, con
 
 void FlexibilityInfluenceFunction::initializeUsingXML(xercesc::DOMElement *element) {
   InfluenceFunction::initializeUsingXML(element);
+  // A compliance: a negative one makes the contact's complementarity problem unsolvable.
   flexibility = readDouble(element, "Flexibility");
+  requireAtLeast(requiredChild(element, "Flexibility"), flexibility, 0);
 }
 
 }

@@ -6,6 +6,7 @@
 #include "kernel/core/xml_util.h"
 #include "kernel/functions/function_utils.h"
 #include "matrix/to_string.h"
+#include "kernel/core/owned.h"
 
 using namespace std;
 using talvix::Vec;
@@ -85,6 +86,7 @@ void LinearRegularizedCoulombFriction::initializeUsingXML(xercesc::DOMElement *e
 }
 
 void LinearRegularizedStribeckFriction::setFrictionFunction(Function<double(double)> *f) {
+  refuseOtherOwner(this, f, "function");
   frictionFunction.reset(f);
   f->setParent(this);
   f->setName("Friction");

@@ -2,6 +2,7 @@
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/functions/function_utils.h"
+#include "kernel/core/owned.h"
 
 namespace Jorvak {
 
@@ -19,6 +20,7 @@ void LinearSpringDamperForce::initializeUsingXML(xercesc::DOMElement *element) {
 NonlinearSpringDamperForce::~NonlinearSpringDamperForce() = default;
 
 void NonlinearSpringDamperForce::setForceDeflectionFunction(Function<double(double)> *f) {
+  refuseOtherOwner(this, f, "function");
   forceDeflection.reset(f);
   if (f) {
     f->setParent(this);
@@ -27,6 +29,7 @@ void NonlinearSpringDamperForce::setForceDeflectionFunction(Function<double(doub
 }
 
 void NonlinearSpringDamperForce::setForceVelocityFunction(Function<double(double)> *f) {
+  refuseOtherOwner(this, f, "function");
   forceVelocity.reset(f);
   if (f) {
     f->setParent(this);

@@ -56,7 +56,8 @@ TEST_F(KineticExcitationTest, SizesAndMissingFunction) {
     bool function;
     const char *message;
   } cases[] = {
-      {2, true, "Number of force directions does not match!"},  // the function gives one value
+      // The function gives one value.
+      {2, true, "Number of force directions does not match! forceDirection has 2 column(s), the forceFunction gives 1 value(s)."},
       {1, false, ""},                                            // no force, no error
   };
   for (const auto &c : cases) {
@@ -74,6 +75,31 @@ TEST_F(KineticExcitationTest, SizesAndMissingFunction) {
       EXPECT_EQ(sys->evalzd()(1), 0);
     }
   }
+}
+
+// A function has one owner: each excitation deletes its own, a shared one would be deleted
+// twice. The second excitation refuses it and keeps its own.
+TEST_F(KineticExcitationTest, FunctionOfAnotherExcitationIsRefused) {
+  auto sys = makeSystem();
+  RigidBody *M = slider("M", 2, 0);
+  sys->addObject(M);
+  auto *first = new KineticExcitation("First"), *second = new KineticExcitation("Second");
+  for (auto *k : {first, second}) {
+    k->connect(M->getFrameC());
+    k->setForceDirection(xAxis());
+    sys->addLink(k);
+  }
+  auto *shared = new ConstantFunction<VecV(double)>(3);
+  first->setForceFunction(shared);
+  second->setForceFunction(new ConstantFunction<VecV(double)>(1));
+  const std::string refused = "The element \"Force\" belongs to \"/Link[First]\" already; an element has one owner only.";
+  EXPECT_EQ(errorOf([&] { second->setForceFunction(shared); }), refused);
+  EXPECT_EQ(errorOf([&] { second->setMomentFunction(shared); }), refused);
+  first->setForceFunction(shared);  // given again to its own excitation: kept
+  // Each keeps its own: the slider of mass 2 is pushed by 3 + 1.
+  sys->initialize();
+  sys->resetUpToDate();
+  EXPECT_NEAR(sys->evalzd()(1), 2, 1e-14);
 }
 
 }  // namespace

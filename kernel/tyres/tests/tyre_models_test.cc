@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "kernel/tyres/magic_formula_62.h"
@@ -177,17 +178,28 @@ TEST_F(TyreModels, MagicFormula62Errors) {
       << r.output;
 }
 
-// Warnings go on: an unknown tyre side, a tyre radius unlike the file's.
+// Warnings go on, each at the line to change and with the value: an unknown tyre side (the
+// tyre is the file's, not mirrored), a tyre radius unlike the file's (the file's is used).
 TEST_F(TyreModels, MagicFormula62Warnings) {
   writeWheel({{"{MODEL_OPTIONS}", "<tyreSide>\"middle\"</tyreSide>" + noStates}});
   std::string model = jorvak_test::readFile("wheel.jorvak.xml");
   replaceAll(model, "<radius>0.3</radius>", "<radius>0.31</radius>");
   jorvak_test::writeFile("wheel.jorvak.xml", model);
+  auto lineOf = [&model](const std::string &part) {  // the last one: the comment names the options too
+    const auto at = model.rfind(part);
+    return at == std::string::npos ? -1 : 1 + static_cast<int>(std::count(model.begin(), model.begin() + at, '\n'));
+  };
   const auto r = runWheel();
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("(MagicFormula62::init): tyre side unknown"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("(MagicFormula62::init): unloaded radius of /Object[Wheel]/Contour[Tyre] (0.31) is "
-                          "different to unloaded radius of mf62_small.prop (0.3)."),
+  EXPECT_NE(r.output.find("wheel.jorvak.xml:" + std::to_string(lineOf("<tyreSide>")) +
+                          ": (MagicFormula62::init): tyre side unknown: \"middle\" is neither \"left\" nor \"right\"; "
+                          "the tyre is not mirrored"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("wheel.jorvak.xml:" + std::to_string(lineOf("<Tyre ")) +
+                          ": (MagicFormula62::init): unloaded radius of /Object[Wheel]/Contour[Tyre] (0.31) is "
+                          "different to unloaded radius of mf62_small.prop (0.3). The tyre model uses the file's "
+                          "radius 0.3; the contour's 0.31 is only drawn."),
             std::string::npos)
       << r.output;
 }

@@ -481,7 +481,7 @@ TEST(ControlSensors, TyreSensors) {
         jorvak_test::Schema::skip));
       ADD_FAILURE() << number << " accepted";
     } catch (const std::exception &e) {
-      EXPECT_NE(std::string(e.what()).find("'positionNumber' must be 1 to 2, not " + std::string(number) + "."),
+      EXPECT_NE(std::string(e.what()).find("positionNumber must lie in [1, 2], not " + std::string(number)),
                 std::string::npos)
         << e.what();
     }

@@ -53,7 +53,7 @@ TEST(InfluenceFunctions, ConstantAndFlexibility) {
   EXPECT_THROW(flexibility->dirDer1({nullptr, nullptr}, {&c1, &p}, {&c1, &p}), std::runtime_error);
 }
 
-TEST(InfluenceFunctions, MissingValueIsALocatedError) {
+TEST(InfluenceFunctions, MissingOrNegativeValueIsALocatedError) {
   using Sig = double(Jorvak::InfluencePoint, Jorvak::InfluencePoint);
   EXPECT_EQ(jorvak_test::factoryErrorMismatch(
                 [] { jorvak_test::createFunction<Sig>("<j:ConstantInfluenceFunction/>"); },
@@ -65,6 +65,14 @@ TEST(InfluenceFunctions, MissingValueIsALocatedError) {
                       "<j:FlexibilityInfluenceFunction><j:Flexibility>small</j:Flexibility></j:FlexibilityInfluenceFunction>");
                 },
                 "", "Flexibility"),
+            "");
+  // A compliance below 0 leaves the contact's complementarity problem without a solution.
+  EXPECT_EQ(jorvak_test::factoryErrorMismatch(
+                [] {
+                  jorvak_test::createFunction<Sig>(
+                      "<j:FlexibilityInfluenceFunction><j:Flexibility>-1e-6</j:Flexibility></j:FlexibilityInfluenceFunction>");
+                },
+                "Flexibility must be ≥ 0, not -1e-06", "Flexibility"),
             "");
 }
 
