@@ -23,6 +23,20 @@ double maxNormOfDifference(const Vec &a, const Vec &b) {
   return m;
 }
 
+// Each set-valued link holds as many correction values (its targets) as constraint entries
+// (gaps or relative velocities) and force columns: else the solve would read and write past
+// the ends of the vectors. The first link that does not is refused at its line.
+void requireMatchingSizes(const std::vector<Link *> &links, bool positions) {
+  for (Link *l : links) {
+    const int entries = positions ? l->getgSize() : l->getgdSize();
+    if (entries != l->getcorrSize() || entries != l->getlaSize())
+      l->throwError(std::string("(projection of generalized ") + (positions ? "positions" : "velocities") +
+                    "): the link has " + std::to_string(entries) + (positions ? " gap(s), " : " relative velocities, ") +
+                    std::to_string(l->getcorrSize()) + " correction value(s) and " + std::to_string(l->getlaSize()) +
+                    " force(s); they must agree");
+  }
+}
+
 // v = W·μ.
 Vec times(const Mat &W, const Vec &mu) {
   Vec v(W.rows(), INIT, 0.);
@@ -132,6 +146,7 @@ void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate)
     WTMinv(WW, WW, Gp);
   };
   startSet();
+  requireMatchingSizes(linkSetValued, true);
   buildGp();
   Tp <<= evalT();
   // Before the first row: the initial projection, whose moves are reported.
@@ -186,6 +201,7 @@ void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate)
     if (!converged || !holdPenetratedLinks(gSelector)) break;
     held = true;
     startSet();
+    requireMatchingSizes(linkSetValued, true);
     buildGp();
     Tp <<= evalT();
   }
@@ -209,6 +225,7 @@ void DynamicSystemSolver::projectGeneralizedVelocities(int mode) {
   updatecorr(4);
   calclaSize(3);
   updateWRef(WParent[0], 0);
+  requireMatchingSizes(linkSetValued, false);
   if (laSize == 0) return;
   SqrMat Gp;
   const Mat &WW = evalW(0);
