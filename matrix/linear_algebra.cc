@@ -367,11 +367,23 @@ Mat slvLLFac(const SymMat& L, const Mat& X) {
   });
 }
 
+namespace {
+// dgelss reads as many rows of the right-hand side as A has: a shorter one would be read past
+// its end, a longer one cut off without a word.
+void requireRows(const Mat& A, int rows) {
+  if (rows != A.rows())
+    throw std::runtime_error("Exception in slvLS: the right-hand side has " + std::to_string(rows) +
+                             " rows, the matrix " + std::to_string(A.rows()));
+}
+}  // namespace
+
 Mat slvLS(const Mat& A, const Mat& B, double rcond) {
+  requireRows(A, B.rows());
   return leastSquaresSVD(A, la::data(B), la::ld(B), B.cols(), rcond);
 }
 
 Vec slvLS(const Mat& A, const Vec& b, double rcond) {
+  requireRows(A, b.size());
   return firstColumn(leastSquaresSVD(A, la::data(b), b.size(), 1, rcond));
 }
 

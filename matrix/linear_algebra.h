@@ -16,8 +16,8 @@
 // - A failing LAPACK call throws std::runtime_error "Exception in <function>: <routine>
 //   exited with info=<info>", unless the function hands info back (an int& argument or
 //   an int result). When a function throws, nothing of its result survives.
-// - Shapes are not checked: right-hand sides have n rows, factors and pivots come from
-//   the matching factorisation.
+// - Shapes are not checked (slvLS excepted): right-hand sides have n rows, factors and
+//   pivots come from the matching factorisation.
 // - Each call allocates its copies and workspaces and frees them before it returns; up to
 //   an order of a few dozen they live on the stack, and the solvers and facLL run plain
 //   loops instead of LAPACK (results equal to rounding). The in-place forms further below
@@ -74,7 +74,9 @@ TALVIX_EXPORT Mat slvLLFac(const SymMat& L, const Mat& X);
 
 // Minimum-norm least-squares solution of an m × n system by the singular value
 // decomposition (dgelss); singular values below rcond times the largest count as zero
-// (rcond < 0: machine precision). The result has n rows; also for empty arguments.
+// (rcond < 0: machine precision). The result has n rows; also for empty arguments. A
+// right-hand side of other than m rows throws "Exception in slvLS: the right-hand side has
+// <rows> rows, the matrix <m>".
 TALVIX_EXPORT Mat slvLS(const Mat& A, const Mat& B, double rcond = -1);
 TALVIX_EXPORT Vec slvLS(const Mat& A, const Vec& b, double rcond = -1);
 

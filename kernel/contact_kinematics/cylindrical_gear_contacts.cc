@@ -117,6 +117,10 @@ void ContactKinematicsCylindricalGearCylindricalGear::parameters(int flank, int 
   }
 }
 
+bool ContactKinematicsCylindricalGearCylindricalGear::nextPair(const int teeth[2], int step, int next[2]) const {
+  return shiftedPair(teeth, -pairSign * step, step, next);
+}
+
 ContactKinematicsCylindricalGearRack::ContactKinematicsCylindricalGearRack() = default;
 ContactKinematicsCylindricalGearRack::~ContactKinematicsCylindricalGearRack() = default;
 
@@ -168,6 +172,10 @@ bool ContactKinematicsCylindricalGearRack::candidates(int flank, int q, Candidat
   const double *outer = cgear->getEtaMaxOuter(), L = rack->getMeshLimitOuter();
   return toothRange((-outer[1 - q] - a) / p, (outer[q] - a) / p, c.first[0], c.last[0]) &&
          toothRange((X - L - xr) / pr, (X + L - xr) / pr, c.first[1], c.last[1]);
+}
+
+bool ContactKinematicsCylindricalGearRack::nextPair(const int teeth[2], int step, int next[2]) const {
+  return shiftedPair(teeth, step, step, next);
 }
 
 void ContactKinematicsCylindricalGearRack::parameters(int flank, int q, const int teeth[2], Vec2 zeta[2]) {

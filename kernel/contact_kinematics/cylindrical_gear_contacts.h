@@ -33,6 +33,8 @@ class JORVAK_EXPORT ContactKinematicsCylindricalGearCylindricalGear : public Gea
  protected:
   bool candidates(int flank, int q, Candidates &c) override;
   void parameters(int flank, int q, const int teeth[2], talvix::Vec2 zeta[2]) override;
+  // One tooth further on gear 1, one back on gear 0 (forward on a ring's pinion).
+  bool nextPair(const int teeth[2], int step, int next[2]) const override;
   void prepare() override;
 
   CylindricalGear *cgear[2]{nullptr, nullptr};
@@ -61,6 +63,8 @@ class JORVAK_EXPORT ContactKinematicsCylindricalGearRack : public GearPairKinema
  protected:
   bool candidates(int flank, int q, Candidates &c) override;
   void parameters(int flank, int q, const int teeth[2], talvix::Vec2 zeta[2]) override;
+  // One tooth further on both: the gear turns by a pitch as the rack moves by one.
+  bool nextPair(const int teeth[2], int step, int next[2]) const override;
   void prepare() override;
 
   CylindricalGear *cgear{nullptr};

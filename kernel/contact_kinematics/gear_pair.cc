@@ -62,6 +62,19 @@ double GearPairKinematics::faceShift(const FaceLimits &first, double tFirst, con
   return beyond1 && std::fabs(b0) < std::fabs(b1) ? b1 : b0;
 }
 
+bool GearPairKinematics::nextPair(const int teeth[2], int step, int next[2]) const {
+  (void)teeth, (void)step, (void)next;
+  return false;
+}
+
+bool GearPairKinematics::shiftedPair(const int teeth[2], int step0, int step1, int next[2]) {
+  const long long k0 = static_cast<long long>(teeth[0]) + step0, k1 = static_cast<long long>(teeth[1]) + step1;
+  if (k0 <= INT_MIN || k0 > INT_MAX || k1 <= INT_MIN || k1 > INT_MAX) return false;
+  next[0] = static_cast<int>(k0);
+  next[1] = static_cast<int>(k1);
+  return true;
+}
+
 void GearPairKinematics::sizeSelection() {
   const size_t n = maxNumContacts > 1 ? maxNumContacts : 1;
   saved.assign(n, Selection{1, {noTooth, noTooth}, false});
@@ -89,39 +102,56 @@ void GearPairKinematics::updateg(ContactPoint &contact, int i) {
   g = 1e10;
   prepare();
   const double gMin = -M_PI / 2 * transverseModule;
+  // The gap of candidate `teeth` (NaN when a flank point lies beyond its flank); taken when
+  // it is the smallest so far.
+  const auto candidate = [&](int flank, int q, const int teeth[2]) {
+    Vec2 zeta[2];
+    parameters(flank, q, teeth, zeta);
+    select(flank, teeth);
+    const Vec3 P0 = gear[0]->evalPosition(zeta[0]);
+    const Vec3 P1 = gear[1]->evalPosition(zeta[1]);
+    const Vec3 n0 = gear[0]->evalWn(zeta[0]);
+    const double gc = dot(n0, P1 - P0);
+    if (gc > gMin && gc < g) {
+      Selection &s = saved[i];
+      s.flank = flank;
+      s.tooth[0] = teeth[0];
+      s.tooth[1] = teeth[1];
+      s.accepted = true;
+      const Vec3 P[2] = {P0, P1};
+      for (int r = 0; r < 2; ++r) {
+        ContourFrame &F = contact.contourFrame(frameIndex[r]);
+        const Vec3 n = r == 0 ? n0 : gear[1]->evalWn(zeta[1]), u = gear[r]->evalWu(zeta[r]);
+        F.getPosition(false) = P[r];
+        F.setZeta(zeta[r]);
+        setColumns(F.getOrientation(false), n, u, cross(n, u));
+      }
+      g = gc;
+    }
+    return gc > gMin;
+  };
   for (int q = 0; q < 2; ++q) {
     const int flank = q == 0 ? 1 : -1;
     Candidates c;
     if (!candidates(flank, q, c)) continue;
+    bool measured = false;
     // Wide counters: a range may end at INT_MAX.
     for (long long k0 = c.first[0]; k0 <= c.last[0]; ++k0) {
       for (long long k1 = c.first[1]; k1 <= c.last[1]; ++k1) {
         const int teeth[2] = {static_cast<int>(k0), static_cast<int>(k1)};
         if (i != 0 && teeth[0] == saved[0].tooth[0] && teeth[1] == saved[0].tooth[1]) continue;
-        Vec2 zeta[2];
-        parameters(flank, q, teeth, zeta);
-        select(flank, teeth);
-        const Vec3 P0 = gear[0]->evalPosition(zeta[0]);
-        const Vec3 P1 = gear[1]->evalPosition(zeta[1]);
-        const Vec3 n0 = gear[0]->evalWn(zeta[0]);
-        const double gc = dot(n0, P1 - P0);
-        if (gc > gMin && gc < g) {
-          Selection &s = saved[i];
-          s.flank = flank;
-          s.tooth[0] = teeth[0];
-          s.tooth[1] = teeth[1];
-          s.accepted = true;
-          const Vec3 P[2] = {P0, P1};
-          for (int r = 0; r < 2; ++r) {
-            ContourFrame &F = contact.contourFrame(frameIndex[r]);
-            const Vec3 n = r == 0 ? n0 : gear[1]->evalWn(zeta[1]), u = gear[r]->evalWu(zeta[r]);
-            F.getPosition(false) = P[r];
-            F.setZeta(zeta[r]);
-            setColumns(F.getOrientation(false), n, u, cross(n, u));
-          }
-          g = gc;
-        }
+        measured = candidate(flank, q, teeth) || measured;
       }
+    }
+    // The one pair nearest the centre line may reach beyond a flank while the flank side is
+    // in mesh on the pair next to it: the teeth one base pitch further along the line of
+    // action, at the same gap. Without it the side would drop out of the gap, and the gap
+    // would jump to the other side's.
+    if (measured || maxNumContacts > 1) continue;
+    for (int step : {1, -1}) {
+      int teeth[2];
+      const int nearest[2] = {c.first[0], c.first[1]};
+      if (nextPair(nearest, step, teeth) && candidate(flank, q, teeth)) break;
     }
   }
 }

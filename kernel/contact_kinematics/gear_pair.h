@@ -17,6 +17,11 @@
 // contact point 0. Each accepted frame has the columns: its gear's own flank normal, the
 // profile tangent and their cross product.
 //
+// With one contact point, a flank side whose pair reaches beyond a flank (no gap) is measured
+// on the next pair along the line of action instead (nextPair), which has the same gap: so
+// the gap of a meshing pair stays continuous while the teeth change, and a flank side in mesh
+// is never left out.
+//
 // The acceleration term of the normal direction: the rates of the two profile parameters
 // from a 2x2 system (the contact points keep equal velocities along u0; u1 stays normal to
 // n0), then the rate of n0 . (v1 - v0) less what the accelerations of the bodies give.
@@ -88,8 +93,16 @@ class JORVAK_EXPORT GearPairKinematics : public ContactKinematics {
   virtual bool candidates(int flank, int q, Candidates &c) = 0;
   // Contour parameters of the flank points of role 0 and role 1 for the teeth (loop order).
   virtual void parameters(int flank, int q, const int teeth[2], talvix::Vec2 zeta[2]) = 0;
+  // The pair of teeth one base pitch along the line of action from `teeth` (loop order), `step`
+  // (+1 or -1) teeth of the second loop's gear further: its gap is the same. False where the
+  // pair has no such neighbour or its numbers would not fit an int.
+  virtual bool nextPair(const int teeth[2], int step, int next[2]) const;
   // Before the flank sides of each update: the pair's relative pose, the position check.
   virtual void prepare() = 0;
+
+  // teeth + (step0, step1) into next; false when a number would leave the range of the
+  // candidates (above INT_MIN, up to INT_MAX).
+  static bool shiftedPair(const int teeth[2], int step0, int step1, int next[2]);
 
   // To be called at the end of assignContours: the saved selection for maxNumContacts points.
   void sizeSelection();

@@ -19,9 +19,18 @@ void GearContour::initializeUsingXML(xercesc::DOMElement *element) {
   // At ±π/2 the teeth would lie in the face plane: the pitch radius 1/cos β is infinite.
   if (shape_xml::optional(element, "helixAngle", helixAngle))
     requireStrictlyWithin(shape_xml::child(element, "helixAngle"), helixAngle, -M_PI / 2, M_PI / 2);
-  shape_xml::Xml::optionalAbove(element, "module", 0, module);
-  shape_xml::optional(element, "pressureAngle", pressureAngle);
-  shape_xml::optional(element, "backlash", backlash);
+  if (auto *e = shape_xml::child(element, "module")) {
+    module = readAbove(e, 0);
+    requireFinite(e, module);
+  }
+  // Radians: at 0 the flanks would be radial and the mesh limits divide by sin α, at π/2
+  // the base circle shrinks to the axis; 20, meant as degrees, lies far outside.
+  if (shape_xml::optional(element, "pressureAngle", pressureAngle))
+    requireStrictlyWithin(shape_xml::child(element, "pressureAngle"), pressureAngle, 0, M_PI / 2);
+  if (auto *e = shape_xml::child(element, "backlash")) {
+    backlash = readAtLeast(e, 0);
+    requireFinite(e, backlash);
+  }
 }
 
 void GearContour::copySettingsTo(Glimra::Gear &drawing) const {

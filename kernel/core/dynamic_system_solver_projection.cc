@@ -17,10 +17,31 @@ using namespace std;
 namespace Jorvak {
 
 namespace {
+// Entries of a that b lacks are compared with 0, the target a link without correction values
+// would give them.
 double maxNormOfDifference(const Vec &a, const Vec &b) {
   double m = 0;
-  for (int i = 0; i < a.size(); ++i) m = max(m, fabs(a.e(i) - b.e(i)));
+  for (int i = 0; i < a.size(); ++i) m = max(m, fabs(a.e(i) - (i < b.size() ? b.e(i) : 0.)));
   return m;
+}
+
+// A solve needs as many correction values (targets) as constraint entries (gaps or relative
+// velocities) and force columns: else it would read and write past the ends of the vectors.
+// The first link whose own sizes disagree is named at its line.
+void requireMatchingSizes(const Element &system, const std::vector<Link *> &links, bool positions, int entries,
+                          int targets, int forces) {
+  if (entries == targets && entries == forces) return;
+  const auto text = [&](int e, int c, int f) {
+    return std::string("(projection of generalized ") + (positions ? "positions" : "velocities") + "): " +
+           std::to_string(e) + (positions ? " gap(s), " : " relative velocities, ") + std::to_string(c) +
+           " correction value(s) and " + std::to_string(f) + " force(s); they must agree";
+  };
+  for (Link *l : links) {
+    const int e = positions ? l->getgSize() : l->getgdSize();
+    if (e != l->getcorrSize() || e != l->getlaSize())
+      l->throwError("the link has " + text(e, l->getcorrSize(), l->getlaSize()));
+  }
+  system.throwError("the set-valued links have " + text(entries, targets, forces));
 }
 
 // v = W·μ.
@@ -165,6 +186,7 @@ void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate)
       if (fullUpdate) buildGp();
       // W and the factor of M as last evaluated serve the whole step.
       const Mat &WW = W[0];
+      requireMatchingSizes(*this, linkSetValued, true, g.size(), corr.size(), Gp.size());
       Vec rhs(corr.size(), NONINIT);
       for (int i = 0; i < corr.size(); ++i) {
         double s = 0;
@@ -215,6 +237,7 @@ void DynamicSystemSolver::projectGeneralizedVelocities(int mode) {
   evalLLM();
   WTMinv(WW, WW, Gp);
   const Vec &gdd = evalgd();
+  requireMatchingSizes(*this, linkSetValued, false, gdd.size(), corr.size(), Gp.size());
   std::vector<InitialViolation> violations;
   Vec uBefore;
   if (firstPlot) {

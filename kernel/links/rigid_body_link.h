@@ -34,6 +34,8 @@ class JORVAK_EXPORT RigidBodyLink : public MechanicalLink {
   void calclaSize(int j) override;
   void calcgSize(int j) override;
   void calcgdSize(int j) override;
+  // As many targets of the projections as constraint entries (all zero).
+  void calccorrSize(int j) override;
 
   void updateg() override;
   void updategd() override;

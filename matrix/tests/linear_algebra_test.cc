@@ -634,6 +634,29 @@ TEST(LinearSystems, OrderZeroMatrices) {
   EXPECT_EQ(0, facLL(SymMat()).size());
 }
 
+// A right-hand side whose rows differ from the matrix's is refused with both sizes, never
+// read past its end (the initial projection of a gear once passed an empty one for one row).
+TEST(LinearSystems, LeastSquaresRightHandSideOfTheWrongLength) {
+  const Mat A = randomMat(1, 1);
+  const struct {
+    const char *what;
+    std::function<void()> solve;
+    std::string message;
+  } cases[] = {
+      {"empty vector", [&] { slvLS(A, Vec()); }, "Exception in slvLS: the right-hand side has 0 rows, the matrix 1"},
+      {"longer vector", [&] { slvLS(A, Vec(3, INIT, 1.0)); },
+       "Exception in slvLS: the right-hand side has 3 rows, the matrix 1"},
+      {"matrix of no rows", [&] { slvLS(A, Mat(0, 2, NONINIT)); },
+       "Exception in slvLS: the right-hand side has 0 rows, the matrix 1"},
+      {"wide system, short matrix", [&] { slvLS(randomMat(3, 2), randomMat(2, 1)); },
+       "Exception in slvLS: the right-hand side has 2 rows, the matrix 3"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    expectMessage(c.solve, c.message);
+  }
+}
+
 TEST(LinearSystems, LeastSquaresAndMinimumNorm) {
   // 2 × 3 of full rank: the minimum-norm solution lies in the row space of A.
   const Mat A = randomMat(2, 3);

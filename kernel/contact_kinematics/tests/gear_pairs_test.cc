@@ -38,6 +38,7 @@ struct GearSpec {
   double beta{0};
   bool external{true};
   double backlash{0};
+  double module{0.016};
 };
 
 ContourMaker cylindrical(GearSpec s) {
@@ -48,6 +49,7 @@ ContourMaker cylindrical(GearSpec s) {
     g->setHelixAngle(s.beta);
     g->setExternalToothed(s.external);
     g->setBacklash(s.backlash);
+    g->setModule(s.module);
     g->init(Element::preInit, InitConfigSet());
     return std::unique_ptr<RigidContour>(std::move(g));
   };
@@ -492,6 +494,81 @@ TEST(GearPairs, ConfigurationsWithoutAMesh) {
       run.kin->updatewb(run.points[0], 0);
       EXPECT_EQ(run.points[0].wb(0), 0);
     }
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Gear 0 turned about its axis in small steps over more than a tooth pitch, gear 1 (or the
+// rack) held: the gap of a pair without backlash at its center distance is a continuous tent
+// that never opens (one flank side always touches or overlaps), changing by at most the base
+// radius of gear 0 times the step. The pair nearest the centre line may reach beyond a flank
+// while the side is in mesh on the next pair; dropping that side once made the gap jump to the
+// other side's opening gap and, half a pitch on, to a penetration of half a base pitch.
+struct Turning {
+  std::string name;
+  ContourMaker make0, make1;
+  Vec3 r1;
+  double baseRadius0; // of the turned gear
+};
+
+void PrintTo(const Turning &t, std::ostream *os) { *os << t.name; }
+
+const double m4 = 0.004;
+
+std::vector<Turning> turnings() {
+  const double cosAlpha = std::cos(alpha20);
+  return {
+      {"TenOnTwentyFive", cylindrical({10, 0, true, 0, m4}), cylindrical({25, 0, true, 0, m4}), vec3(35 * m4 / 2, 0, 0),
+       5 * m4 * cosAlpha},
+      {"TwentyOnThirty", cylindrical({20}), cylindrical({30}), vec3(0.4, 0, 0), 0.16 * cosAlpha},
+      {"TenInRingOfThirty", cylindrical({10, 0, true, 0, m4}), cylindrical({30, 0, false, 0, m4}),
+       vec3(20 * m4 / 2, 0, 0), 5 * m4 * cosAlpha},
+      {"TenOnRack", cylindrical({10}), rack(), vec3(-halfPitch16, -0.08, 0), 0.08 * cosAlpha},
+  };
+}
+
+class TurnedMesh : public ::testing::TestWithParam<Turning> {};
+
+TEST_P(TurnedMesh, GapIsContinuousAndNeverOpens) {
+  const Turning &t = GetParam();
+  PairCase c;
+  c.make0 = t.make0;
+  c.make1 = t.make1;
+  c.r1 = t.r1;
+  const double h = 2e-3, scale = t.baseRadius0 * h;
+  double previous = 0;
+  for (int k = 0; k <= 1000; ++k) {
+    const double theta = -1 + k * h;
+    c.A0 = rotation(vec3(0, 0, theta));
+    PairRun run(c, false);
+    const double g = run.points[0].gap;
+    ASSERT_LT(g, 1e9) << "open at " << theta;
+    EXPECT_LE(g, 1e-9 * scale) << "opened at " << theta;
+    if (k > 0) {
+      EXPECT_LE(std::fabs(g - previous), scale * (1 + 1e-6)) << "jumped at " << theta;
+    }
+    previous = g;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gears, TurnedMesh, ::testing::ValuesIn(turnings()),
+                         [](const ::testing::TestParamInfo<Turning> &i) { return i.param.name; });
+
+// Both wheels of the 10/25 pair at their zero angle: the wheel's tooth on the centre line sits a
+// quarter pitch off the pinion's tooth space, so its flank overlaps the pinion's tooth by a
+// quarter of the base pitch, pi m cos(alpha) / 4 (2.95 mm at m = 4 mm), which the gap shows.
+TEST(GearPairs, ZeroAnglesOfTheTenOnTwentyFivePairOverlap) {
+  const Turning t = turnings()[0];
+  PairCase c;
+  c.make0 = t.make0;
+  c.make1 = t.make1;
+  c.r1 = t.r1;
+  for (bool swapped : {false, true}) {
+    PairRun run(c, swapped);
+    EXPECT_NEAR(run.points[0].gap, -M_PI * m4 * std::cos(alpha20) / 4, 1e-12) << swapped;
   }
 }
 

@@ -377,6 +377,27 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"Helix angle of a right angle", "bouncing_ball",
                 ballContour("CylindricalGear", gearTeeth + "<helixAngle>1.5707963267948966</helixAngle>"),
                 "helixAngle must lie in (-1.5707963267949, 1.5707963267949), not 1.5707963267949", "<helixAngle>"},
+        Refused{"Pressure angle in degrees", "bouncing_ball",
+                ballContour("CylindricalGear", gearTeeth + "<pressureAngle>20</pressureAngle>"),
+                "pressureAngle must lie in (0, 1.5707963267949), not 20", "<pressureAngle>"},
+        Refused{"Pressure angle zero", "bouncing_ball",
+                ballContour("CylindricalGear", gearTeeth + "<pressureAngle>0</pressureAngle>"),
+                "pressureAngle must lie in (0, 1.5707963267949), not 0", "<pressureAngle>"},
+        Refused{"Rack pressure angle of a right angle", "bouncing_ball",
+                ballContour("Rack", "<numberOfTeeth>20</numberOfTeeth><height>0.05</height><width>0.05</width>"
+                                    "<pressureAngle>1.5707963267948966</pressureAngle>"),
+                "pressureAngle must lie in (0, 1.5707963267949), not 1.5707963267949", "<pressureAngle>"},
+        Refused{"Module infinite", "bouncing_ball",
+                ballContour("CylindricalGear", gearTeeth + "<module>inf</module>"), "module must be finite, not inf",
+                "<module>"},
+        Refused{"Module NaN", "bouncing_ball", ballContour("CylindricalGear", gearTeeth + "<module>nan</module>"),
+                "module must be > 0, not nan", "<module>"},
+        Refused{"Backlash negative", "bouncing_ball",
+                ballContour("CylindricalGear", gearTeeth + "<backlash>-0.001</backlash>"),
+                "backlash must be ≥ 0, not -0.001", "<backlash>"},
+        Refused{"Backlash infinite", "bouncing_ball",
+                ballContour("CylindricalGear", gearTeeth + "<backlash>inf</backlash>"),
+                "backlash must be finite, not inf", "<backlash>"},
         Refused{"Outside radius NaN", "bouncing_ball",
                 ballContour("CylindricalGear", gearTeeth + "<outsideRadius>nan</outsideRadius>"),
                 "outsideRadius must be finite, not nan", "<outsideRadius>"},
@@ -549,7 +570,8 @@ TEST_F(AdmissibleEdges, PositionExcitations) {
 }
 
 // An initial state off its constraints is projected onto them before the first row, as before,
-// and each violated link says so at its line, with the coordinates moved and by how much.
+// and each violated link says so at its line, with the coordinates moved and by how much; both
+// runner programs, never a signal.
 TEST_F(AdmissibleEdges, InitialProjectionMovesAreWarnedOf) {
   struct Case {
     const char *what, *model;
@@ -575,6 +597,16 @@ TEST_F(AdmissibleEdges, InitialProjectionMovesAreWarnedOf) {
        "<Contact name=\"Impact\">",
        "The initial positions violate this constraint by -0.05 (gap entry 0, tolerance 1e-08): the initial "
        "projection moved the generalized positions /Object[Ball] q(0) by 0.05"},
+      // The output rod at 0.3 against the gear relation q1 = 2 q2 with q2 = 0: rrel = -0.3 (the
+      // projection once read a right-hand side of no entries and ended by a signal).
+      {"gear off its relation", "double_pendulum",
+       {{"<plotFeature value=\"jv:generalizedVelocity\">1</plotFeature>",
+         "<plotFeature value=\"jv:generalizedVelocity\">1</plotFeature>"
+         "<generalizedInitialPosition>[0.3]</generalizedInitialPosition>"},
+        {"<links/>", gear("<gearInput ref=\"../Object[Rod2]\" ratio=\"2\"/>")}},
+       "<GeneralizedGear name=\"G\">",
+       "The initial positions violate this constraint by -0.3 (gap entry 0, tolerance 1e-08): the initial "
+       "projection moved the generalized positions "},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -585,10 +617,14 @@ TEST_F(AdmissibleEdges, InitialProjectionMovesAreWarnedOf) {
       text.replace(text.find(from), from.size(), to);
     }
     jorvak_test::writeFile(file, text);
-    const jorvak_test::RunResult r = runRunner(file);
-    ASSERT_EQ(r.status, 0) << r.output;
-    const std::string warning = file + ":" + std::to_string(lineOf(text, c.link)) + ": " + c.warning;
-    EXPECT_NE(r.output.find(warning), std::string::npos) << warning << "\n" << r.output;
+    for (const char *runner : {RUNNER_PROGRAM, PREPROCESSING_RUNNER_PROGRAM}) {
+      SCOPED_TRACE(runner);
+      const jorvak_test::RunResult r = jorvak_test::run(runner, {file}, {}, jorvak_test::ChildProcess::Errors::merge);
+      ASSERT_TRUE(r.exited()) << "ended by signal " << r.signal << "\n" << r.output;
+      ASSERT_EQ(r.status, 0) << r.output;
+      const std::string warning = file + ":" + std::to_string(lineOf(text, c.link)) + ": " + c.warning;
+      EXPECT_NE(r.output.find(warning), std::string::npos) << warning << "\n" << r.output;
+    }
   }
   // The shipped models start consistent: no such warning.
   for (const char *model : {"slider_crank", "bouncing_ball", "double_pendulum"}) {
