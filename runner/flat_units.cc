@@ -61,10 +61,10 @@ void convertFlatUnits(DOMDocument *doc) {
     const string code = Plexary::locatedAt(e, [&] { return eval->cast<Plexary::CodeString>(v); });
     w->removeAttribute("unit");
     w->removeAttribute("convertUnit");
-    // The removed entries stay the document's until it goes (their location data with them).
+    // Released, the entries give back their location data too.
     if (entries)
       while (DOMNode *c = e->getFirstChild())
-        e->removeChild(c);
+        e->removeChild(c)->release();
     while (DOMText *t = w->getFirstTextChild())
       e->removeChild(t)->release();
     e->appendChild(doc->createTextNode(Plexary::X() % code));
