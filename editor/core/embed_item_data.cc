@@ -60,6 +60,10 @@ void EmbedItemData::updateValues() {
 }
 
 void EmbedItemData::updateName() {
+  // A frame built into its owner (a system's "I", a body's "C") has no element of its own:
+  // its name and comment are fixed, and there is nothing to read them from.
+  if (!element)
+    return;
   if (isEmbedElement(element))
     name = "<unhandled array/pattern>";
   else {
@@ -90,7 +94,7 @@ void EmbedItemData::updateName() {
       }
     }
   }
-  const DOMComment *c = element ? Plexary::wrapElement(element)->getFirstCommentChild() : nullptr;
+  const DOMComment *c = Plexary::wrapElement(element)->getFirstCommentChild();
   Plexary::X x;
   comment = c ? QString::fromStdString(x % c->getData()) : QString();
 }

@@ -69,7 +69,8 @@ class JORVAKGUI_EXPORT EmbedItemData : public TreeItemData {
     Parameter *getParameter(int i) const { return parameters[i]; }
     Parameters *getParametersItem() const { return parametersItem; }
 
-    //! Name and comment from the DOM; a name with '{' is evaluated for every instance.
+    //! Name and comment from the DOM; a name with '{' is evaluated for every instance. An item
+    //! without an element of its own (a built-in frame) keeps both.
     void updateName();
     //! False exactly when the wrapper's count reads "0".
     bool isActive() const;

@@ -250,6 +250,9 @@ class JORVAKGUI_EXPORT MainWindowInterface {
     //! The directory where the runs leave their result files (state table, input and output
     //! tables, linear system analysis): the window's unique temporary directory.
     virtual boost::filesystem::path getRunDirectory() const = 0;
+    //! The size of the model's initial state as the runner counts it (the states and the
+    //! internal states), as the last preview or run reported it; -1 while no run told it.
+    virtual int getStateSize() const { return -1; }
 
     //! The element clipboard: the element last copied or cut (never the system or an
     //! internal frame), null when empty. An element that goes empties it (~Element).

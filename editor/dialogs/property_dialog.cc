@@ -6,11 +6,18 @@
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/widget.h"
 #include <optional>
+#include <vector>
 #include <stdexcept>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -41,6 +48,13 @@ PropertyDialog::PropertyDialog(const QString &title) : KeepsGeometry<QDialog>(ge
   resizeButton = new QPushButton(*resetIcon, "Resize");
   grid->addWidget(resizeButton, 1, 1);
   connect(resizeButton, &QPushButton::clicked, this, [this] { updateWidget(); });
+  runErrorNote = new QLabel;
+  runErrorNote->setObjectName("runErrorNote");
+  runErrorNote->setWordWrap(true);
+  runErrorNote->setTextFormat(Qt::PlainText);
+  runErrorNote->setStyleSheet("QLabel { color: #b00000; }");
+  runErrorNote->hide();
+  grid->addWidget(runErrorNote, 2, 0, 1, 3);
   setWindowTitle(title);
 }
 
@@ -84,6 +98,46 @@ void PropertyDialog::addToTab(const QString &name, QWidget *widget) {
     throw std::invalid_argument("PropertyDialog::addToTab: no tab \"" + name.toStdString() + "\"");
   column->insertWidget(column->count() - 1, widget, 0);
 }
+
+namespace {
+// The marks of a refused value: the row's frame and the fields it holds.
+const char *const markedRow = "JorvakGUI--ExtWidget { border: 2px solid #d00000; }";
+const char *const markedField = "background-color: #ffd6d6;";
+
+std::vector<QWidget *> fieldsOf(ExtWidget *row) {
+  std::vector<QWidget *> fields;
+  for (QWidget *w : row->findChildren<QWidget *>())
+    if (qobject_cast<QLineEdit *>(w) || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) ||
+        qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QComboBox *>(w))
+      fields.push_back(w);
+  return fields;
+}
+}
+
+void PropertyDialog::showRunError(const QString &message, ExtWidget *row) {
+  if (runErrorRow) {
+    runErrorRow->setStyleSheet(QString());
+    runErrorRow->setToolTip(QString());
+    for (QWidget *f : fieldsOf(runErrorRow))
+      f->setStyleSheet(QString());
+    runErrorRow = nullptr;
+  }
+  runErrorNote->setText(message);
+  runErrorNote->setVisible(!message.isEmpty());
+  if (message.isEmpty() || !row)
+    return;
+  runErrorRow = row;
+  row->setStyleSheet(markedRow);
+  row->setToolTip(message);
+  for (QWidget *f : fieldsOf(row))
+    f->setStyleSheet(markedField);
+  // The row's tab comes to the front: the user sees what to mend.
+  for (int i = 0; i < tabWidget->count(); ++i)
+    if (tabWidget->widget(i)->isAncestorOf(row))
+      tabWidget->setCurrentIndex(i);
+}
+
+QString PropertyDialog::getRunError() const { return runErrorNote->text(); }
 
 bool PropertyDialog::refusesToApply() {
   const QString error = editErrorIn(this);
@@ -131,6 +185,27 @@ EmbedItemPropertyDialog::EmbedItemPropertyDialog(const QString &title, EmbedItem
   : PropertyDialog(title), item(item_) {}
 
 void EmbedItemPropertyDialog::toWidget() { initializeUsingXML(item->getXMLElement()); }
+
+void EmbedItemPropertyDialog::markRunError(const xercesc::DOMElement *located, const QString &message) {
+  // The element the dialog writes into: the item's, else its owner's (a built-in frame).
+  const xercesc::DOMElement *written = item->getXMLElement();
+  if (auto *e = dynamic_cast<Element *>(item))
+    for (Element *owner = e->getParent(); !written && owner; owner = owner->getParent())
+      written = owner->getXMLElement();
+  const xercesc::DOMNode *property = located;
+  while (property && property->getParentNode() != written)
+    property = property->getParentNode();
+  ExtWidget *row = nullptr;
+  if (property && property != written && property->getNodeType() == xercesc::DOMNode::ELEMENT_NODE) {
+    const Plexary::FQN tag = Plexary::wrapElement(static_cast<const xercesc::DOMElement *>(property))->getTagName();
+    for (ExtWidget *r : findChildren<ExtWidget *>())
+      if (r->getXMLName() == tag) {
+        row = r;
+        break;
+      }
+  }
+  showRunError(message, row);
+}
 
 void EmbedItemPropertyDialog::fromWidget() {
   // The widgets write the whole content anew: what they did not change keeps its form. An

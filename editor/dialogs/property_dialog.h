@@ -17,6 +17,7 @@
 
 class QAbstractButton;
 class QDialogButtonBox;
+class QLabel;
 class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
@@ -53,6 +54,11 @@ class JORVAKGUI_EXPORT PropertyDialog : public KeepsGeometry<QDialog> {
     QPushButton *getResizeButton() const { return resizeButton; }
     //! The column layout of a tab, or null.
     QVBoxLayout *getTabLayout(const QString &name) const;
+    //! Shows why the runner refused what the dialog wrote, below the buttons, and marks the
+    //! row (null: none) and its fields; an empty message takes the marks away.
+    void showRunError(const QString &message, ExtWidget *row);
+    QString getRunError() const;
+    ExtWidget *getRunErrorRow() const { return runErrorRow; }
 
   public slots:
     virtual void toWidget() {}
@@ -79,6 +85,8 @@ class JORVAKGUI_EXPORT PropertyDialog : public KeepsGeometry<QDialog> {
     QTabWidget *tabWidget;
     QDialogButtonBox *buttonBox;
     QPushButton *resizeButton;
+    QLabel *runErrorNote;
+    ExtWidget *runErrorRow = nullptr;
     bool newItem = false;
 };
 
@@ -95,6 +103,9 @@ class JORVAKGUI_EXPORT EmbedItemPropertyDialog : public PropertyDialog {
     void toWidget() override;
     void fromWidget() override;
     EmbedItemData *getItem() const { return item; }
+    //! Marks the runner's refusal located at `located`: the row that writes the item's child
+    //! holding it (none when it is the item's own element or no row writes it), and the note.
+    void markRunError(const xercesc::DOMElement *located, const QString &message);
 
   protected:
     EmbedItemData *item;

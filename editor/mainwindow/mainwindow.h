@@ -336,6 +336,13 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     FileView *getFileView() const { return fileView; }
     const boost::filesystem::path &getUniqueTempDir() const { return uniqueTempDir; }
     boost::filesystem::path getRunDirectory() const override { return uniqueTempDir; }
+    int getStateSize() const override { return stateSize; }
+    //! A refusal of the last run located in the model: the file, the XPath of the element (or
+    //! attribute) and the runner's message, as the runner's error links give them.
+    struct RunError {
+        QString file, xpath, message;
+    };
+    const std::vector<RunError> &getRunErrors() const { return runErrors; }
     const std::shared_ptr<Plexary::DOMParser> &getValidatingParser() const { return parser; }
 
   public Q_SLOTS:
@@ -458,6 +465,14 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void pushSnapshot(PackedState before);
     //! OK or Apply of an element's (a parameter's) dialog.
     void writeEditor(PropertyDialog *dialog, EmbedItemData *item, Parameter *parameter);
+    //! What the output of the run that ended tells the editor: the model's state size, and
+    //! the refusals located in the model, which mark the open element dialog (Apply), or the
+    //! dialog OK just closed, opened again.
+    void takeRunReport();
+    //! The element of the editor's documents a refusal names (null when none of them holds it).
+    xercesc::DOMElement *locate(const RunError &error) const;
+    //! Marks the dialog of the item with the first refusal located in the item's element.
+    bool markRunErrors(PropertyDialog *dialog, EmbedItemData *item);
     //! Redraws the item's row in the element tree (its texts are read anew); its child rows
     //! stay, as a property dialog changes no children.
     void refreshElementRow(EmbedItemData *item);
@@ -621,6 +636,11 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     QString fmuInput;
     void removeFMUInput();
     LinearSystemAnalysisDialog *linearSystemAnalysisDialog = nullptr;
+    //! See getStateSize and getRunErrors; the item whose dialog OK closed last (it may be gone:
+    //! it is looked for in the tree before use).
+    int stateSize = -1;
+    std::vector<RunError> runErrors;
+    EmbedItemData *lastClosedItem = nullptr;
     StateTableDialog *stateTableDialog = nullptr;
     QAction *actionSimulate = nullptr, *actionGlimra = nullptr, *actionPlotrana = nullptr;
     QAction *actionLinearSystemAnalysis = nullptr, *actionStateTable = nullptr;

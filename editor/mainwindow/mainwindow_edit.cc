@@ -99,6 +99,43 @@ DOMElement *movedNode(EmbedItemData *item) {
   return item->getEmbedXMLElement() ? item->getEmbedXMLElement() : item->getXMLElement();
 }
 
+// The runner refuses two elements of one kind and one name in a container: a copy pasted beside
+// its namesake takes the next free number of its name ("Rod" beside "Rod": "Rod1"; "Body0":
+// "Body1"). A name the model evaluates ("{...}") is left as written.
+void takeFreeName(Element *parent, Element *source, DOMElement *copy, bool cut) {
+  DOMElement *named = isEmbedElement(copy) ? copy->getLastElementChild() : copy;
+  if (!named || Plexary::wrapElement(named)->getTagName() == PLEXARY % "Parameter" ||
+      !Plexary::wrapElement(named)->hasAttribute("name"))
+    return;
+  const QString name = QString::fromStdString(Plexary::wrapElement(named)->getAttribute("name"));
+  if (name.isEmpty() || name.contains('{'))
+    return;
+  QStringList taken;
+  for (ElementKind kind : allKinds)
+    withKind(kind, [&](auto *none) {
+      using T = std::remove_pointer_t<decltype(none)>;
+      using K = KindTraits<T>;
+      if (!dynamic_cast<T *>(source))
+        return;
+      // A cut leaves its container: its own name is free there.
+      for (int i = 0; i < K::count(parent); ++i)
+        if (!cut || K::get(parent, i) != source)
+          taken << K::get(parent, i)->getName();
+    });
+  if (!taken.contains(name))
+    return;
+  int digits = 0;
+  while (digits < name.size() && name[name.size() - 1 - digits].isDigit())
+    ++digits;
+  const QString stem = name.left(name.size() - digits);
+  long long n = digits > 0 && digits < 18 ? name.right(digits).toLongLong() : 0;
+  QString free;
+  do
+    free = stem + QString::number(++n);
+  while (taken.contains(free));
+  Plexary::wrapElement(named)->setAttribute("name", free.toStdString());
+}
+
 // Moves the element one sibling element up or down: it changes places with that sibling, and
 // the text between and around them stays where it is, so that each keeps the line and the
 // indentation of the place it takes.
@@ -597,6 +634,7 @@ void MainWindow::remove() {
 DOMElement *MainWindow::pasteElement(Element *parent, Element *element) {
   updateUndos();
   auto *copy = static_cast<DOMElement *>(parent->getXMLElement()->getOwnerDocument()->importNode(movedNode(element), true));
+  takeFreeName(parent, element, copy, getElementClipboardCut());
   if (!getElementClipboardCut())
     return copy;
   setElementClipboard(nullptr, false);

@@ -19,8 +19,18 @@
 #include "editor/trees/element_tree_model.h"
 #include "editor/trees/parameter_tree_model.h"
 #include "editor/trees/views.h"
+#include "editor/core/plain_message.h"
+#include "editor/mainwindow/echo_view.h"
+#include "xmlhelper/dom.h"
 #include <algorithm>
+#include <limits>
+#include <map>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenuBar>
+#include <QRegularExpression>
+#include <xercesc/dom/DOMAttr.hpp>
+#include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
 using namespace xercesc;
@@ -114,6 +124,8 @@ bool MainWindow::writeChanges(FileItemData *dedicated, bool newItem, const std::
 
 void MainWindow::writeEditor(PropertyDialog *dialog, EmbedItemData *item, Parameter *parameter) {
   FileItemData *dedicated = parameter ? item->getDedicatedParameterFileItem() : item->getDedicatedFileItem();
+  // OK hid the dialog: should the preview refuse what it wrote, the dialog comes back.
+  lastClosedItem = !parameter && !dialog->isVisible() ? item : nullptr;
   // The rows and the preview follow as after any write; only a change is marked.
   writeChanges(dedicated, dialog->isNewItem(), [dialog] { dialog->fromWidget(); });
   if (parameter) {
@@ -141,8 +153,133 @@ void MainWindow::openElementEditor(bool config) {
   updateParameters(item);
   // Items whose dialog is not built yet give none: Edit does nothing for them.
   auto *dialog = dynamic_cast<PropertyDialog *>(item->createPropertyDialog());
-  if (startEditor(dialog, config))
+  if (startEditor(dialog, config)) {
     onWrite(dialog, [this, dialog, item] { writeEditor(dialog, item, nullptr); }, true);
+    markRunErrors(dialog, item);
+  }
+}
+
+namespace {
+
+// The runner's info lines of the parts of the state ("qSize = 2", "uSize = 2", "xSize = 0",
+// "isSize = 0"): their sum, the size of an initial state; -1 when a part is missing.
+int reportedStateSize(const QString &output) {
+  static const QRegularExpression part("\\b(q|u|x|is)Size = (\\d+)");
+  std::map<QString, long long> sizes;
+  for (auto it = part.globalMatch(output); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    sizes.emplace(m.captured(1), m.captured(2).toLongLong());
+  }
+  if (sizes.size() != 4)
+    return -1;
+  long long sum = 0;
+  for (const auto &[part, size] : sizes)
+    sum += size;
+  return sum > std::numeric_limits<int>::max() ? -1 : static_cast<int>(sum);
+}
+
+// The first location of each located error of the output (the runner's error links:
+// href="<file>?xpath=<xpath>[&ecount=<n>][&line=<n>]"), with its message as plain text.
+std::vector<MainWindow::RunError> locatedErrors(const QString &output) {
+  static const QRegularExpression located(
+    "<span class=\"PLEXARY_ERROROUTPUT\"><a href=\"(.*?)\\?xpath=(.*?)(?:&ecount=\\d+)?(?:&line=\\d+)?\">"
+    ".*?</a>: <span class=\"PLEXARY_MSG\">(.*?)</span></span>",
+    QRegularExpression::DotMatchesEverythingOption);
+  std::vector<MainWindow::RunError> errors;
+  for (auto it = located.globalMatch(output); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    errors.push_back({plainMessage(m.captured(1)), plainMessage(m.captured(2)), plainMessage(m.captured(3)).trimmed()});
+  }
+  return errors;
+}
+
+// Whether `node` is `ancestor` or lies below it.
+bool within(const DOMNode *node, const DOMNode *ancestor) {
+  for (; node; node = node->getParentNode())
+    if (node == ancestor)
+      return true;
+  return false;
+}
+
+// The row of the element tree that shows the item (invalid when it is no longer there).
+QModelIndex rowOf(const ElementTreeModel *model, const EmbedItemData *item, const QModelIndex &parent = QModelIndex()) {
+  for (int r = 0; r < model->rowCount(parent); ++r) {
+    const QModelIndex i = model->index(r, 0, parent);
+    if (model->getItem(i)->getItemData() == item)
+      return i;
+    if (const QModelIndex below = rowOf(model, item, i); below.isValid())
+      return below;
+  }
+  return QModelIndex();
+}
+
+}
+
+DOMElement *MainWindow::locate(const RunError &error) const {
+  QFileInfo file(error.file);
+  if (file.isRelative())
+    file = QFileInfo(getProjectDir(), error.file);
+  const QString path = file.canonicalFilePath();
+  if (path.isEmpty())
+    return nullptr;
+  DOMDocument *holder = nullptr;
+  if (path == QFileInfo(getProjectFilePath()).canonicalFilePath())
+    holder = doc;
+  for (FileItemData *f : getFiles())
+    if (!holder && f->getFileInfo().canonicalFilePath() == path)
+      holder = f->getXMLDocument();
+  if (!holder)
+    return nullptr;
+  try {
+    DOMNode *n = Plexary::wrapDocument(holder)->evalRootXPathExpression(error.xpath.toStdString());
+    if (n && n->getNodeType() == DOMNode::ATTRIBUTE_NODE)
+      return static_cast<DOMAttr *>(n)->getOwnerElement();
+    return n && n->getNodeType() == DOMNode::ELEMENT_NODE ? static_cast<DOMElement *>(n) : nullptr;
+  } catch (...) {
+    // A location the editor's documents no longer have (edited since the run) marks nothing.
+    return nullptr;
+  }
+}
+
+bool MainWindow::markRunErrors(PropertyDialog *dialog, EmbedItemData *item) {
+  auto *d = dynamic_cast<EmbedItemPropertyDialog *>(dialog);
+  if (!d)
+    return false;
+  if (item->getXMLElement())
+    for (const RunError &error : runErrors)
+      if (DOMElement *e = locate(error); e && within(e, item->getXMLElement())) {
+        d->markRunError(e, error.message);
+        return true;
+      }
+  d->showRunError(QString(), nullptr);
+  return false;
+}
+
+void MainWindow::takeRunReport() {
+  const QString output = echoView->getOutputText();
+  if (const int size = reportedStateSize(output); size >= 0)
+    stateSize = size;
+  runErrors = locatedErrors(output);
+  EmbedItemData *closed = lastClosedItem;
+  lastClosedItem = nullptr;
+  if (auto *open = dynamic_cast<EmbedItemPropertyDialog *>(getOpenEditor())) {
+    markRunErrors(open, open->getItem());
+    return;
+  }
+  if (!closed || runErrors.empty() || getOpenEditor())
+    return;
+  const QModelIndex row = rowOf(elementModel, closed);
+  if (!row.isValid() || !closed->getXMLElement())
+    return;
+  const bool refused = std::any_of(runErrors.begin(), runErrors.end(), [this, closed](const RunError &error) {
+    const DOMElement *e = locate(error);
+    return e && within(e, closed->getXMLElement());
+  });
+  if (!refused)
+    return;
+  // The dialog comes back with the refused row marked and the runner's reason.
+  elementView->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+  openElementEditor(true);
 }
 
 void MainWindow::openParameterEditor(bool config) {

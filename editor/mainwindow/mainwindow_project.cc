@@ -122,6 +122,10 @@ void MainWindow::resetForProject() {
   setParameterClipboard(nullptr, false);
   setWindowModified(false);
   enableResultActions(false);
+  // What the last run told (the state's size, its refusals) was of the model that goes.
+  stateSize = -1;
+  runErrors.clear();
+  lastClosedItem = nullptr;
   // The user let the changes go (or saved them): their recovery goes too.
   discardRecovery();
 }

@@ -392,6 +392,8 @@ void MainWindow::processFinished(int exitCode, QProcess::ExitStatus exitStatus) 
   removeFMUInput();
   if (runKind == RunKind::fmu)
     updateStatus(); // its last errors
+  else
+    takeRunReport();
   const RunKind kind = runKind;
   runKind = RunKind::none;
   const bool success = exitStatus == QProcess::NormalExit && exitCode == 0;

@@ -34,6 +34,9 @@ class FakeMainWindow : public MainWindowInterface {
     QString getProjectFilePath() const override { return projectFile; }
     QDir getProjectDir() const override;
     void setProjectModified(bool m) override { modified = m; }
+    int getStateSize() const override { return stateSize; }
+    //! What getStateSize reports (as a window would after a preview).
+    int stateSize = -1;
     QStatusBar *getStatusBar() override;
     QTreeView *getElementView() override;
     QTreeView *getParameterView() override;

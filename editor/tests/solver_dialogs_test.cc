@@ -222,6 +222,47 @@ TEST_F(SolverDialogTest, RoundTrips) {
 }
 
 // The dialog's comment, written first, goes back where the file had it.
+// Defining the initial state at its start value gives one entry per state of the model, as
+// the last run told the window; while no run told it the row stays undefined and says why. A
+// vector the file gave keeps its entries.
+TEST_F(SolverDialogTest, TheInitialStateIsDefinedAtTheModelsSize) {
+  struct Case {
+    const char *what;
+    int stateSize;
+    std::string content;
+    bool defined;
+    std::vector<std::string> entries;
+  } cases[] = {
+    {"size unknown", -1, "", false, {}},
+    {"one state", 1, "", true, {"0"}},
+    {"four states", 4, "", true, {"0", "0", "0", "0"}},
+    {"a vector read", 4,
+     "<initialState><pv:xmlVector><pv:ele>1</pv:ele><pv:ele>2</pv:ele></pv:xmlVector></initialState>", true,
+     {"1", "2"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    window.stateSize = c.stateSize;
+    solver("DOPRI5Integrator", "<startTime>0</startTime><endTime>1</endTime><plotStepSize>0.1</plotStepSize>" + c.content);
+    open();
+    ExtWidget *state = row("Initial state");
+    if (state->isActive())
+      click(state); // as the user takes a vector back and defines it again
+    click(state);
+    auto *note = dynamic_cast<IntegratorPropertyDialog &>(*dialog).getInitialStateNote();
+    EXPECT_EQ(state->isActive(), c.defined);
+    EXPECT_EQ(!note->isHidden(), !c.defined);
+    ok();
+    const DOMElement *written = child(element(), "initialState");
+    ASSERT_EQ(written != nullptr, c.defined);
+    std::vector<std::string> entries;
+    if (written)
+      for (const DOMElement *e = written->getFirstElementChild()->getFirstElementChild(); e; e = e->getNextElementSibling())
+        entries.push_back(text(e));
+    EXPECT_EQ(entries, c.entries);
+  }
+}
+
 TEST_F(SolverDialogTest, ACommentAnywhereStaysWhereItStood) {
   solver("DOPRI5Integrator", "<startTime unit='s'>0</startTime><!-- fast --><endTime unit='s'>1</endTime>"
                              "<plotStepSize unit='s'>1e-2</plotStepSize>");
@@ -236,6 +277,8 @@ TEST_F(SolverDialogTest, ACommentAnywhereStaysWhereItStood) {
 // Every dialog with every row defined: the elements in the order the runner reads them, the
 // words as literals, and a schema-valid element.
 TEST_F(SolverDialogTest, EveryDialogWithEveryRowDefined) {
+  // A model of one state, as a preview told: the initial state's row is defined at one entry.
+  window.stateSize = 1;
   const std::vector<std::string> base{"startTime", "endTime", "plotStepSize", "initialState", "maximumPlotRows"};
   std::vector<std::string> root = base;
   for (const char *n : {"toleranceForPositionConstraints", "toleranceForVelocityConstraints", "rootFindingAccuracy",
@@ -547,10 +590,13 @@ TEST_F(SolverDialogRunTest, AnUnchangedAnalyzerGivesTheSameAnalysis) {
 namespace jorvakgui_test {
 
 // Every integrator dialog with every row ticked at its start value, as the user leaves it, is
-// read by the runner: the falling body with that integrator initialises without a refusal.
+// read by the runner: the falling body with that integrator initialises without a refusal. The
+// initial state, written entry by entry, has one entry per state of the model (two), as a
+// preview told the window.
 TEST_F(SolverDialogRunTest, EveryIntegratorDialogAtItsDefaultsIsReadByTheRunner) {
   // The falling body's own evaluator: the runner reads the texts as they stand.
   useEvaluator("xmlflat");
+  window.stateSize = 2;
   const std::string body = jorvak_test::readFile(std::string(JORVAK_EXAMPLE_MODELS) + "/falling_body.jorvak.xml");
   const size_t from = body.find("<DOPRI5Integrator"), to = body.find("</DOPRI5Integrator>");
   ASSERT_NE(from, std::string::npos);
@@ -570,11 +616,9 @@ TEST_F(SolverDialogRunTest, EveryIntegratorDialogAtItsDefaultsIsReadByTheRunner)
       if (r->isCheckable() && !r->isActive())
         click(r);
     ok();
-    // The initial state's row writes a one-entry vector in the preprocessor's vector form,
-    // which only the preprocessor flattens and which the falling body's two states do not fit.
-    DOMElement *state = const_cast<DOMElement *>(child(element(), "initialState"));
+    const DOMElement *state = child(element(), "initialState");
     ASSERT_TRUE(state);
-    element()->removeChild(state)->release();
+    EXPECT_EQ(childNames(state->getFirstElementChild()), (std::vector<std::string>{"ele", "ele"}));
     const std::string written = serialize(element());
     const std::string model = dir / (std::string(tag) + ".jorvak.xml");
     jorvak_test::writeFile(model, body.substr(0, from) + written + body.substr(end));

@@ -660,9 +660,9 @@ for name in names:
   }
 }
 
-// What a flat file cannot convert is refused at its line: a unit of a value in element form by
-// jorvakflatxml (jorvakxml preprocesses that form), a conversion that needs an interpreter and a
-// unit of a text by both runners.
+// What a flat file cannot convert is refused at its line: a conversion that needs an interpreter
+// and a unit of a text by both runners. A vector written entry by entry with a unit both runners
+// convert, as the preprocessor does.
 TEST_F(Plexarypp, FlatFileUnitsRefused) {
   const string flat = project("xmlflat", body("B", "[0]", "1", "[0.01,0,0;0,0.01,0;0,0,0.01]"));
   const string needsInterpreter = "cannot be evaluated without an interpreter";
@@ -671,9 +671,7 @@ TEST_F(Plexarypp, FlatFileUnitsRefused) {
   } cases[] = {
     {"<generalizedInitialVelocity>[0]</generalizedInitialVelocity>",
      R"(<generalizedInitialVelocity unit="km"><pv:xmlVector><pv:ele>2</pv:ele></pv:xmlVector></generalizedInitialVelocity>)",
-     "The unit 'km' of the element form of {http://www.jorvak.org/Jorvak}generalizedInitialVelocity is not "
-     "converted in a flat file: write the value as text in SI units, or run the project with jorvakxml",
-     ""},
+     "", ""},
     {"<mass>1</mass>", R"x(<mass convertUnit="exp(value)">1</mass>)x",
      "The unit conversion 'exp(value)' " + needsInterpreter + " (unexpected 'e' at character 1)",
      "The unit conversion 'exp(value)' " + needsInterpreter + " (unexpected 'e' at character 1)"},

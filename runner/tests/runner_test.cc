@@ -448,6 +448,44 @@ TEST_F(Runner, LocatedErrorsNameTheLineOfTheNodeAtFault) {
   }
 }
 
+// Vectors and matrices written entry by entry (as the editor writes them, units included) run
+// as their texts do, bit for bit; an entry that is no number is refused at its own line.
+TEST_F(Runner, EntryFormsRunAsTheirTexts) {
+  const vector<pair<string, string>> entryForms{
+    {"<generalizedInitialVelocity>[1]</generalizedInitialVelocity>",
+     "<generalizedInitialVelocity unit=\"mm/s\"><pv:xmlVector><pv:ele>1000</pv:ele></pv:xmlVector>"
+     "</generalizedInitialVelocity>"},
+    {"<inertiaTensor>[0.01,0,0;0,0.01,0;0,0,0.01]</inertiaTensor>",
+     "<inertiaTensor><pv:xmlMatrix><pv:row><pv:ele>0.01</pv:ele><pv:ele>0</pv:ele><pv:ele>0</pv:ele></pv:row>"
+     "<pv:row><pv:ele>0</pv:ele><pv:ele>0.01</pv:ele><pv:ele>0</pv:ele></pv:row>"
+     "<pv:row><pv:ele>0</pv:ele><pv:ele>0</pv:ele><pv:ele>0.01</pv:ele></pv:row></pv:xmlMatrix></inertiaTensor>"},
+    {"<plotStepSize>0.01</plotStepSize>",
+     "<plotStepSize>0.01</plotStepSize>\n<initialState><pv:xmlVector><pv:ele>0</pv:ele>"
+     "<pv:ele>1</pv:ele></pv:xmlVector></initialState>"},
+  };
+  RunResult r = runner({model("falling_body")});
+  ASSERT_EQ(r.status, 0) << r.output;
+  ASSERT_EQ(rename("FallingBody.jvkh5", "text.jvkh5"), 0);
+  r = runner({variant("falling_body", entryForms)});
+  ASSERT_EQ(r.status, 0) << r.output;
+  python(R"py(
+import h5py, numpy as np
+a, b = h5py.File("text.jvkh5", "r"), h5py.File("FallingBody.jvkh5", "r")
+names = []
+a.visititems(lambda name, node: names.append(name) if isinstance(node, h5py.Dataset) else None)
+assert names
+for name in names:
+    assert np.array_equal(a[name][()], b[name][()]), name
+)py");
+
+  const string bad = variant("falling_body", {{"<generalizedInitialVelocity>[1]</generalizedInitialVelocity>",
+                                               "<generalizedInitialVelocity><pv:xmlVector>\n<pv:ele>abc</pv:ele>"
+                                               "</pv:xmlVector></generalizedInitialVelocity>"}});
+  r = runner({"--donotintegrate", bad}, {{"PLEXARY_ERROROUTPUT", "GCCNONE"}});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find(bad + ":15: "), string::npos) << r.output;
+}
+
 TEST_F(Runner, NoEvaluatorElementIsDeprecatedOnly) {
   RunResult r = runner({variant("falling_body", {{"<pv:evaluator>xmlflat</pv:evaluator>", ""}})});
   EXPECT_EQ(r.status, 0) << r.output;

@@ -5,6 +5,10 @@
 #include "editor/widgets/choice_widget.h"
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/values/value_factories.h"
+#include "editor/core/main_window_interface.h"
+#include "editor/widgets/values/vector_widgets.h"
+#include <stdexcept>
+#include <QLabel>
 #include <QTabWidget>
 
 using namespace xercesc;
@@ -115,9 +119,37 @@ IntegratorPropertyDialog::IntegratorPropertyDialog(Solver *solver) : SolverPrope
   addRow("General", timeScalar("Start time", JORVAK % "startTime", "0", false));
   addRow("General", timeScalar("End time", JORVAK % "endTime", "1", false));
   addRow("General", timeScalar("Plot step size", JORVAK % "plotStepSize", "1e-2", false));
-  addRow("Initial conditions", vector("Initial state", JORVAK % "initialState", "0"));
+  ExtWidget *state = addRow("Initial conditions", vector("Initial state", JORVAK % "initialState", "0"));
+  initialStateNote = new QLabel("The size of the model's state is not known yet: a preview or a run tells it. Until "
+                                "then the model's own initial values are used.");
+  initialStateNote->setObjectName("initialStateNote");
+  initialStateNote->setWordWrap(true);
+  initialStateNote->hide();
+  addToTab("Initial conditions", initialStateNote);
+  connect(state, &ExtWidget::clicked, this, [this, state](bool defined) { fitInitialState(state, defined); });
   // The runner's bound on the plot rows: kept through the dialog like every setting it reads.
   addRow("General", plainScalar("Maximum plot rows", JORVAK % "maximumPlotRows", "1e8"));
+}
+
+void IntegratorPropertyDialog::fitInitialState(ExtWidget *row, bool defined) {
+  initialStateNote->hide();
+  if (!defined)
+    return;
+  // Only the vector at its start value: a vector or an expression the user gave stays his.
+  VecSizeVarWidget *vec = nullptr;
+  try {
+    vec = row->getFirstWidget<VecSizeVarWidget>();
+  } catch (const std::runtime_error &) {
+    return;
+  }
+  if (vec->getVec() != std::vector<QString>{"0"})
+    return;
+  const int size = mw ? mw->getStateSize() : -1;
+  if (size < 0) {
+    row->setActive(false);
+    initialStateNote->show();
+  } else if (size > 1)
+    vec->setVec(std::vector<QString>(static_cast<std::size_t>(size), "0"));
 }
 
 RootFindingIntegratorPropertyDialog::RootFindingIntegratorPropertyDialog(Solver *solver)

@@ -54,6 +54,16 @@ class JORVAKGUI_EXPORT IntegratorPropertyDialog : public SolverPropertyDialog {
     Q_OBJECT
   public:
     explicit IntegratorPropertyDialog(Solver *solver);
+    //! Shown while the initial state's row cannot be defined at the model's size.
+    QLabel *getInitialStateNote() const { return initialStateNote; }
+
+  private:
+    //! A row defined at its default (one entry) gets one entry per state of the model, which
+    //! the runner requires; while the window knows no size the row stays undefined, and the
+    //! note says why.
+    void fitInitialState(ExtWidget *row, bool defined);
+
+    QLabel *initialStateNote;
 };
 
 class JORVAKGUI_EXPORT RootFindingIntegratorPropertyDialog : public IntegratorPropertyDialog {

@@ -1,0 +1,301 @@
+// The property dialogs through the main window on the shipped projects: an unchanged OK on
+// every row, the integrator dialogs written into a flat project the runner reads, a value the
+// runner refuses marked where it was typed, and a paste beside a namesake.
+#include "editor/core/element.h"
+#include "editor/core/file_item_data.h"
+#include "editor/core/kinds.h"
+#include "editor/core/namespaces.h"
+#include "editor/core/object_factory.h"
+#include "editor/core/project.h"
+#include "editor/core/solver.h"
+#include "editor/dialogs/property_dialog.h"
+#include "editor/dialogs/solvers/solver_property_dialog.h"
+#include "editor/mainwindow/mainwindow.h"
+#include "editor/trees/element_tree_model.h"
+#include "editor/widgets/ext_widget.h"
+#include "editor/tests/window_helpers.h"
+#include "testsupport/child_process.h"
+#include "testsupport/temp_directory.h"
+#include "xmlhelper/dom.h"
+#include <map>
+#include <ostream>
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QTreeView>
+
+namespace bfs = boost::filesystem;
+using MainWindow = window_test::OpenedWindow;
+using namespace window_test;
+
+namespace {
+
+// Every file of the folder, by name, as bytes.
+std::map<std::string, std::string> filesOf(const bfs::path &folder) {
+  std::map<std::string, std::string> files;
+  for (const auto &e : bfs::directory_iterator(folder))
+    if (bfs::is_regular_file(e.path()) && e.path().filename().string()[0] != '.')
+      files[e.path().filename().string()] = slurp(e.path());
+  return files;
+}
+
+// The rows below `parent`, depth first.
+void collectRows(const QAbstractItemModel *m, const QModelIndex &parent, std::vector<QPersistentModelIndex> &rows) {
+  for (int r = 0; r < m->rowCount(parent); ++r) {
+    const QModelIndex i = m->index(r, 0, parent);
+    rows.emplace_back(i);
+    collectRows(m, i, rows);
+  }
+}
+
+// The path of a row by its names, for the messages.
+std::string pathOf(const QModelIndex &row) {
+  std::string path;
+  for (QModelIndex i = row; i.isValid(); i = i.parent())
+    path = "/" + i.data().toString().toStdString() + path;
+  return path;
+}
+
+// Clicks a row's header, as the user defines or removes a property.
+void click(JorvakGUI::ExtWidget *row) { QTest::mouseClick(row->layout()->itemAt(0)->widget(), Qt::LeftButton); }
+
+void ok(JorvakGUI::PropertyDialog *d) {
+  d->getButtonBox()->button(QDialogButtonBox::Ok)->click();
+  QApplication::processEvents();
+}
+
+JorvakGUI::ExtWidget *rowWriting(const JorvakGUI::PropertyDialog *d, const Plexary::FQN &xml) {
+  for (JorvakGUI::ExtWidget *r : d->findChildren<JorvakGUI::ExtWidget *>())
+    if (r->getXMLName() == xml)
+      return r;
+  return nullptr;
+}
+
+// A shipped project: its folder and its main file.
+struct Shipped {
+    const char *name;
+    bool model; // a flat model of examples/models (else a folder of examples/projects)
+};
+
+std::string shippedName(const testing::TestParamInfo<Shipped> &info) { return info.param.name; }
+void PrintTo(const Shipped &s, std::ostream *os) { *os << s.name; }
+
+std::vector<Shipped> shippedProjects() {
+  std::vector<Shipped> all;
+  static std::vector<std::string> names;
+  names.clear();
+  for (const auto &e : bfs::directory_iterator(JORVAK_EXAMPLE_MODELS)) {
+    const std::string f = e.path().filename().string();
+    const std::string suffix = ".jorvak.xml";
+    if (f.size() > suffix.size() && f.compare(f.size() - suffix.size(), suffix.size(), suffix) == 0)
+      names.push_back(f.substr(0, f.size() - suffix.size()));
+  }
+  const std::size_t models = names.size();
+  for (const auto &e : bfs::directory_iterator(JORVAK_EXAMPLE_PROJECTS))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.begin() + static_cast<long>(models));
+  for (std::size_t i = 0; i < names.size(); ++i)
+    all.push_back({names[i].c_str(), i < models});
+  return all;
+}
+
+class EveryRow : public InTestDirectory, public testing::WithParamInterface<Shipped> {
+  protected:
+    //! The project copied into the test directory; its main file.
+    bfs::path copy() {
+      const bfs::path folder = bfs::path(dir.path()) / "project";
+      if (GetParam().model) {
+        copyDirectory(JORVAK_EXAMPLE_MODELS, folder);
+        // Only the model and what it reads: the others are no part of this project.
+        return folder / (std::string(GetParam().name) + ".jorvak.xml");
+      }
+      copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / GetParam().name, folder);
+      return folder / (std::string(GetParam().name) + ".jvkx");
+    }
+};
+
+}
+
+// OK on the dialog of every row, unchanged, writes nothing and ends nothing: built-in frames
+// (a system's "I", a body's "C") have no element of their own and keep their owner's as it was.
+TEST_P(EveryRow, AnUnchangedOKKeepsTheFilesAndTheWindow) {
+  const bfs::path file = copy();
+  const auto before = filesOf(file.parent_path());
+  MainWindow w(QStringList{QString::fromStdString(file.string())});
+  waitIdle(w);
+  ASSERT_TRUE(w.getProject());
+  std::vector<QPersistentModelIndex> rows;
+  collectRows(w.getElementModel(), QModelIndex(), rows);
+  int opened = 0, builtIn = 0;
+  for (const QPersistentModelIndex &row : rows) {
+    ASSERT_TRUE(row.isValid());
+    SCOPED_TRACE(pathOf(row));
+    if (dynamic_cast<JorvakGUI::InternalFrame *>(w.getElementModel()->getItem(row)->getItemData()))
+      ++builtIn;
+    w.getElementView()->setCurrentIndex(row);
+    w.openElementEditor(true);
+    auto *d = dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+    if (!d)
+      continue;
+    ++opened;
+    ok(d);
+    EXPECT_FALSE(w.getOpenEditor());
+  }
+  EXPECT_GT(opened, 3);
+  EXPECT_GT(builtIn, 0) << "the system's frame I at least";
+  EXPECT_FALSE(w.isWindowModified());
+  ASSERT_TRUE(w.saveProject());
+  EXPECT_EQ(filesOf(file.parent_path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, EveryRow, testing::ValuesIn(shippedProjects()), shippedName);
+
+namespace {
+
+class FlatProject : public InTestDirectory {
+  protected:
+    void SetUp() override {
+      InTestDirectory::SetUp();
+      copyDirectory(JORVAK_EXAMPLE_MODELS, bfs::path(dir.path()) / "models");
+    }
+    bfs::path model(const std::string &name) const {
+      return bfs::path(dir.path()) / "models" / (name + ".jorvak.xml");
+    }
+    //! The runner on the file, in a folder of its own: its status and output.
+    jorvak_test::RunResult readByTheRunner(const bfs::path &file, const std::string &folder) const {
+      const bfs::path run = bfs::path(dir.path()) / folder;
+      bfs::create_directories(run);
+      return jorvak_test::run("/bin/sh", {"-c", "cd \"$1\" && \"$2\" --donotintegrate \"$3\"", "sh", run.string(),
+                                          JORVAK_FLATXML_PROGRAM, file.string()});
+    }
+};
+
+// The integrators of the kernel's vocabulary, new.
+std::vector<JorvakGUI::Solver *> newIntegrators() {
+  std::vector<JorvakGUI::Solver *> all;
+  for (const auto *funcs : JorvakGUI::ObjectFactory::getInstance()->getAllTypesForContainer<JorvakGUI::Solver>()) {
+    const Plexary::FQN type = funcs->getXMLType();
+    if (type.first != Plexary::jorvakURI || type.second.find("Unknown") == 0 || type.second == "LinearSystemAnalyzer")
+      continue;
+    if (auto *s = dynamic_cast<JorvakGUI::Solver *>(funcs->allocate(nullptr, nullptr)))
+      all.push_back(s);
+  }
+  return all;
+}
+
+}
+
+// Each integrator chosen in a flat project, every row of its dialog defined at its start value,
+// saved: the runner reads the file. The initial state has the size the preview reported.
+TEST_F(FlatProject, EveryIntegratorDialogSavedIsReadByTheRunner) {
+  const bfs::path file = model("slider_crank");
+  MainWindow w(QStringList{QString::fromStdString(file.string())});
+  waitIdle(w);
+  ASSERT_TRUE(w.getProject());
+  w.refresh();
+  waitIdle(w);
+  ASSERT_GT(w.getStateSize(), 1);
+  const std::vector<JorvakGUI::Solver *> integrators = newIntegrators();
+  ASSERT_GE(integrators.size(), 20u);
+  for (JorvakGUI::Solver *s : integrators) {
+    const std::string type = s->getXMLType().second;
+    SCOPED_TRACE(type);
+    w.selectSolver(s);
+    auto *d = dynamic_cast<JorvakGUI::SolverPropertyDialog *>(w.getOpenEditor());
+    ASSERT_TRUE(d);
+    for (JorvakGUI::ExtWidget *r : d->getRows())
+      if (r->isCheckable() && !r->isActive())
+        click(r);
+    ASSERT_TRUE(d->getRow("Initial state")->isActive());
+    ok(d);
+    ASSERT_FALSE(w.getOpenEditor());
+    ASSERT_TRUE(w.saveProject());
+    const std::string text = slurp(file);
+    EXPECT_NE(text.find("<initialState>"), std::string::npos);
+    EXPECT_NE(text.find("xmlVector"), std::string::npos) << "the initial state is written entry by entry";
+    const jorvak_test::RunResult r = readByTheRunner(file, type);
+    EXPECT_EQ(r.status, 0) << r.output;
+  }
+}
+
+// A value the runner refuses: after OK the preview's located refusal brings the dialog back with
+// the row that wrote it marked and the runner's reason; after Apply the open dialog is marked,
+// and a value the runner takes clears the mark. A copy pasted beside its namesake takes a free
+// name, and the preview runs.
+TEST_F(FlatProject, ARefusedValueIsMarkedAtItsRowAndAPasteTakesAFreeName) {
+  QSettings().setValue("mainwindow/options/autorefresh", true);
+  MainWindow w(QStringList{QString::fromStdString(model("pendulum").string())});
+  waitIdle(w);
+  ASSERT_TRUE(w.getProject());
+  const JorvakGUI::ElementTreeModel *m = w.getElementModel();
+  const QModelIndex system = child(m, m->index(0, 0), "Pendulum");
+  const QModelIndex objects = child(m, system, "objects");
+  const QModelIndex rod = child(m, objects, "Rod");
+  ASSERT_TRUE(rod.isValid());
+  auto setMass = [&w](const QString &value) {
+    auto *d = dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+    EXPECT_TRUE(d);
+    JorvakGUI::ExtWidget *mass = d ? rowWriting(d, JorvakGUI::JORVAK % "mass") : nullptr;
+    EXPECT_TRUE(mass);
+    auto *field = mass ? mass->findChild<QLineEdit *>() : nullptr;
+    EXPECT_TRUE(field);
+    if (field)
+      field->setText(value);
+    return d;
+  };
+
+  struct Step {
+      const char *what, *mass;
+      bool apply, refused;
+  } steps[] = {
+    {"OK on a negative mass", "-5", false, true},
+    {"Apply on a negative mass", "-3", true, true},
+    {"Apply on a mass the runner takes", "2", true, false},
+  };
+  w.getElementView()->setCurrentIndex(rod);
+  w.openElementEditor(true);
+  for (const Step &s : steps) {
+    SCOPED_TRACE(s.what);
+    JorvakGUI::PropertyDialog *d = setMass(s.mass);
+    ASSERT_TRUE(d);
+    if (s.apply)
+      d->getButtonBox()->button(QDialogButtonBox::Apply)->click();
+    else
+      ok(d);
+    QApplication::processEvents();
+    waitIdle(w);
+    auto *shown = dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+    ASSERT_TRUE(shown) << "the dialog is open after the preview";
+    if (!s.refused) {
+      EXPECT_EQ(shown->getRunError(), "");
+      EXPECT_FALSE(shown->getRunErrorRow());
+      continue;
+    }
+    EXPECT_NE(shown->getRunError(), "");
+    EXPECT_NE(shown->getRunError().indexOf(s.mass), -1) << shown->getRunError().toStdString();
+    ASSERT_TRUE(shown->getRunErrorRow());
+    EXPECT_EQ(shown->getRunErrorRow(), rowWriting(shown, JorvakGUI::JORVAK % "mass"));
+    EXPECT_NE(shown->getRunErrorRow()->findChild<QLineEdit *>()->styleSheet(), "");
+  }
+  ok(dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor()));
+  waitIdle(w);
+  ASSERT_FALSE(w.getOpenEditor());
+
+  // Copy Rod and paste it into the objects twice.
+  auto *rodItem = dynamic_cast<JorvakGUI::Element *>(m->getItem(child(m, objects, "Rod"))->getItemData());
+  ASSERT_TRUE(rodItem);
+  JorvakGUI::Element *parent = rodItem->getParent();
+  w.getElementView()->setCurrentIndex(child(m, objects, "Rod"));
+  w.copyElement(false);
+  for (int i = 0; i < 2; ++i)
+    w.createElement(JorvakGUI::ElementKind::object, w.pasteElement(parent, w.getElementClipboard()), parent, true);
+  EXPECT_EQ(rowNames(m, objects), (QStringList{"Rod", "Rod1", "Rod2"}));
+  w.refresh();
+  waitIdle(w);
+  EXPECT_TRUE(w.getRunErrors().empty()) << w.getRunErrors().front().message.toStdString();
+}
