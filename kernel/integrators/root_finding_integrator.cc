@@ -114,6 +114,15 @@ void RootFindingIntegrator::plotGridRow(double stepSize) {
   nextPlotTime = plotTimeAfter(nextPlotTime, gridTime, gridRounding(gridTime));
 }
 
+void RootFindingIntegrator::plotRowsAt(double t) {
+  while (t >= nextPlotTime - gridRounding(nextPlotTime) && nextPlotTime <= plotGridLimit) {
+    system->setTime(nextPlotTime);
+    plotGridRow(0);
+  }
+  system->setTime(t);
+  system->resetUpToDate();
+}
+
 bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y, const DenseOutput &dense) {
   DynamicSystemSolver &s = *system;
   double stateTime = -1, rootTime = t;

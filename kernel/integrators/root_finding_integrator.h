@@ -61,6 +61,9 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // and marked for update, just before the system plots it: a wrapper whose code integrates
   // more than the state (constraint forces) sets it here.
   virtual void beforeGridRow(double t) { (void)t; }
+  // The grid rows due at t (within rounding of it) from the system as it is at t, which it
+  // is left at: for a run that reaches t without a step of the code.
+  void plotRowsAt(double t);
 
   // Called right after the system's shift at an event, before anything else sees it: a
   // wrapper whose unknowns follow the constraints recounts them here.
