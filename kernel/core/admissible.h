@@ -61,6 +61,20 @@ JORVAK_EXPORT void requireOrdered(const xercesc::DOMElement *lowerElement, doubl
 //! The short text of a number as the messages above write it (15 significant digits).
 JORVAK_EXPORT std::string admissibleText(double value);
 
+//! The same rules for a setting made in code, which has no element to locate: each gives the text
+//! the check of a value read from XML gives, with the setting's name ("plotStepSize must be > 0,
+//! not 0"), or an empty text when the value is admissible, for the caller to raise with its own
+//! location (an integrator's path).
+JORVAK_EXPORT std::string settingAtLeast(const std::string &name, double value, double lower);
+JORVAK_EXPORT std::string settingAbove(const std::string &name, double value, double lower);
+JORVAK_EXPORT std::string settingWithin(const std::string &name, double value, double lower, double upper);
+JORVAK_EXPORT std::string settingFinite(const std::string &name, double value);
+JORVAK_EXPORT std::string settingIntegerWithin(const std::string &name, long value, long lower, long upper);
+JORVAK_EXPORT std::string settingIntegerAtMost(const std::string &name, long value, long upper);
+//! "startTime (2) must not be greater than endTime (1)", as requireOrdered.
+JORVAK_EXPORT std::string settingOrdered(const std::string &lowerName, double lower, const std::string &upperName,
+                                         double upper);
+
 } // namespace Jorvak
 
 #endif

@@ -89,15 +89,14 @@ void RKSuiteIntegrator::integrate() {
 // RKSUITE ends the process on a setting it refuses: every such setting is refused here
 // first, with the integrator's location.
 void RKSuiteIntegrator::checkOptions() {
-  const double smallest = rksuite::smallestTolerance(), largest = rksuite::largestTolerance();
-  if (!(rTol >= smallest && rTol <= largest))
-    throwError(std::string(where) + "relativeToleranceScalar must lie between " + numberText(smallest) + " and " +
-               numberText(largest) + ", not " + numberText(rTol));
-  for (int i = 0; i < thres.size(); ++i)
-    if (!(thres.e(i) >= rksuite::smallestThreshold()) || !std::isfinite(thres.e(i)))
-      throwError(std::string(where) + "threshold(" + std::to_string(i + 1) + ") must be finite and at least " +
-                 numberText(rksuite::smallestThreshold()) + ", not " + numberText(thres.e(i)));
-  if (!std::isfinite(dt0)) throwError(std::string(where) + "initialStepsize must be finite, not " + numberText(dt0));
+  refuseFirstFailure(where, {settingWithin("relativeToleranceScalar", rTol, rksuite::smallestTolerance(),
+                                           rksuite::largestTolerance())});
+  for (int i = 0; i < thres.size(); ++i) {
+    const std::string name = "threshold entry " + std::to_string(i + 1);
+    refuseFirstFailure(where, {settingAtLeast(name, thres.e(i), rksuite::smallestThreshold()),
+                               settingFinite(name, thres.e(i))});
+  }
+  refuseFirstFailure(where, {settingFinite("initialStepsize", dt0)});
 }
 
 void RKSuiteIntegrator::preIntegrate() {

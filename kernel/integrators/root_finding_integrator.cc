@@ -52,7 +52,7 @@ void RootFindingIntegrator::checkSettings() const {
   Integrator::checkSettings();
   // Read from XML it is checked at its line; a negative one set in code would never end the
   // bisection.
-  if (!(rootFindingAccuracy >= 0)) throwError("rootFindingAccuracy must be ≥ 0, not " + admissibleText(rootFindingAccuracy));
+  refuseFirstFailure("", {settingAtLeast("rootFindingAccuracy", rootFindingAccuracy, 0)});
 }
 
 bool RootFindingIntegrator::signChangedWRTsvLast(const talvix::Vec &sv) const {

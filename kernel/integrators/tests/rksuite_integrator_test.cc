@@ -152,13 +152,13 @@ TEST_F(RKSuiteIntegratorTest, RefusalsBeforeAnyRow) {
     {[](RKSuiteIntegrator &i) { i.setThreshold(talvix::Vec({1e-6, 1e-6})); }, "size of thres does not match, must be 3"},
     {[](RKSuiteIntegrator &i) { i.setInitialState(talvix::Vec({1, 2})); }, "size of z0 does not match, must be 3"},
     {[](RKSuiteIntegrator &i) { i.setRelativeTolerance(0.0100001); },
-     "relativeToleranceScalar must lie between 1.11e-15 and 0.01, not 0.0100001"},
+     "relativeToleranceScalar must lie in [1.11e-15, 0.01], not 0.0100001"},
     {[](RKSuiteIntegrator &i) { i.setRelativeTolerance(1e-16); },
-     "relativeToleranceScalar must lie between 1.11e-15 and 0.01, not 1e-16"},
+     "relativeToleranceScalar must lie in [1.11e-15, 0.01], not 1e-16"},
     {[](RKSuiteIntegrator &i) { i.setRelativeTolerance(NAN); },
-     "relativeToleranceScalar must lie between 1.11e-15 and 0.01, not nan"},
+     "relativeToleranceScalar must lie in [1.11e-15, 0.01], not nan"},
     {[](RKSuiteIntegrator &i) { i.setThreshold(talvix::Vec({1e-6, 1e-160, 1e-6})); },
-     "threshold(2) must be finite and at least 1.493318452306808e-154, not 1e-160"},
+     "threshold entry 2 must be ≥ 1.49331845230681e-154, not 1e-160"},
     {[](RKSuiteIntegrator &i) { i.setInitialStepSize(INFINITY); }, "initialStepsize must be finite, not inf"},
   };
   for (const Case &c : cases) {
