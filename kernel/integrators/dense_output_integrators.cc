@@ -120,6 +120,10 @@ void ExplicitDenseOutputIntegrator::fzdot(const int *, const double *t, const do
 void ExplicitDenseOutputIntegrator::stepDone(int *ipar, double told, double t, const double *y,
                                              const DenseOutput &dense, int *irtrn) {
   ExplicitDenseOutputIntegrator *me = self(ipar);
+  if (me->startHandled) {
+    me->startHandled = false;
+    if (told == t) return;
+  }
   if (t > me->pieceEnd) {
     // Either way the code returns: for an event or a projection, or, its step past the stop
     // time handled up to there, with the step it chose next.
@@ -274,7 +278,7 @@ bool ExplicitDenseOutputIntegrator::clipStep(double told, const DenseOutput &den
   Run &r = *run;
   dense(pieceEnd, r.pieceState.data());
   placeSystem(pieceEnd, r.pieceState.data());
-  return acceptedStep(told, pieceEnd, r.pieceState.data(), dense);
+  return acceptedStep(told, pieceEnd, r.pieceState.data(), dense, true);
 }
 
 bool ExplicitDenseOutputIntegrator::finishStepAhead(double tStop, bool &resumes) {
@@ -297,7 +301,7 @@ bool ExplicitDenseOutputIntegrator::finishStepAhead(double tStop, bool &resumes)
   if (r.t > tStop) {
     kept(tStop, r.pieceState.data());
     placeSystem(tStop, r.pieceState.data());
-    interrupt = acceptedStep(from, tStop, r.pieceState.data(), kept);
+    interrupt = acceptedStep(from, tStop, r.pieceState.data(), kept, true);
     if (!interrupt) {
       leaveAhead(tStop);
       return true;
@@ -357,6 +361,9 @@ void ExplicitDenseOutputIntegrator::advance(double tStop, bool piecewise) {
     // Only a code stopped past the last stop time and not restarted since takes up its step
     // control where it left it.
     if (goesOn) resumeAtNextCall(r.call, resumes);
+    // The start of a call that takes up the step control is the end of a step the last
+    // piece has handled: the code's call of the step callback there is no step.
+    startHandled = goesOn && resumes;
     resumes = false;
     int idid;
     {

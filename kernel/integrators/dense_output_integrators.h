@@ -160,6 +160,9 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public RootFindingIntegrator
   double pieceEnd{std::numeric_limits<double>::infinity()};
   // A step was clipped: the code was stopped at the step's end.
   bool clipped{false};
+  // The code was called to take up its step control: its first call of the step callback
+  // (at its start, no step) is one the run has handled.
+  bool startHandled{false};
 };
 
 class JORVAK_EXPORT DOPRI5Integrator : public ExplicitDenseOutputIntegrator {

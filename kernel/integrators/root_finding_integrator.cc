@@ -123,9 +123,10 @@ void RootFindingIntegrator::plotRowsAt(double t) {
   system->resetUpToDate();
 }
 
-bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y, const DenseOutput &dense) {
+bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y, const DenseOutput &dense,
+                                         bool systemAtT) {
   DynamicSystemSolver &s = *system;
-  double stateTime = -1, rootTime = t;
+  double stateTime = systemAtT ? t : -1, rootTime = t;
   bool interrupt = false;
 
   if (s.getsvSize() != 0) {
