@@ -159,7 +159,26 @@ void RKSuiteIntegrator::subIntegrate(double tStop) {
     auto goesOn = [&] {
       return t < tStop - epsroot && tStop - t >= rksuite::minimalStep(method, t, tStop);
     };
-    if (!goesOn()) return;
+    // A slice ends at tStop also where the code cannot step the rest (an event found closer to
+    // it than that): the state there differs from the system's by the gap times its
+    // derivative, up to the square of the gap. The code starts afresh from it.
+    auto endAtStop = [&] {
+      if (!(s.getTime() < tStop)) return;
+      const double gap = tStop - s.getTime();
+      s.resetUpToDate();
+      const talvix::Vec &d = s.evalzd();
+      for (int i = 0; i < zSize; ++i) z.e(i) = s.getState().e(i) + gap * d.e(i);
+      t = tStop;
+      s.setTime(t);
+      for (int i = 0; i < zSize; ++i) s.getState().e(i) = z.e(i);
+      s.resetUpToDate();
+      continuable = false;
+      plotRowsAt(tStop);
+    };
+    if (!goesOn()) {
+      endAtStop();
+      return;
+    }
     if (canContinue())
       rksuite::reset(tStop);
     else {
@@ -196,6 +215,7 @@ void RKSuiteIntegrator::subIntegrate(double tStop) {
       for (int i = 0; i < zSize; ++i) s.getState().e(i) = z.e(i);
       s.resetUpToDate();
     }
+    endAtStop();
   } catch (const rksuite::CatastrophicError &e) {
     release();
     throwCatastrophic(e);

@@ -53,6 +53,25 @@ TEST_F(RKSuiteIntegratorTest, SliceEndsWithTheSystemAtTheStopTime) {
 // preIntegrate, subIntegrate in slices and postIntegrate give the rows of one integrate:
 // the same grid times and, each slice going on with RKSUITE's state (or restarting it after an
 // event), the same states to the tolerance.
+// An event a few nanoseconds before the stop time (closer than the code can step) is handled
+// where it lies, and the slice still ends exactly at its stop time.
+TEST_F(RKSuiteIntegratorTest, SliceEndsAtItsStopTimeWithAnEventJustBefore) {
+  auto s = makeSystem(new jorvak_test::LevelCrossing("L", 0.5));
+  const double point = 0.5 + 5e-9;
+  auto integ = make(s.get(), 1, point);
+  integ->preIntegrate();
+  integ->subIntegrate(point);
+  EXPECT_EQ(s->getTime(), point);
+  ASSERT_EQ(s->shiftTimes.size(), 1u);
+  EXPECT_NEAR(s->shiftTimes[0], 0.5, 1e-9);
+  EXPECT_NEAR(s->getState().e(0), point, 1e-14);
+  integ->subIntegrate(1);
+  EXPECT_EQ(s->getTime(), 1.0);
+  integ->postIntegrate();
+  ASSERT_EQ(s->rows.size(), 3u);
+  EXPECT_EQ(s->rows[1].t, point);
+}
+
 TEST_F(RKSuiteIntegratorTest, SlicesGiveTheRowsOfOneIntegrate) {
   auto whole = ballSystem();
   auto one = make(whole.get(), 1.27, 0.01);
