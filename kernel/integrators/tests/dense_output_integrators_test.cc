@@ -124,29 +124,13 @@ TEST_F(DenseOutputWrapperTest, PiecewiseRunFollowsTheFreeFall) {
 }
 
 // An event a few nanoseconds before a communication point (closer than the codes can step) is
-// handled where it lies, and the piece still ends exactly at the point, its state carried
-// there: the next piece starts from the point, and a row due there is written once.
+// handled where it lies, and the piece still ends exactly at the point.
 TEST_F(DenseOutputWrapperTest, PieceEndsAtItsPointWithAnEventJustBefore) {
   for (const Wrapper &w : wrappers()) {
     SCOPED_TRACE(w.name);
-    // x' = 1 from 0; its stop function changes sign at x = 0.5.
     auto s = makeSystem(new jorvak_test::LevelCrossing("L", 0.5));
     auto integ = make(w, s.get(), 1, 0.5 + 5e-9);
-    integ->preIntegrate();
-    const double point = 0.5 + 5e-9;
-    integ->subIntegrate(point);
-    EXPECT_EQ(s->getTime(), point);
-    ASSERT_EQ(s->shiftTimes.size(), 1u);
-    EXPECT_NEAR(s->shiftTimes[0], 0.5, 1e-9);
-    EXPECT_NEAR(s->getState().e(0), point, 1e-14);
-    integ->subIntegrate(1);
-    EXPECT_EQ(s->getTime(), 1.0);
-    EXPECT_NEAR(s->getState().e(0), 1.0, 1e-12);
-    integ->postIntegrate();
-    // The rows at 0, at the point and at the end.
-    ASSERT_EQ(s->rows.size(), 3u);
-    EXPECT_EQ(s->rows[1].t, point);
-    EXPECT_EQ(s->rows[2].t, 1.0);
+    expectPieceEndsAtItsPointWithAnEventJustBefore(*integ, *s);
   }
 }
 

@@ -57,19 +57,8 @@ TEST_F(RKSuiteIntegratorTest, SliceEndsWithTheSystemAtTheStopTime) {
 // where it lies, and the slice still ends exactly at its stop time.
 TEST_F(RKSuiteIntegratorTest, SliceEndsAtItsStopTimeWithAnEventJustBefore) {
   auto s = makeSystem(new jorvak_test::LevelCrossing("L", 0.5));
-  const double point = 0.5 + 5e-9;
-  auto integ = make(s.get(), 1, point);
-  integ->preIntegrate();
-  integ->subIntegrate(point);
-  EXPECT_EQ(s->getTime(), point);
-  ASSERT_EQ(s->shiftTimes.size(), 1u);
-  EXPECT_NEAR(s->shiftTimes[0], 0.5, 1e-9);
-  EXPECT_NEAR(s->getState().e(0), point, 1e-14);
-  integ->subIntegrate(1);
-  EXPECT_EQ(s->getTime(), 1.0);
-  integ->postIntegrate();
-  ASSERT_EQ(s->rows.size(), 3u);
-  EXPECT_EQ(s->rows[1].t, point);
+  auto integ = make(s.get(), 1, 0.5 + 5e-9);
+  expectPieceEndsAtItsPointWithAnEventJustBefore(*integ, *s);
 }
 
 TEST_F(RKSuiteIntegratorTest, SlicesGiveTheRowsOfOneIntegrate) {
