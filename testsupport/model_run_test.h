@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -78,11 +79,35 @@ class ModelRunTest : public RunDirectoryTest {
     EXPECT_NE(r.output.find(where), std::string::npos) << where << ": " << r.output;
   }
   void check(const std::string &script) const { python(h5pyPrelude + prelude_ + script); }
+  // Copies `source` (a model file) into the run directory under its own name with each text of
+  // `edits` replaced once (each must be there), runs it and gives the run; `text` gets the
+  // copy's text, for the lines of its elements.
+  RunResult runEdited(const std::string &source, const std::vector<std::pair<std::string, std::string>> &edits,
+                      std::string &text) const {
+    text = readFile(source);
+    for (const auto &[from, to] : edits) {
+      const auto at = text.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    const std::string file = source.substr(source.rfind('/') + 1);
+    writeFile(file, text);
+    return runRunner(file);
+  }
 
  private:
   std::string runner_;
   std::string prelude_;
 };
+
+// The line (1-based) of the first place of part in text; 0 when it is not there.
+inline int lineOf(const std::string &text, const std::string &part) {
+  const auto at = text.find(part);
+  if (at == std::string::npos) return 0;
+  int line = 1;
+  for (size_t i = 0; i < at; ++i) line += text[i] == '\n';
+  return line;
+}
 
 // A fixture model with one text replaced (the replacement must take place), which the runner
 // must refuse with `message` located by `where`.

@@ -7,7 +7,8 @@
 //
 // Counters: "steps" of the run, "time_per_step" the run's time per step (seconds).
 //
-// coSimulationSpan: DOPRI5 over 100 s whole and in communication steps of 0.01 s (below).
+// coSimulationSpan: DOPRI5, DOP853, ODEX and RKSUITE over 100 s whole and in communication
+// steps of 0.01 s (below), on the chain swinging and on the chain come to rest.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -23,6 +24,7 @@
 #include "kernel/integrators/published/rk/dop853.h"
 #include "kernel/integrators/published/rk/dopri5.h"
 #include "kernel/integrators/published/rk/odex.h"
+#include "kernel/integrators/rksuite_integrator.h"
 #include "testsupport/kernel_test_objects.h"
 
 namespace {
@@ -42,11 +44,12 @@ class CountingSystem : public Jorvak::DynamicSystemSolver {
   long evaluations{0};
 };
 
-std::unique_ptr<CountingSystem> chainSystem() {
+std::unique_ptr<CountingSystem> chainSystem(double damping = 0.02) {
   // No information or progress lines: only the integration is measured.
   for (auto type : {talvix::Atom::Info, talvix::Atom::Status})
     talvix::Atom::setCurrentMessageStream(type, std::make_shared<bool>(false), std::make_shared<std::ostringstream>());
-  // Five masses in a chain of springs, lightly damped: x = (q, v), q' = v, v' = -K·q - 0.02·v.
+  // Five masses in a chain of springs, lightly damped: x = (q, v), q' = v, v' = -K·q - 0.02·v
+  // (or another damping).
   constexpr int m = n / 2;
   talvix::SqrMat A(n);
   for (int i = 0; i < m; ++i) {
@@ -54,7 +57,7 @@ std::unique_ptr<CountingSystem> chainSystem() {
     A(m + i, i) = -2;
     if (i > 0) A(m + i, i - 1) = 1;
     if (i + 1 < m) A(m + i, i + 1) = 1;
-    A(m + i, m + i) = -0.02;
+    A(m + i, m + i) = -damping;
   }
   talvix::Vec x0(n);
   for (int i = 0; i < m; ++i) x0(i) = 1.0 + i;
@@ -196,9 +199,10 @@ template <class I> void perRhs(benchmark::State &state) {
 BENCHMARK_TEMPLATE(perRhs, Jorvak::DOPRI5Integrator)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(perRhs, Jorvak::BoostOdeintDOS<Jorvak::BoostOdeintHelper::RKDOPRI5>)->Unit(benchmark::kMicrosecond);
 
-// DOPRI5 at its default tolerances over 100 s with a row every 0.01 s, as a runner integrates
-// (whole) and as a co-simulation steps it (piecewise: preIntegrate, a subIntegrate every
-// 0.01 s, postIntegrate). Counters: "rhs_per_s" and "time_per_s", the right-hand sides and
+// Each code at its default tolerances over 100 s with a row every 0.01 s, as a runner
+// integrates (whole) and as a co-simulation steps it (piecewise: preIntegrate, a subIntegrate
+// every 0.01 s, postIntegrate), on the chain (damping 0.02) and on the chain at rest (damping 2:
+// it rests from some 20 s on). Counters: "rhs_per_s" and "time_per_s", the right-hand sides and
 // the time per simulated second; piecewise time_per_s over whole time_per_s is the cost of the
 // communication steps.
 constexpr double span = 100, communicationStep = 0.01;
@@ -209,27 +213,41 @@ void perSimulatedSecond(benchmark::State &state, long rhs) {
       benchmark::Counter(span * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void coSimulationSpan(benchmark::State &state, bool piecewise) {
-  auto s = chainSystem();
-  Jorvak::DOPRI5Integrator integ;
-  integ.setSystem(s.get());
-  integ.setEndTime(span);
-  integ.setPlotStepSize(communicationStep);
+using MakeIntegrator = std::unique_ptr<Jorvak::Integrator> (*)();
+template <class I> std::unique_ptr<Jorvak::Integrator> makeIntegrator() { return std::make_unique<I>(); }
+
+void coSimulationSpan(benchmark::State &state, MakeIntegrator make, bool piecewise, double damping) {
+  auto s = chainSystem(damping);
+  auto integ = make();
+  integ->setSystem(s.get());
+  integ->setEndTime(span);
+  integ->setPlotStepSize(communicationStep);
   const int steps = static_cast<int>(std::lround(span / communicationStep));
   long rhs = 0;
   for (auto _ : state) {
     const long before = s->evaluations;
     if (piecewise) {
-      integ.preIntegrate();
-      for (int k = 1; k <= steps; ++k) integ.subIntegrate(k * communicationStep);
-      integ.postIntegrate();
+      integ->preIntegrate();
+      for (int k = 1; k <= steps; ++k) integ->subIntegrate(k * communicationStep);
+      integ->postIntegrate();
     } else
-      integ.integrate();
+      integ->integrate();
     rhs = s->evaluations - before;
   }
   perSimulatedSecond(state, rhs);
 }
-BENCHMARK_CAPTURE(coSimulationSpan, DOPRI5_whole, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(coSimulationSpan, DOPRI5_piecewise, true)->Unit(benchmark::kMillisecond);
+#define JORVAK_COSIMULATION_SPAN(code, I)                                                                      \
+  BENCHMARK_CAPTURE(coSimulationSpan, code##_whole, &makeIntegrator<I>, false, 0.02)                           \
+      ->Unit(benchmark::kMillisecond);                                                                         \
+  BENCHMARK_CAPTURE(coSimulationSpan, code##_piecewise, &makeIntegrator<I>, true, 0.02)                        \
+      ->Unit(benchmark::kMillisecond);                                                                         \
+  BENCHMARK_CAPTURE(coSimulationSpan, code##_whole_at_rest, &makeIntegrator<I>, false, 2.0)                    \
+      ->Unit(benchmark::kMillisecond);                                                                         \
+  BENCHMARK_CAPTURE(coSimulationSpan, code##_piecewise_at_rest, &makeIntegrator<I>, true, 2.0)                 \
+      ->Unit(benchmark::kMillisecond)
+JORVAK_COSIMULATION_SPAN(DOPRI5, Jorvak::DOPRI5Integrator);
+JORVAK_COSIMULATION_SPAN(DOP853, Jorvak::DOP853Integrator);
+JORVAK_COSIMULATION_SPAN(ODEX, Jorvak::ODEXIntegrator);
+JORVAK_COSIMULATION_SPAN(RKSUITE, Jorvak::RKSuiteIntegrator);
 
 } // namespace

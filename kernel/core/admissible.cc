@@ -169,18 +169,40 @@ void warnAt(const xercesc::DOMElement *e, const std::string &what) {
                                               << std::endl;
 }
 
-std::string atLeastViolation(const std::string &name, double value, double lower) {
+// ---- Settings made in code ----
+
+std::string settingAtLeast(const std::string &name, double value, double lower) {
   return value >= lower ? std::string() : name + " must be ≥ " + admissibleText(lower) + ", not " + admissibleText(value);
 }
 
-std::string aboveViolation(const std::string &name, double value, double lower) {
+std::string settingAbove(const std::string &name, double value, double lower) {
   return value > lower ? std::string() : name + " must be > " + admissibleText(lower) + ", not " + admissibleText(value);
 }
 
-std::string withinViolation(const std::string &name, double value, double lower, double upper) {
-  return value >= lower && value <= upper ? std::string()
-                                          : name + " must lie in [" + admissibleText(lower) + ", " +
-                                                admissibleText(upper) + "], not " + admissibleText(value);
+std::string settingWithin(const std::string &name, double value, double lower, double upper) {
+  if (value >= lower && value <= upper) return {};
+  return name + " must lie in [" + admissibleText(lower) + ", " + admissibleText(upper) + "], not " +
+         admissibleText(value);
+}
+
+std::string settingFinite(const std::string &name, double value) {
+  return std::isfinite(value) ? std::string() : name + " must be finite, not " + admissibleText(value);
+}
+
+std::string settingIntegerWithin(const std::string &name, long value, long lower, long upper) {
+  if (value >= lower && value <= upper) return {};
+  return name + " must lie in [" + std::to_string(lower) + ", " + std::to_string(upper) + "], not " +
+         std::to_string(value);
+}
+
+std::string settingIntegerAtMost(const std::string &name, long value, long upper) {
+  return value <= upper ? std::string() : name + " must be ≤ " + std::to_string(upper) + ", not " + std::to_string(value);
+}
+
+std::string settingOrdered(const std::string &lowerName, double lower, const std::string &upperName, double upper) {
+  if (lower <= upper) return {};
+  return lowerName + " (" + admissibleText(lower) + ") must not be greater than " + upperName + " (" +
+         admissibleText(upper) + ")";
 }
 
 } // namespace Jorvak

@@ -68,32 +68,39 @@ JORVAK_EXPORT void requireOrdered(const xercesc::DOMElement *lowerElement, doubl
 //! The short text of a number as the messages above write it (15 significant digits).
 JORVAK_EXPORT std::string admissibleText(double value);
 
+//! The same rules for a setting made in code, which has no element to locate: each gives the text
+//! the check of a value read from XML gives, with the setting's name ("plotStepSize must be > 0,
+//! not 0"), or an empty text when the value is admissible, for the caller to raise with its own
+//! location (an integrator's path).
+JORVAK_EXPORT std::string settingAtLeast(const std::string &name, double value, double lower);
+JORVAK_EXPORT std::string settingAbove(const std::string &name, double value, double lower);
+JORVAK_EXPORT std::string settingWithin(const std::string &name, double value, double lower, double upper);
+JORVAK_EXPORT std::string settingFinite(const std::string &name, double value);
+JORVAK_EXPORT std::string settingIntegerWithin(const std::string &name, long value, long lower, long upper);
+JORVAK_EXPORT std::string settingIntegerAtMost(const std::string &name, long value, long upper);
+//! "startTime (2) must not be greater than endTime (1)", as requireOrdered.
+JORVAK_EXPORT std::string settingOrdered(const std::string &lowerName, double lower, const std::string &upperName,
+                                         double upper);
+
 //! Writes a warning located at e (file, line, path) to the warn stream: "<element name> <what>",
 //! for a value that is kept but likely not meant: warnAt(e, "has the eigenvalue -4: ...").
 JORVAK_EXPORT void warnAt(const xercesc::DOMElement *e, const std::string &what);
-
-//! Settings made in code, or kept from the XML until initialisation, have no element of their own
-//! at hand: the same rules and words, the setting named by `name`. The texts are empty when the
-//! value passes, else "length must be > 0, not -0.5".
-JORVAK_EXPORT std::string atLeastViolation(const std::string &name, double value, double lower);
-JORVAK_EXPORT std::string aboveViolation(const std::string &name, double value, double lower);
-JORVAK_EXPORT std::string withinViolation(const std::string &name, double value, double lower, double upper);
 
 //! The same rules raised as the owner's own error (an element's or a solver's throwError, which
 //! adds its path and XML location): requireSettingAbove(*this, "volume", V, 0).
 template <class Owner>
 void requireSettingAtLeast(const Owner &owner, const std::string &name, double value, double lower) {
-  const std::string violation = atLeastViolation(name, value, lower);
+  const std::string violation = settingAtLeast(name, value, lower);
   if (!violation.empty()) owner.throwError(violation);
 }
 template <class Owner>
 void requireSettingAbove(const Owner &owner, const std::string &name, double value, double lower) {
-  const std::string violation = aboveViolation(name, value, lower);
+  const std::string violation = settingAbove(name, value, lower);
   if (!violation.empty()) owner.throwError(violation);
 }
 template <class Owner>
 void requireSettingWithin(const Owner &owner, const std::string &name, double value, double lower, double upper) {
-  const std::string violation = withinViolation(name, value, lower, upper);
+  const std::string violation = settingWithin(name, value, lower, upper);
   if (!violation.empty()) owner.throwError(violation);
 }
 

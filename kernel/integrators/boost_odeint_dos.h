@@ -47,7 +47,10 @@ template <class DOS> class JORVAK_EXPORT BoostOdeintDOS : public RootFindingInte
   void postIntegrate() override;
   bool runsPiecewise() const override { return true; }
 
-  void setInitialStepSize(double dt) { dt0 = dt; }
+  void setInitialStepSize(double dt) {
+    dt0 = dt;
+    stepGiven = true;
+  }
   void setAbsoluteTolerance(double tol) { aTol = tol; }
   void setRelativeTolerance(double tol) { rTol = tol; }
   void setMaximumStepSize(double dt) { dtMax = dt; }
@@ -66,7 +69,8 @@ template <class DOS> class JORVAK_EXPORT BoostOdeintDOS : public RootFindingInte
 
  protected:
   // Also refuses an initial step size, tolerances or a maximum step size with which no
-  // step can be taken.
+  // step can be taken, and a fixed-step stepper without a step of its own: its default step
+  // of 1e-10 would take 1e10 steps per simulated second.
   void checkSettings() const override;
 
  private:
@@ -96,6 +100,8 @@ template <class DOS> class JORVAK_EXPORT BoostOdeintDOS : public RootFindingInte
 
   std::unique_ptr<DOSType> dos;
   double dt0{1e-10};
+  // An initialStepSize was given (read from XML above 0, or set in code).
+  bool stepGiven{false};
   double aTol{1e-6};
   double rTol{1e-6};
   double dtMax{0.1};
@@ -121,22 +127,30 @@ template <class DOS> void BoostOdeintDOS<DOS>::initializeUsingXML(xercesc::DOMEl
     for (const char *name : {"absoluteToleranceScalar", "relativeToleranceScalar", "maximumStepSize"})
       if (child(element, name)) throwError(std::string(name) + " element used for an fixed step-size stepper.");
   }
-  if (auto *e = child(element, "initialStepSize")) dt0 = defaultAtZero(e, dt0);
+  // 0 (what the editor writes for a ticked row) keeps the default.
+  if (auto *e = child(element, "initialStepSize"))
+    if (const double h = finiteAtLeastZeroAt(e); h > 0) setInitialStepSize(h);
 }
 
 template <class DOS> void BoostOdeintDOS<DOS>::checkSettings() const {
   RootFindingIntegrator::checkSettings();
   const std::string prefix = std::string("(BoostOdeintDOS_") + DOS::name + "::debugInit): ";
-  auto positive = [&](double v, const char *what) {
-    if (!std::isfinite(v) || v <= 0)
-      throwError(prefix + what + " must be finite and greater than 0, not " + numberText(v));
+  auto positive = [](const char *name, double v) {
+    const std::string above = settingAbove(name, v, 0);
+    return above.empty() ? settingFinite(name, v) : above;
   };
-  positive(dt0, "initialStepSize");
+  refuseFirstFailure(prefix, {positive("initialStepSize", dt0)});
+  if (!isControlled && !stepGiven && endTime > startTime)
+    throwError(prefix + "the fixed step of this stepper is its initialStepSize: give one (its default " +
+               admissibleText(dt0) + " would take " + admissibleText((endTime - startTime) / dt0) +
+               " steps to the end time)");
   if constexpr (isControlled) {
-    positive(dtMax, "maximumStepSize");
-    if (!(aTol >= 0) || !(rTol >= 0) || !std::isfinite(aTol) || !std::isfinite(rTol) || aTol + rTol <= 0)
-      throwError(prefix + "the tolerances must be finite, not negative and not both 0, not " + numberText(aTol) +
-                 " and " + numberText(rTol));
+    refuseFirstFailure(prefix, {positive("maximumStepSize", dtMax), settingAtLeast("absoluteToleranceScalar", aTol, 0),
+                                settingFinite("absoluteToleranceScalar", aTol),
+                                settingAtLeast("relativeToleranceScalar", rTol, 0),
+                                settingFinite("relativeToleranceScalar", rTol),
+                                // Both 0 accept no step.
+                                settingAbove("absoluteToleranceScalar + relativeToleranceScalar", aTol + rTol, 0)});
   }
 }
 
@@ -183,6 +197,7 @@ template <class DOS> void BoostOdeintDOS<DOS>::preIntegrate() {
     const int N = nz + s.getisSize();
     if (initialState.size() != N)
       throwError("BoostOdeintDOS:: size of z0 does not match, must be " + std::to_string(N));
+    this->warnOfOverriddenInitialValues();
     talvix::Vec z0(nz, talvix::NONINIT), is(N - nz, talvix::NONINIT);
     for (int i = 0; i < nz; ++i) z0.e(i) = initialState.e(i);
     for (int i = nz; i < N; ++i) is.e(i - nz) = initialState.e(i);

@@ -85,6 +85,10 @@ class ToleranceRestore {
   const std::vector<double> &sa, &sr;
 };
 
+// Room for the coefficients of one component of ODEX's dense output, up to 20 extrapolation
+// columns.
+constexpr int odexSlices = 2 * 20 + 5;
+
 std::atomic<bool> dopri5InUse{false};
 std::atomic<bool> dop853InUse{false};
 std::atomic<bool> odexInUse{false};
@@ -116,6 +120,10 @@ void ExplicitDenseOutputIntegrator::fzdot(const int *, const double *t, const do
 void ExplicitDenseOutputIntegrator::stepDone(int *ipar, double told, double t, const double *y,
                                              const DenseOutput &dense, int *irtrn) {
   ExplicitDenseOutputIntegrator *me = self(ipar);
+  if (me->startHandled) {
+    me->startHandled = false;
+    if (told == t) return;
+  }
   if (t > me->pieceEnd) {
     // Either way the code returns: for an event or a projection, or, its step past the stop
     // time handled up to there, with the step it chose next.
@@ -270,7 +278,7 @@ bool ExplicitDenseOutputIntegrator::clipStep(double told, const DenseOutput &den
   Run &r = *run;
   dense(pieceEnd, r.pieceState.data());
   placeSystem(pieceEnd, r.pieceState.data());
-  return acceptedStep(told, pieceEnd, r.pieceState.data(), dense);
+  return acceptedStep(told, pieceEnd, r.pieceState.data(), dense, true);
 }
 
 bool ExplicitDenseOutputIntegrator::finishStepAhead(double tStop, bool &resumes) {
@@ -293,7 +301,7 @@ bool ExplicitDenseOutputIntegrator::finishStepAhead(double tStop, bool &resumes)
   if (r.t > tStop) {
     kept(tStop, r.pieceState.data());
     placeSystem(tStop, r.pieceState.data());
-    interrupt = acceptedStep(from, tStop, r.pieceState.data(), kept);
+    interrupt = acceptedStep(from, tStop, r.pieceState.data(), kept, true);
     if (!interrupt) {
       leaveAhead(tStop);
       return true;
@@ -332,7 +340,10 @@ void ExplicitDenseOutputIntegrator::advance(double tStop, bool piecewise) {
   bool resumes = false;
   if (goesOn && r.ahead && s.getTime() == r.leftTime &&
       std::equal(r.leftState.begin(), r.leftState.end(), s.getState().begin())) {
-    if (finishStepAhead(tStop, resumes)) return;
+    if (finishStepAhead(tStop, resumes)) {
+      endPieceAt(tStop);
+      return;
+    }
   } else if (piecewise) {
     // Afresh from the system as it is: the caller may have set its state since. The code
     // keeps its last step size.
@@ -350,6 +361,9 @@ void ExplicitDenseOutputIntegrator::advance(double tStop, bool piecewise) {
     // Only a code stopped past the last stop time and not restarted since takes up its step
     // control where it left it.
     if (goesOn) resumeAtNextCall(r.call, resumes);
+    // The start of a call that takes up the step control is the end of a step the last
+    // piece has handled: the code's call of the step callback there is no step.
+    startHandled = goesOn && resumes;
     resumes = false;
     int idid;
     {
@@ -357,7 +371,7 @@ void ExplicitDenseOutputIntegrator::advance(double tStop, bool piecewise) {
       idid = call(r.call);
     }
     afterCall();
-    if (idid < 0 && !(cd.minusOneOnInterrupt && idid == -1 && interruptRequested))
+    if (idid < 0 && !(cd.minusOneOnInterrupt && idid == -1 && (interruptRequested || clipped)))
       throw IntegrationFailure(this, cd.name, "idid", idid, r.t);
     if (clipped) {
       // The code's step went past tStop: the system is left there, the code ahead at the
@@ -383,6 +397,25 @@ void ExplicitDenseOutputIntegrator::advance(double tStop, bool piecewise) {
     r.t = s.getTime();
     for (int i = 0; i < n; ++i) r.z[i] = s.getState().e(i);
   }
+  if (piecewise) endPieceAt(tStop);
+}
+
+void ExplicitDenseOutputIntegrator::endPieceAt(double tStop) {
+  DynamicSystemSolver &s = *system;
+  const double t = s.getTime();
+  if (!(t < tStop)) return;
+  // Closer to tStop than epsroot: the state there differs from this one by the gap times
+  // its derivative, up to the square of the gap.
+  const double gap = tStop - t;
+  s.resetUpToDate();
+  const talvix::Vec &zd = s.evalzd();
+  Run &r = *run;
+  double *state = s.getState().begin();
+  for (int i = 0, n = r.call.n; i < n; ++i) r.z[i] = state[i] + gap * zd.e(i);
+  placeSystem(tStop, r.z.data());
+  r.t = tStop;
+  r.ahead = false;
+  plotRowsAt(tStop);
 }
 
 // ---- The Dormand-Prince codes ------------------------------------------------------------------
@@ -452,10 +485,20 @@ const ExplicitDenseOutputIntegrator::Code &DOP853Integrator::code() const {
 
 void DOP853Integrator::plot(int *, double *told, double *t, double *y, int *n, double *con, int *icomp, int *nd,
                             double *, int *ipar, int *irtrn) {
-  dormandPrincePlot<contd8_, 8, nullptr>(told, t, y, n, con, icomp, nd, ipar, irtrn);
+  dormandPrincePlot<contd8_, 8, rk::contd8All>(told, t, y, n, con, icomp, nd, ipar, irtrn);
 }
 
 int DOP853Integrator::call(CodeCall &c) { return callDormandPrince(dop853_, &DOP853Integrator::plot, c); }
+
+// The same slots as DOPRI5's.
+void DOP853Integrator::resumeAtNextCall(CodeCall &c, bool resume) const {
+  c.iwork[5] = 1;
+  if (!resume) c.work[7] = 0;
+}
+
+void DOP853Integrator::denseAfterReturn(double x, double *z) const {
+  rk::contd8All(x, lastCoefficients, system->getzSize(), z);
+}
 
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, DOP853Integrator)
 
@@ -472,14 +515,15 @@ const ExplicitDenseOutputIntegrator::Code &ODEXIntegrator::code() const {
 
 void ODEXIntegrator::plot(int *, double *told, double *t, double *y, int *n, double *con, int *ncon, int *icomp,
                           int *nd, double *, int *ipar, int *irtrn) {
-  // Room for the coefficients of one component up to 20 extrapolation columns.
-  constexpr int bufSize = 2 * 20 + 5;
-  double buf[bufSize];
+  double buf[odexSlices];
   auto eval = [](int i, double x, const double *coef, int ncoef, const int *clist, int ndc) {
     return contex_(&i, &x, coef, &ncoef, clist, &ndc);
   };
   const int slices = *nd > 0 ? *ncon / *nd : 0;
-  stepDone(ipar, *told, *t, y, slicedDenseOutput(eval, con, icomp, *nd, *n, slices, buf, bufSize), irtrn);
+  auto *me = static_cast<ODEXIntegrator *>(self(ipar));
+  me->lastCoefficients = con;
+  me->lastSlices = slices;
+  stepDone(ipar, *told, *t, y, slicedDenseOutput(eval, con, icomp, *nd, *n, slices, buf, odexSlices), irtrn);
 }
 
 int ODEXIntegrator::call(CodeCall &c) {
@@ -492,6 +536,24 @@ int ODEXIntegrator::call(CodeCall &c) {
 }
 
 void ODEXIntegrator::afterCall() { system->updateInternalState(); }
+
+// IWORK(9) and IWORK(10) of the code.
+void ODEXIntegrator::resumeAtNextCall(CodeCall &c, bool resume) const {
+  c.iwork[8] = 1;
+  if (!resume) c.iwork[9] = 0;
+}
+
+// Each component as the step callback evaluates it (the only entry of a one-component list).
+void ODEXIntegrator::denseAfterReturn(double x, double *z) const {
+  double buf[odexSlices];
+  const int n = system->getzSize();
+  int slices = std::min(lastSlices, odexSlices), one = 1;
+  for (int j = 0; j < n; ++j) {
+    for (int k = 0; k < slices; ++k) buf[k] = lastCoefficients[k * n + j];
+    int c = j + 1;
+    z[j] = contex_(&c, &x, buf, &slices, &c, &one);
+  }
+}
 
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, ODEXIntegrator)
 

@@ -5,14 +5,15 @@
 // integrates the system's state z; after every accepted step it calls the wrapper's step
 // callback (RootFindingIntegrator::acceptedStep), and integrate restarts the code from
 // the system's time and state after every return until endTime is reached. Piecewise, each
-// subIntegrate starts the code afresh from the system up to its stop time; a code whose dense
-// output of its last step outlives its return (DOPRI5) instead integrates towards endTime and
+// code (the dense output of its last step outlives its return) integrates towards endTime and
 // goes on across the stop times: a step that ends past the stop time is handled up to it, the
 // system is left there from the dense output, and the next subIntegrate takes up the rest of
 // that step and calls the code again from the step's end, where it takes up its step control
 // and its last stage as it left them (the steps of a whole run), as long as the system is
 // still where it was left and restartSubIntegration was not called; otherwise the code starts
-// afresh from the system with its last step size.
+// afresh from the system with its last step size. A piece always ends at its stop time: an
+// event within rounding of it (closer than the codes can step) is handled where it lies, and
+// the state carried over the rest by its derivative.
 
 #include <atomic>
 #include <limits>
@@ -152,10 +153,16 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public RootFindingIntegrator
   // Leaves the system at the stop time with the state of the dense output there, the code ahead.
   void leaveAhead(double tStop);
   void placeSystem(double t, const double *z);
+  // Piecewise, a system left short of tStop by less than the codes can step (an event found
+  // there) is carried to tStop: one first-order step, the grid rows due at tStop plotted.
+  void endPieceAt(double tStop);
   // The stop time a step of the code is clipped at (infinite: none).
   double pieceEnd{std::numeric_limits<double>::infinity()};
   // A step was clipped: the code was stopped at the step's end.
   bool clipped{false};
+  // The code was called to take up its step control: its first call of the step callback
+  // (at its start, no step) is one the run has handled.
+  bool startHandled{false};
 };
 
 class JORVAK_EXPORT DOPRI5Integrator : public ExplicitDenseOutputIntegrator {
@@ -185,6 +192,9 @@ class JORVAK_EXPORT DOP853Integrator : public ExplicitDenseOutputIntegrator {
  protected:
   const Code &code() const override;
   int call(CodeCall &c) override;
+  bool keepsDenseOutput() const override { return true; }
+  void resumeAtNextCall(CodeCall &c, bool resume) const override;
+  void denseAfterReturn(double x, double *z) const override;
 };
 
 class JORVAK_EXPORT ODEXIntegrator : public ExplicitDenseOutputIntegrator {
@@ -200,6 +210,13 @@ class JORVAK_EXPORT ODEXIntegrator : public ExplicitDenseOutputIntegrator {
   int call(CodeCall &c) override;
   // The system's internal state follows every return of the code.
   void afterCall() override;
+  bool keepsDenseOutput() const override { return true; }
+  void resumeAtNextCall(CodeCall &c, bool resume) const override;
+  void denseAfterReturn(double x, double *z) const override;
+
+ private:
+  // The coefficients per component of the last step's dense output.
+  int lastSlices{0};
 };
 
 } // namespace Jorvak

@@ -50,8 +50,7 @@ void FixedStepIntegrator::checkSettings() const {
   Integrator::checkSettings();
   // Read from XML the step size is checked at its line; one set in code could make the run
   // never end.
-  if (!(dt > 0)) throwError("stepSize must be > 0, not " + admissibleText(dt));
-  if (!std::isfinite(dt)) throwError("stepSize must be finite, not " + admissibleText(dt));
+  refuseFirstFailure("", {settingAbove("stepSize", dt, 0), settingFinite("stepSize", dt)});
 }
 
 void FixedStepIntegrator::startRun(const char *className) {
@@ -69,10 +68,23 @@ void FixedStepIntegrator::startRun(const char *className) {
   gridStart = startTime;
   gridSteps = 0;
   lastRowTime = -std::numeric_limits<double>::infinity();
-  plotEvery = TimeStepping::plotInterval(plotStepSize, dt);
+  plotEvery = stepsPerPlotRow();
   cpuTime = 0;
   clockMark = static_cast<double>(std::clock());
   status.start();
+}
+
+int FixedStepIntegrator::stepsPerPlotRow() const {
+  const int k = TimeStepping::plotInterval(plotStepSize, dt);
+  if (std::fabs(k * dt - plotStepSize) > dt * dt) {
+    // A plot step below half a step plots every step.
+    const int every = std::max(k, 1);
+    warnAtSolver("Due to the plot-Step settings it is not possible to plot exactly at the correct times. plotStepSize " +
+                 admissibleText(plotStepSize) + " is no multiple of the step size " + admissibleText(dt) +
+                 ": the rows come every " + admissibleText(every * dt) + " s (every " +
+                 (every == 1 ? std::string("step") : std::to_string(every) + " steps") + ")");
+  }
+  return k;
 }
 
 void FixedStepIntegrator::countStep() {

@@ -50,6 +50,9 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   // "(<className>::integrate): size of z0 ..."), projected when the system asks for it
   // and has constraint forces; the counters start from 0.
   void startRun(const char *className);
+  // The steps from one row to the next, plotStepSize/dt rounded, with a warning at the
+  // solver's line that gives the rows' spacing when that is no whole multiple of dt.
+  int stepsPerPlotRow() const;
   // Counts a step and plots the system when it is a plotted one.
   void countStep();
   // Whether a step remains before tStop: the system's time is short of it by more than the

@@ -109,10 +109,11 @@ void HETS2Integrator::subIntegrate(double tStop) {
     copyInto(V0, s.evalV(0));
     const int nq = q0.size(), nu = u0.size();
 
-    // A piece of a piecewise run ends exactly at its stop, where the running sum of plot
-    // steps may lie a rounding beyond: that row is due all the same. A whole run compares
-    // exactly, as it always has.
-    const double plotRounding = wholeRun ? 0.0 : sumRounding(s.getTime(), tStop);
+    // The running sum of the steps may fall a rounding short of a plot time (and a piece
+    // ends exactly at its stop, where the sum of plot steps may lie a rounding beyond): that
+    // row is due all the same, in a whole run as in the pieces, so that both write their
+    // rows at the same steps.
+    const double plotRounding = sumRounding(s.getTime(), tStop);
     if (s.getTime() >= plotTime - plotRounding) {
       s.setUpdatela(false);
       s.setUpdateLa(false);

@@ -1,15 +1,21 @@
 #include "kernel/integrators/integrator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "kernel/bodies/object.h"
+#include "kernel/constraints/constraint.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/xml_util.h"
 #include "kernel/integrators/integrator_xml.h"
+#include "kernel/links/link.h"
 
 namespace Jorvak {
 
@@ -50,14 +56,10 @@ void Integrator::postIntegrate() { throwError("postIntegrate is not defined"); }
 
 void Integrator::checkSettings() const {
   const std::string where = "(Integrator::debugInit): ";
-  if (std::isnan(startTime)) throwError(where + "startTime is not a number");
-  if (std::isnan(endTime)) throwError(where + "endTime is not a number");
-  if (!std::isfinite(startTime)) throwError(where + "startTime must be finite, not " + numberText(startTime));
-  if (!std::isfinite(endTime)) throwError(where + "endTime must be finite, not " + numberText(endTime));
-  if (endTime < startTime)
-    throwError(where + "endTime " + numberText(endTime) + " lies before startTime " + numberText(startTime));
-  if (!std::isfinite(plotStepSize) || plotStepSize <= 0)
-    throwError(where + "plotStepSize must be finite and greater than 0, not " + numberText(plotStepSize));
+  // As they are refused when read: a plot step of NaN is no step > 0.
+  refuseFirstFailure(where, {settingFinite("startTime", startTime), settingFinite("endTime", endTime),
+                             settingOrdered("startTime", startTime, "endTime", endTime),
+                             settingAbove("plotStepSize", plotStepSize, 0), settingFinite("plotStepSize", plotStepSize)});
   // The rows of the plot grid, the one at the start included.
   const double rows = std::floor((endTime - startTime) / plotStepSize) + 1;
   if (rows > maximumPlotRows) {
@@ -70,8 +72,22 @@ void Integrator::checkSettings() const {
   }
 }
 
+void Integrator::refuseFirstFailure(const std::string &where, std::initializer_list<std::string> failures) const {
+  for (const std::string &failure : failures)
+    if (!failure.empty()) throwError(where + failure);
+}
+
+void Integrator::warnAtSolver(const std::string &text) const {
+  // The stream is the object's own, its writing no change of the integrator.
+  const_cast<Integrator *>(this)->msg(Warn) << JorvakError(this, text).what() << std::endl;
+}
+
 void Integrator::debugInit() {
   checkSettings();
+  if (endTime > startTime && plotStepSize > endTime - startTime)
+    warnAtSolver("plotStepSize " + admissibleText(plotStepSize) + " is longer than the run from " +
+                 admissibleText(startTime) + " to " + admissibleText(endTime) +
+                 ": only the rows at the start and at the end time are written");
   if (std::getenv("JORVAK_SET_MINIMAL_TEND")) endTime = startTime + 1.1 * plotStepSize;
 }
 
@@ -115,6 +131,7 @@ void Integrator::setSystemInitialState() const {
     s.evalz0();
     return;
   }
+  warnOfOverriddenInitialValues();
   const int n = s.getzSize();
   double *z = s.getState().begin();
   for (int i = 0; i < n; ++i) z[i] = initialState.e(i);
@@ -221,6 +238,72 @@ const char *IntegrationFailure::what() const noexcept {
     return JorvakError::what();
   }
   return text.c_str();
+}
+
+namespace {
+
+// The element of the state table's entry named path: the tables' own walk over the objects,
+// links and constraints of every system (a module's element need not be found by its path).
+Element *ownerOfState(const DynamicSystem &d, const std::string &path) {
+  for (auto *o : d.getObjects())
+    if (o->getPath() == path) return o;
+  for (auto *l : d.getLinks())
+    if (l->getPath() == path) return l;
+  for (auto *c : d.getConstraints())
+    if (c->getPath() == path) return c;
+  for (auto *sub : d.getDynamicSystems())
+    if (Element *e = ownerOfState(*sub, path)) return e;
+  return nullptr;
+}
+
+} // namespace
+
+void Integrator::warnOfOverriddenInitialValues() const {
+  DynamicSystemSolver &s = sys();
+  const int n = std::min(s.getzSize(), initialState.size());
+  talvix::Vec own;
+  own <<= s.evalz0();
+  s.fillStateTable();
+  const std::vector<StateTable> &table = s.getStateTable();
+  // An own value of 0 is what an element has when none was given (a start at rest, a line
+  // without flow): the integrator's value sets it, as the shipped models do. Each element
+  // once, in the order of its first entry; a model restarted from a saved state differs
+  // everywhere, so only the first few are named.
+  constexpr int named = 10;
+  std::vector<std::string> paths;
+  std::vector<std::pair<std::string, std::string>> values;  // own, used
+  for (int i = 0; i < n && i < static_cast<int>(table.size()); ++i) {
+    if (own.e(i) == 0 || own.e(i) == initialState.e(i)) continue;
+    const std::string &path = table[i].name;
+    auto at = std::find(paths.begin(), paths.end(), path);
+    if (at == paths.end()) {
+      paths.push_back(path);
+      values.emplace_back();
+      at = paths.end() - 1;
+    }
+    auto &v = values[at - paths.begin()];
+    v.first += (v.first.empty() ? "" : "; ") + admissibleText(own.e(i));
+    v.second += (v.second.empty() ? "" : "; ") + admissibleText(initialState.e(i));
+  }
+  for (size_t k = 0; k < paths.size() && k < named; ++k) {
+    Element *e = ownerOfState(s, paths[k]);
+    // The name of the model, the last step of the path (the element's own name may be an
+    // internal one by now).
+    const std::string &path = paths[k];
+    const auto open = path.rfind('['), close = path.rfind(']');
+    const std::string name =
+        open != std::string::npos && close != std::string::npos && close > open ? path.substr(open + 1, close - open - 1) : path;
+    const std::string text = "the own initial state [" + values[k].first + "] of " + name +
+                             " is overridden by the initialState of the integrator: [" + values[k].second +
+                             "] is used";
+    if (e)
+      e->warnAtElement(text);
+    else
+      warnAtSolver(text);
+  }
+  if (paths.size() > named)
+    warnAtSolver("its initialState overrides the initial states of " + std::to_string(paths.size() - named) +
+                 " more elements");
 }
 
 } // namespace Jorvak

@@ -28,6 +28,9 @@
 // - status_throttle.h lets the status line and the processor clock through at most ten
 //   times a second. The XML vocabulary is kernel/schema/integrators.xsd.in.
 
+#include <initializer_list>
+#include <string>
+
 #include "kernel/core/jorvak_error.h"
 #include "kernel/core/solver.h"
 #include "kernel/export.h"
@@ -81,6 +84,11 @@ class JORVAK_EXPORT Integrator : public Solver {
   // start, a plot step that is not finite and positive or that gives more than
   // maximumPlotRows rows. Derived integrators add their own and call this first.
   virtual void checkSettings() const;
+  // Raises the first failure among checks of settings made in code (the setting* checks of
+  // admissible.h; an empty text passes), after where: "(Integrator::debugInit): ".
+  void refuseFirstFailure(const std::string &where, std::initializer_list<std::string> failures) const;
+  // A warning located at the solver's element (file and line when it was read from XML).
+  void warnAtSolver(const std::string &text) const;
   // The system to integrate, or a located error when none was assigned.
   DynamicSystemSolver &sys() const;
   // A given initial state must hold the state and the internal state of the system: else
@@ -89,6 +97,10 @@ class JORVAK_EXPORT Integrator : public Solver {
   // Sets the system's state (and internal state) from the given initial state, or to the
   // elements' initial values when none was given.
   void setSystemInitialState() const;
+  // With an initial state given: warns once at each element whose own initial values it
+  // overrides (those not 0 that differ), naming the element's values and the ones used. The
+  // system's state is left at the elements' own values: the caller sets the given ones.
+  void warnOfOverriddenInitialValues() const;
   // Called by every integrator after each step (or output row) at the system's time t: after
   // the user's exit request (an interrupt of the runner) it throws IntegrationInterrupted, so
   // that the run ends with the rows up to t written and the files closed as the callers

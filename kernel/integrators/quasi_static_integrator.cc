@@ -74,7 +74,7 @@ void QuasiStaticIntegrator::preIntegrate() {
   }
   const Vec &state = s.getState();
   for (int i = 0; i < nz; ++i) z.e(i) = state.e(i);
-  plotEvery = TimeStepping::stepsPerPlot(plotStepSize, dt, msg(Warn));
+  plotEvery = stepsPerPlotRow();
   clockMark = TimeStepping::processorClock();
   status.start();
 }

@@ -89,15 +89,14 @@ void RKSuiteIntegrator::integrate() {
 // RKSUITE ends the process on a setting it refuses: every such setting is refused here
 // first, with the integrator's location.
 void RKSuiteIntegrator::checkOptions() {
-  const double smallest = rksuite::smallestTolerance(), largest = rksuite::largestTolerance();
-  if (!(rTol >= smallest && rTol <= largest))
-    throwError(std::string(where) + "relativeToleranceScalar must lie between " + numberText(smallest) + " and " +
-               numberText(largest) + ", not " + numberText(rTol));
-  for (int i = 0; i < thres.size(); ++i)
-    if (!(thres.e(i) >= rksuite::smallestThreshold()) || !std::isfinite(thres.e(i)))
-      throwError(std::string(where) + "threshold(" + std::to_string(i + 1) + ") must be finite and at least " +
-                 numberText(rksuite::smallestThreshold()) + ", not " + numberText(thres.e(i)));
-  if (!std::isfinite(dt0)) throwError(std::string(where) + "initialStepsize must be finite, not " + numberText(dt0));
+  refuseFirstFailure(where, {settingWithin("relativeToleranceScalar", rTol, rksuite::smallestTolerance(),
+                                           rksuite::largestTolerance())});
+  for (int i = 0; i < thres.size(); ++i) {
+    const std::string name = "threshold entry " + std::to_string(i + 1);
+    refuseFirstFailure(where, {settingAtLeast(name, thres.e(i), rksuite::smallestThreshold()),
+                               settingFinite(name, thres.e(i))});
+  }
+  refuseFirstFailure(where, {settingFinite("initialStepsize", dt0)});
 }
 
 void RKSuiteIntegrator::preIntegrate() {
@@ -160,7 +159,26 @@ void RKSuiteIntegrator::subIntegrate(double tStop) {
     auto goesOn = [&] {
       return t < tStop - epsroot && tStop - t >= rksuite::minimalStep(method, t, tStop);
     };
-    if (!goesOn()) return;
+    // A slice ends at tStop also where the code cannot step the rest (an event found closer to
+    // it than that): the state there differs from the system's by the gap times its
+    // derivative, up to the square of the gap. The code starts afresh from it.
+    auto endAtStop = [&] {
+      if (!(s.getTime() < tStop)) return;
+      const double gap = tStop - s.getTime();
+      s.resetUpToDate();
+      const talvix::Vec &d = s.evalzd();
+      for (int i = 0; i < zSize; ++i) z.e(i) = s.getState().e(i) + gap * d.e(i);
+      t = tStop;
+      s.setTime(t);
+      for (int i = 0; i < zSize; ++i) s.getState().e(i) = z.e(i);
+      s.resetUpToDate();
+      continuable = false;
+      plotRowsAt(tStop);
+    };
+    if (!goesOn()) {
+      endAtStop();
+      return;
+    }
     if (canContinue())
       rksuite::reset(tStop);
     else {
@@ -197,6 +215,7 @@ void RKSuiteIntegrator::subIntegrate(double tStop) {
       for (int i = 0; i < zSize; ++i) s.getState().e(i) = z.e(i);
       s.resetUpToDate();
     }
+    endAtStop();
   } catch (const rksuite::CatastrophicError &e) {
     release();
     throwCatastrophic(e);

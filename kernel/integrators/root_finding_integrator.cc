@@ -52,7 +52,7 @@ void RootFindingIntegrator::checkSettings() const {
   Integrator::checkSettings();
   // Read from XML it is checked at its line; a negative one set in code would never end the
   // bisection.
-  if (!(rootFindingAccuracy >= 0)) throwError("rootFindingAccuracy must be ≥ 0, not " + admissibleText(rootFindingAccuracy));
+  refuseFirstFailure("", {settingAtLeast("rootFindingAccuracy", rootFindingAccuracy, 0)});
 }
 
 bool RootFindingIntegrator::signChangedWRTsvLast(const talvix::Vec &sv) const {
@@ -114,9 +114,19 @@ void RootFindingIntegrator::plotGridRow(double stepSize) {
   nextPlotTime = plotTimeAfter(nextPlotTime, gridTime, gridRounding(gridTime));
 }
 
-bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y, const DenseOutput &dense) {
+void RootFindingIntegrator::plotRowsAt(double t) {
+  while (t >= nextPlotTime - gridRounding(nextPlotTime) && nextPlotTime <= plotGridLimit) {
+    system->setTime(nextPlotTime);
+    plotGridRow(0);
+  }
+  system->setTime(t);
+  system->resetUpToDate();
+}
+
+bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y, const DenseOutput &dense,
+                                         bool systemAtT) {
   DynamicSystemSolver &s = *system;
-  double stateTime = -1, rootTime = t;
+  double stateTime = systemAtT ? t : -1, rootTime = t;
   bool interrupt = false;
 
   if (s.getsvSize() != 0) {

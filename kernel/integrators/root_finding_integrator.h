@@ -55,12 +55,16 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   void takeStopVectorAfterEvent();
 
   // The step callback for a step from told to t with the solution y at t. Returns true when
-  // the code must return (an event was handled or drift was projected).
-  bool acceptedStep(double told, double t, const double *y, const DenseOutput &dense);
+  // the code must return (an event was handled or drift was projected). systemAtT: the
+  // caller has set the system to (t, y) already (a grid row at t needs no dense output then).
+  bool acceptedStep(double told, double t, const double *y, const DenseOutput &dense, bool systemAtT = false);
   // Called for every grid row inside acceptedStep once the state at the grid time t is set
   // and marked for update, just before the system plots it: a wrapper whose code integrates
   // more than the state (constraint forces) sets it here.
   virtual void beforeGridRow(double t) { (void)t; }
+  // The grid rows due at t (within rounding of it) from the system as it is at t, which it
+  // is left at: for a run that reaches t without a step of the code.
+  void plotRowsAt(double t);
 
   // Called right after the system's shift at an event, before anything else sees it: a
   // wrapper whose unknowns follow the constraints recounts them here.

@@ -38,7 +38,7 @@ void TimeSteppingIntegrator::prepare(const char *className) {
     // Without gaps there is nothing to project onto.
     if (s.getgSize() > 0) s.projectGeneralizedPositions(3, true);
   }
-  plotEvery = TimeStepping::stepsPerPlot(plotStepSize, dt, msg(Warn));
+  plotEvery = stepsPerPlotRow();
   lastStep = dt;
   lastRowTime = -std::numeric_limits<double>::infinity();
   clockMark = TimeStepping::processorClock();

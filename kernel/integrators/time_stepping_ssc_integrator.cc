@@ -62,34 +62,42 @@ void TimeSteppingSSCIntegrator::initializeUsingXML(xercesc::DOMElement *element)
   if (auto *e = child(element, "maximumOrder")) maxOrder = readIntegerAtLeast(e, 0);
   if (auto *e = child(element, "outputInterpolation")) outputInterpolation = textOf<bool>(e);
   if (auto *e = child(element, "gapControl")) gapControl = gapControlOf(getQuotedText(e));
-  if (auto *e = child(element, "gapTolerance")) gapTol = stepSizeAt(e);
+  // Read and kept, but no part of the integration: any finite value does.
+  if (auto *e = child(element, "gapTolerance")) gapTol = finiteOrOffAt(e);
   if (auto *e = child(element, "errorTest")) errorTest = errorTestOf(getQuotedText(e));
   if (auto *e = child(element, "maximumGain")) maximumGain = stepSizeAt(e);
-  if (auto *e = child(element, "safetyFactor")) safetyFactor = stepSizeAt(e);
+  // The embedded methods with step-size control replace it, and without control it is not
+  // used: only where it scales the steps must it be > 0 (0 would never end the run).
+  if (auto *e = child(element, "safetyFactor")) safetyFactor = usesSafetyFactor() ? stepSizeAt(e) : finiteOrOffAt(e);
 }
+
+bool TimeSteppingSSCIntegrator::usesSafetyFactor() const { return stepSizeControl && method == extrapolation; }
 
 void TimeSteppingSSCIntegrator::checkSettings() const {
   Integrator::checkSettings();
   const std::string prefix = "(TimeSteppingSSCIntegrator::integrate): ";
-  auto positive = [&](double v, const char *what) {
-    if (!std::isfinite(v) || v <= 0) throwError(prefix + what + " must be finite and greater than 0, not " + numberText(v));
+  // A step size or factor that is 0, negative or not finite takes no step.
+  auto positive = [](const char *name, double v) {
+    const std::string above = settingAbove(name, v, 0);
+    return above.empty() ? settingFinite(name, v) : above;
   };
-  positive(dt, "initialStepSize");
-  positive(dtMax, "maximumStepSize");
-  positive(maximumGain, "maximumGain");
-  positive(safetyFactor, "safetyFactor");
-  if (!std::isfinite(dtMin)) throwError(prefix + "minimumStepSize must be finite, not " + numberText(dtMin));
-  for (const Vec *tol : {&aTol, &rTol})
-    for (int i = 0; i < tol->size(); ++i)
-      if (!std::isfinite(tol->e(i)) || tol->e(i) < 0)
-        throwError(prefix + "tolerances must be finite and not negative, not " + numberText(tol->e(i)));
+  refuseFirstFailure(prefix, {positive("initialStepSize", dt), positive("maximumStepSize", dtMax),
+                              positive("maximumGain", maximumGain),
+                              usesSafetyFactor() ? positive("safetyFactor", safetyFactor) : std::string(),
+                              settingFinite("minimumStepSize", dtMin)});
+  for (const auto &tol : {std::make_pair("absoluteTolerance", &aTol), std::make_pair("relativeTolerance", &rTol)})
+    for (int i = 0; i < tol.second->size(); ++i) {
+      const std::string name = std::string(tol.first) + " entry " + std::to_string(i + 1);
+      const double v = tol.second->e(i);
+      refuseFirstFailure(prefix, {settingAtLeast(name, v, 0), settingFinite(name, v)});
+    }
   // Orders with a sub-step scheme: extrapolation 1 to 4 (1 to 3 with control, where larger
   // orders are limited), the embedded methods 1 to 4.
   const bool embeddedMethod = method == embedded || method == embeddedHigherOrder;
-  if (!stepSizeControl && maxOrder > 4)
-    throwError(prefix + "maximumOrder without step-size control must be at most 4, not " + std::to_string(maxOrder));
-  if (stepSizeControl && embeddedMethod && (maxOrder < 1 || maxOrder > 4))
-    throwError(prefix + "maximumOrder of the embedded methods must be 1 to 4, not " + std::to_string(maxOrder));
+  if (!stepSizeControl)
+    refuseFirstFailure(prefix + "without step-size control, ", {settingIntegerAtMost("maximumOrder", maxOrder, 4)});
+  if (stepSizeControl && embeddedMethod)
+    refuseFirstFailure(prefix + "with an embedded method, ", {settingIntegerWithin("maximumOrder", maxOrder, 1, 4)});
 }
 
 void TimeSteppingSSCIntegrator::integrate() { integrate(sys(), sys(), sys(), 1); }
@@ -169,6 +177,7 @@ void TimeSteppingSSCIntegrator::preIntegrate(DynamicSystemSolver &s1, DynamicSys
   DynamicSystemSolver &own = sys();
   if (initialState.size() != 0) {
     checkInitialStateSize("TimeSteppingSSCIntegrator");
+    warnOfOverriddenInitialValues();
     for (int i = 0; i < zSize; ++i) zi.e(i) = initialState.e(i);
     Vec is(initialState.size() - zSize, NONINIT);
     for (int i = 0; i < is.size(); ++i) is.e(i) = initialState.e(zSize + i);

@@ -79,6 +79,9 @@ class JORVAK_EXPORT TimeSteppingSSCIntegrator : public Integrator {
   void checkSettings() const override;
 
  private:
+  // Whether the step-size update uses safetyFactor (extrapolation with step-size control):
+  // the embedded methods replace it, and without control there is no update.
+  bool usesSafetyFactor() const;
   struct Observation;
   // One path of n sub-steps of size h on reference r from the state start at time ts;
   // when endsInterval, the last sub-step ends at t + dt. The state reached goes to out.

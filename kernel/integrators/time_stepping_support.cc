@@ -19,13 +19,6 @@ int plotInterval(double plotStepSize, double dt) {
   return quotient >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(quotient);
 }
 
-int stepsPerPlot(double plotStepSize, double dt, std::ostream &warn) {
-  const int k = plotInterval(plotStepSize, dt);
-  if (std::fabs(k * dt - plotStepSize) > dt * dt)
-    warn << "Due to the plot-Step settings it is not possible to plot exactly at the correct times." << std::endl;
-  return k;
-}
-
 void resizeActiveSet(DynamicSystemSolver &s, bool bindResiduals) {
   s.calcgdSize(2);
   s.calclaSize(2);

@@ -18,8 +18,6 @@ namespace TimeStepping {
 // plotStepSize/dt + 0.5 truncated; a quotient beyond the int range (a plot step far above
 // the step size) gives the largest int, i.e. no plot after the first.
 int plotInterval(double plotStepSize, double dt);
-// The same, with a warning on the stream when that is no whole multiple.
-int stepsPerPlot(double plotStepSize, double dt, std::ostream &warn);
 
 // Sizes and views of the closed contacts (level 2) after the active set changed; the
 // residual vector is bound only when asked for and the impact solver finds roots.

@@ -46,7 +46,7 @@ bool LinearSystemAnalyzer::frameLoop(double t0, double length, F fill) {
 void LinearSystemAnalyzer::checkAnimations() {
   const bool responses = visualizeFrequencyResponse && excitationFrequencies.size() > 0;
   if (!visualizeNormalModes && !responses && !visualizeSuperposedSolution) return;
-  if (!(plotStepSize > 0)) fail(Jorvak::aboveViolation("plotStepSize", plotStepSize, 0) + " (an animation steps by it)");
+  if (!(plotStepSize > 0)) fail(Jorvak::settingAbove("plotStepSize", plotStepSize, 0) + " (an animation steps by it)");
   const auto animated = [this](double f) { return f > 0 && std::isfinite(loops / f); };
   if (visualizeNormalModes) {
     const int nm = static_cast<int>(modes.size());

@@ -164,7 +164,8 @@ TEST_F(BoostOdeintTest, RefusedSettings) {
   for (const char *element :
        {"BoostOdeintDOS_RKDOPRI5", "BoostOdeintDOS_BulirschStoer", "BoostOdeintDOS_Euler", "BoostOdeintDOS_Rosenbrock4"}) {
     auto s = ballSystem();
-    auto integ = read(element, span("0", "1", "1e-3") + "\n<j:initialState>[1;0;0]</j:initialState>");
+    auto integ = read(element, span("0", "1", "1e-3") +
+                                   "\n<j:initialState>[1;0;0]</j:initialState>\n<j:initialStepSize>1e-3</j:initialStepSize>");
     integ->setSystem(s.get());
     EXPECT_EQ(errorOf([&] { integ->integrate(); }), "BoostOdeintDOS:: size of z0 does not match, must be 2")
         << element;
@@ -174,6 +175,35 @@ TEST_F(BoostOdeintTest, RefusedSettings) {
               std::string::npos)
         << element;
   }
+}
+
+// The Euler stepper's fixed step is its initialStepSize: without one (absent, or 0 read as the
+// default) its default 1e-10 would take 1e10 steps per simulated second, so the run is refused
+// before any row with a message that asks for it; a step given in either way runs.
+TEST_F(BoostOdeintTest, EulerWithoutAStepOfItsOwnIsRefused) {
+  const std::string refusal = "(BoostOdeintDOS_Euler::debugInit): the fixed step of this stepper is its initialStepSize: "
+                              "give one (its default 1e-10 would take 20000000000 steps to the end time)";
+  for (const std::string children : {"", "\n<j:initialStepSize>0</j:initialStepSize>"}) {
+    auto s = oscillatorSystem();
+    auto integ = read("BoostOdeintDOS_Euler", span("0", "2", "1e-2") + children);
+    integ->setSystem(s.get());
+    EXPECT_EQ(errorOf([&] { integ->integrate(); }), refusal) << children;
+    EXPECT_TRUE(s->rows.empty());
+  }
+  auto s = oscillatorSystem();
+  auto integ = read("BoostOdeintDOS_Euler", span("0", "2", "1e-2") + "\n<j:initialStepSize>1e-3</j:initialStepSize>");
+  integ->setSystem(s.get());
+  integ->integrate();
+  EXPECT_EQ(s->rows.size(), 201u);
+  auto inCode = std::make_unique<BoostOdeintDOS<Euler>>();
+  auto s2 = oscillatorSystem();
+  inCode->setSystem(s2.get());
+  inCode->setEndTime(2);
+  inCode->setPlotStepSize(1e-2);
+  EXPECT_EQ(errorOf([&] { inCode->integrate(); }), refusal);
+  inCode->setInitialStepSize(1e-3);
+  inCode->integrate();
+  EXPECT_EQ(s2->rows.size(), 201u);
 }
 
 // End times at or below zero end the loop: the bounds are relative to |tStop|.

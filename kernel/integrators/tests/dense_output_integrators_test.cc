@@ -123,6 +123,17 @@ TEST_F(DenseOutputWrapperTest, PiecewiseRunFollowsTheFreeFall) {
   }
 }
 
+// An event a few nanoseconds before a communication point (closer than the codes can step) is
+// handled where it lies, and the piece still ends exactly at the point.
+TEST_F(DenseOutputWrapperTest, PieceEndsAtItsPointWithAnEventJustBefore) {
+  for (const Wrapper &w : wrappers()) {
+    SCOPED_TRACE(w.name);
+    auto s = makeSystem(new jorvak_test::LevelCrossing("L", 0.5));
+    auto integ = make(w, s.get(), 1, 0.5 + 5e-9);
+    expectPieceEndsAtItsPointWithAnEventJustBefore(*integ, *s);
+  }
+}
+
 // Counts the right-hand sides the codes ask for.
 class CountingSystem : public EventSystem {
  public:
@@ -145,16 +156,17 @@ std::unique_ptr<CountingSystem> countingOscillator() {
   return s;
 }
 
-// DOPRI5 driven piecewise in stops of 0.01 goes on across them with its own steps (as a
+// Each code driven piecewise in stops of 0.01 goes on across them with its own steps (as a
 // co-simulation drives it): the system at each stop time and the rows are those of a whole
 // run within the tolerance, the events at the same times, and the right-hand sides as many
 // as a whole run's, though the code's steps are far longer than the stops. After a
-// restart (a caller that changed the system) the code starts from the system with its last
+// restart (a caller that changed the system) DOPRI5 starts from the system with its last
 // step size: one step per stop, no estimate of a first step.
-TEST_F(DenseOutputWrapperTest, PiecewiseDOPRI5GoesOnAcrossTheStops) {
+TEST_F(DenseOutputWrapperTest, PiecewiseCodesGoOnAcrossTheStops) {
   const double H = 0.01, tol = 1e-9;
+  const Wrapper *wrapper = nullptr;
   auto configured = [&](CountingSystem *s, double t1, double dt) {
-    auto integ = make(wrappers()[0], s, t1, dt);
+    auto integ = make(*wrapper, s, t1, dt);
     integ->setAbsoluteTolerance(tol);
     integ->setRelativeTolerance(tol);
     return integ;
@@ -163,9 +175,13 @@ TEST_F(DenseOutputWrapperTest, PiecewiseDOPRI5GoesOnAcrossTheStops) {
       const char *name;
       std::function<std::unique_ptr<CountingSystem>()> make;
       double t1, rowStep;
+      // Between the rows of the two runs, relative: without events the pieces take the whole
+      // run's steps (round-off); an event is found by bisection in a step clipped at a stop,
+      // within the root-finding accuracy of the whole run's.
+      double rowTolerance;
   };
   const Case cases[] = {
-    {"oscillator", countingOscillator, 10, 0.05},
+    {"oscillator", countingOscillator, 10, 0.05, 1e-13},
     {"bouncing ball",
      [] {
        auto *ball = new BouncingBall("B", 1.0, 0.5);
@@ -175,10 +191,12 @@ TEST_F(DenseOutputWrapperTest, PiecewiseDOPRI5GoesOnAcrossTheStops) {
        s->onShift = [ball] { ball->bounce(); };
        return s;
      },
-     1.2, 0.05},
+     1.2, 0.05, 1e-6},
   };
+  for (const Wrapper &w : wrappers())
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+    wrapper = &w;
     // The whole run, with a row at every stop time.
     auto whole = c.make();
     configured(whole.get(), c.t1, H)->integrate();
@@ -195,7 +213,7 @@ TEST_F(DenseOutputWrapperTest, PiecewiseDOPRI5GoesOnAcrossTheStops) {
       const auto &row = whole->rows[k];
       ASSERT_NEAR(row.t, k * H, 1e-12);
       for (int i = 0; i < pieces->getzSize(); ++i)
-        EXPECT_NEAR(pieces->getState().e(i), row.z[i], 1e-6 * (1 + std::fabs(row.z[i]))) << "at " << k * H;
+        EXPECT_NEAR(pieces->getState().e(i), row.z[i], c.rowTolerance * (1 + std::fabs(row.z[i]))) << "at " << k * H;
     }
     integ->postIntegrate();
     // Stopped at each of its steps past a stop time, the code takes up its step control and
@@ -213,12 +231,13 @@ TEST_F(DenseOutputWrapperTest, PiecewiseDOPRI5GoesOnAcrossTheStops) {
       const auto &row = whole->rows[j * every];
       EXPECT_NEAR(pieces->rows[j].t, row.t, 1e-12);
       for (size_t i = 0; i < row.z.size(); ++i)
-        EXPECT_NEAR(pieces->rows[j].z[i], row.z[i], 1e-6 * (1 + std::fabs(row.z[i]))) << "at " << row.t;
+        EXPECT_NEAR(pieces->rows[j].z[i], row.z[i], c.rowTolerance * (1 + std::fabs(row.z[i]))) << "at " << row.t;
     }
   }
 
   // Restarted at every stop: one step of six stages plus the first stage at the start, no
   // estimate of the first step (it would take one more).
+  wrapper = &wrappers()[0];
   auto s = countingOscillator();
   auto integ = configured(s.get(), 10, 0.05);
   integ->preIntegrate();

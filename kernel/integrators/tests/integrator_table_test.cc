@@ -273,8 +273,10 @@ std::vector<Refusal> refusals() {
        "minimumStepSize must be finite, not nan"},
       {"TimeSteppingSSCIntegrator", span01 + "\n<j:maximumOrder>-1</j:maximumOrder>", 5,
        "maximumOrder must be ≥ 0, not -1"},
-      {"TimeSteppingSSCIntegrator", span01 + "\n<j:gapTolerance>0</j:gapTolerance>", 5,
-       "gapTolerance must be > 0, not 0"},
+      {"TimeSteppingSSCIntegrator", span01 + "\n<j:gapTolerance>nan</j:gapTolerance>", 5,
+       "gapTolerance must be finite, not nan"},
+      {"TimeSteppingSSCIntegrator", span01 + "\n<j:safetyFactor>0</j:safetyFactor>", 5,
+       "safetyFactor must be > 0, not 0"},
       {"TimeSteppingSSCIntegrator", span01 + "\n<j:maximumGain>-2</j:maximumGain>", 5,
        "maximumGain must be > 0, not -2"},
       {"TimeSteppingSSCIntegrator", span01 + "\n<j:safetyFactor>inf</j:safetyFactor>", 5,
@@ -329,9 +331,11 @@ TEST_F(IntegratorTest, SettingsSetInCodeAreRefusedWhenTheRunStarts) {
     const char *message;
   };
   const Case cases[] = {
-      {[](Integrator &i) { i.setPlotStepSize(0); }, "plotStepSize must be finite and greater than 0, not 0"},
-      {[](Integrator &i) { i.setEndTime(std::nan("")); }, "endTime is not a number"},
-      {[](Integrator &i) { i.setStartTime(2); }, "endTime 1 lies before startTime 2"},
+      {[](Integrator &i) { i.setPlotStepSize(0); }, "(Integrator::debugInit): plotStepSize must be > 0, not 0"},
+      {[](Integrator &i) { i.setPlotStepSize(INFINITY); }, "(Integrator::debugInit): plotStepSize must be finite, not inf"},
+      {[](Integrator &i) { i.setEndTime(std::nan("")); }, "(Integrator::debugInit): endTime must be finite, not nan"},
+      {[](Integrator &i) { i.setStartTime(2); },
+       "(Integrator::debugInit): startTime (2) must not be greater than endTime (1)"},
   };
   for (const Case &c : cases) {
     auto s = makeSystem(new jorvak_test::LevelCrossing("L", 0.5));
@@ -340,6 +344,53 @@ TEST_F(IntegratorTest, SettingsSetInCodeAreRefusedWhenTheRunStarts) {
     integ.setPlotStepSize(0.1);
     c.set(integ);
     EXPECT_NE(errorOf([&] { integ.integrate(); }).find(c.message), std::string::npos) << c.message;
+    EXPECT_TRUE(s->rows.empty()) << c.message;
+  }
+  // The settings of the schemes, in the form of the readers' checks.
+  struct SchemeCase {
+    std::function<std::unique_ptr<Integrator>()> make;
+    const char *message;
+  };
+  const SchemeCase schemeCases[] = {
+      {[] {
+         auto i = std::make_unique<TimeSteppingSSCIntegrator>();
+         i->setSafetyFactor(0);
+         return i;
+       },
+       "(TimeSteppingSSCIntegrator::integrate): safetyFactor must be > 0, not 0"},
+      {[] {
+         auto i = std::make_unique<TimeSteppingSSCIntegrator>();
+         i->setMaximumGain(INFINITY);
+         return i;
+       },
+       "(TimeSteppingSSCIntegrator::integrate): maximumGain must be finite, not inf"},
+      {[] {
+         auto i = std::make_unique<TimeSteppingSSCIntegrator>();
+         i->setAbsoluteTolerance(talvix::Vec({1e-6, -1}));
+         return i;
+       },
+       "(TimeSteppingSSCIntegrator::integrate): absoluteTolerance entry 2 must be ≥ 0, not -1"},
+      {[] {
+         auto i = std::make_unique<TimeSteppingSSCIntegrator>();
+         i->setStepSizeControl(false);
+         i->setMaximumOrder(5);
+         return i;
+       },
+       "(TimeSteppingSSCIntegrator::integrate): without step-size control, maximumOrder must be ≤ 4, not 5"},
+      {[] {
+         auto i = std::make_unique<BoostOdeintDOS<BoostOdeintHelper::RKDOPRI5>>();
+         i->setInitialStepSize(0);
+         return i;
+       },
+       "(BoostOdeintDOS_RKDOPRI5::debugInit): initialStepSize must be > 0, not 0"},
+  };
+  for (const SchemeCase &c : schemeCases) {
+    auto s = makeSystem(new jorvak_test::LevelCrossing("L", 0.5));
+    auto integ = c.make();
+    integ->setSystem(s.get());
+    integ->setEndTime(0.1);
+    integ->setPlotStepSize(0.1);
+    EXPECT_NE(errorOf([&] { integ->integrate(); }).find(c.message), std::string::npos) << c.message;
     EXPECT_TRUE(s->rows.empty()) << c.message;
   }
 }
@@ -394,6 +445,95 @@ TEST_F(SettingsRunTest, ZeroStepSettingsLeaveEachCodeItsDefaultsAndRun) {
         << name;
   EXPECT_NO_THROW(read("TimeSteppingSSCIntegrator", span01 + "\n<j:maximumOrder>0</j:maximumOrder>"));
   EXPECT_NO_THROW(read("TimeSteppingSSCIntegrator", span01 + "\n<j:minimumStepSize>-1</j:minimumStepSize>"));
+}
+
+// Settings the step-size-controlled time stepping reads but does not use as given: any finite
+// gapTolerance (read only), and a safetyFactor of 0 where the embedded methods replace it or
+// where no step-size control uses it. Each runs to the end.
+TEST_F(SettingsRunTest, SSCSettingsItDoesNotUseAreAccepted) {
+  for (const std::string children :
+       {"<j:gapTolerance>0</j:gapTolerance>", "<j:gapTolerance>-1e-6</j:gapTolerance>",
+        "<j:method>\"embedded\"</j:method>\n<j:safetyFactor>0</j:safetyFactor>",
+        "<j:stepSizeControl>false</j:stepSizeControl>\n<j:safetyFactor>0</j:safetyFactor>"}) {
+    SCOPED_TRACE(children);
+    std::unique_ptr<Integrator> integ;
+    ASSERT_NO_THROW(integ = read("TimeSteppingSSCIntegrator", span01 + "\n" + children));
+    expectRunToTheEnd(*integ);
+  }
+}
+
+// An initial state of the integrator that overrides an element's own initial values is said
+// once, at the element, with both values; values equal to the element's own, or set where the
+// element's own is 0 (none given), are not. The integrator's values are the ones the run starts
+// from.
+TEST_F(IntegratorTest, InitialStateOverridingAnElementsOwnValuesIsWarnedOfOnce) {
+  struct Scheme {
+    const char *name;
+    std::function<std::unique_ptr<Integrator>()> make;
+  };
+  const Scheme schemes[] = {
+      {"DOPRI5", [] { return std::make_unique<DOPRI5Integrator>(); }},
+      {"ExplicitEuler",
+       [] {
+         auto i = std::make_unique<ExplicitEulerIntegrator>();
+         i->setStepSize(1e-3);
+         return i;
+       }},
+      {"BoostOdeintDOS_RKDOPRI5", [] { return std::make_unique<BoostOdeintDOS<BoostOdeintHelper::RKDOPRI5>>(); }},
+      {"TimeSteppingSSC", [] { return std::make_unique<TimeSteppingSSCIntegrator>(); }},
+  };
+  struct Case {
+    talvix::Vec z0;
+    const char *warning;  // nullptr: none
+  };
+  // The oscillator's own initial state is (1, 0.5).
+  const Case cases[] = {
+      {talvix::Vec({1, 2}), "the own initial state [0.5] of X is overridden by the initialState of the integrator: [2] is used"},
+      {talvix::Vec({3, 2}),
+       "the own initial state [1; 0.5] of X is overridden by the initialState of the integrator: [3; 2] is used"},
+      {talvix::Vec({1, 0.5}), nullptr},
+  };
+  for (const Scheme &scheme : schemes)
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(scheme.name) + ", " + (c.warning ? c.warning : "no warning"));
+      auto warnings = std::make_shared<std::ostringstream>();
+      talvix::Atom::setCurrentMessageStream(talvix::Atom::Warn, std::make_shared<bool>(true), warnings);
+      auto s = oscillatorSystem();
+      auto integ = scheme.make();
+      integ->setSystem(s.get());
+      integ->setEndTime(0.1);
+      integ->setPlotStepSize(0.1);
+      integ->setInitialState(c.z0);
+      runQuietly(*integ);
+      talvix::Atom::setCurrentMessageStream(talvix::Atom::Warn, std::make_shared<bool>(false),
+                                            std::make_shared<std::ostringstream>());
+      const std::string text = warnings->str();
+      if (c.warning) {
+        const auto at = text.find(c.warning);
+        EXPECT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.find("is overridden", at + std::string(c.warning).size()), std::string::npos) << text;
+      } else {
+        EXPECT_EQ(text.find("is overridden"), std::string::npos) << text;
+      }
+      ASSERT_FALSE(s->rows.empty());
+      EXPECT_EQ(s->rows.front().z[0], c.z0(0));
+      EXPECT_EQ(s->rows.front().z[1], c.z0(1));
+    }
+  // The oscillator from rest: its own 0 is no value given.
+  auto warnings = std::make_shared<std::ostringstream>();
+  talvix::Atom::setCurrentMessageStream(talvix::Atom::Warn, std::make_shared<bool>(true), warnings);
+  talvix::SqrMat A(2);
+  A(0, 1) = 1;
+  auto s = makeSystem(new jorvak_test::LinearStates("X", A, talvix::Vec({0, 0})));
+  DOPRI5Integrator integ;
+  integ.setSystem(s.get());
+  integ.setEndTime(0.1);
+  integ.setPlotStepSize(0.1);
+  integ.setInitialState(talvix::Vec({1, 2}));
+  integ.integrate();
+  talvix::Atom::setCurrentMessageStream(talvix::Atom::Warn, std::make_shared<bool>(false),
+                                        std::make_shared<std::ostringstream>());
+  EXPECT_EQ(warnings->str().find("is overridden"), std::string::npos) << warnings->str();
 }
 
 // A negative largest step asks for the code's default, as 0 does: a warning at its line, and the
@@ -551,10 +691,11 @@ TEST_F(FixedStepTest, LastStepIsShortenedToEndAtTheEndTime) {
 
 // A co-simulation's steps of 0.01 (the host adds them up): each piece ends exactly at its
 // communication point, with a step that divides 0.01 or one that does not; with one that
-// divides it the rows are those of a whole run.
+// divides it the rows are those of a whole run, on the plot grid (a running sum of a hundred
+// steps of 1e-4 falls a rounding short of it).
 TEST_F(FixedStepTest, PiecewiseRunEndsAtEachCommunicationPoint) {
   for (const FixedStepScheme &scheme : fixedStepSchemes)
-    for (const double dt : {1e-3, 3e-3}) {
+    for (const double dt : {1e-3, 1e-4, 3e-3}) {
       SCOPED_TRACE(scheme.name + std::string(" ") + numberText(dt));
       auto whole = system(scheme);
       auto wholeRun = over(scheme, whole.get(), 0.2, dt, 0.01);
@@ -571,13 +712,14 @@ TEST_F(FixedStepTest, PiecewiseRunEndsAtEachCommunicationPoint) {
         ASSERT_EQ(s->getTime(), t) << "piece " << k + 1;
       }
       integ->postIntegrate();
-      if (dt != 1e-3) continue;
+      if (dt == 3e-3) continue;
       // The piecewise run writes the rows at the starts of its steps; the end time's row only
       // the quasi-static scheme, whose last piece ends at the end time with its solve there.
       ASSERT_LE(s->rows.size(), whole->rows.size());
       ASSERT_GE(s->rows.size() + 1, whole->rows.size());
       for (std::size_t r = 0; r < s->rows.size(); ++r) {
         EXPECT_NEAR(s->rows[r].t, whole->rows[r].t, 1e-12) << "row " << r;
+        EXPECT_NEAR(whole->rows[r].t, 0.01 * static_cast<double>(r), 1e-12) << "row " << r;
         ASSERT_EQ(s->rows[r].z.size(), whole->rows[r].z.size());
         for (std::size_t i = 0; i < s->rows[r].z.size(); ++i)
           EXPECT_NEAR(s->rows[r].z[i], whole->rows[r].z[i], 1e-12 * (1 + std::fabs(whole->rows[r].z[i])))

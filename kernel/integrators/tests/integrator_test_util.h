@@ -162,6 +162,28 @@ inline void expectInterruptEndsTheRun(Jorvak::Integrator &integ, EventSystem &s,
     << text;
 }
 
+// A piecewise run of integ (set up to end at 1 with a row every 0.5 + 5e-9) on s, a
+// LevelCrossing at 0.5 (x' = 1): its event lies 5 ns before the first stop time, closer than
+// the codes can step. The event is handled where it lies, the piece still ends exactly at
+// the stop time with the state carried there, the next piece goes on from it, and the rows
+// are those at 0, the stop time and the end.
+inline void expectPieceEndsAtItsPointWithAnEventJustBefore(Jorvak::Integrator &integ, EventSystem &s) {
+  const double point = 0.5 + 5e-9;
+  integ.preIntegrate();
+  integ.subIntegrate(point);
+  EXPECT_EQ(s.getTime(), point);
+  ASSERT_EQ(s.shiftTimes.size(), 1u);
+  EXPECT_NEAR(s.shiftTimes[0], 0.5, 1e-9);
+  EXPECT_NEAR(s.getState().e(0), point, 1e-14);
+  integ.subIntegrate(1);
+  EXPECT_EQ(s.getTime(), 1.0);
+  EXPECT_NEAR(s.getState().e(0), 1.0, 1e-12);
+  integ.postIntegrate();
+  ASSERT_EQ(s.rows.size(), 3u);
+  EXPECT_EQ(s.rows[1].t, point);
+  EXPECT_EQ(s.rows[2].t, 1.0);
+}
+
 // Children with the required settings first.
 // Runs the integrator, its progress lines (RKSUITE's and PHEM56's work warnings) kept off
 // the test's output.

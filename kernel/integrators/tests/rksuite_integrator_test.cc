@@ -53,6 +53,14 @@ TEST_F(RKSuiteIntegratorTest, SliceEndsWithTheSystemAtTheStopTime) {
 // preIntegrate, subIntegrate in slices and postIntegrate give the rows of one integrate:
 // the same grid times and, each slice going on with RKSUITE's state (or restarting it after an
 // event), the same states to the tolerance.
+// An event a few nanoseconds before the stop time (closer than the code can step) is handled
+// where it lies, and the slice still ends exactly at its stop time.
+TEST_F(RKSuiteIntegratorTest, SliceEndsAtItsStopTimeWithAnEventJustBefore) {
+  auto s = makeSystem(new jorvak_test::LevelCrossing("L", 0.5));
+  auto integ = make(s.get(), 1, 0.5 + 5e-9);
+  expectPieceEndsAtItsPointWithAnEventJustBefore(*integ, *s);
+}
+
 TEST_F(RKSuiteIntegratorTest, SlicesGiveTheRowsOfOneIntegrate) {
   auto whole = ballSystem();
   auto one = make(whole.get(), 1.27, 0.01);
@@ -152,13 +160,13 @@ TEST_F(RKSuiteIntegratorTest, RefusalsBeforeAnyRow) {
     {[](RKSuiteIntegrator &i) { i.setThreshold(talvix::Vec({1e-6, 1e-6})); }, "size of thres does not match, must be 3"},
     {[](RKSuiteIntegrator &i) { i.setInitialState(talvix::Vec({1, 2})); }, "size of z0 does not match, must be 3"},
     {[](RKSuiteIntegrator &i) { i.setRelativeTolerance(0.0100001); },
-     "relativeToleranceScalar must lie between 1.11e-15 and 0.01, not 0.0100001"},
+     "relativeToleranceScalar must lie in [1.11e-15, 0.01], not 0.0100001"},
     {[](RKSuiteIntegrator &i) { i.setRelativeTolerance(1e-16); },
-     "relativeToleranceScalar must lie between 1.11e-15 and 0.01, not 1e-16"},
+     "relativeToleranceScalar must lie in [1.11e-15, 0.01], not 1e-16"},
     {[](RKSuiteIntegrator &i) { i.setRelativeTolerance(NAN); },
-     "relativeToleranceScalar must lie between 1.11e-15 and 0.01, not nan"},
+     "relativeToleranceScalar must lie in [1.11e-15, 0.01], not nan"},
     {[](RKSuiteIntegrator &i) { i.setThreshold(talvix::Vec({1e-6, 1e-160, 1e-6})); },
-     "threshold(2) must be finite and at least 1.493318452306808e-154, not 1e-160"},
+     "threshold entry 2 must be ≥ 1.49331845230681e-154, not 1e-160"},
     {[](RKSuiteIntegrator &i) { i.setInitialStepSize(INFINITY); }, "initialStepsize must be finite, not inf"},
   };
   for (const Case &c : cases) {

@@ -3,6 +3,7 @@
 // NumPy transcriptions of the schemes.
 
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,8 +76,11 @@ assert abs(y[100] - 0.95099905) < 1e-12, y[100]
   const RunResult coarse = run(variant("falling_ball", {{"<plotStepSize>1e-3</plotStepSize>", "<plotStepSize>2.5e-3</plotStepSize>"},
                                                         {"<stepSize>1e-4</stepSize>", "<stepSize>1e-3</stepSize>"}}));
   ASSERT_EQ(coarse.status, 0) << coarse.output;
-  EXPECT_NE(coarse.output.find("Due to the plot-Step settings it is not possible to plot exactly at the correct times."),
-            string::npos)
+  // At the integrator's line, with the rows' spacing.
+  EXPECT_TRUE(std::regex_search(coarse.output, std::regex("falling_ball[-a-z0-9]*\\.jorvak\\.xml:[0-9]+: Due to the plot-Step settings it is "
+                                                          "not possible to plot exactly at the correct times\\. plotStepSize "
+                                                          "0\\.0025 is no multiple of the step size 0\\.001: the rows come "
+                                                          "every 0\\.003 s \\(every 3 steps\\)")))
       << coarse.output;
 }
 
@@ -88,10 +92,9 @@ TEST_F(TimeSteppingModels, FallByEveryScheme) {
     const char *element;
     const char *settings;   // in place of stepSize
     const char *tolerance;  // of the height
-    const char *lag;        // of the row times behind the grid (HETS2 plots at the first step
-                            // start that reaches the plot time); None: SSC plots at step ends
+    const char *lag;        // of the row times behind the grid; None: SSC plots at step ends
   } cases[] = {
-      {"HETS2Integrator", "<stepSize>1e-4</stepSize>", "1e-12", "1.0001e-4"},
+      {"HETS2Integrator", "<stepSize>1e-4</stepSize>", "1e-12", "1e-12"},
       {"ThetaTimeSteppingIntegrator", "<stepSize>1e-4</stepSize><theta>0.5</theta>", "1e-3", "1e-12"},
       {"TimeSteppingSSCIntegrator", "<maximumOrder>2</maximumOrder><initialStepSize>1e-4</initialStepSize>", "1e-9",
        "None"},

@@ -113,28 +113,33 @@ TEST_F(TimeSteppingTest, FallingBallFollowsTheRecursion) {
       << info->str();
 }
 
-// stepsPerPlot is plotStepSize/Δt rounded; the warning comes when that misses the plot step
-// by more than Δt².
+// The steps per plot row are plotStepSize/Δt rounded; the warning comes when that misses the
+// plot step by more than Δt², with the spacing the rows have.
 TEST_F(TimeSteppingTest, PlotCadenceAndWarning) {
   struct Case {
     double plot, dt, t1;
     std::size_t rows;  // rows over the span
-    bool warns;
+    const char *warning;  // after the quoted words; none: no warning
   } cases[] = {
-      {2.5e-3, 1e-3, 0.03, 10, true},    // every 3 steps: 31 steps, rows at 0, 3, ..., 27 (+30)
-      {1e-4, 1e-5, 1e-3, 10, false},     // every 10 steps
-      {3e-4, 1e-4, 3e-3, 10, false},     // 2.9999999999999996 rounds to 3
-      {1e-4, 1e-3, 5e-3, 5, true},       // below Δt/2: a row before every step
+      // every 3 steps: 31 steps, rows at 0, 3, ..., 27 (+30)
+      {2.5e-3, 1e-3, 0.03, 10,
+       " plotStepSize 0.0025 is no multiple of the step size 0.001: the rows come every 0.003 s (every 3 steps)\n"},
+      {1e-4, 1e-5, 1e-3, 10, nullptr},  // every 10 steps
+      {3e-4, 1e-4, 3e-3, 10, nullptr},  // 2.9999999999999996 rounds to 3
+      // below Δt/2: a row before every step
+      {1e-4, 1e-3, 5e-3, 5, " plotStepSize 0.0001 is no multiple of the step size 0.001: the rows come every 0.001 s (every step)\n"},
   };
   for (const Case &c : cases) {
     auto s = ball();
     auto integ = configured<TimeSteppingIntegrator>(s.get(), c.t1, c.plot, c.dt);
     auto warn = capture(*integ, talvix::Atom::Warn);
     integ->integrate();
-    const bool warned =
-        warn->str().find("Due to the plot-Step settings it is not possible to plot exactly at the correct times.\n") !=
-        std::string::npos;
-    EXPECT_EQ(warned, c.warns) << c.plot << " " << c.dt;
+    const std::string quoted = "Due to the plot-Step settings it is not possible to plot exactly at the correct times.";
+    if (c.warning) {
+      EXPECT_NE(warn->str().find(quoted + c.warning), std::string::npos) << warn->str();
+    } else {
+      EXPECT_EQ(warn->str().find(quoted), std::string::npos) << warn->str();
+    }
     const int every = static_cast<int>(c.plot / c.dt + 0.5);
     const int steps = integ->getStepCount();
     // The starts of the plotted steps, then the end time's row unless the last of them is
@@ -254,7 +259,7 @@ TEST_F(TimeSteppingTest, RefusedSettings) {
       auto s = ball();
       auto integ = scheme.make(s.get(), 1e-4);
       integ->setPlotStepSize(plot);
-      EXPECT_NE(errorOf([&] { integ->integrate(); }).find("plotStepSize must be finite and greater than 0"),
+      EXPECT_NE(errorOf([&] { integ->integrate(); }).find("plotStepSize must be > 0, not "),
                 std::string::npos)
           << scheme.name << " " << plot;
     }

@@ -177,7 +177,8 @@ void dp86co_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
              const double* facMin, const double* facMax, double* k1, double* k2, double* k3,
              double* k4, double* k5, double* k6, double* k7, double* k8, double* k9,
              double* k10, double* y1, double* coef, int* clist, const int* ndc, double* rdata,
-             int* idata, int* nfcn, int* nstep, int* naccpt, int* nrejct) {
+             int* idata, int* nfcn, int* nstep, int* naccpt, int* nrejct, const int* keepsController,
+             double* controllerMemory) {
   // Only the one published set of coefficients exists; no stage runs without it.
   if (*method != 1) {
     *idid = -1;
@@ -186,19 +187,26 @@ void dp86co_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
   const int nn = *n;
   const int nd = *ndc;
   const int unit = *messageUnit;
-  double facold = 1.0e-4;
+  // Taken up where the output routine stopped the last call: its controller memory and its
+  // last stage f(x, y) in k1, so that the steps are those of a call never stopped.
+  const bool resumes = *keepsController != 0 && *controllerMemory > 0.0;
+  double facold = resumes ? *controllerMemory : 1.0e-4;
   const double expo1 = 1.0 / 8.0 - *beta * 0.2;
   const double facc1 = 1.0 / *facMin;
   const double facc2 = 1.0 / *facMax;
   const double posneg = (*xend - *x) >= 0.0 ? 1.0 : -1.0;
 
-  fcn(n, x, y, k1, rdata, idata);
+  if (!resumes) fcn(n, x, y, k1, rdata, idata);
   *hmax = std::fabs(*hmax);
   const int order = 8;
-  if (*h == 0.0)
+  const bool estimates = *h == 0.0;
+  if (estimates)
     *h = hinit853_(n, fcn, x, y, xend, &posneg, k1, k2, k3, &order, hmax, atol, rtol, itol,
                    rdata, idata);
-  *nfcn += 2;
+  if (!resumes)
+    *nfcn += 2;
+  else if (estimates)
+    ++*nfcn;
   bool reject = false;
   condo8_.stepStart = *x;
 
@@ -370,6 +378,11 @@ void dp86co_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
       condo8_.stepStart = *x;
       *x = xph;
       if (*iout >= 1 && !output.call(*naccpt + 1, condo8_.stepStart, x, y)) {
+        if (*keepsController != 0) {
+          // The step the code would take next, as below, and its memory, for the next call.
+          *h = last ? hnew : Jorvak::rk::stepAfterAcceptance(hnew, hh, *hmax, posneg, reject);
+          *controllerMemory = facold;
+        }
         *idid = 2;
         return;
       }
@@ -403,6 +416,8 @@ void dop853_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
   }
   double hmax = o.hmax;
   double h = o.h;
+  const int keepsController = Jorvak::rk::option(iwork, *liwork, 6) == 1 ? 1 : 0;
+  double controllerMemory = keepsController ? work[7] : 0.0;
 
   double* const k1 = work + 20;
   double* const k2 = k1 + nn;
@@ -419,8 +434,9 @@ void dop853_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
   dp86co_(n, fcn, x, y, xend, &hmax, &h, rtol, atol, itol, &o.unit, solout, iout, idid,
           &o.nmax, &o.uround, &o.method, &o.nstiff, &o.safe, &o.beta, &o.facMin, &o.facMax, k1,
           k2, k3, k4, k5, k6, k7, k8, k9, k10, y1, coef, iwork + 20, &o.ndc, rdata, idata, &nfcn,
-          &nstep, &naccpt, &nrejct);
+          &nstep, &naccpt, &nrejct, &keepsController, &controllerMemory);
   work[6] = h;
+  if (keepsController) work[7] = controllerMemory;
   iwork[16] = nfcn;
   iwork[17] = nstep;
   iwork[18] = naccpt;
@@ -444,3 +460,15 @@ double contd8_(const int* comp, const double* x, const double* coef, const int* 
 }
 
 }  // extern "C"
+
+void Jorvak::rk::contd8All(double x, const double* coef, int nd, double* y) {
+  const double s = (x - condo8_.stepStart) / condo8_.stepLength;
+  const double s1 = 1.0 - s;
+  for (int j = 0; j < nd; ++j) {
+    const double* c = coef + j;
+    y[j] = c[0] +
+           s * (c[nd] +
+                s1 * (c[2 * nd] +
+                      s * (c[3 * nd] + s1 * (c[4 * nd] + s * (c[5 * nd] + s1 * (c[6 * nd] + s * c[7 * nd]))))));
+  }
+}

@@ -10,6 +10,10 @@
 //   when IOUT >= 2.
 // - Needs LWORK >= 11*n + 8*ndc + 20 and LIWORK >= ndc + 20 (ndc = IWORK(5)); shorter
 //   arrays are reported and never read or written past their ends.
+// - IWORK(6) = 1 makes the step control outlast a stop by the output routine, as DOPRI5's:
+//   the next step in WORK(7), the controller memory in WORK(8), taken up by a call with
+//   WORK(8) > 0 from X, Y and WORK as the stopped call left them (f at (X, Y) in
+//   WORK(21..20+n)).
 //
 // Every argument by reference; work-array positions are 1-based. IWORK(17..20) hold the
 // counters on return (evaluations, steps, accepted, rejected) and WORK(7) the proposed
@@ -41,5 +45,15 @@ JORVAK_EXPORT double contd8_(const int* comp, const double* x, const double* coe
                              const int* ndc);
 
 }  // extern "C"
+
+namespace Jorvak {
+namespace rk {
+
+// The dense output of the components 1..nd of the last step, coefficients from a full
+// component list, into y[0..nd-1]: each value as contd8_ computes it, in one pass.
+JORVAK_EXPORT void contd8All(double x, const double* coef, int nd, double* y);
+
+}  // namespace rk
+}  // namespace Jorvak
 
 #endif

@@ -180,9 +180,14 @@ void odxcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
              const int* degdrop, const double* sigma3, const double* rho1, const double* rho2,
              const double* rho3, const double* rho4, const double* sigma1,
              const double* sigma2, int* clist, const int* ndc, double* rdata, int* idata,
-             int* nfcn, int* nstep, int* naccpt, int* nrejct) {
+             int* nfcn, int* nstep, int* naccpt, int* nrejct, const int* keepsController,
+             int* controllerOrder, double* controllerDense) {
   const int nn = *n;
   const int km = *kmax;
+  // A call that takes up where the output routine stopped the last one goes on with that
+  // call's order, step, dense-output step bound, weights, work estimates and f at (x, y):
+  // the steps of a call never stopped.
+  const bool resumes = *keepsController != 0 && *controllerOrder > 0;
   const int nd = *ndc;
   const int ndc1 = std::max(nd, 1);
   const int dsize = 2 * km * km + km;
@@ -190,16 +195,18 @@ void odxcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
 
   cost[0] = nj[0] + 1;
   for (int j = 2; j <= km; ++j) cost[j - 1] = cost[j - 2] + nj[j - 1];
-  for (int i = 0; i < nn; ++i)
-    scl[i] = tolerance(atol, *itol, i) + tolerance(rtol, *itol, i) * std::fabs(y[i]);
+  if (!resumes)
+    for (int i = 0; i < nn; ++i)
+      scl[i] = tolerance(atol, *itol, i) + tolerance(rtol, *itol, i) * std::fabs(y[i]);
   const double posneg = (*xend - *x) >= 0.0 ? 1.0 : -1.0;
   // Initial target line from the tolerance (a tolerance of 0 or NaN gives the top line).
   double kStart = 1.5 - 0.6 * std::log10(rtol[0]);
   if (!(kStart <= km - 1)) kStart = km - 1;
-  int k = std::max(2, static_cast<int>(kStart));
+  int k = resumes ? *controllerOrder : std::max(2, static_cast<int>(kStart));
   *hmax = std::fabs(*hmax);
-  *h = posneg * std::min({std::max(std::fabs(*h), 1.0e-4), *hmax, std::fabs(*xend - *x) / 2.0});
-  double hdense = *hmax;
+  if (!resumes)
+    *h = posneg * std::min({std::max(std::fabs(*h), 1.0e-4), *hmax, std::fabs(*xend - *x) / 2.0});
+  double hdense = resumes ? *controllerDense : *hmax;
   if (dense) {
     dptr[0] = 0;
     for (int j = 1; j <= km; ++j)
@@ -211,7 +218,8 @@ void odxcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
       efac[mu - 1] = v;
     }
   }
-  for (int j = 0; j < km; ++j) hp[j] = wu[j] = 0.0;
+  if (!resumes)
+    for (int j = 0; j < km; ++j) hp[j] = wu[j] = 0.0;
 
   // The output routine sees the true number of dense components: with none, contex_ finds
   // no component instead of reading the step-number sequence as a component list.
@@ -266,11 +274,12 @@ void odxcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
         }
         // With dense output the derivative at the start is the one computed at the end of
         // the step before. The counter counts every evaluation where it is made.
-        if (*nstep == 0 || *iout != 2) {
+        const bool first = *nstep == 0 && !resumes;
+        if (first || *iout != 2) {
           fcn(n, x, y, f0, rdata, idata);
           ++*nfcn;
         }
-        if (*nstep == 0 || last) {
+        if (first || last) {
           // First and last step: lines 1..k, accepted at the first converged line.
           dcount = 0;
           ++*nstep;
@@ -419,7 +428,8 @@ void odxcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
         }
         for (int i = 0; i < nn; ++i) y[i] = tableau(t, km, 1, i);
         ++*naccpt;
-        if (*iout >= 1 && !output(xold)) {
+        const bool stopped = *iout >= 1 && !output(xold);
+        if (stopped && *keepsController == 0) {
           failureExit();
           return;
         }
@@ -450,6 +460,14 @@ void odxcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
             hnew = hp[kreach - 1] * cost[knew - 1] / cost[kreach - 1];
           k = knew;
           *h = posneg * std::fabs(hnew);
+        }
+        if (stopped) {
+          // A stop to be taken up: the order and the step bound of the next step kept, no
+          // message (nothing failed).
+          *controllerOrder = k;
+          *controllerDense = hdense;
+          *idid = -1;
+          return;
         }
         next = Next::StartStep;
         break;
@@ -540,8 +558,14 @@ void odex_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* xe
     MessageLine(6).text(" WHICH MACHINE DO YOU HAVE? YOUR UROUND WAS:").real(option(work, lw, 1));
     failed = true;
   }
+  // IWORK(9) = 1 keeps the step control across a stop by the output routine: IWORK(10) the
+  // order, WORK(10) the dense-output step bound, WORK(11) the resolved HMAX.
+  const int keepsController = option(iwork, liw, 9) == 1 ? 1 : 0;
+  int controllerOrder = keepsController ? option(iwork, liw, 10) : 0;
+  double controllerDense = keepsController ? option(work, lw, 10) : 0.0;
   double hmax = option(work, lw, 2);
-  if (hmax == 0.0) hmax = *xend - *x;
+  // Resumed, the default HMAX stays that of the call that began the run.
+  if (hmax == 0.0) hmax = controllerOrder > 0 ? option(work, lw, 11) : *xend - *x;
   double sigma3 = option(work, lw, 3);
   if (sigma3 == 0.0) sigma3 = 0.5;
   if (sigma3 <= uround || sigma3 >= 1.0) {
@@ -606,7 +630,13 @@ void odex_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* xe
   odxcor_(n, fcn, x, y, xend, &hmax, h, rtol, atol, itol, &km, solout, iout, idid, &nmax,
           &uround, fm, u1, u2, f0, scl, t, dsave, msave, hp, wu, cost, efac, dout, nj, dptr,
           &nsequ, &mstab, &jstab, &iderr, &degdrop, &sigma3, &rho1, &rho2, &rho3, &rho4, &sigma1,
-          &sigma2, clist, &ndc, rdata, idata, &nfcn, &nstep, &naccpt, &nrejct);
+          &sigma2, clist, &ndc, rdata, idata, &nfcn, &nstep, &naccpt, &nrejct, &keepsController,
+          &controllerOrder, &controllerDense);
+  if (keepsController) {
+    iwork[9] = controllerOrder;
+    work[9] = controllerDense;
+    work[10] = hmax;
+  }
   iwork[16] = nfcn;
   iwork[17] = nstep;
   iwork[18] = naccpt;

@@ -13,7 +13,11 @@
 // where it is made; steps begun; accepted; rejected); IWORK(21..) the dense-component list.
 // Needs LWORK >= n*(kmax+5) + 5*kmax + 20 + (2*kmax*(kmax+2)+5)*ndc and
 // LIWORK >= 2*kmax + 21 + ndc; shorter arrays are reported (IDID = -1) and never read or
-// written past their ends. Messages go to the standard output. Not re-entrant: conodx_ is
+// written past their ends. IWORK(9) = 1 makes the step control outlast a stop by the output
+// routine (IDID = -1 then, without a message): the code returns the next order in IWORK(10),
+// the next step in H, its dense-output step bound in WORK(10) and its HMAX in WORK(11); a
+// call with IWORK(9) = 1 and IWORK(10) > 0 takes up from there, from X, Y, H and WORK as the
+// stopped call left them; IWORK(10) = 0 starts afresh. Messages go to the standard output. Not re-entrant: conodx_ is
 // one process-wide record. Allocates nothing.
 #ifndef JORVAK_KERNEL_INTEGRATORS_PUBLISHED_RK_ODEX_H
 #define JORVAK_KERNEL_INTEGRATORS_PUBLISHED_RK_ODEX_H

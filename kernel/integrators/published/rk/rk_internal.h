@@ -79,7 +79,9 @@ double hinit853_(const int* n, JorvakRkRhs fcn, const double* x, const double* y
                  const double* rtol, const int* itol, double* rdata, int* idata);
 
 /// DOP853's step loop, called by dop853_ with the resolved options and the eleven work
-/// vectors k1..k10, y1. A coefficient choice other than 1 returns IDID = -1 at once.
+/// vectors k1..k10, y1. A coefficient choice other than 1 returns IDID = -1 at once. The
+/// controller memory as dopcor_'s: kept across a stop by the output routine when
+/// keepsController is set, resumed from with k1 = f(x, y) when it is positive on entry.
 void dp86co_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* xend,
              double* hmax, double* h, const double* rtol, const double* atol, const int* itol,
              const int* messageUnit, JorvakDop853Output solout, const int* iout, int* idid,
@@ -88,7 +90,8 @@ void dp86co_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
              const double* facMin, const double* facMax, double* k1, double* k2, double* k3,
              double* k4, double* k5, double* k6, double* k7, double* k8, double* k9,
              double* k10, double* y1, double* coef, int* clist, const int* ndc, double* rdata,
-             int* idata, int* nfcn, int* nstep, int* naccpt, int* nrejct);
+             int* idata, int* nfcn, int* nstep, int* naccpt, int* nrejct, const int* keepsController,
+             double* controllerMemory);
 
 /// ODEX: one line j of the extrapolation tableau (j midpoint sequences of nj[j-1] steps and
 /// the smoothing step, then extrapolation and, for j > 1, the error and the step proposal).
@@ -111,7 +114,9 @@ void midex_(const int* j, const double* x, const double* y, double* h, const dou
 void interp_(const int* ndc1, double* dout, const int* deg);
 
 /// ODEX's step loop, called by odex_ with the resolved options and the partitioned work
-/// arrays.
+/// arrays. With keepsController set, a stop by the output routine returns after the choice
+/// of the next order (controllerOrder), step (h) and dense-output step bound
+/// (controllerDense); a positive controllerOrder on entry resumes from them.
 void odxcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* xend,
              double* hmax, double* h, const double* rtol, const double* atol, const int* itol,
              const int* kmax, JorvakOdexOutput solout, const int* iout, int* idid,
@@ -122,7 +127,8 @@ void odxcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
              const int* degdrop, const double* sigma3, const double* rho1, const double* rho2,
              const double* rho3, const double* rho4, const double* sigma1,
              const double* sigma2, int* clist, const int* ndc, double* rdata, int* idata,
-             int* nfcn, int* nstep, int* naccpt, int* nrejct);
+             int* nfcn, int* nstep, int* naccpt, int* nrejct, const int* keepsController,
+             int* controllerOrder, double* controllerDense);
 
 /// The step loop, called by radau5_ with the resolved options and the work vectors.
 void radcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* xend,

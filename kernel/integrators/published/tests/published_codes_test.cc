@@ -717,10 +717,67 @@ TEST(PublishedCodesDenseOutput, Dopri5WholeStateEqualsEachComponent) {
 }
 
 // Stopped by the output routine after accepted steps and called again as it returned, DOPRI5
-// with IWORK(6) = 1 takes the steps of one call that is never stopped: the same solution bit
-// for bit, no right-hand side more (its step control and last stage outlast the stops). With
-// IWORK(6) = 1 and no stop, the call is that of IWORK(6) = 0.
-TEST(PublishedCodesDopri5, StepControlOutlastsStopsByTheOutputRoutine) {
+// and DOP853 with IWORK(6) = 1 and ODEX with IWORK(9) = 1 take the steps of one call that is
+// never stopped: the same solution bit for bit, no right-hand side more (their step control
+// and last stage outlast the stops). Kept without a stop, the call is that of a code that
+// does not keep it; stopped without keeping it, the code starts afresh at every call.
+struct ResumingCode {
+  const char *name;
+  // One call from x with the option that keeps the step control (or not); returns IDID.
+  int (*call)(int n, JorvakRkRhs rhs, double &x, double *y, double xend, double &h, double *work, int lwork,
+              int *iwork, int liwork, int keeps, int *idata);
+  int lwork, liwork;  // for 3 components
+  int stopped;        // IDID of a stop by the output routine
+};
+
+template <class Code>
+int dormandPrinceCall(Code code, int n, JorvakRkRhs rhs, double &x, double *y, double xend, double *work, int lwork,
+                      int *iwork, int liwork, int keeps, int *idata) {
+  // idata[1]: stop after every idata[1]-th accepted step of a call (0: never).
+  auto step = [](int *nr, double *, double *, double *, int *, double *, int *, int *, double *, int *data,
+                 int *irtrn) {
+    if (data[1] > 0 && *nr > 1 && (*nr - 1) % data[1] == 0) *irtrn = -1;
+  };
+  int itol = 0, iout = 2, idid = 0;
+  double rtol = 1e-7, atol = 1e-9, rdata = 0.0;
+  iwork[4] = n;
+  iwork[5] = keeps;
+  code(&n, rhs, &x, y, &xend, &rtol, &atol, &itol, step, &iout, work, &lwork, iwork, &liwork, &rdata, idata, &idid);
+  return idid;
+}
+
+const ResumingCode resumingCodes[] = {
+    {"DOPRI5",
+     [](int n, JorvakRkRhs rhs, double &x, double *y, double xend, double &, double *work, int lwork, int *iwork,
+        int liwork, int keeps, int *idata) {
+       return dormandPrinceCall(dopri5_, n, rhs, x, y, xend, work, lwork, iwork, liwork, keeps, idata);
+     },
+     8 * 3 + 5 * 3 + 20, 3 + 20, 2},
+    {"DOP853",
+     [](int n, JorvakRkRhs rhs, double &x, double *y, double xend, double &, double *work, int lwork, int *iwork,
+        int liwork, int keeps, int *idata) {
+       return dormandPrinceCall(dop853_, n, rhs, x, y, xend, work, lwork, iwork, liwork, keeps, idata);
+     },
+     11 * 3 + 8 * 3 + 20, 3 + 20, 2},
+    {"ODEX",
+     [](int n, JorvakRkRhs rhs, double &x, double *y, double xend, double &h, double *work, int lwork, int *iwork,
+        int liwork, int keeps, int *idata) {
+       auto step = [](int *nr, double *, double *, double *, int *, double *, int *, int *, int *, double *,
+                      int *data, int *irtrn) {
+         if (data[1] > 0 && *nr > 1 && (*nr - 1) % data[1] == 0) *irtrn = -1;
+       };
+       int itol = 0, iout = 2, idid = 0;
+       double rtol = 1e-7, atol = 1e-9, rdata = 0.0;
+       iwork[7] = n;
+       iwork[8] = keeps;
+       odex_(&n, rhs, &x, y, &xend, &h, &rtol, &atol, &itol, step, &iout, work, &lwork, iwork, &liwork, &rdata, idata,
+             &idid);
+       return idid;
+     },
+     3 * (9 + 5) + 5 * 9 + 20 + (2 * 9 * (9 + 2) + 5) * 3, 2 * 9 + 21 + 3, -1},
+};
+
+TEST(PublishedCodesResumption, StepControlOutlastsStopsByTheOutputRoutine) {
   struct Run {
     static void rhs(const int*, const double* x, const double* y, double* f, double*, int* idata) {
       ++idata[0];
@@ -728,56 +785,59 @@ TEST(PublishedCodesDopri5, StepControlOutlastsStopsByTheOutputRoutine) {
       f[1] = -std::sin(y[0]) - 0.2 * y[1] + 0.5 * std::cos(1.3 * *x);
       f[2] = y[0] * y[1] - 0.3 * y[2];
     }
-    // idata[1]: stop after every idata[1]-th accepted step of a call (0: never).
-    static void step(int* nr, double*, double*, double*, int*, double*, int*, int*, double*, int* idata,
-                     int* irtrn) {
-      if (idata[1] > 0 && *nr > 1 && (*nr - 1) % idata[1] == 0) *irtrn = -1;
-    }
+    const ResumingCode* code;
     std::vector<double> y{0.5, 0.0, 1.0};
-    std::vector<double> work = std::vector<double>(8 * 3 + 5 * 3 + 20);
-    std::vector<int> iwork = std::vector<int>(3 + 20);
-    int calls = 0, idata[2] = {0, 0};
-    double x = 0.0;
+    std::vector<double> work;
+    std::vector<int> iwork;
+    int calls = 0, idata[2] = {0, 0}, idid = 0;
+    double x = 0.0, h = 0.0;
+    std::string output;  // what the code wrote
+    explicit Run(const ResumingCode& c) : code(&c), work(c.lwork), iwork(c.liwork) {}
     // Until the end, each call taken up where the last one returned.
     void integrate(int keepsController, int stopEvery) {
-      int n = 3, itol = 0, iout = 2, lwork = static_cast<int>(work.size()), liwork = static_cast<int>(iwork.size());
-      double xend = 20.0, rtol = 1e-7, atol = 1e-9, rdata = 0.0;
-      iwork[4] = n;
-      iwork[5] = keepsController;
+      const double xend = 20.0;
       idata[1] = stopEvery;
-      int idid = 2;
-      while (idid == 2 && x < xend && calls < 10000) {
+      idid = code->stopped;
+      testing::internal::CaptureStdout();
+      while (idid == code->stopped && x < xend && calls < 10000) {
         ++calls;
-        dopri5_(&n, rhs, &x, y.data(), &xend, &rtol, &atol, &itol, step, &iout, work.data(), &lwork,
-                iwork.data(), &liwork, &rdata, idata, &idid);
+        idid = code->call(3, rhs, x, y.data(), xend, h, work.data(), static_cast<int>(work.size()), iwork.data(),
+                          static_cast<int>(iwork.size()), keepsController, idata);
       }
-      EXPECT_GT(idid, 0);
-      EXPECT_EQ(x, xend);
+      output = testing::internal::GetCapturedStdout();
+      // Stopped after the last step, the call has reached the end all the same.
+      EXPECT_TRUE(idid > 0 || idid == code->stopped) << idid;
+      EXPECT_EQ(x, xend) << "after " << calls << " calls";
     }
   };
-  Run reference;
-  reference.integrate(0, 0);
-  ASSERT_EQ(reference.calls, 1);
-  struct Case {
-    const char* name;
-    int keepsController, stopEvery;
-  };
-  for (const Case& c : {Case{"kept, no stop", 1, 0}, Case{"stopped at every step", 1, 1},
-                        Case{"stopped at every third step", 1, 3}}) {
-    SCOPED_TRACE(c.name);
-    Run run;
-    run.integrate(c.keepsController, c.stopEvery);
-    if (c.stopEvery > 0) {
-      EXPECT_GT(run.calls, 10);
+  for (const ResumingCode& code : resumingCodes) {
+    SCOPED_TRACE(code.name);
+    Run reference(code);
+    reference.integrate(0, 0);
+    ASSERT_EQ(reference.calls, 1);
+    struct Case {
+      const char* name;
+      int keepsController, stopEvery;
+    };
+    for (const Case& c : {Case{"kept, no stop", 1, 0}, Case{"stopped at every step", 1, 1},
+                          Case{"stopped at every third step", 1, 3}}) {
+      SCOPED_TRACE(c.name);
+      Run run(code);
+      run.integrate(c.keepsController, c.stopEvery);
+      // A stop to be taken up is no failure: the codes say nothing.
+      EXPECT_EQ(run.output, "");
+      if (c.stopEvery > 0) {
+        EXPECT_GT(run.calls, 5);
+      }
+      EXPECT_EQ(run.x, reference.x);
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(run.y[i], reference.y[i]) << i;
+      EXPECT_EQ(run.idata[0], reference.idata[0]) << "right-hand sides";
     }
-    EXPECT_EQ(run.x, reference.x);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(run.y[i], reference.y[i]) << i;
-    EXPECT_EQ(run.idata[0], reference.idata[0]) << "right-hand sides";
+    // Stopped without keeping it the code starts afresh at every call: the steps differ.
+    Run afresh(code);
+    afresh.integrate(0, 3);
+    EXPECT_NE(afresh.idata[0], reference.idata[0]);
   }
-  // Stopped without IWORK(6) the code starts afresh at every call: the steps differ.
-  Run afresh;
-  afresh.integrate(0, 1);
-  EXPECT_GT(afresh.idata[0], reference.idata[0]);
 }
 
 // The periodic orbit is its own reference: CVODE's solution after one period is back at
