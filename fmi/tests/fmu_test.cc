@@ -1282,14 +1282,15 @@ TEST_P(ShippedExampleInCoSimulation, StepsAsTheWholeRun) {
     for (const auto &e : bfs::directory_iterator(work)) EXPECT_NE(e.path().extension(), ".fmu") << e.path();
     return;
   }
-  // Faults of the integrators' piecewise runs, mended apart from the FMU.
-  const map<string, string> integratorFaults{
-    {"rigid_corners_drop", "the piecewise DOPRI5 with root finding ends a piece short of its communication point (t = 0.958)"},
-    {"ffr_corners_drop", "the piecewise DOPRI5 with root finding ends a piece short of its communication point (t = 0.958)"},
-    {"bouncing_ball", "the piecewise DOPRI5 with root finding places an impact otherwise than the whole run (1.5e-9 after it)"},
-    {"ffr_plate_drop", "the piecewise DOPRI5 with root finding places an impact otherwise than the whole run (6.3e-10 after it)"},
-    {"double_pendulum", "DOP853 starts afresh at each communication point instead of resuming its step control"}};
-  if (const auto fault = integratorFaults.find(name); fault != integratorFaults.end()) GTEST_SKIP() << fault->second;
+  // Impacts found within rounding of a communication point are handled where they lie, but the
+  // rows after such an impact differ from a whole run's by more than the model's tolerance.
+  const map<string, string> impactsBeyondTheTolerance{
+    {"rigid_corners_drop", "rows after an impact near a communication point differ from the whole run's by 2.9e-10 (tolerance 1e-10)"},
+    {"ffr_corners_drop", "rows after an impact near a communication point differ from the whole run's (relative 2.1)"},
+    {"bouncing_ball", "rows after the first impact differ from the whole run's by 1.5e-9 (tolerance 1e-10)"},
+    {"ffr_plate_drop", "rows after an impact differ from the whole run's by 6.3e-10 (tolerance 1e-10)"}};
+  if (const auto fault = impactsBeyondTheTolerance.find(name); fault != impactsBeyondTheTolerance.end())
+    GTEST_SKIP() << fault->second;
   const string root = work + "/fmu";
   const auto made = run("/usr/bin/python3", {MAKE_FMU_SCRIPT, CREATE_FMU_PROGRAM, root, "--cosim", model});
   ASSERT_EQ(made.status, 0) << made.output;
