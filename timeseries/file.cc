@@ -291,7 +291,8 @@ void File::openOrCreateShm() {
   ::close(fd);
 
   trace("Touch file");
-  const fs::path lockFile = lockFileName(filename);
+  // Absolute, so that the detach finds the same lock file after a change of working folder.
+  lockFile = lockFileName(fs::absolute(filename));
   // Never follow a link planted in place of the lock file.
   int lfd = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (lfd >= 0)
@@ -382,9 +383,11 @@ void File::openWriter() {
   // The new file is made under a temporary name beside the old one, which stays whole until
   // the new one's structure is written: a writer killed before then leaves the old file. A
   // data file that is a link is written where the link points, as in place.
+  // Both names are absolute: a process that changes its working folder before the rename (a
+  // host that runs several instances, each in its own folder) still publishes where it created.
   boost::system::error_code ec;
   const fs::path target = fs::is_symlink(filename, ec) ? fs::canonical(filename, ec) : fs::path(filename);
-  publishedName = ec ? filename : target.string();
+  publishedName = fs::absolute(ec ? fs::path(filename) : target).string();
   // Hidden, unique, and no longer than a name the file system takes beside a long one.
   const std::string base = fs::path(publishedName).filename().string().substr(0, 150);
   creatingName =
@@ -606,8 +609,9 @@ void File::publish() {
   trace("Rename " + creatingName + " to " + publishedName);
   if (::rename(creatingName.c_str(), publishedName.c_str()) != 0) {
     const int error = errno;
+    const std::string temporary = creatingName;
     discardCreated();
-    throw Exception(getPath(), "Renaming the new file " + creatingName + " to " + publishedName +
+    throw Exception(getPath(), "Renaming the new file " + temporary + " to " + publishedName +
                                    " failed: " + std::strerror(error) + ".");
   }
   creatingName.clear();
@@ -735,7 +739,6 @@ void File::closeRole(std::string_view closeTrace, std::string_view lockContext,
 }
 
 void File::detach() {
-  const fs::path lockFile = lockFileName(filename);
   trace("Trying to lock file: dtor");
   ipc::file_lock fileLock(lockFile.c_str());
   ipc::scoped_lock<ipc::file_lock> fileLocked(fileLock);

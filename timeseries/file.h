@@ -207,6 +207,8 @@ private:
   std::function<void()> closeRequestCallback;
   std::function<void()> refreshCallback;
   std::string shmName;
+  // The hidden lock file beside the data file, absolute (set with the block).
+  boost::filesystem::path lockFile;
   boost::uuids::uuid processUUID;
   boost::interprocess::shared_memory_object shm;
   boost::interprocess::mapped_region region;
