@@ -356,12 +356,12 @@ TEST_F(SeriesFile, NewFileReplacesTheOldOneWhenItsStructureIsWritten) {
     H5Fclose(old);
     std::size_t hidden = 0;
     for (const auto &e : fs::directory_iterator(dir.path()))
-      if (e.path().filename().string().rfind(".f.h5.", 0) == 0 && e.path().extension() == ".new")
+      if (e.path().filename().string().rfind(".f.h5.part", 0) == 0)
         ++hidden;
     EXPECT_EQ(hidden, 1u);
     writer.enableSWMR();
     for (const auto &e : fs::directory_iterator(dir.path()))
-      EXPECT_NE(e.path().extension(), ".new") << e.path();
+      EXPECT_EQ(e.path().filename().string().rfind(".f.h5.part", 0), std::string::npos) << e.path();
   }
   EXPECT_TRUE(linkExists(held, "old"));
   H5Fclose(held);
@@ -373,7 +373,8 @@ TEST_F(SeriesFile, NewFileReplacesTheOldOneWhenItsStructureIsWritten) {
 }
 
 // A writer killed while it makes its new file (its series created, not yet switched to SWMR
-// writing): the old file is still there, byte for byte, and opens.
+// writing): the old file is still there, byte for byte, and opens; the next writer leaves
+// nothing of the killed one beside it.
 TEST_F(SeriesFile, WriterKilledWhileItMakesTheFileLeavesTheOldOne) {
   {
     H5::File first(path, H5::File::write);
@@ -408,6 +409,19 @@ TEST_F(SeriesFile, WriterKilledWhileItMakesTheFileLeavesTheOldOne) {
   EXPECT_GT(H5Lexists(old, "old", H5P_DEFAULT), 0);
   EXPECT_EQ(H5Lexists(old, "s0", H5P_DEFAULT), 0);
   H5Fclose(old);
+
+  // The next writer of the file removes the temporary the killed one left beside it.
+  {
+    H5::File next(path, H5::File::write);
+    next.createChildObject<H5::VectorSerie<double>>("next")(1)->append({1.0});
+    next.enableSWMR();
+  }
+  std::vector<std::string> beside;
+  for (const auto &e : fs::directory_iterator(dir.path()))
+    if (e.path().filename().string().find("f.h5") != std::string::npos)
+      beside.push_back(e.path().filename().string());
+  std::sort(beside.begin(), beside.end());
+  EXPECT_EQ(beside, (std::vector<std::string>{".f.h5.lock", "f.h5"}));
 }
 
 // The working folder of the process for a scope (a host that runs each instance in its own
