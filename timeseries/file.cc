@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <new>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 #include <boost/filesystem/operations.hpp>
@@ -286,10 +287,13 @@ void File::warn(const std::string &text) {
 }
 
 void File::openOrCreateShm() {
+  struct stat before {};
+  const bool existed = ::lstat(filename.c_str(), &before) == 0;
   int fd = ::open(filename.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0)
     return; // no block: a writer refuses, a reader works on its own
   ::close(fd);
+  placeholderMade = !existed;
 
   trace("Touch file");
   // Absolute, so that the detach finds the same lock file after a change of working folder.
@@ -611,9 +615,19 @@ void File::closeFile(bool publishNewFile) {
         failure = std::current_exception();
     }
   }
+  if (!publishNewFile && !creatingName.empty())
+    removePlaceholder();
   discardCreated();
   if (failure)
     std::rethrow_exception(failure);
+}
+
+void File::removePlaceholder() noexcept {
+  // The empty name this writer made for the block of a data file that did not exist: a
+  // discarded file leaves nothing where nothing was.
+  struct stat now {};
+  if (placeholderMade && ::lstat(publishedName.c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_size == 0)
+    ::unlink(publishedName.c_str());
 }
 
 void File::publish() {

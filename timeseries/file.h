@@ -123,7 +123,8 @@ public:
   void close() override;
   // Writer: closes as close() does, but a new file not yet published (no enableSWMR yet: a run
   // that ended before its first row) is removed instead of taking the data file's name: the
-  // data file keeps its last content. A file published before is closed as by close().
+  // data file keeps its last content (a data file that this File made, empty, is removed).
+  // A file published before is closed as by close().
   void discard();
   // Reader: lets the tree see what the writer has flushed.
   void refresh() override;
@@ -188,6 +189,8 @@ private:
   void publish();
   // Writer: the published file's last writes to disk (after the HDF5 close).
   void syncPublished();
+  // Writer, discarding: removes the empty data file made for the block, if it made it.
+  void removePlaceholder() noexcept;
   // Writer: removes a new file that never got the data file's name.
   void discardCreated() noexcept;
   void openOrCreateShm();
@@ -250,6 +253,8 @@ private:
   std::string creatingName;
   std::string publishedName;
   std::unique_ptr<talvix::ReplacementTemporary> temporary;
+  // The data file did not exist before this File made it (empty) for the block.
+  bool placeholderMade{false};
 
   // Reader whose HDF5 file could not be opened: HDF5's account of it.
   bool openFailed{false};

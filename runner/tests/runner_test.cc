@@ -50,6 +50,18 @@ bool notBefore(const struct timespec &a, const struct timespec &b) {
   return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
 }
 
+// Whether a run's new file `file` (empty until its first row) holds its first row within
+// `timeoutMs`: a run interrupted from then on has its rows.
+bool publishedWithin(const string &file, int timeoutMs) {
+  const auto end = chrono::steady_clock::now() + chrono::milliseconds(timeoutMs);
+  while (jorvak_test::fileSize(file) <= 0) {
+    if (chrono::steady_clock::now() > end)
+      return false;
+    this_thread::sleep_for(chrono::milliseconds(10));
+  }
+  return true;
+}
+
 class Runner : public jorvak_test::RunDirectoryTest {
  protected:
   Runner() : RunDirectoryTest("jorvak-runner-") {}
@@ -464,8 +476,11 @@ TEST_F(Runner, NoEvaluatorElementIsDeprecatedOnly) {
 TEST_F(Runner, InterruptedRun) {
   string longRun = variant("falling_body", {{"<endTime>1</endTime>", "<endTime>1e5</endTime>"}});
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    // The last round's file goes, so that the new one is seen when it holds its first row.
+    ::unlink("FallingBody.jvkh5");
     ChildProcess child(RUNNER_PROGRAM, {longRun});
     ASSERT_NE(child.waitFor("Done initializing stage 3/3", 20000), "");
+    ASSERT_TRUE(publishedWithin("FallingBody.jvkh5", 20000));
     this_thread::sleep_for(chrono::milliseconds(300));
     child.signal(sig);
     RunResult r = child.finish();
@@ -512,8 +527,11 @@ for name in ["FallingBody.jvkh5", "FallingBody.glmrh5"]:
 TEST_F(Runner, RepeatedInterruptsLeaveTheFilesClosed) {
   string longRun = variant("falling_body", {{"<endTime>1</endTime>", "<endTime>1e5</endTime>"}});
   for (int round = 0; round < 3; ++round) {
+    // The last round's file goes, so that the new one is seen when it holds its first row.
+    ::unlink("FallingBody.jvkh5");
     ChildProcess child(RUNNER_PROGRAM, {longRun});
     ASSERT_NE(child.waitFor("Done initializing stage 3/3", 20000), "");
+    ASSERT_TRUE(publishedWithin("FallingBody.jvkh5", 20000));
     this_thread::sleep_for(chrono::milliseconds(200));
     for (int i = 0; i < 4000; ++i) {
       kill(child.pid(), SIGINT);
