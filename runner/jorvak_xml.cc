@@ -57,6 +57,14 @@ void checkRoot(const DOMDocument *doc, bool readAsFlat) {
                                     doc->getDocumentElement());
 }
 
+// "a", "a and b", "a, b and c".
+string listOfNames(const vector<string> &names) {
+  string list;
+  for (size_t i = 0; i < names.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return list;
+}
+
 }
 
 const char *JorvakXML::usage() {
@@ -261,12 +269,22 @@ int JorvakXML::run(const Options &options, const shared_ptr<DOMDocument> &prepro
     if (!options.doNotIntegrate && !options.stopAfterFirstStep)
       untilClosed = make_unique<DynamicSystemSolver::SignalHandler>();
     initDynamicSystemSolver(options, dss);
+    // Interrupted while it was made, the run ends before its first row: the last run's files
+    // stay. The request is said as during the run (a repeated one ends the run there).
+    if (untilClosed && DynamicSystemSolver::exitRequest.load()) {
+      dss->checkExitRequest();
+      throw runtime_error("The run was interrupted by the user's request during its initialisation.");
+    }
     main(solver, dss, options.doNotIntegrate, options.stopAfterFirstStep, options.saveFinalStateVector,
          options.saveStateTable);
   } catch (...) {
-    // The run's failure is the one to report: a full disk fails the closing too.
+    // The run's failure is the one to report: a full disk fails the closing too. A run that
+    // ended before its first row replaces none of the last run's files, and says so.
     try {
-      dss->closePlotFiles();
+      const vector<string> kept = dss->closePlotFilesAfterFailure();
+      if (!kept.empty())
+        talvix::Atom::msgStatic(talvix::Atom::Info)
+          << "The run ended before its first row: the last results in " << listOfNames(kept) << " are kept." << endl;
     } catch (...) {
     }
     throw;

@@ -277,6 +277,37 @@ RunResult runInChild(const std::function<void()> &body) {
   return child.finish();
 }
 
+pid_t deadProcessId() {
+  const pid_t child = fork();
+  if (child < 0)
+    throw std::system_error(errno, std::generic_category(), "fork");
+  if (child == 0)
+    _exit(0);
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return child;
+}
+
+std::unique_ptr<ChildProcess> holdWriterLock(const std::string &file) {
+  auto holder = std::make_unique<ChildProcess>([file] {
+    const int fd = open(file.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fd < 0 || fcntl(fd, F_OFD_SETLK, &lock) != 0)
+      return 1;
+    std::printf("locked\n");
+    std::fflush(stdout);
+    char c;
+    while (read(STDIN_FILENO, &c, 1) > 0) {
+    }
+    return 0;
+  });
+  if (holder->waitFor("locked", 10000) != "locked")
+    throw std::runtime_error("No lock could be taken on " + file);
+  return holder;
+}
+
 std::string thisProgram() {
   char path[4096];
   const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 #include <sys/types.h>
@@ -89,6 +90,12 @@ std::size_t occurrences(const std::string &text, const std::string &part);
 // Runs `body` in a forked copy of this process and returns its standard output; a body that
 // returns ends the child with status 0.
 RunResult runInChild(const std::function<void()> &body);
+
+// The id of a process that has ended (and been reaped): a writer that is gone.
+pid_t deadProcessId();
+// A child that holds, until it ends, the lock a replacing writer holds on its temporary
+// (matrix/replacement_temporary.h) on `file`: a living writer whose pid may deceive.
+std::unique_ptr<ChildProcess> holdWriterLock(const std::string &file);
 
 // The path of this test program (to start it again in another role).
 std::string thisProgram();

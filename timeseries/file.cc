@@ -1,5 +1,6 @@
 #include "timeseries/file.h"
 #include "timeseries/chunk_deflate.h"
+#include "matrix/replacement_temporary.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <new>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 #include <boost/filesystem/operations.hpp>
@@ -285,10 +287,13 @@ void File::warn(const std::string &text) {
 }
 
 void File::openOrCreateShm() {
+  struct stat before {};
+  const bool existed = ::lstat(filename.c_str(), &before) == 0;
   int fd = ::open(filename.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0)
     return; // no block: a writer refuses, a reader works on its own
   ::close(fd);
+  placeholderMade = !existed;
 
   trace("Touch file");
   // Absolute, so that the detach finds the same lock file after a change of working folder.
@@ -388,12 +393,15 @@ void File::openWriter() {
   boost::system::error_code ec;
   const fs::path target = fs::is_symlink(filename, ec) ? fs::canonical(filename, ec) : fs::path(filename);
   publishedName = fs::absolute(ec ? fs::path(filename) : target).string();
-  // Hidden, unique, and no longer than a name the file system takes beside a long one.
-  const std::string base = fs::path(publishedName).filename().string().substr(0, 150);
-  creatingName =
-      (fs::path(publishedName).parent_path() / ("." + base + "." + boost::uuids::to_string(processUUID) + ".new")).string();
+  // Hidden and locked while this writer lives, in the scheme every replacing writer of the
+  // suite uses: the temporaries that killed writers left are removed first (with the writer
+  // role held, also those of the earlier ".<uuid>.new" scheme).
+  temporary = std::make_unique<talvix::ReplacementTemporary>();
+  if (const int err = temporary->create(publishedName, 0666, true))
+    throw Exception(getPath(), "Creating the new file beside " + publishedName + " failed: " + std::strerror(err) + ".");
+  creatingName = temporary->path();
   try {
-    id.reset(H5Fcreate(creatingName.c_str(), H5F_ACC_EXCL, fcpl, fapl), &H5Fclose);
+    id.reset(H5Fcreate(creatingName.c_str(), H5F_ACC_TRUNC, fcpl, fapl), &H5Fclose);
   } catch (const Exception &ex) {
     discardCreated();
     throw Exception(getPath(), ex.getMessage(), ex.getHDF5Errors());
@@ -540,7 +548,11 @@ void forgetFailedFileID(hid_t fileID) {
 
 bool File::anyFileLeftUnclosed() { return leftUnclosed.load(); }
 
-void File::close() {
+void File::close() { closeFile(true); }
+
+void File::discard() { closeFile(false); }
+
+void File::closeFile(bool publishNewFile) {
   // The tree is closed whatever failed in it (a row that could not be written): the file is
   // released all the same, and the first failure raised.
   std::exception_ptr failure;
@@ -588,39 +600,73 @@ void File::close() {
           Exception(getPath(), "Closing the file " + filename + " failed.", Internal::hdf5ErrorStack()));
     forgetFailedFileID(fileID);
   }
-  // A new file that was never published: a whole one takes its name now; one whose last
-  // writes failed is dropped, and the old file stays.
+  // A new file that was never published: a whole one takes its name now (unless it is to be
+  // discarded); one whose last writes failed is dropped, and the old file stays. One
+  // published before has its last rows synced to disk now.
   if (closed) {
     try {
-      publish();
+      if (!creatingName.empty()) {
+        if (publishNewFile)
+          publish();
+      } else if (temporary)
+        syncPublished();
     } catch (...) {
       if (!failure)
         failure = std::current_exception();
     }
   }
+  if (!publishNewFile && !creatingName.empty())
+    removePlaceholder();
   discardCreated();
   if (failure)
     std::rethrow_exception(failure);
+}
+
+void File::removePlaceholder() noexcept {
+  // The empty name this writer made for the block of a data file that did not exist: a
+  // discarded file leaves nothing where nothing was.
+  struct stat now {};
+  if (placeholderMade && ::lstat(publishedName.c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_size == 0)
+    ::unlink(publishedName.c_str());
 }
 
 void File::publish() {
   if (creatingName.empty())
     return;
   trace("Rename " + creatingName + " to " + publishedName);
-  if (::rename(creatingName.c_str(), publishedName.c_str()) != 0) {
-    const int error = errno;
-    const std::string temporary = creatingName;
+  // On disk before the rename and the rename in the folder after it: a loss of power leaves
+  // the old file or the whole new one. HDF5 holds its own descriptor; the temporary's, which
+  // holds the lock, syncs the same file.
+  int error = temporary->sync();
+  if (error == 0 && ::rename(creatingName.c_str(), publishedName.c_str()) != 0)
+    error = errno;
+  if (error != 0) {
+    const std::string created = creatingName;
     discardCreated();
-    throw Exception(getPath(), "Renaming the new file " + temporary + " to " + publishedName +
+    throw Exception(getPath(), "Renaming the new file " + created + " to " + publishedName +
                                    " failed: " + std::strerror(error) + ".");
   }
+  // The lock goes with the temporary's name: on the data file it would block the block's
+  // tools, which lock the data file itself.
+  temporary->renamed();
+  temporary->close();
   creatingName.clear();
+  talvix::syncFolderOf(publishedName);
+}
+
+void File::syncPublished() {
+  const int fd = ::open(publishedName.c_str(), O_RDONLY | O_CLOEXEC);
+  const int error = fd < 0 ? errno : ::fsync(fd) == 0 ? 0 : errno;
+  if (fd >= 0)
+    ::close(fd);
+  if (error != 0)
+    throw Exception(getPath(), "Writing the file " + publishedName + " to disk failed: " + std::strerror(error) + ".");
 }
 
 void File::discardCreated() noexcept {
   if (creatingName.empty())
     return;
-  ::unlink(creatingName.c_str());
+  temporary->removeName();
   creatingName.clear();
 }
 

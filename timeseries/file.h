@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -16,6 +17,10 @@
 #include "timeseries/group.h"
 #include "timeseries/shared_memory.h"
 #include "timeseries/export.h"
+
+namespace talvix {
+class ReplacementTemporary;
+}
 
 namespace H5 {
 
@@ -116,6 +121,11 @@ public:
   // Closes the tree and the HDF5 file; the role stays held until destruction. Throws
   // H5::Exception listing the objects still open through the file (which stays open then).
   void close() override;
+  // Writer: closes as close() does, but a new file not yet published (no enableSWMR yet: a run
+  // that ended before its first row) is removed instead of taking the data file's name: the
+  // data file keeps its last content (a data file that this File made, empty, is removed).
+  // A file published before is closed as by close().
+  void discard();
   // Reader: lets the tree see what the writer has flushed.
   void refresh() override;
   // Writer: switches the file to SWMR writing (attribute objects of the tree are dropped)
@@ -172,9 +182,15 @@ private:
   friend class Internal::ScopedLock;
 
   void flushWholeFile();
+  // close() (publishNewFile) and discard().
+  void closeFile(bool publishNewFile);
   // Writer: gives the new file, made under creatingName, the data file's name (a rename
   // beside it); nothing once done. A failure removes the new file and throws.
   void publish();
+  // Writer: the published file's last writes to disk (after the HDF5 close).
+  void syncPublished();
+  // Writer, discarding: removes the empty data file made for the block, if it made it.
+  void removePlaceholder() noexcept;
   // Writer: removes a new file that never got the data file's name.
   void discardCreated() noexcept;
   void openOrCreateShm();
@@ -230,10 +246,15 @@ private:
   bool countedAsReader{false}; // counted in activeReaders
   bool entryLost{false};       // entry removed by another File's keep-alive
 
-  // Writer: the new file's temporary name (hidden, unique by processUUID) while it is not yet
-  // published under publishedName (the data file's name, or where a link there points).
+  // Writer: the new file's temporary name (hidden, locked by `temporary` while this writer
+  // lives) while it is not yet published under publishedName (the data file's name, or where
+  // a link there points); `temporary` is set once one was made (a writer's last rows are
+  // synced at its close).
   std::string creatingName;
   std::string publishedName;
+  std::unique_ptr<talvix::ReplacementTemporary> temporary;
+  // The data file did not exist before this File made it (empty) for the block.
+  bool placeholderMade{false};
 
   // Reader whose HDF5 file could not be opened: HDF5's account of it.
   bool openFailed{false};

@@ -79,14 +79,20 @@ std::string Group::getFullName() {
   return fullName;
 }
 
-void Group::write(bool writeXMLFile_, bool createDataFile) {
+void Group::write(bool writeXMLFile_, bool createDataFile) { writeFiles(writeXMLFile_, createDataFile, false); }
+
+void Group::writeAtFirstRow() { writeFiles(true, true, true); }
+
+void Group::writeFiles(bool writeXMLFile_, bool createDataFile, bool xmlAtFirstRow) {
   if (fileName.empty())
     fileName = name + ".glmrx";
   if (createDataFile) {
     // A new writer of a file starts only after the previous one has finished.
     hdf5File.reset();
     hdf5File = std::make_shared<H5::File>(dataFileName(fileName), H5::File::write);
-    if (writeXMLFile_)
+    if (writeXMLFile_ && xmlAtFirstRow)
+      unwrittenXML = xmlDocument();
+    else if (writeXMLFile_)
       writeXML();
     setDataGroup(hdf5File.get(), hdf5File);
     for (auto &child : objects)
@@ -95,15 +101,23 @@ void Group::write(bool writeXMLFile_, bool createDataFile) {
     writeXML();
 }
 
-void Group::writeXML() {
+void Group::discard() {
+  unwrittenXML.reset();
+  if (hdf5File)
+    hdf5File->discard();
+}
+
+std::shared_ptr<DOMDocument> Group::xmlDocument() {
   auto parser = Plexary::DOMParser::create();
   auto doc = parser->createDocument();
   // The writers of file names take the directory of the file being written from here.
   Plexary::X x;
   doc->setDocumentURI(x % fileName);
   writeXMLFile(doc.get());
-  Plexary::DOMParser::serialize(doc.get(), fileName);
+  return doc;
 }
+
+void Group::writeXML() { Plexary::DOMParser::serialize(xmlDocument().get(), fileName); }
 
 void Group::read() {
   auto p = parent.lock();
@@ -234,7 +248,16 @@ H5::File &Group::requireFile(const char *operation) {
   return *hdf5File;
 }
 
-void Group::enableSWMR() { requireFile("enableSWMR").enableSWMR(); }
+void Group::enableSWMR() {
+  H5::File &file = requireFile("enableSWMR");
+  // The XML file first: a viewer that reloads on its change waits, as a reader, until the
+  // data file is published next.
+  if (unwrittenXML) {
+    Plexary::DOMParser::serialize(unwrittenXML.get(), fileName);
+    unwrittenXML.reset();
+  }
+  file.enableSWMR();
+}
 void Group::flushIfRequested() { requireFile("flushIfRequested").flushIfRequested(); }
 void Group::refresh() { requireFile("refresh").refresh(); }
 void Group::requestFlush() {

@@ -12,6 +12,7 @@
 #include <vector>
 #include "visualisation/object.h"
 #include "visualisation/export.h"
+#include <xercesc/dom/DOMDocument.hpp>
 
 namespace H5 {
 class File;
@@ -55,6 +56,15 @@ class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<G
     //! data file with the HDF5 groups and series of every object (`createDataFile`). The file
     //! name defaults to the name followed by ".glmrx".
     void write(bool writeXMLFile_ = true, bool createDataFile = true);
+    //! Writer side, top-level group, for a run: creates the data file as write() does and
+    //! makes the XML file's content now, but writes the XML file only when enableSWMR
+    //! publishes the data file (at the run's first row), so that a run that ends before it
+    //! (discard) leaves the last run's pair of files as they were.
+    void writeAtFirstRow();
+    //! Writer side: ends the files of a run that may have written no row. Unpublished, the
+    //! XML content waiting for the first row is dropped and the new data file removed
+    //! (H5::File::discard): the last run's files stay. Published, the data file is closed.
+    void discard();
     //! Reader side, top-level group with its file name set: reads the XML file (without
     //! XInclude; DOCTYPEs are refused) and opens the data file when it exists.
     void read();
@@ -78,7 +88,11 @@ class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<G
     void openHDF5File() override;
 
   private:
+    //! write() and writeAtFirstRow().
+    void writeFiles(bool writeXMLFile_, bool createDataFile, bool xmlAtFirstRow);
     void writeXML();
+    //! The XML file's document, made of the tree as it is now.
+    std::shared_ptr<xercesc::DOMDocument> xmlDocument();
     void readXML();
     //! Appends a child whose name is checked and sets its parent link.
     void adopt(const std::shared_ptr<Object> &object);
@@ -101,6 +115,8 @@ class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<G
     std::string expand;
     std::string fileName;
     std::shared_ptr<H5::File> hdf5File;
+    //! The XML file's content made by writeAtFirstRow, until enableSWMR writes it.
+    std::shared_ptr<xercesc::DOMDocument> unwrittenXML;
     std::function<void()> closeRequestCallback;
     std::function<void()> refreshCallback;
     int unreadableData{0};

@@ -12,15 +12,16 @@
 namespace Plexary {
 namespace Detail {
 
-// Writes `size` bytes to a temporary file beside `file` (".<name>.part<pid>-<n>") and renames
-// it to `file` once every byte is written and on disk; the folder is synced after the rename,
+// Writes `size` bytes to a temporary file beside `file` (".<name>.part<pid>-<n>", locked while
+// it is written: matrix/replacement_temporary.h) and renames it to `file` once every byte is
+// written and on disk; the folder is synced after the rename,
 // so that a loss of power leaves the old file or the new one, never an empty one. An existing
 // file keeps its mode and, where this user may give them, its owner and group; a symbolic
 // link keeps its target, which gets the content. A new file is created with `newFileMode`
 // less the umask. The temporary is readable by this user only until it is complete. On any
 // failure (a full disk, a file-size limit) the temporary is removed and `file` stays as it
 // was; temporaries that writers killed before their rename left beside `file` (their process
-// is gone) are removed by the next write. Returns 0 or the errno of the failure.
+// is gone and their lock with it) are removed by the next write. Returns 0 or the errno of the failure.
 PLEXARYHELPER_EXPORT int replaceWholeFile(const boost::filesystem::path &file, const void *data, std::size_t size,
                                           mode_t newFileMode = 0666) noexcept;
 

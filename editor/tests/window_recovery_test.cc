@@ -377,9 +377,11 @@ TEST_F(Recovery, AStoppedRunsRowsCanBeExportedAndQuittingARunAsks) {
   const bfs::path rows = w.getUniqueTempDir() / (w.getRunSystemName().toStdString() + ".jvkh5");
   QElapsedTimer t;
   t.start();
-  while (!bfs::exists(rows) && t.elapsed() < 60000)
+  // The plot file takes its name at the run's first row (empty before).
+  auto hasRows = [&rows] { return bfs::exists(rows) && bfs::file_size(rows) > 0; };
+  while (!hasRows() && t.elapsed() < 60000)
     QApplication::processEvents(QEventLoop::AllEvents, 20);
-  ASSERT_TRUE(bfs::exists(rows));
+  ASSERT_TRUE(hasRows());
   w.interrupt();
   waitIdle(w);
   EXPECT_TRUE(w.findAction("Export all data")->isEnabled());

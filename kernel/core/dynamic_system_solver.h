@@ -79,6 +79,14 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // the other's close did; throws the first failure (a last write that did not reach the
   // disk, naming the file and the cause). The destructor only releases what is still open.
   void closePlotFiles();
+#ifndef SWIG
+  // Ends the plot files where a run failed. Before its first row the new plot file and
+  // visualisation files are dropped (a file is published only once it holds a row), so the
+  // last run's files stay byte for byte; after it, as closePlotFiles. Returns the names of
+  // the last run's files so kept (those that exist and are not empty), else nothing; throws
+  // the first failure.
+  std::vector<std::string> closePlotFilesAfterFailure();
+#endif
   void init(InitStage stage, const InitConfigSet &config) override;
   void initializeUsingXML(xercesc::DOMElement *element) override;
 

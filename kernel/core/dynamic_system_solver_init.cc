@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <unordered_map>
+#include <sys/stat.h>
 
 #include "kernel/bodies/frame.h"
 #include "kernel/bodies/object.h"
@@ -165,7 +166,11 @@ void DynamicSystemSolver::initPlottingStage(const InitConfigSet &config) {
         envGroup->addObject(object);
       }
     }
-    glimraGrp->write(true, truncateSimulationFiles);
+    // A run's pair of files replaces the last run's only at its first row.
+    if (truncateSimulationFiles)
+      glimraGrp->writeAtFirstRow();
+    else
+      glimraGrp->write(true, false);
   }
 }
 
@@ -182,6 +187,37 @@ void DynamicSystemSolver::closePlotFiles() {
   close(hdf5File.get());
   if (glimraGrp) close(glimraGrp->getHDF5File().get());
   if (failure) rethrow_exception(failure);
+}
+
+vector<string> DynamicSystemSolver::closePlotFilesAfterFailure() {
+  if (!firstPlot) {
+    closePlotFiles();
+    return {};
+  }
+  exception_ptr failure;
+  vector<string> kept;
+  auto keep = [&kept](const string &file) {
+    struct stat st;
+    if (::stat(file.c_str(), &st) == 0 && st.st_size > 0) kept.push_back(file);
+  };
+  auto attempt = [&failure](const auto &step) {
+    try {
+      step();
+    } catch (...) {
+      if (!failure) failure = current_exception();
+    }
+  };
+  if (hdf5File) {
+    attempt([this] { hdf5File->discard(); });
+    keep(hdf5File->getFilename());
+  }
+  if (glimraGrp && glimraGrp->getHDF5File()) {
+    attempt([this] { glimraGrp->discard(); });
+    keep(glimraGrp->getFileName());
+    keep(Glimra::Group::dataFileName(glimraGrp->getFileName()));
+  }
+  if (failure) rethrow_exception(failure);
+  return kept;
 }
 
 // Depth-first collection of one connected component of the dependency relation, in the

@@ -14,10 +14,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <boost/filesystem/operations.hpp>
+
 #include "runner/tests/test_module_files.h"
 #include "testsupport/child_process.h"
 #include "testsupport/run_directory_test.h"
 #include "testsupport/temp_directory.h"
+#include "timeseries/file.h"
 
 using namespace std;
 using jorvak_test::ChildProcess;
@@ -45,6 +48,18 @@ struct timespec mtime(const string &file) {
 
 bool notBefore(const struct timespec &a, const struct timespec &b) {
   return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
+}
+
+// Whether a run's new file `file` (empty until its first row) holds its first row within
+// `timeoutMs`: a run interrupted from then on has its rows.
+bool publishedWithin(const string &file, int timeoutMs) {
+  const auto end = chrono::steady_clock::now() + chrono::milliseconds(timeoutMs);
+  while (jorvak_test::fileSize(file) <= 0) {
+    if (chrono::steady_clock::now() > end)
+      return false;
+    this_thread::sleep_for(chrono::milliseconds(10));
+  }
+  return true;
 }
 
 class Runner : public jorvak_test::RunDirectoryTest {
@@ -499,8 +514,11 @@ TEST_F(Runner, NoEvaluatorElementIsDeprecatedOnly) {
 TEST_F(Runner, InterruptedRun) {
   string longRun = variant("falling_body", {{"<endTime>1</endTime>", "<endTime>1e5</endTime>"}});
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    // The last round's file goes, so that the new one is seen when it holds its first row.
+    ::unlink("FallingBody.jvkh5");
     ChildProcess child(RUNNER_PROGRAM, {longRun});
     ASSERT_NE(child.waitFor("Done initializing stage 3/3", 20000), "");
+    ASSERT_TRUE(publishedWithin("FallingBody.jvkh5", 20000));
     this_thread::sleep_for(chrono::milliseconds(300));
     child.signal(sig);
     RunResult r = child.finish();
@@ -518,8 +536,8 @@ assert d.shape[0] > 1 and np.all(np.diff(d[:, 0]) > 0), d.shape
 }
 
 // A signal while the run makes its files: SIGTERM is handled as during the run (the run ends
-// at its start, by no signal); SIGKILL leaves the last run's files, or new files if it came
-// after they were made. Either way both data files open, and the next run writes them.
+// by no signal, before its first row or at its start); SIGKILL leaves the last run's files, or
+// new files if it came after they were published. Either way both data files open, and the next run writes them.
 TEST_F(Runner, SignalsWhileTheFilesAreMadeLeaveWholeFiles) {
   string longRun = variant("falling_body", {{"<endTime>1</endTime>", "<endTime>1e5</endTime>"}});
   ASSERT_EQ(runner({model("falling_body")}).status, 0);
@@ -547,8 +565,11 @@ for name in ["FallingBody.jvkh5", "FallingBody.glmrh5"]:
 TEST_F(Runner, RepeatedInterruptsLeaveTheFilesClosed) {
   string longRun = variant("falling_body", {{"<endTime>1</endTime>", "<endTime>1e5</endTime>"}});
   for (int round = 0; round < 3; ++round) {
+    // The last round's file goes, so that the new one is seen when it holds its first row.
+    ::unlink("FallingBody.jvkh5");
     ChildProcess child(RUNNER_PROGRAM, {longRun});
     ASSERT_NE(child.waitFor("Done initializing stage 3/3", 20000), "");
+    ASSERT_TRUE(publishedWithin("FallingBody.jvkh5", 20000));
     this_thread::sleep_for(chrono::milliseconds(200));
     for (int i = 0; i < 4000; ++i) {
       kill(child.pid(), SIGINT);
@@ -564,6 +585,60 @@ d = h5py.File("FallingBody.jvkh5", "r")["/objects/Body0/data"][:]
 assert d.shape[0] > 1 and np.all(np.diff(d[:, 0]) > 0), d.shape
 )py");
   }
+}
+
+// A run that ends before its first row replaces none of the last run's files and says which
+// are kept: after a good run, a copy whose integrator is refused (three absolute tolerances
+// for two states) and one interrupted during its initialisation (while it waits for a reader
+// of its plot file to close, so that the interrupt surely comes during it).
+// Afterwards the plot file and the visualisation pair are the good run's, byte for byte, and
+// nothing else is left beside them; a good run then replaces them again.
+TEST_F(Runner, RunThatEndsBeforeItsFirstRowKeepsTheLastResults) {
+  ASSERT_EQ(runner({model("falling_body")}).status, 0);
+  const vector<string> results = {"FallingBody.jvkh5", "FallingBody.glmrx", "FallingBody.glmrh5"};
+  vector<string> before;
+  for (const string &file : results)
+    before.push_back(jorvak_test::readFile(file));
+  const string kept = "Info: The run ended before its first row: the last results in FallingBody.jvkh5, "
+                      "FallingBody.glmrx and FallingBody.glmrh5 are kept.";
+  auto unchanged = [&](const string &which) {
+    for (size_t i = 0; i < results.size(); ++i)
+      EXPECT_TRUE(jorvak_test::readFile(results[i]) == before[i]) << which << ": " << results[i];
+    for (const auto &e : boost::filesystem::directory_iterator("."))
+      EXPECT_EQ(e.path().filename().string().find(".part"), string::npos) << which << ": " << e.path();
+  };
+
+  const string refused = variant("falling_body", {{"<absoluteToleranceScalar>1e-12</absoluteToleranceScalar>",
+                                                   "<absoluteTolerance>[1e-12;1e-12;1e-12]</absoluteTolerance>"}});
+  RunResult r = runner({refused});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find(kept), string::npos) << r.output;
+  unchanged("refused");
+
+  {
+    ChildProcess child(RUNNER_PROGRAM, {model("falling_body")});
+    {
+      H5::File reader("FallingBody.jvkh5", H5::File::read);
+      ASSERT_NE(child.waitFor("Blocking until all readers haved closed.", 20000), "") << child.pending();
+      child.signal(SIGINT);
+    }
+    r = child.finish();
+  }
+  EXPECT_EQ(r.signal, 0) << r.output;
+  EXPECT_NE(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("Jorvak: User exit request: Ask integrator to terminate!"), string::npos) << r.output;
+  EXPECT_NE(r.output.find("The run was interrupted by the user's request during its initialisation."), string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find(kept), string::npos) << r.output;
+  unchanged("interrupted");
+
+  r = runner({model("falling_body")});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("are kept"), string::npos) << r.output;
+  python(R"py(
+import h5py
+assert h5py.File("FallingBody.jvkh5", "r")["/objects/Body0/data"].shape[0] == 101
+)py");
 }
 
 // A second run in the directory of a running one waits for its files: a warning says so and

@@ -356,12 +356,12 @@ TEST_F(SeriesFile, NewFileReplacesTheOldOneWhenItsStructureIsWritten) {
     H5Fclose(old);
     std::size_t hidden = 0;
     for (const auto &e : fs::directory_iterator(dir.path()))
-      if (e.path().filename().string().rfind(".f.h5.", 0) == 0 && e.path().extension() == ".new")
+      if (e.path().filename().string().rfind(".f.h5.part", 0) == 0)
         ++hidden;
     EXPECT_EQ(hidden, 1u);
     writer.enableSWMR();
     for (const auto &e : fs::directory_iterator(dir.path()))
-      EXPECT_NE(e.path().extension(), ".new") << e.path();
+      EXPECT_EQ(e.path().filename().string().rfind(".f.h5.part", 0), std::string::npos) << e.path();
   }
   EXPECT_TRUE(linkExists(held, "old"));
   H5Fclose(held);
@@ -373,7 +373,8 @@ TEST_F(SeriesFile, NewFileReplacesTheOldOneWhenItsStructureIsWritten) {
 }
 
 // A writer killed while it makes its new file (its series created, not yet switched to SWMR
-// writing): the old file is still there, byte for byte, and opens.
+// writing): the old file is still there, byte for byte, and opens; the next writer leaves
+// nothing of the killed one beside it.
 TEST_F(SeriesFile, WriterKilledWhileItMakesTheFileLeavesTheOldOne) {
   {
     H5::File first(path, H5::File::write);
@@ -408,6 +409,88 @@ TEST_F(SeriesFile, WriterKilledWhileItMakesTheFileLeavesTheOldOne) {
   EXPECT_GT(H5Lexists(old, "old", H5P_DEFAULT), 0);
   EXPECT_EQ(H5Lexists(old, "s0", H5P_DEFAULT), 0);
   H5Fclose(old);
+
+  // The next writer of the file removes the temporary the killed one left beside it.
+  {
+    H5::File next(path, H5::File::write);
+    next.createChildObject<H5::VectorSerie<double>>("next")(1)->append({1.0});
+    next.enableSWMR();
+  }
+  std::vector<std::string> beside;
+  for (const auto &e : fs::directory_iterator(dir.path()))
+    if (e.path().filename().string().find("f.h5") != std::string::npos)
+      beside.push_back(e.path().filename().string());
+  std::sort(beside.begin(), beside.end());
+  EXPECT_EQ(beside, (std::vector<std::string>{".f.h5.lock", "f.h5"}));
+}
+
+// The working folder of the process for a scope (a host that runs each instance in its own
+// folder changes it between the creation of a file and its publication).
+class InFolder {
+public:
+  explicit InFolder(const std::string &folder) : old(fs::current_path()) { fs::current_path(folder); }
+  ~InFolder() { fs::current_path(old); }
+  InFolder(const InFolder &) = delete;
+  InFolder &operator=(const InFolder &) = delete;
+
+private:
+  fs::path old;
+};
+
+// A file created under a relative name is published in the folder it was created in, whether
+// it is published by the switch to SWMR writing or by the close, and its lock file is found
+// again there when it is let go.
+TEST_F(SeriesFile, FileCreatedUnderARelativeNameIsPublishedWhereItWasCreated) {
+  for (const bool swmr : {true, false}) {
+    SCOPED_TRACE(swmr ? "published by enableSWMR" : "published by close");
+    const std::string created = dir / (swmr ? "created-swmr" : "created-close");
+    const std::string elsewhere = dir / (swmr ? "elsewhere-swmr" : "elsewhere-close");
+    fs::create_directory(created);
+    fs::create_directory(elsewhere);
+    MessageCapture warn(Atom::Warn);
+    {
+      std::unique_ptr<H5::File> writer;
+      {
+        InFolder in(created);
+        writer = std::make_unique<H5::File>("r.h5", H5::File::write);
+        writer->createChildObject<H5::VectorSerie<double>>("s")(1)->append({1.0});
+      }
+      InFolder in(elsewhere);
+      if (swmr)
+        writer->enableSWMR();
+      writer.reset();
+      EXPECT_FALSE(fs::exists("r.h5"));
+    }
+    EXPECT_EQ(warn.get(), "");
+    std::vector<std::string> names;
+    for (const auto &e : fs::directory_iterator(created))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".r.h5.lock", "r.h5"}));
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    hid_t published = H5Fopen((created + "/r.h5").c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
+    ASSERT_GE(published, 0);
+    EXPECT_GT(H5Lexists(published, "s", H5P_DEFAULT), 0);
+    H5Fclose(published);
+  }
+}
+
+// A rename that fails names the temporary and the data file, and leaves no temporary.
+TEST_F(SeriesFile, FailedPublicationNamesBothFiles) {
+  H5::File writer(path, H5::File::write);
+  writer.createChildObject<H5::VectorSerie<double>>("s")(1);
+  // A folder with content in the data file's place: no file can be renamed onto it.
+  fs::remove(path);
+  fs::create_directory(path);
+  jorvak_test::writeFile(dir / "f.h5/keep", "x");
+  const std::string error = errorOf([&] { writer.enableSWMR(); });
+  EXPECT_TRUE(std::regex_match(error, std::regex("In element " + path + ": Renaming the new file " + dir.path() +
+                                                 "/\\.f\\.h5\\.[^ ]+ to " + path + " failed: .+\\.")))
+      << error;
+  for (const auto &e : fs::directory_iterator(dir.path()))
+    EXPECT_TRUE(e.path().filename().string().find(".f.h5.") == std::string::npos ||
+                e.path().filename() == ".f.h5.lock")
+        << e.path();
 }
 
 // The working folder of the process for a scope (a host that runs each instance in its own

@@ -239,6 +239,37 @@ TEST(Group, WritesThePairAndReadsItBack) {
   EXPECT_EQ(c14n(again), c14n(file));
 }
 
+// A run's pair of files replaces the last run's only at its first row: until enableSWMR the
+// XML file and the data file are the last ones, and a discarded run leaves them byte for
+// byte; published, the XML content is the one made when the files were created.
+TEST(Group, FilesOfARunReplaceTheLastOnesAtTheFirstRow) {
+  TestDirectory dir;
+  const std::string xml = dir / "sys.glmrx", data = dir / "sys.glmrh5";
+  auto run = [&](double length, bool firstRow) {
+    auto top = make<Group>("sys");
+    top->setFileName(xml);
+    auto cube = make<Cube>("c");
+    cube->setLength(length);
+    top->addObject(cube);
+    top->writeAtFirstRow();
+    cube->setLength(length + 1);
+    if (firstRow) {
+      cube->append(std::vector<double>(8, length));
+      top->enableSWMR();
+    } else
+      top->discard();
+  };
+  run(2, true);
+  const std::string lastXML = readFile(xml), lastData = readFile(data);
+  EXPECT_THAT(lastXML, HasSubstr("length>2</"));
+  run(3, false);
+  EXPECT_TRUE(readFile(xml) == lastXML);
+  EXPECT_TRUE(readFile(data) == lastData);
+  run(4, true);
+  EXPECT_THAT(readFile(xml), HasSubstr("length>4</"));
+  EXPECT_FALSE(readFile(data) == lastData);
+}
+
 TEST(Group, WriteSwitchesAndTheDefaultFileName) {
   TestDirectory dir;
   struct WorkingDirectory {

@@ -147,23 +147,24 @@ TEST(ReplaceWholeFile, ANewFileGetsTheModeAskedForLessTheUmask) {
 }
 
 // A writer killed between its write and its rename leaves its temporary beside the file (and
-// the old file whole): the next write of the file removes it once its process is gone, and
-// leaves those of living writers and the names that are no temporary of the file.
+// the old file whole): the next write of the file removes it once its process is gone and
+// no lock is held on it, and leaves those of living writers (also one whose pid cannot be
+// seen from here) and the names that are no temporary of the file.
 TEST(ReplaceWholeFile, TheNextWriteRemovesTheTemporariesOfWritersThatAreGone) {
   jorvak_test::TestDirectory dir("whole-file-");
   const std::string file = dir.path() + "/out.xml";
   std::ofstream(file) << "old";
-  const pid_t gone = ::fork();
-  if (gone == 0)
-    std::_Exit(0);
-  ASSERT_GT(gone, 0);
-  ::waitpid(gone, nullptr, 0);
+  const pid_t gone = jorvak_test::deadProcessId();
   const std::string dead = ".out.xml.part" + std::to_string(gone) + "-0";
   const std::string living = ".out.xml.part" + std::to_string(::getppid()) + "-3";
-  const std::string others[] = {living, ".out.xml.partx-1", ".other.xml.part" + std::to_string(gone) + "-0"};
+  // A writer in another pid namespace (a container, another machine on a shared folder): its
+  // pid names no process here, the lock it holds says that it lives.
+  const std::string unseen = ".out.xml.part" + std::to_string(gone) + "-1";
+  const std::string others[] = {living, unseen, ".out.xml.partx-1", ".other.xml.part" + std::to_string(gone) + "-0"};
   std::ofstream(dir.path() + "/" + dead) << "half";
   for (const std::string &name : others)
     std::ofstream(dir.path() + "/" + name) << "x";
+  const auto holder = jorvak_test::holdWriterLock(dir.path() + "/" + unseen);
   EXPECT_EQ(Detail::replaceWholeFile(file, "new", 3), 0);
   EXPECT_EQ(readAll(file), "new");
   EXPECT_FALSE(bfs::exists(dir.path() + "/" + dead));

@@ -1,13 +1,14 @@
 #include "editor/flexiblebodytool/core/input_data_file.h"
 
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
-#include <unistd.h>
 #include <vector>
 
 #include <boost/filesystem.hpp>
 
 #include "editor/flexiblebodytool/core/external_source.h"
+#include "matrix/replacement_temporary.h"
 #include "timeseries/file.h"
 #include "timeseries/simple_dataset.h"
 
@@ -142,22 +143,28 @@ void writeInputDataFile(const FlexibleBodyToolState &state, const std::string &f
   if (state.shapeFunctionIntegral.cols() == 0)
     throw std::runtime_error("The flexible body has no modal coordinates: " + fileName + " is not written.");
   const boost::filesystem::path target = boost::filesystem::absolute(fileName);
-  const boost::filesystem::path temporary =
-      target.parent_path() / ("." + target.filename().string() + ".writing-" + std::to_string(::getpid()));
+  // A private name beside the target in the scheme of every replacing writer (locked while
+  // it is written; what killed writers left there is removed first), replaced by the series
+  // file written under it, which is synced before its rename there.
+  talvix::ReplacementTemporary temporary;
+  if (const int err = temporary.create(target.string(), 0666))
+    throw std::runtime_error(fileName + ": the input data file could not be written: " + std::strerror(err));
+  const boost::filesystem::path written = temporary.path();
   try {
     {
-      H5::File file(temporary, H5::File::write);
+      H5::File file(written, H5::File::write);
       writeDatasets(state, file);
       // Closed here, checked: the last writes happen at the close, and a file whose close
       // failed (a full disk) must not replace the old one.
       file.close();
+      boost::filesystem::rename(written, target);
+      temporary.renamed();
+      talvix::syncFolderOf(target.string());
     }
-    removeLockFileOf(temporary);
-    boost::filesystem::rename(temporary, target);
+    removeLockFileOf(written);
   } catch (const std::exception &e) {
-    boost::system::error_code ec;
-    boost::filesystem::remove(temporary, ec);
-    removeLockFileOf(temporary);
+    temporary.removeName();
+    removeLockFileOf(written);
     throw std::runtime_error(fileName + ": the input data file could not be written: " + e.what());
   }
 }

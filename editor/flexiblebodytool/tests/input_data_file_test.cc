@@ -191,6 +191,17 @@ TEST(InputDataFile, FailuresKeepTheOldFile) {
   EXPECT_EQ(replaced.datasets.count("damping_matrix"), 0u);
 }
 
+// The hidden files beside `name` in `folder` that are named after it (temporaries, lock files).
+std::vector<std::string> besideTheFile(const std::string &folder, const std::string &name) {
+  std::vector<std::string> found;
+  for (const auto &e : boost::filesystem::directory_iterator(folder)) {
+    const std::string entry = e.path().filename().string();
+    if (entry != name && entry.find(name) != std::string::npos)
+      found.push_back(entry);
+  }
+  return found;
+}
+
 std::string bytesOf(const std::string &file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -223,9 +234,26 @@ TEST(InputDataFile, FullDiskKeepsTheOldFile) {
     EXPECT_NE(child.output.find("error " + file + ": the input data file could not be written"), std::string::npos)
         << "limit " << limit << ": " << child.output;
     EXPECT_TRUE(bytesOf(file) == before) << "limit " << limit;
-    for (const auto &e : boost::filesystem::directory_iterator(dir.path()))
-      EXPECT_EQ(e.path().filename().string().find(".writing-"), std::string::npos) << e.path();
+    EXPECT_EQ(besideTheFile(dir.path(), "body.h5"), std::vector<std::string>{}) << "limit " << limit;
   }
+}
+
+// A tool killed while it wrote (SIGKILL, a loss of power) left its temporary beside the file:
+// in the earlier scheme ".<name>.writing-<pid>" with the lock file of the series file written
+// under it, or in today's, with the lock file and the series file's own temporary. The next
+// write removes all of it, and leaves nothing of its own.
+TEST(InputDataFile, TheNextWriteRemovesWhatAKilledToolLeft) {
+  jorvak_test::TestDirectory dir("fbt-killed-");
+  const std::string file = dir / "body.h5";
+  JorvakGUI::writeInputDataFile(handFilledState(true), file);
+  const std::string dead = std::to_string(jorvak_test::deadProcessId());
+  const std::string earlier = ".body.h5.writing-" + dead, today = ".body.h5.part" + dead + "-0";
+  for (const std::string &left : {earlier, "." + earlier + ".lock", today, "." + today + ".lock",
+                                  "." + today + ".part" + dead + "-1"})
+    jorvak_test::writeFile(dir / left, "half");
+  JorvakGUI::writeInputDataFile(handFilledState(false), file);
+  EXPECT_EQ(besideTheFile(dir.path(), "body.h5"), std::vector<std::string>{});
+  EXPECT_EQ(contentOf(file, {}).datasets.count("damping_matrix"), 0u);
 }
 
 } // namespace

@@ -435,8 +435,9 @@ TEST_F(Clients, UserInterruptWhileWaitingEndsTheRun) {
   EXPECT_NE(r.output.find("Jorvak: User exit request: Ask integrator to terminate!"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("serving ended by the user's exit request"), std::string::npos) << r.output;
   python(jorvak_test::h5pyPrelude + R"py(
-f = h5py.File("MassSpring.jvkh5", "r")
-assert f["objects/Mass/data"].shape[0] == 0
+import os
+# Ended before its first row: no plot file replaces the last run's (there was none).
+assert not os.path.exists("MassSpring.jvkh5"), os.listdir(".")
 assert open("Integrator.plt", "rb").read() == b""
 )py");
 }

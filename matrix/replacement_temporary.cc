@@ -1,0 +1,267 @@
+#include "matrix/replacement_temporary.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <vector>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace talvix {
+
+namespace {
+
+const char partInfix[] = ".part";
+const char oldToolInfix[] = ".writing-";
+const char oldSeriesSuffix[] = ".new";
+// Room for the prefix and the suffix of a temporary in a name of at most 255 bytes.
+const std::size_t maximalBaseLength = 200;
+
+std::string folderOf(const std::string &file) {
+  const std::size_t slash = file.rfind('/');
+  if (slash == std::string::npos)
+    return ".";
+  return slash == 0 ? "/" : file.substr(0, slash);
+}
+
+std::string baseOf(const std::string &file) {
+  const std::size_t slash = file.rfind('/');
+  return (slash == std::string::npos ? file : file.substr(slash + 1)).substr(0, maximalBaseLength);
+}
+
+// A write lock on the whole file, held by the open file description.
+int lockWhole(int fd, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  int result;
+  do
+    result = ::fcntl(fd, F_OFD_SETLK, &lock);
+  while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
+}
+
+bool allDigits(const std::string &text, std::size_t from, std::size_t to) {
+  if (from >= to)
+    return false;
+  for (std::size_t i = from; i < to; ++i)
+    if (text[i] < '0' || text[i] > '9')
+      return false;
+  return true;
+}
+
+// The pid of `entry` when it is "<prefix><pid>-<n>" (or "<prefix><pid>" with `bare`), else 0.
+pid_t pidIn(const std::string &entry, const std::string &prefix, bool bare) {
+  if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0)
+    return 0;
+  const std::size_t end = bare ? entry.size() : entry.find('-', prefix.size());
+  if (end == std::string::npos || end - prefix.size() > 9 || !allDigits(entry, prefix.size(), end))
+    return 0;
+  if (!bare && !allDigits(entry, end + 1, entry.size()))
+    return 0;
+  return static_cast<pid_t>(std::stol(entry.substr(prefix.size(), end - prefix.size())));
+}
+
+// Whether `entry` is "<prefix><uuid>.new" (the series files' earlier temporaries).
+bool isOldSeriesTemporary(const std::string &entry, const std::string &prefix) {
+  const std::size_t uuidLength = 36, suffixLength = sizeof(oldSeriesSuffix) - 1;
+  if (entry.size() != prefix.size() + uuidLength + suffixLength || entry.compare(0, prefix.size(), prefix) != 0 ||
+      entry.compare(entry.size() - suffixLength, suffixLength, oldSeriesSuffix) != 0)
+    return false;
+  for (std::size_t i = 0; i < uuidLength; ++i) {
+    const char c = entry[prefix.size() + i];
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+      return false;
+  }
+  return true;
+}
+
+bool processGone(pid_t pid) { return pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Removes `entry` of the folder when no lock is held on it, holding one itself meanwhile
+// (a writer that comes later never takes a name that exists). The name must still be the
+// file that was locked. Returns whether it was removed.
+bool removeUnlocked(int folder, const std::string &entry) {
+  const int fd = ::openat(folder, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0)
+    return false;
+  bool removed = false;
+  struct stat opened {}, named {};
+  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && lockWhole(fd, F_RDLCK) == 0 &&
+      ::fstatat(folder, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
+      named.st_ino == opened.st_ino)
+    removed = ::unlinkat(folder, entry.c_str(), 0) == 0;
+  ::close(fd);
+  return removed;
+}
+
+// The entries of an open folder from the first on; `folder` stays open.
+DIR *listing(int folder) {
+  const int copy = ::dup(folder);
+  DIR *dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
+  if (!dir) {
+    if (copy >= 0)
+      ::close(copy);
+    return nullptr;
+  }
+  // The duplicate shares the position of an earlier reading.
+  ::rewinddir(dir);
+  return dir;
+}
+
+void removeNamedAfter(int folder, const std::string &temporary) {
+  const std::string prefix = "." + temporary + ".";
+  DIR *dir = listing(folder);
+  if (!dir)
+    return;
+  while (const dirent *e = ::readdir(dir)) {
+    const std::string entry = e->d_name;
+    if (entry.compare(0, prefix.size(), prefix) == 0)
+      ::unlinkat(folder, entry.c_str(), 0);
+  }
+  ::closedir(dir);
+}
+
+void sweep(const std::string &destination, bool seriesWriterRole) {
+  const int folder = ::open(folderOf(destination).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0)
+    return;
+  DIR *dir = listing(folder);
+  if (!dir) {
+    ::close(folder);
+    return;
+  }
+  const std::string base = "." + baseOf(destination);
+  const std::string partPrefix = base + partInfix, toolPrefix = base + oldToolInfix, seriesPrefix = base + ".";
+  std::vector<std::string> abandoned;
+  while (const dirent *e = ::readdir(dir)) {
+    const std::string entry = e->d_name;
+    pid_t writer = pidIn(entry, partPrefix, false);
+    if (writer == 0)
+      writer = pidIn(entry, toolPrefix, true);
+    if (writer > 0 ? processGone(writer) : seriesWriterRole && isOldSeriesTemporary(entry, seriesPrefix))
+      abandoned.push_back(entry);
+  }
+  ::closedir(dir);
+  for (const std::string &entry : abandoned)
+    if (removeUnlocked(folder, entry))
+      removeNamedAfter(folder, entry);
+  ::close(folder);
+}
+
+std::atomic<unsigned> serial{0};
+
+} // namespace
+
+ReplacementTemporary::~ReplacementTemporary() { close(); }
+
+ReplacementTemporary::ReplacementTemporary(ReplacementTemporary &&other) noexcept
+    : fd(other.fd), name(std::move(other.name)) {
+  other.fd = -1;
+  other.name.clear();
+}
+
+ReplacementTemporary &ReplacementTemporary::operator=(ReplacementTemporary &&other) noexcept {
+  if (this != &other) {
+    close();
+    fd = other.fd;
+    name = std::move(other.name);
+    other.fd = -1;
+    other.name.clear();
+  }
+  return *this;
+}
+
+int ReplacementTemporary::create(const std::string &destination, mode_t mode, bool seriesWriterRole) noexcept {
+  try {
+    close();
+    name.clear();
+    removeAbandonedTemporaries(destination, seriesWriterRole);
+    const std::string folder = folderOf(destination);
+    const std::string prefix = (folder == "/" ? "" : folder) + "/." + baseOf(destination) + partInfix +
+                               std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string candidate = prefix + std::to_string(serial++);
+      int made;
+      do
+        made = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+      while (made < 0 && errno == EINTR);
+      if (made < 0) {
+        if (errno == EEXIST)
+          continue;
+        return errno;
+      }
+      const int locked = lockWhole(made, F_WRLCK);
+      if (locked != 0 && locked != EINVAL && locked != ENOLCK && locked != EOPNOTSUPP) {
+        // Locked by another: a sweeper that took the name for abandoned in the instant
+        // before this lock. Its file is not this one's to keep.
+        ::close(made);
+        continue;
+      }
+      // A sweeper that removed the name before the lock leaves this descriptor nameless.
+      struct stat opened {}, named {};
+      if (::fstat(made, &opened) != 0 || ::stat(candidate.c_str(), &named) != 0 || opened.st_ino != named.st_ino ||
+          opened.st_dev != named.st_dev) {
+        ::close(made);
+        continue;
+      }
+      fd = made;
+      name = candidate;
+      return 0;
+    }
+    return EEXIST;
+  } catch (const std::bad_alloc &) {
+    return ENOMEM;
+  } catch (...) {
+    return EIO;
+  }
+}
+
+int ReplacementTemporary::sync() const noexcept {
+  if (fd < 0)
+    return EBADF;
+  return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+int ReplacementTemporary::close() noexcept {
+  if (fd < 0)
+    return 0;
+  const int result = ::close(fd);
+  fd = -1;
+  return result == 0 ? 0 : errno;
+}
+
+void ReplacementTemporary::removeName() noexcept {
+  if (!name.empty())
+    ::unlink(name.c_str());
+  name.clear();
+  close();
+}
+
+void removeAbandonedTemporaries(const std::string &destination, bool seriesWriterRole) noexcept {
+  try {
+    sweep(destination, seriesWriterRole);
+  } catch (...) {
+    // A sweep that cannot finish leaves what it has not reached: the next writer tries again.
+  }
+}
+
+void syncFolderOf(const std::string &file) noexcept {
+  try {
+    const int fd = ::open(folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+      return;
+    ::fsync(fd);
+    ::close(fd);
+  } catch (...) {
+  }
+}
+
+} // namespace talvix
