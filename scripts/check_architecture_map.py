@@ -12,6 +12,13 @@ writes (`bin/`, `share/plexary/...`) is found there when a build root is given, 
 without one.
 A qualified identifier (`Class::member`) is found when its last two parts appear as
 `Class::member` or as the member inside a file that declares the class.
+
+Beyond names, two statements a newcomer acts on first are checked against the code:
+- a test the recipes name (`Suite.Name`, `Prefix/Suite.Name`) is defined by TEST, TEST_F or
+  TEST_P(Suite, Name);
+- the map says which writer every file of the XML toolkit and the editor goes through: a source
+  of those folders that writes, copies or renames a file by another way must be one of
+  OTHER_WRITERS, each with the reason it is not a user's file.
 """
 
 import os
@@ -76,6 +83,37 @@ def identifier_exists(identifier, sources):
     return False
 
 
+TEST_NAME = re.compile(r'(?:[A-Za-z_]\w*/)?([A-Za-z_]\w*)\.([A-Z]\w+)')
+
+# Writes that do not replace a user's file, and so need not go through replaceWholeFile.
+OTHER_WRITERS = {
+    'xmlhelper/whole_file.cc': 'the whole-file writer itself',
+    'xmlhelper/grammar_cache.cc': 'the compiled catalog, a cache the runner makes again',
+    'editor/flexiblebodytool/core/input_data_file.cc': 'a series file, through the shared temporaries',
+    'editor/mainwindow/mainwindow_inline_view.cc': 'the inline view\'s files, copied into the run directory',
+    'editor/mainwindow/temp_directory.cc': 'the run directory\'s owner file',
+    'editor/make_inline_view_files.cc': 'a program of the build',
+}
+WRITE_CALLS = re.compile(r'QSaveFile|QFile::copy|std::rename|(?<![\w.])::rename\(|boost::filesystem::rename|'
+                         r'WriteOnly|ofstream|fopen\(')
+
+
+def test_defined(suite, name, sources):
+    pattern = re.compile(r'\bTEST(_F|_P)?\(\s*%s\s*,\s*%s\s*\)' % (re.escape(suite), re.escape(name)))
+    return any(pattern.search(text) for text in sources)
+
+
+def other_writers(root, files):
+    found = []
+    for rel in files:
+        if not rel.startswith(('editor/', 'xmlhelper/')) or '/tests/' in rel or not rel.endswith(('.cc', '.h')):
+            continue
+        with open(os.path.join(root, rel), encoding='utf-8', errors='replace') as f:
+            if WRITE_CALLS.search(f.read()) and rel not in OTHER_WRITERS:
+                found.append(rel)
+    return found
+
+
 def main():
     root = sys.argv[1]
     build = sys.argv[2] if len(sys.argv) > 2 else None
@@ -88,7 +126,17 @@ def main():
             with open(os.path.join(root, rel), encoding='utf-8', errors='replace') as f:
                 sources.append(f.read())
     missing = []
+    for rel in other_writers(root, files):
+        missing.append('writer: ' + rel + ' writes a file other than through replaceWholeFile (ARCHITECTURE.md says '
+                       'every file of the XML toolkit and the editor goes through it)')
+    tests = [t for rel, t in zip([r for r in files if r.endswith(SOURCE_SUFFIXES) and not r.endswith('/')], sources)
+             if '/tests/' in rel or rel.startswith('tests/')]
     for span in sorted(set(code_spans(text))):
+        test = TEST_NAME.fullmatch(span)
+        if test and not looks_like_path(span.split('/')[-1]):
+            if not test_defined(test.group(1), test.group(2), tests):
+                missing.append('test ' + span)
+            continue
         if re.fullmatch(r'[A-Za-z_]\w*(::[A-Za-z_]\w*)+(\(\))?', span):
             if not identifier_exists(span.rstrip('()'), sources):
                 missing.append('identifier ' + span)
@@ -103,7 +151,7 @@ def main():
                     continue
             missing.append('path ' + path)
     for entry in missing:
-        print('ARCHITECTURE.md names a missing ' + entry)
+        print(entry if entry.startswith('writer: ') else 'ARCHITECTURE.md names a missing ' + entry)
     return 1 if missing else 0
 
 
