@@ -33,6 +33,23 @@ class FMUModuleFiles {
     boost::filesystem::path savedShare;
 };
 
+// While it lives, the schemas the XML helper library resolves itself (the imports of the
+// XInclude and the preprocessor's namespaces) come from the share directory `share` (the FMU's
+// resources/local/share; empty: the installation's, for the creator): that library may be
+// loaded from an extraction the host has removed since. Spans the building of the catalog and
+// every parse against it; HOME stays as it is.
+class FMUSchemaDirectory {
+  public:
+    explicit FMUSchemaDirectory(const boost::filesystem::path &share);
+    ~FMUSchemaDirectory();
+    FMUSchemaDirectory(const FMUSchemaDirectory &) = delete;
+    FMUSchemaDirectory &operator=(const FMUSchemaDirectory &) = delete;
+
+  private:
+    boost::filesystem::path savedSchemaDir;
+    bool named = false;
+};
+
 // Loads the modules of the share directory's jorvakmodules (inside an FMUModuleFiles: the FMU's
 // own, and not the user's module path file: an FMU runs what it ships) and refuses failed
 // registrations. `extraDirs` are the creator's --modulePath directories (none inside an FMU).

@@ -104,6 +104,9 @@ void FMIInstance::addModelParametersAndCreateSystem(vector<shared_ptr<Variable>>
   }
   const auto projectFile = directory / projectLine;
 
+  // The schemas of the FMU also for the imports the XML helper library resolves, while the
+  // catalog is built and the project is parsed and preprocessed against it.
+  FMUSchemaDirectory ownSchemas(moduleShareDir());
   shared_ptr<xercesc::DOMDocument> catalog;
   {
     // The modules and the schemas of the FMU (the catalog names them by absolute paths).

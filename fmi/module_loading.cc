@@ -8,6 +8,7 @@
 #include "kernel/core/object_factory.h"
 #include "runner/jorvak_xml.h"
 #include "runner/jorvak_xml_catalog.h"
+#include "xmlhelper/dom.h"
 
 namespace JorvakFMI {
 
@@ -20,6 +21,14 @@ FMUModuleFiles::FMUModuleFiles(const boost::filesystem::path &share) : savedShar
 FMUModuleFiles::~FMUModuleFiles() {
   if (savedHome) setenv("HOME", savedHome->c_str(), 1);
   Jorvak::setShareDirectory(savedShare);
+}
+
+FMUSchemaDirectory::FMUSchemaDirectory(const boost::filesystem::path &share) : named(!share.empty()) {
+  if (named) savedSchemaDir = Plexary::setSchemaDirectory(share / "plexary" / "schema");
+}
+
+FMUSchemaDirectory::~FMUSchemaDirectory() {
+  if (named) Plexary::setSchemaDirectory(savedSchemaDir);
 }
 
 void loadFMUModules(const std::vector<std::string> &extraDirs) {

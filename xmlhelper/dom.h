@@ -544,6 +544,16 @@ class EntityResolver;
 //! importing) recurse once per level.
 constexpr int maxElementDepth = 1000;
 
+//! Sets the directory of the schemas this library resolves itself, the imports of the XInclude
+//! namespace (http___www_w3_org/XInclude.xsd) and of its own (<its directory>/plexary.xsd):
+//! share/plexary/schema of this library's installation, unless a caller names another one (an
+//! empty path goes back to it; a relative one is taken from the working directory now). The
+//! parsers made and the parses begun while it is set read their imports from there. A model
+//! instance inside an FMU names its own extraction's: a host may run the FMU again from a new
+//! extraction after it removed the first, while this library stays loaded from there.
+//! Process-wide. Returns the directory named before (empty: none).
+PLEXARYHELPER_EXPORT boost::filesystem::path setSchemaDirectory(const boost::filesystem::path &dir);
+
 //! The parser of all XML files of the suite. Held by std::shared_ptr only (use create);
 //! every document it makes keeps it alive. A parser and its documents belong to one
 //! thread at a time.

@@ -63,11 +63,22 @@ SecurityManager &securityManager() {
 }
 
 // The directory of the installed schemas: share/plexary/schema below the installation
-// prefix, the directory two levels above this library's file.
-const bfs::path &schemaDir() {
+// prefix, the directory two levels above this library's file. Found at its first use only:
+// where a caller names its own directory first, this library's file may be gone already.
+const bfs::path &installedSchemaDir() {
   static const bfs::path dir =
       bfs::canonical(bfs::absolute(domLoc())).parent_path().parent_path() / "share" / "plexary" / "schema";
   return dir;
+}
+
+bfs::path &schemaDirGiven() {
+  static bfs::path dir;
+  return dir;
+}
+
+const bfs::path &schemaDir() {
+  const bfs::path &given = schemaDirGiven();
+  return given.empty() ? installedSchemaDir() : given;
 }
 
 // Directory name of a namespace: every ':', '/' and '.' replaced by '_'.
@@ -411,6 +422,12 @@ bool isDerivedFrom(const DOMNode *node, const FQN &baseTypeName) {
 
 // ---------------------------------------------------------------------------------
 // Schema imports.
+
+bfs::path setSchemaDirectory(const bfs::path &dir) {
+  bfs::path before = dir.empty() ? bfs::path() : bfs::absolute(dir);
+  schemaDirGiven().swap(before);
+  return before;
+}
 
 EntityResolver::~EntityResolver() = default;
 

@@ -85,8 +85,8 @@ class TypeDerivativeHandler : public xercesc::PSVIHandler, virtual public talvix
     std::unordered_map<const xercesc::XSTypeDefinition *, const xercesc::DOMTypeInfo *> infoOf;
 };
 
-//! Resolves schema imports: the XInclude and the library's own namespace to the installed
-//! schemas, all others through the parser's XML catalog. Nothing else is resolved. While
+//! Resolves schema imports: the XInclude and the library's own namespace to the schemas of
+//! the schema directory (setSchemaDirectory), all others through the parser's XML catalog. Nothing else is resolved. While
 //! `recording` holds, the file of every schema import and include is appended to the
 //! parser's schemaFiles (the files a grammar cache depends on).
 class EntityResolver : public xercesc::XMLEntityResolver {

@@ -1181,8 +1181,8 @@ TEST_F(FMUTest, TwoInstancesOfOneProcessStepSideBySide) {
 // (as a widely used Python host does) runs it a second time in the same process from the new
 // extraction, also where the suite's libraries stay loaded from the first: the second run
 // gives the rows of the first. The co-simulation FMU is found by the location the host gives
-// and, without one, by the binary the host loaded. (A project FMU does not yet: the XML
-// helper library takes the preprocessor's own schema from the extraction it was loaded from.)
+// and, without one, by the binary the host loaded. A project FMU preprocesses its model
+// against the schemas of its own extraction, also those the XML helper library resolves itself.
 TEST_F(FMUTest, SecondExtractionRunsAfterTheFirstIsRemoved) {
   struct Case {
     const char *what, *kind;
@@ -1190,11 +1190,13 @@ TEST_F(FMUTest, SecondExtractionRunsAfterTheFirstIsRemoved) {
     vector<string> run;
   };
   const vector<string> me{"instantiate", "-", "-", "init", "0", "-", "euler", "1e-3", "0.05", u, y, "none", "terminate", "free"};
+  const vector<string> projectMe{"instantiate", "-", "-", "init", "0", "-", "euler", "1e-3", "0.05", "8", "9", "none", "terminate", "free"};
   const vector<string> cs{"instantiate", "-", "-", "init", "0", "1", "cosim", "0.01", "10", "2", "terminate", "free"};
   vector<string> unlocated{"location", "none"};
   unlocated.insert(unlocated.end(), cs.begin(), cs.end());
   const Case cases[] = {
     {"model-exchange", "me", flatME(), me},
+    {"project-model-exchange", "me", projectME(), projectMe},
     {"co-simulation-located", "cs", flatCS(), cs},
     {"co-simulation-unlocated", "cs", flatCS(), unlocated},
   };

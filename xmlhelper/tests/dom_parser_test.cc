@@ -119,6 +119,46 @@ TEST_F(ParserTest, ValidatingParseResolvesCatalogAndIncludes) {
   EXPECT_EQ(wrapDocument(doc.get())->getParser(), parser);
 }
 
+// The schemas the library resolves itself (the fixture schema imports the XInclude and the
+// library's namespaces) come from the directory named while the parser is made: a copy serves
+// once the directory named before is removed, a removed one is named in the error, and an
+// empty name goes back to the installation's.
+TEST_F(ParserTest, LibrarySchemasComeFromTheDirectoryNamed) {
+  copyLibrarySchemas("first");
+  copyLibrarySchemas("second");
+  const std::string removed = "unable to open primary document entity '" + (dir / "first").string() + "/";
+  struct Case {
+    const char *what;
+    bfs::path schemaDir;
+    std::function<void()> before;
+    std::string error; // empty: the fixture model is valid
+  } cases[] = {
+      {"a copy", "first", [] {}, ""},
+      {"another copy, the first removed", "second", [] { bfs::remove_all("first"); }, ""},
+      {"the removed copy", "first", [] {}, removed},
+      {"the installation's", "", [] {}, ""},
+  };
+  SchemaDirectoryNamed restore{bfs::path()};
+  bfs::path named;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    c.before();
+    // A relative name is taken from the working directory at once.
+    EXPECT_EQ(setSchemaDirectory(c.schemaDir), named);
+    named = c.schemaDir.empty() ? bfs::path() : dir / c.schemaDir;
+    std::string error;
+    try {
+      DOMParser::create(bfs::path("catalog.xml"))->parse("main.xml");
+    } catch (const DOMEvalException &ex) {
+      error = ex.what();
+    }
+    if (c.error.empty())
+      EXPECT_EQ(error, "");
+    else
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
 TEST_F(ParserTest, IncludePathsAndIncludeAsRoot) {
   // An include standing for the document element is replaced too.
   writeFile("rootinc.xml", "<xi:include xmlns:xi='http://www.w3.org/2001/XInclude' href='sub/leaf.xml'/>");

@@ -136,6 +136,45 @@ TEST_F(GrammarCacheTest, CopyOfItsDirectoryKeepsItValid) {
   EXPECT_EQ(readFile("installed/g.cache").find((dir / "tree").string()), std::string::npos);
 }
 
+// The schemas the library resolves itself are files the cache depends on like any other. Below
+// its directory (an installation with its schema directory) they move with it: a moved tree
+// keeps the cache valid. Elsewhere, once their directory is gone, the cache is not used and
+// the schemas are compiled from the directory named now.
+TEST_F(GrammarCacheTest, LibrarySchemasOfAMovedDirectoryAreNotTakenFromTheCache) {
+  struct Case {
+    const char *what;
+    bfs::path catalogDir, schemaDir; // where the catalog (and the cache) and the library's schemas are
+    bfs::path moved, to;             // the directory moved after the cache was written
+    bool fromCache;
+  } cases[] = {
+      {"below the cache's directory", "tree", "tree/lib", "tree", "copy", true},
+      {"elsewhere", ".", "lib1", "lib1", "lib2", false},
+  };
+  SchemaDirectoryNamed restore{bfs::path()};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    bfs::create_directories(c.catalogDir / "schema");
+    if (c.catalogDir != ".")
+      for (const char *f : {"schema/test.xsd", "schema/cache.xsd", "schema/part.xsd", "catalog2.xml"})
+        bfs::copy_file(f, c.catalogDir / f);
+    copyLibrarySchemas(c.schemaDir);
+    setSchemaDirectory(c.schemaDir);
+    DOMParser::writeGrammarCache(c.catalogDir / "catalog2.xml", c.catalogDir / "g.cache");
+    bfs::rename(c.moved, c.to);
+    const auto movedPath = [&c](const bfs::path &p) {
+      return p == c.moved ? c.to : p.parent_path() == c.moved ? c.to / p.filename() : p;
+    };
+    setSchemaDirectory(movedPath(c.schemaDir));
+    auto parser = DOMParser::create(movedPath(c.catalogDir) / "catalog2.xml", movedPath(c.catalogDir) / "g.cache");
+    EXPECT_EQ(parser->grammarsFromCache(), c.fromCache);
+    EXPECT_EQ(outcome(parser, "leaf.xml"), "valid");
+    EXPECT_EQ(outcome(parser, "main.xml"), "valid");
+    if (c.fromCache) {
+      EXPECT_EQ(readFile(movedPath(c.catalogDir) / "g.cache").find((dir / c.moved).string()), std::string::npos);
+    }
+  }
+}
+
 // Documents of every kind of refusal give the same outcome, message and location, from the
 // cache as from compiled schemas; so do the schema types of the valid ones.
 TEST_F(GrammarCacheTest, CachedAndCompiledSchemasValidateAlike) {

@@ -62,6 +62,29 @@ class TempDirTest : public ::testing::Test {
     bfs::path oldCwd;
 };
 
+//! Copies the schemas the library resolves itself (XInclude.xsd and plexary.xsd, in their
+//! directories) from the build tree's schema directory into `schemaDir`.
+inline void copyLibrarySchemas(const bfs::path &schemaDir) {
+  std::string plexaryDir = Plexary::plexaryURI;
+  for (char &c : plexaryDir)
+    if (c == ':' || c == '/' || c == '.')
+      c = '_';
+  const bfs::path installed(XMLHELPER_SCHEMA_DIR);
+  for (const bfs::path &file : {bfs::path("http___www_w3_org") / "XInclude.xsd", bfs::path(plexaryDir) / "plexary.xsd"}) {
+    bfs::create_directories((schemaDir / file).parent_path());
+    bfs::copy_file(installed / file, schemaDir / file);
+  }
+}
+
+//! Names the library's schema directory for its life, then goes back to the installation's.
+class SchemaDirectoryNamed {
+  public:
+    explicit SchemaDirectoryNamed(const bfs::path &dir) { Plexary::setSchemaDirectory(dir); }
+    ~SchemaDirectoryNamed() { Plexary::setSchemaDirectory(bfs::path()); }
+    SchemaDirectoryNamed(const SchemaDirectoryNamed &) = delete;
+    SchemaDirectoryNamed &operator=(const SchemaDirectoryNamed &) = delete;
+};
+
 //! The first element child of e with local name `name` in the test namespace.
 inline xercesc::DOMElement *child(xercesc::DOMElement *e, const std::string &name,
                                   const std::string &ns = "http://example.org/xmlhelpertest") {
