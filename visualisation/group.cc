@@ -90,8 +90,10 @@ void Group::writeFiles(bool writeXMLFile_, bool createDataFile, bool xmlAtFirstR
     // A new writer of a file starts only after the previous one has finished.
     hdf5File.reset();
     hdf5File = std::make_shared<H5::File>(dataFileName(fileName), H5::File::write);
-    if (writeXMLFile_ && xmlAtFirstRow)
+    if (writeXMLFile_ && xmlAtFirstRow) {
       unwrittenXML = xmlDocument();
+      unwrittenXMLFile = boost::filesystem::absolute(fileName).string();
+    }
     else if (writeXMLFile_)
       writeXML();
     setDataGroup(hdf5File.get(), hdf5File);
@@ -253,7 +255,7 @@ void Group::enableSWMR() {
   // The XML file first: a viewer that reloads on its change waits, as a reader, until the
   // data file is published next.
   if (unwrittenXML) {
-    Plexary::DOMParser::serialize(unwrittenXML.get(), fileName);
+    Plexary::DOMParser::serialize(unwrittenXML.get(), unwrittenXMLFile);
     unwrittenXML.reset();
   }
   file.enableSWMR();

@@ -117,6 +117,9 @@ class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<G
     std::shared_ptr<H5::File> hdf5File;
     //! The XML file's content made by writeAtFirstRow, until enableSWMR writes it.
     std::shared_ptr<xercesc::DOMDocument> unwrittenXML;
+    // Where it goes: named when the data file is made, so that a writer that changes its working
+    // folder before the first row (an FMU instance) writes it beside its data file.
+    std::string unwrittenXMLFile;
     std::function<void()> closeRequestCallback;
     std::function<void()> refreshCallback;
     int unreadableData{0};

@@ -39,9 +39,10 @@
     try {
       $action
     } catch (...) {
+      // Before its first row a failed run keeps the last run's files, as the runners do.
       if (system) {
         try {
-          system->closePlotFiles();
+          system->closePlotFilesAfterFailure();
         } catch (...) {
         }
       }

@@ -27,13 +27,7 @@ void PrintTo(const Refused &r, std::ostream *os) { *os << r.what; }
 
 std::string caseName(const ::testing::TestParamInfo<Refused> &info) { return jorvak_test::testNameOf(info.param.what); }
 
-int lineOf(const std::string &text, const std::string &part) {
-  const auto at = text.find(part);
-  if (at == std::string::npos) return 0;
-  int line = 1;
-  for (size_t i = 0; i < at; ++i) line += text[i] == '\n';
-  return line;
-}
+using jorvak_test::lineOf;
 
 class RefusedValue : public jorvak_test::ModelRunTest, public ::testing::WithParamInterface<Refused> {
  protected:
