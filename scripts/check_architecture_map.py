@@ -88,7 +88,6 @@ TEST_NAME = re.compile(r'(?:[A-Za-z_]\w*/)?([A-Za-z_]\w*)\.([A-Z]\w+)')
 # Writes that do not replace a user's file, and so need not go through replaceWholeFile.
 OTHER_WRITERS = {
     'xmlhelper/whole_file.cc': 'the whole-file writer itself',
-    'xmlhelper/grammar_cache.cc': 'the compiled catalog, a cache the runner makes again',
     'editor/flexiblebodytool/core/input_data_file.cc': 'a series file, through the shared temporaries',
     'editor/mainwindow/mainwindow_inline_view.cc': 'the inline view\'s files, copied into the run directory',
     'editor/mainwindow/temp_directory.cc': 'the run directory\'s owner file',

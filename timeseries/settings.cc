@@ -1,10 +1,11 @@
 #include "timeseries/settings.h"
+#include "matrix/replacement_temporary.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
 #include <unistd.h>
 #include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/ini_parser.hpp>
@@ -35,18 +36,22 @@ template <class T> T getValue(std::string name, const T &defaultValue) {
     return *value;
 
   tree.put(name, defaultValue);
-  // Write a complete file beside it and move it into place, so that a reader in another
-  // process never meets a half-written file.
-  const fs::path temp = file.parent_path() / (file.filename().string() + ".tmp." + std::to_string(::getpid()) + "." +
-                                                std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id())));
+  // Written whole beside it in the suite's scheme of temporaries and moved into place, so that
+  // a reader in another process never meets a half-written file (nor a killed writer's leftover).
+  talvix::ReplacementTemporary temp;
+  if (const int err = temp.create(fs::absolute(file).string(), 0666))
+    throw std::runtime_error("Creating the settings file " + file.string() + " failed: " + std::strerror(err));
   try {
-    pt::write_ini(temp.string(), tree);
-    fs::rename(temp, file);
+    pt::write_ini(temp.path(), tree);
+    if (const int err = temp.sync())
+      throw std::runtime_error("Writing the settings file " + file.string() + " failed: " + std::strerror(err));
+    fs::rename(temp.path(), file);
+    temp.renamed();
   } catch (...) {
-    boost::system::error_code ec;
-    fs::remove(temp, ec);
+    temp.removeName();
     throw;
   }
+  talvix::syncFolderOf(fs::absolute(file).string());
   return defaultValue;
 }
 

@@ -1,4 +1,5 @@
 #include "xmlhelper/grammar_cache.h"
+#include "xmlhelper/whole_file.h"
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -276,16 +277,10 @@ void write(const bfs::path &cacheFile, const std::map<std::string, bfs::path> &c
   }
   head += "pool\t" + std::to_string(out.data.size()) + "\t" + hex(contentHash(out.data.data(), out.data.size())) + "\n";
 
-  const bfs::path temporary = cacheFile.string() + ".tmp" + std::to_string(::getpid());
-  FILE *f = std::fopen(temporary.c_str(), "wb");
-  bool ok = f && std::fwrite(head.data(), 1, head.size(), f) == head.size() &&
-            std::fwrite(out.data.data(), 1, out.data.size(), f) == out.data.size();
-  ok = f && std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(temporary.c_str(), cacheFile.c_str()) != 0) {
-    const std::string error = std::strerror(errno);
-    std::remove(temporary.c_str());
-    throw std::runtime_error("Cannot write the grammar cache " + cacheFile.string() + ": " + error + ".");
-  }
+  // Whole or not at all, through the writer and the temporaries every replacing writer uses.
+  head += out.data;
+  if (const int err = Detail::replaceWholeFile(cacheFile, head.data(), head.size()))
+    throw std::runtime_error("Cannot write the grammar cache " + cacheFile.string() + ": " + std::strerror(err) + ".");
 }
 
 }
