@@ -14,6 +14,7 @@
 #include "editor/widgets/xml_editor_widget.h"
 #include "editor/tests/window_helpers.h"
 #include "matrix/atom.h"
+#include "testsupport/child_process.h"
 #include "testsupport/file_size_limit.h"
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
@@ -771,6 +772,10 @@ TEST_F(Shell, TheFMUExportOfAModelWithADataFileCarriesItAsTheCreatorDoes) {
   const bfs::path model = folder / "rolling_wheel.jvkx";
   bfs::copy_file(bfs::path(JORVAK_EXAMPLE_MODELS) / "rolling_wheel.jorvak.xml", model);
   bfs::copy_file(bfs::path(JORVAK_EXAMPLE_MODELS) / "rolling_wheel.prop", folder / "rolling_wheel.prop");
+  // What an editor killed while its creator ran left beside the project goes at this export.
+  const std::string killed = ".rolling_wheel.jvkx.fmu-" + std::to_string(jorvak_test::deadProcessId()) + ".jvkx";
+  write(folder / killed, "<left/>\n");
+  write(folder / ("." + killed + ".lock"), "");
   MainWindow w({q(model)});
   waitIdle(w);
   const bfs::path fromEditor = bfs::path(dir.path()) / "editor.fmu";
