@@ -1284,15 +1284,6 @@ TEST_P(ShippedExampleInCoSimulation, StepsAsTheWholeRun) {
     for (const auto &e : bfs::directory_iterator(work)) EXPECT_NE(e.path().extension(), ".fmu") << e.path();
     return;
   }
-  // Impacts found within rounding of a communication point are handled where they lie, but the
-  // rows after such an impact differ from a whole run's by more than the model's tolerance.
-  const map<string, string> impactsBeyondTheTolerance{
-    {"rigid_corners_drop", "rows after an impact near a communication point differ from the whole run's by 2.9e-10 (tolerance 1e-10)"},
-    {"ffr_corners_drop", "rows after an impact near a communication point differ from the whole run's (relative 2.1)"},
-    {"bouncing_ball", "rows after the first impact differ from the whole run's by 1.5e-9 (tolerance 1e-10)"},
-    {"ffr_plate_drop", "rows after an impact differ from the whole run's by 6.3e-10 (tolerance 1e-10)"}};
-  if (const auto fault = impactsBeyondTheTolerance.find(name); fault != impactsBeyondTheTolerance.end())
-    GTEST_SKIP() << fault->second;
   const string root = work + "/fmu";
   const auto made = run("/usr/bin/python3", {MAKE_FMU_SCRIPT, CREATE_FMU_PROGRAM, root, "--cosim", model});
   ASSERT_EQ(made.status, 0) << made.output;

@@ -128,7 +128,7 @@ void ExplicitDenseOutputIntegrator::stepDone(int *ipar, double told, double t, c
     // Either way the code returns: for an event or a projection, or, its step past the stop
     // time handled up to there, with the step it chose next.
     *irtrn = -1;
-    if (me->clipStep(told, dense)) {
+    if (me->clipStep(told, t, y, dense)) {
       me->interruptRequested = true;
     } else {
       me->clipped = true;
@@ -176,9 +176,10 @@ struct ExplicitDenseOutputIntegrator::Run {
   double h{0}, t{0};
   int ipar[2]{};
   CodeCall call{};
-  // Piecewise: the code's last step ended at t, past the stop time the system was left at
-  // (leftTime, with leftState); its dense output still holds.
+  // Piecewise: the code's last step, from stepStart, ended at t, past the stop time the system
+  // was left at (leftTime, with leftState); its dense output still holds.
   bool ahead{false};
+  double stepStart{0};
   double leftTime{0};
   std::vector<double> leftState, pieceState;
   void setInitialStep(const Code &cd, double dt0) {
@@ -274,11 +275,12 @@ void ExplicitDenseOutputIntegrator::leaveAhead(double tStop) {
   r.ahead = true;
 }
 
-bool ExplicitDenseOutputIntegrator::clipStep(double told, const DenseOutput &dense) {
+bool ExplicitDenseOutputIntegrator::clipStep(double told, double t, const double *y, const DenseOutput &dense) {
   Run &r = *run;
+  r.stepStart = told;
+  if (acceptedStep(told, t, y, dense, false, pieceEnd)) return true;
   dense(pieceEnd, r.pieceState.data());
-  placeSystem(pieceEnd, r.pieceState.data());
-  return acceptedStep(told, pieceEnd, r.pieceState.data(), dense, true);
+  return false;
 }
 
 bool ExplicitDenseOutputIntegrator::finishStepAhead(double tStop, bool &resumes) {
@@ -299,16 +301,15 @@ bool ExplicitDenseOutputIntegrator::finishStepAhead(double tStop, bool &resumes)
   r.ahead = false;
   bool interrupt;
   if (r.t > tStop) {
-    kept(tStop, r.pieceState.data());
-    placeSystem(tStop, r.pieceState.data());
-    interrupt = acceptedStep(from, tStop, r.pieceState.data(), kept, true);
+    interrupt = acceptedStep(r.stepStart, r.t, r.z.data(), kept, false, tStop);
     if (!interrupt) {
+      kept(tStop, r.pieceState.data());
       leaveAhead(tStop);
       return true;
     }
   } else {
     placeSystem(r.t, r.z.data());
-    interrupt = acceptedStep(from, r.t, r.z.data(), kept);
+    interrupt = acceptedStep(r.stepStart, r.t, r.z.data(), kept);
     // The code goes on from the end of its step, as it returned.
     if (!interrupt) {
       placeSystem(r.t, r.z.data());
@@ -356,7 +357,10 @@ void ExplicitDenseOutputIntegrator::advance(double tStop, bool piecewise) {
     codeEnd = std::max(tStop, endTime);
     pieceEnd = tStop;
   }
-  while (r.t < tStop - epsroot) {
+  // The code stops short of its end by less than it can step; one that goes on past tStop
+  // steps across it from wherever an event left the system.
+  const double callsUpTo = goesOn && tStop < endTime - epsroot ? tStop : tStop - epsroot;
+  while (r.t < callsUpTo) {
     interruptRequested = false;
     // Only a code stopped past the last stop time and not restarted since takes up its step
     // control where it left it.
@@ -370,7 +374,8 @@ void ExplicitDenseOutputIntegrator::advance(double tStop, bool piecewise) {
       ToleranceRestore restore(aTol, rTol, r.savedATol, r.savedRTol);
       idid = call(r.call);
     }
-    afterCall();
+    // A return for a clipped step is none of a whole run's.
+    if (!clipped) afterCall();
     if (idid < 0 && !(cd.minusOneOnInterrupt && idid == -1 && (interruptRequested || clipped)))
       throw IntegrationFailure(this, cd.name, "idid", idid, r.t);
     if (clipped) {

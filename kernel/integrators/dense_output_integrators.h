@@ -11,9 +11,12 @@
 // that step and calls the code again from the step's end, where it takes up its step control
 // and its last stage as it left them (the steps of a whole run), as long as the system is
 // still where it was left and restartSubIntegration was not called; otherwise the code starts
-// afresh from the system with its last step size. A piece always ends at its stop time: an
-// event within rounding of it (closer than the codes can step) is handled where it lies, and
-// the state carried over the rest by its derivative.
+// afresh from the system with its last step size. The step callback handles a step past the
+// stop time in parts (RootFindingIntegrator::acceptedStep's partEnd): its event is located on
+// the whole step, as a whole run locates it, and handled in the piece it lies in; its drift is
+// checked at its end. A piece always ends at its stop time: after an event just before it the
+// code steps on across it. Only a stop time within rounding of the end time (closer than the
+// codes can step) is reached by carrying the state over the rest by its derivative.
 
 #include <atomic>
 #include <limits>
@@ -84,7 +87,8 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public RootFindingIntegrator
   };
   virtual const Code &code() const = 0;
   virtual int call(CodeCall &c) = 0;
-  // Called after each return of the code, before the restart bookkeeping.
+  // Called after each return of the code, before the restart bookkeeping, but for a return
+  // at a step clipped at the stop time (the code goes on with that step in the next piece).
   virtual void afterCall() {}
   // Whether the dense output of the code's last accepted step outlives its return (else a
   // piecewise run stops the code at each stop time), and that output at x (all n components
@@ -147,14 +151,15 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public RootFindingIntegrator
   // took past the last stop time, up to tStop at most. Returns whether the piece is done;
   // resumes tells whether the code may take up from where it returned.
   bool finishStepAhead(double tStop, bool &resumes);
-  // In the step callback, a step that ends past the stop time: handled up to the stop time.
-  // Returns whether the code must return for another reason (an event, a projection).
-  bool clipStep(double told, const DenseOutput &dense);
+  // In the step callback, a step from told to t (solution y) that ends past the stop time:
+  // its first part, up to the stop time. Returns whether an event there was handled.
+  bool clipStep(double told, double t, const double *y, const DenseOutput &dense);
   // Leaves the system at the stop time with the state of the dense output there, the code ahead.
   void leaveAhead(double tStop);
   void placeSystem(double t, const double *z);
   // Piecewise, a system left short of tStop by less than the codes can step (an event found
-  // there) is carried to tStop: one first-order step, the grid rows due at tStop plotted.
+  // there, tStop within rounding of the end time, or a piece that short) is carried to
+  // tStop: one first-order step, the grid rows due at tStop plotted.
   void endPieceAt(double tStop);
   // The stop time a step of the code is clipped at (infinite: none).
   double pieceEnd{std::numeric_limits<double>::infinity()};

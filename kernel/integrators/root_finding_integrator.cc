@@ -124,10 +124,13 @@ void RootFindingIntegrator::plotRowsAt(double t) {
 }
 
 bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y, const DenseOutput &dense,
-                                         bool systemAtT) {
+                                         bool systemAtT, double partEnd) {
   DynamicSystemSolver &s = *system;
   double stateTime = systemAtT ? t : -1, rootTime = t;
   bool interrupt = false;
+  const bool firstPart = partEnd < t;
+  // A row of an earlier part counts for this step only (a step left unfinished does not).
+  if (earlierPartsStep != told) earlierPartsRow = -1;
 
   if (s.getsvSize() != 0) {
     setStepEnd(t, y);
@@ -156,15 +159,37 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
     }
   }
 
+  // An event past the end of this part is the next part's: it locates it again, alike.
+  const bool eventLater = firstPart && rootFound && rootTime > partEnd;
+  if (eventLater) rootFound = false;
+  const double rowsUpTo = firstPart && (eventLater || !rootFound) ? partEnd : rootTime;
+  double lastRow = -1;
   // A grid time within rounding of the step's end belongs to this step (the end time itself).
-  while (rootTime >= nextPlotTime - gridRounding(nextPlotTime) &&
+  while (rowsUpTo >= nextPlotTime - gridRounding(nextPlotTime) &&
          nextPlotTime <= plotGridLimit) {
     if (stateTime != nextPlotTime) {
       setFromDense(nextPlotTime, dense);
       stateTime = nextPlotTime;
     }
+    lastRow = nextPlotTime;
     plotGridRow(t - told);
   }
+
+  if (firstPart && !rootFound) {
+    // The rest of the step, its drift check included, is the next part's. The system is left
+    // at the part's end; the step's last row so far is where a whole step leaves it.
+    if (lastRow >= 0) earlierPartsRow = lastRow;
+    earlierPartsStep = told;
+    if (stateTime != partEnd) setFromDense(partEnd, dense);
+    s.resetUpToDate();
+    stopOnExitRequest(partEnd);
+    return false;
+  }
+  if (lastRow < 0 && earlierPartsRow >= 0 && !rootFound) {
+    setFromDense(earlierPartsRow, dense);
+    stateTime = earlierPartsRow;
+  }
+  earlierPartsRow = -1;
 
   if (rootFound) {
     if (stateTime != rootTime) setFromDense(rootTime, dense);

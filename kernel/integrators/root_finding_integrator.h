@@ -57,7 +57,14 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // The step callback for a step from told to t with the solution y at t. Returns true when
   // the code must return (an event was handled or drift was projected). systemAtT: the
   // caller has set the system to (t, y) already (a grid row at t needs no dense output then).
-  bool acceptedStep(double told, double t, const double *y, const DenseOutput &dense, bool systemAtT = false);
+  // partEnd < t: a piecewise run handles the step in parts, this one up to partEnd: the
+  // event is located on the whole step, as a whole run locates it, and handled if it lies in
+  // this part; otherwise the rows up to partEnd are plotted, the system is left at partEnd
+  // from the dense output, and false is returned: the next call for the same step (the same
+  // told, t, y and dense output) goes on from there, up to t in the end, where the drift is
+  // checked. The rows and the system's state are those of the whole step handled at once.
+  bool acceptedStep(double told, double t, const double *y, const DenseOutput &dense, bool systemAtT = false,
+                    double partEnd = std::numeric_limits<double>::infinity());
   // Called for every grid row inside acceptedStep once the state at the grid time t is set
   // and marked for update, just before the system plots it: a wrapper whose code integrates
   // more than the state (constraint forces) sets it here.
@@ -87,6 +94,9 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   double plotIncrement{0};
   double plotGridStart{0};
   long plotGridIndex{0};
+  // The last row an earlier part of the step from earlierPartsStep plotted (-1: none).
+  double earlierPartsStep{std::numeric_limits<double>::quiet_NaN()};
+  double earlierPartsRow{-1};
   double lastClock{0};
   double cpuTime{0};
   StatusThrottle status;

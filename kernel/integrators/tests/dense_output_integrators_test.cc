@@ -175,9 +175,9 @@ TEST_F(DenseOutputWrapperTest, PiecewiseCodesGoOnAcrossTheStops) {
       const char *name;
       std::function<std::unique_ptr<CountingSystem>()> make;
       double t1, rowStep;
-      // Between the rows of the two runs, relative: without events the pieces take the whole
-      // run's steps (round-off); an event is found by bisection in a step clipped at a stop,
-      // within the root-finding accuracy of the whole run's.
+      // Between the rows of the two runs, relative: the pieces take the whole run's steps and
+      // locate an event on the code's whole step, also one clipped at a stop, as the whole
+      // run does (round-off).
       double rowTolerance;
   };
   const Case cases[] = {
@@ -191,7 +191,7 @@ TEST_F(DenseOutputWrapperTest, PiecewiseCodesGoOnAcrossTheStops) {
        s->onShift = [ball] { ball->bounce(); };
        return s;
      },
-     1.2, 0.05, 1e-6},
+     1.2, 0.05, 1e-13},
   };
   for (const Wrapper &w : wrappers())
   for (const Case &c : cases) {
@@ -223,7 +223,7 @@ TEST_F(DenseOutputWrapperTest, PiecewiseCodesGoOnAcrossTheStops) {
     EXPECT_EQ(pieces->evaluations - setUp, wholeEvaluations);
     EXPECT_EQ(pieces->shiftTimes.size(), whole->shiftTimes.size());
     for (size_t i = 0; i < std::min(pieces->shiftTimes.size(), whole->shiftTimes.size()); ++i)
-      EXPECT_NEAR(pieces->shiftTimes[i], whole->shiftTimes[i], 1e-7) << i;
+      EXPECT_NEAR(pieces->shiftTimes[i], whole->shiftTimes[i], 1e-13) << i;
     // The rows of the coarser grid, each one of the whole run's.
     ASSERT_EQ(pieces->rows.size(), static_cast<size_t>(std::lround(c.t1 / c.rowStep)) + 1);
     const int every = static_cast<int>(std::lround(c.rowStep / H));
