@@ -279,7 +279,9 @@ bool ExplicitDenseOutputIntegrator::clipStep(double told, double t, const double
   Run &r = *run;
   r.stepStart = told;
   if (acceptedStep(told, t, y, dense, false, pieceEnd)) return true;
-  dense(pieceEnd, r.pieceState.data());
+  // The step callback left the system there, from the dense output.
+  const double *z = system->getState().begin();
+  r.pieceState.assign(z, z + r.call.n);
   return false;
 }
 
@@ -303,7 +305,8 @@ bool ExplicitDenseOutputIntegrator::finishStepAhead(double tStop, bool &resumes)
   if (r.t > tStop) {
     interrupt = acceptedStep(r.stepStart, r.t, r.z.data(), kept, false, tStop);
     if (!interrupt) {
-      kept(tStop, r.pieceState.data());
+      const double *z = s.getState().begin();
+      r.pieceState.assign(z, z + r.call.n);
       leaveAhead(tStop);
       return true;
     }

@@ -128,7 +128,7 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
   DynamicSystemSolver &s = *system;
   double stateTime = systemAtT ? t : -1, rootTime = t;
   bool interrupt = false;
-  const bool firstPart = partEnd < t;
+  const bool partBeforeEnd = partEnd < t;
   // A row of an earlier part counts for this step only (a step left unfinished does not).
   if (earlierPartsStep != told) earlierPartsRow = -1;
 
@@ -160,9 +160,8 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
   }
 
   // An event past the end of this part is the next part's: it locates it again, alike.
-  const bool eventLater = firstPart && rootFound && rootTime > partEnd;
-  if (eventLater) rootFound = false;
-  const double rowsUpTo = firstPart && (eventLater || !rootFound) ? partEnd : rootTime;
+  if (partBeforeEnd && rootFound && rootTime > partEnd) rootFound = false;
+  const double rowsUpTo = partBeforeEnd && !rootFound ? partEnd : rootTime;
   double lastRow = -1;
   // A grid time within rounding of the step's end belongs to this step (the end time itself).
   while (rowsUpTo >= nextPlotTime - gridRounding(nextPlotTime) &&
@@ -175,7 +174,7 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
     plotGridRow(t - told);
   }
 
-  if (firstPart && !rootFound) {
+  if (partBeforeEnd && !rootFound) {
     // The rest of the step, its drift check included, is the next part's. The system is left
     // at the part's end; the step's last row so far is where a whole step leaves it.
     if (lastRow >= 0) earlierPartsRow = lastRow;
