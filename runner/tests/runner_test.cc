@@ -391,7 +391,7 @@ TEST_F(Runner, RefusedModels) {
     {"nan in the initial state", "falling_body", {{"<generalizedInitialVelocity>[1]<", "<generalizedInitialVelocity>[nan]<"}},
      {"@F@:11:", "the state is not finite at t = 0: z(1) = nan, entry u 0 of /Object[Body0]", "At Jorvak element /Object[Body0]"}},
     {"nan in gravity", "falling_body", {{"[0;-9.81;0]", "[0;nan;0]"}},
-     {"@F@:11:", "the state derivative is not finite at t = 0: zd(1) = nan, entry u 0 of /Object[Body0]"}},
+     {"@F@:29: accelerationOfGravity entry 2 must be finite, not nan"}},
     {"mass nan", "falling_body", {{"<mass>1<", "<mass>nan<"}},
      {"@F@:11:", "The mass must be finite, not nan: the mass matrix would not be positive definite.", "/Object[Body0]"}},
     {"mass inf", "falling_body", {{"<mass>1<", "<mass>inf<"}},
