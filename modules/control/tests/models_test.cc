@@ -261,6 +261,8 @@ const Variant variants[] = {
    R"(<ctl:signal ref="../Link[empty]"/>)",
    "(SignalObserver::init): the arrow reads component 2 (counted from 0) of the signal /Link[empty], which has size 0",
    "/Observer[arrow]"},
+  {"chaser constant not a number", "observers", "<ctl:constantX>1</ctl:constantX>", "<ctl:constantX>nan</ctl:constantX>",
+   "constantX must be finite, not nan", "observers.jorvak.xml:53:"},
   {"chaser on an empty signal", "observers", "<ctl:constantZ>3</ctl:constantZ>",
    R"(<ctl:constantZ>3</ctl:constantZ><ctl:signalX ref="../Link[empty]"/>)",
    "(FrameChaserObserver::init): a coordinate reads component 0 (counted from 0) of the signal /Link[empty], which "
