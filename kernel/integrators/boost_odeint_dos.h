@@ -200,7 +200,8 @@ template <class DOS> void BoostOdeintDOS<DOS>::preIntegrate() {
   if (initialState.size() != 0) {
     const int N = nz + s.getisSize();
     if (initialState.size() != N)
-      throwError("BoostOdeintDOS:: size of z0 does not match, must be " + std::to_string(N));
+      throwError("BoostOdeintDOS:: size of z0 does not match, must be " + std::to_string(N) + ", but is " +
+                 std::to_string(initialState.size()));
     this->warnOfOverriddenInitialValues();
     talvix::Vec z0(nz, talvix::NONINIT), is(N - nz, talvix::NONINIT);
     for (int i = 0; i < nz; ++i) z0.e(i) = initialState.e(i);

@@ -167,7 +167,7 @@ TEST_F(BoostOdeintTest, RefusedSettings) {
     auto integ = read(element, span("0", "1", "1e-3") +
                                    "\n<j:initialState>[1;0;0]</j:initialState>\n<j:initialStepSize>1e-3</j:initialStepSize>");
     integ->setSystem(s.get());
-    EXPECT_EQ(errorOf([&] { integ->integrate(); }), "BoostOdeintDOS:: size of z0 does not match, must be 2")
+    EXPECT_EQ(errorOf([&] { integ->integrate(); }), "BoostOdeintDOS:: size of z0 does not match, must be 2, but is 3")
         << element;
     EXPECT_TRUE(s->rows.empty());
     EXPECT_NE(errorOf([&] { read(element, span("0", "1", "1e-3") + "\n<j:initialStepSize>-1</j:initialStepSize>"); })

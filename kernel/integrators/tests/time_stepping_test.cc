@@ -272,7 +272,8 @@ TEST_F(TimeSteppingTest, RefusedSettings) {
       auto integ = scheme.make(s.get(), 1e-4);
       integ->setInitialState(talvix::Vec(n, talvix::INIT, 0.));
       EXPECT_EQ(errorOf([&] { integ->integrate(); }),
-                std::string("(") + scheme.name + "::integrate): size of z0 does not match, must be 6")
+                std::string("(") + scheme.name + "::integrate): size of z0 does not match, must be 6, but is " +
+                    std::to_string(n))
           << scheme.name;
       EXPECT_TRUE(s->rows.empty()) << scheme.name;
     }

@@ -195,7 +195,7 @@ const Variant variants[] = {
    "(Link::initz): size of x0 does not match, must be 1: the initial state given has 2 values, the link's state x 1.",
    "/Link[lag]"},
   {"input matrix too wide", "transfer_systems", "<ctl:inputMatrix>[1]</ctl:inputMatrix>",
-   "<ctl:inputMatrix>[1,0]</ctl:inputMatrix>", "Number of columns of input matrix must be equal to input signal size",
+   "<ctl:inputMatrix>[1,0]</ctl:inputMatrix>", "Number of columns of input matrix must be equal to input signal size: given 2, expected 1",
    "/Link[lag]"},
   {"non-square system matrix", "transfer_systems", "<ctl:systemMatrix>[-1]</ctl:systemMatrix>",
    "<ctl:systemMatrix>[-1,0]</ctl:systemMatrix>", "(LinearTransferSystem::init): system matrix must be square, not 1 x 2",
