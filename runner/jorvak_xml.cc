@@ -309,7 +309,8 @@ void setInitialState(const unique_ptr<Solver> &solver, const unique_ptr<DynamicS
   if (z0.size() > 0) {
     int zSize = dss->getzSize(), isSize = dss->getisSize();
     if (z0.size() != zSize + isSize)
-      throw runtime_error("Size of z0 does not match, must be " + to_string(zSize + isSize));
+      throw runtime_error("Size of z0 does not match, must be " + to_string(zSize + isSize) + ", but is " +
+                          to_string(z0.size()));
     talvix::Vec &z = dss->getState();
     for (int i = 0; i < zSize; ++i)
       z(i) = z0(i);

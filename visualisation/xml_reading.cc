@@ -178,10 +178,13 @@ void warnAt(const xercesc::DOMElement *e, const std::string &what) {
 
 namespace {
 const char *const negativeSize = " is negative: a drawing's size is 0 or more (it is drawn as given)";
+const char *const notANumber = " is not a number (it is drawn as given)";
+// What is wrong with a size: not a number, or negative.
+std::string sizeFault(double value) { return numberText(value) + (std::isnan(value) ? notANumber : negativeSize); }
 }
 
 void warnIfNegative(const xercesc::DOMElement *e, double value) {
-  if (!(value >= 0)) warnAt(e, numberText(value) + negativeSize);
+  if (!(value >= 0)) warnAt(e, sizeFault(value));
 }
 
 void warnIfNotFinite(const xercesc::DOMElement *e, double value) {
@@ -194,18 +197,18 @@ void warnIfAbove(const xercesc::DOMElement *e, double value, const std::string &
 }
 
 void warnIfNegativeAttribute(const xercesc::DOMElement *e, const std::string &name, double value) {
-  if (!(value >= 0)) warnAt(e, "attribute " + name + " " + numberText(value) + negativeSize);
+  if (!(value >= 0)) warnAt(e, "attribute " + name + " " + sizeFault(value));
 }
 
 void warnIfNegative(const xercesc::DOMElement *e, const std::vector<double> &values) {
   for (std::size_t k = 0; k < values.size(); ++k)
     if (!(values[k] >= 0))
-      warnAt(e, "entry " + std::to_string(k + 1) + " " + numberText(values[k]) + negativeSize);
+      warnAt(e, "entry " + std::to_string(k + 1) + " " + sizeFault(values[k]));
 }
 
 void warnIfNotFraction(const xercesc::DOMElement *e, double value) {
   if (!(value >= 0 && value <= 1))
-    warnAt(e, numberText(value) + " lies outside [0, 1] (it is drawn as given)");
+    warnAt(e, numberText(value) + (std::isnan(value) ? notANumber : " lies outside [0, 1] (it is drawn as given)"));
 }
 
 void warnIfNoColor(const xercesc::DOMElement *e, const std::vector<double> &hsv) {
@@ -214,9 +217,11 @@ void warnIfNoColor(const xercesc::DOMElement *e, const std::vector<double> &hsv)
     // A negative hue colours the body by its colour value.
     if (k == 0 ? !(hsv[k] <= 1) : !(hsv[k] >= 0 && hsv[k] <= 1))
       warnAt(e, "entry " + std::to_string(k + 1) + " (" + names[k] + ") " + numberText(hsv[k]) +
-                    (k == 0 ? " lies above 1: a hue lies in [0, 1], or is negative to colour by value"
-                            : " lies outside [0, 1]") +
-                    " (it is drawn as given)");
+                    (std::isnan(hsv[k]) ? notANumber
+                                        : std::string(k == 0 ? " lies above 1: a hue lies in [0, 1], or is negative to "
+                                                               "colour by value"
+                                                             : " lies outside [0, 1]") +
+                                              " (it is drawn as given)"));
 }
 
 void warnIfUnordered(const xercesc::DOMElement *minimum, double lower, const xercesc::DOMElement *maximum,

@@ -22,6 +22,7 @@
 #include <type_traits>
 
 #include "matrix/matrices.h"
+#include "matrix/nested_rows.h"
 
 namespace jorvak_binding {
 
@@ -209,6 +210,13 @@ template<class T> void fillFromArray(T &target, PyObject *obj) {
   int m = static_cast<int>(PyArray_DIM(a, 0));
   int n = vec ? 1 : static_cast<int>(PyArray_DIM(a, 1));
   detail::shapeLocal(target, m, n);
+  // A symmetric target keeps one triangle: an array whose other triangle differs is refused as
+  // the matrix reader refuses it, rather than losing that triangle without a word.
+  if constexpr (IsSymmetric<T>::value)
+    for (int i = 0; i < m; ++i)
+      for (int j = i + 1; j < n; ++j)
+        if (talvix::detail::notSymmetric(_arrayGet<ElementOf<T>>(a, type, i, j), _arrayGet<ElementOf<T>>(a, type, j, i)))
+          talvix::detail::throwNotSymmetric();
   for (int i = 0; i < m; ++i)
     for (int j = 0; j < n; ++j)
       detail::setElement(target, i, j, _arrayGet<ElementOf<T>>(a, type, i, vec ? -1 : j));

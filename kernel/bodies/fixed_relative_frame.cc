@@ -5,6 +5,7 @@
 
 #include "kernel/bodies/object.h"
 #include "kernel/bodies/relative_kinematics.h"
+#include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/xml_util.h"
 #include "xmlhelper/dom.h"
@@ -17,8 +18,24 @@ void readRelativeFrameXML(xercesc::DOMElement *element, std::string &savedRef, V
   auto e = Plexary::wrapElement(element);
   if (auto *c = e->getFirstElementChildNamed(jorvakNamespace % "frameOfReference"))
     savedRef = Plexary::wrapElement(c)->getAttribute("ref");
-  if (auto *c = e->getFirstElementChildNamed(jorvakNamespace % "relativePosition")) readMatrixText(c, RrRP);
-  if (auto *c = e->getFirstElementChildNamed(jorvakNamespace % "relativeOrientation")) readMatrixText(c, ARP);
+  if (auto *c = e->getFirstElementChildNamed(jorvakNamespace % "relativePosition")) {
+    readMatrixText(c, RrRP);
+    requireFinite(c, RrRP);
+  }
+  if (auto *c = e->getFirstElementChildNamed(jorvakNamespace % "relativeOrientation")) {
+    readMatrixText(c, ARP);
+    requireRotation(c, ARP);
+  }
+}
+
+void refuseNonRotation(const Element &frame, const SqrMat3 &A) {
+  const std::string problem = rotationProblem("relativeOrientation", A);
+  if (!problem.empty()) frame.throwError(problem);
+}
+
+void refuseNonFinitePosition(const Element &frame, const Vec3 &r) {
+  const std::string problem = finiteProblem("relativePosition", r);
+  if (!problem.empty()) frame.throwError(problem);
 }
 
 namespace {
@@ -51,11 +68,25 @@ const Frame *frameOfAnObjectOnChain(const Frame *start) {
 FixedRelativeFrame::FixedRelativeFrame(const std::string &name, const Vec3 &RrRP_, const SqrMat3 &ARP_,
                                        Frame *refFrame)
     : Frame(name), RrRP(RrRP_), ARP(ARP_) {
+  refuseNonFinitePosition(*this, RrRP);
+  refuseNonRotation(*this, ARP);
   setFrameOfReference(refFrame);
   classify();
 }
 
 FixedRelativeFrame::~FixedRelativeFrame() = default;
+
+void FixedRelativeFrame::setRelativePosition(const Vec3 &r) {
+  refuseNonFinitePosition(*this, r);
+  RrRP = r;
+  classify();
+}
+
+void FixedRelativeFrame::setRelativeOrientation(const SqrMat3 &A) {
+  refuseNonRotation(*this, A);
+  ARP = A;
+  classify();
+}
 
 void FixedRelativeFrame::classify() {
   atOrigin = RrRP(0) == 0 && RrRP(1) == 0 && RrRP(2) == 0;

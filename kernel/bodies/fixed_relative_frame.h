@@ -44,14 +44,10 @@ class JORVAK_EXPORT FixedRelativeFrame : public Frame {
   }
   void setFrameOfReference(const std::string &path) { saved_frameOfReference = path; }
   Frame *getFrameOfReference() const { return R; }
-  void setRelativePosition(const talvix::Vec3 &r) {
-    RrRP = r;
-    classify();
-  }
-  void setRelativeOrientation(const talvix::SqrMat3 &A) {
-    ARP = A;
-    classify();
-  }
+  //! Refuses a position that is not finite, and a matrix that is no rotation
+  //! (rotationProblem of kernel/core/admissible.h), as their readers do.
+  void setRelativePosition(const talvix::Vec3 &r);
+  void setRelativeOrientation(const talvix::SqrMat3 &A);
   // At its reference's origin with its reference's axes: its motion is its reference's.
   bool isIdentity() const { return atOrigin && sameAxes; }
   const talvix::Vec3 &getRelativePosition() const { return RrRP; }
@@ -111,7 +107,8 @@ class JORVAK_EXPORT FloatingRelativeFrame : public FloatingRelativeMotion<Frame>
 // reference that starts at `start` (itself included), or null. A cycle ends the walk.
 JORVAK_EXPORT const Frame *frameOfAnObjectOnChain(const Frame *start);
 
-// Reads frameOfReference, relativePosition and relativeOrientation (all optional).
+// Reads frameOfReference, relativePosition and relativeOrientation (all optional): a position
+// that is not finite and an orientation that is no rotation are refused at their line.
 void readRelativeFrameXML(xercesc::DOMElement *element, std::string &savedRef, talvix::Vec3 &RrRP,
                           talvix::SqrMat3 &ARP);
 

@@ -148,6 +148,12 @@ inline void jacobians(Frame &R, const talvix::Vec3 &WrRP, int j, talvix::Mat3xV 
 
 } // namespace RelativeKinematics
 
+// Raises frame's error when A is no rotation (rotationProblem of kernel/core/admissible.h):
+// the check of a relative orientation set in code, as its reader makes it.
+JORVAK_EXPORT void refuseNonRotation(const Element &frame, const talvix::SqrMat3 &A);
+// The same for a relative position that is not finite.
+JORVAK_EXPORT void refuseNonFinitePosition(const Element &frame, const talvix::Vec3 &r);
+
 // A frame placed by its parent at every position update that moves with its frame of
 // reference R as a point rigidly attached to it: the pose members and accessors and the
 // updates the floating relative frame and the floating relative contour frame share.
@@ -157,7 +163,10 @@ class JORVAK_EXPORT FloatingRelativeMotion : public FrameBase {
  public:
   FloatingRelativeMotion(const char *kind_, const std::string &name, const talvix::Vec3 &RrRP_,
                          const talvix::SqrMat3 &ARP_, Frame *refFrame)
-      : FrameBase(name), R(refFrame), RrRP(RrRP_), ARP(ARP_), kind(kind_) {}
+      : FrameBase(name), R(refFrame), RrRP(RrRP_), ARP(ARP_), kind(kind_) {
+    refuseNonFinitePosition(*this, RrRP);
+    refuseNonRotation(*this, ARP);
+  }
 
   using Frame::updateAccelerations;
   using Frame::updateGyroscopicAccelerations;
@@ -190,8 +199,14 @@ class JORVAK_EXPORT FloatingRelativeMotion : public FrameBase {
 
   void setFrameOfReference(Frame *frame) { R = frame; }
   Frame *getFrameOfReference() const { return R; }
-  void setRelativePosition(const talvix::Vec3 &r) { RrRP = r; }
-  void setRelativeOrientation(const talvix::SqrMat3 &A) { ARP = A; }
+  void setRelativePosition(const talvix::Vec3 &r) {
+    refuseNonFinitePosition(*this, r);
+    RrRP = r;
+  }
+  void setRelativeOrientation(const talvix::SqrMat3 &A) {
+    refuseNonRotation(*this, A);
+    ARP = A;
+  }
   const talvix::Vec3 &getRelativePosition() const { return RrRP; }
   const talvix::SqrMat3 &getRelativeOrientation() const { return ARP; }
   const talvix::Vec3 &evalGlobalRelativePosition() {

@@ -71,6 +71,37 @@ void requireFinite(const xercesc::DOMElement *e, const talvix::MatV &m) {
                       " must be finite, not " + admissibleText(m(r, c)));
 }
 
+std::string finiteProblem(const std::string &name, const talvix::Vec3 &v) {
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(v(i))) return name + " entry " + admissibleText(i + 1) + " must be finite, not " + admissibleText(v(i));
+  return {};
+}
+
+void requireFinite(const xercesc::DOMElement *e, const talvix::Vec3 &v) {
+  const std::string problem = finiteProblem(nameOf(e), v);
+  if (!problem.empty()) throw Plexary::DOMEvalException(problem, e);
+}
+
+std::string rotationProblem(const std::string &name, const talvix::SqrMat3 &A) {
+  double largest = 0;  // of |RᵀR − I|; a NaN makes it NaN and fails the test below
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const double d = A(0, i) * A(0, j) + A(1, i) * A(1, j) + A(2, i) * A(2, j) - (i == j ? 1 : 0);
+      largest = std::isnan(d) || std::isnan(largest) ? NAN : std::max(largest, std::fabs(d));
+    }
+  const double det = A(0, 0) * (A(1, 1) * A(2, 2) - A(1, 2) * A(2, 1)) -
+                     A(0, 1) * (A(1, 0) * A(2, 2) - A(1, 2) * A(2, 0)) +
+                     A(0, 2) * (A(1, 0) * A(2, 1) - A(1, 1) * A(2, 0));
+  if (largest <= rotationTolerance && std::fabs(det - 1) <= rotationTolerance) return {};
+  return name + " must be a rotation (RᵀR = I and det = 1 within " + admissibleText(rotationTolerance) +
+         "), not a matrix with max |RᵀR − I| = " + admissibleText(largest) + " and det = " + admissibleText(det);
+}
+
+void requireRotation(const xercesc::DOMElement *e, const talvix::SqrMat3 &A) {
+  const std::string problem = rotationProblem(nameOf(e), A);
+  if (!problem.empty()) throw Plexary::DOMEvalException(problem, e);
+}
+
 void requireIntegerAtLeast(const xercesc::DOMElement *e, long value, long lower) {
   if (value < lower) refuseAt(e, "must be ≥ " + admissibleText(lower) + ", not " + admissibleText(value));
 }

@@ -56,6 +56,22 @@ JORVAK_EXPORT void requireDirections(const xercesc::DOMElement *e, const talvix:
 //! are: no two parallel, three not in one plane, up to an angle of about 1e-6 rad.
 JORVAK_EXPORT void requireIndependentDirections(const xercesc::DOMElement *e, const talvix::Mat3xV &directions);
 
+//! Every entry of a position (a frame's offset) finite; the text of its refusal ("" when
+//! finite) is the one check, read or set in code: "<name> entry 2 must be finite, not nan".
+JORVAK_EXPORT std::string finiteProblem(const std::string &name, const talvix::Vec3 &values);
+JORVAK_EXPORT void requireFinite(const xercesc::DOMElement *e, const talvix::Vec3 &values);
+
+//! How far a 3×3 matrix may be from a rotation: each entry of RᵀR − I and det R − 1 within
+//! 0.01 in magnitude. A rotation whose entries are rounded to three decimals (0.707, 0.866)
+//! stays within 2e-3; a scaled, sheared or mirrored matrix does not.
+constexpr double rotationTolerance = 1e-2;
+//! "" for a rotation (within rotationTolerance), else the text of its refusal, naming how far
+//! it is: "<name> must be a rotation (RᵀR = I and det = 1 within 0.01), not a matrix with
+//! max |RᵀR − I| = 3 and det = 8". The one check of an orientation, read or set in code.
+JORVAK_EXPORT std::string rotationProblem(const std::string &name, const talvix::SqrMat3 &A);
+//! The same, refused at the element.
+JORVAK_EXPORT void requireRotation(const xercesc::DOMElement *e, const talvix::SqrMat3 &A);
+
 //! lower ≤ upper for a range given by two elements (either may be null, then the other is located).
 //! Message: "minimumNaturalFrequency (100) must not be greater than maximumNaturalFrequency (1)".
 JORVAK_EXPORT void requireOrdered(const xercesc::DOMElement *lowerElement, double lower,

@@ -404,7 +404,7 @@ void DynamicSystemSolver::initLastStage(const InitConfigSet &config) {
     flatRefusal.clear();
     msg(Info) << "Evaluation: the flat form of " << lean->numberOfParts() << " part(s)" << endl;
   } else
-    msg(Info) << "Evaluation: element by element (" << flatRefusal << ")" << endl;
+    msg(Info) << "Evaluation: element by element: " << flatRefusal << endl;
 }
 
 void DynamicSystemSolver::chooseSolvers() {

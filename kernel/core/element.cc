@@ -39,6 +39,22 @@ Element::~Element() = default;
 
 string Element::getClassName() const { return demangledTypeName(typeid(*this)); }
 
+namespace {
+// A type's name without its namespaces, with its article: "a RigidBody", "an Observer".
+string withArticle(const std::type_info &type) {
+  string name = demangledTypeName(type);
+  const size_t open = name.find('<');
+  const size_t colons = name.rfind("::", open);
+  if (colons != string::npos) name.erase(0, colons + 2);
+  const bool vowel = !name.empty() && string("AEIOU").find(name[0]) != string::npos;
+  return (vowel ? "an " : "a ") + name;
+}
+} // namespace
+
+void Element::throwWrongKind(const std::type_info &expected, const Element &found) const {
+  throwError(withArticle(expected) + " is expected; " + found.getPath() + " is " + withArticle(typeid(found)));
+}
+
 bool Element::isSystemSolver() const { return dynamic_cast<const DynamicSystemSolver *>(this); }
 
 string Element::getPath(const Element *relTo, string sep) const {

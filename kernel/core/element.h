@@ -231,10 +231,12 @@ class JORVAK_EXPORT Element : virtual public talvix::Atom {
     T *getByPath(const std::string &path_, bool initialCaller = true) const {
       Element *e = getByPathElement(path_, initialCaller);
       T *t = dynamic_cast<T *>(e);
-      if (!t)
-        throwError("Cannot cast this element to type " + std::string(typeid(T).name()) + ".");
+      if (!t) throwWrongKind(typeid(T), *e);
       return t;
     }
+    //! Raises the error of a path that names an element of another kind than the one
+    //! expected: "a Frame is expected; /Object[Rod] is a RigidBody".
+    [[noreturn]] void throwWrongKind(const std::type_info &expected, const Element &found) const;
 
     //! Raises a JorvakError with this element's path and XML location.
     [[noreturn]] void throwError(const std::string &msg) const;

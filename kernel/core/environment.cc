@@ -1,4 +1,5 @@
 #include "kernel/core/environment.h"
+#include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/xml_util.h"
@@ -21,7 +22,10 @@ JorvakEnvironment::~JorvakEnvironment() = default;
 
 void JorvakEnvironment::initializeUsingXML(xercesc::DOMElement *element) {
   Environment::initializeUsingXML(element);
-  readMatrixText(getRequiredChild(element, jorvakNamespace % "accelerationOfGravity"), grav);
+  auto *gravity = getRequiredChild(element, jorvakNamespace % "accelerationOfGravity");
+  readMatrixText(gravity, grav);
+  // Refused here, where it is given: a NaN would first show in a body's state derivative.
+  requireFinite(gravity, grav);
 
   auto objects = Plexary::wrapElement(element)->getFirstElementChildNamed(jorvakNamespace % "glimraObject");
   if (!objects)

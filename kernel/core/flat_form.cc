@@ -77,7 +77,7 @@ std::unique_ptr<FlatForm> FlatForm::build(DynamicSystemSolver &s, std::string &r
   for (DynamicSystem *ds : s.getDynamicSystems())
     if (!dynamic_cast<Graph *>(ds) || !ds->getDynamicSystems().empty() || !ds->getLinks().empty()) onlyGraphs = false;
   const std::pair<bool, const char *> without[] = {
-      {!onlyGraphs, "subsystems but graphs of objects"},
+      {!onlyGraphs, "subsystems other than graphs of objects"},
       {!s.getConstraints().empty(), "constraints"},
       {!s.getInverseKineticsLinks().empty(), "inverse kinetics"},
       {!s.getSetValuedLinks().empty() || s.getlaSize() != 0, "set-valued links"},
@@ -85,7 +85,7 @@ std::unique_ptr<FlatForm> FlatForm::build(DynamicSystemSolver &s, std::string &r
   };
   for (const auto &w : without)
     if (w.first) {
-      reason = std::string("the flat form has no ") + w.second;
+      reason = std::string("the model has ") + w.second + ", which the flat form does not take";
       return nullptr;
     }
   std::unique_ptr<FlatForm> form(new FlatForm(s));

@@ -69,9 +69,11 @@ template <class DOS> class JORVAK_EXPORT BoostOdeintDOS : public RootFindingInte
 
  protected:
   // Also refuses an initial step size, tolerances or a maximum step size with which no
-  // step can be taken, and a fixed-step stepper without a step of its own: its default step
-  // of 1e-10 would take 1e10 steps per simulated second.
+  // step can be taken, and a fixed-step stepper without a step of its own over a span its
+  // default step of 1e-10 would take more than largestDefaultStepCount steps for (1e10 steps
+  // per simulated second).
   void checkSettings() const override;
+  static constexpr double largestDefaultStepCount = 1e7;
 
  private:
   struct RHS {
@@ -140,10 +142,12 @@ template <class DOS> void BoostOdeintDOS<DOS>::checkSettings() const {
     return above.empty() ? settingFinite(name, v) : above;
   };
   refuseFirstFailure(prefix, {positive("initialStepSize", dt0)});
-  if (!isControlled && !stepGiven && endTime > startTime)
-    throwError(prefix + "the fixed step of this stepper is its initialStepSize: give one (its default " +
-               admissibleText(dt0) + " would take " + admissibleText((endTime - startTime) / dt0) +
-               " steps to the end time)");
+  // The default step runs a span short enough for it (1e-6 s in 1e4 steps); a longer one is
+  // refused before its first row.
+  if (!isControlled && !stepGiven && (endTime - startTime) / dt0 > largestDefaultStepCount)
+    throwError(prefix + "the fixed step of this stepper is its initialStepSize: its default " + admissibleText(dt0) +
+               " would take " + admissibleText((endTime - startTime) / dt0) + " steps to the end time, more than " +
+               admissibleText(largestDefaultStepCount) + "; a larger initialStepSize takes fewer");
   if constexpr (isControlled) {
     refuseFirstFailure(prefix, {positive("maximumStepSize", dtMax), settingAtLeast("absoluteToleranceScalar", aTol, 0),
                                 settingFinite("absoluteToleranceScalar", aTol),
@@ -196,7 +200,8 @@ template <class DOS> void BoostOdeintDOS<DOS>::preIntegrate() {
   if (initialState.size() != 0) {
     const int N = nz + s.getisSize();
     if (initialState.size() != N)
-      throwError("BoostOdeintDOS:: size of z0 does not match, must be " + std::to_string(N));
+      throwError("BoostOdeintDOS:: size of z0 does not match, must be " + std::to_string(N) + ", but is " +
+                 std::to_string(initialState.size()));
     this->warnOfOverriddenInitialValues();
     talvix::Vec z0(nz, talvix::NONINIT), is(N - nz, talvix::NONINIT);
     for (int i = 0; i < nz; ++i) z0.e(i) = initialState.e(i);

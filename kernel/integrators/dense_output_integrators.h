@@ -44,13 +44,16 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public RootFindingIntegrator
   void restartSubIntegration() override;
   bool runsPiecewise() const override { return true; }
 
-  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= tol; }
-  void setAbsoluteTolerance(double tol) { aTol <<= talvix::Vec(1, talvix::INIT, tol); }
-  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= tol; }
-  void setRelativeTolerance(double tol) { rTol <<= talvix::Vec(1, talvix::INIT, tol); }
-  void setInitialStepSize(double dt) { dt0 = dt; }
-  void setMaximumStepSize(double dt) { dtMax = dt; }
-  void setStepLimit(int limit) { maxSteps = limit; }
+  // Each setting is refused, with the integrator's path, as its element is when read
+  // (integrator_xml.h): tolerances finite and > 0, the initial step finite and ≥ 0 (0: the
+  // code's own), the largest step finite, the step limit ≥ 0.
+  void setAbsoluteTolerance(const talvix::Vec &tol);
+  void setAbsoluteTolerance(double tol);
+  void setRelativeTolerance(const talvix::Vec &tol);
+  void setRelativeTolerance(double tol);
+  void setInitialStepSize(double dt);
+  void setMaximumStepSize(double dt);
+  void setStepLimit(int limit);
   const talvix::Vec &getAbsoluteTolerance() const { return aTol; }
   const talvix::Vec &getRelativeTolerance() const { return rTol; }
 

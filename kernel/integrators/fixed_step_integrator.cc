@@ -76,7 +76,9 @@ void FixedStepIntegrator::startRun(const char *className) {
 
 int FixedStepIntegrator::stepsPerPlotRow() const {
   const int k = TimeStepping::plotInterval(plotStepSize, dt);
-  if (std::fabs(k * dt - plotStepSize) > dt * dt) {
+  // Relative to the plot step: only the round-off of plotStepSize and dt written in decimals
+  // (7·0.05 against 0.35) passes as a multiple, whatever the size of the step.
+  if (std::fabs(k * dt - plotStepSize) > 1e3 * std::numeric_limits<double>::epsilon() * plotStepSize) {
     // A plot step below half a step plots every step.
     const int every = std::max(k, 1);
     warnAtSolver("Due to the plot-Step settings it is not possible to plot exactly at the correct times. plotStepSize " +

@@ -102,7 +102,7 @@ void Integrator::checkInitialStateSize(const char *className) const {
   const int size = s.getzSize() + s.getisSize();
   if (initialState.size() != size)
     throwError(std::string("(") + className + "::integrate): size of z0 does not match, must be " +
-               std::to_string(size));
+               std::to_string(size) + ", but is " + std::to_string(initialState.size()));
 }
 
 void Integrator::stopOnExitRequest(double t) const {

@@ -92,7 +92,7 @@ class JORVAK_EXPORT Integrator : public Solver {
   // The system to integrate, or a located error when none was assigned.
   DynamicSystemSolver &sys() const;
   // A given initial state must hold the state and the internal state of the system: else
-  // "(<className>::integrate): size of z0 does not match, must be <size>".
+  // "(<className>::integrate): size of z0 does not match, must be <size>, but is <given>".
   void checkInitialStateSize(const char *className) const;
   // Sets the system's state (and internal state) from the given initial state, or to the
   // elements' initial values when none was given.

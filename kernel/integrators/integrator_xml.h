@@ -50,18 +50,32 @@ inline talvix::Vec readVector(xercesc::DOMElement *e) {
   return v;
 }
 
-// A tolerance: every entry finite and greater than 0, refused at the element otherwise (a
-// tolerance of 0 or below rejects every step, and the step limit lets that go on for hours).
-inline talvix::Vec toleranceVector(xercesc::DOMElement *e) {
-  talvix::Vec tol = readVector(e);
+// A tolerance: every entry finite and greater than 0 (a tolerance of 0 or below rejects every
+// step, and the step limit lets that go on for hours). The one check of a tolerance, read from
+// XML (refused at the element) or set in code (the setter raises it): the refusal's text, or ""
+// for an admissible one.
+inline std::string toleranceProblem(const std::string &name, const talvix::Vec &tol) {
   for (int i = 0; i < tol.size(); ++i)
     if (!(std::isfinite(tol(i)) && tol(i) > 0))
-      refuseAt(e, "entry " + std::to_string(i + 1) + " must be finite and > 0, not " + admissibleText(tol(i)));
+      return name + " entry " + std::to_string(i + 1) + " must be finite and > 0, not " + admissibleText(tol(i));
+  return {};
+}
+inline std::string toleranceScalarProblem(const std::string &name, double tol) {
+  const std::string problem = settingAbove(name, tol, 0);
+  return problem.empty() ? settingFinite(name, tol) : problem;
+}
+inline std::string tagOf(xercesc::DOMElement *e) { return Plexary::wrapElement(e)->getTagName().second; }
+inline void refuseProblemAt(xercesc::DOMElement *e, const std::string &problem) {
+  if (!problem.empty()) throw Plexary::DOMEvalException(problem, e);
+}
+inline talvix::Vec toleranceVector(xercesc::DOMElement *e) {
+  talvix::Vec tol = readVector(e);
+  refuseProblemAt(e, toleranceProblem(tagOf(e), tol));
   return tol;
 }
 inline double toleranceScalar(xercesc::DOMElement *e) {
-  const double tol = readAbove(e, 0);
-  requireFinite(e, tol);
+  const double tol = textOf<double>(e);
+  refuseProblemAt(e, toleranceScalarProblem(tagOf(e), tol));
   return tol;
 }
 
@@ -79,9 +93,13 @@ inline double defaultAtZero(xercesc::DOMElement *e, double defaultValue) {
   return h > 0 ? h : defaultValue;
 }
 // A bound that may be 0 (a minimum step size, an accuracy, a drift tolerance): finite and ≥ 0.
+inline std::string finiteAtLeastZeroProblem(const std::string &name, double v) {
+  const std::string problem = settingAtLeast(name, v, 0);
+  return problem.empty() ? settingFinite(name, v) : problem;
+}
 inline double finiteAtLeastZeroAt(xercesc::DOMElement *e) {
-  const double v = readAtLeast(e, 0);
-  requireFinite(e, v);
+  const double v = textOf<double>(e);
+  refuseProblemAt(e, finiteAtLeastZeroProblem(tagOf(e), v));
   return v;
 }
 // A value whose negative range has a meaning of its own (-1, the default, switches a drift

@@ -296,6 +296,13 @@ void DualRigidBodyLink::initializeUsingXML(xercesc::DOMElement *element) {
   if (saved_ref.empty()) {
     saved_ref1 = attr("ref1");
     saved_ref2 = attr("ref2");
+    // One of the pair alone names one body by the attribute of two.
+    if (saved_ref1.empty() != saved_ref2.empty()) {
+      const std::string given = saved_ref1.empty() ? "ref2" : "ref1";
+      throw Plexary::DOMEvalException("connect names " + given + " only: a one-body link takes ref, not " + given +
+                                        "; a two-body link takes ref1 and ref2",
+                                      w.get());
+    }
   }
 }
 

@@ -42,12 +42,23 @@ void SpringDamperLaw::readLaw(Element *owner, xercesc::DOMElement *element, doub
   setLaw(owner, ObjectFactory::createAndInit<ForceLaw>(f));
   e = getRequiredChild(element, jorvakNamespace % "unloadedLength");
   l0 = Plexary::wrapElement(e)->getText<double>();
-  requireFinite(e, l0);
-  requireAtLeast(e, l0, shortestLength);
+  const std::string problem = unloadedLengthProblem(l0, shortestLength);
+  if (!problem.empty()) throw Plexary::DOMEvalException(problem, e);
   if ((e = Plexary::wrapElement(element)->getFirstElementChildNamed(jorvakNamespace % "enableGlimra"))) {
     glmrCoilSpring = std::make_shared<GlimraCoilSpring>(1, -1, 1, 3, -1, GlimraCoilSpring::tube);
     glmrCoilSpring->initializeUsingXML(e);
   }
+}
+
+std::string SpringDamperLaw::unloadedLengthProblem(double l0_, double shortestLength) {
+  const std::string problem = settingFinite("unloadedLength", l0_);
+  return problem.empty() ? settingAtLeast("unloadedLength", l0_, shortestLength) : problem;
+}
+
+void SpringDamperLaw::setUnloadedLength(const Element *owner, double l0_, double shortestLength) {
+  const std::string problem = unloadedLengthProblem(l0_, shortestLength);
+  if (!problem.empty()) owner->throwError(problem);
+  l0 = l0_;
 }
 
 double SpringDamperLaw::force(const Element *owner, double x, double v) const {

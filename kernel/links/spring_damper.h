@@ -7,7 +7,9 @@
 // (never normalised: its length scales distance and force).
 
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <string>
 
 #include "kernel/core/function.h"
 #include "kernel/core/plot_feature.h"
@@ -45,6 +47,11 @@ class JORVAK_EXPORT SpringDamperLaw {
  protected:
   // Takes the law; the owner becomes its parent and names it "Force".
   void setLaw(Element *owner, ForceLaw *func_);
+  // The one check of an unloaded length, read or set in code: finite and at least
+  // shortestLength. The refusal's text, or "".
+  static std::string unloadedLengthProblem(double l0_, double shortestLength);
+  // Sets it, refused with the owner's path.
+  void setUnloadedLength(const Element *owner, double l0_, double shortestLength);
   // forceFunction, unloadedLength (both required), enableGlimra. The force function, the unloaded length (finite, at least shortestLength) and the drawing.
   void readLaw(Element *owner, xercesc::DOMElement *element, double shortestLength);
   // The law at (x, v), refused with the owner's path when there is none.
@@ -81,7 +88,8 @@ class JORVAK_EXPORT SpringDamper : public FixedFrameLink, public SpringDamperLaw
   void setDynamicSystemSolver(DynamicSystemSolver *sys) override;
 
   void setForceFunction(ForceLaw *func_) { setLaw(this, func_); }
-  void setUnloadedLength(double l0_) { l0 = l0_; }
+  //! Finite and ≥ 0, as read from XML; refused with the link's path.
+  void setUnloadedLength(double l0_) { SpringDamperLaw::setUnloadedLength(this, l0_, 0); }
 
   // The force on the second frame, F1 = D·lambda, for the relative position r = r1 − r0 and
   // velocity v = v1 − v0 of the frames' origins, by the steps of the link's own evaluation
@@ -135,7 +143,10 @@ class JORVAK_EXPORT DirectionalSpringDamper : public FloatingFrameLink, public S
   void setDynamicSystemSolver(DynamicSystemSolver *sys) override;
 
   void setForceFunction(ForceLaw *func_) { setLaw(this, func_); }
-  void setUnloadedLength(double l0_) { l0 = l0_; }
+  //! Finite (of any sign: a signed length along the direction); refused with the link's path.
+  void setUnloadedLength(double l0_) {
+    SpringDamperLaw::setUnloadedLength(this, l0_, -std::numeric_limits<double>::infinity());
+  }
   void setForceDirection(const talvix::Vec3 &dir);
 
 };

@@ -84,6 +84,23 @@ template<class E> void readEnum(DOMElement *e, const char *name, const std::vect
   }
 }
 
+// The same for a word that selects what is drawn (a side, a colour representation), with no
+// setting to fall back to: an unknown word is refused at its line, naming the words it may be.
+template<class E> void readRequiredEnum(DOMElement *e, const char *name, const std::vector<std::string> &words,
+                                        E &field) {
+  std::string word;
+  if (!readWord(e, name, word))
+    return;
+  const unsigned int i = indexOf(word, words);
+  if (i == words.size()) {
+    std::string list;
+    for (const auto &w : words)
+      list += (list.empty() ? "'" : ", '") + w + "'";
+    throw Plexary::DOMEvalException(std::string(name) + " '" + word + "' is none of " + list, child(e, name));
+  }
+  field = static_cast<E>(i);
+}
+
 Vec3 toVec3(const std::vector<double> &v) { return Vec3({v[0], v[1], v[2]}); }
 
 const std::vector<std::string> arrowNames{"none", "absoluteValue"};
@@ -138,9 +155,7 @@ GlimraDynamicColoredBody::GlimraDynamicColoredBody(unsigned int colorRepresentat
 
 void GlimraDynamicColoredBody::initializeUsingXML(DOMElement *e) {
   GlimraColoredBody::initializeUsingXML(e);
-  std::string word;
-  if (readWord(e, "colorRepresentation", word))
-    colorRepresentation = indexOf(word, colorRepresentationNames);
+  readRequiredEnum(e, "colorRepresentation", colorRepresentationNames, colorRepresentation);
   DOMElement *minimal = read(e, "minimalColorValue", minimalColorValue);
   DOMElement *maximal = read(e, "maximalColorValue", maximalColorValue);
   if (minimal || maximal)
@@ -203,9 +218,7 @@ GlimraInteractionArrow::GlimraInteractionArrow(unsigned int sideOfInteraction_, 
 
 void GlimraInteractionArrow::initializeUsingXML(DOMElement *e) {
   GlimraArrow::initializeUsingXML(e);
-  std::string word;
-  if (readWord(e, "sideOfInteraction", word))
-    sideOfInteraction = indexOf(word, {"action", "reaction", "both"});
+  readRequiredEnum(e, "sideOfInteraction", {"action", "reaction", "both"}, sideOfInteraction);
 }
 
 void GlimraInteractionArrow::initializeObject(const std::shared_ptr<Glimra::Arrow> &object) const {

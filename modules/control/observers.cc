@@ -115,7 +115,11 @@ void FrameChaserObserver::initializeUsingXML(xercesc::DOMElement *element) {
                                    "signalRotationX", "signalRotationY", "signalRotationZ"};
   frameString = Xml::optionalRef(element, "frame");
   for (int k = 0; k < 6; ++k)
-    if (Xml::child(element, constants[k])) setConstant(Coordinate(k), Xml::requiredValue<double>(element, constants[k]));
+    if (auto *e = Xml::child(element, constants[k])) {
+      const double value = Xml::requiredValue<double>(element, constants[k]);
+      Jorvak::requireFinite(e, value);  // a NaN would fill every row of the frame
+      setConstant(Coordinate(k), value);
+    }
   for (int k = 0; k < 6; ++k) signalString[k] = Xml::optionalRef(element, signals[k]);
   if (auto *e = Xml::child(element, "enableGlimra")) {
     frameSettings = make_shared<Jorvak::GlimraFrame>();

@@ -64,11 +64,21 @@ void LinearTransferSystem::checkSizes() {
     D <<= talvix::MatV(C.rows(), m);
     feedthrough = false;
   }
-  if (C.cols() != n) throwError("Size of system matrix must be equal to number of columns of output matrix");
-  if (B.rows() != C.cols()) throwError("Number of rows of input matrix must be equal to number of columns of output matrix");
-  if (B.cols() != m) throwError("Number of columns of input matrix must be equal to input signal size");
-  if (D.rows() != C.rows()) throwError("Number of rows of feedthrough matrix must be equal to number of rows of output matrix");
-  if (D.cols() != m) throwError("Number of columns of feedthrough matrix must be equal to input signal size");
+  // Each names both sizes: the one given and the one it must match.
+  auto sizes = [](int given, int expected) {
+    return ": given " + std::to_string(given) + ", expected " + std::to_string(expected);
+  };
+  if (C.cols() != n)
+    throwError("Size of system matrix must be equal to number of columns of output matrix" + sizes(n, C.cols()));
+  if (B.rows() != C.cols())
+    throwError("Number of rows of input matrix must be equal to number of columns of output matrix" +
+               sizes(B.rows(), C.cols()));
+  if (B.cols() != m) throwError("Number of columns of input matrix must be equal to input signal size" + sizes(B.cols(), m));
+  if (D.rows() != C.rows())
+    throwError("Number of rows of feedthrough matrix must be equal to number of rows of output matrix" +
+               sizes(D.rows(), C.rows()));
+  if (D.cols() != m)
+    throwError("Number of columns of feedthrough matrix must be equal to input signal size" + sizes(D.cols(), m));
   // A, B, C, D row by row in one block: an evaluation reads one piece of memory.
   coefficients.clear();
   for (const talvix::MatV *M : {&A, &B, &C, &D})

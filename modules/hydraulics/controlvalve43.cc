@@ -97,8 +97,10 @@ void Controlvalve43::setSetValued(bool b) {
 
 void Controlvalve43::setAlpha(double alpha, double alphaBack) {
   if (alphaBack < Jorvak::epsroot) alphaBack = alpha;
-  if (alpha < 0 || alpha > 1) throwError("alpha must be in the range of 0..1! (not " + Jorvak::admissibleText(alpha) + ")");
-  if (alphaBack < 0 || alphaBack > 1)
+  // Written so that a NaN fails too.
+  if (!(alpha >= 0 && alpha <= 1))
+    throwError("alpha must be in the range of 0..1! (not " + Jorvak::admissibleText(alpha) + ")");
+  if (!(alphaBack >= 0 && alphaBack <= 1))
     throwError("alphaBack must be in the range of 0..1! (not " + Jorvak::admissibleText(alphaBack) + ")");
   for (auto *line : {linePA, linePB, lineAT, lineBT}) {
     auto *law = new RelativeAlphaClosablePressureLoss;

@@ -23,6 +23,9 @@ REFUSED = [
     (p.echoSymMat, np.zeros((2, 3)), "A symmetric matrix cannot have different dimensions for rows and columns."),
     (p.echoSymMat3, np.zeros((4, 4)), "A fixed symmetric matrix cannot be resized."),
     (p.echoMat3xV, np.zeros((2, 5)), "A fixed-var matrix can only be resized in the second dimension."),
+    # A symmetric target refuses an array whose triangles differ, as the matrix reader does.
+    (p.echoSymMat, np.array([[1.0, 2.0], [3.0, 4.0]]), "The input is not symmetric."),
+    (p.echoSymMat3, np.array([[1.0, 0.5, 0.0], [0.0, 1.0, 0.0], [0.0, 0.0, 1.0]]), "The input is not symmetric."),
     # A 64-bit value outside the int range is refused, not cut to its low 32 bits.
     (p.echoVecInt, np.array([2**32 + 7], dtype=np.int64), "Value 4294967303 does not fit into a 32-bit integer."),
     (p.echoVecInt, np.array([-2**31 - 1], dtype=np.int64), "Value -2147483649 does not fit into a 32-bit integer."),
@@ -34,7 +37,8 @@ ACCEPTED = [
     (p.echoVec, np.array([1.5, 2.5], dtype=np.float32), [1.5, 2.5]),
     (p.echoVec, np.zeros(0), np.zeros(0)),
     (p.echoVecInt, np.array([2**31 - 1, -2**31], dtype=np.int64), [2**31 - 1, -2**31]),
-    (p.echoSymMat, np.array([[1.0, 2.0], [3.0, 4.0]]), [[1.0, 3.0], [3.0, 4.0]]),  # the lower triangle
+    # symmetric up to the matrix reader's rounding tolerance: the lower triangle is kept
+    (p.echoSymMat, np.array([[1.0, 2.0], [2.0 + 1e-14, 4.0]]), [[1.0, 2.0 + 1e-14], [2.0 + 1e-14, 4.0]]),
     (p.echoMat3xV, np.arange(6.0).reshape(3, 2), np.arange(6.0).reshape(3, 2)),
     (p.echoMat, np.arange(6.0).reshape(2, 3).T, np.arange(6.0).reshape(2, 3).T),  # any strides
     (p.echoSparseMat, np.array([[0.0, 2.0], [3.0, 0.0]]), [[0.0, 2.0], [3.0, 0.0]]),

@@ -91,6 +91,48 @@ TEST(Admissible, RefusalsNameTheElementTheValueAndTheRange) {
   for (const auto &c : cases) EXPECT_EQ(refusal(c.check, c.message), "") << c.message;
 }
 
+talvix::SqrMat3 matrix3(const std::vector<double> &rows) {
+  talvix::SqrMat3 A;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) A(i, j) = rows[3 * i + j];
+  return A;
+}
+
+// What is no rotation is refused with how far it is from one; rotations written with three
+// decimals pass.
+TEST(Admissible, OrientationsMustBeRotations) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  auto *e = element("relativeOrientation");
+  const std::string mustBe = "relativeOrientation must be a rotation (RᵀR = I and det = 1 within 0.01), not a matrix";
+  const struct {
+    const char *what;
+    std::vector<double> A;
+    std::string message;
+  } refused[] = {
+      {"twice the identity", {2, 0, 0, 0, 2, 0, 0, 0, 2}, mustBe + " with max |RᵀR − I| = 3 and det = 8"},
+      {"a reflection", {0, 1, 0, 1, 0, 0, 0, 0, 1}, mustBe + " with max |RᵀR − I| = 0 and det = -1"},
+      {"one column scaled", {0, -1, 0, 2, 0, 0, 0, 0, 1}, mustBe + " with max |RᵀR − I| = 3 and det = 2"},
+      {"a shear", {1, 0.1, 0, 0, 1, 0, 0, 0, 1}, mustBe + " with max |RᵀR − I| = 0.1 and det = 1"},
+      {"a NaN", {1, 0, 0, 0, nan, 0, 0, 0, 1}, mustBe + " with max |RᵀR − I| = nan and det = nan"},
+  };
+  for (const auto &c : refused) {
+    EXPECT_EQ(refusal([&] { Jorvak::requireRotation(e, matrix3(c.A)); }, c.message), "") << c.what;
+    EXPECT_EQ(Jorvak::rotationProblem("relativeOrientation", matrix3(c.A)), c.message) << c.what;
+  }
+  const struct {
+    const char *what;
+    std::vector<double> A;
+  } accepted[] = {
+      {"the identity", {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+      {"a quarter turn", {0, -1, 0, 1, 0, 0, 0, 0, 1}},
+      {"30 degrees about z to three decimals", {0.866, -0.5, 0, 0.5, 0.866, 0, 0, 0, 1}},
+      {"45 degrees about x to three decimals", {1, 0, 0, 0, 0.707, -0.707, 0, 0.707, 0.707}},
+      // thirds rounded: every entry a third of 1e-3 off
+      {"a turn about (1, 1, 1) to three decimals", {0.667, -0.333, 0.667, 0.667, 0.667, -0.333, -0.333, 0.667, 0.667}},
+  };
+  for (const auto &c : accepted) EXPECT_EQ(Jorvak::rotationProblem("relativeOrientation", matrix3(c.A)), "") << c.what;
+}
+
 TEST(Admissible, AdmissibleValuesPass) {
   auto *e = element("x");
   EXPECT_NO_THROW(Jorvak::requireAtLeast(e, 0, 0));

@@ -140,8 +140,7 @@ TEST_F(ElementTreeTest, FailuresAreReportedOnceByTheInitialCaller) {
     EXPECT_EQ(errorOf([&] { t.from->getByPathElement(t.path); }), t.expected) << t.path;
 
   EXPECT_EQ(errorOf([&] { c->getByPath<Jorvak::FunctionBase>("../Element[B]"); }),
-            "Cannot cast this element to type " + string(typeid(Jorvak::FunctionBase).name()) + "." + at +
-              "/Element[A]/Element[C])");
+            "a FunctionBase is expected; /Element[A]/Element[B] is a Node" + at + "/Element[A]/Element[C])");
 }
 
 TEST(AddToPlot, LabelsWithIndicesOrNames) {

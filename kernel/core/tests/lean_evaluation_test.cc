@@ -19,6 +19,8 @@
 #include "kernel/functions/kinematic/translation_along_axes.h"
 #include "kernel/functions/kinematic/translation_along_axis.h"
 #include "kernel/functions/kinematic/translation_along_fixed_axis.h"
+#include "kernel/laws/set_valued_normal_laws.h"
+#include "kernel/links/generalized_connection.h"
 #include "kernel/links/spring_damper.h"
 #include "testsupport/allocation_counter.h"
 #include "testsupport/test_seed.h"
@@ -164,6 +166,20 @@ TEST(LeanEvaluation, EqualsTheElementwiseEvaluation) {
         }
     }
   }
+}
+
+// A model the flat form cannot take as a whole is named by what it has: here a set-valued
+// link (a generalized connection of two masses by a bilateral constraint).
+TEST(LeanEvaluation, TheRefusalSaysWhatTheModelHas) {
+  auto s = emptySystem(true);
+  axisChain(*s, 2);
+  auto *l = new GeneralizedConnection("G");
+  l->setGeneralizedForceLaw(new BilateralConstraint);
+  l->connect(static_cast<RigidBody *>(s->getObjects()[0]), static_cast<RigidBody *>(s->getObjects()[1]));
+  s->addLink(l);
+  s->initialize();
+  EXPECT_FALSE(s->hasLeanEvaluation());
+  EXPECT_EQ(s->getFlatFormRefusal(), "the model has set-valued links, which the flat form does not take");
 }
 
 // Elements the flat form does not know keep the element-wise evaluation; the right-hand side

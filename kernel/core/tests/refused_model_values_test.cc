@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,8 +17,8 @@
 namespace {
 
 struct Refused {
-  const char *what;
-  const char *model;                                    // the example's name without ".jorvak.xml"
+  std::string what;
+  std::string model;                                    // the example's name without ".jorvak.xml"
   std::vector<std::pair<std::string, std::string>> edits; // each text replaced once
   std::string message;                                  // part of the output
   std::string at = "";   // the text whose line the message names; the first edit's new text by default
@@ -35,7 +37,7 @@ class RefusedValue : public jorvak_test::ModelRunTest, public ::testing::WithPar
 
   void expectRefused() const {
     const Refused &r = GetParam();
-    const std::string model = std::string(r.model) + ".jorvak.xml";
+    const std::string model = r.model + ".jorvak.xml";
     const std::string prop = "rolling_wheel.prop";
     std::string text = jorvak_test::readFile(RUNNER_MODEL_DIR "/" + (r.inPropertyFile ? prop : model));
     for (const auto &[from, to] : r.edits) {
@@ -49,11 +51,36 @@ class RefusedValue : public jorvak_test::ModelRunTest, public ::testing::WithPar
     jorvak_test::writeFile(edited, text);
     if (r.inPropertyFile)
       jorvak_test::writeFile(model, jorvak_test::readFile(RUNNER_MODEL_DIR "/" + model));
-    else if (std::string(r.model) == "rolling_wheel")
+    else if (r.model == "rolling_wheel")
       jorvak_test::writeFile(prop, jorvak_test::readFile(RUNNER_MODEL_DIR "/" + prop));
     ModelRunTest::expectRefused(model, r.message, edited + ":" + std::to_string(line) + ":");
   }
 };
+
+// The rows of the values that a setter called from Python takes too: the Python binding's
+// test sets each of them and expects the same message ("what | example | text replaced | by |
+// message | setter | value" per line, '#' a comment).
+std::vector<Refused> settableRows() {
+  std::vector<Refused> rows;
+  std::istringstream lines(jorvak_test::readFile(REFUSED_SETTINGS_FILE));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> field;
+    for (std::size_t from = 0;;) {
+      const std::size_t bar = line.find(" | ", from);
+      field.push_back(line.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+      if (bar == std::string::npos) break;
+      from = bar + 3;
+    }
+    if (field.size() != 7) throw std::runtime_error("not 7 fields: " + line);
+    rows.push_back(Refused{field[0], field[1], {{field[2], field[3]}}, field[4]});
+  }
+  return rows;
+}
+
+using SettableValues = RefusedValue;
+TEST_P(SettableValues, AreRefusedAtTheirLine) { expectRefused(); }
+INSTANTIATE_TEST_SUITE_P(Settable, SettableValues, ::testing::ValuesIn(settableRows()), caseName);
 
 // A friction or contact law after the ball's normal impact law.
 const std::string impactLawEnd = "</normalImpactLaw>";
@@ -180,6 +207,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "The inertia tensor must be positive semi-definite"}),
     caseName);
 
+// Gravity that is not finite, refused where it is given.
+using EnvironmentValues = RefusedValue;
+TEST_P(EnvironmentValues, AreRefusedAtTheirLine) { expectRefused(); }
+INSTANTIATE_TEST_SUITE_P(
+    Environment, EnvironmentValues,
+    ::testing::Values(
+        Refused{"Gravity NaN", "double_pendulum", {{"[0;-9.81;0]", "[0;nan;0]"}},
+                "accelerationOfGravity entry 2 must be finite, not nan"}),
+    caseName);
+
 // The system solver's own settings, given after the ball's environment: iteration counts of 0
 // or more, tolerances above 0 and finite, correction values of 0 or more.
 std::vector<std::pair<std::string, std::string>> solverSetting(const std::string &name, const std::string &value) {
@@ -234,9 +271,6 @@ TEST_P(LinkValues, AreRefusedAtTheirLine) { expectRefused(); }
 INSTANTIATE_TEST_SUITE_P(
     Links, LinkValues,
     ::testing::Values(
-        Refused{"Spring unloaded length negative", "mass_spring_damper",
-                {{"<unloadedLength>1</unloadedLength>", "<unloadedLength>-1</unloadedLength>"}},
-                "unloadedLength must be ≥ 0, not -1"},
         Refused{"Spring from a frame to itself", "mass_spring_damper",
                 {{wallSpring, "<connect ref1=\"../Object[Mass]/Frame[C]\" ref2=\"../Object[Mass]/Frame[C]\"/>"}},
                 "connects the frame /Object[Mass]/Frame[C] to itself", "<SpringDamper name=\"Spring\">"},
@@ -402,9 +436,6 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"Tyre initial guess of five entries", "rolling_wheel",
                 {{"</tyreModel>", "</tyreModel><initialGuess>[0;0;0;0;0]</initialGuess>"}},
                 "initialGuess needs the two contour parameters of the road, not 5 value(s)", "<initialGuess>"},
-        Refused{"Spring unloaded length NaN", "mass_spring_damper",
-                {{"<unloadedLength>1</unloadedLength>", "<unloadedLength>nan</unloadedLength>"}},
-                "unloadedLength must be finite, not nan"},
         Refused{"Sinusoid frequency NaN", "bta_beam",
                 {{firstPiece, piece("<SinusoidalFunction><amplitude>1</amplitude><frequency>nan</frequency>"
                                     "</SinusoidalFunction>")}},

@@ -76,7 +76,7 @@ TEST_F(SystemSolverTest, StagesAndSizesAreReported) {
                            "Initializing stage 3/3 \"unknownStage\" \n", "Done initializing stage 3/3\n",
                            "qSize = 3\n", "uSize = 3\n", "xSize = 0\n", "hSize = 3\n", "laSize = 0\n",
                            "uSize[1] = 3\n", "LinkStatusRegSize = 0\n",
-                           "Evaluation: element by element (/Object[P] has no flat form)\n"})
+                           "Evaluation: element by element: /Object[P] has no flat form\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 

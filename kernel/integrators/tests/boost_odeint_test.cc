@@ -167,7 +167,7 @@ TEST_F(BoostOdeintTest, RefusedSettings) {
     auto integ = read(element, span("0", "1", "1e-3") +
                                    "\n<j:initialState>[1;0;0]</j:initialState>\n<j:initialStepSize>1e-3</j:initialStepSize>");
     integ->setSystem(s.get());
-    EXPECT_EQ(errorOf([&] { integ->integrate(); }), "BoostOdeintDOS:: size of z0 does not match, must be 2")
+    EXPECT_EQ(errorOf([&] { integ->integrate(); }), "BoostOdeintDOS:: size of z0 does not match, must be 2, but is 3")
         << element;
     EXPECT_TRUE(s->rows.empty());
     EXPECT_NE(errorOf([&] { read(element, span("0", "1", "1e-3") + "\n<j:initialStepSize>-1</j:initialStepSize>"); })
@@ -178,11 +178,13 @@ TEST_F(BoostOdeintTest, RefusedSettings) {
 }
 
 // The Euler stepper's fixed step is its initialStepSize: without one (absent, or 0 read as the
-// default) its default 1e-10 would take 1e10 steps per simulated second, so the run is refused
-// before any row with a message that asks for it; a step given in either way runs.
+// default) its default 1e-10 would take 1e10 steps per simulated second, so a span of more
+// than 1e7 such steps is refused before any row with a message that names the steps and the
+// setting; a step given in either way runs, and so does the default over a short span.
 TEST_F(BoostOdeintTest, EulerWithoutAStepOfItsOwnIsRefused) {
   const std::string refusal = "(BoostOdeintDOS_Euler::debugInit): the fixed step of this stepper is its initialStepSize: "
-                              "give one (its default 1e-10 would take 20000000000 steps to the end time)";
+                              "its default 1e-10 would take 20000000000 steps to the end time, more than 10000000; a "
+                              "larger initialStepSize takes fewer";
   for (const std::string children : {"", "\n<j:initialStepSize>0</j:initialStepSize>"}) {
     auto s = oscillatorSystem();
     auto integ = read("BoostOdeintDOS_Euler", span("0", "2", "1e-2") + children);
@@ -204,6 +206,13 @@ TEST_F(BoostOdeintTest, EulerWithoutAStepOfItsOwnIsRefused) {
   inCode->setInitialStepSize(1e-3);
   inCode->integrate();
   EXPECT_EQ(s2->rows.size(), 201u);
+  // 1e-6 s: 1e4 default steps, rows every 1e-7 s.
+  auto s3 = oscillatorSystem();
+  auto shortSpan = read("BoostOdeintDOS_Euler", span("0", "1e-6", "1e-7"));
+  shortSpan->setSystem(s3.get());
+  shortSpan->integrate();
+  EXPECT_EQ(s3->rows.size(), 11u);
+  EXPECT_NEAR(s3->getTime(), 1e-6, 1e-15);
 }
 
 // End times at or below zero end the loop: the bounds are relative to |tStop|.

@@ -266,7 +266,7 @@ TEST_F(DenseOutputWrapperTest, SizeChecksBeforeAnyRow) {
     {[](ExplicitDenseOutputIntegrator &i) { i.setAbsoluteTolerance(talvix::Vec({1e-6, 1e-6})); },
      "size of aTol does not match, must be 3"},
     {[](ExplicitDenseOutputIntegrator &i) { i.setInitialState(talvix::Vec({1, 2})); },
-     "size of z0 does not match, must be 3"},
+     "size of z0 does not match, must be 3, but is 2"},
   };
   for (const Wrapper &w : wrappers()) {
     for (const Case &c : cases) {

@@ -94,7 +94,7 @@ TEST_F(ExplicitEulerTest, NoStepWhenTheSpanIsEmpty) {
 TEST_F(ExplicitEulerTest, Refusals) {
   integ.setInitialState(talvix::Vec({1, 2, 3}));
   EXPECT_EQ(errorOf([&] { integ.integrate(); }),
-            "(ExplicitEulerIntegrator::integrate): size of z0 does not match, must be 2");
+            "(ExplicitEulerIntegrator::integrate): size of z0 does not match, must be 2, but is 3");
   integ.setInitialState(talvix::Vec());
   integ.setStepSize(0);
   EXPECT_EQ(errorOf([&] { integ.integrate(); }),

@@ -81,7 +81,7 @@ TEST_F(ImplicitEulerTest, Refusals) {
   integ.setReducedForm(false);
   integ.setInitialState(talvix::Vec({1, 2}));
   EXPECT_EQ(errorOf([&] { integ.integrate(); }),
-            "(ImplicitEulerIntegrator::integrate): size of z0 does not match, must be 1");
+            "(ImplicitEulerIntegrator::integrate): size of z0 does not match, must be 1, but is 2");
   EXPECT_TRUE(s->rows.empty());
   integ.setInitialState(talvix::Vec());
   // The system refuses the derivative that is not a number before the Newton iteration can.

@@ -104,7 +104,7 @@ TEST_F(RadauWrapperTest, RefusalsBeforeAnyRow) {
      "size of aTol does not match, must be 3"},
     {[](RadauFamilyIntegrator &i) { i.setRelativeTolerance(talvix::Vec({1e-6, 1e-6, 1e-6})); },
      "size of rTol does not match aTol, must be 1"},
-    {[](RadauFamilyIntegrator &i) { i.setInitialState(talvix::Vec({1, 2})); }, "size of z0 does not match, must be 3"},
+    {[](RadauFamilyIntegrator &i) { i.setInitialState(talvix::Vec({1, 2})); }, "size of z0 does not match, must be 3, but is 2"},
   };
   for (const Wrapper &w : wrappers()) {
     for (const Case &c : cases) {

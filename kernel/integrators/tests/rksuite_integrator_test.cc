@@ -158,7 +158,7 @@ TEST_F(RKSuiteIntegratorTest, RefusalsBeforeAnyRow) {
     {[](RKSuiteIntegrator &i) { i.setMethod(3); },
      "method RK78 has no interpolation for the plot grid and the events; use RK23 or RK45"},
     {[](RKSuiteIntegrator &i) { i.setThreshold(talvix::Vec({1e-6, 1e-6})); }, "size of thres does not match, must be 3"},
-    {[](RKSuiteIntegrator &i) { i.setInitialState(talvix::Vec({1, 2})); }, "size of z0 does not match, must be 3"},
+    {[](RKSuiteIntegrator &i) { i.setInitialState(talvix::Vec({1, 2})); }, "size of z0 does not match, must be 3, but is 2"},
     {[](RKSuiteIntegrator &i) { i.setRelativeTolerance(0.0100001); },
      "relativeToleranceScalar must lie in [1.11e-15, 0.01], not 0.0100001"},
     {[](RKSuiteIntegrator &i) { i.setRelativeTolerance(1e-16); },

@@ -319,7 +319,7 @@ TEST_F(TimeSteppingModels, BadInput) {
   const vector<Case> cases{
       {"initial state of 3 for one dof",
        variant("falling_ball", {{"<stepSize>", "<initialState>[1;0;0]</initialState><stepSize>"}}),
-       "(TimeSteppingIntegrator::integrate): size of z0 does not match, must be 2"},
+       "(TimeSteppingIntegrator::integrate): size of z0 does not match, must be 2, but is 3"},
       {"step size 0", variant("falling_ball", {{"<stepSize>1e-4</stepSize>", "<stepSize>0</stepSize>"}}),
        "stepSize must be > 0, not 0"},
       {"plot step negative", variant("falling_ball", {{"<plotStepSize>1e-3</plotStepSize>", "<plotStepSize>-1e-3</plotStepSize>"}}),
@@ -338,7 +338,7 @@ TEST_F(TimeSteppingModels, BadInput) {
        variant("falling_ball", {{"<stepSize>1e-4</stepSize>", "<initialState>[1;0;0]</initialState>"},
                                 {"<" + ts, "<BoostOdeintDOS_RKDOPRI5"},
                                 {"</" + ts, "</BoostOdeintDOS_RKDOPRI5"}}),
-       "BoostOdeintDOS:: size of z0 does not match, must be 2"},
+       "BoostOdeintDOS:: size of z0 does not match, must be 2, but is 3"},
   };
   for (const Case &c : cases) {
     const RunResult r = run(c.file);

@@ -114,7 +114,7 @@ TEST_F(TimeSteppingTest, FallingBallFollowsTheRecursion) {
 }
 
 // The steps per plot row are plotStepSize/Δt rounded; the warning comes when that misses the
-// plot step by more than Δt², with the spacing the rows have.
+// plot step by more than round-off, with the spacing the rows have.
 TEST_F(TimeSteppingTest, PlotCadenceAndWarning) {
   struct Case {
     double plot, dt, t1;
@@ -128,6 +128,10 @@ TEST_F(TimeSteppingTest, PlotCadenceAndWarning) {
       {3e-4, 1e-4, 3e-3, 10, nullptr},  // 2.9999999999999996 rounds to 3
       // below Δt/2: a row before every step
       {1e-4, 1e-3, 5e-3, 5, " plotStepSize 0.0001 is no multiple of the step size 0.001: the rows come every 0.001 s (every step)\n"},
+      // misses by less than Δt² (0.05 against 0.09; 0.2 against 0.25), yet by far more than round-off
+      {0.35, 0.3, 1.2, 5, " plotStepSize 0.35 is no multiple of the step size 0.3: the rows come every 0.3 s (every step)\n"},
+      {1.2, 0.5, 3, 4, " plotStepSize 1.2 is no multiple of the step size 0.5: the rows come every 1 s (every 2 steps)\n"},
+      {0.35, 0.05, 0.7, 3, nullptr},  // 7·0.05 is 0.35000000000000003
   };
   for (const Case &c : cases) {
     auto s = ball();
@@ -268,7 +272,8 @@ TEST_F(TimeSteppingTest, RefusedSettings) {
       auto integ = scheme.make(s.get(), 1e-4);
       integ->setInitialState(talvix::Vec(n, talvix::INIT, 0.));
       EXPECT_EQ(errorOf([&] { integ->integrate(); }),
-                std::string("(") + scheme.name + "::integrate): size of z0 does not match, must be 6")
+                std::string("(") + scheme.name + "::integrate): size of z0 does not match, must be 6, but is " +
+                    std::to_string(n))
           << scheme.name;
       EXPECT_TRUE(s->rows.empty()) << scheme.name;
     }

@@ -408,6 +408,17 @@ TEST_F(GeneralizedLinksTest, MissingChildrenInXml) {
                     "</j:GeneralizedGear>");
   });
   EXPECT_NE(message.find("The attribute 'ratio' must be a number, not '2x'."), std::string::npos) << message;
+  // One attribute of a pair names one body by the form of two: refused with what it takes.
+  for (const char *given : {"ref1", "ref2"}) {
+    const std::string refused = errorOf([&] {
+      delete fromText("<j:GeneralizedConnection name='x' @J@><j:connect " + std::string(given) +
+                      "='../Object[A]'/>" + law + "</j:GeneralizedConnection>");
+    });
+    EXPECT_NE(refused.find("connect names " + std::string(given) + " only: a one-body link takes ref, not " + given +
+                           "; a two-body link takes ref1 and ref2"),
+              std::string::npos)
+        << refused;
+  }
 }
 
 // A link on the generalized coordinates that is set-valued for any law: its constraint has

@@ -209,6 +209,14 @@ TEST(GlimraSettings, DrawingValuesOutOfRangeAreWarnedOfAtTheirLine) {
       {"transparency above 1", colored, "", "<transparency>2</transparency>",
        {":2: transparency 2 lies outside [0, 1]"}},
       {"negative line width", colored, "", "<lineWidth>-2</lineWidth>", {":2: lineWidth -2 is negative"}},
+      // A NaN is named as what it is, not as a negative value or one above a bound.
+      {"colour not a number", colored, "", "<diffuseColor>[nan;1;nan]</diffuseColor>",
+       {":2: diffuseColor entry 1 (hue) nan is not a number", ":2: diffuseColor entry 3 (value) nan is not a number"}},
+      {"transparency not a number", colored, "", "<transparency>nan</transparency>",
+       {":2: transparency nan is not a number"}},
+      {"sphere radius not a number", shape, "Sphere", "<gl:radius>nan</gl:radius>", {":2: radius nan is not a number"}},
+      {"cuboid length not a number", shape, "Cuboid", "<gl:length>[1;nan;1]</gl:length>",
+       {":2: length entry 2 nan is not a number"}},
       {"minimal colour value above the maximal", dynamic, "",
        "<minimalColorValue>5</minimalColorValue>\n<maximalColorValue>1</maximalColorValue>",
        {":3: maximalColorValue 1 lies below the minimum 5"}},
@@ -288,20 +296,29 @@ TEST(GlimraSettings, DrawingValuesOutOfRangeAreWarnedOfAtTheirLine) {
 }
 
 TEST(GlimraSettings, WordsThatNameNothing) {
-  // An unknown colour representation is stored as the number of names and refused when
-  // an object is made.
-  auto spring = readSnippet<GlimraCoilSpring>("<colorRepresentation>'force'</colorRepresentation>");
-  EXPECT_EQ(spring.getColorRepresentation(), 5u);
-  try {
-    spring.createGlimra();
-    ADD_FAILURE() << "no error";
-  } catch (const std::runtime_error &ex) {
-    EXPECT_STREQ(ex.what(), "(GlimraDynamicColoredBody::init): color representation unknown");
+  // An unknown colour representation or side of interaction selects nothing to draw: refused
+  // at its line with the words it may be.
+  const struct {
+    std::function<void()> read;
+    const char *message;
+  } refused[] = {
+      {[] { readSnippet<GlimraCoilSpring>("<colorRepresentation>'force'</colorRepresentation>"); },
+       "colorRepresentation 'force' is none of 'none', 'deflection', 'tensileForce', 'compressiveForce', "
+       "'absoluteForce'"},
+      {[] { readSnippet<GlimraInteractionArrow>("<sideOfInteraction>'banana'</sideOfInteraction>"); },
+       "sideOfInteraction 'banana' is none of 'action', 'reaction', 'both'"},
+  };
+  for (const auto &c : refused) {
+    try {
+      c.read();
+      ADD_FAILURE() << "no error for " << c.message;
+    } catch (const Plexary::DOMEvalException &ex) {
+      EXPECT_EQ(ex.getMessage(), c.message);
+      EXPECT_NE(std::string(ex.what()).find("glimra-settings-"), std::string::npos) << ex.what(); // the file
+    }
   }
-  // An unknown side of interaction: the arrow is made, the interaction arrow's own
-  // initialisation refuses it.
-  auto interaction = readSnippet<GlimraInteractionArrow>("<sideOfInteraction>'left'</sideOfInteraction>");
-  EXPECT_EQ(interaction.getSideOfInteraction(), 3u);
+  // A side set in code out of range is refused where the arrow is made.
+  GlimraInteractionArrow interaction(3);
   auto arrow = interaction.createGlimra();
   try {
     interaction.initializeObject(arrow);

@@ -195,7 +195,7 @@ const Variant variants[] = {
    "(Link::initz): size of x0 does not match, must be 1: the initial state given has 2 values, the link's state x 1.",
    "/Link[lag]"},
   {"input matrix too wide", "transfer_systems", "<ctl:inputMatrix>[1]</ctl:inputMatrix>",
-   "<ctl:inputMatrix>[1,0]</ctl:inputMatrix>", "Number of columns of input matrix must be equal to input signal size",
+   "<ctl:inputMatrix>[1,0]</ctl:inputMatrix>", "Number of columns of input matrix must be equal to input signal size: given 2, expected 1",
    "/Link[lag]"},
   {"non-square system matrix", "transfer_systems", "<ctl:systemMatrix>[-1]</ctl:systemMatrix>",
    "<ctl:systemMatrix>[-1,0]</ctl:systemMatrix>", "(LinearTransferSystem::init): system matrix must be square, not 1 x 2",
@@ -261,6 +261,8 @@ const Variant variants[] = {
    R"(<ctl:signal ref="../Link[empty]"/>)",
    "(SignalObserver::init): the arrow reads component 2 (counted from 0) of the signal /Link[empty], which has size 0",
    "/Observer[arrow]"},
+  {"chaser constant not a number", "observers", "<ctl:constantX>1</ctl:constantX>", "<ctl:constantX>nan</ctl:constantX>",
+   "constantX must be finite, not nan", "observers.jorvak.xml:53:"},
   {"chaser on an empty signal", "observers", "<ctl:constantZ>3</ctl:constantZ>",
    R"(<ctl:constantZ>3</ctl:constantZ><ctl:signalX ref="../Link[empty]"/>)",
    "(FrameChaserObserver::init): a coordinate reads component 0 (counted from 0) of the signal /Link[empty], which "

@@ -281,7 +281,7 @@ TEST_F(HydraulicModels, RefusedModels) {
        "oscillator",
        {{R"(<hyd:inflow ref="../Object[line]"/>)",
          R"(<hyd:inflow ref="../Object[line]"/><hyd:inflow ref="../Link[supply]"/>)"}},
-       "Cannot cast this element to type "},
+       "is expected; /Link[supply] is a"},
       {"two environments", "oscillator", {{"</environments>", otherEnvironment}}, "HydraulicEnvironment"},
       {"elastic node without volume", "oscillator", {{"<hyd:volume>1e-3</hyd:volume>", ""}}, "volume"},
       {"zero volume", "oscillator", {{"<hyd:volume>1e-3</hyd:volume>", "<hyd:volume>0</hyd:volume>"}},
