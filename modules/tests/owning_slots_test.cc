@@ -156,6 +156,10 @@ PROBE_AS(JorvakHydraulics::LeakagePressureLoss, JorvakHydraulics::PlaneLeakagePr
 PROBE_AS(JorvakHydraulics::PlaneLeakagePressureLoss, JorvakHydraulics::PlaneLeakagePressureLoss)
 PROBE_AS(JorvakHydraulics::CircularLeakagePressureLoss, JorvakHydraulics::EccentricCircularLeakagePressureLoss)
 #undef PROBE_AS
+template <>
+struct ProbeOf<JorvakElectronics::Terminal> {
+  static JorvakElectronics::Terminal *make() { return new Probed<JorvakElectronics::Terminal>("T"); }
+};
 
 template <class O>
 O *makeOwner() {
@@ -556,6 +560,9 @@ const std::vector<Slot> &slots() {
     slot<E::VoltageSource, Function<VecV(double)>>("modules/electronics/electronic_links.h",
                                                    "VoltageSource::setVoltageSignal",
                                                    &E::VoltageSource::setVoltageSignal),
+    slotBy<E::Resistor, E::Terminal>(
+      "modules/electronics/component.h", "ElectronicComponent::addTerminal",
+      [](E::Resistor &o, E::Terminal *t) { o.addTerminal(t); }, nullptr, Form::appends),
     slot<E::Switch, Function<VecV(double)>>("modules/electronics/electronic_links.h", "Switch::setVoltageSignal",
                                             &E::Switch::setVoltageSignal),
     slot<H::UnidirectionalRigidLine, H::UnidirectionalPressureLoss>(
