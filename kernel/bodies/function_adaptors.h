@@ -7,6 +7,7 @@
 // Derivatives with respect to the argument the wrapped function does not take are zero.
 
 #include "kernel/core/function.h"
+#include "kernel/core/owned.h"
 #include "kernel/export.h"
 #include "matrix/matrices.h"
 
@@ -33,9 +34,8 @@ class StateDependentFunction : public Function<Ret(talvix::VecV, double)> {
   using DRetDArg1 = typename Base::DRetDArg1;
   using DRetDArg2 = typename Base::DRetDArg2;
 
-  explicit StateDependentFunction(Function<Ret(talvix::VecV)> *f_ = nullptr) : f(f_) {
-    if (f) f->setParent(this);
-  }
+  //! Takes f_ over (refused, as by install, when another element owns it).
+  explicit StateDependentFunction(Function<Ret(talvix::VecV)> *f_ = nullptr) { install(f, f_, this, nullptr, "function"); }
   ~StateDependentFunction() override { delete f; }
 
   void setDynamicSystemSolver(DynamicSystemSolver *sys) override {
@@ -70,7 +70,7 @@ class StateDependentFunction : public Function<Ret(talvix::VecV, double)> {
   Function<Ret(talvix::VecV)> *getFunction() const { return f; }
 
  protected:
-  Function<Ret(talvix::VecV)> *f;
+  Function<Ret(talvix::VecV)> *f{nullptr};
   int retSize{0};
 };
 
@@ -82,9 +82,8 @@ class TimeDependentFunction : public Function<Ret(talvix::VecV, double)> {
   using DRetDArg1 = typename Base::DRetDArg1;
   using DRetDArg2 = typename Base::DRetDArg2;
 
-  explicit TimeDependentFunction(Function<Ret(double)> *f_ = nullptr) : f(f_) {
-    if (f) f->setParent(this);
-  }
+  //! Takes f_ over (refused, as by install, when another element owns it).
+  explicit TimeDependentFunction(Function<Ret(double)> *f_ = nullptr) { install(f, f_, this, nullptr, "function"); }
   ~TimeDependentFunction() override { delete f; }
 
   void setDynamicSystemSolver(DynamicSystemSolver *sys) override {
@@ -121,9 +120,17 @@ class TimeDependentFunction : public Function<Ret(talvix::VecV, double)> {
   Function<Ret(double)> *getFunction() const { return f; }
 
  protected:
-  Function<Ret(double)> *f;
+  Function<Ret(double)> *f{nullptr};
   int retSize{0};
 };
+
+//! Whether held is an adaptor of type A around f: a setter that wraps its function, given the
+//! function its adaptor wraps already, changes nothing.
+template <class A, class H, class F>
+bool wrapsAlready(H *held, F *f) {
+  auto *adaptor = dynamic_cast<A *>(held);
+  return f && adaptor && adaptor->getFunction() == f;
+}
 
 } // namespace Jorvak
 

@@ -103,30 +103,25 @@ RigidBody::~RigidBody() {
 
 // A function set earlier is owned here too: it goes, not to leak.
 void RigidBody::setGeneralTranslation(Function<Vec3(VecV, double)> *f) {
-  if (fPrPK != f) delete fPrPK;
-  fPrPK = f;
-  fPrPK->setParent(this);
-  fPrPK->setName("GeneralTranslation");
+  install(fPrPK, f, this, "GeneralTranslation", "function");
 }
 
 void RigidBody::setGeneralRotation(Function<RotMat3(VecV, double)> *f) {
-  if (fAPK != f) delete fAPK;
-  fAPK = f;
-  fAPK->setParent(this);
-  fAPK->setName("GeneralRotation");
+  install(fAPK, f, this, "GeneralRotation", "function");
 }
 
+// The wrapping setters: the adaptor is the body's, the function the adaptor's.
 void RigidBody::setTimeDependentTranslation(Function<Vec3(double)> *f) {
-  setGeneralTranslation(new TimeDependentFunction<Vec3>(f));
+  if (!wrapsAlready<TimeDependentFunction<Vec3>>(fPrPK, f)) setGeneralTranslation(new TimeDependentFunction<Vec3>(f));
 }
 void RigidBody::setStateDependentTranslation(Function<Vec3(VecV)> *f) {
-  setGeneralTranslation(new StateDependentFunction<Vec3>(f));
+  if (!wrapsAlready<StateDependentFunction<Vec3>>(fPrPK, f)) setGeneralTranslation(new StateDependentFunction<Vec3>(f));
 }
 void RigidBody::setTimeDependentRotation(Function<RotMat3(double)> *f) {
-  setGeneralRotation(new TimeDependentFunction<RotMat3>(f));
+  if (!wrapsAlready<TimeDependentFunction<RotMat3>>(fAPK, f)) setGeneralRotation(new TimeDependentFunction<RotMat3>(f));
 }
 void RigidBody::setStateDependentRotation(Function<RotMat3(VecV)> *f) {
-  setGeneralRotation(new StateDependentFunction<RotMat3>(f));
+  if (!wrapsAlready<StateDependentFunction<RotMat3>>(fAPK, f)) setGeneralRotation(new StateDependentFunction<RotMat3>(f));
 }
 
 void RigidBody::setGlimraRigidBody(const std::shared_ptr<Glimra::RigidBody> &body) { glimraBody = body; }

@@ -17,12 +17,7 @@ JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, GeneralizedPositionConstrain
 GeneralizedPositionConstraint::~GeneralizedPositionConstraint() { delete f; }
 
 void GeneralizedPositionConstraint::setConstraintFunction(Function<VecV(double)> *f_) {
-  refuseOtherOwner(this, f_, "function");
-  if (f != f_) delete f;
-  f = f_;
-  if (!f) return;
-  f->setParent(this);
-  f->setName("Constraint");
+  install(f, f_, this, "Constraint", "function");
 }
 
 void GeneralizedPositionConstraint::initializeUsingXML(xercesc::DOMElement *element) {

@@ -14,20 +14,16 @@ namespace Jorvak {
 GeneralizedStateConstraint::~GeneralizedStateConstraint() { delete f; }
 
 void GeneralizedStateConstraint::setGeneralConstraintFunction(StateTimeFunction *f_) {
-  refuseOtherOwner(this, f_, "function");
-  if (f != f_) delete f;
-  f = f_;
-  if (!f) return;
-  f->setParent(this);
-  f->setName("Constraint");
+  install(f, f_, this, "Constraint", "function");
 }
 
+// The wrapping setters: the adaptor is the constraint's, the function the adaptor's.
 void GeneralizedStateConstraint::setTimeDependentConstraintFunction(TimeFunction *g) {
-  setGeneralConstraintFunction(new TimeDependentFunction<VecV>(g));
+  if (!wrapsAlready<TimeDependentFunction<VecV>>(f, g)) setGeneralConstraintFunction(new TimeDependentFunction<VecV>(g));
 }
 
 void GeneralizedStateConstraint::setStateDependentConstraintFunction(StateFunction *g) {
-  setGeneralConstraintFunction(new StateDependentFunction<VecV>(g));
+  if (!wrapsAlready<StateDependentFunction<VecV>>(f, g)) setGeneralConstraintFunction(new StateDependentFunction<VecV>(g));
 }
 
 void GeneralizedStateConstraint::setInitialState(const VecV &x0_) { setx0(Vec(x0_)); }

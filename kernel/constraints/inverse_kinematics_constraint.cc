@@ -55,21 +55,11 @@ InverseKinematicsConstraint::~InverseKinematicsConstraint() {
 }
 
 void InverseKinematicsConstraint::setTranslation(Function<Vec3(double)> *f) {
-  refuseOtherOwner(this, f, "function");
-  if (translation != f) delete translation;
-  translation = f;
-  if (!f) return;
-  f->setParent(this);
-  f->setName("Translation");
+  install(translation, f, this, "Translation", "function");
 }
 
 void InverseKinematicsConstraint::setRotation(Function<RotMat3(double)> *f) {
-  refuseOtherOwner(this, f, "function");
-  if (rotation != f) delete rotation;
-  rotation = f;
-  if (!f) return;
-  f->setParent(this);
-  f->setName("Rotation");
+  install(rotation, f, this, "Rotation", "function");
 }
 
 void InverseKinematicsConstraint::initializeUsingXML(xercesc::DOMElement *element) {

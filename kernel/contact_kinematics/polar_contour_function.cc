@@ -6,6 +6,7 @@
 
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/core/owned.h"
 #include "kernel/functions/function_utils.h"
 
 using namespace talvix;
@@ -18,10 +19,7 @@ PolarContourFunction::PolarContourFunction() = default;
 PolarContourFunction::~PolarContourFunction() = default;
 
 void PolarContourFunction::setRadiusFunction(Function<double(double)> *f) {
-  radius.reset(f);
-  if (!f) return;
-  f->setParent(this);
-  f->setName("r");
+  install(radius, f, this, "r", "function");
 }
 
 void PolarContourFunction::initializeUsingXML(xercesc::DOMElement *element) {

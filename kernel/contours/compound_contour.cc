@@ -6,6 +6,7 @@
 #include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/core/owned.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/utils/rotation.h"
 #include "kernel/contours/shape_xml.h"
@@ -27,15 +28,9 @@ CompoundContour::~CompoundContour() {
   for (FixedRelativeFrame *f : frame) delete f;
 }
 
-void CompoundContour::addContour(RigidContour *c) {
-  element.push_back(c);
-  c->setParent(this);
-}
+void CompoundContour::addContour(RigidContour *c) { installAppended(element, c, this, nullptr, "contour"); }
 
-void CompoundContour::addFrame(FixedRelativeFrame *f) {
-  frame.push_back(f);
-  f->setParent(this);
-}
+void CompoundContour::addFrame(FixedRelativeFrame *f) { installAppended(frame, f, this, nullptr, "frame"); }
 
 void CompoundContour::init(InitStage stage, const InitConfigSet &config) {
   if (stage == preInit)

@@ -8,6 +8,7 @@
 #include "kernel/contours/point.h"
 #include "kernel/contours/shape_xml.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/core/owned.h"
 #include "kernel/utils/glimra_settings.h"
 #include "visualisation/extrusion.h"
 #include "visualisation/indexed_face_set.h"
@@ -56,9 +57,7 @@ PlanarContour::PlanarContour(const std::string &name, Frame *R) : RigidContour(n
 PlanarContour::~PlanarContour() = default;
 
 void PlanarContour::setContourFunction(Function<Vec3(double)> *f) {
-  funcCrPC.reset(f);
-  f->setParent(this);
-  f->setName("Contour");
+  install(funcCrPC, f, this, "Contour", "function");
 }
 
 void PlanarContour::initializeUsingXML(xercesc::DOMElement *element) {
@@ -149,9 +148,7 @@ SpatialContour::SpatialContour(const std::string &name, Frame *R) : RigidContour
 SpatialContour::~SpatialContour() = default;
 
 void SpatialContour::setContourFunction(Function<Vec3(Vec2)> *f) {
-  funcCrPC.reset(f);
-  f->setParent(this);
-  f->setName("Contour");
+  install(funcCrPC, f, this, "Contour", "function");
 }
 
 void SpatialContour::initializeUsingXML(xercesc::DOMElement *element) {

@@ -4,6 +4,16 @@
 // The laws and functions an element owns: installed with the element as parent (and its
 // system solver, once it has one), handed the solver and the initialisation stages on. The
 // links of the kernel and the elements of the modules share them.
+//
+// Every slot that owns goes through takeOver (or install, which calls it): a slot given what
+// it holds changes nothing, and an object that some owner holds already (another element, or
+// this owner in another slot) is refused before anything changes, so that nothing is ever
+// deleted twice or used after its owner freed it.
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "kernel/core/element.h"
 
@@ -19,17 +29,85 @@ inline void refuseOtherOwner(const Element *owner, const Element *value, const s
                       "\" already; an element has one owner only.");
 }
 
-//! Replaces the object in slot (deleting the old one), makes owner its parent and names it.
-//! An object of another owner is refused, and the slot keeps what it held.
+//! Checks that owner may put value into a slot that holds held now; false when the slot
+//! holds value already (nothing is to change). Refused through owner's error, with nothing
+//! changed: owner itself or an element that holds owner, an element of another owner, and
+//! one that owner holds in another place already (its parent is owner, not this slot's).
+//! slot names the place asked for in the message (null: "another slot"). O(depth of owner).
+inline bool takeOver(const Element *owner, const Element *held, const Element *value, const std::string &kind,
+                     const char *slot = nullptr) {
+  if (!value || value == held) return value != held;
+  for (const Element *e = owner; e; e = e->getParent())
+    if (e == value)
+      owner->throwError("The " + kind + " \"" + value->getName() + "\" cannot be owned by \"" + owner->getPath() +
+                        "\": it is that element or holds it.");
+  refuseOtherOwner(owner, value, kind);
+  if (value->getParent() == owner)
+    owner->throwError("The " + kind + " \"" + value->getPath() + "\" is held by \"" + owner->getPath() +
+                      "\" already; it cannot fill " + (slot ? "its slot \"" + std::string(slot) + "\"" : "another slot") +
+                      " too: an element has one owner only.");
+  return true;
+}
+
+//! Makes owner the parent of an object it has just taken over, names it (name non-null) and
+//! hands it owner's system solver, once owner has one.
+inline void adopt(Element *value, Element *owner, const char *name) {
+  if (!value) return;
+  value->setParent(owner);
+  if (name) value->setName(name);
+  if (owner->getDynamicSystemSolver()) value->setDynamicSystemSolver(owner->getDynamicSystemSolver());
+}
+
+//! Replaces the object in slot, makes owner its parent and names it (name non-null). slot is
+//! a pointer the owner deletes, a unique_ptr, or a shared_ptr it shares with its helpers (the
+//! old object goes with its last user). The same object again changes nothing; one that is
+//! owned already (by another element, or by owner in another slot) is refused, and the slot
+//! keeps what it held. kind names value in the message.
+template <class Slot, class T>
+void install(Slot &slot, T *value, Element *owner, const char *name = nullptr, const char *kind = "element") {
+  if constexpr (std::is_pointer_v<Slot>) {
+    if (!takeOver(owner, slot, value, kind, name)) return;
+    delete slot;
+    slot = value;
+  } else {
+    if (!takeOver(owner, slot.get(), value, kind, name)) return;
+    slot.reset(value);
+  }
+  adopt(value, owner, name);
+}
+
+//! The same for a slot whose replaced object is not deleted: it goes back to whoever gave it,
+//! no longer parented by owner.
 template <class T>
-void install(T *&slot, T *value, Element *owner, const char *name = nullptr) {
-  refuseOtherOwner(owner, value, "element");
-  if (slot != value) delete slot;
+void installReleasing(T *&slot, T *value, Element *owner, const char *name = nullptr, const char *kind = "function") {
+  if (!takeOver(owner, slot, value, kind, name)) return;
+  if (slot) slot->setParent(nullptr);
   slot = value;
-  if (!slot) return;
-  slot->setParent(owner);
-  if (name) slot->setName(name);
-  if (owner->getDynamicSystemSolver()) slot->setDynamicSystemSolver(owner->getDynamicSystemSolver());
+  adopt(slot, owner, name);
+}
+
+//! For a constructor that takes several objects over: when a later one is refused, gives back
+//! those taken before (their parent cleared) and lets the refusal pass, so that the object
+//! under construction, which is freed, leaves them as they were.
+template <class Take, class... Taken>
+void takeAllOrNone(Take take, Taken *...taken) {
+  try {
+    take();
+  } catch (...) {
+    for (Element *e : {static_cast<Element *>(taken)...})
+      if (e) e->setParent(nullptr);
+    throw;
+  }
+}
+
+//! Appends value to an owning list, with the checks of install: an object in the list
+//! already, or owned elsewhere, is refused and the list stays as it was.
+template <class T>
+void installAppended(std::vector<T *> &list, T *value, Element *owner, const char *name = nullptr,
+                     const char *kind = "element") {
+  takeOver(owner, nullptr, value, kind, name);
+  list.push_back(value);
+  adopt(value, owner, name);
 }
 
 //! Hands the system solver on to an owned object that is set.

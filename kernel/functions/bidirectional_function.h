@@ -1,6 +1,7 @@
 #ifndef KERNEL_FUNCTIONS_BIDIRECTIONAL_FUNCTION_H
 #define KERNEL_FUNCTIONS_BIDIRECTIONAL_FUNCTION_H
 
+#include "kernel/core/owned.h"
 #include "kernel/functions/function_utils.h"
 
 namespace Jorvak {
@@ -19,28 +20,20 @@ class JORVAK_EXPORT BidirectionalFunction<Ret(Arg)> : public Function<Ret(Arg)> 
     using Child = Function<Ret(Arg)>;
 
   public:
-    //! Takes both over and parents them; their names stay.
-    BidirectionalFunction(Child *n = nullptr, Child *p = nullptr) : negative(n), positive(p) {
-      if (negative)
-        negative->setParent(this);
-      if (positive)
-        positive->setParent(this);
+    //! Takes both over and parents them; their names stay. One function as both is refused
+    //! (each place deletes what it holds).
+    BidirectionalFunction(Child *n = nullptr, Child *p = nullptr) {
+      installReleasing(negative, n, this);
+      takeAllOrNone([&] { installReleasing(positive, p, this); }, n);
     }
     ~BidirectionalFunction() override {
       delete negative;
       delete positive;
     }
-    //! The setters take their function over; one set before is not deleted.
-    void setNegativeDirectionalFunction(Child *n) {
-      negative = n;
-      n->setParent(this);
-      n->setName("NegativeDirectional");
-    }
-    void setPositiveDirectionalFunction(Child *p) {
-      positive = p;
-      p->setParent(this);
-      p->setName("PostiveDirectional");
-    }
+    //! The setters take their function over, refusing one owned already (elsewhere, or
+    //! here in the other place); one set before is not deleted, it goes back to whoever gave it.
+    void setNegativeDirectionalFunction(Child *n) { installReleasing(negative, n, this, "NegativeDirectional"); }
+    void setPositiveDirectionalFunction(Child *p) { installReleasing(positive, p, this, "PostiveDirectional"); }
 
     void initializeUsingXML(xercesc::DOMElement *element) override {
       setNegativeDirectionalFunction(createChildFunction<Child>(element, "negativeDirectionalFunction"));
@@ -69,7 +62,7 @@ class JORVAK_EXPORT BidirectionalFunction<Ret(Arg)> : public Function<Ret(Arg)> 
   private:
     static bool isPositive(const Arg &x) { return scalarArgument(x, "BidirectionalFunction") >= 0.0; }
 
-    Child *negative, *positive;
+    Child *negative{nullptr}, *positive{nullptr};
 };
 
 }

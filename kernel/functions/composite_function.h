@@ -2,6 +2,7 @@
 #define KERNEL_FUNCTIONS_COMPOSITE_FUNCTION_H
 
 #include <vector>
+#include "kernel/core/owned.h"
 #include "kernel/functions/function_utils.h"
 
 namespace Jorvak {
@@ -25,10 +26,11 @@ class JORVAK_EXPORT CompositeFunction<Ret(Inner(Arg))> : public Function<Ret(Arg
     using InnerFunction = Function<Inner(Arg)>;
 
     CompositeFunction() = default;
-    //! f(g(x)); takes both functions over.
+    //! f(g(x)); takes both functions over (one function as both is refused: a child has
+    //! one place).
     CompositeFunction(UnaryOuter *f, InnerFunction *g) {
       setOuterFunction(f);
-      setInnerFunction(g);
+      takeAllOrNone([&] { setInnerFunction(g); }, f);
     }
     ~CompositeFunction() override {
       delete unaryOuterFunction;
@@ -37,31 +39,27 @@ class JORVAK_EXPORT CompositeFunction<Ret(Inner(Arg))> : public Function<Ret(Arg
         delete g;
     }
 
-    //! The setters take their function over; an outer function set before is not deleted.
+    //! The setters take their function over, refusing one that is owned already (by another
+    //! element, or here in another place); an outer function set before is not deleted, it
+    //! goes back to whoever gave it.
     void setOuterFunction(UnaryOuter *f) {
-      unaryOuterFunction = f;
+      installReleasing(unaryOuterFunction, f, this, "Outer");
       unary = f;
-      adopt(f, "Outer");
     }
     void setOuterFunction(BinaryOuter *F) {
-      binaryOuterFunction = F;
+      installReleasing(binaryOuterFunction, F, this, "Outer");
       binary = F;
-      adopt(F, "Outer");
     }
     //! The inner function of f(g(x)): the first of the list (one held before is deleted).
     void setInnerFunction(InnerFunction *g) {
-      adopt(g, "Inner");
       if (innerFunctionList.empty())
-        innerFunctionList.push_back(g);
-      else {
-        delete innerFunctionList[0];
-        innerFunctionList[0] = g;
-      }
+        installAppended(innerFunctionList, g, this, "Inner", "function");
+      else
+        install(innerFunctionList[0], g, this, "Inner", "function");
       inner[0] = g;
     }
     void addInnerFunction(InnerFunction *g) {
-      adopt(g, "Inner");
-      innerFunctionList.push_back(g);
+      installAppended(innerFunctionList, g, this, "Inner", "function");
       if (innerFunctionList.size() <= 2)
         inner[innerFunctionList.size() - 1] = g;
     }
@@ -136,10 +134,6 @@ class JORVAK_EXPORT CompositeFunction<Ret(Inner(Arg))> : public Function<Ret(Arg
     }
 
   private:
-    void adopt(Element *child, const std::string &name) {
-      child->setParent(this);
-      child->setName(name);
-    }
     static DRet sum(const DRet &a, const DRet &b) {
       if constexpr (std::is_arithmetic_v<DRet>)
         return a + b;

@@ -1,6 +1,7 @@
 #ifndef KERNEL_FUNCTIONS_CONTINUED_FUNCTION_H
 #define KERNEL_FUNCTIONS_CONTINUED_FUNCTION_H
 
+#include "kernel/core/owned.h"
 #include "kernel/functions/function_utils.h"
 
 namespace Jorvak {
@@ -25,17 +26,10 @@ class JORVAK_EXPORT ContinuedFunction<Ret(Arg)> : public Function<Ret(Arg)> {
       delete f;
       delete r;
     }
-    //! The setters take their function over; one set before is not deleted.
-    void setFunction(Function<Ret(Arg)> *f_) {
-      f = f_;
-      f->setParent(this);
-      f->setName("Function");
-    }
-    void setContinuationRule(Rule *r_) {
-      r = r_;
-      r->setParent(this);
-      r->setName("ContinuationRule");
-    }
+    //! The setters take their function over, refusing one owned already (elsewhere, or here
+    //! in the other place); one set before is not deleted, it goes back to whoever gave it.
+    void setFunction(Function<Ret(Arg)> *f_) { installReleasing(f, f_, this, "Function"); }
+    void setContinuationRule(Rule *r_) { installReleasing(r, r_, this, "ContinuationRule"); }
 
     void initializeUsingXML(xercesc::DOMElement *element) override {
       setFunction(createChildFunction<Function<Ret(Arg)>>(element, "function"));

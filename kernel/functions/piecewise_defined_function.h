@@ -3,6 +3,7 @@
 
 #include <string>
 #include <vector>
+#include "kernel/core/owned.h"
 #include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/functions/function_utils.h"
@@ -39,8 +40,7 @@ class JORVAK_EXPORT PiecewiseDefinedFunction<Ret(Arg)> : public Function<Ret(Arg
         delete p;
     }
     void addLimitedFunction(const LimitedFunction<Ret(Arg)> &lf) {
-      pieces.push_back(lf.function);
-      lf.function->setParent(this);
+      installAppended(pieces, lf.function, this, nullptr, "function");
       givenLimits.push_back(lf.limit);
     }
 

@@ -2,6 +2,7 @@
 #define KERNEL_FUNCTIONS_VECTOR_VALUED_FUNCTION_H
 
 #include <vector>
+#include "kernel/core/owned.h"
 #include "kernel/functions/function_utils.h"
 
 namespace Jorvak {
@@ -20,18 +21,23 @@ class JORVAK_EXPORT VectorValuedFunction<Ret(Arg)> : public Function<Ret(Arg)> {
     using Component = Function<double(Arg)>;
     using ComponentDer = typename talvix::Function<double(Arg)>::DRetDArg;
 
+    //! Takes every component over; when one is refused (owned already, or given twice) the
+    //! ones taken before go back unchanged.
     explicit VectorValuedFunction(const std::vector<Component *> &components = {}) {
-      for (auto *c : components)
-        addComponent(c);
+      try {
+        for (auto *c : components)
+          addComponent(c);
+      } catch (...) {
+        for (auto *c : componentList)
+          c->setParent(nullptr);
+        throw;
+      }
     }
     ~VectorValuedFunction() override {
       for (auto *c : componentList)
         delete c;
     }
-    void addComponent(Component *c) {
-      componentList.push_back(c);
-      c->setParent(this);
-    }
+    void addComponent(Component *c) { installAppended(componentList, c, this, nullptr, "function"); }
 
     void initializeUsingXML(xercesc::DOMElement *element) override {
       for (xercesc::DOMElement *e = requiredChild(element, "components")->getFirstElementChild(); e;

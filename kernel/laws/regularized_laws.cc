@@ -2,6 +2,7 @@
 #include <cmath>
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/core/owned.h"
 #include "kernel/core/xml_util.h"
 #include "matrix/linear_algebra.h"
 
@@ -16,16 +17,6 @@ JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, RegularizedSpatialFriction)
 
 namespace {
 
-// Replaces the owned function of a law (deleting the previous one) and parents the new one.
-template<class F>
-void install(Element *law, F *&slot, F *f) {
-  if (slot != f)
-    delete slot;
-  slot = f;
-  if (slot)
-    slot->setParent(law);
-}
-
 // The function of signature F made of the first element child of the law's required child.
 template<class F>
 F *readFunction(xercesc::DOMElement *element, const char *childName) {
@@ -38,7 +29,7 @@ F *readFunction(xercesc::DOMElement *element, const char *childName) {
 RegularizedConstraint::RegularizedConstraint(Function<double(double, double)> *f) { setForceFunction(f); }
 RegularizedConstraint::~RegularizedConstraint() { delete forceFunc; }
 
-void RegularizedConstraint::setForceFunction(Function<double(double, double)> *f) { install(this, forceFunc, f); }
+void RegularizedConstraint::setForceFunction(Function<double(double, double)> *f) { install(forceFunc, f, this); }
 
 void RegularizedConstraint::init(InitStage stage, const InitConfigSet &config) {
   GeneralizedForceLaw::init(stage, config);
@@ -62,7 +53,7 @@ RegularizedFriction::RegularizedFriction(Function<Vec(Vec, double)> *f) { setFri
 RegularizedFriction::~RegularizedFriction() { delete frictionForceFunc; }
 
 void RegularizedFriction::setFrictionForceFunction(Function<Vec(Vec, double)> *f) {
-  install(this, frictionForceFunc, f);
+  install(frictionForceFunc, f, this);
 }
 
 void RegularizedFriction::init(InitStage stage, const InitConfigSet &config) {

@@ -1,17 +1,12 @@
 #include "kernel/laws/stribeck_function.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/core/owned.h"
 #include "kernel/core/xml_util.h"
 
 namespace Jorvak {
 
-void StribeckFunction::set(Function<double(double)> *f) {
-  if (fmu != f)
-    delete fmu;
-  fmu = f;
-  if (fmu)
-    fmu->setParent(law);
-}
+void StribeckFunction::set(Function<double(double)> *f) { install(fmu, f, law); }
 
 double StribeckFunction::operator()(double v) const {
   if (!fmu)

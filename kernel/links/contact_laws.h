@@ -7,17 +7,14 @@
 
 #include "kernel/core/element.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/core/owned.h"
 #include "xmlhelper/dom.h"
 
 namespace Jorvak {
 namespace ContactLaws {
 
 // field takes law (deleting a different previous one); the owner becomes its parent.
-template <class Law> void replace(Law *&field, Law *law, Element *owner) {
-  if (field != law) delete field;
-  field = law;
-  if (field) field->setParent(owner);
-}
+template <class Law> void replace(Law *&field, Law *law, Element *owner) { install(field, law, owner, nullptr, "law"); }
 
 // The law in the first child element of e, created for the interface Law.
 template <class Law> Law *read(xercesc::DOMElement *e) {

@@ -113,13 +113,15 @@ GeneralizedPositionExcitation::~GeneralizedPositionExcitation() {
 }
 
 void GeneralizedPositionExcitation::setExcitationFunction(TimeFunction *f_, bool owner) {
-  if (f != f_ && ownsFunction) delete f;
-  f = nullptr;
-  ownsFunction = owner;
   if (owner) {
+    // A borrowed function is its owner's to delete: the slot starts empty then.
+    if (!ownsFunction) f = nullptr;
+    ownsFunction = true;
     LinkDetail::install(f, f_, this, "Excitation");
     return;
   }
+  if (f != f_ && ownsFunction) delete f;
+  ownsFunction = false;
   // Borrowed from its owner (a constraint that made this link): not refused as another's.
   f = f_;
   if (!f) return;
@@ -186,12 +188,14 @@ void GeneralizedStateExcitation::setExcitationFunction(StateTimeFunction *f_) {
 }
 
 void GeneralizedStateExcitation::setExcitationFunction(Function<VecV(VecV)> *f_) {
+  if (wrapsAlready<StateDependentFunction<VecV>>(wrapper, f_)) return;
   auto *w = new StateDependentFunction<VecV>(f_);
   setExcitationFunction(w);
   wrapper = w;
 }
 
 void GeneralizedStateExcitation::setExcitationFunction(Function<VecV(double)> *f_) {
+  if (wrapsAlready<TimeDependentFunction<VecV>>(wrapper, f_)) return;
   auto *w = new TimeDependentFunction<VecV>(f_);
   setExcitationFunction(w);
   wrapper = w;

@@ -62,17 +62,11 @@ Joint::~Joint() {
 }
 
 void Joint::setForceLaw(GeneralizedForceLaw *law) {
-  refuseOtherOwner(this, law, "law");
-  if (ffl != law) delete ffl;
-  ffl = law;
-  if (ffl) ffl->setParent(this);
+  install(ffl, law, this, nullptr, "law");
 }
 
 void Joint::setMomentLaw(GeneralizedForceLaw *law) {
-  refuseOtherOwner(this, law, "law");
-  if (fml != law) delete fml;
-  fml = law;
-  if (fml) fml->setParent(this);
+  install(fml, law, this, nullptr, "law");
 }
 
 void Joint::setDynamicSystemSolver(DynamicSystemSolver *sys) {

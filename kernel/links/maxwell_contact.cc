@@ -138,7 +138,11 @@ std::pair<Contour *, Contour *> key(Contour *a, Contour *b) { return a < b ? std
 
 void MaxwellContact::addContourCoupling(Contour *contour1, Contour *contour2, InfluenceFunction *function) {
   const auto k = key(contour1, contour2);
-  if (couplings.count(k)) {
+  const auto held = couplings.find(k);
+  // The coupling held for the pair again changes nothing; one owned elsewhere (or held for
+  // another pair) is refused before anything changes.
+  if (!takeOver(this, held == couplings.end() ? nullptr : held->second, function, "function", "coupling")) return;
+  if (held != couplings.end()) {
     msg(Warn) << "Function existed for contour-pair: \"" << contour1->getPath() << "\" + \"" << contour2->getPath()
               << "\"." << std::endl
               << "No Function has been added." << std::endl;
@@ -146,7 +150,7 @@ void MaxwellContact::addContourCoupling(Contour *contour1, Contour *contour2, In
     return;
   }
   couplings[k] = function;
-  function->setParent(this);
+  adopt(function, this, nullptr);
 }
 
 InfluenceFunction *MaxwellContact::coupling(Contour *a, Contour *b) const {

@@ -7,6 +7,7 @@
 #include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/core/owned.h"
 #include "kernel/core/xml_util.h"
 #include "kernel/utils/glimra_settings.h"
 #include "visualisation/coil_spring.h"
@@ -26,14 +27,7 @@ JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, DirectionalSpringDamper)
 
 SpringDamperLaw::~SpringDamperLaw() { delete func; }
 
-void SpringDamperLaw::setLaw(Element *owner, ForceLaw *func_) {
-  if (func != func_) delete func;
-  func = func_;
-  if (!func) return;
-  func->setParent(owner);
-  func->setName("Force");
-  if (owner->getDynamicSystemSolver()) func->setDynamicSystemSolver(owner->getDynamicSystemSolver());
-}
+void SpringDamperLaw::setLaw(Element *owner, ForceLaw *func_) { install(func, func_, owner, "Force"); }
 
 void SpringDamperLaw::readLaw(Element *owner, xercesc::DOMElement *element, double shortestLength) {
   auto *e = getRequiredChild(element, jorvakNamespace % "forceFunction");

@@ -27,9 +27,7 @@ TyreContact::TyreContact(const std::string &name) : ContourLink(name) { M.resize
 TyreContact::~TyreContact() = default;
 
 void TyreContact::setTyreModel(TyreModel *model) {
-  refuseOtherOwner(this, model, "tyre model");
-  tyreModel.reset(model);
-  if (model) model->setParent(this);
+  install(tyreModel, model, this, nullptr, "tyre model");
 }
 
 void TyreContact::initializeUsingXML(xercesc::DOMElement *element) {

@@ -62,14 +62,28 @@ LinearSystemAnalyzer::~LinearSystemAnalyzer() {
   delete excitationPhaseFunction;
 }
 
+// The analyzer is no element: it owns its two functions without being their parent (the
+// system becomes that when the run starts). The same function again changes nothing; one the
+// other slot holds, or one that an element owns, is refused before anything changes.
+void LinearSystemAnalyzer::takeFunction(VectorFunction *&slot, VectorFunction *f, const VectorFunction *other,
+                                        const char *name) {
+  if (f == slot) return;
+  if (f && f == other)
+    throwError(std::string("The function \"") + f->getName() + "\" is held by the analyzer already; it cannot be its " +
+               name + " too: an element has one owner only.");
+  if (f && f->getParent())
+    throwError(std::string("The function \"") + f->getName() + "\" belongs to \"" + f->getParent()->getPath() +
+               "\" already; an element has one owner only.");
+  delete slot;
+  slot = f;
+}
+
 void LinearSystemAnalyzer::setExcitationAmplitudeFunction(VectorFunction *f) {
-  if (f != excitationAmplitudeFunction) delete excitationAmplitudeFunction;
-  excitationAmplitudeFunction = f;
+  takeFunction(excitationAmplitudeFunction, f, excitationPhaseFunction, "excitation amplitude function");
 }
 
 void LinearSystemAnalyzer::setExcitationPhaseFunction(VectorFunction *f) {
-  if (f != excitationPhaseFunction) delete excitationPhaseFunction;
-  excitationPhaseFunction = f;
+  takeFunction(excitationPhaseFunction, f, excitationAmplitudeFunction, "excitation phase function");
 }
 
 void LinearSystemAnalyzer::initializeUsingXML(xercesc::DOMElement *element) {

@@ -118,6 +118,9 @@ class JORVAK_CONTROL_EXPORT LinearSystemAnalyzer : public Jorvak::Solver {
   template <class F>
   bool frameLoop(double t0, double length, F fill);
   [[noreturn]] void fail(const std::string &what) const;
+  // Puts f into one of the two excitation slots (other is the second one); see the setters.
+  using ExcitationFunction = Jorvak::Function<talvix::VecV(double)>;
+  void takeFunction(ExcitationFunction *&slot, ExcitationFunction *f, const ExcitationFunction *other, const char *name);
 
   // ---- settings ----
   double initialTime{0};

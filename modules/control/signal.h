@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kernel/core/evaluation_clock.h"
+#include "kernel/core/owned.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/links/link.h"
 #include "modules/control/export.h"
@@ -100,14 +101,12 @@ class JORVAK_CONTROL_EXPORT Signal : public Jorvak::Link {
   //! Refuses a signal read at component `needed` - 1 that has fewer components, naming
   //! what reads it, the index and the size.
   void requireSize(const Signal *read, int needed, const std::string &what) const;
-  //! Replaces the object in slot (deleting the old one), becomes its parent and names it.
+  //! Replaces the object in slot (deleting the old one), becomes its parent and names it; the
+  //! checks of Jorvak::install (the same object again changes nothing, one owned already is
+  //! refused).
   template <class T>
   void adopt(T *&slot, T *value, const char *childName) {
-    if (slot != value) delete slot;
-    slot = value;
-    if (!slot) return;
-    slot->setParent(this);
-    slot->setName(childName);
+    Jorvak::install(slot, value, this, childName);
   }
   //! Hands a stage on to an owned function (with the system solver, known by then).
   void initOwned(Jorvak::Element *owned, InitStage stage, const Jorvak::InitConfigSet &config) {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "kernel/core/owned.h"
 #include "modules/electronics/branch_mesh.h"
 
 namespace JorvakElectronics {
@@ -40,8 +41,8 @@ void ElectronicComponent::addTerminal(Terminal *t) {
   if (getTerminal(t->getName(), false))
     msg(Error) << "The Component " << getName() << " can only comprise one Object by the name " << t->getName() << "!"
                << std::endl;
-  terminal.push_back(t);
-  t->setParent(element());
+  // One terminal of two components, or twice of one, would be deleted twice.
+  Jorvak::installAppended(terminal, t, element(), nullptr, "terminal");
   t->setComponent(this);
 }
 

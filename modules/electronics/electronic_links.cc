@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/owned.h"
 #include "kernel/core/views.h"
 #include "kernel/utils/utils.h"
 #include "modules/electronics/branch_mesh.h"
@@ -19,10 +20,7 @@ ElectronicLink::ElectronicLink(const std::string &name) : Link(name) {
 
 ElectronicLink::~ElectronicLink() { delete voltageSignal; }
 
-void ElectronicLink::takeVoltageSignal(Signal *s) {
-  if (s != voltageSignal) delete voltageSignal;
-  voltageSignal = s;
-}
+void ElectronicLink::takeVoltageSignal(Signal *s) { Jorvak::install(voltageSignal, s, this, nullptr, "function"); }
 
 void ElectronicLink::calcSize() {
   ng = ngd = nla = 1;

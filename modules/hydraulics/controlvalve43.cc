@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "kernel/numerics/epsroot.h"
+#include "kernel/core/owned.h"
 #include "modules/hydraulics/closable_pressure_losses.h"
 #include "modules/hydraulics/rigid_lines.h"
 #include "modules/hydraulics/rigid_nodes.h"
@@ -110,16 +111,10 @@ void Controlvalve43::setAlpha(double alpha, double alphaBack) {
 }
 
 void Controlvalve43::setRelativeAlphaFunction(ScalarFunction *f) {
-  f->setParent(this);
-  f->setName("PARealtvieAlpha");
-  relAlpha.reset(f);
+  Jorvak::install(relAlpha, f, this, "PARealtvieAlpha", "function");
 }
 
-void Controlvalve43::setPositionFunction(ScalarFunction *f) {
-  f->setParent(this);
-  f->setName("Position");
-  position.reset(f);
-}
+void Controlvalve43::setPositionFunction(ScalarFunction *f) { Jorvak::install(position, f, this, "Position", "function"); }
 
 void Controlvalve43::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
   Group::setDynamicSystemSolver(sys);

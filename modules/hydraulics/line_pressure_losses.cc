@@ -34,9 +34,7 @@ SerialResistanceLinePressureLoss::~SerialResistanceLinePressureLoss() {
 }
 
 void SerialResistanceLinePressureLoss::addLinePressureLoss(LinePressureLoss *law) {
-  LinePressureLoss *slot = nullptr;
-  Jorvak::install(slot, law, this);
-  laws.push_back(law);
+  Jorvak::installAppended(laws, law, this);
   if (line) law->setLine(line);
 }
 
@@ -74,7 +72,8 @@ ParallelResistanceLinePressureLoss::~ParallelResistanceLinePressureLoss() { dele
 void ParallelResistanceLinePressureLoss::setLinePressureLoss(LinePressureLoss *l, double n) {
   // n ≤ 0 would hand the branch an infinite or reversed flow.
   if (!(n > 0)) {
-    delete l;
+    // The refused law is freed unless it is held (here or by another owner).
+    if (l && l != law && !l->getParent()) delete l;
     throwError("needs a number of parallel branches > 0 (given " + std::to_string(n) + ").");
   }
   number = n;

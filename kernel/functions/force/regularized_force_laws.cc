@@ -86,10 +86,7 @@ void LinearRegularizedCoulombFriction::initializeUsingXML(xercesc::DOMElement *e
 }
 
 void LinearRegularizedStribeckFriction::setFrictionFunction(Function<double(double)> *f) {
-  refuseOtherOwner(this, f, "function");
-  frictionFunction.reset(f);
-  f->setParent(this);
-  f->setName("Friction");
+  install(frictionFunction, f, this, "Friction", "function");
 }
 Vec LinearRegularizedStribeckFriction::operator()(const Vec &gd, const double &laN) {
   return rampOrSliding(gd, laN, marginalVelocity, [&](double v) { return (*frictionFunction)(v); });

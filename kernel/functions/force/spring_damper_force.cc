@@ -20,21 +20,11 @@ void LinearSpringDamperForce::initializeUsingXML(xercesc::DOMElement *element) {
 NonlinearSpringDamperForce::~NonlinearSpringDamperForce() = default;
 
 void NonlinearSpringDamperForce::setForceDeflectionFunction(Function<double(double)> *f) {
-  refuseOtherOwner(this, f, "function");
-  forceDeflection.reset(f);
-  if (f) {
-    f->setParent(this);
-    f->setName("ForceDeflection");
-  }
+  install(forceDeflection, f, this, "ForceDeflection", "function");
 }
 
 void NonlinearSpringDamperForce::setForceVelocityFunction(Function<double(double)> *f) {
-  refuseOtherOwner(this, f, "function");
-  forceVelocity.reset(f);
-  if (f) {
-    f->setParent(this);
-    f->setName("ForceVelocity");
-  }
+  install(forceVelocity, f, this, "ForceVelocity", "function");
 }
 
 void NonlinearSpringDamperForce::initializeUsingXML(xercesc::DOMElement *element) {

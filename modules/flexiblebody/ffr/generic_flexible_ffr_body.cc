@@ -12,6 +12,7 @@
 #include "kernel/contours/rigid_contour.h"
 #include "kernel/core/dynamic_system.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/core/owned.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/core/xml_util.h"
 #include "kernel/functions/kinematic/in_place_forms.h"
@@ -48,30 +49,29 @@ GenericFlexibleFfrBody::~GenericFlexibleFfrBody() {
 
 // A function set earlier is owned here too: it goes, not to leak.
 void GenericFlexibleFfrBody::setGeneralTranslation(Jorvak::Function<Vec3(VecV, double)> *f) {
-  if (fPrPK != f) delete fPrPK;
-  fPrPK = f;
-  fPrPK->setParent(this);
-  fPrPK->setName("GeneralTranslation");
+  Jorvak::install(fPrPK, f, this, "GeneralTranslation", "function");
 }
 
 void GenericFlexibleFfrBody::setGeneralRotation(Jorvak::Function<RotMat3(VecV, double)> *f) {
-  if (fAPK != f) delete fAPK;
-  fAPK = f;
-  fAPK->setParent(this);
-  fAPK->setName("GeneralRotation");
+  Jorvak::install(fAPK, f, this, "GeneralRotation", "function");
 }
 
+// The wrapping setters: the adaptor is the body's, the function the adaptor's.
 void GenericFlexibleFfrBody::setTimeDependentTranslation(Jorvak::Function<Vec3(double)> *f) {
-  setGeneralTranslation(new Jorvak::TimeDependentFunction<Vec3>(f));
+  if (!Jorvak::wrapsAlready<Jorvak::TimeDependentFunction<Vec3>>(fPrPK, f))
+    setGeneralTranslation(new Jorvak::TimeDependentFunction<Vec3>(f));
 }
 void GenericFlexibleFfrBody::setStateDependentTranslation(Jorvak::Function<Vec3(VecV)> *f) {
-  setGeneralTranslation(new Jorvak::StateDependentFunction<Vec3>(f));
+  if (!Jorvak::wrapsAlready<Jorvak::StateDependentFunction<Vec3>>(fPrPK, f))
+    setGeneralTranslation(new Jorvak::StateDependentFunction<Vec3>(f));
 }
 void GenericFlexibleFfrBody::setTimeDependentRotation(Jorvak::Function<RotMat3(double)> *f) {
-  setGeneralRotation(new Jorvak::TimeDependentFunction<RotMat3>(f));
+  if (!Jorvak::wrapsAlready<Jorvak::TimeDependentFunction<RotMat3>>(fAPK, f))
+    setGeneralRotation(new Jorvak::TimeDependentFunction<RotMat3>(f));
 }
 void GenericFlexibleFfrBody::setStateDependentRotation(Jorvak::Function<RotMat3(VecV)> *f) {
-  setGeneralRotation(new Jorvak::StateDependentFunction<RotMat3>(f));
+  if (!Jorvak::wrapsAlready<Jorvak::StateDependentFunction<RotMat3>>(fAPK, f))
+    setGeneralRotation(new Jorvak::StateDependentFunction<RotMat3>(f));
 }
 
 void GenericFlexibleFfrBody::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
