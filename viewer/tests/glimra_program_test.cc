@@ -1,4 +1,5 @@
 // The program glimra as a user starts it: exit status, settings file, signals, bad input.
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +106,32 @@ std::string replacedDataCopy(const std::string &dir, const std::string &circle, 
   return dir + "/" + stem + ".glmrx";
 }
 
+// The falling body of the example models run in dir with its backdrop grid given 10^9 lines
+// (a typo for 10): the run warns at the count's line, names the limit and ends well. Returns
+// the run's visualisation file.
+std::string billionLineGridRun(const std::string &dir) {
+  std::string model = jorvak_test::readFile(JORVAK_EXAMPLE_MODELS "/falling_body.jorvak.xml");
+  const std::string lines = "<gl:nx>3</gl:nx>";
+  const auto at = model.find(lines);
+  EXPECT_NE(at, std::string::npos);
+  if (at == std::string::npos)
+    return dir + "/FallingBody.glmrx";
+  model.replace(at, lines.size(), "<gl:nx>1000000000</gl:nx>");
+  const auto line = std::count(model.begin(), model.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
+  const std::string file = dir + "/falling_body.jorvak.xml";
+  jorvak_test::writeFile(file, model);
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  const RunResult run = jorvak_test::run(JORVAK_XML_PROGRAM, {file});
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find(":" + std::to_string(line) +
+                            ": nx 1000000000 lies above 100000, the most lines of a grid the viewer draws"),
+            std::string::npos)
+    << run.output;
+  return dir + "/FallingBody.glmrx";
+}
+
 struct BadInput {
   const char *name;
   // Writes the bad input beside the circle pair; returns the argument that names it.
@@ -150,6 +177,11 @@ INSTANTIATE_TEST_SUITE_P(
                              return d + "/broken.glmrx";
                            },
                            "broken.glmrx:3:"},
+                  // Drawn, the grid would take tens of gigabytes: it is left out, named.
+                  BadInput{"grid_of_a_billion_lines",
+                           [](const std::string &d, const std::string &) { return billionLineGridRun(d); },
+                           "Backdrop: the grid of 1000000000 by 10 lines has more than 100000 in a direction; it is "
+                           "not drawn"},
                   BadInput{"missing_file", [](const std::string &d, const std::string &) { return d + "/missing.glmrx"; },
                            "No such file or directory"},
                   BadInput{"not_hdf5",
