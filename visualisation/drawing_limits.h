@@ -6,6 +6,8 @@
 // (a typo such as 10^9 lines) is warned of where it is read, and the viewer leaves that object
 // undrawn, named on its Warn stream, instead of exhausting memory for it.
 
+#include <cmath>
+
 namespace Glimra {
 
 //! Lines of one direction of a Grid (`nx`, `ny`).
@@ -14,6 +16,11 @@ constexpr unsigned int maxGridLines = 100000;
 constexpr double maxCoils = 1e6;
 //! Teeth of a gear, rack or planar gear (`numberOfTeeth`).
 constexpr int maxGearTeeth = 100000;
+//! Segments of a solid of revolution, one for each pi/10 of its angle span (`startAngle` to
+//! `endAngle`).
+constexpr double maxRotationSegments = 100000;
+//! The segments of an angle span (the viewer's count, truncated toward zero).
+inline double rotationSegments(double span) { return std::trunc(span * 3.183098861837907); }
 
 }
 

@@ -132,6 +132,18 @@ std::string billionLineGridRun(const std::string &dir) {
   return dir + "/FallingBody.glmrx";
 }
 
+// A copy of the circle pair named stem whose XML file has `to` in place of `from`.
+std::string editedCopy(const std::string &dir, const std::string &circle, const std::string &stem,
+                       const std::string &from, const std::string &to) {
+  std::string text = jorvak_test::readFile(circle);
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  jorvak_test::writeFile(dir + "/" + stem + ".glmrx", text);
+  std::filesystem::copy_file(dir + "/circle.glmrh5", dir + "/" + stem + ".glmrh5");
+  return dir + "/" + stem + ".glmrx";
+}
+
 struct BadInput {
   const char *name;
   // Writes the bad input beside the circle pair; returns the argument that names it.
@@ -182,6 +194,20 @@ INSTANTIATE_TEST_SUITE_P(
                            [](const std::string &d, const std::string &) { return billionLineGridRun(d); },
                            "Backdrop: the grid of 1000000000 by 10 lines has more than 100000 in a direction; it is "
                            "not drawn"},
+                  // Counts beyond what is drawn, warned of where they are read, left out by the viewer.
+                  BadInput{"spring_of_two_million_coils",
+                           [](const std::string &d, const std::string &circle) {
+                             return editedCopy(d, circle, "coils", "<numberOfCoils>8</numberOfCoils>",
+                                               "<numberOfCoils>2e6</numberOfCoils>");
+                           },
+                           "numberOfCoils 2000000 lies above 1000000, the most coils of a spring the viewer draws"},
+                  BadInput{"revolution_of_a_huge_span",
+                           [](const std::string &d, const std::string &circle) {
+                             return editedCopy(d, circle, "span", "<Group boundingBox",
+                                               "<Rotation name=\"turned\"><endAngle>1e8</endAngle></Rotation>"
+                                               "<Group boundingBox");
+                           },
+                           "turned: the angle span 1e+08 gives more than 100000 segments; nothing is drawn."},
                   BadInput{"missing_file", [](const std::string &d, const std::string &) { return d + "/missing.glmrx"; },
                            "No such file or directory"},
                   BadInput{"not_hdf5",

@@ -263,6 +263,10 @@ TEST(GlimraSettings, DrawingValuesOutOfRangeAreWarnedOfAtTheirLine) {
       {"coil spring shape of more coils than are drawn", shape, "CoilSpring",
        "<gl:type>'tube'</gl:type>\n<gl:numberOfCoils>1e7</gl:numberOfCoils>\n<gl:springRadius>1</gl:springRadius>",
        {":3: numberOfCoils 10000000 lies above 1000000, the most coils of a spring"}},
+      {"solid of revolution of more segments than are drawn", shape, "Rotation",
+       "<gl:startAngle>0</gl:startAngle>\n<gl:endAngle>1e8</gl:endAngle>",
+       {":3: endAngle 100000000 gives an angle span of 100000000 rad, 318309886 segments (one for each pi/10), above "
+        "100000, the most segments of a solid of revolution the viewer draws"}},
       {"gear of more teeth than are drawn", shape, "CylindricalGear",
        "<gl:numberOfTeeth>100001</gl:numberOfTeeth>\n<gl:width>0.05</gl:width>",
        {":2: numberOfTeeth 100001 lies above 100000, the most teeth of a gear"}},
