@@ -1,5 +1,6 @@
 #include "visualisation/coil_spring.h"
 
+#include "visualisation/drawing_limits.h"
 #include "visualisation/xml_reading.h"
 
 using namespace xercesc;
@@ -35,6 +36,8 @@ void CoilSpring::initializeUsingXML(DOMElement *element) {
     Detail::warnOfUnknownWord(c, word, {typeNames[0], typeNames[1], typeNames[2]});
   }
   numberOfCoils = Detail::requiredSize(element, "numberOfCoils");
+  Detail::warnIfAboveDrawable(Detail::requiredChild(element, "numberOfCoils"), numberOfCoils, maxCoils,
+                              "coils of a spring");
   springRadius = Detail::requiredSize(element, "springRadius");
   // A negative cross-section radius or nominal length is derived by the viewer.
   if (auto *c = e->getFirstElementChildNamed(GLIMRA % "crossSectionRadius")) {

@@ -1,5 +1,6 @@
 #include "visualisation/gears.h"
 
+#include "visualisation/drawing_limits.h"
 #include "visualisation/xml_reading.h"
 #include "xmlhelper/lexical_cast.h"
 
@@ -24,9 +25,10 @@ void Gear::initializeUsingXML(xercesc::DOMElement *element) {
                                              : Plexary::wrapElement(element)->getFirstElementChildNamed(GLIMRA % name);
     if (!child)
       continue;
-    if (f == teeth)
+    if (f == teeth) {
       numberOfTeeth = Plexary::wrapElement(child)->getText<int>();
-    else if (f == external) {
+      Detail::warnIfAboveDrawable(child, numberOfTeeth, maxGearTeeth, "teeth of a gear");
+    } else if (f == external) {
       try {
         externalToothed = boost::lexical_cast<bool>(Plexary::Detail::textOf(Plexary::wrapElement(child)->getFirstTextChild()));
       } catch (const std::exception &ex) {

@@ -1,6 +1,7 @@
 #include "visualisation/grid.h"
 
 #include <boost/lexical_cast.hpp>
+#include "visualisation/drawing_limits.h"
 #include "visualisation/xml_reading.h"
 
 namespace Glimra {
@@ -21,6 +22,7 @@ unsigned int lineCount(xercesc::DOMElement *element, const std::string &name) {
   if (n < 2)
     Detail::warnAt(child, std::to_string(n) + " is below 2: a grid's lines run from border to border (it is drawn "
                                               "as given)");
+  Detail::warnIfAboveDrawable(child, n, maxGridLines, "lines of a grid");
   return n;
 }
 }

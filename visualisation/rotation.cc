@@ -1,5 +1,8 @@
 #include "visualisation/rotation.h"
 
+#include <sstream>
+
+#include "visualisation/drawing_limits.h"
 #include "visualisation/xml_reading.h"
 
 namespace Glimra {
@@ -12,8 +15,18 @@ void Rotation::initializeUsingXML(xercesc::DOMElement *element) {
   auto e = Plexary::wrapElement(element);
   if (auto *s = e->getFirstElementChildNamed(GLIMRA % "startAngle"))
     startAngle = Plexary::wrapElement(s)->getText<double>();
-  if (auto *s = e->getFirstElementChildNamed(GLIMRA % "endAngle"))
+  if (auto *s = e->getFirstElementChildNamed(GLIMRA % "endAngle")) {
     endAngle = Plexary::wrapElement(s)->getText<double>();
+    const double segments = rotationSegments(endAngle - startAngle);
+    if (segments > maxRotationSegments) {
+      std::ostringstream text;
+      text.precision(15);
+      text << endAngle << " gives an angle span of " << endAngle - startAngle << " rad, " << segments
+           << " segments (one for each pi/10), above " << maxRotationSegments
+           << ", the most segments of a solid of revolution the viewer draws (it is not drawn)";
+      Detail::warnAt(s, text.str());
+    }
+  }
   if (auto *c = e->getFirstElementChildNamed(GLIMRA % "contour"))
     contour = PolygonPoint::initializeUsingXML(c);
 }

@@ -196,6 +196,12 @@ void warnIfAbove(const xercesc::DOMElement *e, double value, const std::string &
     warnAt(e, numberText(value) + " lies above the " + bound + " " + numberText(upper) + " (it is drawn as given)");
 }
 
+void warnIfAboveDrawable(const xercesc::DOMElement *e, double value, double limit, const std::string &what) {
+  if (value > limit)
+    warnAt(e, numberText(value) + " lies above " + numberText(limit) + ", the most " + what +
+                " the viewer draws (it is not drawn)");
+}
+
 void warnIfNegativeAttribute(const xercesc::DOMElement *e, const std::string &name, double value) {
   if (!(value >= 0)) warnAt(e, "attribute " + name + " " + sizeFault(value));
 }

@@ -75,6 +75,9 @@ GLIMRA_EXPORT void warnIfNegative(const xercesc::DOMElement *e, double value);
 GLIMRA_EXPORT void warnIfNegative(const xercesc::DOMElement *e, const std::vector<double> &values);
 //! A value of any sign that must still be a number: warned of when NaN or infinite.
 GLIMRA_EXPORT void warnIfNotFinite(const xercesc::DOMElement *e, double value);
+//! A count that sizes what the viewer draws: warned of when above `limit`, the most the viewer
+//! draws of `what` ("lines of a grid"); the viewer then leaves the object undrawn.
+GLIMRA_EXPORT void warnIfAboveDrawable(const xercesc::DOMElement *e, double value, double limit, const std::string &what);
 //! A size bounded by another of the same drawing (an inner radius by its outer one): warned of
 //! when above it; `bound` names the other.
 GLIMRA_EXPORT void warnIfAbove(const xercesc::DOMElement *e, double value, const std::string &bound, double upper);

@@ -103,6 +103,10 @@ void ContactKinematicsBevelGearBevelGear::parameters(int flank, int q, const int
   }
 }
 
+bool ContactKinematicsBevelGearBevelGear::nextPair(const int teeth[2], int step, int next[2]) const {
+  return shiftedPair(teeth, -step, step, next);
+}
+
 // ---- A bevel gear and a planar gear ------------------------------------------------------
 
 ContactKinematicsBevelGearPlanarGear::ContactKinematicsBevelGearPlanarGear() = default;
@@ -159,6 +163,10 @@ bool ContactKinematicsBevelGearPlanarGear::candidates(int flank, int q, Candidat
                     c.first[0], c.last[0]) &&
          toothRange((planarGear->getPhiMinOuter() - a[1]) / p[1], (planarGear->getPhiMaxOuter() - a[1]) / p[1],
                     c.first[1], c.last[1]);
+}
+
+bool ContactKinematicsBevelGearPlanarGear::nextPair(const int teeth[2], int step, int next[2]) const {
+  return shiftedPair(teeth, step, step, next);
 }
 
 void ContactKinematicsBevelGearPlanarGear::parameters(int flank, int q, const int teeth[2], Vec2 zeta[2]) {

@@ -27,6 +27,8 @@ class JORVAK_EXPORT ContactKinematicsBevelGearBevelGear : public GearPairKinemat
  protected:
   bool candidates(int flank, int q, Candidates &c) override;
   void parameters(int flank, int q, const int teeth[2], talvix::Vec2 zeta[2]) override;
+  // One tooth further on gear 1, one back on gear 0: the wheels turn opposite ways.
+  bool nextPair(const int teeth[2], int step, int next[2]) const override;
   void prepare() override;
 
   BevelGear *bgear[2]{nullptr, nullptr};
@@ -52,6 +54,8 @@ class JORVAK_EXPORT ContactKinematicsBevelGearPlanarGear : public GearPairKinema
  protected:
   bool candidates(int flank, int q, Candidates &c) override;
   void parameters(int flank, int q, const int teeth[2], talvix::Vec2 zeta[2]) override;
+  // One tooth further on both: the planar gear's teeth count the same way as the bevel gear's.
+  bool nextPair(const int teeth[2], int step, int next[2]) const override;
   void prepare() override;
 
   BevelGear *bevelGear{nullptr};

@@ -10,6 +10,7 @@
 #include "kernel/core/finite.h"
 #include "kernel/core/flat_form.h"
 #include "kernel/core/views.h"
+#include "kernel/links/contact.h"
 #include "kernel/links/link.h"
 #include "kernel/numerics/root_finders.h"
 #include "kernel/observers/observer.h"
@@ -444,6 +445,9 @@ void DynamicSystemSolver::computeInitialCondition() {
                 << newton.getNumberOfIterations() << endl;
     if (newton.getInfo() != 0) throwError("(DynamicSystemSolver::computeInitialCondition): computation of equilibrium state failed!");
   }
+  // A regularized contact's penetration at the start is energy its law releases at once.
+  for (Link *l : linkSingleValued)
+    if (auto *c = dynamic_cast<Contact *>(l)) c->warnOfPenetratedStart();
 }
 
 // ---- State files ---------------------------------------------------------------------------

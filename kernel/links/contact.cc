@@ -1,6 +1,7 @@
 #include "kernel/links/contact.h"
 
 #include <algorithm>
+#include <sstream>
 #include <typeinfo>
 
 #include "kernel/contact_kinematics/contact_kinematics.h"
@@ -13,6 +14,7 @@
 #include "kernel/core/xml_util.h"
 #include "kernel/laws/constitutive_laws.h"
 #include "kernel/links/contact_laws.h"
+#include "kernel/laws/regularized_laws.h"
 #include "xmlhelper/dom.h"
 
 using namespace talvix;
@@ -171,6 +173,43 @@ void Contact::updateGeneralizedPositions() {
   // Cleared first: the kinematics may ask the contact frames, which ask this contact.
   updrrel = false;
   contactKinematics->updateg(contacts);
+}
+
+namespace {
+
+// ∫ from g (< 0) to 0 of the law's force at rest: the work it does as the penetration opens.
+// Composite Simpson over 64 intervals, exact for the linear laws' quadratic energy.
+double storedEnergy(GeneralizedForceLaw &law, double g) {
+  const int n = 64;
+  const double h = -g / n;
+  double sum = law(g, 0) + law(0, 0);
+  for (int k = 1; k < n; ++k) sum += (k % 2 ? 4 : 2) * law(g + k * h, 0);
+  return sum * h / 3;
+}
+
+} // namespace
+
+void Contact::warnOfPenetratedStart() {
+  if (!fcl || !dynamic_cast<RegularizedUnilateralConstraint *>(fcl) || contacts.empty()) return;
+  evalGeneralizedRelativePosition();
+  double deepest = 0, energy = 0;
+  int penetrated = 0;
+  for (auto &sc : contacts) {
+    const double g = sc.getGeneralizedRelativePosition()(0);
+    if (!(g < -gTol)) continue;
+    ++penetrated;
+    deepest = std::min(deepest, g);
+    energy += storedEnergy(*fcl, g);
+  }
+  if (!penetrated) return;
+  std::ostringstream text;
+  text.precision(6);
+  text << "The contact starts penetrated by " << -deepest << " (gap " << deepest << " at ";
+  if (contacts.size() > 1) text << penetrated << " of " << contacts.size() << " points, the deepest";
+  else text << "its point";
+  text << "; tolerance " << gTol << "): its normal force law stores " << energy
+       << " J there, which the start releases into the motion. Start the contours touching or apart.";
+  warnAtElement(text.str());
 }
 
 void Contact::updatewb() {

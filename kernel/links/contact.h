@@ -38,6 +38,13 @@ class JORVAK_EXPORT Contact : public SingleContactGroup {
 
   virtual int getFrictionDirections() const;
 
+  //! A regularized unilateral contact whose points start penetrated deeper than its gap
+  //! tolerance is warned of at its line: the deepest penetration and the energy its normal law
+  //! stores in all of them (∫ from g to 0 of the force at rest), which the start releases into
+  //! the motion. Evaluates the gaps at the current state; called once, after the initial
+  //! condition. Nothing for set-valued or bilateral laws.
+  void warnOfPenetratedStart();
+
   void connect(Contour *contour0, Contour *contour1) {
     contour[0] = contour0;
     contour[1] = contour1;

@@ -3,6 +3,7 @@
 #include "kernel/core/namespace.h"
 #include "visualisation/arrow.h"
 #include "visualisation/coil_spring.h"
+#include "visualisation/drawing_limits.h"
 #include "visualisation/cuboid.h"
 #include "visualisation/extrusion.h"
 #include "visualisation/indexed_face_set.h"
@@ -257,6 +258,7 @@ void GlimraCoilSpring::initializeUsingXML(DOMElement *e) {
   if (DOMElement *c = child(e, "numberOfCoils")) {
     numberOfCoils = Plexary::wrapElement(c)->getText<int>();
     Glimra::Detail::warnIfNegative(c, numberOfCoils);
+    Glimra::Detail::warnIfAboveDrawable(c, numberOfCoils, Glimra::maxCoils, "coils of a spring");
   }
   readSize(e, "springRadius", springRadius);
   // A negative cross-section radius or nominal length asks the viewer to derive it.

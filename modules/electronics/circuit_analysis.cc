@@ -242,12 +242,22 @@ void ElectronicComponent::processModellList(std::vector<Jorvak::ModellingInterfa
         for (size_t q = 0; q < ms.size(); ++q) M[index[ms[p]] * n + index[ms[q]]] += L * vz[p] * vz[q];
       largest = std::max(largest, std::fabs(L));
     }
+    // The meshes and branches are the analysis's own: a refusal names the components the
+    // user wired, those on the mesh's loop.
+    std::unordered_map<const Branch *, std::string> names;
+    for (auto *c : components) {
+      std::string &list = names[c->getBranch()];
+      list += (list.empty() ? "\"" : ", \"") + c->getName() + "\"";
+    }
     for (size_t k = 0; k < n; ++k) {
       const double d = M[k * n + k];
       if (!(d > 1e-12 * largest) || largest == 0) {
-        meshes[k]->setMissingInductance("(Mesh::init): the mesh through the branch " +
+        std::string loop;
+        for (auto *b : meshes[k]->getBranches())
+          if (!names[b].empty()) loop += (loop.empty() ? "" : ", ") + names[b];
+        meshes[k]->setMissingInductance("(Mesh::init): the loop of the components " + loop + " (the mesh through the branch " +
                                         meshes[k]->getBranches().back()->getName() +
-                                        " has no inductance of its own: the mass matrix of the mesh currents is "
+                                        ") has no inductance of its own: the mass matrix of the mesh currents is "
                                         "singular");
         continue;
       }

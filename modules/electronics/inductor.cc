@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/plot_feature.h"
 #include "modules/electronics/branch_mesh.h"
 
@@ -49,6 +50,13 @@ void ElectronicObject::resetUpToDate() {
 }
 
 Inductor::Inductor(const std::string &name) : ElectronicObject(name) {}
+
+void Inductor::init(InitStage stage, const Jorvak::InitConfigSet &config) {
+  // Before the analysis forms the meshes, whose check would call a negative value "no
+  // inductance" and name a mesh in place of the inductor.
+  if (stage == preInit) Jorvak::requireSettingAtLeast(*this, "inductance", L, 0);
+  ElectronicObject::init(stage, config);
+}
 
 void Inductor::updateM() {
   // L·JᵀJ over the first n columns of the view: J is non-zero only at the columns of the

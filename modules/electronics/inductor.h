@@ -37,7 +37,10 @@ class JORVAK_ELECTRONICS_EXPORT ElectronicObject : public Jorvak::Object, public
 class JORVAK_ELECTRONICS_EXPORT Inductor : public ElectronicObject {
  public:
   explicit Inductor(const std::string &name);
+  //! L in henry, 0 or more: a negative or NaN value is refused when the circuit is initialised
+  //! ("inductance must be ≥ 0, not -0.5", at the inductor's path).
   void setInductance(double L_) { L = L_; }
+  void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
   double getBranchInductance() const override { return L; }
   void updateM() override;
   //! Into the circuits' part of the flat form (flat_circuit.cc).

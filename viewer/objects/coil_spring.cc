@@ -17,14 +17,13 @@
 #include "viewer/objects/property_dialog.h"
 #include "viewer/scene/utils.h"
 #include "visualisation/coil_spring.h"
+#include "visualisation/drawing_limits.h"
 
 namespace GlimraGUI {
 
 namespace {
 
 constexpr int pointsPerCoil = 120;
-// Far more points than any screen shows; above it the helix would only exhaust memory.
-constexpr double maxCoils = 1e6;
 
 SoVRMLExtrusion *tubeExtrusion(double r, const float *spine, int points) {
   auto *e = new SoVRMLExtrusion;
@@ -51,7 +50,7 @@ SoVRMLExtrusion *tubeExtrusion(double r, const float *spine, int points) {
 }
 
 int CoilSpring::helixPoints(double coils) {
-  if (!(coils >= 0) || coils > maxCoils)
+  if (!(coils >= 0) || coils > Glimra::maxCoils)
     return 0;
   return static_cast<int>(pointsPerCoil * coils) + 1;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include "viewer/scene/export.h"
+#include "visualisation/drawing_limits.h"
 
 class SoNode;
 class SoSeparator;
@@ -52,8 +53,7 @@ inline void straightToothEdges(IndexWriter &line, int32_t a) {
     line({a + 5, a + 7});
 }
 
-// The most teeth a gear is drawn with: the buffers grow with the count.
-constexpr int maxGearTeeth = 100000;
+using Glimra::maxGearTeeth;
 
 // Empty when the number of teeth lies in [1, maxGearTeeth] and every value is finite; else
 // the reason, for the Warn line.

@@ -3,6 +3,8 @@
 #include <QString>
 #include <Inventor/nodes/SoSeparator.h>
 #include <QStatusBar>
+#include <new>
+#include <stdexcept>
 #include <typeindex>
 #include <unordered_map>
 #include "matrix/atom.h"
@@ -124,8 +126,15 @@ Object *ObjectFactory::create(const std::shared_ptr<Glimra::Object> &obj, QTreeW
                               SoGroup *soParent, int ind) {
   const Glimra::Object &o = *obj;
   auto it = table().find(std::type_index(typeid(o)));
-  if (it != table().end())
-    return it->second(obj, parentItem, soParent, ind);
+  if (it != table().end()) {
+    // Memory that runs out while an object builds its drawing ends the opening of its file,
+    // which then names the object, not the whole program.
+    try {
+      return it->second(obj, parentItem, soParent, ind);
+    } catch (const std::bad_alloc &ex) {
+      throw std::runtime_error(obj->getFullName() + ": its drawing cannot be allocated (" + ex.what() + ")");
+    }
+  }
   const char *raw = typeid(o).name();
   std::type_info const &type = typeid(o);
   // Demangled; a leading '*' of the raw name is not part of the class name.

@@ -21,7 +21,8 @@ class GLIMRAGUI_EXPORT ObjectFactory {
     // Matches the exact run-time class of obj (a derived class matches none). The new object is
     // already in the tree and the scene and owned by parentItem. ind as for Object's
     // constructor. An unknown class gives null and "Unknown Glimra::Object: <class>" on the
-    // status bar and the Warn stream.
+    // status bar and the Warn stream. Memory that runs out while the object (or a child)
+    // builds throws std::runtime_error "<full name>: its drawing cannot be allocated (...)".
     static Object *create(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parentItem, SoGroup *soParent,
                           int ind);
 };

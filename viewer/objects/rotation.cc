@@ -17,6 +17,7 @@
 #include "viewer/objects/property_dialog.h"
 #include "viewer/scene/utils.h"
 #include "viewer/objects/vertex_list.h"
+#include "visualisation/drawing_limits.h"
 #include "visualisation/rotation.h"
 
 namespace GlimraGUI {
@@ -29,10 +30,14 @@ Rotation::Rotation(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *
   const double start = rot->getStartAngle(), end = rot->getEndAngle();
   const double span = end - start;
   // One segment per pi/10. A span that gives no segment, or none that ends, draws nothing.
-  const double segments = std::trunc(span * 3.183098861837907);
-  if (!std::isfinite(span) || !(segments >= 1) || segments > std::numeric_limits<int>::max() / 2) {
-    reportShapeInput(rot->getFullName(), "the angle span " + QString::number(span).toStdString() +
-                                           " gives no segment; nothing is drawn.");
+  const double segments = Glimra::rotationSegments(span);
+  if (!std::isfinite(span) || !(segments >= 1) || segments > Glimra::maxRotationSegments) {
+    reportShapeInput(rot->getFullName(),
+                     "the angle span " + QString::number(span).toStdString() +
+                       (segments > Glimra::maxRotationSegments
+                          ? " gives more than " + std::to_string(static_cast<long>(Glimra::maxRotationSegments)) +
+                              " segments; nothing is drawn."
+                          : " gives no segment; nothing is drawn."));
     bodySeparator->addChild(outLineSwitch);
     return;
   }

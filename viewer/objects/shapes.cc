@@ -14,12 +14,14 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include "viewer/objects/bad_data_report.h"
 #include "viewer/objects/editors.h"
 #include "viewer/objects/property_dialog.h"
 #include "viewer/scene/utils.h"
 #include "visualisation/cube.h"
 #include "visualisation/cuboid.h"
 #include "visualisation/cylinder.h"
+#include "visualisation/drawing_limits.h"
 #include "visualisation/frame.h"
 #include "visualisation/grid.h"
 #include "visualisation/sphere.h"
@@ -234,6 +236,13 @@ Grid::Grid(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parentIt
   setIconFile("grid.svg");
   const double X = grid->getXSize(), Y = grid->getYSize();
   const unsigned int nx = grid->getXNumber(), ny = grid->getYNumber();
+  // Each line is a node of its own: a count far beyond what a screen shows would only exhaust
+  // memory (10^9 lines take tens of gigabytes).
+  if (nx > Glimra::maxGridLines || ny > Glimra::maxGridLines) {
+    reportBadData(grid, "the grid of " + std::to_string(nx) + " by " + std::to_string(ny) + " lines has more than " +
+                          std::to_string(Glimra::maxGridLines) + " in a direction; it is not drawn");
+    return;
+  }
   auto *sep = new SoSeparator;
   auto *color = new SoBaseColor;
   const float v = static_cast<float>(colorValue);

@@ -1,4 +1,5 @@
 // The program glimra as a user starts it: exit status, settings file, signals, bad input.
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +106,44 @@ std::string replacedDataCopy(const std::string &dir, const std::string &circle, 
   return dir + "/" + stem + ".glmrx";
 }
 
+// The falling body of the example models run in dir with its backdrop grid given 10^9 lines
+// (a typo for 10): the run warns at the count's line, names the limit and ends well. Returns
+// the run's visualisation file.
+std::string billionLineGridRun(const std::string &dir) {
+  std::string model = jorvak_test::readFile(JORVAK_EXAMPLE_MODELS "/falling_body.jorvak.xml");
+  const std::string lines = "<gl:nx>3</gl:nx>";
+  const auto at = model.find(lines);
+  EXPECT_NE(at, std::string::npos);
+  if (at == std::string::npos)
+    return dir + "/FallingBody.glmrx";
+  model.replace(at, lines.size(), "<gl:nx>1000000000</gl:nx>");
+  const auto line = std::count(model.begin(), model.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
+  const std::string file = dir + "/falling_body.jorvak.xml";
+  jorvak_test::writeFile(file, model);
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  const RunResult run = jorvak_test::run(JORVAK_XML_PROGRAM, {file});
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find(":" + std::to_string(line) +
+                            ": nx 1000000000 lies above 100000, the most lines of a grid the viewer draws"),
+            std::string::npos)
+    << run.output;
+  return dir + "/FallingBody.glmrx";
+}
+
+// A copy of the circle pair named stem whose XML file has `to` in place of `from`.
+std::string editedCopy(const std::string &dir, const std::string &circle, const std::string &stem,
+                       const std::string &from, const std::string &to) {
+  std::string text = jorvak_test::readFile(circle);
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  jorvak_test::writeFile(dir + "/" + stem + ".glmrx", text);
+  std::filesystem::copy_file(dir + "/circle.glmrh5", dir + "/" + stem + ".glmrh5");
+  return dir + "/" + stem + ".glmrx";
+}
+
 struct BadInput {
   const char *name;
   // Writes the bad input beside the circle pair; returns the argument that names it.
@@ -150,6 +189,25 @@ INSTANTIATE_TEST_SUITE_P(
                              return d + "/broken.glmrx";
                            },
                            "broken.glmrx:3:"},
+                  // Drawn, the grid would take tens of gigabytes: it is left out, named.
+                  BadInput{"grid_of_a_billion_lines",
+                           [](const std::string &d, const std::string &) { return billionLineGridRun(d); },
+                           "Backdrop: the grid of 1000000000 by 10 lines has more than 100000 in a direction; it is "
+                           "not drawn"},
+                  // Counts beyond what is drawn, warned of where they are read, left out by the viewer.
+                  BadInput{"spring_of_two_million_coils",
+                           [](const std::string &d, const std::string &circle) {
+                             return editedCopy(d, circle, "coils", "<numberOfCoils>8</numberOfCoils>",
+                                               "<numberOfCoils>2e6</numberOfCoils>");
+                           },
+                           "numberOfCoils 2000000 lies above 1000000, the most coils of a spring the viewer draws"},
+                  BadInput{"revolution_of_a_huge_span",
+                           [](const std::string &d, const std::string &circle) {
+                             return editedCopy(d, circle, "span", "<Group boundingBox",
+                                               "<Rotation name=\"turned\"><endAngle>1e8</endAngle></Rotation>"
+                                               "<Group boundingBox");
+                           },
+                           "turned: the angle span 1e+08 gives more than 100000 segments; nothing is drawn."},
                   BadInput{"missing_file", [](const std::string &d, const std::string &) { return d + "/missing.glmrx"; },
                            "No such file or directory"},
                   BadInput{"not_hdf5",

@@ -32,6 +32,7 @@ struct Gear {
   char kind; // 'b' bevel, 'p' planar
   int N;
   double pitchAngle, helixAngle, backlash;
+  double width{0}; // 0: the contour's default
 };
 
 std::unique_ptr<RigidContour> make(const Gear &s, Frame *R) {
@@ -41,6 +42,7 @@ std::unique_ptr<RigidContour> make(const Gear &s, Frame *R) {
     g->setPitchAngle(s.pitchAngle);
     g->setHelixAngle(s.helixAngle);
     g->setBacklash(s.backlash);
+    if (s.width > 0) g->setWidth(s.width);
     g->init(Element::preInit, InitConfigSet());
     return g;
   }
@@ -226,6 +228,71 @@ INSTANTIATE_TEST_SUITE_P(BevelGears, BevelMotion, ::testing::ValuesIn(motionCase
 } // namespace
 
 namespace {
+
+// The pinion turned about its axis in small steps over more than a tooth pitch, the wheel or
+// the planar gear held: the gap of a pair without backlash in its meshing pose is a continuous
+// tent that never opens (one flank side always touches or overlaps), changing by at most the
+// pinion's outside radius times the step. The pair nearest the centre line may reach beyond
+// a flank while the side is in mesh on the next pair; dropping that side would make the gap
+// jump to the other side's opening gap.
+struct Turning {
+  std::string name;
+  Gear pinion, other;
+};
+
+void PrintTo(const Turning &t, std::ostream *os) { *os << t.name; }
+
+// The pair of the poses above for any numbers of teeth, the pinion turned by theta: the
+// pinion on the z axis, a bevel wheel on the y axis, or a planar gear in the x-z plane with
+// the pinion tilted about x; all apexes at the origin.
+PairCase turnedPair(const Turning &t, double theta) {
+  PairCase p;
+  p.make0 = [t](Frame *R) { return make(t.pinion, R); };
+  p.make1 = [t](Frame *R) { return make(t.other, R); };
+  const double m = 0.016, h0 = t.pinion.N * m / (2 * std::tan(t.pinion.pitchAngle));
+  if (t.other.kind == 'b') {
+    p.r0 = vec3(0, 0, h0);
+    p.A0 = rotation(vec3(0, 0, theta));
+    p.r1 = vec3(0, t.other.N * m / (2 * std::tan(t.other.pitchAngle)), 0);
+    p.A1 = columns(vec3(1, 0, 0), vec3(0, 0, -1), vec3(0, 1, 0));
+  } else {
+    const double d = t.pinion.pitchAngle;
+    const Vec3 zb = vec3(0, std::sin(d), std::cos(d));
+    p.r0 = zb * h0;
+    p.A0 = rotation(zb * theta) * columns(vec3(1, 0, 0), vec3(0, std::cos(d), -std::sin(d)), zb);
+  }
+  return p;
+}
+
+class TurnedBevelMesh : public ::testing::TestWithParam<Turning> {};
+
+TEST_P(TurnedBevelMesh, GapIsContinuousAndNeverOpens) {
+  const Turning &t = GetParam();
+  const double pitch = 2 * M_PI / t.pinion.N, h = pitch / 300;
+  const double outsideRadius = (t.pinion.N + 2) * 0.016 / 2, scale = outsideRadius * h;
+  double previous = 0;
+  for (int k = 0; k <= 450; ++k) {
+    // Off the exact zero turn, where the pair with the planar gear measures an open gap of
+    // about a tooth space (a fault of its own, not of the tooth change).
+    const double theta = -pitch + (k + 1.0 / 3) * h;
+    PairRun run(turnedPair(t, theta), false);
+    const double g = run.points[0].gap;
+    ASSERT_LT(g, 1e9) << "open at " << theta;
+    EXPECT_LE(g, 1e-9 * scale) << "opened at " << theta;
+    if (k > 0) {
+      EXPECT_LE(std::fabs(g - previous), scale) << "jumped at " << theta;
+    }
+    previous = g;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  BevelGears, TurnedBevelMesh,
+  ::testing::Values(Turning{"TwentyOnForty", pinion, wheel},
+                    Turning{"FifteenOnTwentyFive", {'b', 15, std::atan(0.6), 0, 0, 0.02}, {'b', 25, std::atan(5.0 / 3), 0, 0, 0.02}},
+                    Turning{"TwentyOnPlanarForty", pinion30, planar},
+                    Turning{"FifteenOnPlanarTwentyFive", {'b', 15, std::asin(0.6), 0, 0}, {'p', 25, 0, 0, 0}}),
+  [](const ::testing::TestParamInfo<Turning> &i) { return i.param.name; });
 
 TEST(BevelGearPairing, RowsGiveTheirClassWithOneContactPoint) {
   std::unique_ptr<ContactKinematics> bp(findContactPairingRigidRigid(typeid(BevelGear), typeid(PlanarGear)));

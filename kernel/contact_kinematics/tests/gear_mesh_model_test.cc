@@ -29,26 +29,24 @@ std::string gear(int teeth, double backlash) {
          "</module><backlash>" + number(backlash) + "</backlash></CylindricalGear></contours>";
 }
 
-std::string wheel(const std::string &name, const std::string &placement, double q0, int teeth, double J,
-                  double backlash) {
+// A body turning about the z axis of its placement, at q0, with the gear contour `contour`.
+std::string wheel(const std::string &name, const std::string &placement, double q0, const std::string &contour,
+                  double J) {
   return "<RigidBody name=\"" + name + "\"><plotFeature value=\"jv:generalizedPosition\">1</plotFeature>" +
          "<plotFeature value=\"jv:generalizedVelocity\">1</plotFeature><generalizedInitialPosition>[" + number(q0) +
-         "]</generalizedInitialPosition>" + placement + gear(teeth, backlash) +
+         "]</generalizedInitialPosition>" + placement + contour +
          "<mass>1</mass><inertiaTensor>[1,0,0;0,1,0;0,0," + number(J) +
          "]</inertiaTensor><stateDependentRotation><RotationAboutZAxis/></stateDependentRotation></RigidBody>";
 }
 
-// The pinion at the origin, the wheel at the center distance 35 m / 2 along x, both at their
-// angle q0 about z; the pinion driven by 3 N·m.
-std::string model(double pinionAngle, double backlash) {
-  const std::string centre = "<FixedRelativeFrame name=\"C\"><relativePosition>[" + number(35 * module / 2) +
-                             ";0;0]</relativePosition></FixedRelativeFrame>";
+// The project of a system with these frames and the objects Pinion and Wheel, each with a
+// gear contour T: the pinion driven by 3 N·m about the world z axis, the two gears in
+// regularized contact, run by DOPRI5 over 0.3 s.
+std::string project(const std::string &frames, const std::string &objects) {
   return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<JorvakProject xmlns=\"") + Plexary::jorvakXMLURI +
          "\" xmlns:pv=\"" + Plexary::plexaryURI + "\"><pv:evaluator>xmlflat</pv:evaluator>" +
          "<DynamicSystemSolver name=\"Gears\" xmlns=\"" + Plexary::jorvakURI + "\" xmlns:jv=\"" + Plexary::jorvakURI +
-         "\"><frames>" + centre + "</frames><contours/><groups/><objects>" +
-         wheel("Pinion", "", pinionAngle, 10, 0.02, backlash) +
-         wheel("Wheel", "<frameOfReference ref=\"../Frame[C]\"/>", 0, 25, 0.5, backlash) +
+         "\"><frames>" + frames + "</frames><contours/><groups/><objects>" + objects +
          "</objects><links><KineticExcitation name=\"Drive\"><connect ref1=\"../Frame[I]\" "
          "ref2=\"../Object[Pinion]/Frame[C]\"/><momentDirection>[0;0;1]</momentDirection><momentFunction>"
          "<ConstantFunction><a0>3</a0></ConstantFunction></momentFunction></KineticExcitation>"
@@ -67,10 +65,20 @@ std::string model(double pinionAngle, double backlash) {
          "</relativeToleranceScalar></DOPRI5Integrator></JorvakProject>\n";
 }
 
+// The pinion at the origin, the wheel at the center distance 35 m / 2 along x, both at their
+// angle q0 about z.
+std::string model(double pinionAngle, double backlash) {
+  const std::string centre = "<FixedRelativeFrame name=\"C\"><relativePosition>[" + number(35 * module / 2) +
+                             ";0;0]</relativePosition></FixedRelativeFrame>";
+  return project(centre, wheel("Pinion", "", pinionAngle, gear(10, backlash), 0.02) +
+                           wheel("Wheel", "<frameOfReference ref=\"../Frame[C]\"/>", 0, gear(25, backlash), 0.5));
+}
+
 struct Start {
   const char *what;
   double pinionAngle, backlash;
-  double gap; // at the first row
+  double gap;          // at the first row
+  const char *warning; // part of the run's output; null: the run warns of no penetration
 };
 
 void PrintTo(const Start &s, std::ostream *os) { *os << s.what; }
@@ -80,10 +88,13 @@ const double cosAlpha = std::cos(20 * M_PI / 180), baseRadius = 5 * module * cos
 const Start starts[] = {
     // A backlash of 0.2 mm on each wheel, the pinion turned from the centred pose (a quarter
     // pitch back) until its driving flank is 0.1 mm off the wheel's.
-    {"JustOutOfMesh", -M_PI / 20 + (0.0002 * cosAlpha - 1e-4) / baseRadius, 0.0002, 1e-4},
+    {"JustOutOfMesh", -M_PI / 20 + (0.0002 * cosAlpha - 1e-4) / baseRadius, 0.0002, 1e-4, nullptr},
     // Both at their zero angle: the wheel's tooth overlaps the pinion's by a quarter base pitch,
-    // which pushes the wheels apart at once.
-    {"BothAtZero", 0, 0, -M_PI * module * cosAlpha / 4},
+    // which pushes the wheels apart at once; the run says so at the contact, with the energy
+    // ½ c g0² the overlap holds.
+    {"BothAtZero", 0, 0, -M_PI * module * cosAlpha / 4,
+     "The contact starts penetrated by 0.00295213 (gap -0.00295213 at its point; tolerance 1e-08): its normal force "
+     "law stores 43.5754 J there"},
 };
 
 class GearMeshModel : public jorvak_test::ModelRunTest, public ::testing::WithParamInterface<Start> {
@@ -94,7 +105,14 @@ class GearMeshModel : public jorvak_test::ModelRunTest, public ::testing::WithPa
 TEST_P(GearMeshModel, EnergyWithinTheWorkAndRatioInMesh) {
   const Start &s = GetParam();
   jorvak_test::writeFile("gears.jorvak.xml", model(s.pinionAngle, s.backlash));
-  runModel("gears.jorvak.xml");
+  const jorvak_test::RunResult run = runRunner("gears.jorvak.xml");
+  ASSERT_EQ(run.status, 0) << run.output;
+  if (s.warning) {
+    EXPECT_NE(run.output.find(std::string("gears.jorvak.xml:2: ") + s.warning), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("(At Jorvak element /Link[Mesh])"), std::string::npos) << run.output;
+  } else {
+    EXPECT_EQ(run.output.find("starts penetrated"), std::string::npos) << run.output;
+  }
   check("g0, c = " + number(s.gap) + ", " + number(stiffness) + R"py(
 f = h5py.File("Gears.jvkh5", "r")
 p, w, m = f["objects/Pinion/data"], f["objects/Wheel/data"], f["links/Mesh/Mesh_0/data"]
@@ -116,5 +134,53 @@ assert g[late].max() < 0, "the driving flanks stay in contact"
 
 INSTANTIATE_TEST_SUITE_P(Gears, GearMeshModel, ::testing::ValuesIn(starts),
                          [](const ::testing::TestParamInfo<Start> &i) { return std::string(i.param.what); });
+
+// A 20-tooth bevel pinion (pitch angle atan 1/2, J 0.02) on the z axis driven by 3 N·m into
+// mesh with a free 40-tooth bevel wheel (pitch angle atan 2, J 0.5) on the y axis, the apexes
+// of both pitch cones at the origin, module 16 mm and a backlash of 0.4 mm on each: the
+// pinion at its centred pose (a half pitch turned) has both flank sides open.
+std::string bevelModel() {
+  const auto bevel = [](int teeth, double pitchAngle) {
+    return "<contours><BevelGear name=\"T\"><frameOfReference ref=\"../Frame[C]\"/><numberOfTeeth>" +
+           std::to_string(teeth) + "</numberOfTeeth><width>0.05</width><pitchAngle>" + number(pitchAngle) +
+           "</pitchAngle><backlash>0.0004</backlash></BevelGear></contours>";
+  };
+  return project("<FixedRelativeFrame name=\"P\"><relativePosition>[0;0;0.32]</relativePosition>"
+                 "</FixedRelativeFrame><FixedRelativeFrame name=\"W\"><relativePosition>[0;0.16;0]</relativePosition>"
+                 "<relativeOrientation>[1,0,0;0,0,1;0,-1,0]</relativeOrientation></FixedRelativeFrame>",
+                 wheel("Pinion", "<frameOfReference ref=\"../Frame[P]\"/>", M_PI / 20, bevel(20, std::atan(0.5)), 0.02) +
+                   wheel("Wheel", "<frameOfReference ref=\"../Frame[W]\"/>", 0, bevel(40, std::atan(2.0)), 0.5));
+}
+
+class BevelMeshModel : public jorvak_test::ModelRunTest {
+ protected:
+  BevelMeshModel() : ModelRunTest(RUNNER_PROGRAM) {}
+};
+
+// Driven into mesh and on through many tooth changes: the kinetic energy never exceeds the work
+// of the drive, and in mesh the wheel turns at half the pinion's speed. A gap that jumped at a
+// tooth change would throw the wheels apart with energy the drive never gave.
+TEST_F(BevelMeshModel, EnergyWithinTheWorkAndRatioInMesh) {
+  jorvak_test::writeFile("bevel.jorvak.xml", bevelModel());
+  const jorvak_test::RunResult run = runRunner("bevel.jorvak.xml");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("starts penetrated"), std::string::npos) << run.output;
+  check(R"py(
+f = h5py.File("Gears.jvkh5", "r")
+p, w, m = f["objects/Pinion/data"], f["objects/Wheel/data"], f["links/Mesh/Mesh_0/data"]
+t = col(p, "time")
+q1, u1, u2 = col(p, "generalized position (0)"), col(p, "generalized velocity (0)"), col(w, "generalized velocity (0)")
+g = col(m, "generalized relative position (0)")
+assert g[0] > 0, ("open at the start", g[0])
+kinetic = 0.5 * 0.02 * u1**2 + 0.5 * 0.5 * u2**2
+work = 3 * (q1 - q1[0])
+excess = kinetic - work
+assert excess.max() <= 1e-9 * (1 + work.max()), ("kinetic energy beyond the work", excess.max(), t[excess.argmax()])
+assert q1[-1] - q1[0] > 2 * 2 * np.pi / 20, ("fewer than two tooth changes", q1[-1] - q1[0])
+late = t >= 0.1
+ratio = np.abs(u2[late] / u1[late])
+assert np.abs(ratio - 0.5).max() <= 1e-3, ("speed ratio in mesh", np.abs(ratio - 0.5).max())
+)py");
+}
 
 } // namespace

@@ -213,7 +213,10 @@ TEST(Circuits, MeshWithoutInductanceIsAnErrorNamingIt) {
   connectTerminal(B(V), A(R2));
   connectTerminal(B(R2), A(V));
   const std::string e = jorvak_test::errorOf([&] { c.sys->initialize(); });
-  EXPECT_NE(e.find("(Mesh::init): the mesh through the branch Branch2 has no inductance"), std::string::npos) << e;
+  EXPECT_NE(e.find("(Mesh::init): the loop of the components \"V\", \"R2\" (the mesh through the branch Branch2) has no "
+                   "inductance"),
+            std::string::npos)
+    << e;
 }
 
 TEST(Circuits, RefusedCircuits) {
@@ -221,6 +224,7 @@ TEST(Circuits, RefusedCircuits) {
     const char *what;
     std::function<void(Circuit &)> build;
     const char *message;
+    const char *where = ""; // part of the path of the element that refuses it
   } cases[] = {
       {"ring without node",
        [](Circuit &c) {
@@ -258,6 +262,20 @@ TEST(Circuits, RefusedCircuits) {
          }
        },
        "is not connected to the circuit of"},
+      // Refused at the inductor, not as a mesh with no inductance.
+      {"negative inductance",
+       [](Circuit &c) {
+         auto *V = c.add(new VoltageSource("V"));
+         auto *L = c.add(new Inductor("Lneg"));
+         auto *L2 = c.add(new Inductor("L2"));
+         V->setVoltageSignal(constantVoltage(1));
+         L->setInductance(-0.5);
+         connectTerminal(B(V), A(L));
+         connectTerminal(B(L), A(V));
+         connectTerminal(B(V), A(L2));
+         connectTerminal(B(L2), A(V));
+       },
+       "inductance must be ≥ 0, not -0.5", "Lneg"},
       {"source without signal",
        [](Circuit &c) {
          auto *V = c.add(new VoltageSource("Vnone"));
@@ -273,8 +291,17 @@ TEST(Circuits, RefusedCircuits) {
   for (const auto &k : cases) {
     Circuit c;
     k.build(c);
-    const std::string e = jorvak_test::errorOf([&] { c.sys->initialize(); });
+    std::string path;
+    const std::string e = jorvak_test::errorOf([&] {
+      try {
+        c.sys->initialize();
+      } catch (const Jorvak::JorvakError &error) {
+        path = error.getPath();
+        throw;
+      }
+    });
     EXPECT_NE(e.find(k.message), std::string::npos) << k.what << ": " << e;
+    EXPECT_NE(path.find(k.where), std::string::npos) << k.what << ": " << path;
   }
 }
 

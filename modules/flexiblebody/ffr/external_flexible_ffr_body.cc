@@ -105,14 +105,33 @@ struct Conversion {
       for (int c = 0; c < B.cols(); ++c) B(r, c) = A[r][c];
     return B;
   }
-  // Rows first … first + rows − 1 and columns 0 … cols − 1 must be there.
-  void enough(const Rows &A, int rows, int cols) const {
-    if (static_cast<int>(A.size()) < rows)
-      fail(to_string(rows) + " rows are needed, the data set has " + to_string(A.size()) + ".");
-    for (int r = 0; r < rows; ++r)
-      if (static_cast<int>(A[r].size()) < cols)
-        fail("row " + to_string(r) + " holds " + to_string(A[r].size()) + " values, " + to_string(cols) +
-             " are needed.");
+  // The shape the counts of modes and nodes give a data set; `why` says where they come from.
+  // A data set of another shape (transposed, a row too many) describes another body.
+  void shape(const Rows &A, int rows, int cols, const string &why) const {
+    equalRows(A);
+    const int given = static_cast<int>(A.size()), givenCols = A.empty() ? cols : static_cast<int>(A[0].size());
+    if (given != rows || givenCols != cols)
+      fail(to_string(given) + " × " + to_string(givenCols) + " given, " + to_string(rows) + " × " + to_string(cols) +
+           " expected (" + why + ").");
+  }
+  void length(const vector<double> &v, int n, const string &why) const {
+    if (static_cast<int>(v.size()) != n)
+      fail(to_string(v.size()) + " values given, " + to_string(n) + " expected (" + why + ").");
+  }
+};
+
+// The count of nodes: fixed by the first nodal data set read, which every later one matches.
+struct NodeCount {
+  int n{-1};
+  string from;
+  // Fixes the count from `set` of `rows` rows, perNode for each node, unless it is fixed.
+  void fixFrom(const string &set, int rows, int perNode) {
+    if (n >= 0 || rows % perNode != 0) return;
+    n = rows / perNode;
+    from = set;
+  }
+  string why(int perNode, const string &what) const {
+    return to_string(perNode) + " " + what + " for each of the " + to_string(n) + " nodes of \"" + from + "\"";
   }
 };
 
@@ -150,7 +169,7 @@ void ExternalFlexibleFfrBody::importData() {
     }
     if (present(set = "position integral", true)) {
       const vector<double> d = values(set);
-      if (d.size() < 3) convert.fail("3 values are needed, the data set has " + to_string(d.size()) + ".");
+      convert.length(d, 3, "x, y and z");
       for (int a = 0; a < 3; ++a) positionIntegral(a) = d[a];
     }
     if (present(set = "position position integral", true)) {
@@ -165,14 +184,22 @@ void ExternalFlexibleFfrBody::importData() {
       shapeFunctionIntegral <<= ModelDataReaders::entryFrom<Mat3xV>(convert.general(C), nullptr);
     }
     const int n = shapeFunctionIntegral.cols();
-    if (present(set = "stiffness matrix", true)) stiffnessMatrix <<= convert.symmetric(rows(set));
+    const string modes = "the " + to_string(n) + " modes of \"shape function integral\"";
+    const string columns = "a column for each of " + modes;
+    // A square matrix over the modes, by the symmetric conversion and its messages first.
+    const auto modal = [&](const Rows &A) {
+      SymMatV S = convert.symmetric(A);
+      if (S.size() != n) convert.shape(A, n, n, "a row and a column for each of " + modes);
+      return S;
+    };
+    if (present(set = "stiffness matrix", true)) stiffnessMatrix <<= modal(rows(set));
     if (present(set = "damping matrix", false))
-      dampingMatrix <<= convert.symmetric(rows(set));
+      dampingMatrix <<= modal(rows(set));
     else
       dampingMatrix <<= SymMatV(stiffnessMatrix.size());
     if (present(set = "position shape function integral", true)) {
       const Rows A = rows(set);
-      convert.enough(A, 9, n);
+      convert.shape(A, 9, n, "3 rows for each of x, y and z, " + columns);
       positionShapeFunctionIntegralArray.assign(3, Mat3xV(n));
       for (int k = 0; k < 3; ++k)
         for (int r = 0; r < 3; ++r)
@@ -180,7 +207,7 @@ void ExternalFlexibleFfrBody::importData() {
     }
     if (present(set = "shape function shape function integral", true)) {
       const Rows A = rows(set);
-      convert.enough(A, 6 * n, n);
+      convert.shape(A, 6 * n, n, "6 blocks of a row for each mode, " + columns);
       auto &S = shapeFunctionShapeFunctionIntegralArray;
       S.assign(3, vector<SqrMatV>(3, SqrMatV(n)));
       const int blocks[6][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 2}};
@@ -193,19 +220,41 @@ void ExternalFlexibleFfrBody::importData() {
           }
       }
     }
+    NodeCount nodes;
+    const auto notPerNode = [&](int given, int perNode, const string &what) {
+      convert.fail(to_string(given) + " " + what + " given, a multiple of " + to_string(perNode) + " expected (" +
+                   to_string(perNode) + " for each node).");
+    };
     if (present(set = "nodal relative position", false)) {
       const vector<double> r = values(set);
+      nodes.fixFrom(set, static_cast<int>(r.size()), 3);
+      if (nodes.n < 0) notPerNode(static_cast<int>(r.size()), 3, "values");
       nodalRelativePositionArray.clear();
       for (size_t k = 0; k + 2 < r.size(); k += 3) nodalRelativePositionArray.push_back(Vec3({r[k], r[k + 1], r[k + 2]}));
     }
+    // A nodal matrix: perNode rows for each node, a column for each mode.
+    const auto nodal = [&](int perNode) {
+      const Rows A = rows(set);
+      nodes.fixFrom(set, static_cast<int>(A.size()), perNode);
+      if (nodes.n < 0) notPerNode(static_cast<int>(A.size()), perNode, "rows");
+      convert.shape(A, perNode * nodes.n, n, nodes.why(perNode, "rows") + ", " + columns);
+      return convert.general(A);
+    };
     if (present(set = "nodal shape matrix of translation", false))
-      nodalShapeMatrixOfTranslationArray = ModelDataReaders::cutBlocks<Mat3xV>(convert.general(rows(set)), 3);
+      nodalShapeMatrixOfTranslationArray = ModelDataReaders::cutBlocks<Mat3xV>(nodal(3), 3);
     if (present(set = "nodal shape matrix of rotation", false))
-      nodalShapeMatrixOfRotationArray = ModelDataReaders::cutBlocks<Mat3xV>(convert.general(rows(set)), 3);
+      nodalShapeMatrixOfRotationArray = ModelDataReaders::cutBlocks<Mat3xV>(nodal(3), 3);
     if (present(set = "nodal stress matrix", false))
-      nodalStressMatrixArray = ModelDataReaders::cutBlocks<Mat6xV>(convert.general(rows(set)), 6);
+      nodalStressMatrixArray = ModelDataReaders::cutBlocks<Mat6xV>(nodal(6), 6);
     if (present(set = "glimra indices", false)) glimraIndices = integers(set);
-    if (present(set = "node numbers", false)) nodeNumbers = integers(set);
+    if (present(set = "node numbers", false)) {
+      nodeNumbers = integers(set);
+      const int given = static_cast<int>(nodeNumbers.size());
+      nodes.fixFrom(set, given, 1);
+      if (given != nodes.n)
+        convert.fail(to_string(given) + " values given, " + to_string(nodes.n) + " expected (" +
+                     nodes.why(1, "number") + ").");
+    }
   } catch (const Jorvak::JorvakError &) {
     throw;
   } catch (const std::exception &e) {

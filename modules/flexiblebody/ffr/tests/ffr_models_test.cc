@@ -167,7 +167,31 @@ const InputFileFault inputFileFaults[] = {
      "sets['position position integral'] = np.array([[1, 1, 0], [1 + 1e-12, 1, 0], [0, 0, 1.0]])",
      "The input is not symmetric."},
     {"short_shape_products", "sets['shape function shape function integral'] = np.zeros((4, 1))",
-     "data set \"shape function shape function integral\": 6 rows are needed, the data set has 4."},
+     "data set \"shape function shape function integral\": 4 × 1 given, 6 × 1 expected (6 blocks of a row for each "
+     "mode, a column for each of the 1 modes of \"shape function integral\")."},
+    // Each data set's shape is that of the counts of modes and nodes: one of a body with
+    // another count (here each transposed, or with a row or value more) is refused.
+    {"four_position_integrals", "sets['position integral'] = np.zeros(4)",
+     "data set \"position integral\": 4 values given, 3 expected (x, y and z)."},
+    {"stiffness_of_two_modes", "sets['stiffness matrix'] = np.eye(2)",
+     "data set \"stiffness matrix\": 2 × 2 given, 1 × 1 expected (a row and a column for each of the 1 modes of "
+     "\"shape function integral\")."},
+    {"transposed_position_shape_integral", "sets['position shape function integral'] = np.zeros((2, 9))",
+     "data set \"position shape function integral\": 2 × 9 given, 9 × 1 expected (3 rows for each of x, y and z, a "
+     "column for each of the 1 modes of \"shape function integral\")."},
+    {"nodal_positions_of_a_node_and_a_bit", "sets['nodal relative position'] = np.zeros(4)",
+     "data set \"nodal relative position\": 4 values given, a multiple of 3 expected (3 for each node)."},
+    {"transposed_translation_shapes", "sets['nodal shape matrix of translation'] = np.zeros((2, 3))",
+     "data set \"nodal shape matrix of translation\": 2 × 3 given, 3 × 1 expected (3 rows for each of the 1 nodes of "
+     "\"nodal relative position\", a column for each of the 1 modes of \"shape function integral\")."},
+    {"transposed_stress_matrix", "sets['nodal stress matrix'] = np.zeros((2, 6))",
+     "data set \"nodal stress matrix\": 2 × 6 given, 6 × 1 expected (6 rows for each of the 1 nodes of "
+     "\"nodal relative position\", a column"},
+    {"stress_matrix_of_a_row_more", "sets['nodal stress matrix'] = np.zeros((7, 1))",
+     "data set \"nodal stress matrix\": 7 × 1 given, 6 × 1 expected"},
+    {"node_numbers_of_two_nodes", "sets['node numbers'] = np.array([1, 2], dtype=np.int32)",
+     "data set \"node numbers\": 2 values given, 1 expected (1 number for each of the 1 nodes of \"nodal relative "
+     "position\")."},
     {"two_row_shape_integral", "sets['shape function integral'] = np.zeros((2, 1))",
      "The input has 2 rows but 3 rows are required."},
 };
