@@ -236,7 +236,7 @@ def main():
     lines.append("// The functions take over the functions handed to them (kernel_common.i).")
     taken = "JORVAK_TAKEN_OVER_" + output.stem.upper()
     lines.append("%%define %s %s %%enddef" % (taken, ", ".join(b + " *" for b in sorted(bases))))
-    lines.append('JORVAK_TAKEN_OVER("a function", %s)' % taken)
+    lines.append('JORVAK_TAKEN_OVER("a function", false, %s)' % taken)
     lines.append("")
     lines.append("namespace Jorvak {")
     for cls in sorted({c[0] for c in classes}):

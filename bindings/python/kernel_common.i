@@ -61,8 +61,8 @@
                                  Jorvak::DynamicSystem *dynamicsystem, Jorvak::DynamicSystem *dynamicsystem_,
                                  Jorvak::FixedRelativeFrame *frame_, Jorvak::RigidContour *contour_ %enddef
 // A proxy whose object the kernel deleted (proxy_registry.h) names no object: a call through it
-// raises a ReferenceError, as does one that hands it over as an argument (None stays what it
-// means there). Every pointer a kernel module returns is recorded, so that its proxy learns
+// raises a ReferenceError, as does one that hands it over as an argument (None, and an argument
+// left out for its default, stay what they mean there). Every pointer a kernel module returns is recorded, so that its proxy learns
 // when the kernel deletes the object.
 %typemap(check) SWIGTYPE *self {
   if (!$1) {
@@ -71,7 +71,7 @@
   }
 }
 %typemap(check) SWIGTYPE * {
-  if (!$1 && swig_obj[$argnum - 1] != Py_None) {
+  if (!$1 && swig_obj[$argnum - 1] && swig_obj[$argnum - 1] != Py_None) {
     jorvak_binding::setMissingObjectError(swig_obj[$argnum - 1], "In function $symname, argument $argnum", "");
     SWIG_fail;
   }
@@ -83,18 +83,23 @@
 }
 
 // An object the kernel takes over (KIND names it in the error, "an element"): None is refused
-// at the call, before the kernel sees a null. Once the call took the object (it has an owner
-// now), the proxy gives up its ownership (jorvak_binding::handOver); a refused call leaves the
-// proxy as it was. A pattern of a type alone matches the object a method of that class is
-// called on too: that one is only checked, as every object a method is called on.
-%define JORVAK_TAKEN_OVER(KIND, PARAMETERS)
+// at the call, before the kernel sees a null, unless NONE_IS_NONE (the kernel reads a null
+// there as "none given", as its laws' slots do). Once the call succeeded the proxy gives up its
+// ownership (jorvak_binding::handOver); a refused call leaves the proxy as it was. A pattern of
+// a type alone matches the object a method of that class is called on too: that one is only
+// checked, as every object a method is called on.
+%define JORVAK_TAKEN_OVER(KIND, NONE_IS_NONE, PARAMETERS)
 %typemap(check) PARAMETERS {
   if (!$1) {
-    if (jorvak_binding::isSelf("$1_name"))
+    if (jorvak_binding::isSelf("$1_name")) {
       jorvak_binding::setMissingObjectError(swig_obj[0], "In method $symname", "an object");
-    else
+      SWIG_fail;
+    }
+    // Not given (null): the parameter's default.
+    if (swig_obj[$argnum - 1] && (!NONE_IS_NONE || swig_obj[$argnum - 1] != Py_None)) {
       jorvak_binding::setMissingObjectError(swig_obj[$argnum - 1], "In function $symname, argument $argnum", KIND);
-    SWIG_fail;
+      SWIG_fail;
+    }
   }
 }
 %typemap(argout) PARAMETERS {
@@ -106,13 +111,13 @@
 // Adders hand the element to the kernel. The element the kernel now holds keeps the proxy it
 // was given to alive (and so its system); a Python-derived element's Python object is held by
 // the kernel's element instead, and holds nothing of its owner (that would hold itself).
-JORVAK_TAKEN_OVER("an element", JORVAK_ELEMENT_ARGUMENTS)
+JORVAK_TAKEN_OVER("an element", false, JORVAK_ELEMENT_ARGUMENTS)
 %typemap(argout) JORVAK_ELEMENT_ARGUMENTS {
   if (jorvak_binding::handOver($input, $descriptor(Jorvak::Element *)))
     jorvak_binding::keepAlive($input, swig_obj[0]);
 }
 %typemap(check) Jorvak::DynamicSystemSolver *s {
-  if (!$1) {
+  if (!$1 && swig_obj[$argnum - 1]) {
     jorvak_binding::setMissingObjectError(swig_obj[$argnum - 1], "In function $symname, argument $argnum", "an element");
     SWIG_fail;
   }
@@ -144,7 +149,9 @@ JORVAK_RESULT_KEEPS_ITS_OWNER(getParent)
 }
 
 // The kernel's setters of laws and functions take them over (the element deletes them),
-// whatever the parameter's name.
+// whatever the parameter's name. A law slot may be empty (no friction, the default impact law;
+// a required law is asked for at initialisation): None there is no law. The functions are
+// called unchecked: None is refused.
 %define JORVAK_TAKEN_OVER_LAWS Jorvak::GeneralizedForceLaw *, Jorvak::GeneralizedImpactLaw *,
                                Jorvak::FrictionForceLaw *, Jorvak::FrictionImpactLaw * %enddef
 %define JORVAK_TAKEN_OVER_FUNCTIONS Jorvak::Function<double(double)> *, Jorvak::Function<double(double, double)> *,
@@ -153,5 +160,5 @@ JORVAK_RESULT_KEEPS_ITS_OWNER(getParent)
                           Jorvak::Function<talvix::Vec(talvix::Vec, double)> *,
                           Jorvak::Function<talvix::Vec3(double)> *, Jorvak::Function<talvix::Vec3(talvix::VecV)> *,
                           Jorvak::Function<talvix::RotMat3(double)> *, Jorvak::Function<talvix::RotMat3(talvix::VecV)> * %enddef
-JORVAK_TAKEN_OVER("a law", JORVAK_TAKEN_OVER_LAWS)
-JORVAK_TAKEN_OVER("a function", JORVAK_TAKEN_OVER_FUNCTIONS)
+JORVAK_TAKEN_OVER("a law", true, JORVAK_TAKEN_OVER_LAWS)
+JORVAK_TAKEN_OVER("a function", false, JORVAK_TAKEN_OVER_FUNCTIONS)

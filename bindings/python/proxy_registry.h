@@ -134,13 +134,12 @@ const char proxyCapsuleName[] = "jorvak._jorvakProxies";
   r.proxies.emplace(element, ref);
 }
 
-//! After a call that may have taken the proxy's element over: once the element has an owner
-//! (its parent), the proxy owns it no more, a Python-derived element's Python object is held
-//! by its director until the kernel deletes the element, and the proxy is recorded. False for
-//! a Python-derived element that has an owner.
+//! After a call that took the proxy's element over: the proxy owns it no more, a
+//! Python-derived element's Python object is held by its director until the kernel deletes
+//! the element, and the proxy is recorded. False for a Python-derived element.
 [[maybe_unused]] bool handOver(PyObject *proxy, swig_type_info *elementType) {
   Jorvak::Element *element = elementOf(proxy, elementType);
-  if (!element || !element->getParent()) return true;
+  if (!element) return true;
   if (SwigPyObject *sobj = SWIG_Python_GetSwigThis(proxy)) sobj->own = 0;
   PyErr_Clear();
   trackProxy(proxy, elementType);

@@ -1,7 +1,10 @@
 """Elements the kernel owns: their proxies keep the owner alive, None is no element, an element
 has one owner, and a proxy whose object the kernel deleted says so instead of crashing."""
 import gc
+import inspect
 import os
+import pathlib
+import re
 import unittest
 
 import numpy as np
@@ -276,6 +279,7 @@ print("done")
 
 
 # None where the kernel would call or own the object: refused at the call, naming the setter.
+# (object, setter, its wrapper, what it expects)
 NONE_REFUSED = [
     (lambda: jorvak.RigidBody("Rod"), "setRotation", "RigidBody_setRotation", "a function"),
     (lambda: jorvak.RigidBody("Rod"), "setTranslation", "RigidBody_setTranslation", "a function"),
@@ -286,10 +290,46 @@ NONE_REFUSED = [
     (jorvak.NonlinearSpringDamperForce, "setForceDeflectionFunction",
      "NonlinearSpringDamperForce_setForceDeflectionFunction", "a function"),
     (lambda: jorvak.KineticExcitation("E"), "setForceFunction", "KineticExcitation_setForceFunction", "a function"),
-    (lambda: jorvak.Contact("C"), "setNormalForceLaw", "Contact_setNormalForceLaw", "a law"),
-    (lambda: jorvak.Joint("J"), "setForceLaw", "Joint_setForceLaw", "a law"),
     (lambda: jorvak.DynamicSystemSolver("S"), "addObserver", "DynamicSystem_addObserver", "an element"),
 ]
+
+# The refusal of a missing object in the generated wrappers: (argument, wrapper, what it expects).
+WRAPPERS = pathlib.Path(os.environ["JORVAK_BUILD_DIR"]) / "bindings" / "python"
+REFUSAL = re.compile(r'setMissingObjectError\(swig_obj\[(\d+) - 1\], "In function (\w+), argument \d+", "(an? \w+)"\)')
+
+
+def classes():
+    return {name: c for name, c in vars(jorvak).items() if inspect.isclass(c)}
+
+
+def instance(cls):
+    """An object of cls or of a class derived from it, made from no arguments or a name; None
+    when there is none."""
+    todo = [cls]
+    while todo:
+        c = todo.pop(0)
+        for args in ((), ("x",)):
+            try:
+                return c(*args)
+            except (TypeError, MemoryError, AttributeError):
+                pass
+        todo += c.__subclasses__()
+    return None
+
+
+def none_refusals():
+    """(class, method, argument, wrapper, kind) of every method whose parameter the binding
+    refuses None for (laws aside: None is no law there), read from the generated wrappers."""
+    known = classes()
+    for wrapper in sorted(WRAPPERS.glob("_jorvak*_wrap.cxx")):
+        for argnum, symbol, kind in sorted(set(REFUSAL.findall(wrapper.read_text()))):
+            if kind == "a law" or symbol.startswith("new_") or argnum == "1":
+                continue
+            for cut in reversed([m.start() for m in re.finditer("_", symbol)]):
+                cls, method = known.get(symbol[:cut]), symbol[cut + 1:]
+                if cls is not None and hasattr(cls, method):
+                    yield cls, method, int(argnum), symbol, kind
+                    break
 
 
 class NoneIsNoObject(unittest.TestCase):
@@ -299,6 +339,37 @@ class NoneIsNoObject(unittest.TestCase):
                 with self.assertRaises(TypeError) as cm:
                     getattr(make(), setter)(None)
                 self.assertEqual(str(cm.exception), f"In function {wrapper}, argument 2: {kind} is expected, not None.")
+
+    def test_every_setter_that_takes_an_object_refuses_none(self):
+        # Each method of a class that can be made plainly, called with None among zeros (as
+        # many as it takes) through its own class's wrapper.
+        checked = set()
+        for cls, method, argnum, wrapper, kind in none_refusals():
+            obj = instance(cls)
+            if obj is None:
+                continue  # the combinators: built with their parts only (generic_functions_test)
+            with self.subTest(wrapper):
+                expected = f"In function {wrapper}, argument {argnum}: {kind} is expected, not None."
+                messages = []
+                for extra in range(3):
+                    args = [0] * (argnum - 2) + [None] + [0] * extra
+                    try:
+                        getattr(cls, method)(obj, *args)
+                        messages.append("accepted")
+                    except (TypeError, MemoryError, RuntimeError) as e:
+                        messages.append(str(e))
+                    if expected in messages:
+                        break
+                self.assertIn(expected, messages)
+                checked.add(wrapper)
+        self.assertLessEqual({w for _, _, w, _ in NONE_REFUSED}, checked)
+
+    def test_none_is_no_law(self):
+        # An empty law slot means something (a contact without friction): None stays allowed.
+        contact = jorvak.Contact("C")
+        contact.setTangentialForceLaw(jorvak.SpatialCoulombFriction(0.3))
+        contact.setTangentialForceLaw(None)
+        contact.setNormalImpactLaw(None)
 
 
 class RefusedHandOvers(TempDirTestCase):
