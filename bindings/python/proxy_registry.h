@@ -119,11 +119,10 @@ const char proxyCapsuleName[] = "jorvak._jorvakProxies";
   return static_cast<Jorvak::Element *>(p);
 }
 
-//! Records the proxy if it names a kernel element, so that it learns when the kernel deletes
-//! the element. Nothing for None, another type, or a proxy that takes no weak reference.
-[[maybe_unused]] void trackProxy(PyObject *proxy, swig_type_info *elementType) {
-  Jorvak::Element *element = proxyRegistry ? elementOf(proxy, elementType) : nullptr;
-  if (!element) return;
+//! Records the proxy of element, so that it learns when the kernel deletes the element.
+//! Nothing without an element, or for a proxy that takes no weak reference.
+[[maybe_unused]] void trackProxy(PyObject *proxy, const Jorvak::Element *element) {
+  if (!element || !proxyRegistry) return;
   PyObject *ref = PyWeakref_NewRef(proxy, nullptr);
   if (!ref) {
     PyErr_Clear();
@@ -132,6 +131,11 @@ const char proxyCapsuleName[] = "jorvak._jorvakProxies";
   ProxyRegistry &r = *proxyRegistry;
   if (r.proxies.size() >= r.sweepAt) sweepDeadProxies(r);
   r.proxies.emplace(element, ref);
+}
+
+//! The same for whatever a proxy names: nothing for None or an object of another type.
+[[maybe_unused]] void trackProxy(PyObject *proxy, swig_type_info *elementType) {
+  if (proxyRegistry) trackProxy(proxy, elementOf(proxy, elementType));
 }
 
 //! After a call that took the proxy's element over: the proxy owns it no more, a
