@@ -62,8 +62,8 @@
                                  Jorvak::FixedRelativeFrame *frame_, Jorvak::RigidContour *contour_ %enddef
 // A proxy whose object the kernel deleted (proxy_registry.h) names no object: a call through it
 // raises a ReferenceError, as does one that hands it over as an argument (None, and an argument
-// left out for its default, stay what they mean there). Every pointer a kernel module returns is recorded, so that its proxy learns
-// when the kernel deletes the object.
+// left out for its default, stay what they mean there). Every pointer a kernel module returns
+// is recorded, so that its proxy learns when the kernel deletes the object.
 %typemap(check) SWIGTYPE *self {
   if (!$1) {
     jorvak_binding::setMissingObjectError(swig_obj[0], "In method $symname", "an object");

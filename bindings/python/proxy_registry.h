@@ -9,10 +9,10 @@
 // becomes null and it owns nothing, and a call through it raises a ReferenceError (the check
 // typemaps of kernel_common.i) instead of reading freed memory.
 //
-// The hand-over itself (handOver): the proxy gives up its ownership only once the kernel took
-// the object, so that a refused call leaves the proxy as it was; the Python object of a
-// Python-derived element then lives as long as its kernel element does (its director holds it
-// and lets it go in its destructor).
+// The hand-over itself (handOver): the proxy gives up its ownership only after the call that
+// takes the object succeeded, so that a refused call leaves the proxy as it was; the Python
+// object of a Python-derived element then lives as long as its kernel element does (its
+// director holds it and lets it go in its destructor).
 
 #include <Python.h>
 
