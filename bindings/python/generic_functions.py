@@ -46,10 +46,9 @@ def function(sig):
     return "Jorvak::Function<%s(%s)>" % (cxx(ret), ", ".join(cxx(a) for a in args))
 
 
-# A constructor for Python that refuses a missing part (an error naming the class and the
-# parameters) before it builds the function.
-NEW = ("%extend {{{{ {{C}}({args}) {{{{ jorvak_binding::requireParts(\"{{C}}\", {{{{{parts}}}}}, \"{parts}\"); "
-       "return jorvak_binding::{setup}; }}}} }}}}")
+# A constructor for Python built with all its parts: None for one is refused at the call, as by
+# every parameter that takes a function over (kernel_common.i).
+NEW = "%extend {{{{ {{C}}({args}) {{{{ return jorvak_binding::{setup}; }}}} }}}}"
 # Per class: its members beside evaluation (placeholders {C} class, {SIG} its signature, {SPEC}
 # that of its specialisation (a composite's names the inner type), {F...} function pointers),
 # the derivatives it overrides, and what it adds for Python (%extend bodies).
@@ -72,18 +71,18 @@ CLASSES = {
     "BoundedFunction": (["void setLowerBound(double b);", "void setUpperBound(double b);"], []),
     # The combinators evaluate their parts unchecked: from Python they are built with all of
     # them (None refused), the setters replace one.
-    "BidirectionalFunction": ([NEW.format(args="{F} *n, {F} *p", parts="n, p", setup="make<Jorvak::{C}<{SPEC}>>(n, p)"),
+    "BidirectionalFunction": ([NEW.format(args="{F} *n, {F} *p", setup="make<Jorvak::{C}<{SPEC}>>(n, p)"),
                                "void setNegativeDirectionalFunction({F} *n);",
                                "void setPositiveDirectionalFunction({F} *p);"], ["parDer", "parDerDirDer"]),
-    "ContinuedFunction": ([NEW.format(args="{F} *f, {FAA} *r", parts="f, r", setup="continued<Jorvak::{C}<{SPEC}>>(f, r)"),
+    "ContinuedFunction": ([NEW.format(args="{F} *f, {FAA} *r", setup="continued<Jorvak::{C}<{SPEC}>>(f, r)"),
                            "void setFunction({F} *f_);", "void setContinuationRule({FAA} *r_);"],
                           ["parDer", "parDerDirDer"]),
     "FourierFunction": (["{C}();", "{C}(double f_, const talvix::VecV &a_, const talvix::VecV &b_, double a0_ = 0, bool ap = false);",
                          "void setFrequency(double f_);", "void seta0(double a0_);", "void seta(const talvix::VecV &a_);",
                          "void setb(const talvix::VecV &b_);", "void setab(const talvix::MatV &ab);",
                          "void setAmplitudePhaseAngleForm(bool ap);"], ["parDer"]),
-    "CompositeFunction": ([NEW.format(args="{FRI} *f, {FIA} *g", parts="f, g", setup="make<Jorvak::{C}<{SPEC}>>(f, g)"),
-                           NEW.format(args="{FRII} *F, {FIA} *g1, {FIA} *g2", parts="F, g1, g2",
+    "CompositeFunction": ([NEW.format(args="{FRI} *f, {FIA} *g", setup="make<Jorvak::{C}<{SPEC}>>(f, g)"),
+                           NEW.format(args="{FRII} *F, {FIA} *g1, {FIA} *g2",
                                       setup="composite<Jorvak::{C}<{SPEC}>>(F, g1, g2)"),
                            "void setOuterFunction({FRI} *f);",
                            "void setOuterFunction({FRII} *F);", "void setInnerFunction({FIA} *g);",
@@ -234,8 +233,10 @@ def main():
             continue
         sig = base[len("Jorvak::Function<"):-1]
         lines.append("JORVAK_FUNCTION(%s, %s)" % (sig, name))
-    lines.append("// The functions take over the functions handed to them.")
-    lines.append("%%apply SWIGTYPE *DISOWN { %s };" % ", ".join(b + " *" for b in sorted(bases)))
+    lines.append("// The functions take over the functions handed to them (kernel_common.i).")
+    taken = "JORVAK_TAKEN_OVER_" + output.stem.upper()
+    lines.append("%%define %s %s %%enddef" % (taken, ", ".join(b + " *" for b in sorted(bases))))
+    lines.append('JORVAK_TAKEN_OVER("a function", false, %s)' % taken)
     lines.append("")
     lines.append("namespace Jorvak {")
     for cls in sorted({c[0] for c in classes}):

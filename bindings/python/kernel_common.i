@@ -5,6 +5,12 @@
 
 %{
 #include "bindings/python/kernel_bases.h"
+#include "bindings/python/proxy_registry.h"
+%}
+
+%init %{
+  if (!jorvak_binding::initProxyRegistry())
+    return NULL;
 %}
 
 #define JORVAK_EXPORT
@@ -54,19 +60,67 @@
                                  Jorvak::Observer *observer_, Jorvak::Group *group, Jorvak::Group *group_,
                                  Jorvak::DynamicSystem *dynamicsystem, Jorvak::DynamicSystem *dynamicsystem_,
                                  Jorvak::FixedRelativeFrame *frame_, Jorvak::RigidContour *contour_ %enddef
-// Adders hand the element to the kernel: the proxy gives up its ownership.
-%apply SWIGTYPE *DISOWN { JORVAK_ELEMENT_ARGUMENTS };
-// An element is expected: None is refused before the kernel sees a null. The element the
-// kernel now holds keeps the proxy it was given to alive (and so its system), so that the
-// element's proxy never outlives the memory the owner frees.
-%typemap(check) JORVAK_ELEMENT_ARGUMENTS, Jorvak::DynamicSystemSolver *s {
+// A proxy whose object the kernel deleted (proxy_registry.h) names no object: a call through it
+// raises a ReferenceError, as does one that hands it over as an argument (None, and an argument
+// left out for its default, stay what they mean there). Every pointer a kernel module returns
+// is recorded, so that its proxy learns when the kernel deletes the object.
+%typemap(check) SWIGTYPE *self {
   if (!$1) {
-    PyErr_SetString(PyExc_TypeError, "In function $symname, argument $argnum: an element is expected, not None.");
+    jorvak_binding::setMissingObjectError(swig_obj[0], "In method $symname", "an object");
     SWIG_fail;
   }
 }
+%typemap(check) SWIGTYPE * {
+  if (!$1 && swig_obj[$argnum - 1] && swig_obj[$argnum - 1] != Py_None) {
+    jorvak_binding::setMissingObjectError(swig_obj[$argnum - 1], "In function $symname, argument $argnum", "");
+    SWIG_fail;
+  }
+}
+%typemap(check) xercesc::DOMElement * "";
+%typemap(out, noblock=1) SWIGTYPE *, SWIGTYPE & {
+  %set_output(SWIG_NewPointerObj(%as_voidptr($1), $descriptor, $owner | %newpointer_flags));
+  jorvak_binding::trackProxy($result, $descriptor(Jorvak::Element *));
+}
+
+// An object the kernel takes over (KIND names it in the error, "an element"): None is refused
+// at the call, before the kernel sees a null, unless NONE_IS_NONE (the kernel reads a null
+// there as "none given", as its laws' slots do). Once the call succeeded the proxy gives up its
+// ownership (jorvak_binding::handOver); a refused call leaves the proxy as it was. A pattern of
+// a type alone matches the object a method of that class is called on too: that one is only
+// checked, as every object a method is called on.
+%define JORVAK_TAKEN_OVER(KIND, NONE_IS_NONE, PARAMETERS)
+%typemap(check) PARAMETERS {
+  if (!$1) {
+    if (jorvak_binding::isSelf("$1_name")) {
+      jorvak_binding::setMissingObjectError(swig_obj[0], "In method $symname", "an object");
+      SWIG_fail;
+    }
+    // Not given (null): the parameter's default.
+    if (swig_obj[$argnum - 1] && (!NONE_IS_NONE || swig_obj[$argnum - 1] != Py_None)) {
+      jorvak_binding::setMissingObjectError(swig_obj[$argnum - 1], "In function $symname, argument $argnum", KIND);
+      SWIG_fail;
+    }
+  }
+}
+%typemap(argout) PARAMETERS {
+  if (!jorvak_binding::isSelf("$1_name"))
+    jorvak_binding::handOver($input, $descriptor(Jorvak::Element *));
+}
+%enddef
+
+// Adders hand the element to the kernel. The element the kernel now holds keeps the proxy it
+// was given to alive (and so its system); a Python-derived element's Python object is held by
+// the kernel's element instead, and holds nothing of its owner (that would hold itself).
+JORVAK_TAKEN_OVER("an element", false, JORVAK_ELEMENT_ARGUMENTS)
 %typemap(argout) JORVAK_ELEMENT_ARGUMENTS {
-  jorvak_binding::keepAlive($input, swig_obj[0]);
+  if (jorvak_binding::handOver($input, $descriptor(Jorvak::Element *)))
+    jorvak_binding::keepAlive($input, swig_obj[0]);
+}
+%typemap(check) Jorvak::DynamicSystemSolver *s {
+  if (!$1 && swig_obj[$argnum - 1]) {
+    jorvak_binding::setMissingObjectError(swig_obj[$argnum - 1], "In function $symname, argument $argnum", "an element");
+    SWIG_fail;
+  }
 }
 // An element a getter returns belongs to the one asked (or to its system): the returned proxy
 // keeps the proxy it was asked of alive, which keeps its own owner alive in turn.
@@ -94,13 +148,17 @@ JORVAK_RESULT_KEEPS_ITS_OWNER(getParent)
   jorvak_binding::keepAlive(swig_obj[0], $input);
 }
 
-// The kernel's setters of laws and functions take them over (the element deletes them): the
-// proxy gives up its ownership too, whatever the parameter's name.
-%apply SWIGTYPE *DISOWN { Jorvak::GeneralizedForceLaw *, Jorvak::GeneralizedImpactLaw *,
-                          Jorvak::FrictionForceLaw *, Jorvak::FrictionImpactLaw *,
-                          Jorvak::Function<double(double)> *, Jorvak::Function<double(double, double)> *,
+// The kernel's setters of laws and functions take them over (the element deletes them),
+// whatever the parameter's name. A law slot may be empty (no friction, the default impact law;
+// a required law is asked for at initialisation): None there is no law. The functions are
+// called unchecked: None is refused.
+%define JORVAK_TAKEN_OVER_LAWS Jorvak::GeneralizedForceLaw *, Jorvak::GeneralizedImpactLaw *,
+                               Jorvak::FrictionForceLaw *, Jorvak::FrictionImpactLaw * %enddef
+%define JORVAK_TAKEN_OVER_FUNCTIONS Jorvak::Function<double(double)> *, Jorvak::Function<double(double, double)> *,
                           Jorvak::Function<talvix::VecV(double)> *, Jorvak::Function<talvix::VecV(talvix::VecV)> *,
                           Jorvak::Function<talvix::VecV(talvix::VecV, double)> *,
                           Jorvak::Function<talvix::Vec(talvix::Vec, double)> *,
                           Jorvak::Function<talvix::Vec3(double)> *, Jorvak::Function<talvix::Vec3(talvix::VecV)> *,
-                          Jorvak::Function<talvix::RotMat3(double)> *, Jorvak::Function<talvix::RotMat3(talvix::VecV)> * };
+                          Jorvak::Function<talvix::RotMat3(double)> *, Jorvak::Function<talvix::RotMat3(talvix::VecV)> * %enddef
+JORVAK_TAKEN_OVER("a law", true, JORVAK_TAKEN_OVER_LAWS)
+JORVAK_TAKEN_OVER("a function", false, JORVAK_TAKEN_OVER_FUNCTIONS)

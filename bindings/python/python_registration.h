@@ -10,6 +10,7 @@
 #include <string>
 
 #include "evaluators/ophidra/python_call.h"
+#include "bindings/python/proxy_registry.h"
 #include "kernel/core/object_factory.h"
 
 namespace jorvak_binding {
@@ -26,8 +27,10 @@ class PythonAllocate : public Jorvak::AllocateBase {
       void *p = nullptr;
       if (!SWIG_IsOK(SWIG_ConvertPtr(obj.get(), &p, atomType, 0)) || !p)
         throw std::runtime_error("The Python class " + typeName() + " registered with the object factory makes no kernel element.");
-      // The kernel owns the element: the director keeps its Python object alive.
+      // The kernel owns the element: the director keeps its Python object alive, which learns
+      // when the kernel deletes the element.
       CALLPY(PyObject_CallMethod, obj, "__disown__", nullptr);
+      trackProxy(obj.get(), dynamic_cast<const Jorvak::Element *>(static_cast<talvix::Atom *>(p)));
       return static_cast<talvix::Atom *>(p);
     }
     bool isEqual(const Jorvak::AllocateBase &other) const override {

@@ -8,8 +8,6 @@
 // allow.
 
 #include <initializer_list>
-#include <stdexcept>
-#include <string>
 #include "kernel/core/element.h"
 
 namespace jorvak_binding {
@@ -20,31 +18,43 @@ template<class F> void initializeStandalone(F *f) {
   f->init(Jorvak::Element::preInit, config);
 }
 
-// The combinators (composite, continued, bidirectional) evaluate and initialise their parts
-// without a check, so one built without them would crash the interpreter at its first call.
-// From Python they are built with all their parts; a missing one (None) is refused.
-inline void requireParts(const char *className, std::initializer_list<const void *> parts, const char *names) {
-  for (const void *part : parts)
-    if (!part)
-      throw std::runtime_error(std::string(className) + ": every part (" + names + ") must be a function, not None.");
-}
-
+// The combinators as Python builds them, with all their parts (their parameters refuse None).
 template<class T, class... A> T *make(A *...parts) { return new T(parts...); }
 
-template<class T, class F, class R> T *continued(F *f, R *rule) {
+// Builds a combinator with its setters. When one refuses its part, those taken before are
+// given back (their parent cleared), so that the refused call leaves every part as it was; a
+// combinator that holds a part then is not freed (it would free the part).
+template<class T, class Build, class... P> T *buildAllOrNone(Build build, P *...parts) {
   auto *c = new T;
-  c->setFunction(f);
-  c->setContinuationRule(rule);
+  try {
+    build(c);
+  } catch (...) {
+    bool holdsOne = false;
+    for (Jorvak::Element *part : {static_cast<Jorvak::Element *>(parts)...})
+      if (part && part->getParent() == c) {
+        part->setParent(nullptr);
+        holdsOne = true;
+      }
+    if (!holdsOne) delete c;
+    throw;
+  }
   return c;
+}
+
+template<class T, class F, class R> T *continued(F *f, R *rule) {
+  return buildAllOrNone<T>([&](T *c) {
+    c->setFunction(f);
+    c->setContinuationRule(rule);
+  }, f, rule);
 }
 
 //! f(g1(x), g2(x)) with a binary outer function.
 template<class T, class F, class G> T *composite(F *outer, G *g1, G *g2) {
-  auto *c = new T;
-  c->setOuterFunction(outer);
-  c->setInnerFunction(g1);
-  c->addInnerFunction(g2);
-  return c;
+  return buildAllOrNone<T>([&](T *c) {
+    c->setOuterFunction(outer);
+    c->setInnerFunction(g1);
+    c->addInnerFunction(g2);
+  }, outer, g1, g2);
 }
 
 }

@@ -1,4 +1,5 @@
 #include "kernel/core/element.h"
+#include "kernel/core/element_destruction_hook.h"
 #include <algorithm>
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/namespace.h"
@@ -35,7 +36,15 @@ vector<string> pathSteps(const string &p, const string &sep) {
 
 Element::Element(const string &name_) : name(name_) {}
 
-Element::~Element() = default;
+namespace {
+ElementDestructionHook destructionHook = nullptr;
+}
+
+void setElementDestructionHook(ElementDestructionHook hook) { destructionHook = hook; }
+
+Element::~Element() {
+  if (destructionHook) destructionHook(this);
+}
 
 string Element::getClassName() const { return demangledTypeName(typeid(*this)); }
 

@@ -1,6 +1,8 @@
-"""What the binding's test scripts share: a fresh working directory per test and the falling
-body built in code, and the integrators over it."""
+"""What the binding's test scripts share: a fresh working directory per test, the falling body
+built in code and the integrators over it, and scripts run in an interpreter of their own."""
 import os
+import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -49,3 +51,13 @@ def integrator(cls, s, end, plot_step, tol=1e-12):
 
 def dopri5(jorvak, s, end, plot_step, tol=1e-12):
     return integrator(jorvak.DOPRI5Integrator, s, end, plot_step, tol)
+
+
+def run_alone(test, script, timeout=120):
+    """Runs script (Python source) in an interpreter of its own, in the working directory with
+    the tests' module path, and returns its output. The process must end by itself with status
+    0: a crash (a signal) fails the test with what the script wrote."""
+    r = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=timeout)
+    test.assertFalse(r.returncode < 0, f"ended by signal {-r.returncode}:\n{r.stdout}{r.stderr}")
+    test.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+    return r.stdout

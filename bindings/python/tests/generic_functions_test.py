@@ -159,21 +159,25 @@ class Ownership(TempDirTestCase):
 
     def test_combinators_are_built_with_all_their_parts(self):
         # They evaluate their parts unchecked: built without one they would crash the
-        # interpreter. (constructor, arguments, the parameters the message names)
+        # interpreter. None is refused at the call. (constructor, arguments, the argument
+        # that is None)
         one = jorvak.IdentityFunction_double_double
         cases = [
-            (jorvak.BidirectionalFunction_double_double, lambda: (one(), None), "n, p"),
-            (jorvak.ContinuedFunction_double_double, lambda: (None, one()), "f, r"),
-            (jorvak.CompositeFunction_double_double_double, lambda: (None, one()), "f, g"),
+            (jorvak.BidirectionalFunction_double_double, lambda: (one(), None), 2),
+            (jorvak.ContinuedFunction_double_double, lambda: (None, one()), 1),
+            (jorvak.CompositeFunction_double_double_double, lambda: (None, one()), 1),
             (jorvak.CompositeFunction_double_double_double,
-             lambda: (jorvak.TwoDimensionalTabularFunction_double_double_double(), one(), None), "F, g1, g2"),
+             lambda: (jorvak.TwoDimensionalTabularFunction_double_double_double(), one(), None), 3),
         ]
-        for cls, args, names in cases:
-            with self.subTest(cls=cls.__name__, parts=names):
-                with self.assertRaises(MemoryError) as caught:
-                    cls(*args())
-                self.assertEqual(str(caught.exception), cls.__name__.split("_")[0] + ": every part (" + names
-                                 + ") must be a function, not None.")
+        for cls, args, argnum in cases:
+            with self.subTest(cls=cls.__name__, argument=argnum):
+                parts = args()
+                with self.assertRaises(TypeError) as caught:
+                    cls(*parts)
+                self.assertEqual(str(caught.exception), f"In function new_{cls.__name__}, argument {argnum}: "
+                                 "a function is expected, not None.")
+                # The refused call took none of the other parts over.
+                self.assertTrue(all(p.thisown for p in parts if p is not None))
                 with self.assertRaises(TypeError):
                     cls()
         # The binary form: f(g1(x), g2(x)) = g1 + 10 g2 on the table of x + 10 y.

@@ -3,7 +3,7 @@ import unittest
 
 import jorvak
 import xml_probe
-from binding_test_support import TempDirTestCase
+from binding_test_support import TempDirTestCase, run_alone
 
 N = "urn:python-elements"
 MODEL = f"""<?xml version="1.0" encoding="UTF-8"?>
@@ -36,6 +36,25 @@ class Registration(TempDirTestCase):
     def test_factory_makes_and_initialises_the_python_class(self):
         self.assertEqual(xml_probe.createFrameName("model.xml", "0"), "made by {%s}PyFrame" % N)
         self.assertIsInstance(made[-1], PyFrame)
+
+    def test_a_made_element_deleted_by_the_kernel_is_gone_for_python_too(self):
+        # The factory's caller deletes what it made: the Python object kept here learns it.
+        script = f"""
+import jorvak
+import xml_probe
+made = []
+class PyFrame(jorvak.Frame):
+    def __init__(self):
+        super().__init__("unnamed")
+        made.append(self)
+jorvak.registerClass(PyFrame, {N!r}, "PyFrame")
+xml_probe.createFrameName("model.xml", "0")
+try:
+    made[-1].getName()
+except ReferenceError as e:
+    print(e)
+"""
+        self.assertIn("the object was deleted by its owner", run_alone(self, script))
 
     def test_registering_twice_is_refused(self):
         with self.assertRaises(MemoryError) as cm:

@@ -1,14 +1,17 @@
-"""Elements the kernel owns: their proxies keep the owner alive, None is no element, and an
-element has one owner."""
+"""Elements the kernel owns: their proxies keep the owner alive, None is no element, an element
+has one owner, and a proxy whose object the kernel deleted says so instead of crashing."""
 import gc
+import inspect
 import os
+import pathlib
+import re
 import unittest
 
 import numpy as np
 
 
 import jorvak
-from binding_test_support import TempDirTestCase, dopri5, falling_body
+from binding_test_support import TempDirTestCase, dopri5, falling_body, run_alone
 
 NOT_NONE = "an element is expected, not None."
 
@@ -90,7 +93,6 @@ class Ownership(TempDirTestCase):
         del first, second, frame
         gc.collect()
 
-
     def test_a_function_of_another_excitation_is_refused(self):
         s, body = falling_body(jorvak)
         first, second = jorvak.KineticExcitation("First"), jorvak.KineticExcitation("Second")
@@ -142,6 +144,261 @@ class Ownership(TempDirTestCase):
         s.closePlotFiles()
         del s, body
         gc.collect()
+
+
+# What the scripts below share, each run in an interpreter of its own (a fault there is a crash):
+# a check that a call is refused with its error, Python-derived elements (one of them the test
+# package's spring) that count their calls in module-level counters, so that nothing needs to
+# keep them, and the falling body started at y = 1, so that a link between the world and the
+# body has a direction.
+SCRIPT = """
+import gc
+import os
+import sys
+import numpy as np
+import jorvak
+from binding_test_support import dopri5, falling_body
+sys.path.insert(0, os.path.join(os.environ["JORVAK_PYTHON_ELEMENT_DIR"], "package"))
+from python_spring import PythonSpring
+
+DEAD = "the object was deleted by its owner"
+CALLS = {"rows": 0, "link updates": 0}
+
+
+def refused(call, error, text):
+    try:
+        call()
+    except error as e:
+        assert text in str(e), str(e)
+        return
+    raise AssertionError("not refused: " + text)
+
+
+class Counting(jorvak.Observer):
+    def __init__(self):
+        super().__init__("Counting")
+
+    def plot(self):
+        CALLS["rows"] += 1
+        jorvak.Observer.plot(self)
+
+
+class Spring(PythonSpring):
+    # The test package's spring of stiffness c between its frames, unloaded at length 0.
+    def __init__(self, c):
+        super().__init__()
+        self.setName("Spring")
+        self.stiffness = c
+
+    def updateGeneralizedForces(self):
+        CALLS["link updates"] += 1
+        super().updateGeneralizedForces()
+
+
+def started_body():
+    s, body = falling_body(jorvak)
+    body.setGeneralizedInitialPosition(1.0)
+    return s, body
+"""
+
+# (case, script after SCRIPT): each ends with "done".
+DELETED_OBJECTS = [
+    ("the function of an excitation that was freed", """
+e = jorvak.KineticExcitation("E")
+f = jorvak.ConstantFunction_VecV_double(np.array([1.0]))
+e.setForceFunction(f)
+del e
+refused(lambda: f(0.5), ReferenceError, DEAD)
+"""),
+    ("a replaced function, its getter's proxy, and either handed on", """
+nl = jorvak.NonlinearSpringDamperForce()
+g, h = jorvak.ConstantFunction_double_double(2.0), jorvak.ConstantFunction_double_double(3.0)
+nl.setForceDeflectionFunction(g)
+got = nl.getForceDeflectionFunction()
+nl.setForceDeflectionFunction(h)
+refused(lambda: g(0.5), ReferenceError, DEAD)
+refused(lambda: got.getName(), ReferenceError, DEAD)
+refused(lambda: jorvak.NonlinearSpringDamperForce().setForceDeflectionFunction(g), ReferenceError,
+        "argument 2: " + DEAD)
+h.initialize()
+assert h(0.5) == 3.0
+"""),
+    ("a law replaced in a contact", """
+c = jorvak.Contact("C")
+law = jorvak.UnilateralConstraint()
+c.setNormalForceLaw(law)
+c.setNormalForceLaw(jorvak.UnilateralConstraint())
+refused(lambda: law.isSetValued(), ReferenceError, DEAD)
+"""),
+    ("a Python observer kept after its system was freed", """
+s, body = started_body()
+observer = Counting()
+s.addObserver(observer)
+del s, body
+gc.collect()
+refused(lambda: observer.getName(), ReferenceError, DEAD)
+assert observer.__class__ is Counting  # the Python object itself is still there
+"""),
+]
+
+
+class DeletedByTheirOwner(TempDirTestCase):
+    def test_a_proxy_of_a_deleted_object_raises(self):
+        for case, script in DELETED_OBJECTS:
+            with self.subTest(case):
+                self.assertIn("done", run_alone(self, SCRIPT + script + "print('done')\n"))
+
+
+class HandedOverWithoutAReference(TempDirTestCase):
+    def test_python_elements_and_a_function_live_as_long_as_their_owner(self):
+        # Pushed up by 2 N, the body follows y = 1 + t + (2 - 9.81) t^2 / 2: the spring is slack
+        # (c = 0) but called at every evaluation, the observer writes every row.
+        script = SCRIPT + """
+s, body = started_body()
+s.addObserver(Counting())
+spring = Spring(0.0)
+spring.connect(s.getFrameI(), body.getFrameC())
+s.addLink(spring)
+del spring
+push = jorvak.KineticExcitation("Push")
+push.connect(body.getFrameC())
+push.setForceDirection(np.array([[0.0], [1.0], [0.0]]))
+push.setForceFunction(jorvak.ConstantFunction_VecV_double(np.array([2.0])))
+s.addLink(push)
+del push
+gc.collect()
+s.initialize()
+dopri5(jorvak, s, 0.1, 0.01).integrate()
+y = s.getState()[0]
+assert abs(y - (1 + 0.1 + (2 - 9.81) * 0.01 / 2)) < 1e-9, y
+assert CALLS["rows"] == 11, CALLS
+assert CALLS["link updates"] > 0, CALLS
+print("done")
+"""
+        self.assertIn("done", run_alone(self, script))
+
+
+# None where the kernel would call or own the object: refused at the call, naming the setter.
+# (object, setter, its wrapper, what it expects)
+NONE_REFUSED = [
+    (lambda: jorvak.RigidBody("Rod"), "setRotation", "RigidBody_setRotation", "a function"),
+    (lambda: jorvak.RigidBody("Rod"), "setTranslation", "RigidBody_setTranslation", "a function"),
+    (lambda: jorvak.RigidBody("Rod"), "setStateDependentRotation", "RigidBody_setStateDependentRotation",
+     "a function"),
+    (lambda: jorvak.RigidBody("Rod"), "setTimeDependentRotation", "RigidBody_setTimeDependentRotation",
+     "a function"),
+    (jorvak.NonlinearSpringDamperForce, "setForceDeflectionFunction",
+     "NonlinearSpringDamperForce_setForceDeflectionFunction", "a function"),
+    (lambda: jorvak.KineticExcitation("E"), "setForceFunction", "KineticExcitation_setForceFunction", "a function"),
+    (lambda: jorvak.DynamicSystemSolver("S"), "addObserver", "DynamicSystem_addObserver", "an element"),
+]
+
+# The refusal of a missing object in the generated wrappers: (argument, wrapper, what it expects).
+WRAPPERS = pathlib.Path(os.environ["JORVAK_BUILD_DIR"]) / "bindings" / "python"
+REFUSAL = re.compile(r'setMissingObjectError\(swig_obj\[(\d+) - 1\], "In function (\w+), argument \d+", "(an? \w+)"\)')
+
+
+def classes():
+    return {name: c for name, c in vars(jorvak).items() if inspect.isclass(c)}
+
+
+def instance(cls):
+    """An object of cls or of a class derived from it, made from no arguments or a name; None
+    when there is none."""
+    todo = [cls]
+    while todo:
+        c = todo.pop(0)
+        for args in ((), ("x",)):
+            try:
+                return c(*args)
+            except (TypeError, MemoryError, AttributeError):
+                pass
+        todo += c.__subclasses__()
+    return None
+
+
+def none_refusals():
+    """(class, method, argument, wrapper, kind) of every method whose parameter the binding
+    refuses None for (laws aside: None is no law there), read from the generated wrappers."""
+    known = classes()
+    for wrapper in sorted(WRAPPERS.glob("_jorvak*_wrap.cxx")):
+        for argnum, symbol, kind in sorted(set(REFUSAL.findall(wrapper.read_text()))):
+            if kind == "a law" or symbol.startswith("new_") or argnum == "1":
+                continue
+            for cut in reversed([m.start() for m in re.finditer("_", symbol)]):
+                cls, method = known.get(symbol[:cut]), symbol[cut + 1:]
+                if cls is not None and hasattr(cls, method):
+                    yield cls, method, int(argnum), symbol, kind
+                    break
+
+
+class NoneIsNoObject(unittest.TestCase):
+    def test_none_is_refused_where_the_kernel_takes_an_object(self):
+        for make, setter, wrapper, kind in NONE_REFUSED:
+            with self.subTest(setter):
+                with self.assertRaises(TypeError) as cm:
+                    getattr(make(), setter)(None)
+                self.assertEqual(str(cm.exception), f"In function {wrapper}, argument 2: {kind} is expected, not None.")
+
+    def test_every_setter_that_takes_an_object_refuses_none(self):
+        # Each method of a class that can be made plainly, called with None among zeros (as
+        # many as it takes) through its own class's wrapper.
+        checked = set()
+        for cls, method, argnum, wrapper, kind in none_refusals():
+            obj = instance(cls)
+            if obj is None:
+                continue  # the combinators: built with their parts only (generic_functions_test)
+            with self.subTest(wrapper):
+                expected = f"In function {wrapper}, argument {argnum}: {kind} is expected, not None."
+                messages = []
+                for extra in range(3):
+                    args = [0] * (argnum - 2) + [None] + [0] * extra
+                    try:
+                        getattr(cls, method)(obj, *args)
+                        messages.append("accepted")
+                    except (TypeError, MemoryError, RuntimeError) as e:
+                        messages.append(str(e))
+                    if expected in messages:
+                        break
+                self.assertIn(expected, messages)
+                checked.add(wrapper)
+        self.assertLessEqual({w for _, _, w, _ in NONE_REFUSED}, checked)
+
+    def test_none_is_no_law(self):
+        # An empty law slot means something (a contact without friction): None stays allowed.
+        contact = jorvak.Contact("C")
+        contact.setTangentialForceLaw(jorvak.SpatialCoulombFriction(0.3))
+        contact.setTangentialForceLaw(None)
+        contact.setNormalImpactLaw(None)
+
+
+class RefusedHandOvers(TempDirTestCase):
+    def test_a_refused_call_leaves_the_object_with_its_owner(self):
+        # The second hand-over of each is refused; the object stays its first owner's, and the
+        # script ends without a fault.
+        script = SCRIPT + """
+first, _ = started_body()
+other = jorvak.DynamicSystemSolver("Other")
+spring = Spring(1.0)
+first.addLink(spring)
+refused(lambda: other.addLink(spring), MemoryError, "an element has one owner only.")
+assert other.getLink("Spring", False) is None
+assert first.getLink("Spring") is spring and spring.getParent().getName() == "FallingBody"
+e1, e2 = jorvak.KineticExcitation("First"), jorvak.KineticExcitation("Second")
+f = jorvak.ConstantFunction_VecV_double(np.array([1.0]))
+e1.setForceFunction(f)
+refused(lambda: e2.setForceFunction(f), MemoryError, "an element has one owner only.")
+assert f.getParent().getName() == "First" and not f.thisown
+# One of Python's own, refused (a frame named as one the body has): Python's still.
+body = jorvak.RigidBody("Body")
+body.addFrame(jorvak.FixedRelativeFrame("P"))
+twin = jorvak.FixedRelativeFrame("P")
+refused(lambda: body.addFrame(twin), MemoryError, "P")
+assert twin.thisown and twin.getParent() is None
+print("done")
+"""
+        self.assertIn("done", run_alone(self, script))
+
 
 if __name__ == "__main__":
     unittest.main()

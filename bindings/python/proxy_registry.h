@@ -1,0 +1,175 @@
+#ifndef BINDINGS_PYTHON_PROXY_REGISTRY_H
+#define BINDINGS_PYTHON_PROXY_REGISTRY_H
+
+// The proxies of kernel elements that the kernel may delete while Python still names them: the
+// elements, laws and functions handed over to an owner, and those a getter returned. One
+// registry per process, shared by the kernel's binding modules through the capsule
+// "jorvak._jorvakProxies"; the first module makes it and sets the kernel's destruction hook.
+// When the kernel deletes an element, the hook empties every live proxy of it: its pointer
+// becomes null and it owns nothing, and a call through it raises a ReferenceError (the check
+// typemaps of kernel_common.i) instead of reading freed memory.
+//
+// The hand-over itself (handOver): the proxy gives up its ownership only after the call that
+// takes the object succeeded, so that a refused call leaves the proxy as it was; the Python
+// object of a Python-derived element then lives as long as its kernel element does (its
+// director holds it and lets it go in its destructor).
+
+#include <Python.h>
+
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "kernel/core/element.h"
+#include "kernel/core/element_destruction_hook.h"
+
+namespace jorvak_binding {
+
+//! Weak references to the proxies of each element, by the element's address.
+struct ProxyRegistry {
+    std::unordered_multimap<const Jorvak::Element *, PyObject *> proxies;  // one reference each
+    std::size_t sweepAt = 256;  // the size at which dead references are dropped next
+    bool pythonAlive = true;  // false once the interpreter is finalised
+};
+
+namespace {
+
+ProxyRegistry *proxyRegistry = nullptr;
+const char proxyCapsuleName[] = "jorvak._jorvakProxies";
+
+// Drops the references whose proxies are gone; the next sweep when the registry has doubled.
+[[maybe_unused]] void sweepDeadProxies(ProxyRegistry &r) {
+  for (auto it = r.proxies.begin(); it != r.proxies.end();) {
+    if (PyWeakref_GetObject(it->second) == Py_None) {
+      Py_DECREF(it->second);
+      it = r.proxies.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  r.sweepAt = 2 * r.proxies.size() + 256;
+}
+
+//! Empties the proxies of an element that the kernel deletes (its destructor calls this).
+[[maybe_unused]] void elementDeleted(const Jorvak::Element *element) {
+  ProxyRegistry *r = proxyRegistry;
+  if (!r || !r->pythonAlive) return;
+  PyGILState_STATE gil = PyGILState_Ensure();
+  auto range = r->proxies.equal_range(element);
+  std::vector<PyObject *> refs;
+  for (auto it = range.first; it != range.second; ++it) refs.push_back(it->second);
+  r->proxies.erase(range.first, range.second);
+  PyObject *type, *value, *traceback;
+  PyErr_Fetch(&type, &value, &traceback);  // a deletion while an error is pending keeps it
+  for (PyObject *ref : refs) {
+    PyObject *proxy = PyWeakref_GetObject(ref);
+    if (proxy != Py_None) {
+      for (auto *sobj = SWIG_Python_GetSwigThis(proxy); sobj; sobj = reinterpret_cast<SwigPyObject *>(sobj->next)) {
+        sobj->ptr = nullptr;
+        sobj->own = 0;
+      }
+      PyErr_Clear();
+    }
+    Py_DECREF(ref);
+  }
+  PyErr_Restore(type, value, traceback);
+  PyGILState_Release(gil);
+}
+
+// At the end of the interpreter's finalisation: the kernel's deletions after it (static
+// objects) find no Python to tell.
+[[maybe_unused]] void pythonFinalized() {
+  if (proxyRegistry) proxyRegistry->pythonAlive = false;
+  Jorvak::setElementDestructionHook(nullptr);
+}
+
+//! Finds the registry of the first kernel module or makes this module's the one, and sets the
+//! kernel's hook. False with a Python error set when the capsule cannot be made or attached.
+[[maybe_unused]] bool initProxyRegistry() {
+  auto *found = static_cast<ProxyRegistry *>(PyCapsule_Import(proxyCapsuleName, 0));
+  if (found && !PyErr_Occurred()) {
+    proxyRegistry = found;
+    return true;
+  }
+  PyErr_Clear();
+  // Never freed: the kernel may delete elements until the process ends.
+  proxyRegistry = new ProxyRegistry;
+  PyObject *capsule = PyCapsule_New(proxyRegistry, proxyCapsuleName, nullptr);
+  PyObject *package = capsule ? PyImport_ImportModule("jorvak") : nullptr;
+  bool ok = package && PyModule_AddObjectRef(package, "_jorvakProxies", capsule) == 0;
+  Py_XDECREF(package);
+  Py_XDECREF(capsule);
+  if (!ok) return false;
+  Jorvak::setElementDestructionHook(&elementDeleted);
+  if (Py_AtExit(&pythonFinalized) != 0) {
+    PyErr_SetString(PyExc_ImportError, "jorvak: no room for the interpreter's exit function of the kernel's proxies.");
+    return false;
+  }
+  return true;
+}
+
+// The kernel element a proxy names (through the generator's casts, which also know the
+// classes a module declares by name only), or null: none, or an object of another type.
+[[maybe_unused]] Jorvak::Element *elementOf(PyObject *proxy, swig_type_info *elementType) {
+  void *p = nullptr;
+  if (!proxy || proxy == Py_None || !SWIG_IsOK(SWIG_ConvertPtr(proxy, &p, elementType, 0))) {
+    PyErr_Clear();
+    return nullptr;
+  }
+  return static_cast<Jorvak::Element *>(p);
+}
+
+//! Records the proxy of element, so that it learns when the kernel deletes the element.
+//! Nothing without an element, or for a proxy that takes no weak reference.
+[[maybe_unused]] void trackProxy(PyObject *proxy, const Jorvak::Element *element) {
+  if (!element || !proxyRegistry) return;
+  PyObject *ref = PyWeakref_NewRef(proxy, nullptr);
+  if (!ref) {
+    PyErr_Clear();
+    return;
+  }
+  ProxyRegistry &r = *proxyRegistry;
+  if (r.proxies.size() >= r.sweepAt) sweepDeadProxies(r);
+  r.proxies.emplace(element, ref);
+}
+
+//! The same for whatever a proxy names: nothing for None or an object of another type.
+[[maybe_unused]] void trackProxy(PyObject *proxy, swig_type_info *elementType) {
+  if (proxyRegistry) trackProxy(proxy, elementOf(proxy, elementType));
+}
+
+//! After a call that took the proxy's element over: the proxy owns it no more, a
+//! Python-derived element's Python object is held by its director until the kernel deletes
+//! the element, and the proxy is recorded. False for a Python-derived element.
+[[maybe_unused]] bool handOver(PyObject *proxy, swig_type_info *elementType) {
+  Jorvak::Element *element = elementOf(proxy, elementType);
+  if (!element) return true;
+  if (SwigPyObject *sobj = SWIG_Python_GetSwigThis(proxy)) sobj->own = 0;
+  PyErr_Clear();
+  trackProxy(proxy, elementType);
+  if (Swig::Director *director = dynamic_cast<Swig::Director *>(element)) {
+    director->swig_disown();
+    return false;
+  }
+  return true;
+}
+
+//! Whether a parameter of a wrapper is the object its method is called on (the generator
+//! names that one self).
+constexpr bool isSelf(std::string_view parameterName) { return parameterName == "self"; }
+
+//! The error of a call through a proxy whose object the kernel deleted, or of None where an
+//! object is expected; what names the parameter ("In method X, argument 2") and kind the
+//! object expected ("an element").
+[[maybe_unused]] void setMissingObjectError(PyObject *input, const char *what, const char *kind) {
+  if (input && input != Py_None)
+    PyErr_Format(PyExc_ReferenceError, "%s: the object was deleted by its owner (which was deleted, or replaced it).", what);
+  else
+    PyErr_Format(PyExc_TypeError, "%s: %s is expected, not None.", what, kind);
+}
+
+}
+
+}
+
+#endif

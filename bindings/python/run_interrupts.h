@@ -1,0 +1,90 @@
+#ifndef BINDINGS_PYTHON_RUN_INTERRUPTS_H
+#define BINDINGS_PYTHON_RUN_INTERRUPTS_H
+
+// Ctrl-C during a run started from Python. Python's own handler only notes the signal for the
+// interpreter's next step, which a run that calls no Python never takes: the run would go on
+// to its end. For the run the kernel's handler takes SIGINT instead (as in the runners): the
+// integrator ends the run at its next step, the run's files are closed, and the call raises
+// KeyboardInterrupt with the kernel's text. Only where Python's default handler is in force,
+// in the main thread (where Python delivers KeyboardInterrupt): a handler of the script's own,
+// or an ignored SIGINT, stays as it is.
+
+#include <Python.h>
+
+#include <csignal>
+#include <string>
+
+#include "kernel/core/dynamic_system_solver.h"
+
+namespace jorvak_binding {
+
+namespace {
+
+// Whether Python's default SIGINT handler is in force and this is the main thread. Clears
+// any error of the checks (then: no).
+[[maybe_unused]] bool pythonDefaultInterruptHandling() {
+  bool result = false;
+  PyObject *signalModule = PyImport_ImportModule("signal");
+  PyObject *threading = signalModule ? PyImport_ImportModule("threading") : nullptr;
+  if (threading) {
+    PyObject *handler = PyObject_CallMethod(signalModule, "getsignal", "i", SIGINT);
+    PyObject *defaultHandler = PyObject_GetAttrString(signalModule, "default_int_handler");
+    PyObject *current = PyObject_CallMethod(threading, "current_thread", nullptr);
+    PyObject *main = PyObject_CallMethod(threading, "main_thread", nullptr);
+    result = handler && defaultHandler && handler == defaultHandler && current && current == main;
+    Py_XDECREF(handler);
+    Py_XDECREF(defaultHandler);
+    Py_XDECREF(current);
+    Py_XDECREF(main);
+  }
+  Py_XDECREF(threading);
+  Py_XDECREF(signalModule);
+  PyErr_Clear();
+  return result;
+}
+
+int runDepth = 0;  // runs in progress (a run started from a Python callback of another)
+
+}
+
+//! For the lifetime of a run: the kernel's handler takes SIGINT (see above). A run inside
+//! another leaves the outer one's handling in place.
+class RunInterrupts {
+  public:
+    RunInterrupts() {
+      if (runDepth++ > 0 || !pythonDefaultInterruptHandling()) return;
+      struct sigaction kernel = {};
+      kernel.sa_handler = &Jorvak::DynamicSystemSolver::sigInterruptHandler;
+      sigemptyset(&kernel.sa_mask);
+      Jorvak::DynamicSystemSolver::exitRequest = false;
+      Jorvak::DynamicSystemSolver::repeatedExitRequest = false;
+      installed = sigaction(SIGINT, &kernel, &python) == 0;
+    }
+    ~RunInterrupts() { finish(); }
+    RunInterrupts(const RunInterrupts &) = delete;
+    RunInterrupts &operator=(const RunInterrupts &) = delete;
+
+    //! Ends the kernel's handling (again: nothing) and says whether SIGINT came during the run.
+    bool finish() {
+      if (finished) return wasInterrupted;
+      finished = true;
+      --runDepth;
+      if (!installed) return false;
+      sigaction(SIGINT, &python, nullptr);
+      wasInterrupted = Jorvak::DynamicSystemSolver::exitRequest.load();
+      // A later run of the process starts without the request.
+      Jorvak::DynamicSystemSolver::exitRequest = false;
+      Jorvak::DynamicSystemSolver::repeatedExitRequest = false;
+      return wasInterrupted;
+    }
+
+  private:
+    struct sigaction python = {};
+    bool installed = false;
+    bool finished = false;
+    bool wasInterrupted = false;
+};
+
+}
+
+#endif
