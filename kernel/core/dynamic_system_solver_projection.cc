@@ -63,7 +63,10 @@ DynamicSystemSolver::initialViolations(const Vec &violation, const Vec &target, 
     InitialViolation worst{l, -1, 0};
     for (int i = ind; i < ind + size && i < violation.size() && i < target.size(); ++i) {
       const double d = violation.e(i) - target.e(i);
-      if (std::fabs(d) > tol && std::fabs(d) > std::fabs(worst.amount)) worst = {l, i - ind, d};
+      // A non-zero target is a correction the projection seeds itself (a contact about to open
+      // or to slip): a state that holds the constraint misses it by the seed and violates nothing.
+      if (std::fabs(d) > tol + std::fabs(target.e(i)) && std::fabs(d) > std::fabs(worst.amount))
+        worst = {l, i - ind, d};
     }
     if (worst.entry >= 0) found.push_back(worst);
   }
