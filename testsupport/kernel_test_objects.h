@@ -121,6 +121,25 @@ class LevelCrossing : public PlainLink {
   double level;
 };
 
+// One state that runs with the time and one stop function that changes sign `delay` after
+// every event: sv = t − (time of the last shift) − delay. Each shift starts the next root, so
+// a run never gets further than a few delays past an event: a system that does not advance.
+class ChatteringStop : public PlainLink {
+ public:
+  ChatteringStop(const std::string &name, double delay_) : PlainLink(name), delay(delay_) {}
+  void calcxSize() override { xSize = 1; }
+  void calcsvSize() override { svSize = 1; }
+  void updatexd() override { xd.e(0) = 1; }
+  void updateStopVector() override { sv.e(0) = getTime() - lastShift - delay; }
+  // Level 5 ends every shift (and the initial condition).
+  void checkActive(int j) override {
+    if (j == 5) lastShift = getTime();
+  }
+
+ private:
+  double delay, lastShift{0};
+};
+
 // A system solver that records what it plots (time and state of every row) and whose
 // shift runs a function of the test (the kernel core alone solves no set-valued
 // constraints). Writes no files unless `PlotToFile`: then it records nothing and writes the

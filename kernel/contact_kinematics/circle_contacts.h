@@ -18,6 +18,7 @@ class PlanarFrustum;
 
 class JORVAK_EXPORT ContactKinematicsCircleLine : public ContactKinematics {
  public:
+  int getTangentialDirections() const override { return 1; }
   using ContactKinematics::updateg;
   using ContactKinematics::updatewb;
   void assignContours(const std::vector<Contour *> &contour_) override;
@@ -34,6 +35,7 @@ class JORVAK_EXPORT ContactKinematicsCircleLine : public ContactKinematics {
 // is the end point.
 class JORVAK_EXPORT ContactKinematicsCircleLineSegment : public ContactKinematics {
  public:
+  int getTangentialDirections() const override { return 1; }
   using ContactKinematics::updateg;
   using ContactKinematics::updatewb;
   void assignContours(const std::vector<Contour *> &contour_) override;
@@ -50,6 +52,7 @@ class JORVAK_EXPORT ContactKinematicsCircleLineSegment : public ContactKinematic
 // hollow (contact from inside). Concentric circles take circle1's x axis as the normal.
 class JORVAK_EXPORT ContactKinematicsCircleCircle : public ContactKinematics {
  public:
+  int getTangentialDirections() const override { return 1; }
   using ContactKinematics::updateg;
   using ContactKinematics::updatewb;
   void assignContours(const std::vector<Contour *> &contour_) override;

@@ -60,6 +60,7 @@ class JORVAK_EXPORT ContactKinematicsCircleCurve : public ContactKinematics {
 
 class JORVAK_EXPORT ContactKinematicsCirclePlanarContour : public ContactKinematicsCircleCurve {
  public:
+  int getTangentialDirections() const override { return 1; }
   ContactKinematicsCirclePlanarContour();
   ~ContactKinematicsCirclePlanarContour() override;
 

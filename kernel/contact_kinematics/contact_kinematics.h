@@ -129,6 +129,11 @@ class JORVAK_EXPORT ContactKinematics : virtual public talvix::Atom {
   // The generic form: needs both contours in `contour` and both frames' parameters.
   virtual void updatewb(ContactPoint &contact, int i = 0);
   virtual void setInitialGuess(const talvix::MatV &zeta0) { (void)zeta0; }
+  // The tangents of the contact frames that the pair follows: 2 for a spatial pair (columns 1
+  // and 2 of the frames), 1 for a pair that moves in a plane (column 1; column 2 is the
+  // plane's normal, along which its acceleration terms have no entry). A friction law acts in
+  // as many directions as the pair has.
+  virtual int getTangentialDirections() const { return 2; }
 
   // Convenience forms over vectors of contact points (or pointers to them).
   template <class C>

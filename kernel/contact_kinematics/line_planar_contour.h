@@ -30,6 +30,7 @@ class JORVAK_EXPORT FuncPairPlanarContourLine : public Function<double(double)> 
 
 class JORVAK_EXPORT ContactKinematicsLinePlanarContour : public ContactKinematics {
  public:
+  int getTangentialDirections() const override { return 1; }
   ContactKinematicsLinePlanarContour();
   ~ContactKinematicsLinePlanarContour() override;
   using ContactKinematics::updateg;

@@ -27,6 +27,7 @@ class JORVAK_EXPORT FuncPairPlanarContourPlanarContour : public Function<talvix:
 
 class JORVAK_EXPORT ContactKinematicsPlanarContourPlanarContour : public ContactKinematicsLocalSearch {
  public:
+  int getTangentialDirections() const override { return 1; }
   ContactKinematicsPlanarContourPlanarContour();
   ~ContactKinematicsPlanarContourPlanarContour() override;
   using ContactKinematics::updateg;

@@ -56,6 +56,7 @@ class JORVAK_EXPORT ContactKinematicsPointSphere : public ContactKinematicsPoint
 // point is taken as outside the circle.
 class JORVAK_EXPORT ContactKinematicsPointCircle : public ContactKinematicsPointCurved {
  public:
+  int getTangentialDirections() const override { return 1; }
   using ContactKinematics::updateg;
   using ContactKinematics::updatewb;
   void assignContours(const std::vector<Contour *> &contour_) override;

@@ -51,6 +51,7 @@ class JORVAK_EXPORT ContactKinematicsPointPlane : public ContactKinematicsPointF
 
 class JORVAK_EXPORT ContactKinematicsPointLine : public ContactKinematicsPointFlat {
  public:
+  int getTangentialDirections() const override { return 1; }
   using ContactKinematics::updateg;
   using ContactKinematicsPointFlat::updatewb;
   void assignContours(const std::vector<Contour *> &contour_) override;
@@ -65,6 +66,7 @@ class JORVAK_EXPORT ContactKinematicsPointLine : public ContactKinematicsPointFl
 // segment's thickness; otherwise the gap is 1 and the positions stay.
 class JORVAK_EXPORT ContactKinematicsPointLineSegment : public ContactKinematicsPointFlat {
  public:
+  int getTangentialDirections() const override { return 1; }
   using ContactKinematics::updateg;
   using ContactKinematicsPointFlat::updatewb;
   void assignContours(const std::vector<Contour *> &contour_) override;

@@ -98,6 +98,7 @@ class JORVAK_EXPORT ContactKinematicsPointCurve : public ContactKinematics {
 
 class JORVAK_EXPORT ContactKinematicsPointPlanarContour : public ContactKinematicsPointCurve {
  public:
+  int getTangentialDirections() const override { return 1; }
   ContactKinematicsPointPlanarContour();
   ~ContactKinematicsPointPlanarContour() override;
   using ContactKinematics::updatewb;

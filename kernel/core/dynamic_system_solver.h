@@ -7,7 +7,9 @@
 // integrators, writes the plot, visualisation and state files, and turns a user's
 // interrupt into an orderly stop.
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <memory>
 #include <string>
@@ -375,7 +377,13 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   [[noreturn]] talvix::Vec dhdt();
 
   // Event handling and projections: the constraint problem of set-valued links.
+  // shift: the activity changes at an event, the impacts and the projections. A run whose
+  // events follow one another at one time without advancing (maxShiftsAtOneTime shifts in a
+  // row, each within shiftWindow(t) of the one before) is refused with an error that names
+  // the time and the links whose stop functions switched; the rows written stay.
   virtual void shift();
+  static constexpr int maxShiftsAtOneTime = 1000;
+  static double shiftWindow(double t) { return 1e-8 * std::max(1.0, std::fabs(t)); }
   void projectGeneralizedPositions(int mode, bool fullUpdate = false);
   void projectGeneralizedVelocities(int mode);
   bool positionDriftCompensationNeeded(double gmax);
@@ -570,6 +578,14 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
                                                   bool positions) const;
   void reportInitialProjection(const std::vector<InitialViolation> &violations, const talvix::Vec &before,
                                const talvix::Vec &after, char label, bool positions);
+  // The shifts in a row at one time and the links whose stop functions switched in them.
+  struct ShiftBurst {
+    double lastTime{-HUGE_VAL};
+    int count{0};
+    std::vector<Link *> switched;
+  };
+  ShiftBurst shiftBurst;
+  void countShiftAtOneTime();
   void initPlottingStage(const InitConfigSet &config);
   void initLastStage(const InitConfigSet &config);
   void flattenTree();

@@ -63,7 +63,10 @@ DynamicSystemSolver::initialViolations(const Vec &violation, const Vec &target, 
     InitialViolation worst{l, -1, 0};
     for (int i = ind; i < ind + size && i < violation.size() && i < target.size(); ++i) {
       const double d = violation.e(i) - target.e(i);
-      if (std::fabs(d) > tol && std::fabs(d) > std::fabs(worst.amount)) worst = {l, i - ind, d};
+      // A non-zero target is a correction the projection seeds itself (a contact about to open
+      // or to slip): a state that holds the constraint misses it by the seed and violates nothing.
+      if (std::fabs(d) > tol + std::fabs(target.e(i)) && std::fabs(d) > std::fabs(worst.amount))
+        worst = {l, i - ind, d};
     }
     if (worst.entry >= 0) found.push_back(worst);
   }
@@ -274,6 +277,32 @@ bool DynamicSystemSolver::velocityDriftCompensationNeeded(double gdmax) {
 
 // ---- Event shift ------------------------------------------------------------------------------
 
+void DynamicSystemSolver::countShiftAtOneTime() {
+  if (!(std::fabs(t - shiftBurst.lastTime) <= shiftWindow(t))) {
+    shiftBurst.count = 0;
+    shiftBurst.switched.clear();
+  }
+  shiftBurst.lastTime = t;
+  ++shiftBurst.count;
+  for (Link *l : linkWithStopVector) {
+    bool root = false;
+    for (int i = l->getsvInd(); i < l->getsvInd() + l->getsvSize() && i < jsv.size(); ++i) root = root || jsv(i);
+    if (root && std::find(shiftBurst.switched.begin(), shiftBurst.switched.end(), l) == shiftBurst.switched.end())
+      shiftBurst.switched.push_back(l);
+  }
+  if (shiftBurst.count < maxShiftsAtOneTime) return;
+  std::ostringstream text;
+  text.precision(12);
+  text << "The system shifted " << shiftBurst.count << " times in a row at t = " << t << ", each shift within "
+       << shiftWindow(t) << " s of the one before (no model needs " << maxShiftsAtOneTime
+       << "): the events do not let the run advance; the stop functions that switched are those of ";
+  if (shiftBurst.switched.empty()) text << "no link";
+  for (std::size_t k = 0; k < shiftBurst.switched.size(); ++k)
+    text << (k ? ", " : "") << "\"" << shiftBurst.switched[k]->getPath() << "\"";
+  shiftBurst = ShiftBurst();
+  throwError(text.str());
+}
+
 void DynamicSystemSolver::shift() {
   msg(Info) << "System shift at t = " << t << "." << endl;
   useSmoothSolver = false;
@@ -288,6 +317,7 @@ void DynamicSystemSolver::shift() {
     updaterFactorRef(rFactorParent);
   };
   checkRoot();
+  countShiftAtOneTime();
   if (rootID == 3) {
     const bool savedUseOldla = useOldla;
     useOldla = false;

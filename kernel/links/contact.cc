@@ -111,6 +111,7 @@ void Contact::init(InitStage stage, const InitConfigSet &config) {
     if (!fcl) throwError("(Contact::init): normal force law must be defined!");
     // A friction impact law takes its number of directions from the friction law.
     if (ftil && !fdf) throwError("(Contact::init): a tangential impact law needs a tangential force law!");
+    FrictionImpactLaw *givenImpactLaw = ftil;
     if (fcl->isSetValued() && !fnil) {
       GeneralizedImpactLaw *law = fcl->createGeneralizedImpactLaw();
       if (!law) throwError("(Contact::init): normal impact law must be defined!");
@@ -129,6 +130,12 @@ void Contact::init(InitStage stage, const InitConfigSet &config) {
     if (maximumNumberOfContacts >= 0) contactKinematics->setMaximumNumberOfContacts(maximumNumberOfContacts);
     contactKinematics->assignContours(contour[0], contour[1]);
     contactKinematics->setTolerance(tolerance);
+    if (fdf)
+      ContactLaws::checkFrictionDirections(
+          contour[0]->getPath() + " (" + contour[0]->getClassName() + ") and " + contour[1]->getPath() + " (" +
+              contour[1]->getClassName() + ")",
+          contactKinematics->getTangentialDirections(), fdf, fdf->getFrictionDirections(), givenImpactLaw,
+          givenImpactLaw ? givenImpactLaw->getFrictionDirections() : 0);
     // A kinematics that allows no contact point (a maximum of zero or below) gets no single
     // contact; a negative size must not reach the vector.
     const int n = std::max(contactKinematics->getMaximumNumberOfContacts(), 0);

@@ -4,6 +4,7 @@
 // Owning the laws of a contact element and reading them from XML. Internal to the library.
 
 #include <initializer_list>
+#include <string>
 
 #include "kernel/core/element.h"
 #include "kernel/core/object_factory.h"
@@ -27,6 +28,38 @@ template <class Law> Law *read(xercesc::DOMElement *e) {
 inline void init(std::initializer_list<Element *> laws, Element::InitStage stage, const InitConfigSet &config) {
   for (Element *l : laws)
     if (l) l->init(stage, config);
+}
+
+// The friction laws of a contact against the tangents of its contour pair (`pair` names the
+// two contours, `directions` is the pair's number of tangents). A law with more directions
+// than the pair, or an impact law whose number differs from the force law's, is refused at
+// the law's element; a planar law on a spatial pair acts along the first tangent alone, as
+// the contact computes it, and is warned of once at its element.
+inline void checkFrictionDirections(const std::string &pair, int directions, Element *forceLaw, int forceDirections,
+                                    Element *impactLaw, int impactDirections) {
+  const auto plural = [](int n, const char *what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+  };
+  const struct {
+    Element *law;
+    int n;
+    const char *role;
+  } laws[] = {{forceLaw, forceDirections, "force"}, {impactLaw, impactDirections, "impact"}};
+  for (const auto &l : laws) {
+    if (!l.law) continue;
+    const std::string law = std::string("The tangential ") + l.role + " law acts in " + plural(l.n, "friction direction");
+    if (l.law == impactLaw && forceLaw && l.n != forceDirections)
+      l.law->throwError(law + ", the tangential force law in " + std::to_string(forceDirections) +
+                        ": both laws of a contact need the same number.");
+    if (l.n > directions)
+      l.law->throwError(law + ", but the contour pair of " + pair + " has " + plural(directions, "tangential direction") +
+                        ": a pair that moves in a plane needs a planar law, a spatial pair a spatial law.");
+    if (l.n < directions)
+      l.law->warnAtElement(law + ", but the contour pair of " + pair + " has " +
+                           plural(directions, "tangential direction") +
+                           ": friction acts along the first tangent of the contact frame \"P0\" only (the second "
+                           "column of its orientation), and none across it; a spatial law acts in both.");
+  }
 }
 
 inline void setDynamicSystemSolver(std::initializer_list<Element *> laws, DynamicSystemSolver *sys) {

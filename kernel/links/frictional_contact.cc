@@ -1,6 +1,7 @@
 #include "kernel/links/frictional_contact.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/laws/constitutive_laws.h"
@@ -227,9 +228,15 @@ void FrictionalContact::updatecorr(int j) {
     if (gActive && gdActive[0]) {
       const int k = nN();
       if (k) corr(0) = gddActive[0] ? 0 : gdCorr;
-      if (rT() && gdActive[1])
-        for (int i = 0; i < tangentialDirections(); ++i)
-          corr(k + i) = gddActive[1] ? 0 : (gddT(i) > 0 ? gdCorr : -gdCorr);
+      if (rT() && gdActive[1]) {
+        // A contact that starts to slip is given the slip velocity gdCorr along its tangential
+        // relative acceleration as a whole: signs taken per direction would seed a slip across
+        // a direction whose acceleration is only round-off, flipping at every event. Below the
+        // sticking tolerance the acceleration has no direction, and there is no slip to seed.
+        const double a = gddT.size() == 1 ? std::fabs(gddT(0)) : ContactRows::norm(gddT);
+        const bool seed = !gddActive[1] && a > 0 && !fdf->isSticking(gddT, gddTol);
+        for (int i = 0; i < tangentialDirections(); ++i) corr(k + i) = seed ? gdCorr * (gddT(i) / a) : 0;
+      }
     }
   } else
     throwError("Internal error");

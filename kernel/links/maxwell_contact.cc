@@ -215,6 +215,23 @@ void MaxwellContact::init(InitStage stage, const InitConfigSet &config) {
         sc.setrMax(rMax);
       }
     }
+    if (fdf) {
+      // One message for the element: a pair the law does not fit first, else the first pair
+      // with more tangents than the law has directions, else the first (for the impact law).
+      const int n = fdf->getFrictionDirections();
+      const auto rank = [n](const ContactKinematics *ck) {
+        const int d = ck->getTangentialDirections();
+        return d < n ? 2 : d > n ? 1 : 0;
+      };
+      size_t pick = 0;
+      for (size_t i = 1; i < contactKinematics.size(); ++i)
+        if (rank(contactKinematics[i]) > rank(contactKinematics[pick])) pick = i;
+      if (pick < contactKinematics.size())
+        ContactLaws::checkFrictionDirections(
+            contour[0][pick]->getPath() + " (" + contour[0][pick]->getClassName() + ") and " +
+                contour[1][pick]->getPath() + " (" + contour[1][pick]->getClassName() + ")",
+            contactKinematics[pick]->getTangentialDirections(), fdf, n, ftil, ftil ? ftil->getFrictionDirections() : 0);
+    }
     each([&](SingleContact &sc) {
       sc.setParent(this);
       sc.setDynamicSystemSolver(dynamicSystemSolver);

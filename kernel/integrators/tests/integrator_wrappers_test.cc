@@ -22,6 +22,8 @@
 #include "kernel/integrators/radau_integrators.h"
 #include "kernel/integrators/rksuite_integrator.h"
 #include "kernel/integrators/tests/integrator_test_util.h"
+#include "timeseries/file.h"
+#include "timeseries/vector_serie.h"
 
 using namespace Jorvak;
 using namespace integrator_test;
@@ -181,6 +183,37 @@ TEST_P(IntegratorWrapperTest, BallImpactsAtTheClosedFormTimes) {
   }
   EXPECT_EQ(s->rows[0].z, (std::vector<double>{1.0, 0.0}));
   EXPECT_GE(s->getTime(), 1.27 - 1e-8);
+}
+
+// A stop function that changes sign 1e-9 s after every event keeps the run at one time: it
+// ends with an error after the bounded number of shifts, naming the time and the link whose
+// stop function switched; the plot file keeps the row written before the events.
+TEST_P(IntegratorWrapperTest, EventsThatNeverLetTheRunAdvanceAreRefused) {
+  auto s = std::make_unique<EventSystem>("TS", EventSystem::PlotToFile);
+  s->addObject(new jorvak_test::FallingPoint("P"));
+  s->addLink(new jorvak_test::ChatteringStop("Chatter", 1e-9));
+  s->initialize();
+  // The system solver's own shift, which counts the shifts and ends each by activity level 5.
+  s->onShift = [raw = s.get()] { raw->DynamicSystemSolver::shift(); };
+  auto integ = make(s.get(), 1, 0.1);
+  const std::string error = jorvak_test::errorOf([&] { runQuietly(*integ); });
+  const std::string head =
+      "The system shifted " + std::to_string(DynamicSystemSolver::maxShiftsAtOneTime) + " times in a row at t = ";
+  const std::size_t at = error.find(head);
+  ASSERT_NE(at, std::string::npos) << error << " (" << s->shiftTimes.size() << " shifts)";
+  // A shift every delay, each located to within the root-finding accuracy after it.
+  const double t = std::stod(error.substr(at + head.size()));
+  EXPECT_GE(t, 0.99e-6) << error;
+  EXPECT_LE(t, 1.2e-6) << error;
+  EXPECT_NE(error.find("the stop functions that switched are those of \"/Link[Chatter]\""), std::string::npos)
+      << error;
+  EXPECT_EQ(s->shiftTimes.size(), static_cast<std::size_t>(DynamicSystemSolver::maxShiftsAtOneTime));
+  integ.reset();
+  s.reset();
+  H5::File file("TS.jvkh5", H5::File::read);
+  auto *data = file.openChildObject<H5::VectorSerie<double>>("objects/P/data");
+  ASSERT_EQ(data->getRows(), 1u);
+  EXPECT_EQ(data->getRow(0)[0], 0);
 }
 
 // x' = y, y' = -x, w' = -w/2 from (1, 0, 2) up to 2.05 with a row every 0.1 and one at the end

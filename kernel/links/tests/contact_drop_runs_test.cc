@@ -1,10 +1,14 @@
 // Contact models read from XML and run by the runner program in a fresh directory, their plot
 // files read with h5py: a box dropped onto a plane comes to rest on it, as eight corner
-// points each in its own contact, and as one cuboid contour by time stepping and by DOPRI5.
+// points each in its own contact, and as one cuboid contour by time stepping and by DOPRI5;
+// friction laws whose directions do not match the contour pair's tangents are refused or
+// warned of at their line.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "testsupport/model_run_test.h"
 
@@ -83,5 +87,72 @@ close(u[late], 0, restVelocity, "at rest")
 INSTANTIATE_TEST_SUITE_P(Integrators, CuboidDropRuns,
                          ::testing::Values(CuboidDrop{"timestepping", 1e-6}, CuboidDrop{"dopri5", 5e-3}),
                          [](const ::testing::TestParamInfo<CuboidDrop> &i) { return std::string(i.param.integrator); });
+
+// The thrown ball with other laws or contours: a law with more friction directions than the
+// pair has tangents, or an impact law that does not match the force law, is refused at its
+// line; a planar law on the spatial sphere–plane pair acts along the first tangent only (the
+// ball thrown across it slides on at 2 m/s, without spin) and is warned of once at its line.
+struct LawDirections {
+  const char *what;
+  std::vector<std::pair<std::string, std::string>> edits;
+  const char *at;  // the text whose line the message names
+  const char *message;
+  bool refused;
+};
+void PrintTo(const LawDirections &c, std::ostream *os) { *os << c.what; }
+
+const char *const spatialForce = "<SpatialCoulombFriction><frictionCoefficient>0.2</frictionCoefficient></SpatialCoulombFriction>";
+const char *const spatialImpact = "<SpatialCoulombImpact><frictionCoefficient>0.2</frictionCoefficient></SpatialCoulombImpact>";
+const char *const planarForce = "<PlanarCoulombFriction><frictionCoefficient>0.2</frictionCoefficient></PlanarCoulombFriction>";
+const char *const planarImpact = "<PlanarCoulombImpact><frictionCoefficient>0.2</frictionCoefficient></PlanarCoulombImpact>";
+
+class FrictionLawDirections : public ContactDropRuns, public ::testing::WithParamInterface<LawDirections> {};
+
+TEST_P(FrictionLawDirections, AreRefusedOrWarnedOfAtTheLawsLine) {
+  const LawDirections &c = GetParam();
+  std::string text;
+  const jorvak_test::RunResult r = runEdited(fixture("thrown_ball"), c.edits, text);
+  const std::string where = "thrown_ball.jorvak.xml:" + std::to_string(jorvak_test::lineOf(text, c.at)) + ":";
+  ASSERT_TRUE(r.exited()) << r.output;
+  EXPECT_EQ(r.status, c.refused ? 1 : 0) << r.output;
+  const auto at = r.output.find(c.message);
+  ASSERT_NE(at, std::string::npos) << c.message << ": " << r.output;
+  EXPECT_EQ(r.output.find(c.message, at + 1), std::string::npos) << "said twice: " << r.output;
+  EXPECT_NE(r.output.find(where), std::string::npos) << where << ": " << r.output;
+  if (c.refused) return;
+  check(R"py(
+b = h5py.File("ThrownBall.jvkh5", "r")["objects/Ball/data"]
+u = columns(b, "generalized velocity")
+close(u[:, 2], 2, 1e-12, "sliding across the tangent")
+close(u[:, 3:6], 0, 1e-12, "no spin")
+)py");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Laws, FrictionLawDirections,
+    ::testing::Values(
+        LawDirections{"planar laws on the sphere-plane pair",
+                      {{spatialForce, planarForce}, {spatialImpact, planarImpact}},
+                      planarForce,
+                      "The tangential force law acts in 1 friction direction, but the contour pair of "
+                      "/Contour[Ground] (Jorvak::Plane) and /Object[Ball]/Contour[S] (Jorvak::Sphere) has 2 "
+                      "tangential directions: friction acts along the first tangent of the contact frame \"P0\" only",
+                      false},
+        LawDirections{"spatial law on the point-line pair",
+                      {{"<Plane name=\"Ground\">", "<Line name=\"Ground\">"},
+                       {"</Plane>", "</Line>"},
+                       {"<Sphere name=\"S\">", "<Point name=\"S\">"},
+                       {"<radius>0.1</radius>\n          </Sphere>", "</Point>"}},
+                      spatialForce,
+                      "The tangential force law acts in 2 friction directions, but the contour pair of "
+                      "/Contour[Ground] (Jorvak::Line) and /Object[Ball]/Contour[S] (Jorvak::Point) has 1 "
+                      "tangential direction: a pair that moves in a plane needs a planar law",
+                      true},
+        LawDirections{"spatial impact law with a planar force law",
+                      {{spatialForce, planarForce}},
+                      spatialImpact,
+                      "The tangential impact law acts in 2 friction directions, the tangential force law in 1",
+                      true}),
+    [](const ::testing::TestParamInfo<LawDirections> &i) { return jorvak_test::testNameOf(i.param.what); });
 
 } // namespace

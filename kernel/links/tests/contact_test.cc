@@ -273,6 +273,64 @@ TEST_F(ContactTest, MaxwellOpenContactAndDamping) {
   }
 }
 
+// The friction law against the tangents of the pair, for both contact elements built in
+// code: a spatial law on the planar point–line pair is refused, a planar one on point–plane
+// acts along one tangent and is warned of once, a matching law passes without a word.
+TEST_F(ContactTest, FrictionLawDirectionsAgainstThePair) {
+  const struct {
+    const char *what;
+    bool line, spatial, maxwell;
+    const char *error, *warning;
+  } cases[] = {
+      {"spatial law, point-line", true, true, false, "1 tangential direction: a pair that moves in a plane needs", ""},
+      {"spatial law, point-line, Maxwell", true, true, true, "1 tangential direction: a pair that moves in a plane needs",
+       ""},
+      {"planar law, point-plane", false, false, false, "", "2 tangential directions: friction acts along the first"},
+      {"planar law, point-plane, Maxwell", false, false, true, "",
+       "2 tangential directions: friction acts along the first"},
+      {"planar law, point-line", true, false, false, "", ""},
+      {"spatial law, point-plane, Maxwell", false, true, true, "", ""},
+  };
+  for (const auto &c : cases) {
+    auto warn = std::make_shared<std::ostringstream>();
+    talvix::Atom::setCurrentMessageStream(talvix::Atom::Warn, std::make_shared<bool>(true), warn);
+    Model m = ball(0.5, 0, !c.maxwell);
+    Contour *ground = m.plane;
+    if (c.line) {
+      ground = new Line("Line", m.plane->getFrameOfReference());
+      m.sys->addContour(ground);
+    }
+    FrictionForceLaw *law = c.spatial ? static_cast<FrictionForceLaw *>(new RegularizedSpatialFriction(
+                                            new LinearRegularizedCoulombFriction(0.3)))
+                                      : new RegularizedPlanarFriction(new LinearRegularizedCoulombFriction(0.3));
+    if (c.maxwell) {
+      auto *mc = new MaxwellContact("MC");
+      mc->connect(ground, m.point);
+      mc->setTangentialForceLaw(law);
+      m.sys->addLink(mc);
+    } else {
+      m.contact->connect(ground, m.point);
+      m.contact->setNormalForceLaw(new RegularizedUnilateralConstraint(new LinearRegularizedUnilateralConstraint(1e5, 0)));
+      m.contact->setTangentialForceLaw(law);
+    }
+    const std::string error = errorOf([&] { m.sys->initialize(); });
+    if (*c.error)
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+    else
+      EXPECT_EQ(error, "") << c.what;
+    const std::string w = warn->str();
+    if (*c.warning) {
+      const auto at = w.find(c.warning);
+      EXPECT_NE(at, std::string::npos) << c.what << ": " << w;
+      EXPECT_EQ(w.find(c.warning, at + 1), std::string::npos) << c.what << ": said twice: " << w;
+    } else {
+      EXPECT_EQ(w.find("tangential direction"), std::string::npos) << c.what << ": " << w;
+    }
+  }
+  talvix::Atom::setCurrentMessageStream(talvix::Atom::Warn, std::make_shared<bool>(true),
+                                        std::shared_ptr<std::ostream>(&std::cerr, [](std::ostream *) {}));
+}
+
 TEST_F(ContactTest, MaxwellSetUp) {
   Model m = ball(1);
   auto warn = std::make_shared<std::ostringstream>();
