@@ -6,6 +6,7 @@
 
 #include "kernel/contours/rigid_contour.h"
 #include "kernel/contours/shape_xml.h"
+#include "kernel/core/admissible.h"
 #include "kernel/core/object_factory.h"
 #include "visualisation/nurbs_curve.h"
 
@@ -250,9 +251,9 @@ void SpatialNurbsContour::init(InitStage stage, const InitConfigSet &config) {
     const int nEta = numberOfEtaControlPoints, nXi = numberOfXiControlPoints;
     if (nEta * nXi != controlPoints.rows()) throwError(who + "wrong number of control points");
     if (interpolation == PlanarNurbsContour::unknown) throwError(who + "interpolation unknown");
-    if (nEta <= 0 || nXi <= 0)
-      throwError(who + "the numbers of control points along eta and xi must be positive, not " + std::to_string(nEta) +
-                 " and " + std::to_string(nXi));
+    for (const std::string &problem : {settingIntegerAtLeast("numberOfEtaControlPoints", nEta, 1),
+                                       settingIntegerAtLeast("numberOfXiControlPoints", nXi, 1)})
+      if (!problem.empty()) throwError(who + problem);
     GeneralMatrix<Vec4> Q(nEta, nXi);
     for (int i = 0; i < nEta; ++i)
       for (int j = 0; j < nXi; ++j)

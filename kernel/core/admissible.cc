@@ -36,6 +36,10 @@ void requireAtLeast(const xercesc::DOMElement *e, double value, double lower, co
   if (!problem.empty()) throw Plexary::DOMEvalException(problem, e);
 }
 
+std::string withinProblem(double value, double lower, double upper, const std::string &words) {
+  return value >= lower && value <= upper ? std::string() : words + ", not " + admissibleText(value);
+}
+
 void requireAbove(const xercesc::DOMElement *e, double value, double lower) {
   if (!(value > lower)) refuseAt(e, "must be > " + admissibleText(lower) + ", not " + admissibleText(value));
 }
@@ -218,6 +222,21 @@ std::string settingWithin(const std::string &name, double value, double lower, d
 
 std::string settingFinite(const std::string &name, double value) {
   return std::isfinite(value) ? std::string() : name + " must be finite, not " + admissibleText(value);
+}
+
+std::string settingFiniteAbove(const std::string &name, double value, double lower) {
+  if (std::isfinite(value) && value > lower) return {};
+  return name + " must be finite and > " + admissibleText(lower) + ", not " + admissibleText(value);
+}
+
+std::string settingGreater(const std::string &name, double value, const std::string &otherName, double other) {
+  if (value > other) return {};
+  return name + " (" + admissibleText(value) + ") must be greater than " + otherName + " (" + admissibleText(other) +
+         ")";
+}
+
+std::string settingIntegerAtLeast(const std::string &name, long value, long lower) {
+  return value >= lower ? std::string() : name + " must be ≥ " + std::to_string(lower) + ", not " + std::to_string(value);
 }
 
 std::string settingIntegerWithin(const std::string &name, long value, long lower, long upper) {

@@ -22,6 +22,9 @@ JORVAK_EXPORT void requireAtLeast(const xercesc::DOMElement *e, double value, do
 //! The text of that refusal for a value set in code, which has no element to locate it (the
 //! caller's throwError places it): "" when value ≥ lower, else "<words>, not <value>".
 JORVAK_EXPORT std::string atLeastProblem(double value, double lower, const std::string &words);
+//! The same for lower ≤ value ≤ upper: withinProblem(a, 0, 1, "alpha must be in the range of
+//! 0..1!") gives "alpha must be in the range of 0..1!, not 1.2" for 1.2, "" for 0 … 1.
+JORVAK_EXPORT std::string withinProblem(double value, double lower, double upper, const std::string &words);
 //! value > lower
 JORVAK_EXPORT void requireAbove(const xercesc::DOMElement *e, double value, double lower);
 //! lower ≤ value ≤ upper
@@ -92,6 +95,14 @@ JORVAK_EXPORT std::string settingAtLeast(const std::string &name, double value, 
 JORVAK_EXPORT std::string settingAbove(const std::string &name, double value, double lower);
 JORVAK_EXPORT std::string settingWithin(const std::string &name, double value, double lower, double upper);
 JORVAK_EXPORT std::string settingFinite(const std::string &name, double value);
+//! Finite and > lower in one check, for a value that neither an infinity nor a NaN may pass:
+//! "absoluteTolerance entry 2 must be finite and > 0, not inf".
+JORVAK_EXPORT std::string settingFiniteAbove(const std::string &name, double value, double lower);
+//! value > other for two settings of which the second bounds the first from below:
+//! "outerRadius (0.1) must be greater than innerRadius (0.1)".
+JORVAK_EXPORT std::string settingGreater(const std::string &name, double value, const std::string &otherName,
+                                         double other);
+JORVAK_EXPORT std::string settingIntegerAtLeast(const std::string &name, long value, long lower);
 JORVAK_EXPORT std::string settingIntegerWithin(const std::string &name, long value, long lower, long upper);
 JORVAK_EXPORT std::string settingIntegerAtMost(const std::string &name, long value, long upper);
 //! "startTime (2) must not be greater than endTime (1)", as requireOrdered.

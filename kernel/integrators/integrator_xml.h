@@ -57,7 +57,7 @@ inline talvix::Vec readVector(xercesc::DOMElement *e) {
 inline std::string toleranceProblem(const std::string &name, const talvix::Vec &tol) {
   for (int i = 0; i < tol.size(); ++i)
     if (!(std::isfinite(tol(i)) && tol(i) > 0))
-      return name + " entry " + std::to_string(i + 1) + " must be finite and > 0, not " + admissibleText(tol(i));
+      return settingFiniteAbove(name + " entry " + std::to_string(i + 1), tol(i), 0);
   return {};
 }
 inline std::string toleranceScalarProblem(const std::string &name, double tol) {

@@ -7,6 +7,7 @@
 #include "kernel/bodies/contour_frame.h"
 #include "kernel/contours/shape_xml.h"
 #include "kernel/contours/tyre.h"
+#include "kernel/core/admissible.h"
 #include "kernel/core/jorvak_error.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/links/tyre_contact.h"
@@ -154,7 +155,7 @@ void MagicFormula62::init(InitStage stage, const InitConfigSet &config) {
     for (const auto &[entry, value] : {std::pair<const char *, double>{"[OPERATING_CONDITIONS] NOMPRES", c.NOMPRES},
                                        std::pair<const char *, double>{"[VERTICAL] FNOMIN", c.FNOMIN}})
       if (!(value > 0))
-        throwError("(MagicFormula62::init): " + inputDataFile + ": " + entry + " must be positive, not " + number(value) +
+        throwError("(MagicFormula62::init): " + inputDataFile + ": " + settingAbove(entry, value, 0) +
                    " (the force laws divide by it).");
     if (c.INFLPRES > c.PRESMAX) c.INFLPRES = c.PRESMAX;
     if (c.INFLPRES < c.PRESMIN) c.INFLPRES = c.PRESMIN;

@@ -70,7 +70,7 @@ void LinearSystemAnalyzer::checkAnimations() {
              " Hz) cannot be animated: excitationFrequencies must be positive within frequencyRange");
     }
   if (visualizeSuperposedSolution && !std::isfinite(timeSpan))
-    fail("timeSpan of the superposed solution must be finite, not " + Jorvak::admissibleText(timeSpan));
+    fail(Jorvak::settingFinite("timeSpan", timeSpan) + " (the superposed solution runs over it)");
 }
 
 void LinearSystemAnalyzer::animateNormalModes() {

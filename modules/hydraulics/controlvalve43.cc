@@ -98,11 +98,10 @@ void Controlvalve43::setSetValued(bool b) {
 
 void Controlvalve43::setAlpha(double alpha, double alphaBack) {
   if (alphaBack < Jorvak::epsroot) alphaBack = alpha;
-  // Written so that a NaN fails too.
-  if (!(alpha >= 0 && alpha <= 1))
-    throwError("alpha must be in the range of 0..1! (not " + Jorvak::admissibleText(alpha) + ")");
-  if (!(alphaBack >= 0 && alphaBack <= 1))
-    throwError("alphaBack must be in the range of 0..1! (not " + Jorvak::admissibleText(alphaBack) + ")");
+  // A NaN fails too.
+  for (const std::string &problem : {Jorvak::withinProblem(alpha, 0, 1, "alpha must be in the range of 0..1!"),
+                                     Jorvak::withinProblem(alphaBack, 0, 1, "alphaBack must be in the range of 0..1!")})
+    if (!problem.empty()) throwError(problem);
   for (auto *line : {linePA, linePB, lineAT, lineBT}) {
     auto *law = new RelativeAlphaClosablePressureLoss;
     law->setAlpha(line == linePA || line == linePB ? alpha : alphaBack);

@@ -496,6 +496,19 @@ TEST_F(ShapesTest, SpatialNurbsContourSetUpErrors) {
        "(SpatialNurbsContour::init): wrong number of control points"},
       {"method", [](SpatialNurbsContour &c) { c.setInterpolation(PlanarNurbsContour::unknown); },
        "(SpatialNurbsContour::init): interpolation unknown"},
+      // Counts whose product still matches the rows of the net.
+      {"negative counts",
+       [](SpatialNurbsContour &c) {
+         c.setNumberOfEtaControlPoints(-8);
+         c.setNumberOfXiControlPoints(-7);
+       },
+       "(SpatialNurbsContour::init): numberOfEtaControlPoints must be ≥ 1, not -8"},
+      {"no xi points",
+       [](SpatialNurbsContour &c) {
+         c.setControlPoints(MatVx3(0));
+         c.setNumberOfXiControlPoints(0);
+       },
+       "(SpatialNurbsContour::init): numberOfXiControlPoints must be ≥ 1, not 0"},
       {"open eta, closed xi", [](SpatialNurbsContour &c) { c.setOpenEta(true); },
        "(SpatialNurbsContour::init): contour with open eta and closed xi not allowed"},
       {"eta degree", [](SpatialNurbsContour &c) { c.setEtaDegree(8); },

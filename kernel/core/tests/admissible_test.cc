@@ -133,6 +133,31 @@ TEST(Admissible, OrientationsMustBeRotations) {
   for (const auto &c : accepted) EXPECT_EQ(Jorvak::rotationProblem("relativeOrientation", matrix3(c.A)), "") << c.what;
 }
 
+// A setting made in code gets the text of its refusal, or "" at and inside its bounds; a NaN
+// fails every rule.
+TEST(Admissible, SettingsInCodeGetTheTextOfTheirRefusal) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    std::string text, expected;
+  } cases[] = {
+      {Jorvak::withinProblem(1.2, 0, 1, "alpha must be in the range of 0..1!"), "alpha must be in the range of 0..1!, not 1.2"},
+      {Jorvak::withinProblem(nan, 0, 1, "alpha must be in the range of 0..1!"), "alpha must be in the range of 0..1!, not nan"},
+      {Jorvak::withinProblem(0, 0, 1, "alpha"), ""},
+      {Jorvak::withinProblem(1, 0, 1, "alpha"), ""},
+      {Jorvak::settingFiniteAbove("tolerance", inf, 0), "tolerance must be finite and > 0, not inf"},
+      {Jorvak::settingFiniteAbove("tolerance", nan, 0), "tolerance must be finite and > 0, not nan"},
+      {Jorvak::settingFiniteAbove("tolerance", 0, 0), "tolerance must be finite and > 0, not 0"},
+      {Jorvak::settingFiniteAbove("tolerance", 1e-300, 0), ""},
+      {Jorvak::settingGreater("outerRadius", 0.1, "innerRadius", 0.1), "outerRadius (0.1) must be greater than innerRadius (0.1)"},
+      {Jorvak::settingGreater("outerRadius", 0.2, "innerRadius", nan), "outerRadius (0.2) must be greater than innerRadius (nan)"},
+      {Jorvak::settingGreater("outerRadius", 0.2, "innerRadius", 0.1), ""},
+      {Jorvak::settingIntegerAtLeast("count", 0, 1), "count must be ≥ 1, not 0"},
+      {Jorvak::settingIntegerAtLeast("count", 1, 1), ""},
+  };
+  for (const auto &c : cases) EXPECT_EQ(c.text, c.expected);
+}
+
 TEST(Admissible, AdmissibleValuesPass) {
   auto *e = element("x");
   EXPECT_NO_THROW(Jorvak::requireAtLeast(e, 0, 0));

@@ -152,8 +152,8 @@ TEST_F(TyreModels, MagicFormula62Errors) {
       // Q_FZ1 = sqrt(15² - 4·100) has no real value.
       {"", noRoot, "(MagicFormula62::init): mf62_small.prop: (VERTICAL_STIFFNESS·UNLOADED_RADIUS/FNOMIN)² - 4·Q_FZ2 = -175 is negative"},
       // Divisors of the force laws.
-      {"", noPressure, "(MagicFormula62::init): mf62_small.prop: [OPERATING_CONDITIONS] NOMPRES must be positive, not 0"},
-      {"", noLoad, "(MagicFormula62::init): mf62_small.prop: [VERTICAL] FNOMIN must be positive, not 0"},
+      {"", noPressure, "(MagicFormula62::init): mf62_small.prop: [OPERATING_CONDITIONS] NOMPRES must be > 0, not 0"},
+      {"", noLoad, "(MagicFormula62::init): mf62_small.prop: [VERTICAL] FNOMIN must be > 0, not 0"},
       // V0 = 0 would leave the rolling resistance not finite: refused where it is read.
       {noStates, noSpeed, "mf62_small.prop:16: [MODEL] entry LONGVL must be > 0, not 0."},
   };

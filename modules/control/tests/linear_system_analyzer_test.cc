@@ -420,7 +420,7 @@ const Failure failures[] = {
   {"endless time span", "damped",
    {before(tail, "<ctl:visualizeSuperposedSolution><ctl:frequencyAmplitudePhaseArray/><ctl:timeSpan>inf</"
                  "ctl:timeSpan></ctl:visualizeSuperposedSolution>")},
-   "(LinearSystemAnalyzer::execute): timeSpan of the superposed solution must be finite, not inf", inAnalyzer},
+   "(LinearSystemAnalyzer::execute): timeSpan must be finite, not inf (the superposed solution runs over it)", inAnalyzer},
   // Settings no analysis can mean, refused at their line before anything is computed.
   {"natural frequency band reversed", "chain",
    {before(frequencies, "<ctl:minimumNaturalFrequency>100</ctl:minimumNaturalFrequency>"

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "kernel/core/admissible.h"
 #include "kernel/numerics/epsroot.h"
 #include "modules/flexiblebody/contour_parameter_frames.h"
 
@@ -37,20 +38,11 @@ void FlexibleBody2s13::setNumberElements(int nr, int nj) {
 void FlexibleBody2s13::setUpGrid(int (*cornerOrder)(int i, int j, int c, int nj)) {
   const int nr = radialElementCount, nj = azimuthalElementCount;
   auto refuse = [this](const std::string &what) { throwError("(FlexibleBody2s13::init): " + what); };
-  if (nr < 1) refuse("the number of element rings must be at least 1 (setNumberElements), not " + std::to_string(nr));
-  if (nj < 1)
-    refuse("the number of elements around the ring must be at least 1 (setNumberElements), not " +
-           std::to_string(nj));
-  if (!(innerRadius > 0)) {
-    std::ostringstream s;
-    s << "innerRadius must be positive, not " << innerRadius;
-    refuse(s.str());
-  }
-  if (!(outerRadius > innerRadius)) {
-    std::ostringstream s;
-    s << "outerRadius (" << outerRadius << ") must exceed innerRadius (" << innerRadius << ")";
-    refuse(s.str());
-  }
+  for (const std::string &problem : {Jorvak::settingIntegerAtLeast("radialElementCount", nr, 1),
+                                     Jorvak::settingIntegerAtLeast("azimuthalElementCount", nj, 1),
+                                     Jorvak::settingAbove("innerRadius", innerRadius, 0),
+                                     Jorvak::settingGreater("outerRadius", outerRadius, "innerRadius", innerRadius)})
+    if (!problem.empty()) refuse(problem);
   if (clampedRing != 0 && clampedRing != 1)
     refuse("clampedRing must be 0 (inner ring) or 1 (outer ring), not " + std::to_string(clampedRing));
 

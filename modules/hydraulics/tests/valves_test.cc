@@ -83,10 +83,11 @@ TEST_F(Valves, AlphaOfTheLinesAndItsRange) {
     double alpha, back;
     const char *message;
   };
-  for (const Bad &b : {Bad{1.2, 0, "alpha must be in the range of 0..1!"}, Bad{-0.1, 0.5, "alpha must be in the range of 0..1!"},
-                       Bad{0.5, 1.5, "alphaBack must be in the range of 0..1!"},
-                       Bad{std::nan(""), 0, "alpha must be in the range of 0..1! (not nan)"},
-                       Bad{0.5, std::nan(""), "alphaBack must be in the range of 0..1! (not nan)"}}) {
+  for (const Bad &b : {Bad{1.2, 0, "alpha must be in the range of 0..1!, not 1.2"},
+                       Bad{-0.1, 0.5, "alpha must be in the range of 0..1!, not -0.1"},
+                       Bad{0.5, 1.5, "alphaBack must be in the range of 0..1!, not 1.5"},
+                       Bad{std::nan(""), 0, "alpha must be in the range of 0..1!, not nan"},
+                       Bad{0.5, std::nan(""), "alphaBack must be in the range of 0..1!, not nan"}}) {
     try {
       v->setAlpha(b.alpha, b.back);
       ADD_FAILURE() << "accepted " << b.alpha;
