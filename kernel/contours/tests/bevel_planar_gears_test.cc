@@ -468,6 +468,22 @@ TEST_F(BevelPlanarXml, MissingAndBadSettingsAreLocated) {
   EXPECT_NE(bad.find("pitchAngle"), std::string::npos) << bad;
 }
 
+// A gear read from a model file whose flank limits cannot be found is refused at its
+// element's line, with its name.
+TEST_F(BevelPlanarXml, FlankThatMissesTheRootConeIsRefusedAtTheGearsLine) {
+  auto g = read<BevelGear>("\n\n<j:BevelGear name='Pinion'><j:numberOfTeeth>12</j:numberOfTeeth><j:width>0.05</j:width>"
+                           "<j:pitchAngle>0.5236</j:pitchAngle></j:BevelGear>");
+  ASSERT_TRUE(g);
+  std::string what;
+  try {
+    preInit(*g);
+  } catch (const JorvakError &e) {
+    what = e.what();
+  }
+  EXPECT_EQ(what.find("model.xml:3: a bevel gear of 12 teeth: "), 0u) << what;
+  EXPECT_NE(what.find("Contour[Pinion]"), std::string::npos) << what;
+}
+
 // The drawings receive the settings at plotting when the glimra feature is on.
 TEST_F(BevelPlanarXml, Drawings) {
   auto bevel = read<BevelGear>(
