@@ -76,12 +76,10 @@ bool ContactKinematicsBevelGearBevelGear::candidates(int flank, int q, Candidate
   const double p[2] = {2 * M_PI / numberOfTeeth[0], 2 * M_PI / numberOfTeeth[1]};
   const double a[2] = {phi[0] - flank * halfToothAngle[0], phi[1] - flank * halfToothAngle[1]};
   if (maxNumContacts == 1) {
-    int k0, k1;
+    int k1;
     if (!nearestTooth(-a[1] / p[1], k1)) return false;
-    if (!nearestTooth(-((k1 * p[1] + a[1]) * numberOfTeeth[1] / numberOfTeeth[0] + a[0]) / p[0], k0)) return false;
-    c.first[0] = c.last[0] = k0;
     c.first[1] = c.last[1] = k1;
-    return true;
+    return nearestTeeth(-((k1 * p[1] + a[1]) * numberOfTeeth[1] / numberOfTeeth[0] + a[0]) / p[0], c.first[0], c.last[0]);
   }
   for (int j = 0; j < 2; ++j)
     if (!toothRange((bgear[j]->getTauMinOuter()[q] - a[j]) / p[j], (bgear[j]->getTauMaxOuter()[q] - a[j]) / p[j],
@@ -151,12 +149,10 @@ bool ContactKinematicsBevelGearPlanarGear::candidates(int flank, int q, Candidat
   // The tooth angles of the planar gear carry the opposite sign of the half tooth angle.
   const double a[2] = {phi[0] - flank * halfToothAngle[0], phi[1] + flank * halfToothAngle[1]};
   if (maxNumContacts == 1) {
-    int kb, kp;
+    int kp;
     if (!nearestTooth(-a[1] / p[1], kp)) return false;
-    if (!nearestTooth(-(a[0] - (kp * p[1] + a[1]) * numberOfTeeth[1] / numberOfTeeth[0]) / p[0], kb)) return false;
-    c.first[0] = c.last[0] = kb;
     c.first[1] = c.last[1] = kp;
-    return true;
+    return nearestTeeth(-(a[0] - (kp * p[1] + a[1]) * numberOfTeeth[1] / numberOfTeeth[0]) / p[0], c.first[0], c.last[0]);
   }
   // The planar gear's limits serve both flank sides.
   return toothRange((bevelGear->getTauMinOuter()[q] - a[0]) / p[0], (bevelGear->getTauMaxOuter()[q] - a[0]) / p[0],

@@ -31,6 +31,17 @@ bool GearPairKinematics::nearestTooth(double x, int &k) {
   return true;
 }
 
+bool GearPairKinematics::nearestTeeth(double x, int &first, int &last) {
+  // Within this many teeth of a half the pose counts as tooth on tooth: wider than what the
+  // angles of the pose lose in rounding (acos near its ends), far below a step of a run.
+  const double tie = 1e-6;
+  const double lo = std::floor(x);
+  if (std::fabs(x - lo - 0.5) <= tie) return toothRange(lo, lo + 1, first, last);
+  if (!nearestTooth(x, first)) return false;
+  last = first;
+  return true;
+}
+
 bool GearPairKinematics::toothRange(double lo, double hi, int &first, int &last) {
   const double a = std::ceil(lo), b = std::floor(hi);
   if (!(a <= b && a >= INT_MIN + 1.0 && b <= INT_MAX)) return false;

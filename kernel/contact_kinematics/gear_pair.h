@@ -6,7 +6,8 @@
 //
 // The two gears have roles: role 0 is the gear whose flank normal defines the gap, role 1
 // the other. For each contact point and each flank side (flank +1 first, then -1) the pair
-// class names its candidate teeth, as one pair by rounding (one contact point) or as two
+// class names its candidate teeth, as one pair by rounding (one contact point; the two
+// neighbours where a tooth stands on a tooth, nearestTeeth) or as two
 // ascending ranges (more contact points); teeth are given in loop order (outer, inner),
 // which is also the order of the saved teeth. For each candidate the pair class gives the
 // contour parameters of both flank points; the procedure sets flank and tooth on both gears,
@@ -60,6 +61,11 @@ class JORVAK_EXPORT GearPairKinematics : public ContactKinematics {
   // x rounded to the nearest integer, halves away from zero; false for a value that is not
   // finite or does not fit an int (no candidate then).
   static bool nearestTooth(double x, int &k);
+  // The nearest tooth as one range (first = last); where x lies within 1e-6 of a half (a
+  // tooth standing on a tooth), both neighbours, for the gap to take the one that touches:
+  // rounding alone would send each flank side to its outer neighbour there, and the gap would
+  // be a tooth space open where the teeth overlap by a tooth. False as nearestTooth.
+  static bool nearestTeeth(double x, int &first, int &last);
   // The teeth ceil(lo) ... floor(hi); false when the range is empty or its ends are not
   // finite or do not fit an int.
   static bool toothRange(double lo, double hi, int &first, int &last);
@@ -88,8 +94,8 @@ class JORVAK_EXPORT GearPairKinematics : public ContactKinematics {
   struct Candidates {
     int first[2], last[2];
   };
-  // Candidate teeth of flank side `flank` (q = 0 for +1, 1 for -1): one pair when
-  // maxNumContacts is 1, else the ranges; false for none.
+  // Candidate teeth of flank side `flank` (q = 0 for +1, 1 for -1): one pair (or the two
+  // of nearestTeeth) when maxNumContacts is 1, else the ranges; false for none.
   virtual bool candidates(int flank, int q, Candidates &c) = 0;
   // Contour parameters of the flank points of role 0 and role 1 for the teeth (loop order).
   virtual void parameters(int flank, int q, const int teeth[2], talvix::Vec2 zeta[2]) = 0;

@@ -1,6 +1,7 @@
 #include "kernel/contours/bevel_gear.h"
 
 #include <cmath>
+#include <sstream>
 
 #include "kernel/contours/shape_xml.h"
 #include "kernel/core/dynamic_system_solver.h"
@@ -106,7 +107,17 @@ double BevelGear::getEtaMax(double x, double y, int iota) {
   const double eta = newton.solve(0);
   if (newton.getNumberOfIterations() > (ds ? ds->getHighIter() : 1000))
     msg(Warn) << "high number of iterations in BevelGear::getEtaMax: " << newton.getNumberOfIterations() << std::endl;
-  if (newton.getInfo() != 0) throw 1;
+  // No root: the flank of so few teeth (for this pitch angle) turns back before it reaches
+  // that cone, at least at this face end. Said at the gear's element, not as a bare code.
+  if (newton.getInfo() != 0) {
+    std::ostringstream what;
+    what << "a bevel gear of " << numberOfTeeth << " teeth: the roll angle at which flank " << (iota > 0 ? "+1" : "-1")
+         << " meets the cone " << std::fabs(x) << (x < 0 ? " below" : " above") << " the pitch cone at the width position "
+         << y << " was not found (the Newton solve stopped with status " << newton.getInfo() << " after "
+         << newton.getNumberOfIterations()
+         << " iterations); the flank may not reach that cone: give more teeth, a larger pitch angle or a narrower face";
+    throwError(what.str());
+  }
   return eta;
 }
 

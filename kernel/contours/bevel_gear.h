@@ -13,8 +13,9 @@
 // At preInit the gear finds the roll angles within which a tooth can be in mesh: for each
 // flank side the angles tau = -eta at which the flank meets the tip cone (a module above the
 // pitch cone) and the cone half a module below the pitch cone at both face ends, each by a
-// Newton solve with the system solver's iteration settings. A solve that fails ends the
-// initialisation by throwing the integer 1.
+// Newton solve with the system solver's iteration settings. A solve that fails (the flank of
+// a gear of few teeth may not reach the cone half a module below the pitch cone) is an error
+// of the gear naming its number of teeth, the flank, the cone and the face end.
 
 #include "kernel/contours/gear_contour.h"
 #include "kernel/core/function.h"
@@ -39,7 +40,7 @@ class JORVAK_EXPORT BevelGear : public GearContour {
   talvix::Vec3 evalParDer2Kt(const talvix::Vec2 &zeta) override;
 
   // The roll angle eta at which flank iota meets the cone at normal distance x from the pitch
-  // cone at the width position y (throws the integer 1 when the solve fails).
+  // cone at the width position y (an error of the gear when the solve fails).
   double getEtaMax(double x, double y, int iota);
 
   double getPitchAngle() const { return pitchAngle; }

@@ -1,6 +1,7 @@
 #include "kernel/contours/planar_gear.h"
 
 #include <cmath>
+#include <sstream>
 
 #include "kernel/contours/shape_xml.h"
 #include "kernel/core/dynamic_system_solver.h"
@@ -59,7 +60,13 @@ double PlanarGear::getPhiMax(double h, double b) {
   if (newton.getNumberOfIterations() > (ds ? ds->getHighIter() : 1000))
     msg(Warn) << "high number of iterations in PlanarGear::getPhiMax: " << newton.getNumberOfIterations()
               << std::endl;
-  if (newton.getInfo() != 0) throw 1;
+  if (newton.getInfo() != 0) {
+    std::ostringstream what;
+    what << "a planar gear of " << numberOfTeeth << " teeth: the tooth angle at which the flank point at tooth height "
+         << h << " and face position " << b << " is in mesh was not found (the Newton solve stopped with status "
+         << newton.getInfo() << " after " << newton.getNumberOfIterations() << " iterations)";
+    throwError(what.str());
+  }
   return phi;
 }
 

@@ -13,7 +13,7 @@
 //
 // At preInit the gear finds the tooth angles within which a tooth can be in mesh (tip and root
 // at both face ends), each by a Newton solve with the system solver's iteration settings; a
-// solve that fails ends the initialisation by throwing the integer 1.
+// solve that fails is an error of the gear naming its number of teeth and the flank point.
 
 #include "kernel/contours/gear_contour.h"
 #include "kernel/core/function.h"
@@ -34,7 +34,7 @@ class JORVAK_EXPORT PlanarGear : public GearContour {
   talvix::Vec3 evalKt(const talvix::Vec2 &zeta) override;
 
   // The tooth angle at which the flank point at tooth height h (+m tip, -m root) and face
-  // position b is in mesh (throws the integer 1 when the solve fails).
+  // position b is in mesh (an error of the gear when the solve fails).
   double getPhiMax(double h, double b);
 
   double getHeight() const { return height; }

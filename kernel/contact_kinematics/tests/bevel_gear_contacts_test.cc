@@ -4,10 +4,12 @@
 // difference of the normal velocity less the gyroscopic term, the deviation warning, the
 // refusal of sticking set-valued friction, and several contact points.
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -270,11 +272,15 @@ TEST_P(TurnedBevelMesh, GapIsContinuousAndNeverOpens) {
   const Turning &t = GetParam();
   const double pitch = 2 * M_PI / t.pinion.N, h = pitch / 300;
   const double outsideRadius = (t.pinion.N + 2) * 0.016 / 2, scale = outsideRadius * h;
+  // Off the grid as well: at 0 and within rounding of it a pinion tooth stands on a tooth
+  // of the other gear, the tie between two pairs (where the angle of the pose, from an
+  // acos, is exactly 0 up to about 1e-8).
+  std::vector<double> turns = {0, 1e-12, -1e-12, 1e-9, -1e-9};
+  for (int k = 0; k <= 450; ++k) turns.push_back(-pitch + (k + 1.0 / 3) * h);
+  std::sort(turns.begin(), turns.end());
   double previous = 0;
-  for (int k = 0; k <= 450; ++k) {
-    // Off the exact zero turn, where the pair with the planar gear measures an open gap of
-    // about a tooth space (a fault of its own, not of the tooth change).
-    const double theta = -pitch + (k + 1.0 / 3) * h;
+  for (size_t k = 0; k < turns.size(); ++k) {
+    const double theta = turns[k];
     PairRun run(turnedPair(t, theta), false);
     const double g = run.points[0].gap;
     ASSERT_LT(g, 1e9) << "open at " << theta;

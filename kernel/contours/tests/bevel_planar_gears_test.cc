@@ -242,18 +242,25 @@ TEST(BevelGear, FlankLimits) {
 }
 
 // Every solve counts at least one iteration, so with highNumberOfIterations 0 each solve
-// warns once and the limits come out as usual; without iterations the first solve fails.
-TEST(GearFlankLimits, SlowSolvesWarnAndFailedSolvesThrowOne) {
+// warns once and the limits come out as usual; without iterations the first solve fails, as
+// an error of the gear (not a bare exception that would end the process).
+TEST(GearFlankLimits, SlowSolvesWarnAndFailedSolvesAreErrorsOfTheGear) {
   const struct {
-    const char *warning;
+    const char *warning, *failure;
     int solves;
     std::function<std::unique_ptr<GearContour>()> make;
     std::function<double(GearContour &)> limit;
     double value;
   } cases[] = {
-      {"high number of iterations in BevelGear::getEtaMax: ", 8, [] { return std::make_unique<BevelGear>("B"); },
+      {"high number of iterations in BevelGear::getEtaMax: ",
+       "a bevel gear of 15 teeth: the roll angle at which flank +1 meets the cone 0.016 above the pitch cone at the "
+       "width position 0.025 was not found",
+       8, [] { return std::make_unique<BevelGear>("B"); },
        [](GearContour &g) { return static_cast<BevelGear &>(g).getTauMaxOuter()[0]; }, 0.3445133163167162},
-      {"high number of iterations in PlanarGear::getPhiMax: ", 4, [] { return std::make_unique<PlanarGear>("P"); },
+      {"high number of iterations in PlanarGear::getPhiMax: ",
+       "a planar gear of 15 teeth: the tooth angle at which the flank point at tooth height 0.016 and face position "
+       "0.025 is in mesh was not found",
+       4, [] { return std::make_unique<PlanarGear>("P"); },
        [](GearContour &g) { return static_cast<PlanarGear &>(g).getPhiMaxOuter(); }, 0.48268886689455676},
   };
   for (const auto &c : cases) {
@@ -271,21 +278,44 @@ TEST(GearFlankLimits, SlowSolvesWarnAndFailedSolvesThrowOne) {
     s.solver.setMaximumNumberOfIterations(0);
     auto g = c.make();
     g->setDynamicSystemSolver(&s.solver);
-    try {
-      preInit(*g);
-      ADD_FAILURE() << "no exception";
-    } catch (int e) {
-      EXPECT_EQ(e, 1);
-    }
+    const std::string e = errorOf([&] { preInit(*g); });
+    EXPECT_EQ(e.rfind(c.failure, 0), 0u) << e;
   }
 }
 
-TEST(BevelGear, FlankThatMissesTheRootConeFailsItsSolve) {
-  // A small pinion on a flat pitch cone: at the inner face end its flank does not reach the
-  // cone half a module below the pitch cone, so that solve has no root.
-  BevelGear g("B");
-  g.setPitchAngle(std::atan(0.5));
-  EXPECT_THROW(preInit(g), int);
+// Few teeth on a flat pitch cone: at one face end the flank turns back before it reaches the
+// cone half a module below the pitch cone, so that solve has no root. The gear says so with
+// its number of teeth, the flank and the face end; a steeper cone takes the same teeth.
+TEST(BevelGear, FlankThatMissesTheRootConeIsAnErrorOfTheGear) {
+  const struct {
+    int N;
+    double delta;
+    const char *error; // empty: the limits are found
+  } cases[] = {
+      {15, std::atan(0.5), "a bevel gear of 15 teeth: the roll angle at which flank -1 meets the cone 0.008 below the "
+                           "pitch cone at the width position -0.025 was not found"},
+      {10, M_PI / 6, "a bevel gear of 10 teeth: the roll angle at which flank +1 meets the cone 0.008 below the pitch "
+                     "cone at the width position 0.025 was not found"},
+      {12, M_PI / 6, "a bevel gear of 12 teeth: the roll angle at which flank +1 meets the cone 0.008 below the pitch "
+                     "cone at the width position 0.025 was not found"},
+      {12, pitch45, "a bevel gear of 12 teeth: the roll angle at which flank +1 meets the cone 0.008 below the pitch "
+                    "cone at the width position -0.025 was not found"},
+      {10, M_PI / 3, ""},
+      {12, M_PI / 3, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.N) + " teeth at " + std::to_string(c.delta));
+    BevelGear g("B");
+    g.setNumberOfTeeth(c.N);
+    g.setPitchAngle(c.delta);
+    const std::string e = errorOf([&] { preInit(g); });
+    if (*c.error == 0) {
+      EXPECT_EQ(e, "");
+    } else {
+      EXPECT_EQ(e.rfind(c.error, 0), 0u) << e;
+      EXPECT_NE(e.find("give more teeth, a larger pitch angle or a narrower face"), std::string::npos) << e;
+    }
+  }
 }
 
 TEST(BevelGear, WarningTextCarriesTheIterationCount) {
@@ -436,6 +466,22 @@ TEST_F(BevelPlanarXml, MissingAndBadSettingsAreLocated) {
                     "<j:pitchAngle>steep</j:pitchAngle></j:BevelGear>");
   });
   EXPECT_NE(bad.find("pitchAngle"), std::string::npos) << bad;
+}
+
+// A gear read from a model file whose flank limits cannot be found is refused at its
+// element's line, with its name.
+TEST_F(BevelPlanarXml, FlankThatMissesTheRootConeIsRefusedAtTheGearsLine) {
+  auto g = read<BevelGear>("\n\n<j:BevelGear name='Pinion'><j:numberOfTeeth>12</j:numberOfTeeth><j:width>0.05</j:width>"
+                           "<j:pitchAngle>0.5236</j:pitchAngle></j:BevelGear>");
+  ASSERT_TRUE(g);
+  std::string what;
+  try {
+    preInit(*g);
+  } catch (const JorvakError &e) {
+    what = e.what();
+  }
+  EXPECT_EQ(what.find("model.xml:3: a bevel gear of 12 teeth: "), 0u) << what;
+  EXPECT_NE(what.find("Contour[Pinion]"), std::string::npos) << what;
 }
 
 // The drawings receive the settings at plotting when the glimra feature is on.
