@@ -77,9 +77,14 @@ QString shown(const QString &line) {
 QString recoveryDifference(const QString &saved, const QString &kept, int maxLines) {
   QStringList before, after;
   QString error;
+  const QString name = QFileInfo(saved).fileName();
+  // An untitled project's recovery, or one of a file deleted since: all of it is new.
+  if (!QFileInfo::exists(saved))
+    return readLines(kept, after, error) ? name + " is not on disk: all " + QString::number(after.size()) +
+                                             " lines are new."
+                                         : error;
   if (!readLines(saved, before, error) || !readLines(kept, after, error))
     return error;
-  const QString name = QFileInfo(saved).fileName();
   int first = 0;
   const int common = static_cast<int>(std::min(before.size(), after.size()));
   while (first < common && before[first] == after[first])

@@ -15,8 +15,9 @@ namespace JorvakGUI {
 //! 100 characters, at most `maxLines` of them, then "  … and <k> more changed lines". A
 //! reference to a recovery copy (".<name>.autosave", ".<name>.autosave-<tag>") reads as one
 //! to the file it stands for: only the user's edits show. Says "No changes against <name>."
-//! when the two are equal, and "<saved> cannot be read: …" or "<kept> cannot be read: …" when
-//! a file cannot be read. Cost: O(n) for one changed block of lines; the lines between the
+//! when the two are equal, "<name> is not on disk: all <n> lines are new." when `saved` does
+//! not exist (an untitled project), and "<saved> cannot be read: …" or "<kept> cannot be
+//! read: …" when a file cannot be read. Cost: O(n) for one changed block of lines; the lines between the
 //! first and the last change are compared pairwise while there are at most 250000 pairs,
 //! else they are listed as removed and added.
 JORVAKGUI_EXPORT QString recoveryDifference(const QString &saved, const QString &kept, int maxLines = 8);

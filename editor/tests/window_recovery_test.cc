@@ -912,6 +912,9 @@ TEST(RecoveryDifference, TellsTheChangedLinesOfAFile) {
   }
   const QString missing = JorvakGUI::recoveryDifference(q(saved), q(bfs::path(dir.path()) / "gone"));
   EXPECT_TRUE(missing.startsWith(q(bfs::path(dir.path()) / "gone") + " cannot be read: ")) << missing.toStdString();
+  // An untitled project's recovery has no saved file beside it.
+  EXPECT_EQ(JorvakGUI::recoveryDifference(q(bfs::path(dir.path()) / "Project.jvkx"), q(kept)).toStdString(),
+            "Project.jvkx is not on disk: all 6 lines are new.");
 }
 
 // The project was saved by another editor after its recovery was written: the offer says so
