@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -152,6 +153,15 @@ CreateFMUDialog::CreateFMUDialog(const QString &name) : KeepsGeometry<FileDialog
   layout->addWidget(cosimButton);
   layout->addWidget(compression);
   addRow("Options", options);
+  // The defaults are not those of the command-line creator: the dialog says what each means.
+  optionsNote = new QLabel(
+    "Model exchange: the importing tool integrates the model with its own solver. Co-simulation: the FMU integrates "
+    "the model itself between the importer's communication points. Without Compression the archive is stored "
+    "uncompressed: several times larger, quicker to write. jorvakCreateFMU makes model exchange unless given --cosim "
+    "and compresses unless given --nocompress.");
+  optionsNote->setObjectName("fmuOptionsNote");
+  optionsNote->setWordWrap(true);
+  rows->insertWidget(rows->count() - 1, optionsNote);
   rows->addStretch(1);
 }
 

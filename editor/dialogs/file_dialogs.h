@@ -11,6 +11,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QLabel;
 class QRadioButton;
 class QVBoxLayout;
 
@@ -114,11 +115,14 @@ class JORVAKGUI_EXPORT CreateFMUDialog : public KeepsGeometry<FileDialogBase> {
     FileWidget *getFile() const { return file; }
     QRadioButton *getCosimButton() const { return cosimButton; }
     QCheckBox *getCompression() const { return compression; }
+    //! What model exchange, co-simulation and compression mean, and the creator's defaults.
+    QLabel *getOptionsNote() const { return optionsNote; }
 
   private:
     FileWidget *file;
     QRadioButton *cosimButton;
     QCheckBox *compression;
+    QLabel *optionsNote;
 };
 
 }

@@ -265,6 +265,11 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! and waited for. Rethrows what `work` threw. Throws std::runtime_error when an
     //! evaluation runs already (an event that came while waiting).
     void evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const std::function<void()> &work);
+    //! Throws std::runtime_error while restored changes are held unevaluated (see
+    //! evaluationHeld); ends the hold once the model was changed or another project opened.
+    //! Called before work that only an evaluation needs (the copy of a large model and its
+    //! validation), so that a refused evaluation costs nothing.
+    void refuseHeldEvaluation();
     static constexpr int busyDelayMs = 700;
     //! How long after Stop (or a signal) an evaluation may take to end before the window says
     //! that it does not stop (a signal then ends the editor).
@@ -397,6 +402,9 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! The end of a run of this kind: a failure is said in the status bar (kept until a run
     //! succeeds) and, for a preview, above the 3D view (kept until a preview succeeds).
     void showRunOutcome(RunKind kind, bool success);
+    //! Shows or hides the note above the 3D view that its picture is not the model's; `notRun`:
+    //! the note says that no preview ran (the restored changes are held unevaluated).
+    void showStaleViewNote(bool shown, bool notRun);
     void enableResultActions(bool enable);
     //! Copies a file of the run directory over `to` (nothing when it is missing). A copy that
     //! fails leaves `to` as it was and is reported (echo view, status bar, standard error,

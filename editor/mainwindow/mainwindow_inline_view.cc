@@ -45,6 +45,8 @@ namespace {
 
 const char *const noOpenGLMessage = "No 3D view: the display offers no OpenGL.";
 const char *const staleViewMessage = "The last preview failed: the 3D view shows the model as it was before.";
+const char *const heldViewMessage = "No preview ran: the restored changes are not evaluated until the model is changed "
+                                    "or Refresh is pressed. The 3D view shows no picture of them.";
 
 // The viewer's keys (arrows, page keys, single letters) are made for a window of its own: of
 // window context they would answer anywhere in the editor's window and take the trees' keys.
@@ -137,6 +139,13 @@ void MainWindow::takeSceneViewPieces(QMenu *before, QMenu *tools) {
   bar->insertAction(bar->insertSeparator(front), actionRefresh);
   bar->show();
   tools->addAction(bar->toggleViewAction());
+}
+
+void MainWindow::showStaleViewNote(bool shown, bool notRun) {
+  if (!staleViewNote)
+    return;
+  staleViewNote->setText(notRun ? heldViewMessage : staleViewMessage);
+  staleViewNote->setVisible(shown);
 }
 
 void MainWindow::buildCentralWidget() {

@@ -262,13 +262,17 @@ void MainWindow::abandonEvaluation(int status) {
   std::_Exit(status);
 }
 
-void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const std::function<void()> &work) {
+void MainWindow::refuseHeldEvaluation() {
   // The hold is the restored model's: a change of it, or another project, ends it.
   if (evaluationHeld && (snapshotsTaken != heldSinceSnapshot || (heldDocument && heldDocument != doc)))
     evaluationHeld = false;
   if (evaluationHeld)
     throw std::runtime_error("The model is not evaluated: the editor ended while it evaluated these restored changes. "
                              "Change the model, or press Refresh, to evaluate it.");
+}
+
+void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const std::function<void()> &work) {
+  refuseHeldEvaluation();
   if (evaluating)
     throw std::runtime_error("An evaluation runs already: wait until it has ended.");
   if (quitting)

@@ -19,6 +19,7 @@
 #include "editor/core/file_item_data.h"
 #include "editor/core/settings.h"
 #include "editor/mainwindow/file_references.h"
+#include "editor/mainwindow/recovery_difference.h"
 #include "editor/mainwindow/safe_write.h"
 #include <algorithm>
 #include <cerrno>
@@ -42,7 +43,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <xercesc/dom/DOMDocument.hpp>
 
@@ -521,6 +524,20 @@ QByteArray contentOf(const QStringList &files) {
   return all;
 }
 
+// The rows of the list are whole, on as many lines as they have (never cut at the list's
+// edge): the list is as wide and high as they are, up to most of the screen, and scrolls beyond.
+void showWholeRows(QListWidget *list) {
+  list->setTextElideMode(Qt::ElideNone);
+  list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  const QRect screen = list->screen() ? list->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+  int height = 0;
+  for (int r = 0; r < list->count(); ++r)
+    height += list->sizeHintForRow(r);
+  const int frame = 2 * list->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  list->setMinimumSize(std::min(list->sizeHintForColumn(0) + frame, screen.width() * 9 / 10),
+                       std::min(height + frame, screen.height() * 6 / 10));
+}
+
 // Several recoveries of one project: one dialog lists them; the user restores one, keeps the
 // rest or discards each. Returns the row to restore, or -1.
 int chooseRecovery(QWidget *parent, const QString &intro, const QStringList &rows, const std::function<void(int)> &discard) {
@@ -539,6 +556,7 @@ int chooseRecovery(QWidget *parent, const QString &intro, const QStringList &row
     shown.push_back(i);
   }
   list->setCurrentRow(0);
+  showWholeRows(list);
   layout->addWidget(list);
   auto *buttons = new QDialogButtonBox;
   QPushButton *restore = buttons->addButton("Restore", QDialogButtonBox::AcceptRole);
@@ -770,6 +788,10 @@ void MainWindow::offerRecovery() {
     QString row = c.file + " (tag " + QString::number(parseRecoveryName(QFileInfo(c.file).fileName())) + ", kept " +
                   timeText(modifiedNs(c.file)) + ", " + QString::number(sizeOf(c.file)) + " bytes)";
     describe(c, row);
+    // What tells the sets apart: their changes against the saved files.
+    row += "\n" + recoveryDifference(project, c.file);
+    for (const auto &[copy, original] : c.copies)
+      row += "\n" + recoveryDifference(original, copy);
     rows << row;
   }
   const int chosen = chooseRecovery(

@@ -161,7 +161,8 @@ void MainWindow::runFailed(const QString &error) {
   exitOK = false;
   // The error is text but for the locations of a located error, which link to the model.
   const QString html = QString::fromStdString(Plexary::escapeHTMLMessage(error.toStdString()));
-  echoView->addOutputText("<span class=\"JORVAKGUI_ERROR\">" + html + "</span>");
+  // One message a line: what the window echoes next starts a line of its own.
+  echoView->addOutputText("<span class=\"JORVAKGUI_ERROR\">" + html + "</span>\n");
   echoView->updateOutput(true);
   actionSimulate->setEnabled(true);
   actionRefresh->setEnabled(true);
@@ -193,15 +194,19 @@ QString MainWindow::getRunFailureNote() const { return runFailureNote ? runFailu
 void MainWindow::showRunOutcome(RunKind kind, bool success) {
   if (kind == RunKind::none)
     return;
+  // Restored changes held unevaluated refuse every preview before it starts: none ran, and
+  // none failed.
+  const bool notRun = !success && kind == RunKind::preview && evaluationHeld;
   if (runFailureNote) {
-    runFailureNote->setText(success ? QString()
-                                    : runName(static_cast<int>(kind)) + (runStopped ? " stopped" : " failed") +
-                                        ": see the echo view.");
+    runFailureNote->setText(success  ? QString()
+                            : notRun ? QString("Preview not run: see the echo view.")
+                                     : runName(static_cast<int>(kind)) + (runStopped ? " stopped" : " failed") +
+                                         ": see the echo view.");
     runFailureNote->setVisible(!success);
   }
   // Only a preview draws the picture: only a preview's outcome says whether it is current.
-  if (staleViewNote && kind == RunKind::preview)
-    staleViewNote->setVisible(!success);
+  if (kind == RunKind::preview)
+    showStaleViewNote(!success, notRun);
   runStopped = false;
 }
 
@@ -225,6 +230,8 @@ void MainWindow::jorvakxml(int task) {
   QString error;
   QString systemName;
   try {
+    // Refused at once, not after copying and validating the whole model.
+    refuseHeldEvaluation();
     std::shared_ptr<DOMDocument> copy = runCopy();
     Plexary::Preprocess preprocess(copy);
     // The copy is the evaluation's own: the model's documents stay with this thread.

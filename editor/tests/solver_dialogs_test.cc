@@ -224,7 +224,8 @@ TEST_F(SolverDialogTest, RoundTrips) {
 // The dialog's comment, written first, goes back where the file had it.
 // Defining the initial state at its start value gives one entry per state of the model, as
 // the last run told the window; while no run told it the row stays undefined and says why. A
-// vector the file gave keeps its entries.
+// vector the file gave keeps its entries. While the row is defined the dialog says that it
+// replaces the model's own initial state (the runner only warns after the run).
 TEST_F(SolverDialogTest, TheInitialStateIsDefinedAtTheModelsSize) {
   struct Case {
     const char *what;
@@ -246,12 +247,19 @@ TEST_F(SolverDialogTest, TheInitialStateIsDefinedAtTheModelsSize) {
     solver("DOPRI5Integrator", "<startTime>0</startTime><endTime>1</endTime><plotStepSize>0.1</plotStepSize>" + c.content);
     open();
     ExtWidget *state = row("Initial state");
-    if (state->isActive())
+    auto &integrator = dynamic_cast<IntegratorPropertyDialog &>(*dialog);
+    QLabel *meaning = integrator.getInitialStateMeaning();
+    EXPECT_EQ(!meaning->isHidden(), !c.content.empty()) << "as read";
+    if (state->isActive()) {
       click(state); // as the user takes a vector back and defines it again
+      EXPECT_TRUE(meaning->isHidden());
+    }
     click(state);
-    auto *note = dynamic_cast<IntegratorPropertyDialog &>(*dialog).getInitialStateNote();
+    auto *note = integrator.getInitialStateNote();
     EXPECT_EQ(state->isActive(), c.defined);
     EXPECT_EQ(!note->isHidden(), !c.defined);
+    EXPECT_EQ(!meaning->isHidden(), c.defined);
+    EXPECT_TRUE(meaning->text().contains("replaces the model's own initial state")) << meaning->text().toStdString();
     ok();
     const DOMElement *written = child(element(), "initialState");
     ASSERT_EQ(written != nullptr, c.defined);

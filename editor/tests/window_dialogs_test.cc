@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -191,7 +192,8 @@ std::vector<JorvakGUI::Solver *> newIntegrators() {
 }
 
 // Each integrator chosen in a flat project, every row of its dialog defined at its start value,
-// saved: the runner reads the file. The initial state has the size the preview reported.
+// saved: the runner reads the file. The initial state has the size the preview reported, and
+// the dialog says that it replaces the model's own.
 TEST_F(FlatProject, EveryIntegratorDialogSavedIsReadByTheRunner) {
   const bfs::path file = model("slider_crank");
   MainWindow w(QStringList{QString::fromStdString(file.string())});
@@ -212,6 +214,9 @@ TEST_F(FlatProject, EveryIntegratorDialogSavedIsReadByTheRunner) {
       if (r->isCheckable() && !r->isActive())
         click(r);
     ASSERT_TRUE(d->getRow("Initial state")->isActive());
+    auto *integrator = dynamic_cast<JorvakGUI::IntegratorPropertyDialog *>(d);
+    ASSERT_TRUE(integrator);
+    EXPECT_FALSE(integrator->getInitialStateMeaning()->isHidden());
     ok(d);
     ASSERT_FALSE(w.getOpenEditor());
     ASSERT_TRUE(w.saveProject());

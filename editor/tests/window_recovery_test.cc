@@ -5,6 +5,7 @@
 #include "editor/core/file_item_data.h"
 #include "editor/mainwindow/echo_view.h"
 #include "editor/mainwindow/ending_signals.h"
+#include "editor/mainwindow/recovery_difference.h"
 #include "editor/mainwindow/temp_directory.h"
 #include "editor/dialogs/file_dialogs.h"
 #include "editor/widgets/file_widget.h"
@@ -12,6 +13,7 @@
 #include "testsupport/file_size_limit.h"
 #include "timeseries/file.h"
 #include "xmlhelper/dom.h"
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcessEnvironment>
@@ -835,6 +838,83 @@ TEST_F(Recovery, RecoveriesWithTheSameChangesAreOfferedOnceAndTheRestSkippedSaid
     EXPECT_FALSE(bfs::exists(folder / gone)) << gone;
   EXPECT_TRUE(bfs::exists(other));
   EXPECT_TRUE(bfs::exists(recovery));
+}
+
+// Two sets of one project in the list: each row is whole (its name not cut at the list's
+// edge) and says what the set changes against the saved files, the references to its own
+// copies read as references to the files they stand for.
+TEST_F(Recovery, TheRecoveryListShowsWholeRowsAndWhatEachSetChanges) {
+  const bfs::path projectFile = project();
+  const bfs::path folder = projectFile.parent_path();
+  const bfs::path recovery = leaveRecovery(projectFile);
+  ASSERT_TRUE(bfs::exists(recovery));
+  const bfs::path other = folder / ".embedded_system.jvkx.autosave-2";
+  write(other, replaced(replaced(slurp(recovery), "name=\"m\">3<", "name=\"m\">8<"), ".system.jvkmx.autosave\"",
+                        ".system.jvkmx.autosave-2\""));
+  write(folder / ".system.jvkmx.autosave-2", slurp(folder / ".system.jvkmx.autosave"));
+  int widest = 0, shown = 0;
+  RecoveryChoice choice;
+  choice.act = [&](QDialog *d, QListWidget *list) {
+    const QFontMetrics metrics(list->font());
+    for (const QString &row : choice.rows)
+      for (const QString &line : row.split('\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    shown = list->viewport()->width();
+    d->findChild<QPushButton *>("recoveryKeep")->click();
+  };
+  choice.arm();
+  {
+    MainWindow w({q(projectFile)});
+    waitIdle(w);
+    choice.wait();
+  }
+  ASSERT_EQ(choice.rows.size(), 2) << choice.rows.join("\n").toStdString();
+  EXPECT_LE(widest, shown) << "rows are cut at the list's edge";
+  const QString mass = "\nChanges against system.jvkmx:\n  - 20: <mass>m</mass>\n  + 20: <mass>1.5*m</mass>";
+  for (const auto &[row, m] : {std::pair{0, "3"}, std::pair{1, "8"}}) {
+    const QString expected = "\nChanges against embedded_system.jvkx:\n"
+                             "  - 11: <pv:scalarParameter name=\"m\">2</pv:scalarParameter>\n"
+                             "  + 11: <pv:scalarParameter name=\"m\">" +
+                             QString(m) + "</pv:scalarParameter>" + mass;
+    EXPECT_TRUE(choice.rows[row].endsWith(expected)) << choice.rows[row].toStdString();
+  }
+  EXPECT_TRUE(bfs::exists(recovery));
+  EXPECT_TRUE(bfs::exists(other));
+}
+
+// The lines a recovery changes, as the list shows them.
+TEST(RecoveryDifference, TellsTheChangedLinesOfAFile) {
+  jorvak_test::TestDirectory dir{"jorvakgui-difference-"};
+  const bfs::path saved = bfs::path(dir.path()) / "p.jvkx", kept = bfs::path(dir.path()) / ".p.jvkx.autosave-3";
+  const std::string lines = "<a>\n<b>1</b>\n<c>2</c>\n<d>3</d>\n<e href=\"sub/m.xml\"/>\n</a>\n";
+  const std::string many = "<a>\n<b>9</b>\n<c>9</c>\n<d>9</d>\n<e href=\"sub/m.xml\"/>\n</a>\n";
+  struct Case {
+      const char *what;
+      std::string kept;
+      int maxLines;
+      QString told;
+  } cases[] = {
+    {"the same", lines, 8, "No changes against p.jvkx."},
+    {"one line changed", replaced(lines, "<c>2", "<c>5"), 8, "Changes against p.jvkx:\n  - 3: <c>2</c>\n  + 3: <c>5</c>"},
+    // Two changes apart: the line between them is no change.
+    {"two lines apart", replaced(replaced(lines, "<b>1", "<b>7"), "<d>3", "<d>8"), 8,
+     "Changes against p.jvkx:\n  - 2: <b>1</b>\n  + 2: <b>7</b>\n  - 4: <d>3</d>\n  + 4: <d>8</d>"},
+    {"a line added", replaced(lines, "<d>", "<x/>\n<d>"), 8, "Changes against p.jvkx:\n  + 4: <x/>"},
+    {"a reference to a copy", replaced(lines, "sub/m.xml", "sub/.m.xml.autosave-3"), 8, "No changes against p.jvkx."},
+    {"more changes than told", many, 2,
+     QString::fromUtf8("Changes against p.jvkx:\n  - 2: <b>1</b>\n  - 3: <c>2</c>\n  … and 4 more changed lines")},
+  };
+  write(saved, lines);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    write(kept, c.kept);
+    EXPECT_EQ(JorvakGUI::recoveryDifference(q(saved), q(kept), c.maxLines).toStdString(), c.told.toStdString());
+  }
+  const QString missing = JorvakGUI::recoveryDifference(q(saved), q(bfs::path(dir.path()) / "gone"));
+  EXPECT_TRUE(missing.startsWith(q(bfs::path(dir.path()) / "gone") + " cannot be read: ")) << missing.toStdString();
+  // An untitled project's recovery has no saved file beside it.
+  EXPECT_EQ(JorvakGUI::recoveryDifference(q(bfs::path(dir.path()) / "Project.jvkx"), q(kept)).toStdString(),
+            "Project.jvkx is not on disk: all 6 lines are new.");
 }
 
 // The project was saved by another editor after its recovery was written: the offer says so

@@ -119,20 +119,38 @@ IntegratorPropertyDialog::IntegratorPropertyDialog(Solver *solver) : SolverPrope
   addRow("General", timeScalar("Start time", JORVAK % "startTime", "0", false));
   addRow("General", timeScalar("End time", JORVAK % "endTime", "1", false));
   addRow("General", timeScalar("Plot step size", JORVAK % "plotStepSize", "1e-2", false));
-  ExtWidget *state = addRow("Initial conditions", vector("Initial state", JORVAK % "initialState", "0"));
+  ExtWidget *state = initialState = addRow("Initial conditions", vector("Initial state", JORVAK % "initialState", "0"));
   initialStateNote = new QLabel("The size of the model's state is not known yet: a preview or a run tells it. Until "
                                 "then the model's own initial values are used.");
   initialStateNote->setObjectName("initialStateNote");
   initialStateNote->setWordWrap(true);
   initialStateNote->hide();
   addToTab("Initial conditions", initialStateNote);
+  // The row replaces the start of every element, not only the entries that differ from its
+  // own: the runner warns per element after the run, the dialog says it before.
+  initialStateMeaning = new QLabel(
+    "A defined initial state replaces the model's own initial state as a whole: every position, velocity and "
+    "internal state starts at its entry here (in the order of the state table, Run > Show state table), not at the "
+    "initial value its element gives, and zeros start it at zero. Leave the row undefined to start from the model's "
+    "own initial state.");
+  initialStateMeaning->setObjectName("initialStateMeaning");
+  initialStateMeaning->setWordWrap(true);
+  initialStateMeaning->hide();
+  addToTab("Initial conditions", initialStateMeaning);
   connect(state, &ExtWidget::clicked, this, [this, state](bool defined) { fitInitialState(state, defined); });
   // The runner's bound on the plot rows: kept through the dialog like every setting it reads.
   addRow("General", plainScalar("Maximum plot rows", JORVAK % "maximumPlotRows", "1e8"));
 }
 
+DOMElement *IntegratorPropertyDialog::initializeUsingXML(DOMElement *element) {
+  SolverPropertyDialog::initializeUsingXML(element);
+  initialStateMeaning->setHidden(!initialState->isActive());
+  return element;
+}
+
 void IntegratorPropertyDialog::fitInitialState(ExtWidget *row, bool defined) {
   initialStateNote->hide();
+  initialStateMeaning->setHidden(!defined);
   if (!defined)
     return;
   // Only the vector at its start value: a vector or an expression the user gave stays his.
@@ -148,6 +166,7 @@ void IntegratorPropertyDialog::fitInitialState(ExtWidget *row, bool defined) {
   if (size < 0) {
     row->setActive(false);
     initialStateNote->show();
+    initialStateMeaning->hide();
   } else if (size > 1)
     vec->setVec(std::vector<QString>(static_cast<std::size_t>(size), "0"));
 }

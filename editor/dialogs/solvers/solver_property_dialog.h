@@ -56,6 +56,11 @@ class JORVAKGUI_EXPORT IntegratorPropertyDialog : public SolverPropertyDialog {
     explicit IntegratorPropertyDialog(Solver *solver);
     //! Shown while the initial state's row cannot be defined at the model's size.
     QLabel *getInitialStateNote() const { return initialStateNote; }
+    //! Shown while the initial state's row is defined: what giving it does to the model's own
+    //! initial values.
+    QLabel *getInitialStateMeaning() const { return initialStateMeaning; }
+    //! The rows as SolverPropertyDialog reads them, then the meaning shown or hidden.
+    xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *element) override;
 
   private:
     //! A row defined at its default (one entry) gets one entry per state of the model, which
@@ -63,7 +68,8 @@ class JORVAKGUI_EXPORT IntegratorPropertyDialog : public SolverPropertyDialog {
     //! note says why.
     void fitInitialState(ExtWidget *row, bool defined);
 
-    QLabel *initialStateNote;
+    ExtWidget *initialState;
+    QLabel *initialStateNote, *initialStateMeaning;
 };
 
 class JORVAKGUI_EXPORT RootFindingIntegratorPropertyDialog : public IntegratorPropertyDialog {
