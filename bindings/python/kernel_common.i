@@ -110,6 +110,28 @@
 }
 %enddef
 
+// Functions handed to a combinator, whose setters may give the part they held back to its giver
+// (kernel/core/owned.h, installReleasing): the parts the object held before the call and holds
+// no more after it are Python's again. The conversion is SWIG's usual one, with what the object
+// holds noted beside it.
+%typemap(in, noblock=1) SWIGTYPE *JORVAK_GIVEN_PART (void *argp = 0, int res = 0, std::vector<const Jorvak::Element *> held) {
+  res = SWIG_ConvertPtr($input, &argp, $descriptor, %convertptr_flags);
+  if (!SWIG_IsOK(res)) {
+    %argument_fail(res, "$type", $symname, $argnum);
+  }
+  $1 = %reinterpret_cast(argp, $ltype);
+  if (!jorvak_binding::isSelf("$1_name")) held = jorvak_binding::partsOf(swig_obj[0], $descriptor(Jorvak::Element *));
+}
+%typemap(argout) SWIGTYPE *JORVAK_GIVEN_PART {
+  if (!jorvak_binding::isSelf("$1_name")) {
+    jorvak_binding::handOver($input, $descriptor(Jorvak::Element *));
+    jorvak_binding::reclaimGivenBack(held$argnum);
+  }
+}
+%define JORVAK_GIVES_BACK(PARAMETERS)
+%apply SWIGTYPE *JORVAK_GIVEN_PART { PARAMETERS }
+%enddef
+
 // Adders hand the element to the kernel. The element the kernel now holds keeps the proxy it
 // was given to alive (and so its system); a Python-derived element's Python object is held by
 // the kernel's element instead, and holds nothing of its owner (that would hold itself).
@@ -170,4 +192,5 @@ JORVAK_RESULT_KEEPS_ITS_OWNER(getParent)
 %define JORVAK_TAKEN_OVER_MODELS Jorvak::TyreModel * %enddef
 JORVAK_TAKEN_OVER("a law", true, JORVAK_TAKEN_OVER_LAWS)
 JORVAK_TAKEN_OVER("a function", false, JORVAK_TAKEN_OVER_FUNCTIONS)
+JORVAK_GIVES_BACK(JORVAK_TAKEN_OVER_FUNCTIONS)
 JORVAK_TAKEN_OVER("a tyre model", false, JORVAK_TAKEN_OVER_MODELS)

@@ -314,6 +314,55 @@ print("done")
                 self.assertIn("done", run_alone(self, script))
 
 
+# Parts that the owner gives back (a combinator's replaced part, those of a refused builder) are
+# Python's again, and a function that an excitation only borrows stays Python's, alive as long as
+# the excitation: (case, script after SCRIPT).
+GIVEN_BACK = [
+    ("a combinator's replaced parts", """
+outer, n = jorvak.ConstantFunction_double_double(2.0), jorvak.IdentityFunction_double_double()
+c = jorvak.CompositeFunction_double_double_double(outer, jorvak.IdentityFunction_double_double())
+b = jorvak.BidirectionalFunction_double_double(n, jorvak.IdentityFunction_double_double())
+assert not outer.thisown and not n.thisown
+c.setOuterFunction(jorvak.ConstantFunction_double_double(3.0))
+b.setNegativeDirectionalFunction(jorvak.LinearFunction_double_double(0.0, 3.0))
+assert outer.thisown and outer.getParent() is None and n.thisown and n.getParent() is None
+outer.initialize()
+c.initialize()
+b.initialize()
+assert (outer(0.5), c(0.5), b(-2.0), b(2.0)) == (2.0, 3.0, 6.0, 2.0)
+"""),
+    ("the parts of a refused builder", """
+table, g = jorvak.TwoDimensionalTabularFunction_double_double_double(), jorvak.IdentityFunction_double_double()
+refused(lambda: jorvak.CompositeFunction_double_double_double(table, g, g), MemoryError,
+        "an element has one owner only.")
+assert table.thisown and g.thisown and table.getParent() is None and g.getParent() is None
+c = jorvak.CompositeFunction_double_double_double(jorvak.ConstantFunction_double_double(2.0), g)
+assert not g.thisown
+"""),
+    ("a function of (x, t) an excitation borrows", """
+import weakref
+e = jorvak.GeneralizedVelocityExcitation("E")
+f = jorvak.SymbolicFunction_VecV_VecV_double()
+alive = weakref.ref(f)
+e.setExcitationFunction(f)
+assert f.thisown
+del f
+gc.collect()
+assert alive() is not None
+del e
+gc.collect()
+assert alive() is None
+"""),
+]
+
+
+class GivenBack(TempDirTestCase):
+    def test_a_part_given_back_is_pythons_again(self):
+        for case, script in GIVEN_BACK:
+            with self.subTest(case):
+                self.assertIn("done", run_alone(self, SCRIPT + script + "print('done')\n"))
+
+
 # None where the kernel would call or own the object: refused at the call, naming the setter.
 # (object, setter, its wrapper, what it expects)
 NONE_REFUSED = [
