@@ -237,6 +237,7 @@ def main():
     taken = "JORVAK_TAKEN_OVER_" + output.stem.upper()
     lines.append("%%define %s %s %%enddef" % (taken, ", ".join(b + " *" for b in sorted(bases))))
     lines.append('JORVAK_TAKEN_OVER("a function", false, %s)' % taken)
+    lines.append('JORVAK_GIVES_BACK(%s)' % taken)
     lines.append("")
     lines.append("namespace Jorvak {")
     for cls in sorted({c[0] for c in classes}):

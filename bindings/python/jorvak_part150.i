@@ -64,7 +64,14 @@ namespace Jorvak { class FloatingRelativeFrame; }
 %include "kernel/links/rigid_body_link.h"
 %include "kernel/links/generalized_spring_damper.h"
 %include "kernel/links/generalized_connection.h"
+// The velocity and acceleration excitations borrow a function of (x, t) (its giver deletes it,
+// usually the constraint that made the link): the proxy keeps it, and lends it for as long as
+// the excitation lives.
+%typemap(argout) Jorvak::Function<talvix::VecV(talvix::VecV, double)> *f_ {
+  jorvak_binding::lendUntilDeleted(swig_obj[0], $input, $descriptor(Jorvak::Element *));
+}
 %include "kernel/links/generalized_kinematic_excitation.h"
+%clear Jorvak::Function<talvix::VecV(talvix::VecV, double)> *f_;
 %include "kernel/links/elastic_joint.h"
 %include "kernel/links/isotropic_rotational_spring_damper.h"
 %include "kernel/links/generalized_elastic_structure.h"

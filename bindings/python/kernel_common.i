@@ -52,14 +52,16 @@
 %feature("nodirector") updatexdRef;
 %feature("nodirector") getq; %feature("nodirector") getu; %feature("nodirector") LinearImpactEstimation;
 
-// The parameters of the adders, which hand the element to the kernel.
+// The parameters of the adders, which hand the element to the kernel (a compound contour's
+// parts come as c and f).
 %define JORVAK_ELEMENT_ARGUMENTS Jorvak::Frame *frame_, Jorvak::Frame *frame, Jorvak::Contour *contour_,
                                  Jorvak::Contour *contour, Jorvak::Object *object, Jorvak::Object *object_,
                                  Jorvak::Link *link, Jorvak::Link *link_, Jorvak::Constraint *constraint,
                                  Jorvak::Constraint *constraint_, Jorvak::Observer *observer,
                                  Jorvak::Observer *observer_, Jorvak::Group *group, Jorvak::Group *group_,
                                  Jorvak::DynamicSystem *dynamicsystem, Jorvak::DynamicSystem *dynamicsystem_,
-                                 Jorvak::FixedRelativeFrame *frame_, Jorvak::RigidContour *contour_ %enddef
+                                 Jorvak::FixedRelativeFrame *frame_, Jorvak::RigidContour *contour_,
+                                 Jorvak::RigidContour *c, Jorvak::FixedRelativeFrame *f %enddef
 // A proxy whose object the kernel deleted (proxy_registry.h) names no object: a call through it
 // raises a ReferenceError, as does one that hands it over as an argument (None, and an argument
 // left out for its default, stay what they mean there). Every pointer a kernel module returns
@@ -108,6 +110,28 @@
 }
 %enddef
 
+// Functions handed to a combinator, whose setters may give the part they held back to its giver
+// (kernel/core/owned.h, installReleasing): the parts the object held before the call and holds
+// no more after it are Python's again. The conversion is SWIG's usual one, with what the object
+// holds noted beside it.
+%typemap(in, noblock=1) SWIGTYPE *JORVAK_GIVEN_PART (void *argp = 0, int res = 0, std::vector<const Jorvak::Element *> held) {
+  res = SWIG_ConvertPtr($input, &argp, $descriptor, %convertptr_flags);
+  if (!SWIG_IsOK(res)) {
+    %argument_fail(res, "$type", $symname, $argnum);
+  }
+  $1 = %reinterpret_cast(argp, $ltype);
+  if (!jorvak_binding::isSelf("$1_name")) held = jorvak_binding::partsOf(swig_obj[0], $descriptor(Jorvak::Element *));
+}
+%typemap(argout) SWIGTYPE *JORVAK_GIVEN_PART {
+  if (!jorvak_binding::isSelf("$1_name")) {
+    jorvak_binding::handOver($input, $descriptor(Jorvak::Element *));
+    jorvak_binding::reclaimGivenBack(held$argnum);
+  }
+}
+%define JORVAK_GIVES_BACK(PARAMETERS)
+%apply SWIGTYPE *JORVAK_GIVEN_PART { PARAMETERS }
+%enddef
+
 // Adders hand the element to the kernel. The element the kernel now holds keeps the proxy it
 // was given to alive (and so its system); a Python-derived element's Python object is held by
 // the kernel's element instead, and holds nothing of its owner (that would hold itself).
@@ -148,8 +172,8 @@ JORVAK_RESULT_KEEPS_ITS_OWNER(getParent)
   jorvak_binding::keepAlive(swig_obj[0], $input);
 }
 
-// The kernel's setters of laws and functions take them over (the element deletes them),
-// whatever the parameter's name. A law slot may be empty (no friction, the default impact law;
+// The kernel's setters of laws, functions and tyre models take them over (the element deletes
+// them), whatever the parameter's name. A law slot may be empty (no friction, the default impact law;
 // a required law is asked for at initialisation): None there is no law. The functions are
 // called unchecked: None is refused.
 %define JORVAK_TAKEN_OVER_LAWS Jorvak::GeneralizedForceLaw *, Jorvak::GeneralizedImpactLaw *,
@@ -159,6 +183,14 @@ JORVAK_RESULT_KEEPS_ITS_OWNER(getParent)
                           Jorvak::Function<talvix::VecV(talvix::VecV, double)> *,
                           Jorvak::Function<talvix::Vec(talvix::Vec, double)> *,
                           Jorvak::Function<talvix::Vec3(double)> *, Jorvak::Function<talvix::Vec3(talvix::VecV)> *,
-                          Jorvak::Function<talvix::RotMat3(double)> *, Jorvak::Function<talvix::RotMat3(talvix::VecV)> * %enddef
+                          Jorvak::Function<talvix::RotMat3(double)> *, Jorvak::Function<talvix::RotMat3(talvix::VecV)> *,
+                          Jorvak::Function<talvix::VecV(talvix::VecV, talvix::VecV)> *,
+                          Jorvak::Function<talvix::Vec3(talvix::Vec2)> *,
+                          Jorvak::Function<talvix::Vec3(talvix::VecV, double)> *,
+                          Jorvak::Function<talvix::RotMat3(talvix::VecV, double)> *,
+                          Jorvak::InfluenceFunction * %enddef
+%define JORVAK_TAKEN_OVER_MODELS Jorvak::TyreModel * %enddef
 JORVAK_TAKEN_OVER("a law", true, JORVAK_TAKEN_OVER_LAWS)
 JORVAK_TAKEN_OVER("a function", false, JORVAK_TAKEN_OVER_FUNCTIONS)
+JORVAK_GIVES_BACK(JORVAK_TAKEN_OVER_FUNCTIONS)
+JORVAK_TAKEN_OVER("a tyre model", false, JORVAK_TAKEN_OVER_MODELS)

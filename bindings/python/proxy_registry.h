@@ -16,6 +16,7 @@
 
 #include <Python.h>
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +29,8 @@ namespace jorvak_binding {
 //! Weak references to the proxies of each element, by the element's address.
 struct ProxyRegistry {
     std::unordered_multimap<const Jorvak::Element *, PyObject *> proxies;  // one reference each
+    // Proxies of objects an element only borrows, held (strongly) until the element is deleted.
+    std::unordered_multimap<const Jorvak::Element *, PyObject *> borrowed;
     std::size_t sweepAt = 256;  // the size at which dead references are dropped next
     bool pythonAlive = true;  // false once the interpreter is finalised
 };
@@ -59,6 +62,10 @@ const char proxyCapsuleName[] = "jorvak._jorvakProxies";
   std::vector<PyObject *> refs;
   for (auto it = range.first; it != range.second; ++it) refs.push_back(it->second);
   r->proxies.erase(range.first, range.second);
+  auto lent = r->borrowed.equal_range(element);
+  std::vector<PyObject *> released;
+  for (auto it = lent.first; it != lent.second; ++it) released.push_back(it->second);
+  r->borrowed.erase(lent.first, lent.second);
   PyObject *type, *value, *traceback;
   PyErr_Fetch(&type, &value, &traceback);  // a deletion while an error is pending keeps it
   for (PyObject *ref : refs) {
@@ -72,6 +79,9 @@ const char proxyCapsuleName[] = "jorvak._jorvakProxies";
     }
     Py_DECREF(ref);
   }
+  // Last, with the registry consistent again: letting go may free what was lent.
+  for (PyObject *proxy : released) Py_DECREF(proxy);
+  PyErr_Clear();
   PyErr_Restore(type, value, traceback);
   PyGILState_Release(gil);
 }
@@ -152,6 +162,53 @@ const char proxyCapsuleName[] = "jorvak._jorvakProxies";
     return false;
   }
   return true;
+}
+
+//! After a call in which the element of holder borrowed the object of lent (the object stays
+//! the proxy's): lent's proxy lives as long as that element, so that Python cannot free the
+//! object while the element uses it. Nothing without an element or for None.
+[[maybe_unused]] void lendUntilDeleted(PyObject *holder, PyObject *lent, swig_type_info *elementType) {
+  Jorvak::Element *element = elementOf(holder, elementType);
+  if (!element || !proxyRegistry || !lent || lent == Py_None) return;
+  Py_INCREF(lent);
+  proxyRegistry->borrowed.emplace(element, lent);
+}
+
+//! The elements with a live proxy whose parent is the element of owner (none for None or an
+//! object of another type): what a combinator holds before a call that may give one back.
+//! O(recorded proxies).
+[[maybe_unused]] std::vector<const Jorvak::Element *> partsOf(PyObject *owner, swig_type_info *elementType) {
+  std::vector<const Jorvak::Element *> parts;
+  const Jorvak::Element *element = elementOf(owner, elementType);
+  if (!element || !proxyRegistry) return parts;
+  // Every element recorded is alive: the kernel's deletions drop theirs.
+  for (const auto &[part, ref] : proxyRegistry->proxies)
+    if (part->getParent() == element && PyWeakref_GetObject(ref) != Py_None &&
+        std::find(parts.begin(), parts.end(), part) == parts.end())
+      parts.push_back(part);
+  return parts;
+}
+
+//! After the call: a part of held that is still alive (still recorded) and has no parent now
+//! was given back to its giver; its first live proxy owns it again, unless one does already
+//! or it is Python-derived (its director keeps its Python object).
+[[maybe_unused]] void reclaimGivenBack(const std::vector<const Jorvak::Element *> &held) {
+  if (!proxyRegistry) return;
+  for (const Jorvak::Element *part : held) {
+    auto range = proxyRegistry->proxies.equal_range(part);
+    if (range.first == range.second || part->getParent() || dynamic_cast<const Swig::Director *>(part)) continue;
+    SwigPyObject *first = nullptr;
+    bool owned = false;
+    for (auto it = range.first; it != range.second && !owned; ++it) {
+      PyObject *proxy = PyWeakref_GetObject(it->second);
+      SwigPyObject *sobj = proxy != Py_None ? SWIG_Python_GetSwigThis(proxy) : nullptr;
+      PyErr_Clear();
+      if (!sobj || !sobj->ptr) continue;
+      owned = sobj->own;
+      if (!first) first = sobj;
+    }
+    if (first && !owned) first->own = SWIG_POINTER_OWN;
+  }
 }
 
 //! Whether a parameter of a wrapper is the object its method is called on (the generator

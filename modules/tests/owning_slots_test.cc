@@ -806,24 +806,19 @@ std::string normalType(std::string t) {
   return t;
 }
 
-// The types whose objects the kernel takes over: the binding's list of taken-over parameter
-// types, and those the binding does not wrap (the modules' laws and a few kernel types).
+// The types whose objects the kernel takes over: the binding's lists of taken-over parameter
+// types, and those the binding does not wrap (the hydraulics' pressure losses).
 std::set<std::string> takenOverTypes() {
   const std::string binding = readFile(std::string(JORVAK_SOURCE_DIR) + "/bindings/python/kernel_common.i");
-  const std::regex list(R"(%apply SWIGTYPE \*DISOWN \{\s*(Jorvak::GeneralizedForceLaw[^}]*)\})");
-  std::smatch m;
+  const std::regex list(R"(%define JORVAK_TAKEN_OVER_\w+\s+([^%]*)%enddef)");
   std::set<std::string> types;
-  if (!std::regex_search(binding, m, list)) {
-    ADD_FAILURE() << "the binding's list of taken-over laws and functions was not found";
-    return types;
+  for (auto it = std::sregex_iterator(binding.begin(), binding.end(), list); it != std::sregex_iterator(); ++it) {
+    std::stringstream in(std::regex_replace((*it)[1].str(), std::regex(R"(\*\s*,?)"), "\n"));
+    for (std::string line; std::getline(in, line);)
+      if (!normalType(line).empty()) types.insert(normalType(line));
   }
-  std::string entries = m[1];
-  std::stringstream in(std::regex_replace(entries, std::regex(R"(\*\s*,?)"), "\n"));
-  for (std::string line; std::getline(in, line);)
-    if (!normalType(line).empty()) types.insert(normalType(line));
-  for (const char *t : {"Function<VecV(VecV,VecV)>", "Function<Vec3(Vec2)>", "Function<Vec3(VecV,double)>",
-                        "Function<RotMat3(VecV,double)>", "TyreModel", "InfluenceFunction", "LinePressureLoss",
-                        "ClosablePressureLoss", "UnidirectionalPressureLoss", "LeakagePressureLoss",
+  if (types.empty()) ADD_FAILURE() << "the binding's lists of taken-over laws and functions were not found";
+  for (const char *t : {"LinePressureLoss", "ClosablePressureLoss", "UnidirectionalPressureLoss", "LeakagePressureLoss",
                         "PlaneLeakagePressureLoss", "CircularLeakagePressureLoss", "CheckvalveClosablePressureLoss"})
     types.insert(t);
   return types;

@@ -2,6 +2,7 @@
 has one owner, and a proxy whose object the kernel deleted says so instead of crashing."""
 import gc
 import inspect
+import itertools
 import os
 import pathlib
 import re
@@ -278,6 +279,90 @@ print("done")
         self.assertIn("done", run_alone(self, script))
 
 
+# Parts the kernel takes over whatever the parameter's name: (case, the owner, its setter, the
+# part). The proxy gives the part up, and the owner alone frees it: each script ends without a
+# fault (a part still Python's would be freed twice at its end).
+TAKEN_OVER_PARTS = [
+    ("an elastic joint's force function", 'jorvak.ElasticJoint("J")', "setGeneralizedForceFunction",
+     "jorvak.LinearElasticFunction()"),
+    ("a generalized elastic connection's force function", 'jorvak.GeneralizedElasticConnection("C")',
+     "setGeneralizedForceFunction", "jorvak.LinearElasticFunction()"),
+    ("a generalized elastic structure's force function", 'jorvak.GeneralizedElasticStructure("S")',
+     "setGeneralizedForceFunction", "jorvak.LinearElasticFunction()"),
+    ("a spatial contour's function", 'jorvak.SpatialContour("S")', "setContourFunction",
+     "jorvak.ConstantFunction_Vec3_Vec2(0.0)"),
+    ("a nonlinear transfer system's function", 'jorvak.NonlinearTransferSystem("N")', "setSystemFunction",
+     "jorvak.LinearElasticFunction()"),
+    ("a compound contour's contour", 'jorvak.CompoundContour("C")', "addContour", 'jorvak.Point("P")'),
+    ("a compound contour's frame", 'jorvak.CompoundContour("C")', "addFrame", 'jorvak.FixedRelativeFrame("F")'),
+]
+
+
+class TakenOverParts(TempDirTestCase):
+    def test_the_owner_alone_frees_its_part(self):
+        for case, owner, setter, part in TAKEN_OVER_PARTS:
+            with self.subTest(case):
+                script = SCRIPT + f"""
+owner = {owner}
+part = {part}
+owner.{setter}(part)
+assert not part.thisown
+del owner
+gc.collect()
+print("done")
+"""
+                self.assertIn("done", run_alone(self, script))
+
+
+# Parts that the owner gives back (a combinator's replaced part, those of a refused builder) are
+# Python's again, and a function that an excitation only borrows stays Python's, alive as long as
+# the excitation: (case, script after SCRIPT).
+GIVEN_BACK = [
+    ("a combinator's replaced parts", """
+outer, n = jorvak.ConstantFunction_double_double(2.0), jorvak.IdentityFunction_double_double()
+c = jorvak.CompositeFunction_double_double_double(outer, jorvak.IdentityFunction_double_double())
+b = jorvak.BidirectionalFunction_double_double(n, jorvak.IdentityFunction_double_double())
+assert not outer.thisown and not n.thisown
+c.setOuterFunction(jorvak.ConstantFunction_double_double(3.0))
+b.setNegativeDirectionalFunction(jorvak.LinearFunction_double_double(0.0, 3.0))
+assert outer.thisown and outer.getParent() is None and n.thisown and n.getParent() is None
+outer.initialize()
+c.initialize()
+b.initialize()
+assert (outer(0.5), c(0.5), b(-2.0), b(2.0)) == (2.0, 3.0, 6.0, 2.0)
+"""),
+    ("the parts of a refused builder", """
+table, g = jorvak.TwoDimensionalTabularFunction_double_double_double(), jorvak.IdentityFunction_double_double()
+refused(lambda: jorvak.CompositeFunction_double_double_double(table, g, g), MemoryError,
+        "an element has one owner only.")
+assert table.thisown and g.thisown and table.getParent() is None and g.getParent() is None
+c = jorvak.CompositeFunction_double_double_double(jorvak.ConstantFunction_double_double(2.0), g)
+assert not g.thisown
+"""),
+    ("a function of (x, t) an excitation borrows", """
+import weakref
+e = jorvak.GeneralizedVelocityExcitation("E")
+f = jorvak.SymbolicFunction_VecV_VecV_double()
+alive = weakref.ref(f)
+e.setExcitationFunction(f)
+assert f.thisown
+del f
+gc.collect()
+assert alive() is not None
+del e
+gc.collect()
+assert alive() is None
+"""),
+]
+
+
+class GivenBack(TempDirTestCase):
+    def test_a_part_given_back_is_pythons_again(self):
+        for case, script in GIVEN_BACK:
+            with self.subTest(case):
+                self.assertIn("done", run_alone(self, SCRIPT + script + "print('done')\n"))
+
+
 # None where the kernel would call or own the object: refused at the call, naming the setter.
 # (object, setter, its wrapper, what it expects)
 NONE_REFUSED = [
@@ -342,7 +427,8 @@ class NoneIsNoObject(unittest.TestCase):
 
     def test_every_setter_that_takes_an_object_refuses_none(self):
         # Each method of a class that can be made plainly, called with None among zeros (as
-        # many as it takes) through its own class's wrapper.
+        # many as it takes) through its own class's wrapper; the arguments before it None too
+        # where zeros are no objects (the contours of a coupling).
         checked = set()
         for cls, method, argnum, wrapper, kind in none_refusals():
             obj = instance(cls)
@@ -351,8 +437,8 @@ class NoneIsNoObject(unittest.TestCase):
             with self.subTest(wrapper):
                 expected = f"In function {wrapper}, argument {argnum}: {kind} is expected, not None."
                 messages = []
-                for extra in range(3):
-                    args = [0] * (argnum - 2) + [None] + [0] * extra
+                for before, extra in itertools.product((0, None), range(3)):
+                    args = [before] * (argnum - 2) + [None] + [0] * extra
                     try:
                         getattr(cls, method)(obj, *args)
                         messages.append("accepted")
