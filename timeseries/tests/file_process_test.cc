@@ -30,8 +30,8 @@ protected:
   void SetUp() override { chronak_test::writeSettings(dir.path(), "[keepAlive]\npingFrequency=100\n"); }
   // Peers that a test leaves blocked are killed at its end and leave their block behind.
   void TearDown() override {
-    if (boost::filesystem::exists(file))
-      boost::interprocess::shared_memory_object::remove(H5::File::createShmName(file).c_str());
+    // Also where no writer published the file (a writer makes none before).
+    boost::interprocess::shared_memory_object::remove(H5::File::blockNameOf(file).c_str());
   }
 
   std::unique_ptr<Peer> peer() { return std::make_unique<Peer>(CHRONAK_TEST_PEER, std::vector<std::string>{}, env); }
@@ -330,6 +330,8 @@ struct DeceivingWriter {
   bool ownPidNamespace;
   enum class Pid { own, init, gone } pretended;
 };
+
+void PrintTo(const DeceivingWriter &writer, std::ostream *out) { *out << writer.name; }
 
 class DeceivingWriterPid : public SeriesFileProcesses, public ::testing::WithParamInterface<DeceivingWriter> {
 protected:
