@@ -14,6 +14,7 @@
 // name and renamed, so a failed run leaves no .fmu behind.
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -35,6 +36,7 @@
 #include <zip.h>
 
 #include "fmi/fmi1.h"
+#include "matrix/replacement_temporary.h"
 #include "fmi/in_directory.h"
 #include "fmi/model_data_files.h"
 #include "xmlhelper/dom.h"
@@ -261,6 +263,32 @@ void zipTree(const bfs::path &root, const bfs::path &archive, bool compress) {
   if (zip_close(zip) < 0) fail("Cannot write " + archive.string());
 }
 
+// The archive of `root` under a temporary beside `target` in the scheme of every replacing
+// writer (swept by the next export once its writer is gone), on disk before it takes the
+// target's name, the folder synced after: a kill or a loss of power leaves the last FMU or
+// the whole new one.
+void publishArchive(const bfs::path &root, const bfs::path &target, bool compress) {
+  talvix::ReplacementTemporary temporary;
+  if (const int err = temporary.create(target.string(), 0666))
+    throw runtime_error("Cannot create a temporary beside " + target.string() + ": " + strerror(err));
+  const string partial = temporary.path();
+  try {
+    // libzip replaces the named file by its own finished one: that file is synced and renamed,
+    // held open meanwhile, so that it counts as this writer's.
+    zipTree(root, partial, compress);
+    const int fd = ::open(partial.c_str(), O_RDONLY | O_CLOEXEC);
+    int err = fd < 0 ? errno : ::fsync(fd) == 0 ? 0 : errno;
+    if (err == 0 && ::rename(partial.c_str(), target.c_str()) != 0) err = errno;
+    if (fd >= 0) ::close(fd);
+    if (err != 0) throw runtime_error("Cannot write " + target.string() + ": " + strerror(err));
+  } catch (...) {
+    temporary.removeName();
+    throw;
+  }
+  temporary.renamed();
+  talvix::syncFolderOf(target.string());
+}
+
 int createFMU(bool cosim, bool compress, const vector<string> &moduleDirs, const bfs::path &modelArg) {
   const bfs::path prefix = bfs::canonical("/proc/self/exe").parent_path().parent_path();
   if (!bfs::exists(modelArg)) throw runtime_error(modelArg.string() + ": no such file.");
@@ -352,15 +380,7 @@ int createFMU(bool cosim, bool compress, const vector<string> &moduleDirs, const
         copyFile(entry.path(), fmu / "resources" / "local" / "share" / "jorvakmodules" / entry.path().filename());
 
   const bfs::path target = bfs::current_path() / (systemName + ".fmu");
-  const bfs::path partial = bfs::current_path() / ("." + systemName + ".fmu." + to_string(getpid()) + ".tmp");
-  try {
-    zipTree(fmu, partial, compress);
-    bfs::rename(partial, target);
-  } catch (...) {
-    boost::system::error_code ec;
-    bfs::remove(partial, ec);
-    throw;
-  }
+  publishArchive(fmu, target, compress);
   cout << "Created " << target.string() << endl;
   // The host only chooses the communication steps: which integrator runs them is the model's choice.
   if (cosim) cout << "The co-simulation FMU integrates with the model's " << integratorName << "." << endl;

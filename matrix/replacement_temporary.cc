@@ -85,16 +85,51 @@ bool isOldSeriesTemporary(const std::string &entry, const std::string &prefix) {
 
 bool processGone(pid_t pid) { return pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH; }
 
-// Removes `entry` of the folder when no lock is held on it, holding one itself meanwhile
-// (a writer that comes later never takes a name that exists). The name must still be the
-// file that was locked. Returns whether it was removed.
-bool removeUnlocked(int folder, const std::string &entry) {
+// Whether the process `pid` of this pid namespace has the file `file` open: 1 yes, 0 no, -1
+// cannot be told (its descriptors are not readable to this one).
+int holdsOpen(pid_t pid, const struct stat &file) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  DIR *dir = ::opendir(fds.c_str());
+  if (!dir)
+    return errno == ENOENT ? 0 : -1;
+  int found = 0;
+  while (const dirent *e = ::readdir(dir)) {
+    struct stat st {};
+    if (e->d_name[0] != '.' && ::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && st.st_dev == file.st_dev &&
+        st.st_ino == file.st_ino) {
+      found = 1;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+// Whether the writer named by a temporary's pid may still be at work on it although no lock
+// is seen: it has not taken its lock yet, or the file system shows this process no lock that
+// others hold (a FUSE view of a folder). Only a process of this pid namespace that has the
+// file open is taken for that writer; a pid that names no process here or a process without
+// the file (a writer killed in another pid namespace, a pid taken again) is not.
+bool writerMayLive(pid_t pid, const struct stat &file) {
+  if (pid == ::getpid())
+    return true;
+  if (processGone(pid))
+    return false;
+  return holdsOpen(pid, file) != 0;
+}
+
+// Removes `entry` of the folder when no lock is held on it and its writer (`pid`, 0 for a
+// name without one) is not at work on it, holding a lock itself meanwhile (a writer that
+// comes later never takes a name that exists). The name must still be the file that was
+// locked. Returns whether it was removed.
+bool removeUnlocked(int folder, const std::string &entry, pid_t pid) {
   const int fd = ::openat(folder, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0)
     return false;
   bool removed = false;
   struct stat opened {}, named {};
   if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && lockWhole(fd, F_RDLCK) == 0 &&
+      (pid == 0 || !writerMayLive(pid, opened)) &&
       ::fstatat(folder, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
       named.st_ino == opened.st_ino)
     removed = ::unlinkat(folder, entry.c_str(), 0) == 0;
@@ -117,13 +152,15 @@ DIR *listing(int folder) {
 }
 
 void removeNamedAfter(int folder, const std::string &temporary) {
-  const std::string prefix = "." + temporary + ".";
+  // Its lock file and nested temporary (".<temporary>.…"), and the file a library makes to
+  // replace it in turn ("<temporary>.…", libzip's).
+  const std::string hidden = "." + temporary + ".", helper = temporary + ".";
   DIR *dir = listing(folder);
   if (!dir)
     return;
   while (const dirent *e = ::readdir(dir)) {
     const std::string entry = e->d_name;
-    if (entry.compare(0, prefix.size(), prefix) == 0)
+    if (entry.compare(0, hidden.size(), hidden) == 0 || entry.compare(0, helper.size(), helper) == 0)
       ::unlinkat(folder, entry.c_str(), 0);
   }
   ::closedir(dir);
@@ -140,18 +177,18 @@ void sweep(const std::string &destination, bool seriesWriterRole) {
   }
   const std::string base = "." + baseOf(destination);
   const std::string partPrefix = base + partInfix, toolPrefix = base + oldToolInfix, seriesPrefix = base + ".";
-  std::vector<std::string> abandoned;
+  std::vector<std::pair<std::string, pid_t>> candidates;
   while (const dirent *e = ::readdir(dir)) {
     const std::string entry = e->d_name;
     pid_t writer = pidIn(entry, partPrefix, false);
     if (writer == 0)
       writer = pidIn(entry, toolPrefix, true);
-    if (writer > 0 ? processGone(writer) : seriesWriterRole && isOldSeriesTemporary(entry, seriesPrefix))
-      abandoned.push_back(entry);
+    if (writer > 0 || (seriesWriterRole && isOldSeriesTemporary(entry, seriesPrefix)))
+      candidates.emplace_back(entry, writer);
   }
   ::closedir(dir);
-  for (const std::string &entry : abandoned)
-    if (removeUnlocked(folder, entry))
+  for (const auto &[entry, writer] : candidates)
+    if (removeUnlocked(folder, entry, writer))
       removeNamedAfter(folder, entry);
   ::close(folder);
 }
@@ -222,6 +259,25 @@ int ReplacementTemporary::create(const std::string &destination, mode_t mode, bo
   } catch (...) {
     return EIO;
   }
+}
+
+int ReplacementTemporary::write(const void *data, std::size_t size) const noexcept {
+  if (fd < 0)
+    return EBADF;
+  const char *next = static_cast<const char *>(data);
+  while (size > 0) {
+    const ssize_t written = ::write(fd, next, size);
+    if (written < 0) {
+      if (errno == EINTR)
+        continue;
+      return errno;
+    }
+    if (written == 0)
+      return ENOSPC;
+    next += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
 }
 
 int ReplacementTemporary::sync() const noexcept {

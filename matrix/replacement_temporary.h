@@ -9,11 +9,13 @@
 // bytes). Its writer holds an open-file-description lock on it while it lives (fcntl
 // F_OFD_SETLK, a write lock on the whole file: independent of HDF5's flock-based locking and
 // kept when the writer's other descriptors of the file close). A temporary is taken as
-// abandoned only when both say so: its pid names no process that this one can see, and
-// no lock is held on it. A pid alone deceives (a writer in another pid namespace, a
-// container or another machine on a shared folder, looks dead); a lock alone does not tell
-// a writer that has not yet taken it.
+// abandoned when no lock is held on it, unless its pid names a process of this pid namespace
+// that has it open: a writer that has not taken its lock yet, or one whose lock this process
+// cannot see (a file system that keeps locks to each client, a FUSE view of the folder). A
+// pid alone deceives: a writer killed in another pid namespace (a container) leaves a pid
+// that may name a live process here, and one alive there may look dead here.
 
+#include <cstddef>
 #include <string>
 #include <sys/types.h>
 #include "matrix/export.h"
@@ -43,6 +45,9 @@ public:
   int descriptor() const { return fd; }
   const std::string &path() const { return name; }
 
+  // Writes `size` bytes at the descriptor's position, all of them (a short write is
+  // continued). Returns 0 or the errno (ENOSPC for a write that makes no progress).
+  int write(const void *data, std::size_t size) const noexcept;
   // Writes what the temporary holds to disk (fsync through this descriptor: it syncs what
   // any descriptor wrote). Returns 0 or the errno.
   int sync() const noexcept;
@@ -61,13 +66,14 @@ private:
 };
 
 // Removes the temporaries beside `destination` that writers left when they were killed
-// before their rename: those of the scheme above whose pid is gone and on which no lock is
-// held, with the files named after them (".<temporary>.…": the lock file and the nested
-// temporary of a series file written under the temporary's name). Also the temporaries of
-// the suite's earlier schemes, ".<name>.writing-<pid>" under the same two tests and, with
-// `seriesWriterRole` (the caller holds the writer role of that series file on this machine,
-// so no other writer of it lives here), ".<name>.<uuid>.new" on which no lock is held.
-// Nothing is reported: a temporary that cannot be told or removed stays.
+// before their rename: those of the scheme above on which no lock is held and whose writer
+// is not at work on them (see above), with the files named after them (".<temporary>.…": the
+// lock file and the nested temporary of a series file written under the temporary's name;
+// "<temporary>.…": the file that a library such as libzip makes to replace the temporary in
+// turn). Also the temporaries of the suite's earlier schemes, ".<name>.writing-<pid>" under
+// the same tests and, with `seriesWriterRole` (the caller holds the writer role of that series
+// file on this machine, so no other writer of it lives here), ".<name>.<uuid>.new" on which no
+// lock is held. Nothing is reported: a temporary that cannot be told or removed stays.
 TALVIX_EXPORT void removeAbandonedTemporaries(const std::string &destination, bool seriesWriterRole = false) noexcept;
 
 // The folder of a file, synced, so that a rename into it survives a loss of power. A file

@@ -268,7 +268,13 @@ int JorvakXML::run(const Options &options, const shared_ptr<DOMDocument> &prepro
     // its start, with whole files, as one during the run does.
     if (!options.doNotIntegrate && !options.stopAfterFirstStep)
       untilClosed = make_unique<DynamicSystemSolver::SignalHandler>();
-    initDynamicSystemSolver(options, dss);
+    try {
+      initDynamicSystemSolver(options, dss);
+    } catch (...) {
+      // An interrupt also ends a wait for another writer of the plot files: said as below.
+      if (!untilClosed || !DynamicSystemSolver::exitRequest.load())
+        throw;
+    }
     // Interrupted while it was made, the run ends before its first row: the last run's files
     // stay. The request is said as during the run (a repeated one ends the run there).
     if (untilClosed && DynamicSystemSolver::exitRequest.load()) {
@@ -356,8 +362,10 @@ void JorvakXML::main(const unique_ptr<Solver> &solver, const unique_ptr<DynamicS
       solver->postprocessing();
     }
     auto end = chrono::steady_clock::now();
+    // The plot files' publication at the first row waits for the disk: not the integration's.
     talvix::Atom::msgStatic(talvix::Atom::Info)
-      << "Integration CPU times: " << chrono::duration_cast<chrono::nanoseconds>(end - start).count() / 1e9 << endl;
+      << "Integration CPU times: "
+      << chrono::duration_cast<chrono::nanoseconds>(end - start).count() / 1e9 - dss->getPublicationSeconds() << endl;
   }
 
   if (saveFinalStateVector)

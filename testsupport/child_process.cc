@@ -288,13 +288,13 @@ pid_t deadProcessId() {
   return child;
 }
 
-std::unique_ptr<ChildProcess> holdWriterLock(const std::string &file) {
-  auto holder = std::make_unique<ChildProcess>([file] {
+std::unique_ptr<ChildProcess> holdWriterLock(const std::string &file, bool lockIt) {
+  auto holder = std::make_unique<ChildProcess>([file, lockIt] {
     const int fd = open(file.c_str(), O_RDWR | O_CLOEXEC);
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    if (fd < 0 || fcntl(fd, F_OFD_SETLK, &lock) != 0)
+    if (fd < 0 || (lockIt && fcntl(fd, F_OFD_SETLK, &lock) != 0))
       return 1;
     std::printf("locked\n");
     std::fflush(stdout);

@@ -99,9 +99,10 @@ void decrement(std::uint64_t &counter) {
 
 // ---- shared-memory block -------------------------------------------------------------
 
-std::string File::createShmName(const fs::path &filename_) {
+namespace {
+
+std::string shmNameOfCanonical(const std::string &canonical) {
   std::string name = "chronakShm_";
-  const std::string canonical = fs::canonical(filename_).string();
   for (unsigned char c : canonical) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
       name += static_cast<char>(c);
@@ -112,6 +113,20 @@ std::string File::createShmName(const fs::path &filename_) {
   }
   return name;
 }
+
+} // namespace
+
+// The block's name of a data file that may not exist yet: the name it has once a writer has
+// made it there (no link can be in its place then).
+std::string File::blockNameOf(const fs::path &filename_) {
+  boost::system::error_code ec;
+  if (fs::symlink_status(filename_, ec).type() != fs::file_not_found)
+    return shmNameOfCanonical(fs::canonical(filename_).string());
+  const fs::path absolute = fs::absolute(filename_);
+  return shmNameOfCanonical((fs::canonical(absolute.parent_path()) / absolute.filename()).string());
+}
+
+std::string File::createShmName(const fs::path &filename_) { return shmNameOfCanonical(fs::canonical(filename_).string()); }
 
 File::SharedMemObject::SharedMemObject() : shmUseCount(0) {
   mutex.init();
@@ -287,13 +302,21 @@ void File::warn(const std::string &text) {
 }
 
 void File::openOrCreateShm() {
+  // No block where this File may not write the data file: a writer refuses, a reader works on
+  // its own. A writer makes no empty data file in place of a missing one (the file appears
+  // when a run publishes it, whole); a reader does, as its block's name needs the file.
   struct stat before {};
   const bool existed = ::lstat(filename.c_str(), &before) == 0;
-  int fd = ::open(filename.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0)
-    return; // no block: a writer refuses, a reader works on its own
-  ::close(fd);
-  placeholderMade = !existed;
+  if (access == write && !existed) {
+    const fs::path folder = fs::absolute(filename).parent_path();
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+      return;
+  } else {
+    const int fd = ::open(filename.c_str(), O_WRONLY | O_APPEND | (access == write ? 0 : O_CREAT) | O_CLOEXEC, 0666);
+    if (fd < 0)
+      return;
+    ::close(fd);
+  }
 
   trace("Touch file");
   // Absolute, so that the detach finds the same lock file after a change of working folder.
@@ -302,7 +325,7 @@ void File::openOrCreateShm() {
   int lfd = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (lfd >= 0)
     ::close(lfd);
-  shmName = createShmName(filename);
+  shmName = blockNameOf(filename);
 
   trace("Trying to lock file: openOrCreateShm");
   ipc::file_lock fileLock(lockFile.c_str());
@@ -338,13 +361,29 @@ void File::openOrCreateShm() {
   trace("Unlock file: openOrCreateShm");
 }
 
-void File::wait(Internal::ScopedLock &lock, std::string_view message, const std::function<bool()> &condition) {
+namespace {
+// Set by File::interruptWaits, from a signal handler too.
+std::atomic<bool> waitsInterrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from signal handlers");
+} // namespace
+
+void File::interruptWaits() noexcept { waitsInterrupted.store(true); }
+
+void File::wait(Internal::ScopedLock &lock, std::string_view message, const std::function<bool()> &condition,
+                bool interruptible) {
   trace(std::string("Waiting for: ").append(message));
+  if (interruptible && waitsInterrupted.load() && !condition())
+    throw Exception(getPath(), "Waiting for the file " + filename + " was interrupted by the user's request.");
   if (!message.empty() && !condition())
     Internal::writeLine(msg(Atom::Info), std::string("Chronak: ").append(filename).append(": ").append(message));
-  sharedData->cond.wait(lock.getLock(), condition);
+  std::function<bool()> stop;
+  if (interruptible)
+    stop = [] { return waitsInterrupted.load(); };
+  sharedData->cond.wait(lock.getLock(), condition, stop);
   if (Internal::RobustMutex::takeOwnerDied())
     sharedData->repairAfterOwnerDied();
+  if (!condition())
+    throw Exception(getPath(), "Waiting for the file " + filename + " was interrupted by the user's request.");
   trace(std::string("Waiting condition passed, continue: ").append(message));
 }
 
@@ -361,19 +400,16 @@ void File::openWriter() {
                                                ": Blocking until other writer has finished. The process " +
                                                std::to_string(sharedData->writerPid) +
                                                " writes this file; waiting until it has closed it.");
-    wait(lock, "", [this] { return sharedData->writerState == none; });
+    wait(lock, "", [this] { return sharedData->writerState == none; }, true);
     if (sharedData->activeReaders != 0) {
       trace("Set writerState=writeRequest and notify");
-      sharedData->writerState = writeRequest;
-      sharedData->writerPid = static_cast<std::int32_t>(::getpid());
-      ownsWriterState = true;
+      takeWriterRole(writeRequest);
       sharedData->cond.notifyAll();
-      wait(lock, "Blocking until all readers haved closed.", [this] { return sharedData->activeReaders == 0; });
+      wait(lock, "Blocking until all readers haved closed.", [this] { return sharedData->activeReaders == 0; },
+           true);
     }
     trace("Set writerState=active and notify");
-    sharedData->writerState = active;
-    sharedData->writerPid = static_cast<std::int32_t>(::getpid());
-    ownsWriterState = true;
+    takeWriterRole(active);
     sharedData->cond.notifyAll();
   }
 
@@ -413,8 +449,9 @@ void File::openReader() {
   if (sharedData) {
     Internal::ScopedLock lock(sharedData->mutex, this, "openReader");
     initProcessInfo();
-    wait(lock, "Blocking until no writer exists or the writer is in SWMR state.",
-         [this] { return sharedData->writerState == none || sharedData->writerState == swmr; });
+    wait(
+        lock, "Blocking until no writer exists or the writer is in SWMR state.",
+        [this] { return sharedData->writerState == none || sharedData->writerState == swmr; }, true);
     lastWriterState = sharedData->writerState;
     trace("Increment activeReaders and notify");
     ++sharedData->activeReaders;
@@ -500,6 +537,11 @@ void File::setFlushInterval(double seconds) {
 }
 
 void File::enableSWMR() {
+  prepareSWMR();
+  publishSWMR();
+}
+
+void File::prepareSWMR() {
   if (access != write)
     throw Exception(getPath(), "enableSWMR() can only be called for writing files");
   trace("enableSWMR in writer and call H5Fstart_swmr_write");
@@ -508,8 +550,19 @@ void File::enableSWMR() {
     throw Exception(getPath(), "Switching the file " + filename +
                                    " to SWMR writing failed (an attribute still open, or the file cannot be written).",
                     Internal::hdf5ErrorStack());
+  // On disk before the rename: a loss of power leaves the old file or the whole new one. HDF5
+  // holds its own descriptor; the temporary's, which holds the lock, syncs the same file.
+  if (!creatingName.empty())
+    if (const int error = temporary->sync())
+      throw Exception(getPath(), "Writing the new file " + creatingName + " to disk failed: " +
+                                     std::strerror(error) + ".");
+}
+
+void File::publishSWMR(bool syncFolder) {
+  if (access != write)
+    throw Exception(getPath(), "enableSWMR() can only be called for writing files");
   // Its structure is written: under its own name from now on, before any reader comes in.
-  publish();
+  publish(true, syncFolder);
   Internal::ScopedLock lock(sharedData->mutex, this, "enableSWMR");
   trace("Set writerState=swmr and notify");
   if (!ownEntryLost())
@@ -602,42 +655,30 @@ void File::closeFile(bool publishNewFile) {
   }
   // A new file that was never published: a whole one takes its name now (unless it is to be
   // discarded); one whose last writes failed is dropped, and the old file stays. One
-  // published before has its last rows synced to disk now.
+  // published before is not synced again: the one sync at its publication keeps the file
+  // whole, and a short run (a parameter sweep of many) must not wait for the disk twice.
   if (closed) {
     try {
-      if (!creatingName.empty()) {
-        if (publishNewFile)
-          publish();
-      } else if (temporary)
-        syncPublished();
+      if (!creatingName.empty() && publishNewFile)
+        publish(false, true);
     } catch (...) {
       if (!failure)
         failure = std::current_exception();
     }
   }
-  if (!publishNewFile && !creatingName.empty())
-    removePlaceholder();
   discardCreated();
   if (failure)
     std::rethrow_exception(failure);
 }
 
-void File::removePlaceholder() noexcept {
-  // The empty name this writer made for the block of a data file that did not exist: a
-  // discarded file leaves nothing where nothing was.
-  struct stat now {};
-  if (placeholderMade && ::lstat(publishedName.c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_size == 0)
-    ::unlink(publishedName.c_str());
-}
-
-void File::publish() {
+void File::publish(bool synced, bool syncFolder) {
   if (creatingName.empty())
     return;
   trace("Rename " + creatingName + " to " + publishedName);
   // On disk before the rename and the rename in the folder after it: a loss of power leaves
   // the old file or the whole new one. HDF5 holds its own descriptor; the temporary's, which
   // holds the lock, syncs the same file.
-  int error = temporary->sync();
+  int error = synced ? 0 : temporary->sync();
   if (error == 0 && ::rename(creatingName.c_str(), publishedName.c_str()) != 0)
     error = errno;
   if (error != 0) {
@@ -651,16 +692,8 @@ void File::publish() {
   temporary->renamed();
   temporary->close();
   creatingName.clear();
-  talvix::syncFolderOf(publishedName);
-}
-
-void File::syncPublished() {
-  const int fd = ::open(publishedName.c_str(), O_RDONLY | O_CLOEXEC);
-  const int error = fd < 0 ? errno : ::fsync(fd) == 0 ? 0 : errno;
-  if (fd >= 0)
-    ::close(fd);
-  if (error != 0)
-    throw Exception(getPath(), "Writing the file " + publishedName + " to disk failed: " + std::strerror(error) + ".");
+  if (syncFolder)
+    talvix::syncFolderOf(publishedName);
 }
 
 void File::discardCreated() noexcept {
@@ -743,6 +776,7 @@ void File::closeWriter() {
       sharedData->writerPid = 0;
     }
     ownsWriterState = false;
+    giveBackWriterRole();
   });
 }
 
@@ -831,6 +865,7 @@ void File::release() noexcept {
   } catch (...) {
     report(std::current_exception());
   }
+  closeLivenessLocks();
   if (listenerThread.joinable()) {
     exitThread = true;
     if (sharedData)

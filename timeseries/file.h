@@ -123,7 +123,8 @@ public:
   void close() override;
   // Writer: closes as close() does, but a new file not yet published (no enableSWMR yet: a run
   // that ended before its first row) is removed instead of taking the data file's name: the
-  // data file keeps its last content (a data file that this File made, empty, is removed).
+  // data file keeps its last content (a missing one stays missing: a writer makes no empty
+  // data file for its block).
   // A file published before is closed as by close().
   void discard();
   // Reader: lets the tree see what the writer has flushed.
@@ -133,6 +134,15 @@ public:
   // file and takes the data file's name here (or at the close, when it is never switched):
   // until then the old file stays whole, also for a writer that is killed.
   void enableSWMR() override;
+  // Writer: enableSWMR in two steps, for a writer that publishes several files together (a
+  // run's plot files, each only when all can be). prepareSWMR switches the file to SWMR
+  // writing and writes it to disk under its temporary name (readers still wait); a failure
+  // leaves the data file's old content, and discard() then drops the new file. publishSWMR
+  // gives it the data file's name and lets readers in; `syncFolder` false leaves the sync of
+  // the folder to the caller (talvix::syncFolderOf, once for several files). A failed rename
+  // removes the new file and throws.
+  void prepareSWMR();
+  void publishSWMR(bool syncFolder = true);
 
   // Writer, called after every row: flushes the tree when a reader asked for it (and tells
   // the readers), and also when the flush interval has passed since the last flush, so that
@@ -150,6 +160,9 @@ public:
   void requestFlush();
 
   const std::string &getFilename() const { return filename; }
+  // Writer: the absolute name the new file takes when it is published (the data file, or
+  // where a link there points).
+  const std::string &getPublishedName() const { return publishedName; }
   FileAccess getAccess() const { return access; }
   const boost::uuids::uuid &getProcessUUID() const { return processUUID; }
   // The mapped block, null when the File works without one.
@@ -158,7 +171,11 @@ public:
   // "chronakShm_" + the canonical path, letters and digits kept, "/" as "_", any other byte
   // b as "_<b>_". Throws boost::filesystem::filesystem_error when the file does not exist.
   static std::string createShmName(const boost::filesystem::path &filename_);
-  // Prints the block of a data file to `out` (standard output) without taking its mutex.
+  // The same for a data file that a writer has not made yet (it publishes the file at its
+  // first row): the name the file has once made. Throws when its folder does not exist.
+  static std::string blockNameOf(const boost::filesystem::path &filename_);
+  // Prints the block of a data file to `out` (standard output) without taking its mutex. A
+  // missing data file with a block (a writer before its first row) is dumped as well.
   static void dumpSharedMemory(const boost::filesystem::path &filename_);
   static void dumpSharedMemory(const boost::filesystem::path &filename_, std::ostream &out);
   // Removes the block of a data file by name, even while it is used; reports to `out`
@@ -168,6 +185,14 @@ public:
 
   // Writes "Chronak: <filename>: <text>" on the Debug stream (one whole line).
   void trace(std::string_view text);
+
+  // Ends the waits of this process's Files for their role (for another writer, for the
+  // readers to close, for a writer to reach SWMR): a constructor that waits, or comes to
+  // wait later, throws H5::Exception "Waiting for the file <filename> was interrupted by the
+  // user's request." and gives back what it took. Async-signal-safe: a program's SIGINT or
+  // SIGTERM handler calls it. It stays in force for the rest of the process, as the
+  // program's exit request does.
+  static void interruptWaits() noexcept;
 
   // Whether HDF5 failed to close a file of this process (its last writes failed: a full
   // disk). HDF5 1.10 then keeps the file's id on a released file, and its exit handler
@@ -185,12 +210,9 @@ private:
   // close() (publishNewFile) and discard().
   void closeFile(bool publishNewFile);
   // Writer: gives the new file, made under creatingName, the data file's name (a rename
-  // beside it); nothing once done. A failure removes the new file and throws.
-  void publish();
-  // Writer: the published file's last writes to disk (after the HDF5 close).
-  void syncPublished();
-  // Writer, discarding: removes the empty data file made for the block, if it made it.
-  void removePlaceholder() noexcept;
+  // beside it, after a sync of the new file unless `synced`); nothing once done. A failure
+  // removes the new file and throws.
+  void publish(bool synced, bool syncFolder);
   // Writer: removes a new file that never got the data file's name.
   void discardCreated() noexcept;
   void openOrCreateShm();
@@ -206,11 +228,27 @@ private:
   // Gives back what the construction or the use took; used by the destructor and by a
   // failed construction. Never throws; writes failures to Warn.
   void release() noexcept;
-  void wait(Internal::ScopedLock &lock, std::string_view message, const std::function<bool()> &condition);
+  // Waits (with the mutex held by `lock`) until `condition` holds. An `interruptible` wait
+  // (the owner's wait for its role) ends with H5::Exception after interruptWaits().
+  void wait(Internal::ScopedLock &lock, std::string_view message, const std::function<bool()> &condition,
+            bool interruptible = false);
   void listenForRequest();
 
   void initProcessInfo();
   void deinitProcessInfo();
+  // Writer, with the mutex held: takes writerState (as `state`) and the lock that shows the
+  // role's holder alive; gives both back.
+  void takeWriterRole(WriterState state);
+  void giveBackWriterRole();
+  // Whether the File of a registry entry (or the holder of the writer role) is proven alive
+  // or gone by its liveness lock; unknown where this File holds no such locks.
+  enum class Liveness { alive, gone, unknown };
+  Liveness livenessOf(const ProcessInfo &entry) const;
+  Liveness writerRoleLiveness() const;
+  Liveness livenessOfByte(off_t byte) const;
+  // Whether a registry entry found gone held writerState (with the mutex held).
+  bool ownedWriterState(const ProcessInfo &entry) const;
+  void closeLivenessLocks() noexcept;
   void stillAlivePing();
   void stopPingThread();
   // Whether this File's entry is still registered (with `mutex` held). A File whose entry
@@ -238,6 +276,15 @@ private:
   std::thread listenerThread;
   bool exitThread{false};
 
+  // The liveness of a File is an open-file-description lock that it holds on a byte of its
+  // block's shared-memory object (beyond the block's data) from its registration to its
+  // deregistration, and the writer role's holder holds one more: the kernel drops them when
+  // the process ends, however it ends and in whatever pid namespace it runs, and a stopped
+  // process keeps them. A pid alone deceives (another namespace, a pid taken again). The
+  // descriptor that holds them (-1: none taken; the time stamp and the pid decide then).
+  int livenessFd{-1};
+  bool holdsWriterRoleLock{false};
+
   // What this File has taken, so that a failed construction and the destructor give back
   // exactly that.
   bool attached{false};        // counted in shmUseCount
@@ -248,13 +295,10 @@ private:
 
   // Writer: the new file's temporary name (hidden, locked by `temporary` while this writer
   // lives) while it is not yet published under publishedName (the data file's name, or where
-  // a link there points); `temporary` is set once one was made (a writer's last rows are
-  // synced at its close).
+  // a link there points); `temporary` is set once one was made.
   std::string creatingName;
   std::string publishedName;
   std::unique_ptr<talvix::ReplacementTemporary> temporary;
-  // The data file did not exist before this File made it (empty) for the block.
-  bool placeholderMade{false};
 
   // Reader whose HDF5 file could not be opened: HDF5's account of it.
   bool openFailed{false};

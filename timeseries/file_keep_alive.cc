@@ -1,7 +1,10 @@
 // Registry of the Files attached to a block and their keep-alive threads.
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <boost/chrono/duration.hpp>
 #include <boost/lexical_cast.hpp>
@@ -43,12 +46,113 @@ FixAfterOverride &fixAfterOverride() {
   return override_;
 }
 
+// The bytes of the block's shared-memory object that carry the liveness locks, far beyond
+// its data (locks beyond the end of a file are allowed and cost no space): one fixed byte
+// for the writer role, and one per File, from 61 random bits of its UUID (a clash of two
+// live Files of one block is out of reach).
+constexpr off_t writerRoleByte = off_t(1) << 61;
+
+off_t entryByte(const boost::uuids::uuid &uuid) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, uuid.data, sizeof(bits));
+  return static_cast<off_t>((bits & ((std::uint64_t(1) << 61) - 1)) | (std::uint64_t(1) << 62));
+}
+
+int setByteLock(int fd, off_t byte, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = byte;
+  lock.l_len = 1;
+  int result;
+  do
+    result = ::fcntl(fd, F_OFD_SETLK, &lock);
+  while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
+}
+
+enum class Holder { some, none, unknown };
+
+// Whether an open file description other than `fd`'s holds a lock on `byte`.
+Holder byteHolder(int fd, off_t byte) {
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = byte;
+  probe.l_len = 1;
+  if (::fcntl(fd, F_OFD_GETLK, &probe) != 0)
+    return Holder::unknown;
+  return probe.l_type == F_UNLCK ? Holder::none : Holder::some;
+}
+
 } // namespace
+
+File::Liveness File::livenessOf(const ProcessInfo &entry) const { return livenessOfByte(entryByte(entry.UUID)); }
+
+File::Liveness File::writerRoleLiveness() const { return livenessOfByte(writerRoleByte); }
+
+File::Liveness File::livenessOfByte(off_t byte) const {
+  if (livenessFd < 0)
+    return Liveness::unknown;
+  // Probed through the mapping's descriptor: the locks of this File's own one show too.
+  switch (byteHolder(shm.get_mapping_handle().handle, byte)) {
+  case Holder::some:
+    return Liveness::alive;
+  case Holder::none:
+    return Liveness::gone;
+  case Holder::unknown:
+    break;
+  }
+  return Liveness::unknown;
+}
+
+void File::takeWriterRole(WriterState state) {
+  sharedData->writerState = state;
+  sharedData->writerPid = static_cast<std::int32_t>(::getpid());
+  ownsWriterState = true;
+  if (livenessFd >= 0 && !holdsWriterRoleLock) {
+    if (const int error = setByteLock(livenessFd, writerRoleByte, F_WRLCK))
+      throw Exception(getPath(), "Locking the writer role of " + filename + " failed: " + std::strerror(error) + ".");
+    holdsWriterRoleLock = true;
+  }
+}
+
+void File::giveBackWriterRole() {
+  if (holdsWriterRoleLock)
+    setByteLock(livenessFd, writerRoleByte, F_UNLCK);
+  holdsWriterRoleLock = false;
+}
+
+bool File::ownedWriterState(const ProcessInfo &entry) const {
+  switch (writerRoleLiveness()) {
+  case Liveness::gone:
+    return true;
+  case Liveness::alive:
+    return false; // the holder lives: the entry was a writer that waited
+  case Liveness::unknown:
+    break;
+  }
+  return sharedData->writerPid == 0 || sharedData->writerPid == entry.pid;
+}
 
 void File::initProcessInfo() {
   trace("init process info and start thread");
   if (sharedData->processCount() >= Internal::maxProcesses)
     throw Exception(getPath(), "Too many process are accessing this file.");
+  // The entry's lock is taken before the entry is listed (both under the mutex): a listed
+  // entry without lock is one whose process has ended. Only a file system without such
+  // locks leaves the decision to the time stamp and the pid.
+  const int fd = ::shm_open(shmName.c_str(), O_RDWR | O_CLOEXEC, 0);
+  const int error = fd < 0 ? errno : setByteLock(fd, entryByte(processUUID), F_WRLCK);
+  if (error == 0)
+    livenessFd = fd;
+  else {
+    if (fd >= 0)
+      ::close(fd);
+    if (error != EINVAL && error != EOPNOTSUPP)
+      throw Exception(getPath(), "Locking the registry entry of " + filename + " failed: " + std::strerror(error) +
+                                     ".");
+  }
   ProcessInfo &entry = sharedData->processes[sharedData->processCount()];
   entry.UUID = processUUID;
   entry.lastAliveTime = boost::posix_time::microsec_clock::universal_time();
@@ -73,12 +177,23 @@ void File::deinitProcessInfo() {
   trace("Thread joined");
   if (!sharedData)
     return;
-  Internal::ScopedLock lock(sharedData->mutex, this, "deinitProcessInfo");
-  for (std::size_t i = 0; i < sharedData->processCount(); ++i)
-    if (sharedData->processes[i].UUID == processUUID) {
-      sharedData->removeProcess(i);
-      break;
-    }
+  {
+    Internal::ScopedLock lock(sharedData->mutex, this, "deinitProcessInfo");
+    for (std::size_t i = 0; i < sharedData->processCount(); ++i)
+      if (sharedData->processes[i].UUID == processUUID) {
+        sharedData->removeProcess(i);
+        break;
+      }
+  }
+  closeLivenessLocks();
+}
+
+void File::closeLivenessLocks() noexcept {
+  // The entry is gone: its lock (and any role lock left) goes with the descriptor.
+  if (livenessFd >= 0)
+    ::close(livenessFd);
+  livenessFd = -1;
+  holdsWriterRoleLock = false;
 }
 
 void File::stillAlivePing() {
@@ -134,9 +249,12 @@ void File::stillAlivePing() {
       const auto timeout = boost::posix_time::microseconds(static_cast<std::int64_t>(fixAfter) * 1000);
       for (std::size_t i = 0; i < sharedData->processCount();) {
         ProcessInfo &entry = sharedData->processes[i];
-        // An old time stamp alone proves nothing (the process may be stopped or starved):
-        // the entry is taken out only when its process is gone as well.
-        if (entry.UUID != processUUID && entry.lastAliveTime + timeout < now && Internal::processGone(entry.pid)) {
+        // A free liveness lock proves the entry's File gone at once; a held one alive, however
+        // old its time stamp (a stopped process). Without such locks an old time stamp alone
+        // proves nothing: the entry is taken out only when its pid is gone as well.
+        const Liveness liveness = entry.UUID == processUUID ? Liveness::alive : livenessOf(entry);
+        if (liveness == Liveness::gone || (liveness == Liveness::unknown && entry.lastAliveTime + timeout < now &&
+                                           Internal::processGone(entry.pid))) {
           Internal::writeLine(msg(Atom::Info), "Chronak: Found process with too old keep alive timestamp: " +
                                                    boost::uuids::to_string(entry.UUID) +
                                                    " Assume that this process crashed. Remove it from shared memory.");
@@ -145,7 +263,7 @@ void File::stillAlivePing() {
                       "notify");
             if (sharedData->activeReaders > 0)
               --sharedData->activeReaders;
-          } else if (sharedData->writerPid == 0 || sharedData->writerPid == entry.pid) {
+          } else if (ownedWriterState(entry)) {
             debugLine("Chronak: Set writerState=none and decrement shmUseCount, since the writer seem to have "
                       "crashed, and notify");
             sharedData->writerState = none;

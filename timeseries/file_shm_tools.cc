@@ -1,5 +1,7 @@
 // Diagnostics of the shared-memory block of a data file: dump and forced removal.
 #include <iostream>
+#include <memory>
+#include <boost/filesystem/operations.hpp>
 #include <boost/date_time/posix_time/posix_time_io.hpp>
 #include <boost/date_time/posix_time/time_formatters.hpp>
 #include <boost/interprocess/mapped_region.hpp>
@@ -39,13 +41,38 @@ const char *writerStateName(File::WriterState state) {
 
 void File::dumpSharedMemory(const fs::path &filename_) { dumpSharedMemory(filename_, std::cout); }
 
-void File::dumpSharedMemory(const fs::path &filename_, std::ostream &out) {
-  ipc::file_lock fileLock(filename_.c_str());
-  debugLine(filename_, ": Trying to lock file: dumpSharedMemory");
-  ipc::scoped_lock<ipc::file_lock> fileLocked(fileLock);
-  debugLine(filename_, ": File locked: dumpSharedMemory");
+namespace {
 
-  const std::string name = createShmName(filename_);
+// The block of a data file, also of one that its writer has not published yet (the file is
+// missing then); a missing file without block fails as createShmName does.
+std::string blockOf(const fs::path &filename_, bool &dataFileExists) {
+  boost::system::error_code ec;
+  dataFileExists = fs::symlink_status(filename_, ec).type() != fs::file_not_found;
+  if (!dataFileExists) {
+    try {
+      const std::string name = File::blockNameOf(filename_);
+      ipc::shared_memory_object shm(ipc::open_only, name.c_str(), ipc::read_only);
+      return name;
+    } catch (...) {
+    }
+  }
+  return File::createShmName(filename_);
+}
+
+} // namespace
+
+void File::dumpSharedMemory(const fs::path &filename_, std::ostream &out) {
+  bool dataFileExists;
+  const std::string name = blockOf(filename_, dataFileExists);
+  std::unique_ptr<ipc::file_lock> fileLock;
+  ipc::scoped_lock<ipc::file_lock> fileLocked;
+  if (dataFileExists) {
+    fileLock = std::make_unique<ipc::file_lock>(filename_.c_str());
+    debugLine(filename_, ": Trying to lock file: dumpSharedMemory");
+    fileLocked = ipc::scoped_lock<ipc::file_lock>(*fileLock);
+    debugLine(filename_, ": File locked: dumpSharedMemory");
+  }
+
   debugLine(filename_, ": Try to open shared memory named " + name);
   ipc::mapped_region region;
   try {
@@ -89,7 +116,8 @@ void File::dumpSharedMemory(const fs::path &filename_, std::ostream &out) {
 void File::removeSharedMemory(const fs::path &filename_) { removeSharedMemory(filename_, std::cout); }
 
 void File::removeSharedMemory(const fs::path &filename_, std::ostream &out) {
-  const std::string name = createShmName(filename_);
+  bool dataFileExists;
+  const std::string name = blockOf(filename_, dataFileExists);
   out << "Remove shared memory for Chronak HDF5 file." << std::endl;
   out << "filename: " << filename_.string() << std::endl;
   out << "shared memory name: " << name << std::endl;

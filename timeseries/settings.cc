@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <fstream>
 #include <stdexcept>
 #include <unistd.h>
@@ -42,8 +43,14 @@ template <class T> T getValue(std::string name, const T &defaultValue) {
   if (const int err = temp.create(fs::absolute(file).string(), 0666))
     throw std::runtime_error("Creating the settings file " + file.string() + " failed: " + std::strerror(err));
   try {
-    pt::write_ini(temp.path(), tree);
-    if (const int err = temp.sync())
+    // Made in memory and written checked: a stream's failed last write would go unseen.
+    std::ostringstream text;
+    pt::write_ini(text, tree);
+    const std::string bytes = text.str();
+    int err = temp.write(bytes.data(), bytes.size());
+    if (err == 0)
+      err = temp.sync();
+    if (err != 0)
       throw std::runtime_error("Writing the settings file " + file.string() + " failed: " + std::strerror(err));
     fs::rename(temp.path(), file);
     temp.renamed();

@@ -89,13 +89,15 @@ template <std::size_t N> void ConditionVariable<N>::lockWaiters() {
   }
 }
 
-template <std::size_t N> void ConditionVariable<N>::wait(Lock &lock, const std::function<bool()> &pred) {
+template <std::size_t N>
+void ConditionVariable<N>::wait(Lock &lock, const std::function<bool()> &pred, const std::function<bool()> &stop) {
   if (!lock.owns())
     throw ipc::lock_exception();
   boost::uuids::random_generator_pure gen;
   const boost::uuids::uuid me = gen();
+  auto stopped = [&stop] { return stop && stop(); };
   while (true) {
-    if (pred())
+    if (pred() || stopped())
       return;
     lockWaiters();
     if (waitersSize >= N) {
@@ -110,8 +112,16 @@ template <std::size_t N> void ConditionVariable<N>::wait(Lock &lock, const std::
       timespec req{0, 40'000'000}, rem{};
       while (nanosleep(&req, &rem) != 0 && errno == EINTR)
         req = rem;
+      const bool leaving = stopped();
       lockWaiters();
-      listed = std::find(waiters, waiters + waitersSize, me) != waiters + waitersSize;
+      boost::uuids::uuid *const end = waiters + waitersSize, *const found = std::find(waiters, end, me);
+      listed = found != end;
+      if (listed && leaving) {
+        // A waiter that gives up takes its place out, so that the table does not fill up.
+        std::copy(found + 1, end, found);
+        --waitersSize;
+        listed = false;
+      }
       waitersMutex.unlock();
     }
     lock.lock();

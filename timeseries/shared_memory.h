@@ -66,10 +66,13 @@ public:
   void destroy();
 
   // Returns once pred() holds, with the caller's lock owned again. pred is evaluated only
-  // while the lock is owned. Throws boost::interprocess::lock_exception when the lock is not
-  // owned, std::runtime_error "Too many threads are waiting in ConditionVariable." when N
-  // threads wait already (the caller still owns its lock).
-  void wait(Lock &lock, const std::function<bool()> &pred);
+  // while the lock is owned. A non-empty `stop` is asked at every poll (without the lock; it
+  // must be cheap and async-signal-safe in what it reads): once it holds, the wait returns
+  // with the lock owned again although pred may not hold. Throws
+  // boost::interprocess::lock_exception when the lock is not owned, std::runtime_error "Too
+  // many threads are waiting in ConditionVariable." when N threads wait already (the caller
+  // still owns its lock).
+  void wait(Lock &lock, const std::function<bool()> &pred, const std::function<bool()> &stop = {});
   // Wakes every waiter.
   void notifyAll();
 

@@ -1,11 +1,14 @@
 #include "visualisation/group.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <unordered_set>
 #include <boost/filesystem/operations.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
 #include "timeseries/file.h"
 #include "timeseries/group.h"
+#include "xmlhelper/whole_file.h"
+#include "xmlhelper/xml_file_lock.h"
 #include "visualisation/object_factory.h"
 
 using namespace xercesc;
@@ -105,6 +108,7 @@ void Group::writeFiles(bool writeXMLFile_, bool createDataFile, bool xmlAtFirstR
 
 void Group::discard() {
   unwrittenXML.reset();
+  pendingXML.reset(); // its temporary goes
   if (hdf5File)
     hdf5File->discard();
 }
@@ -251,14 +255,50 @@ H5::File &Group::requireFile(const char *operation) {
 }
 
 void Group::enableSWMR() {
+  prepareSWMR();
+  publishSWMR(true);
+}
+
+void Group::prepareSWMR() {
   H5::File &file = requireFile("enableSWMR");
-  // The XML file first: a viewer that reloads on its change waits, as a reader, until the
-  // data file is published next.
+  file.prepareSWMR();
   if (unwrittenXML) {
-    Plexary::DOMParser::serialize(unwrittenXML.get(), unwrittenXMLFile);
+    const std::string bytes = Plexary::Detail::serializedFileBytes(unwrittenXML.get(), unwrittenXMLFile);
+    auto pending = std::make_shared<Plexary::Detail::PendingWholeFile>();
+    if (const int err = pending->prepare(unwrittenXMLFile, bytes.data(), bytes.size()))
+      throw std::runtime_error("Writing " + unwrittenXMLFile + " failed: " + std::strerror(err));
+    pendingXML = std::move(pending);
     unwrittenXML.reset();
   }
-  file.enableSWMR();
+}
+
+void Group::publishSWMR(bool syncFolder) {
+  H5::File &file = requireFile("enableSWMR");
+  // The data first: a viewer that reloads on the XML file's change finds its data published.
+  file.publishSWMR(syncFolder && !pendingXML);
+  if (!pendingXML)
+    return;
+  const std::shared_ptr<Plexary::Detail::PendingWholeFile> pending = std::move(pendingXML);
+  {
+    Plexary::XMLFileLock lock(unwrittenXMLFile, true);
+    if (const int err = pending->commit())
+      throw std::runtime_error("Writing " + unwrittenXMLFile + " failed: " + std::strerror(err));
+  }
+  if (!syncFolder)
+    return;
+  talvix::syncFolderOf(pending->destination());
+  if (boost::filesystem::path(pending->destination()).parent_path() !=
+      boost::filesystem::path(file.getPublishedName()).parent_path())
+    talvix::syncFolderOf(file.getPublishedName());
+}
+
+std::vector<std::string> Group::getPublishedFiles() const {
+  std::vector<std::string> files;
+  if (hdf5File)
+    files.push_back(hdf5File->getPublishedName());
+  if (pendingXML)
+    files.push_back(pendingXML->destination());
+  return files;
 }
 void Group::flushIfRequested() { requireFile("flushIfRequested").flushIfRequested(); }
 void Group::refresh() { requireFile("refresh").refresh(); }

@@ -17,6 +17,9 @@
 namespace H5 {
 class File;
 }
+namespace Plexary::Detail {
+class PendingWholeFile;
+}
 
 namespace Glimra {
 
@@ -73,8 +76,18 @@ class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<G
     //! was read, each told on the Warn stream: they show no data.
     int getUnreadableData() const { return unreadableData; }
 
-    //! Forward to the data file (std::runtime_error without one).
+    //! Forward to the data file (std::runtime_error without one). enableSWMR publishes the
+    //! data file and then the XML file waiting for the first row (writeAtFirstRow):
+    //! prepareSWMR makes both ready under their temporary names, on disk (a failure keeps
+    //! the last run's pair; discard drops the new one), and publishSWMR renames them, the
+    //! data first, so that a kill between the two leaves the new data under the last run's
+    //! description of the same tree. `syncFolder` false leaves the folder's sync to the
+    //! caller (getPublishedFiles names the files).
     void enableSWMR();
+    void prepareSWMR();
+    void publishSWMR(bool syncFolder = true);
+    //! The absolute names that publishSWMR gives the data file and the XML file ready for it.
+    std::vector<std::string> getPublishedFiles() const;
     void flushIfRequested();
     void refresh();
     //! Asks the writer to flush; nothing without a data file.
@@ -117,6 +130,8 @@ class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<G
     std::shared_ptr<H5::File> hdf5File;
     //! The XML file's content made by writeAtFirstRow, until enableSWMR writes it.
     std::shared_ptr<xercesc::DOMDocument> unwrittenXML;
+    //! That content on disk under its temporary name, from prepareSWMR to publishSWMR.
+    std::shared_ptr<Plexary::Detail::PendingWholeFile> pendingXML;
     // Where it goes: named when the data file is made, so that a writer that changes its working
     // folder before the first row (an FMU instance) writes it beside its data file.
     std::string unwrittenXMLFile;

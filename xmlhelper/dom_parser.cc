@@ -752,8 +752,13 @@ std::function<void(DOMElement *)> blankTextRemover(const std::shared_ptr<DOMPars
 }
 
 void DOMParser::serialize(DOMNode *n, const bfs::path &outputSource) {
-  std::shared_ptr<DOMLSSerializer> ser = serializeHelper();
   XMLFileLock lock(outputSource, true);
+  const std::string bytes = Detail::serializedFileBytes(n, outputSource);
+  Detail::writeWholeFile(outputSource, bytes.data(), bytes.size());
+}
+
+std::string Detail::serializedFileBytes(DOMNode *n, const bfs::path &outputSource) {
+  std::shared_ptr<DOMLSSerializer> ser = serializeHelper();
   std::shared_ptr<DOMParser> parser = parserOfNode(n);
   TemporarilyConvertEmbedDataToEmbedPI addPIs(n, blankTextRemover(parser));
   // Serialised into memory and written as a whole: Xerces-C's file target ignores a failed
@@ -771,7 +776,7 @@ void DOMParser::serialize(DOMNode *n, const bfs::path &outputSource) {
   }
   if (!ok)
     throw std::runtime_error(serializationFailure("Serializing the document for " + outputSource.string() + " failed", n));
-  Detail::writeWholeFile(outputSource, bytes.getRawBuffer(), bytes.getLen());
+  return std::string(reinterpret_cast<const char *>(bytes.getRawBuffer()), bytes.getLen());
 }
 
 void DOMParser::serializeToString(DOMNode *n, std::string &outputData) {

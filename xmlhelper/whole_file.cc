@@ -30,64 +30,13 @@ bfs::path destinationOf(const bfs::path &file) {
   return file;
 }
 
-bool writeAll(int fd, const char *data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    if (written == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 int replace(const bfs::path &file, const void *data, std::size_t size, mode_t newFileMode) {
-  const bfs::path destination = destinationOf(file);
-  struct stat existing {};
-  const bool exists = ::stat(destination.c_str(), &existing) == 0;
-  // Beside the destination, so that the rename stays within one file system, and locked while
-  // it is written, so that no other writer's sweep takes it for abandoned. A new file is
-  // created as a plain creation would create it (the umask applies); a replacement is private
-  // until it is complete and gets the old file's mode then.
-  talvix::ReplacementTemporary temporary;
-  if (const int err = temporary.create(destination.string(), exists ? 0600 : newFileMode))
+  PendingWholeFile pending;
+  if (const int err = pending.prepare(file, data, size, newFileMode))
     return err;
-  const int fd = temporary.descriptor();
-  int err = 0;
-  if (!writeAll(fd, static_cast<const char *>(data), size))
-    err = errno;
-  // Renamed before its blocks are on disk, the file could be empty after a loss of power.
-  if (err == 0)
-    err = temporary.sync();
-  if (err == 0 && exists) {
-    // The owner (root saving another user's file) and the group stay where this user may set
-    // them; the mode comes after, as a change of owner may clear its set-id bits.
-    struct stat made {};
-    if (::fstat(fd, &made) == 0 && (made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
-        ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
-      [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
-    }
-    if (::fchmod(fd, existing.st_mode & 07777) != 0)
-      err = errno;
-  }
-  // Renamed while still locked; the sync has reported every write error, the close only
-  // gives the lock back.
-  if (err == 0 && ::rename(temporary.path().c_str(), destination.c_str()) != 0)
-    err = errno;
-  if (err != 0) {
-    temporary.removeName();
+  if (const int err = pending.commit())
     return err;
-  }
-  temporary.renamed();
-  temporary.close();
-  talvix::syncFolderOf(destination.string());
+  talvix::syncFolderOf(pending.destination());
   return 0;
 }
 
@@ -101,6 +50,72 @@ int replaceWholeFile(const bfs::path &file, const void *data, std::size_t size, 
   } catch (...) {
     return EIO;
   }
+}
+
+PendingWholeFile::~PendingWholeFile() { abandon(); }
+
+bool PendingWholeFile::isPending() const { return temporary.isOpen(); }
+
+void PendingWholeFile::abandon() noexcept {
+  if (temporary.isOpen())
+    temporary.removeName();
+}
+
+int PendingWholeFile::prepare(const bfs::path &file, const void *data, std::size_t size, mode_t newFileMode) noexcept {
+  try {
+    abandon();
+    target = destinationOf(file).string();
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    // Beside the destination, so that the rename stays within one file system, and locked while
+    // it is written, so that no other writer's sweep takes it for abandoned. A new file is
+    // created as a plain creation would create it (the umask applies); a replacement is private
+    // until it is complete and gets the old file's mode then.
+    talvix::ReplacementTemporary &made = temporary;
+    if (const int err = made.create(target, exists ? 0600 : newFileMode))
+      return err;
+    const int fd = made.descriptor();
+    int err = made.write(data, size);
+    // Renamed before its blocks are on disk, the file could be empty after a loss of power.
+    if (err == 0)
+      err = made.sync();
+    if (err == 0 && exists) {
+      // The owner (root saving another user's file) and the group stay where this user may set
+      // them; the mode comes after, as a change of owner may clear its set-id bits.
+      struct stat st {};
+      if (::fstat(fd, &st) == 0 && (st.st_uid != existing.st_uid || st.st_gid != existing.st_gid) &&
+          ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+        [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+      }
+      if (::fchmod(fd, existing.st_mode & 07777) != 0)
+        err = errno;
+    }
+    if (err != 0)
+      made.removeName();
+    return err;
+  } catch (const std::bad_alloc &) {
+    abandon();
+    return ENOMEM;
+  } catch (...) {
+    abandon();
+    return EIO;
+  }
+}
+
+int PendingWholeFile::commit() noexcept {
+  talvix::ReplacementTemporary &made = temporary;
+  if (!made.isOpen())
+    return EBADF;
+  // Renamed while still locked; the sync has reported every write error, the close only
+  // gives the lock back.
+  if (::rename(made.path().c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    made.removeName();
+    return err;
+  }
+  made.renamed();
+  made.close();
+  return 0;
 }
 
 void writeWholeFile(const bfs::path &file, const void *data, std::size_t size) {

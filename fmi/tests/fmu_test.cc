@@ -830,6 +830,28 @@ TEST_F(FMUTest, CreatorStoresTheFilesUncompressedOnRequest) {
   }
 }
 
+// The archive is written beside the FMU under a temporary of the suite's scheme: what a killed
+// creator left there (its temporary, and libzip's file made to replace it) goes with the next
+// export, and the new FMU replaces the old one whole.
+TEST_F(FMUTest, CreatorSweepsWhatAKilledCreatorLeft) {
+  const string work = *dir / "sweep";
+  bfs::create_directories(work);
+  ASSERT_EQ(runIn(work, CREATE_FMU_PROGRAM, {flatModel}).status, 0);
+  string archive;
+  for (const auto &e : bfs::directory_iterator(work))
+    if (e.path().extension() == ".fmu") archive = e.path().filename().string();
+  ASSERT_FALSE(archive.empty());
+  const string left = work + "/." + archive + ".part" + to_string(jorvak_test::deadProcessId()) + "-0";
+  for (const string &file : {left, left + ".Xy12Ab"}) writeFile(file, "half");
+  const auto made = runIn(work, CREATE_FMU_PROGRAM, {flatModel});
+  ASSERT_EQ(made.status, 0) << made.output;
+  for (const auto &e : bfs::directory_iterator(work))
+    EXPECT_EQ(e.path().filename().string().find(".part"), string::npos) << e.path();
+  const auto listed = run("/usr/bin/python3", {"-c", "import sys, zipfile; zipfile.ZipFile(sys.argv[1]).testzip()",
+                                               work + "/" + archive});
+  EXPECT_EQ(listed.status, 0) << listed.output;
+}
+
 // A model that cannot be built: the creator says where, ends with status 1 and leaves no FMU.
 TEST_F(FMUTest, CreatorRefusesABadModel) {
   const string work = *dir / "bad-model";

@@ -169,9 +169,11 @@ JorvakEnvironment *DynamicSystemSolver::getJorvakEnvironment() {
 
 // ---- Exit request --------------------------------------------------------------------------
 
-// Lock-free atomics only: safe in a signal context.
+// Lock-free atomics only: safe in a signal context. A run that still waits for another
+// writer of its plot files (or for their readers) ends that wait too.
 void DynamicSystemSolver::sigInterruptHandler(int) {
   if (exitRequest.exchange(true)) repeatedExitRequest.store(true);
+  H5::File::interruptWaits();
 }
 
 DynamicSystemSolver::SignalHandler::SignalHandler() {

@@ -85,8 +85,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // Ends the plot files where a run failed. Before its first row the new plot file and
   // visualisation files are dropped (a file is published only once it holds a row), so the
   // last run's files stay byte for byte; after it, as closePlotFiles. Returns the names of
-  // the last run's files so kept (those that exist and are not empty), else nothing; throws
-  // the first failure.
+  // the last run's files so kept (those that exist and are not empty, also where the run had
+  // not yet made its own), else nothing. Before the first row nothing is thrown (a discard
+  // loses nothing); after it, the first failure of the closing.
   std::vector<std::string> closePlotFilesAfterFailure();
 #endif
   void init(InitStage stage, const InitConfigSet &config) override;
@@ -426,7 +427,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
 
   // ---- Exit request and small services -----------------------------------------------------
   // The interrupt handler: the first signal sets exitRequest (the integrator ends the run at
-  // its next step, Integrator::stopOnExitRequest), any further one repeatedExitRequest.
+  // its next step, Integrator::stopOnExitRequest), any further one repeatedExitRequest; a
+  // wait of the plot files for another writer ends (H5::File::interruptWaits).
   static void sigInterruptHandler(int);
   // At every force evaluation: a pending exit request is noted once (an Info line and
   // getIntegratorExitRequest); after a repeated interrupt it throws "Jorvak: Integrator has
@@ -435,6 +437,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
     if (exitRequest.load() || repeatedExitRequest.load()) takeExitRequest();
   }
   std::string getSolverInfo() const;
+  // The wall time the run spent publishing its plot files at the first row (their syncs to
+  // disk), so that a run's integration time can leave it out.
+  double getPublicationSeconds() const { return publicationSeconds; }
   // The XML name of a solver choice; empty for unknownSolver.
   static std::string solverName(Solver s);
   void addElement(Element *element);
@@ -558,7 +563,15 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   std::vector<DynamicSystem *> dynamicSystemList;
   std::vector<std::unique_ptr<Environment>> environments;
   JorvakEnvironment *jorvakEnvironment{nullptr};
+  // Until the plot files are published at the first row (publishAtFirstRow, all or none of
+  // them made ready): a run that ends before keeps the last run's files.
   bool firstPlot{true};
+  void publishAtFirstRow();
+  double publicationSeconds{0};
+  // The plot file's name, once the run is to write it.
+  std::string plotFileName;
+  // Replaces `fileName` whole by `text`; a failure throws "<what><fileName>': <cause>.".
+  void writeWhole(const std::string &what, const std::string &fileName, const std::string &text) const;
   // The flat form of the state derivative, when the system has one.
   std::unique_ptr<FlatForm> lean;
   std::string flatRefusal;

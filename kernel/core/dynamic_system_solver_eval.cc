@@ -1,7 +1,10 @@
 // The system solver's storage of all system quantities, the binding of the tree's views,
 // the lazy evaluation cycle, the plot step, the initial condition and the state files.
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iomanip>
+#include <sstream>
 
 #include "kernel/bodies/object.h"
 #include "kernel/constraints/constraint.h"
@@ -13,6 +16,8 @@
 #include "kernel/links/contact.h"
 #include "kernel/links/link.h"
 #include "kernel/numerics/root_finders.h"
+#include "matrix/replacement_temporary.h"
+#include "xmlhelper/whole_file.h"
 #include "kernel/observers/observer.h"
 #include "timeseries/file.h"
 #include "visualisation/group.h"
@@ -381,21 +386,54 @@ void DynamicSystemSolver::setInternalState(const Vec &is) {
   }
 }
 
+void DynamicSystemSolver::publishAtFirstRow() {
+  const auto start = chrono::steady_clock::now();
+  struct Clock {
+    const chrono::steady_clock::time_point &start;
+    double &seconds;
+    ~Clock() { seconds += chrono::duration<double>(chrono::steady_clock::now() - start).count(); }
+  } clock{start, publicationSeconds};
+  // The first rows are written before the switch to SWMR: HDF5 flushes a file in SWMR mode
+  // in a time that grows with the square of the datasets written since the last flush
+  // (their flush dependencies), and before the switch in a time that grows with their number.
+  // Every file is made ready (written, switched, on disk under its temporary name) before
+  // any is published: a failure until then (a full disk) keeps all of the last run's files.
+  if (hdf5File) {
+    hdf5File->writeCached();
+    hdf5File->prepareSWMR();
+  }
+  if (glimraGrp) {
+    if (auto &data = glimraGrp->getHDF5File()) data->writeCached();
+    glimraGrp->prepareSWMR();
+  }
+  // The renames, the plot file first and the data before their description; each folder
+  // synced once after them. A refused first rename still keeps all of the last run's files.
+  vector<string> published;
+  if (hdf5File) {
+    published.push_back(hdf5File->getPublishedName());
+    hdf5File->publishSWMR(false);
+    firstPlot = false;
+  }
+  if (glimraGrp) {
+    for (auto &file : glimraGrp->getPublishedFiles()) published.push_back(file);
+    glimraGrp->publishSWMR(false);
+    firstPlot = false;
+  }
+  vector<string> folders;
+  for (auto &file : published) {
+    string folder = file.substr(0, file.rfind('/') + 1);
+    if (find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
+      talvix::syncFolderOf(file);
+    }
+  }
+}
+
 void DynamicSystemSolver::plot() {
   useSmoothSolver = !useConstraintSolverForPlot;
   if (inverseKinetics) updatelaInverseKinetics();
   DynamicSystem::plot();
-  if (firstPlot) {
-    firstPlot = false;
-    // The first rows are written before the switch to SWMR: HDF5 flushes a file in SWMR mode
-    // in a time that grows with the square of the datasets written since the last flush
-    // (their flush dependencies), and before the switch in a time that grows with their number.
-    if (hdf5File) {
-      hdf5File->writeCached();
-      hdf5File->enableSWMR();
-    }
-    if (glimraGrp) glimraGrp->enableSWMR();
-  }
+  if (firstPlot) publishAtFirstRow();
   if (hdf5File) hdf5File->flushIfRequested();
   if (glimraGrp) glimraGrp->flushIfRequested();
 }
@@ -460,13 +498,18 @@ void DynamicSystemSolver::writez(const string &fileName, bool formatH5) {
     file.close();
     return;
   }
-  ofstream out(fileName);
-  if (!out) throwError("(DynamicSystemSolver::writez): cannot open the state vector file '" + fileName + "'.");
+  // Replaced whole (a temporary beside it, synced and renamed), as every file beside the
+  // results: a run killed while writing leaves the last one.
+  ostringstream out;
   out << scientific << setprecision(16);
   for (int i = 0; i < zSize; ++i) out << z.e(i) << '\n';
   for (int i = 0; i < isSize; ++i) out << curis.e(i) << '\n';
-  out.close();
-  if (!out) throwError("(DynamicSystemSolver::writez): cannot write the state vector file '" + fileName + "'.");
+  writeWhole("(DynamicSystemSolver::writez): cannot write the state vector file '", fileName, out.str());
+}
+
+void DynamicSystemSolver::writeWhole(const string &what, const string &fileName, const string &text) const {
+  if (const int err = Plexary::Detail::replaceWholeFile(fileName, text.data(), text.size()))
+    throwError(what + fileName + "': " + strerror(err) + ".");
 }
 
 void DynamicSystemSolver::readz0(const string &fileName) {
@@ -483,11 +526,9 @@ void DynamicSystemSolver::fillStateTable() {
 
 void DynamicSystemSolver::writeStateTable(const string &fileName) {
   fillStateTable();
-  ofstream out(fileName);
-  if (!out) throwError("(DynamicSystemSolver::writeStateTable): cannot open the state table file '" + fileName + "'.");
-  for (const StateTable &row : tabz) out << row.name << ' ' << row.label << ' ' << row.number << endl;
-  out.close();
-  if (!out) throwError("(DynamicSystemSolver::writeStateTable): cannot write the state table file '" + fileName + "'.");
+  ostringstream out;
+  for (const StateTable &row : tabz) out << row.name << ' ' << row.label << ' ' << row.number << '\n';
+  writeWhole("(DynamicSystemSolver::writeStateTable): cannot write the state table file '", fileName, out.str());
 }
 
 } // namespace Jorvak

@@ -151,7 +151,10 @@ void DynamicSystemSolver::initPlottingStage(const InitConfigSet &config) {
   }
 
   SeriesDefaultsGuard guard(compressionLevel, chunkSize, cacheSize, flushInterval);
-  if (getPlotFeature(plotRecursive)) hdf5File = make_shared<H5::File>(fileName, H5::File::write);
+  if (getPlotFeature(plotRecursive)) {
+    plotFileName = fileName;
+    hdf5File = make_shared<H5::File>(fileName, H5::File::write);
+  }
 
   Group::init(plotting, config);
 
@@ -194,29 +197,28 @@ vector<string> DynamicSystemSolver::closePlotFilesAfterFailure() {
     closePlotFiles();
     return {};
   }
-  exception_ptr failure;
+  // Nothing of this run was published: a discard that fails (its file's last writes on a full
+  // disk) loses nothing, and the new files are gone all the same. The last run's files are
+  // kept also where this run never came to make its own (refused or interrupted before).
   vector<string> kept;
   auto keep = [&kept](const string &file) {
     struct stat st;
-    if (::stat(file.c_str(), &st) == 0 && st.st_size > 0) kept.push_back(file);
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) kept.push_back(file);
   };
-  auto attempt = [&failure](const auto &step) {
+  auto attempt = [](const auto &step) {
     try {
       step();
     } catch (...) {
-      if (!failure) failure = current_exception();
     }
   };
-  if (hdf5File) {
-    attempt([this] { hdf5File->discard(); });
-    keep(hdf5File->getFilename());
+  if (hdf5File) attempt([this] { hdf5File->discard(); });
+  if (!plotFileName.empty()) keep(plotFileName);
+  if (glimraGrp && glimraGrp->getHDF5File()) attempt([this] { glimraGrp->discard(); });
+  if (getPlotFeature(glimra)) {
+    const string xml = glimraGrp && !glimraGrp->getFileName().empty() ? glimraGrp->getFileName() : getName() + ".glmrx";
+    keep(xml);
+    keep(Glimra::Group::dataFileName(xml));
   }
-  if (glimraGrp && glimraGrp->getHDF5File()) {
-    attempt([this] { glimraGrp->discard(); });
-    keep(glimraGrp->getFileName());
-    keep(Glimra::Group::dataFileName(glimraGrp->getFileName()));
-  }
-  if (failure) rethrow_exception(failure);
   return kept;
 }
 

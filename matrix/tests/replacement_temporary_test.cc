@@ -1,5 +1,6 @@
 // The temporaries of the writers that replace files whole: which ones a sweep takes for
-// abandoned (the pid gone and no lock held) and which it leaves, and the lock a new one holds.
+// abandoned (no lock held, no writer of this pid namespace at work on it) and which it
+// leaves, and the lock a new one holds.
 #include "matrix/replacement_temporary.h"
 
 #include <fstream>
@@ -16,16 +17,23 @@ namespace {
 
 namespace fs = boost::filesystem;
 
+// What a living process does with the temporary: nothing, hold its lock (its pid may
+// deceive), or hold it open without a lock that this process sees (a writer before its lock,
+// or one whose lock a FUSE view hides).
+enum class Holder { none, lock, openOnly };
+
 struct SweepCase {
   const char *what;
-  std::string entry;        // beside "f.h5"; {dead} and {live} stand for process ids
-  bool lockedByLiveProcess; // a living writer holds its lock (its pid may deceive)
+  std::string entry; // beside "f.h5"; {dead}, {live} (a process that is no writer of it) and
+                     // {holder} stand for process ids
+  Holder holder;
   bool seriesWriterRole;
   bool removed;
 };
 
-std::string withPids(std::string text, pid_t dead) {
-  for (const auto &[key, pid] : {std::pair<std::string, pid_t>{"{dead}", dead}, {"{live}", ::getppid()}})
+std::string withPids(std::string text, pid_t dead, pid_t holder) {
+  for (const auto &[key, pid] :
+       {std::pair<std::string, pid_t>{"{dead}", dead}, {"{live}", ::getppid()}, {"{holder}", holder}})
     for (auto at = text.find(key); at != std::string::npos; at = text.find(key))
       text.replace(at, key.size(), std::to_string(pid));
   return text;
@@ -34,18 +42,24 @@ std::string withPids(std::string text, pid_t dead) {
 const std::string oldUuid = "0123abcd-4567-89ef-0123-456789abcdef";
 
 const std::vector<SweepCase> sweepCases = {
-    {"a dead writer's temporary", ".f.h5.part{dead}-0", false, false, true},
-    {"a dead pid that a living writer still locks (another pid namespace)", ".f.h5.part{dead}-1", true, false, false},
-    {"a living writer that has not taken its lock yet", ".f.h5.part{live}-0", false, false, false},
-    {"the flexible body tool's earlier name, writer dead", ".f.h5.writing-{dead}", false, false, true},
-    {"the flexible body tool's earlier name, locked", ".f.h5.writing-{dead}", true, false, false},
-    {"the series files' earlier name, with the writer role", ".f.h5." + oldUuid + ".new", false, true, true},
-    {"the series files' earlier name, without the writer role", ".f.h5." + oldUuid + ".new", false, false, false},
-    {"the series file's lock file", ".f.h5.lock", false, true, false},
-    {"the file itself", "f.h5", false, true, false},
-    {"another file's temporary", ".g.h5.part{dead}-0", false, true, false},
-    {"a name that only looks like a temporary", ".f.h5.part{dead}-x", false, true, false},
-    {"a pid too long for a process", ".f.h5.part12345678901-0", false, true, false},
+    {"a dead writer's temporary", ".f.h5.part{dead}-0", Holder::none, false, true},
+    {"a dead pid that a living writer still locks (another pid namespace)", ".f.h5.part{dead}-1", Holder::lock, false,
+     false},
+    {"a living writer that has not taken its lock yet, or whose lock is hidden", ".f.h5.part{holder}-0",
+     Holder::openOnly, false, false},
+    {"a live pid that is no writer of it (a writer killed in another pid namespace)", ".f.h5.part{live}-0",
+     Holder::none, false, true},
+    {"the pid of init, no lock (a container's first process, killed)", ".f.h5.part1-0", Holder::none, false, true},
+    {"the flexible body tool's earlier name, writer dead", ".f.h5.writing-{dead}", Holder::none, false, true},
+    {"the flexible body tool's earlier name, locked", ".f.h5.writing-{dead}", Holder::lock, false, false},
+    {"the series files' earlier name, with the writer role", ".f.h5." + oldUuid + ".new", Holder::none, true, true},
+    {"the series files' earlier name, without the writer role", ".f.h5." + oldUuid + ".new", Holder::none, false,
+     false},
+    {"the series file's lock file", ".f.h5.lock", Holder::none, true, false},
+    {"the file itself", "f.h5", Holder::none, true, false},
+    {"another file's temporary", ".g.h5.part{dead}-0", Holder::none, true, false},
+    {"a name that only looks like a temporary", ".f.h5.part{dead}-x", Holder::none, true, false},
+    {"a pid too long for a process", ".f.h5.part12345678901-0", Holder::none, true, false},
 };
 
 TEST(ReplacementTemporary, SweepRemovesOnlyWhatNoWriterHolds) {
@@ -54,11 +68,14 @@ TEST(ReplacementTemporary, SweepRemovesOnlyWhatNoWriterHolds) {
     SCOPED_TRACE(c.what);
     jorvak_test::TestDirectory dir("temporaries-");
     const std::string destination = dir / "f.h5";
-    const std::string entry = dir / withPids(c.entry, dead);
-    jorvak_test::writeFile(entry, "half");
+    // Made under another name: the holder's pid is known once it holds the file.
+    const std::string made = dir / "made";
+    jorvak_test::writeFile(made, "half");
     std::unique_ptr<jorvak_test::ChildProcess> holder;
-    if (c.lockedByLiveProcess)
-      holder = jorvak_test::holdWriterLock(entry);
+    if (c.holder != Holder::none)
+      holder = jorvak_test::holdWriterLock(made, c.holder == Holder::lock);
+    const std::string entry = dir / withPids(c.entry, dead, holder ? holder->pid() : 0);
+    ASSERT_EQ(::rename(made.c_str(), entry.c_str()), 0);
     talvix::removeAbandonedTemporaries(destination, c.seriesWriterRole);
     EXPECT_EQ(!fs::exists(entry), c.removed);
   }

@@ -632,12 +632,104 @@ TEST_F(Runner, RunThatEndsBeforeItsFirstRowKeepsTheLastResults) {
   EXPECT_NE(r.output.find(kept), string::npos) << r.output;
   unchanged("interrupted");
 
+  // The disk fills at the first row (room for the shared-memory blocks only): no file is
+  // published, none of the three is replaced.
+  r = jorvak_test::runWithFileSizeLimit(6000, RUNNER_PROGRAM, {model("falling_body")});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("'File too large'"), string::npos) << r.output;
+  EXPECT_NE(r.output.find(kept), string::npos) << r.output;
+  unchanged("full disk at the first row");
+
+  // The plot file's rename is refused (strace fails the call): no file is published either.
+  // The run's renames are the three publications, in the main thread, the plot file's first.
+  r = jorvak_test::run("strace", {"-f", "-o", "/dev/null", "-e", "trace=rename", "-e",
+                                  "inject=rename:error=EACCES:when=1", RUNNER_PROGRAM, model("falling_body")});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("Permission denied"), string::npos) << r.output;
+  EXPECT_NE(r.output.find(kept), string::npos) << r.output;
+  unchanged("plot file's rename refused");
+
   r = runner({model("falling_body")});
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output.find("are kept"), string::npos) << r.output;
   python(R"py(
 import h5py
 assert h5py.File("FallingBody.jvkh5", "r")["/objects/Body0/data"].shape[0] == 101
+)py");
+}
+
+// A run killed at each rename of its first row (strace sends SIGKILL instead of the call):
+// whatever was renamed, the visualisation pair is of one run, or the new data beside the last
+// run's description of the same tree (the data go first), never a description without data;
+// and the data files renamed hold the first row, in both of them.
+TEST_F(Runner, KillAtEachRenameOfTheFirstRowLeavesAPairOfOneRun) {
+  ASSERT_EQ(runner({model("falling_body")}).status, 0);
+  const vector<string> results = {"FallingBody.jvkh5", "FallingBody.glmrh5", "FallingBody.glmrx"};
+  // A rename gives the name a new file (the description's text is the same in every run).
+  auto inodes = [&] {
+    vector<ino_t> numbers;
+    for (const string &file : results) {
+      struct stat st {};
+      numbers.push_back(stat(file.c_str(), &st) == 0 ? st.st_ino : 0);
+    }
+    return numbers;
+  };
+  vector<ino_t> before = inodes();
+  // A long run: a kill after the last rename comes while its first rows stand in the files.
+  const string longRun = variant("falling_body", {{"<endTime>1</endTime>", "<endTime>1e5</endTime>"}});
+  for (size_t renamed = 0; renamed <= results.size(); ++renamed) {
+    SCOPED_TRACE(renamed);
+    // The run's renames are the three publications, in the main thread and in the order of
+    // `results`: killed at the next one, or (all renamed) 50 ms after the last one.
+    vector<string> args{"-f", "-o", "/dev/null", "-e", "trace=rename"};
+    if (renamed < results.size())
+      args.insert(args.end(), {"-e", "inject=rename:signal=SIGKILL:when=" + to_string(renamed + 1)});
+    args.insert(args.end(), {RUNNER_PROGRAM, longRun});
+    ChildProcess child("strace", args);
+    if (renamed == results.size()) {
+      const auto end = chrono::steady_clock::now() + chrono::seconds(20);
+      while (inodes().back() == before.back() && chrono::steady_clock::now() < end)
+        this_thread::sleep_for(chrono::milliseconds(5));
+      this_thread::sleep_for(chrono::milliseconds(50));
+      child.killAndReap();
+    }
+    const RunResult r = child.finish();
+    const vector<ino_t> after = inodes();
+    for (size_t i = 0; i < results.size(); ++i)
+      EXPECT_EQ(after[i] == before[i], i >= renamed) << results[i] << r.output;
+    python(R"py(
+import h5py
+rows = lambda f, d: h5py.File(f, "r", swmr=True, locking=False)[d].shape[0]
+data, pair = rows("FallingBody.jvkh5", "/objects/Body0/data"), rows("FallingBody.glmrh5", "/objects/Body0/Body0/data")
+assert data >= 1 and pair >= 1, (data, pair)
+)py");
+    // The next run sweeps what the killed one left and publishes whole files again.
+    ASSERT_EQ(runner({model("falling_body")}).status, 0);
+    before = inodes();
+  }
+}
+
+// The first run in a new folder, killed before its first row (here while it waits for another
+// writer of its visualisation data file), leaves no file under a result's name; the next run
+// sweeps its temporaries and publishes whole files.
+TEST_F(Runner, FirstRunKilledBeforeItsFirstRowLeavesNoResultFile) {
+  {
+    H5::File other("FallingBody.glmrh5", H5::File::write);
+    ChildProcess child(RUNNER_PROGRAM, {model("falling_body")});
+    ASSERT_NE(child.waitFor("Blocking until other writer has finished.", 20000), "") << child.pending();
+    child.killAndReap();
+    other.discard();
+  }
+  for (const auto &e : boost::filesystem::directory_iterator("."))
+    EXPECT_EQ(e.path().filename().string().rfind("FallingBody.", 0), string::npos) << e.path();
+  RunResult r = runner({model("falling_body")});
+  ASSERT_EQ(r.status, 0) << r.output;
+  for (const auto &e : boost::filesystem::directory_iterator("."))
+    EXPECT_EQ(e.path().filename().string().find(".part"), string::npos) << e.path();
+  python(R"py(
+import h5py
+assert h5py.File("FallingBody.jvkh5", "r")["/objects/Body0/data"].shape[0] == 101
+assert len(h5py.File("FallingBody.glmrh5", "r").keys()) > 0
 )py");
 }
 
@@ -657,6 +749,30 @@ TEST_F(Runner, SecondRunInTheSameDirectoryWarnsOfTheWait) {
   EXPECT_NE(first.finish().status, 0);
   RunResult r = second.finish();
   EXPECT_EQ(r.status, 0) << r.output;
+}
+
+// A run that waits for another run's files ends on an interrupt as a run does, with its
+// message; the other run goes on.
+TEST_F(Runner, WaitForAnotherRunEndsOnAnInterrupt) {
+  string longRun = variant("falling_body", {{"<endTime>1</endTime>", "<endTime>1e5</endTime>"}});
+  ChildProcess first(RUNNER_PROGRAM, {longRun});
+  ASSERT_NE(first.waitFor("Done initializing stage 3/3", 20000), "");
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    ChildProcess second(RUNNER_PROGRAM, {model("falling_body")});
+    ASSERT_NE(second.waitFor("Blocking until other writer has finished.", 20000), "") << second.pending();
+    second.signal(sig);
+    RunResult r = second.finish();
+    EXPECT_EQ(r.signal, 0) << r.output;
+    EXPECT_NE(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Jorvak: User exit request: Ask integrator to terminate!"), string::npos) << r.output;
+    EXPECT_NE(r.output.find("The run was interrupted by the user's request during its initialisation."),
+              string::npos)
+        << r.output;
+  }
+  EXPECT_EQ(first.waitFor("Error", 100), "") << first.pending();
+  first.signal(SIGINT);
+  EXPECT_NE(first.finish().status, 0);
 }
 
 // The status line ("t = ..., dt = ...", rewritten in place) is for a terminal: in a file or a

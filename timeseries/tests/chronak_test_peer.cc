@@ -14,6 +14,9 @@
 //   row NAME I                    reader: "row V..." of row I of a time series
 //   env NAME                      "env NAME=VALUE" or "env NAME unset": this process's environment
 //   die-holding-mutex N           lock the block's mutex, set activeReaders to N, and die
+//   pretend-pid N                 write N as this File's pid into its entry (and as the
+//                                 writer's pid, when it holds the role): a pid that deceives
+//   interruptible                 SIGTERM and SIGINT end the waits for the role, as in a run
 //   close                         destroy the File ("closed")
 //   exit                          end the process
 // Callbacks of a reader answer "event refresh" and "event close-request".
@@ -116,6 +119,20 @@ int main() {
         file->getSharedMemory()->activeReaders = readers;
         say("dying");
         kill(getpid(), SIGKILL);
+      } else if (cmd == "pretend-pid") {
+        std::int32_t pid;
+        in >> pid;
+        H5::File::SharedMemObject *block = file->getSharedMemory();
+        block->mutex.lock();
+        block->findProcess(file->getProcessUUID())->pid = pid;
+        if (block->writerPid == static_cast<std::int32_t>(getpid()))
+          block->writerPid = pid;
+        block->mutex.unlock();
+        say("ok");
+      } else if (cmd == "interruptible") {
+        std::signal(SIGTERM, [](int) { H5::File::interruptWaits(); });
+        std::signal(SIGINT, [](int) { H5::File::interruptWaits(); });
+        say("ok");
       } else if (cmd == "close") {
         file.reset();
         say("closed");

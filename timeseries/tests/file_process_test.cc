@@ -30,13 +30,13 @@ protected:
   void SetUp() override { chronak_test::writeSettings(dir.path(), "[keepAlive]\npingFrequency=100\n"); }
   // Peers that a test leaves blocked are killed at its end and leave their block behind.
   void TearDown() override {
-    if (boost::filesystem::exists(file))
-      boost::interprocess::shared_memory_object::remove(H5::File::createShmName(file).c_str());
+    // Also where no writer published the file (a writer makes none before).
+    boost::interprocess::shared_memory_object::remove(H5::File::blockNameOf(file).c_str());
   }
 
   std::unique_ptr<Peer> peer() { return std::make_unique<Peer>(CHRONAK_TEST_PEER, std::vector<std::string>{}, env); }
 
-  std::string shmPath() { return "/dev/shm/" + H5::File::createShmName(file); }
+  std::string shmPath() { return "/dev/shm/" + H5::File::blockNameOf(file); }
 
   jorvak_test::RunResult h5py(const std::string &mode = "") {
     std::vector<std::string> args{CHRONAK_TEST_SOURCE_DIR "/h5py_listing.py", file};
@@ -322,6 +322,114 @@ TEST_F(SeriesFileProcesses, PausedWriterIsNotTakenForCrashed) {
   EXPECT_NE(writer2->waitFor("opened"), "") << writer2->pending();
 }
 
+// Where the first writer runs and what its pid tells the others: its pid names a live process
+// that is no writer (pid 1), or a process that is gone; or it runs in a pid namespace of its
+// own (its pid there is 1, which outside names init). Only its liveness lock tells the truth.
+struct DeceivingWriter {
+  const char *name;
+  bool ownPidNamespace;
+  enum class Pid { own, init, gone } pretended;
+};
+
+void PrintTo(const DeceivingWriter &writer, std::ostream *out) { *out << writer.name; }
+
+class DeceivingWriterPid : public SeriesFileProcesses, public ::testing::WithParamInterface<DeceivingWriter> {
+protected:
+  std::unique_ptr<Peer> firstWriter() {
+    std::unique_ptr<Peer> writer;
+    if (GetParam().ownPidNamespace)
+      writer = std::make_unique<Peer>("unshare", std::vector<std::string>{"--pid", "--fork", "--kill-child",
+                                                                          CHRONAK_TEST_PEER},
+                                      env);
+    else
+      writer = peer();
+    EXPECT_NE(writer->call("writer " + file, "opened"), "") << writer->pending();
+    EXPECT_NE(writer->call("series s 1"), "");
+    EXPECT_NE(writer->call("append s 1"), "");
+    EXPECT_NE(writer->call("swmr"), "");
+    if (GetParam().pretended == DeceivingWriter::Pid::init) {
+      EXPECT_NE(writer->call("pretend-pid 1"), "");
+    } else if (GetParam().pretended == DeceivingWriter::Pid::gone) {
+      EXPECT_NE(writer->call("pretend-pid " + std::to_string(jorvak_test::deadProcessId())), "");
+    }
+    return writer;
+  }
+
+  // The process that runs the peer program itself (the child of unshare in a namespace).
+  static pid_t peerProcess(const Peer &writer, bool ownPidNamespace) {
+    if (!ownPidNamespace)
+      return writer.pid();
+    const std::string pid = std::to_string(writer.pid());
+    std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+    pid_t child = -1;
+    children >> child;
+    return child;
+  }
+};
+
+TEST_P(DeceivingWriterPid, KilledWriterFreesTheRoleAtOnce) {
+  auto writer1 = firstWriter();
+  writer1->killAndReap();
+  auto writer2 = peer();
+  writer2->send("writer " + file);
+  // A pid test would wait for good (init lives) or until fixAfter has passed.
+  EXPECT_NE(writer2->waitFor("opened", fixAfterMs / 2 + 300), "") << writer2->pending();
+  EXPECT_NE(writer2->call("series s 1"), "") << writer2->pending();
+  ASSERT_NE(writer2->call("close", "closed"), "");
+}
+
+TEST_P(DeceivingWriterPid, StoppedWriterKeepsTheRole) {
+  auto writer1 = firstWriter();
+  ASSERT_NE(writer1->call("request"), "");
+  ASSERT_NE(writer1->call("flush"), "");
+  const auto sizeBefore = boost::filesystem::file_size(file);
+  const pid_t stopped = peerProcess(*writer1, GetParam().ownPidNamespace);
+  ASSERT_GT(stopped, 0);
+
+  ::kill(stopped, SIGSTOP);
+  auto writer2 = peer();
+  writer2->send("writer " + file);
+  EXPECT_EQ(writer2->waitFor("opened", 6 * fixAfterMs), "");
+  EXPECT_EQ(writer2->waitFor("Found process with too old keep alive timestamp", 10), "") << writer2->pending();
+  EXPECT_EQ(boost::filesystem::file_size(file), sizeBefore) << "the stopped writer's file is not truncated";
+
+  ::kill(stopped, SIGCONT);
+  ASSERT_NE(writer1->call("append s 2"), "") << writer1->pending();
+  ASSERT_NE(writer1->call("close", "closed"), "") << writer1->pending();
+  EXPECT_NE(writer2->waitFor("opened"), "") << writer2->pending();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SeriesFileProcesses, DeceivingWriterPid,
+    ::testing::Values(DeceivingWriter{"PidOfInit", false, DeceivingWriter::Pid::init},
+                      DeceivingWriter{"PidOfAGoneProcess", false, DeceivingWriter::Pid::gone},
+                      DeceivingWriter{"OwnPidNamespace", true, DeceivingWriter::Pid::own}),
+    [](const ::testing::TestParamInfo<DeceivingWriter> &info) { return std::string(info.param.name); });
+
+// A writer that waits for another one ends its wait on an interrupt, with a message, and
+// leaves the other one's role alone.
+TEST_F(SeriesFileProcesses, InterruptEndsTheWaitForAnotherWriter) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    auto writer1 = peer();
+    ASSERT_NE(writer1->call("writer " + file, "opened"), "");
+    ASSERT_NE(writer1->call("series s 1"), "");
+    ASSERT_NE(writer1->call("swmr"), "");
+    auto waiting = peer();
+    ASSERT_NE(waiting->call("interruptible"), "");
+    waiting->send("writer " + file);
+    ASSERT_NE(waiting->waitFor("Blocking until other writer has finished."), "") << waiting->pending();
+    waiting->signal(sig);
+    EXPECT_NE(waiting->waitFor(": Waiting for the file " + file + " was interrupted by the user's request.", 2000),
+              "")
+        << waiting->pending();
+    auto dump = shmTool({file});
+    EXPECT_NE(dump.output.find("writerState: swmr\n"), std::string::npos) << dump.output;
+    EXPECT_NE(dump.output.find("shmUseCount: 1\n"), std::string::npos) << dump.output;
+    ASSERT_NE(writer1->call("close", "closed"), "");
+  }
+}
+
 TEST_F(SeriesFileProcesses, ProcessDyingWithTheMutexHeldFreezesNobody) {
   auto writer = peer();
   ASSERT_NE(writer->call("writer " + file, "opened"), "");
@@ -347,35 +455,49 @@ TEST_F(SeriesFileProcesses, ProcessDyingWithTheMutexHeldFreezesNobody) {
   EXPECT_EQ(reader2->call("rows s", "rows"), "rows 0");
 }
 
+// A writer before its first row has its block and no data file yet: the tool finds the block
+// all the same.
 TEST_F(SeriesFileProcesses, ShmToolDumpsAndRemovesLiveAndStaleBlocks) {
   auto writer = peer();
   ASSERT_NE(writer->call("writer " + file, "opened"), "");
+  ASSERT_FALSE(boost::filesystem::exists(file)) << "a writer makes no empty data file";
   auto dump = shmTool({"--dump", file});
   EXPECT_EQ(dump.status, 0);
   const std::string head = "Dump of the shared memory associated with a Chronak HDF5 file.\n"
                            "This dump prints the shared memory WITHOUT locking the memory.\n"
-                           "filename: " + file + "\nshared memory name: " + H5::File::createShmName(file) +
+                           "filename: " + file + "\nshared memory name: " + H5::File::blockNameOf(file) +
                            "\nshmUseCount: 1\nmutex: unlocked\nwriterState: active\nactiveReaders: 0\n"
                            "processes: UUID=";
   EXPECT_EQ(dump.output.substr(0, head.size()), head) << dump.output;
 
   // Removal of a live block: the name goes, the running writer goes on, a new File starts a
   // fresh block.
-  auto removal = shmTool({"--remove", file, dir / "missing.h5", file});
+  const std::string other = dir / "other.h5";
+  jorvak_test::writeFile(other, "");
+  auto removal = shmTool({"--remove", file, dir / "missing.h5", other});
   EXPECT_EQ(removal.status, 1) << "one file could not be handled";
+  auto removedLines = [](const std::string &name) {
+    return "Remove shared memory for Chronak HDF5 file.\nfilename: " + name +
+           "\nshared memory name: " + H5::File::createShmName(name) + "\n";
+  };
   const std::string removed = "Remove shared memory for Chronak HDF5 file.\nfilename: " + file +
-                              "\nshared memory name: " + H5::File::createShmName(file) + "\n";
+                              "\nshared memory name: " + H5::File::blockNameOf(file) + "\n";
   EXPECT_EQ(removal.output.substr(0, removed.size()), removed) << removal.output;
   EXPECT_NE(removal.output.find("chronak-shm: " + dir / "missing.h5" + ": "), std::string::npos) << removal.output;
-  EXPECT_EQ(removal.output.substr(removal.output.size() - removed.size()), removed) << "the third file is processed";
+  EXPECT_EQ(removal.output.substr(removal.output.size() - removedLines(other).size()), removedLines(other))
+      << "the third file is processed";
   struct stat st {};
   EXPECT_NE(stat(shmPath().c_str(), &st), 0);
+  // Neither data file nor block: as for any missing file.
   dump = shmTool({file});
-  EXPECT_EQ(dump.output, "The Chronak HDF5 file of the following name does not have an associated shared memory.\n"
-                         "filename: " + file + "\n");
+  EXPECT_EQ(dump.status, 1) << dump.output;
+  EXPECT_EQ(dump.output.rfind("chronak-shm: " + file + ": ", 0), 0u) << dump.output;
 
   ASSERT_NE(writer->call("series s 1"), "");
   ASSERT_NE(writer->call("swmr"), "");
+  dump = shmTool({file});
+  EXPECT_EQ(dump.output, "The Chronak HDF5 file of the following name does not have an associated shared memory.\n"
+                         "filename: " + file + "\n");
   auto reader = peer();
   ASSERT_NE(reader->call("reader " + file, "opened"), "") << "a fresh block without writer";
   dump = shmTool({file});
@@ -388,7 +510,7 @@ TEST_F(SeriesFileProcesses, ShmToolDumpsAndRemovesLiveAndStaleBlocks) {
   EXPECT_NE(dump.output.find("activeReaders: 1\n"), std::string::npos) << dump.output;
   EXPECT_NE(dump.output.find("type=read\n"), std::string::npos) << dump.output;
   removal = shmTool({"--remove", file});
-  EXPECT_EQ(removal.output, removed);
+  EXPECT_EQ(removal.output, removedLines(file));
   EXPECT_NE(stat(shmPath().c_str(), &st), 0);
 }
 

@@ -283,7 +283,7 @@ TEST_F(SeriesFile, EnableSWMRRefusedWhileAnAttributeIsOpen) {
 TEST_F(SeriesFile, LastFileRemovesTheBlockAndTheLockFileStays) {
   {
     H5::File writer(path, H5::File::write);
-    EXPECT_TRUE(fs::exists("/dev/shm/" + H5::File::createShmName(path)));
+    EXPECT_TRUE(fs::exists("/dev/shm/" + H5::File::blockNameOf(path)));
     writer.enableSWMR();
     H5::File reader(path, H5::File::read);
   }

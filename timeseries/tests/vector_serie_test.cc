@@ -556,7 +556,7 @@ TEST(VectorSerie, AChunkThatCannotBeStoredIsReported) {
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto previous = std::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit then fails
     rlimit limit = old;
-    limit.rlim_cur = static_cast<rlim_t>(std::ifstream(fn, std::ios::binary | std::ios::ate).tellg());
+    limit.rlim_cur = 0; // no file may grow: the new file stands under its temporary name
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     for (int r = 8; r < 12; ++r)
       s->append({1.0 * r, 2.0 * r});
@@ -590,7 +590,7 @@ TEST(VectorSerie, ChunksThatCannotBeStoredAtTheEndAreWarnedOf) {
       file.flush();
       rlimit limit{};
       getrlimit(RLIMIT_FSIZE, &limit);
-      limit.rlim_cur = static_cast<rlim_t>(std::ifstream(fn, std::ios::binary | std::ios::ate).tellg());
+      limit.rlim_cur = 0; // no file may grow: the new file stands under its temporary name
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
         std::_Exit(2);
       for (int r = 8; r < 16; ++r) // a full cache: two chunks to the workers

@@ -3,6 +3,7 @@
 #include "viewer/window/mainwindow.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <QCloseEvent>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QShowEvent>
 #include <QTimer>
@@ -30,6 +32,7 @@
 #include "viewer/scene/utils.h"
 #include "visualisation/body.h"
 #include "visualisation/group.h"
+#include "xmlhelper/whole_file.h"
 #include "visualisation/object_factory.h"
 #include "xmlhelper/namespaces.h"
 
@@ -143,13 +146,17 @@ void MainWindow::newFileDialog() {
 }
 
 void MainWindow::newFile(const std::string &fileName) {
-  {
-    // The name comes from the user: escaped, so that any stem gives a well-formed file.
-    std::ofstream out(fileName);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
-        << "<Group name=\"" << xmlEscape(QFileInfo(QString::fromStdString(fileName)).completeBaseName()).toStdString()
-        << "\" xmlns=\"" << Plexary::glimraURI << "\"/>\n";
-    out.flush();
+  // The name comes from the user: escaped, so that any stem gives a well-formed file.
+  const std::string text =
+    std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n") + "<Group name=\"" +
+    xmlEscape(QFileInfo(QString::fromStdString(fileName)).completeBaseName()).toStdString() + "\" xmlns=\"" +
+    Plexary::glimraURI + "\"/>\n";
+  // Replaced whole, as every file the suite writes: a file the user chose to overwrite stays
+  // as it was when the new one cannot be written (a full disk).
+  if (const int err = Plexary::Detail::replaceWholeFile(fileName, text.data(), text.size())) {
+    QMessageBox::warning(this, "New Glimra File",
+                         QString::fromStdString("Writing " + fileName + " failed: " + std::strerror(err) + "."));
+    return;
   }
   openFile(fileName);
 }

@@ -285,7 +285,9 @@ TEST(Group, WriteSwitchesAndTheDefaultFileName) {
   EXPECT_FALSE(boost::filesystem::exists("sys.glmrx"));
   top->write(false, true);
   EXPECT_FALSE(boost::filesystem::exists("sys.glmrx"));
-  EXPECT_TRUE(boost::filesystem::exists("sys.glmrh5"));
+  // The data file takes its name only when it is published (at its switch or its close): no
+  // empty file stands under it before.
+  EXPECT_FALSE(boost::filesystem::exists("sys.glmrh5"));
   auto *dataGroup = cube->getHDF5Group();
   ASSERT_NE(dataGroup, nullptr);
   top->write(true, false);

@@ -147,23 +147,29 @@ TEST(ReplaceWholeFile, ANewFileGetsTheModeAskedForLessTheUmask) {
 }
 
 // A writer killed between its write and its rename leaves its temporary beside the file (and
-// the old file whole): the next write of the file removes it once its process is gone and
-// no lock is held on it, and leaves those of living writers (also one whose pid cannot be
-// seen from here) and the names that are no temporary of the file.
+// the old file whole): the next write of the file removes it once no lock is held on it and
+// no process of its pid has it open, and leaves those of living writers (also one whose pid
+// cannot be seen from here, and one that has not taken its lock yet) and the names that are
+// no temporary of the file.
 TEST(ReplaceWholeFile, TheNextWriteRemovesTheTemporariesOfWritersThatAreGone) {
   jorvak_test::TestDirectory dir("whole-file-");
   const std::string file = dir.path() + "/out.xml";
   std::ofstream(file) << "old";
   const pid_t gone = jorvak_test::deadProcessId();
   const std::string dead = ".out.xml.part" + std::to_string(gone) + "-0";
-  const std::string living = ".out.xml.part" + std::to_string(::getppid()) + "-3";
+  // Named after the writer that holds it open, once it holds it.
+  std::ofstream(dir.path() + "/made") << "x";
+  const auto opener = jorvak_test::holdWriterLock(dir.path() + "/made", false);
+  const std::string living = ".out.xml.part" + std::to_string(opener->pid()) + "-3";
+  ASSERT_EQ(::rename((dir.path() + "/made").c_str(), (dir.path() + "/" + living).c_str()), 0);
   // A writer in another pid namespace (a container, another machine on a shared folder): its
   // pid names no process here, the lock it holds says that it lives.
   const std::string unseen = ".out.xml.part" + std::to_string(gone) + "-1";
   const std::string others[] = {living, unseen, ".out.xml.partx-1", ".other.xml.part" + std::to_string(gone) + "-0"};
   std::ofstream(dir.path() + "/" + dead) << "half";
   for (const std::string &name : others)
-    std::ofstream(dir.path() + "/" + name) << "x";
+    if (name != living)
+      std::ofstream(dir.path() + "/" + name) << "x";
   const auto holder = jorvak_test::holdWriterLock(dir.path() + "/" + unseen);
   EXPECT_EQ(Detail::replaceWholeFile(file, "new", 3), 0);
   EXPECT_EQ(readAll(file), "new");

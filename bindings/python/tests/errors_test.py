@@ -90,7 +90,8 @@ if {moment!r} == "start":
 try:
     s.initialize()
     if {moment!r} == "middle":
-        limit(os.path.getsize("FallingBody.jvkh5"))
+        # No file may grow from here: the new plot file stands under its temporary name.
+        limit(0)
     if {moment!r} == "close":
         limit(40000)
     dopri5(jorvak, s, 1.0, 0.0005).integrate()
