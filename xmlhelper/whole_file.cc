@@ -79,6 +79,7 @@ int replace(const bfs::path &file, const void *data, std::size_t size, mode_t ne
   }
   // Renamed while still locked; the sync has reported every write error, the close only
   // gives the lock back.
+  // Direct write: the rename that replaces the file by its whole temporary.
   if (err == 0 && ::rename(temporary.path().c_str(), destination.c_str()) != 0)
     err = errno;
   if (err != 0) {
