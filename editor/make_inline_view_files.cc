@@ -53,6 +53,7 @@ void writeWindowState(const std::string &file) {
   }
   QByteArray data(3, '\0');
   data.append(window.saveState(0));
+  // Direct write: a file of the build, made by this build-time program.
   std::ofstream out(file, std::ios::binary);
   out.write(data.constData(), data.size());
   if (!out.flush())

@@ -56,6 +56,7 @@ void copyFile(const bfs::path &from, const bfs::path &to) {
   if (!in) throw runtime_error("Cannot read " + from.string() + ".");
   boost::system::error_code ec;
   bfs::remove(to, ec);
+  // Direct write: a file of the FMU's staging folder, which the archive is packed from.
   ofstream out(to.string(), ios::binary | ios::trunc);
   if (!out) throw runtime_error("Cannot write " + to.string() + ".");
   out << in.rdbuf();
@@ -171,6 +172,7 @@ void dropModuleLibrary(const bfs::path &moduleDir, const string &basename) {
     const size_t start = text.rfind("<CppLibrary", attr), end = text.find('>', attr);
     if (start == string::npos || end == string::npos) continue;
     text.erase(start, end + 1 - start);
+    // Direct write: a module file of the FMU's staging folder.
     ofstream(entry.path().string()) << text;
   }
 }
@@ -308,6 +310,7 @@ int createFMU(bool cosim, bool compress, const vector<string> &moduleDirs, const
       copyDataFiles(model, modelDir);
       break;
     // The building run reads the project where it is (the name is taken relative to the model directory).
+    // Direct write: a file of the FMU's staging folder.
     case Variant::ppxml: ofstream((modelDir / "XMLProjectFile.txt").string()) << model.lexically_relative(modelDir).string() << "\n"; break;
   }
 
@@ -339,6 +342,7 @@ int createFMU(bool cosim, bool compress, const vector<string> &moduleDirs, const
   // The root's copy is the standard's; the one in resources/ serves a host that unpacks only
   // binaries/ and resources/ (the instance reads the root's when it is there).
   for (const bfs::path &file : {fmu / "modelDescription.xml", fmu / "resources" / "modelDescription.xml"}) {
+    // Direct write: the model description in the FMU's staging folder.
     ofstream out(file.string());
     out << description;
     out.close();
@@ -355,6 +359,7 @@ int createFMU(bool cosim, bool compress, const vector<string> &moduleDirs, const
       bfs::create_directories((modelDir / relative).parent_path());
       copyFile(file, modelDir / relative);
     }
+    // Direct write: a file of the FMU's staging folder.
     ofstream((modelDir / "XMLProjectFile.txt").string()) << model.filename().string() << "\n";
   }
 

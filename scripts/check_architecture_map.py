@@ -16,9 +16,11 @@ A qualified identifier (`Class::member`) is found when its last two parts appear
 Beyond names, two statements a newcomer acts on first are checked against the code:
 - a test the recipes name (`Suite.Name`, `Prefix/Suite.Name`) is defined by TEST, TEST_F or
   TEST_P(Suite, Name);
-- the map says which writer every file of the XML toolkit and the editor goes through: a source
-  of those folders that writes, copies or renames a file by another way must be one of
-  OTHER_WRITERS, each with the reason it is not a user's file.
+- the map says that every file the suite writes goes through the replacing writers: a call of any
+  source (tests, benchmarks, fuzz programs and examples aside) that creates, truncates, copies or
+  renames a file by another way carries a comment "Direct write: <why>" on its line or just above
+  it, saying why that file need not be replaced whole. Only the replacing writers' own library is
+  exempt.
 """
 
 import os
@@ -85,16 +87,17 @@ def identifier_exists(identifier, sources):
 
 TEST_NAME = re.compile(r'(?:[A-Za-z_]\w*/)?([A-Za-z_]\w*)\.([A-Z]\w+)')
 
-# Writes that do not replace a user's file, and so need not go through replaceWholeFile.
-OTHER_WRITERS = {
-    'xmlhelper/whole_file.cc': 'the whole-file writer itself',
-    'editor/flexiblebodytool/core/input_data_file.cc': 'a series file, through the shared temporaries',
-    'editor/mainwindow/mainwindow_inline_view.cc': 'the inline view\'s files, copied into the run directory',
-    'editor/mainwindow/temp_directory.cc': 'the run directory\'s owner file',
-    'editor/make_inline_view_files.cc': 'a program of the build',
-}
+# A raw call that makes, truncates, copies or renames a file: a stream opened on a name or with an
+# output mode, a file opened to write, a copy or a rename.
 WRITE_CALLS = re.compile(r'QSaveFile|QFile::copy|std::rename|(?<![\w.])::rename\(|boost::filesystem::rename|'
-                         r'WriteOnly|ofstream|fopen\(')
+                         r'WriteOnly|ofstream\s*\w*\s*[({]|ios::(out|trunc|app)\b|fopen\(|O_CREAT')
+# An output stream declared without a name, opened later by its open().
+DECLARED_STREAM = re.compile(r'ofstream\s+(\w+)\s*;')
+DIRECT_WRITE = re.compile(r'//.*\bDirect write: \S')
+# Where the replacing writers live: their calls are the scheme itself.
+REPLACING_WRITERS = ('matrix/replacement_temporary.',)
+# Sources that write no user's file, or are no part of the installed suite.
+NOT_WRITERS = ('tests/', 'bench/', 'fuzz/', 'examples/', 'testsupport/')
 
 
 def test_defined(suite, name, sources):
@@ -102,14 +105,22 @@ def test_defined(suite, name, sources):
     return any(pattern.search(text) for text in sources)
 
 
-def other_writers(root, files):
+def untagged_writes(root, files):
+    """The calls (file:line) that write a file by a raw call without saying why."""
     found = []
     for rel in files:
-        if not rel.startswith(('editor/', 'xmlhelper/')) or '/tests/' in rel or not rel.endswith(('.cc', '.h')):
+        if not rel.endswith(('.cc', '.h', '.c')) or rel.startswith(REPLACING_WRITERS):
+            continue
+        if rel.startswith(NOT_WRITERS) or '/tests/' in rel:
             continue
         with open(os.path.join(root, rel), encoding='utf-8', errors='replace') as f:
-            if WRITE_CALLS.search(f.read()) and rel not in OTHER_WRITERS:
-                found.append(rel)
+            lines = f.read().split('\n')
+        streams = set(DECLARED_STREAM.findall('\n'.join(lines)))
+        opens = re.compile(r'\b(%s)\.open\(' % '|'.join(map(re.escape, streams))) if streams else None
+        for number, line in enumerate(lines):
+            code = line.split('//')[0]
+            if (WRITE_CALLS.search(code) or (opens and opens.search(code))) and not any(DIRECT_WRITE.search(l) for l in lines[max(0, number - 3):number + 1]):
+                found.append('%s:%d' % (rel, number + 1))
     return found
 
 
@@ -125,9 +136,9 @@ def main():
             with open(os.path.join(root, rel), encoding='utf-8', errors='replace') as f:
                 sources.append(f.read())
     missing = []
-    for rel in other_writers(root, files):
-        missing.append('writer: ' + rel + ' writes a file other than through replaceWholeFile (ARCHITECTURE.md says '
-                       'every file of the XML toolkit and the editor goes through it)')
+    for where in untagged_writes(root, files):
+        missing.append('writer: ' + where + ' writes a file by a raw call without a "Direct write: <why>" comment '
+                       '(ARCHITECTURE.md says every file the suite writes goes through the replacing writers)')
     tests = [t for rel, t in zip([r for r in files if r.endswith(SOURCE_SUFFIXES) and not r.endswith('/')], sources)
              if '/tests/' in rel or rel.startswith('tests/')]
     for span in sorted(set(code_spans(text))):

@@ -108,6 +108,7 @@ int PendingWholeFile::commit() noexcept {
     return EBADF;
   // Renamed while still locked; the sync has reported every write error, the close only
   // gives the lock back.
+  // Direct write: the rename that replaces the file by its whole temporary.
   if (::rename(made.path().c_str(), target.c_str()) != 0) {
     const int err = errno;
     made.removeName();

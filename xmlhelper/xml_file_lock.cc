@@ -15,6 +15,7 @@ namespace {
 int openLockFile(const bfs::path &lockFile, bool create) {
   int fd;
   do
+    // Direct write: the lock file beside the file it guards, never replaced.
     fd = create ? ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666)
                 : ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
   while (fd < 0 && errno == EINTR);

@@ -31,6 +31,7 @@ namespace JorvakGUI {
 
 void MainWindow::copyFile(const bfs::path &from, const bfs::path &to) {
   std::ifstream in(from.string(), std::ios::binary);
+  // Direct write: a copy into the editor's own run directory, no user's file.
   std::ofstream out(to.string(), std::ios::binary | std::ios::trunc);
   char block[10240];
   while (in) {

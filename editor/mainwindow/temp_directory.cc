@@ -75,6 +75,7 @@ bfs::path makeUniqueTempDirectory(const bfs::path &base_) {
     const bfs::path dir = base / name;
     if (mkdir(dir.c_str(), 0700) == 0) {
       // Who owns it, for the editors that start after this one has died.
+      // Direct write: the owner file of the editor's own run directory.
       std::ofstream((dir / ownerFile).string()) << ownerText(getpid());
       return dir;
     }

@@ -22,6 +22,7 @@
 #include "editor/widgets/list_widget.h"
 #include "editor/widgets/values/variable_widget.h"
 #include "testsupport/child_process.h"
+#include "testsupport/model_run_test.h"
 #include <filesystem>
 #include <sstream>
 #include "editor/core/embed.h"
@@ -811,7 +812,10 @@ TEST_F(ElementDialogTest, NewBodiesAndLinksWriteResultsOneCanPlot) {
 
 // --- Round trips over the shipped models and projects ----------------------------------------
 
-TEST_F(ElementDialogTest, AnUnchangedOkKeepsEveryShippedModelAndItsRun) {
+namespace {
+
+// The shipped models and projects, each a case of its own so that they run side by side.
+std::vector<std::string> shippedModelFiles() {
   std::vector<std::string> files;
   for (const char *d : {JORVAK_EXAMPLE_MODELS, JORVAK_EXAMPLE_PROJECTS})
     for (const auto &e : std::filesystem::recursive_directory_iterator(d))
@@ -819,52 +823,65 @@ TEST_F(ElementDialogTest, AnUnchangedOkKeepsEveryShippedModelAndItsRun) {
           (e.path().string().size() > 11 && e.path().string().substr(e.path().string().size() - 11) == ".jorvak.xml"))
         files.push_back(e.path().string());
   std::sort(files.begin(), files.end());
-  ASSERT_GT(files.size(), 20u);
+  return files;
+}
+
+std::string shippedCaseName(const testing::TestParamInfo<std::string> &info) {
+  return jorvak_test::testNameOf(std::filesystem::path(info.param).filename().string());
+}
+
+class ShippedModelDialogs : public ElementDialogTest, public testing::WithParamInterface<std::string> {};
+
+}
+
+TEST(ShippedModelFiles, AreFoundInTheBuildTree) { EXPECT_GT(shippedModelFiles().size(), 20u); }
+
+TEST_P(ShippedModelDialogs, AnUnchangedOkKeepsTheModelAndItsRun) {
+  const std::string &file = GetParam();
   // The data files the models name, beside the edited copies.
   for (const auto &e : std::filesystem::directory_iterator(JORVAK_EXAMPLE_MODELS))
     if (e.path().extension() != ".xml")
       std::filesystem::copy_file(e.path(), dir / e.path().filename().string());
   int opened = 0;
-  for (const std::string &file : files) {
-    SCOPED_TRACE(file);
-    DOMDocument *doc = readProjectFile(file);
-    ASSERT_TRUE(doc);
-    project.reset(Embed<Project>::create(doc->getDocumentElement(), nullptr));
-    ASSERT_TRUE(project);
-    window.setProject(project.get());
-    project->create();
-    for (Element *e : elementsBelow(project->getDynamicSystemSolver(), false)) {
-      std::unique_ptr<QDialog> d(e->createPropertyDialog());
-      auto *typed = dynamic_cast<ElementPropertyDialog *>(d.get());
-      if (!typed)
-        continue;
-      // An element's comment is written as its first child: compared apart from its place.
-      DOMElement *where = e->getXMLElement() ? e->getXMLElement() : e->getParent()->getXMLElement();
-      const std::string before = normal(where->getOwnerDocument(), false);
-      const std::vector<std::string> comments = commentTexts(where->getOwnerDocument());
-      typed->toWidget();
-      typed->fromWidget();
-      const std::string what = e->getName().toStdString() + " (" + typed->metaObject()->className() + ")";
-      EXPECT_EQ(normal(where->getOwnerDocument(), false), before) << what;
-      EXPECT_EQ(commentTexts(where->getOwnerDocument()), comments) << what;
-      ++opened;
-    }
-    if (file.find(".jorvak.xml") == std::string::npos)
+  DOMDocument *doc = readProjectFile(file);
+  ASSERT_TRUE(doc);
+  project.reset(Embed<Project>::create(doc->getDocumentElement(), nullptr));
+  ASSERT_TRUE(project);
+  window.setProject(project.get());
+  project->create();
+  for (Element *e : elementsBelow(project->getDynamicSystemSolver(), false)) {
+    std::unique_ptr<QDialog> d(e->createPropertyDialog());
+    auto *typed = dynamic_cast<ElementPropertyDialog *>(d.get());
+    if (!typed)
       continue;
-    const std::string name = std::filesystem::path(file).filename().string();
-    const std::string copy = dir / ("edited_" + name);
-    jorvak_test::writeFile(copy, serialize(doc));
-    const std::string a = dir / ("a_" + name), b = dir / ("b_" + name);
-    ASSERT_EQ(runModel(JORVAK_XML_PROGRAM, file, a), "");
-    ASSERT_EQ(runModel(JORVAK_XML_PROGRAM, copy, b), "");
-    for (const auto &h5 : std::filesystem::directory_iterator(a)) {
-      if (h5.path().extension() != ".jvkh5")
-        continue;
-      EXPECT_EQ(differingDatasets(h5.path().string(), b + "/" + h5.path().filename().string()), "")
-        << h5.path().filename().string();
-    }
+    // An element's comment is written as its first child: compared apart from its place.
+    DOMElement *where = e->getXMLElement() ? e->getXMLElement() : e->getParent()->getXMLElement();
+    const std::string before = normal(where->getOwnerDocument(), false);
+    const std::vector<std::string> comments = commentTexts(where->getOwnerDocument());
+    typed->toWidget();
+    typed->fromWidget();
+    const std::string what = e->getName().toStdString() + " (" + typed->metaObject()->className() + ")";
+    EXPECT_EQ(normal(where->getOwnerDocument(), false), before) << what;
+    EXPECT_EQ(commentTexts(where->getOwnerDocument()), comments) << what;
+    ++opened;
   }
-  EXPECT_GT(opened, 50);
+  EXPECT_GT(opened, 0);
+  if (file.find(".jorvak.xml") == std::string::npos)
+    return;
+  const std::string name = std::filesystem::path(file).filename().string();
+  const std::string copy = dir / ("edited_" + name);
+  jorvak_test::writeFile(copy, serialize(doc));
+  const std::string a = dir / ("a_" + name), b = dir / ("b_" + name);
+  ASSERT_EQ(runModel(JORVAK_XML_PROGRAM, file, a), "");
+  ASSERT_EQ(runModel(JORVAK_XML_PROGRAM, copy, b), "");
+  for (const auto &h5 : std::filesystem::directory_iterator(a)) {
+    if (h5.path().extension() != ".jvkh5")
+      continue;
+    EXPECT_EQ(differingDatasets(h5.path().string(), b + "/" + h5.path().filename().string()), "")
+      << h5.path().filename().string();
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedModelDialogs, testing::ValuesIn(shippedModelFiles()), shippedCaseName);
 
 }

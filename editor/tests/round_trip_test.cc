@@ -11,6 +11,7 @@
 #include "editor/core/solver.h"
 #include "editor/dialogs/elements/element_property_dialog.h"
 #include "editor/dialogs/property_dialog.h"
+#include "testsupport/model_run_test.h"
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
 #include <algorithm>
@@ -140,48 +141,56 @@ TEST_F(RoundTripTest, EveryModelIsSavedAsItWasRead) {
   EXPECT_GT(projects, 60);
 }
 
-// OK without a change on the dialog of each element, the solver and the project.
-TEST_F(RoundTripTest, AnUnchangedOkOnEveryDialogKeepsEveryModel) {
-  std::ostringstream table;
-  table << "| model | dialogs opened | lines that differ |\n|---|---|---|\n";
-  int opened = 0;
-  for (const std::string &file : modelFiles()) {
-    SCOPED_TRACE(file);
-    if (!read(file))
-      continue;
-    std::vector<EmbedItemData *> items{project.get()};
-    if (project->getSolver())
-      items.push_back(project->getSolver());
-    for (Element *e : elementsBelow(project->getDynamicSystemSolver(), true))
-      items.push_back(e);
-    int here = 0;
-    for (EmbedItemData *item : items) {
-      std::unique_ptr<QDialog> d(item->createPropertyDialog());
-      auto *editor = dynamic_cast<EmbedItemPropertyDialog *>(d.get());
-      if (!editor)
-        continue;
-      editor->toWidget();
-      editor->show();
-      editor->fromWidget();
-      ++here;
-    }
-    opened += here;
-    std::string differences;
-    const auto why = justified.find(fs::path(file).filename().string());
-    for (const auto &[path, doc] : documents(file)) {
-      const std::string saved = documentText(doc), original = jorvak_test::readFile(path);
-      if (why == justified.end()) {
-        EXPECT_EQ(firstDifference(canonical(saved, false), canonical(original, false)), "") << path;
-      }
-      if (const std::string lines = differingLines(original, saved); !lines.empty())
-        differences += (differences.empty() ? "" : "; ") + fs::path(path).filename().string() + ": " + lines;
-    }
-    table << "| " << fs::path(file).filename().string() << " | " << here << " | "
-          << (differences.empty() ? "none" : differences)
-          << (why == justified.end() ? "" : " (" + why->second + ")") << " |\n";
-  }
-  EXPECT_GT(opened, 500);
-  std::cout << table.str();
+namespace {
+
+class EveryDialogOK : public RoundTripTest, public testing::WithParamInterface<std::string> {};
+
+// A case a model file, named by its path below the build tree.
+std::string modelCaseName(const testing::TestParamInfo<std::string> &info) {
+  return jorvak_test::testNameOf(fs::relative(info.param, JORVAKGUI_BUILD_DIR).string());
 }
+
+}
+
+// OK without a change on the dialog of each element, the solver and the project; the line of the
+// table it prints says how many dialogs were opened and which lines of the file differ.
+TEST_P(EveryDialogOK, KeepsTheModel) {
+  const std::string &file = GetParam();
+  if (!read(file))
+    GTEST_SKIP() << file << " holds no project";
+  std::vector<EmbedItemData *> items{project.get()};
+  if (project->getSolver())
+    items.push_back(project->getSolver());
+  for (Element *e : elementsBelow(project->getDynamicSystemSolver(), true))
+    items.push_back(e);
+  int here = 0;
+  for (EmbedItemData *item : items) {
+    std::unique_ptr<QDialog> d(item->createPropertyDialog());
+    auto *editor = dynamic_cast<EmbedItemPropertyDialog *>(d.get());
+    if (!editor)
+      continue;
+    editor->toWidget();
+    editor->show();
+    editor->fromWidget();
+    ++here;
+  }
+  EXPECT_GT(here, 0);
+  std::string differences;
+  const auto why = justified.find(fs::path(file).filename().string());
+  for (const auto &[path, doc] : documents(file)) {
+    const std::string saved = documentText(doc), original = jorvak_test::readFile(path);
+    if (why == justified.end()) {
+      EXPECT_EQ(firstDifference(canonical(saved, false), canonical(original, false)), "") << path;
+    }
+    if (const std::string lines = differingLines(original, saved); !lines.empty())
+      differences += (differences.empty() ? "" : "; ") + fs::path(path).filename().string() + ": " + lines;
+  }
+  std::cout << "| model | dialogs opened | lines that differ |\n|---|---|---|\n"
+            << "| " << fs::path(file).filename().string() << " | " << here << " | "
+            << (differences.empty() ? "none" : differences)
+            << (why == justified.end() ? "" : " (" + why->second + ")") << " |\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(ModelFiles, EveryDialogOK, testing::ValuesIn(modelFiles()), modelCaseName);
 
 }

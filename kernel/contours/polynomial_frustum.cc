@@ -208,6 +208,7 @@ void PolynomialFrustum::createInventorFile(const std::string &fileName) {
     }
   });
   out << "}\n\n";
+  // Direct write: the Inventor file made anew from the contour at each initialisation.
   std::ofstream f(file, std::ios::binary | std::ios::trunc);
   if (f) f << out.str();
   if (!f) throwError("(PolynomialFrustum::createInventorFile): cannot write the Inventor file '" + file +

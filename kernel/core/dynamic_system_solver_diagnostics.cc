@@ -36,6 +36,7 @@ void DynamicSystemSolver::getLinkStatusReg(VecInt &v) {
 void DynamicSystemSolver::dropContactMatrices() {
   const char *const fileName = "dump_matrices.asc";
   msg(Info) << "dropping contact matrices to file <" << fileName << ">" << endl;
+  // Direct write: a diagnostic dump of the contact matrices, read by hand.
   ofstream out(fileName, ios::trunc);
   if (!out) {
     msg(Warn) << "The contact matrices cannot be written: the file '" << fileName << "' cannot be opened." << endl;

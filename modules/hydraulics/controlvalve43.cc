@@ -193,6 +193,7 @@ void Controlvalve43::warnOfRange(const std::string &line, double position, doubl
 }
 
 void Controlvalve43::writeCharacteristicCurves() {
+  // Direct write: the characteristic curves the valve prints when asked, a diagnostic.
   std::ofstream out(getName(), std::ios::trunc);
   if (!out) throwError("cannot write its characteristic-curve file '" + getName() + "'.");
   out << "#1: FunctionValue" << std::endl;

@@ -163,6 +163,7 @@ void ElasticLineVariational::doPrintStateSpace() {
   for (auto &ch : file)
     if (ch == '/') ch = '_';
   file = "stateSpace_" + file + ".out";
+  // Direct write: the state space the line prints when asked, a diagnostic.
   std::ofstream out(file, std::ios::trunc);
   if (!out) {
     msg(Warn) << "ElasticLineVariational \"" << getPath() << "\": cannot write its state-space file \"" << file

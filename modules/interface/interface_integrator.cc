@@ -114,6 +114,7 @@ void InterfaceIntegrator::integrate() {
   svSize = s.getsvSize();
 
   const std::string logName = name + ".plt";
+  // Direct write: the communication log, appended to while the client talks.
   pltFile.open(logName, std::ios::out | std::ios::trunc | std::ios::binary);
   if (!pltFile.is_open())
     msg(Warn) << "(InterfaceIntegrator::integrate): cannot write the communication log " << logName << ": "

@@ -157,6 +157,7 @@ void writeInputDataFile(const FlexibleBodyToolState &state, const std::string &f
       // Closed here, checked: the last writes happen at the close, and a file whose close
       // failed (a full disk) must not replace the old one.
       file.close();
+      // Direct write: the rename that publishes the locked temporary written whole above.
       boost::filesystem::rename(written, target);
       temporary.renamed();
       talvix::syncFolderOf(target.string());

@@ -18,7 +18,7 @@
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/integrators/integrator.h"
 #include "runner/jorvak_xml.h"
-#include "testsupport/kernel_temp_dir_test.h"
+#include "kernel/integrators/tests/integrator_test_util.h"
 #include "timeseries/file.h"
 #include "timeseries/vector_serie.h"
 
@@ -41,14 +41,8 @@ std::ostream &operator<<(std::ostream &o, Points p) { return o << (p == Points::
 
 using Case = std::tuple<Model, Points>;
 
-class PiecewiseModelTest : public jorvak_test::KernelTempDirTest, public testing::WithParamInterface<Case> {
+class PiecewiseModelTest : public integrator_test::IntegratorTest, public testing::WithParamInterface<Case> {
  protected:
-  void SetUp() override {
-    jorvak_test::KernelTempDirTest::SetUp();
-    for (auto type : {talvix::Atom::Info, talvix::Atom::Status})
-      talvix::Atom::setCurrentMessageStream(type, std::make_shared<bool>(false), std::make_shared<std::ostringstream>());
-  }
-
   // Runs the model in the directory `where`, whole or in pieces of its plot step; returns the
   // times the pieces ended at that are not their communication points.
   std::vector<std::string> run(const std::string &where, bool piecewise) {

@@ -334,9 +334,22 @@ TEST_F(LinearSystemAnalyzer, InterruptDuringAnimation) {
   jorvak_test::writeFile("model.jorvak.xml", text);
   jorvak_test::ChildProcess runner(RUNNER_PROGRAM, {"model.jorvak.xml"});
   ASSERT_NE(runner.waitFor("Done initializing stage 3/3", 20000), "");
-  // The file is written before the first frame; wait until frames are being plotted.
+  // The result file is written before the first frame; then wait until the mode's frames are
+  // being plotted (three rows in the plot file, read as a reader follows a writer).
   for (int i = 0; i < 200 && !exists("linear_system_analysis.h5"); ++i) usleep(10000);
-  usleep(200000);
+  python(R"py(
+import h5py, time
+end = time.monotonic() + 20
+while True:
+    try:
+        with h5py.File("DampedOscillator.jvkh5", "r", swmr=True) as f:
+            if f["objects/Mass/data"].shape[0] >= 3:
+                break
+    except (OSError, KeyError):
+        pass
+    assert time.monotonic() < end, "no frame of the mode plotted within 20 s"
+    time.sleep(0.01)
+)py");
   runner.signal(SIGINT);
   const auto r = runner.finish();
   EXPECT_NE(r.status, 0) << r.output;

@@ -670,6 +670,7 @@ Vec3 FlexibleBody2s13MFRMindlin::computeAngularMomentum() {
 void FlexibleBody2s13MFRMindlin::writeDebugFiles() {
   const int nr = radialElementCount, nj = azimuthalElementCount;
   const double t = getTime();
+  // Direct write: the debug files the body writes when asked, read by hand.
   auto open = [this](std::ofstream &out, const std::string &name, std::ios::openmode mode = std::ios::trunc) {
     out.open(name, std::ios::out | mode);
     if (!out) msg(Warn) << "(FlexibleBody2s13MFRMindlin::updateM): the debug file " << name << " cannot be opened"

@@ -238,6 +238,7 @@ SymMat condenseMatrix(const SymMat &A, const RangeV &I) {
 
 namespace {
 template <class Matrix> bool appendMaple(const Matrix &C, const std::string &name, const std::string &file) {
+  // Direct write: a debug dump of the element matrices, appended as asked, read by hand.
   std::ofstream out(file, std::ios::app);
   if (!out) return false;
   out << name << " := Matrix([";
