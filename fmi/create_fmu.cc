@@ -280,6 +280,7 @@ void publishArchive(const bfs::path &root, const bfs::path &target, bool compres
     zipTree(root, partial, compress);
     const int fd = ::open(partial.c_str(), O_RDONLY | O_CLOEXEC);
     int err = fd < 0 ? errno : ::fsync(fd) == 0 ? 0 : errno;
+    // Direct write: the rename that publishes the archive's locked temporary.
     if (err == 0 && ::rename(partial.c_str(), target.c_str()) != 0) err = errno;
     if (fd >= 0) ::close(fd);
     if (err != 0) throw runtime_error("Cannot write " + target.string() + ": " + strerror(err));

@@ -312,6 +312,7 @@ void File::openOrCreateShm() {
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
       return;
   } else {
+    // Direct write: opened to take the writer's lock, nothing written.
     const int fd = ::open(filename.c_str(), O_WRONLY | O_APPEND | (access == write ? 0 : O_CREAT) | O_CLOEXEC, 0666);
     if (fd < 0)
       return;
@@ -322,6 +323,7 @@ void File::openOrCreateShm() {
   // Absolute, so that the detach finds the same lock file after a change of working folder.
   lockFile = lockFileName(fs::absolute(filename));
   // Never follow a link planted in place of the lock file.
+  // Direct write: the series file's empty lock file, never replaced.
   int lfd = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (lfd >= 0)
     ::close(lfd);
@@ -679,6 +681,7 @@ void File::publish(bool synced, bool syncFolder) {
   // the old file or the whole new one. HDF5 holds its own descriptor; the temporary's, which
   // holds the lock, syncs the same file.
   int error = synced ? 0 : temporary->sync();
+  // Direct write: the rename that publishes the locked temporary.
   if (error == 0 && ::rename(creatingName.c_str(), publishedName.c_str()) != 0)
     error = errno;
   if (error != 0) {

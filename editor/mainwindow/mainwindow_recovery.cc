@@ -133,6 +133,7 @@ QString timeText(long long ns) {
 // False when the name is taken (by a file of anybody's, a link, anything).
 bool claim(const QString &target) {
   int fd;
+  // Direct write: the exclusive claim of a free recovery name, empty until the recovery is written whole.
   do
     fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   while (fd < 0 && errno == EINTR);
@@ -187,6 +188,7 @@ int MainWindow::RecoveryLocks::take(const QString &recovery, QString *why) {
   // file at the name counts, and the name is opened again.
   for (int attempt = 0; attempt < 100; ++attempt) {
     int fd;
+    // Direct write: the recovery's lock file, never replaced.
     do
       fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
     while (fd < 0 && errno == EINTR);

@@ -20,6 +20,7 @@ namespace {
 
 template <class Signals>
 void writeTable(const LinearSystemAnalyzer &analyzer, const char *file, const Signals &signals, const char *kind) {
+  // Direct write: the analyser's signal tables, rewritten at each execution (a module has no installed whole-file writer).
   ofstream table(file, ios::trunc);
   // A dialog reading a missing or stale table would misname every column: no silent skip.
   if (!table)

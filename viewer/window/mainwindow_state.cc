@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFileDialog>
+#include <cstring>
 #include <Inventor/SoInput.h>
 #include <Inventor/SoOutput.h>
 #include <Inventor/actions/SoWriteAction.h>
@@ -10,6 +11,7 @@
 #include <Inventor/nodes/SoPerspectiveCamera.h>
 #include "viewer/scene/app_settings.h"
 #include "viewer/window/so_qt_my_viewer.h"
+#include "xmlhelper/whole_file.h"
 
 namespace GlimraGUI {
 
@@ -34,9 +36,10 @@ void MainWindow::saveWindowState() {
   data.append(char(toggleStatusBarAct->isChecked() ? 1 : 0));
   data.append(char(toggleFrameSliderAct->isChecked() ? 1 : 0));
   data.append(saveState(0));
-  QFile file(name);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size())
-    reportError(QString("Cannot write window state file %1").arg(name));
+  // Replaced whole: a state file saved over keeps its old bytes when the new ones cannot be written.
+  if (const int err = Plexary::Detail::replaceWholeFile(QFile::encodeName(name).toStdString(), data.constData(),
+                                                        static_cast<std::size_t>(data.size())))
+    reportError(QString("Cannot write window state file %1: %2").arg(name, std::strerror(err)));
 }
 
 void MainWindow::loadWindowState(std::string filename) {
