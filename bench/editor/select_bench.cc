@@ -5,6 +5,7 @@
 // with n².
 #include "bench/editor/editor_bench.h"
 #include "editor/mainwindow/mainwindow.h"
+#include "viewer/objects/group.h"
 #include "viewer/window/mainwindow.h"
 #include <benchmark/benchmark.h>
 #include <QAbstractItemModel>
