@@ -29,12 +29,11 @@
 namespace JorvakGUI {
 
 namespace {
-constexpr const char *geometryKey = "propertydialog/geometry";
-
 QWidget *mainWindowWidget() { return mw ? mw->getStatusBar()->window() : nullptr; }
 }
 
-PropertyDialog::PropertyDialog(const QString &title) : KeepsGeometry<QDialog>(geometryKey, mainWindowWidget()) {
+PropertyDialog::PropertyDialog(const QString &title, const char *geometryKey)
+  : KeepsGeometry<QDialog>(geometryKey, mainWindowWidget()) {
   auto *grid = new QGridLayout;
   setLayout(grid);
   tabWidget = new QTabWidget(this);
@@ -140,9 +139,21 @@ void PropertyDialog::showRunError(const QString &message, ExtWidget *row) {
 QString PropertyDialog::getRunError() const { return runErrorNote->text(); }
 
 bool PropertyDialog::refusesToApply() {
-  const QString error = editErrorIn(this);
-  if (error.isEmpty())
+  const Widget *at = nullptr;
+  const QString error = editErrorIn(this, at);
+  if (error.isEmpty()) {
+    // Mended: the mark of the refusal goes (a runner's stays until its next report).
+    if (editErrorShown)
+      showRunError(QString(), nullptr);
+    editErrorShown = false;
     return false;
+  }
+  // The row that holds the fault is marked as a value the runner refused.
+  ExtWidget *row = nullptr;
+  for (QWidget *w = const_cast<Widget *>(at); w && w != this && !row; w = w->parentWidget())
+    row = qobject_cast<ExtWidget *>(w);
+  showRunError(error, row);
+  editErrorShown = true;
   // Window-modal and not waited for: the user's text stays in the dialog to be mended.
   auto *box = new QMessageBox(QMessageBox::Warning, windowTitle(), error, QMessageBox::Ok, this);
   box->setAttribute(Qt::WA_DeleteOnClose);
@@ -181,8 +192,8 @@ void PropertyDialog::closeEvent(QCloseEvent *event) {
     event->ignore();
 }
 
-EmbedItemPropertyDialog::EmbedItemPropertyDialog(const QString &title, EmbedItemData *item_)
-  : PropertyDialog(title), item(item_) {}
+EmbedItemPropertyDialog::EmbedItemPropertyDialog(const QString &title, EmbedItemData *item_, const char *geometryKey)
+  : PropertyDialog(title, geometryKey), item(item_) {}
 
 void EmbedItemPropertyDialog::toWidget() { initializeUsingXML(item->getXMLElement()); }
 

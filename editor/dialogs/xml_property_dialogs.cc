@@ -13,11 +13,13 @@ using namespace xercesc;
 namespace JorvakGUI {
 
 XMLPropertyDialog::XMLPropertyDialog(EmbedItemData *item, const QString &title, const QString &label)
-  : EmbedItemPropertyDialog(title, item) {
+  : EmbedItemPropertyDialog(title, item, "xmlpropertydialog/geometry") {
   addTab("General");
   editor = new XMLEditorWidget("");
   row = new ExtWidget(label, editor);
   addToTab("General", row);
+  // Opened the first time at the size its text needs; later at the size the user gave it.
+  resize(sizeHint().expandedTo(QSize(640, 520)));
 }
 
 DOMElement *XMLPropertyDialog::initializeUsingXML(DOMElement *element) {

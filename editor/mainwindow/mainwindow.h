@@ -265,6 +265,9 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! and waited for. Rethrows what `work` threw. Throws std::runtime_error when an
     //! evaluation runs already (an event that came while waiting).
     void evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const std::function<void()> &work);
+    //! A widget's evaluation through evaluateAside; on an evaluation's own thread (work of the
+    //! window's that reads a widget) in place.
+    void evaluateForWidget(const std::function<void()> &work) override;
     static constexpr int busyDelayMs = 700;
     //! How long after Stop (or a signal) an evaluation may take to end before the window says
     //! that it does not stop (a signal then ends the editor).
@@ -341,6 +344,7 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! attribute) and the runner's message, as the runner's error links give them.
     struct RunError {
         QString file, xpath, message;
+        int line = 0; // in the file; 0 when the runner did not say
     };
     const std::vector<RunError> &getRunErrors() const { return runErrors; }
     const std::shared_ptr<Plexary::DOMParser> &getValidatingParser() const { return parser; }
@@ -473,6 +477,10 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     xercesc::DOMElement *locate(const RunError &error) const;
     //! Marks the dialog of the item with the first refusal located in the item's element.
     bool markRunErrors(PropertyDialog *dialog, EmbedItemData *item);
+    //! Marks the element tree's rows whose elements hold the last report's refusals (the
+    //! innermost row of each, with the reason and the line); the others lose their marks.
+    //! O(rows × refusals).
+    void markRefusedRows();
     //! Redraws the item's row in the element tree (its texts are read anew); its child rows
     //! stay, as a property dialog changes no children.
     void refreshElementRow(EmbedItemData *item);

@@ -42,6 +42,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <xercesc/dom/DOMDocument.hpp>
@@ -521,8 +523,39 @@ QByteArray contentOf(const QStringList &files) {
   return all;
 }
 
-// Several recoveries of one project: one dialog lists them; the user restores one, keeps the
-// rest or discards each. Returns the row to restore, or -1.
+// What a kept copy changes in its saved file, in a line: the stretch of lines between those
+// both share at the start and at the end, with its first line now and as saved.
+QString differenceFrom(const QString &saved, const QString &kept) {
+  QFile keptFile(kept), savedFile(saved);
+  if (!keptFile.open(QIODevice::ReadOnly))
+    return QString();
+  if (!savedFile.open(QIODevice::ReadOnly))
+    return "the project is not saved yet";
+  const QStringList now = QString::fromUtf8(keptFile.readAll()).split('\n');
+  const QStringList then = QString::fromUtf8(savedFile.readAll()).split('\n');
+  int head = 0, tail = 0;
+  while (head < now.size() && head < then.size() && now[head] == then[head])
+    ++head;
+  while (tail < now.size() - head && tail < then.size() - head &&
+         now[now.size() - 1 - tail] == then[then.size() - 1 - tail])
+    ++tail;
+  const int nowEnd = now.size() - tail, thenEnd = then.size() - tail;
+  if (head == nowEnd && head == thenEnd)
+    return "the same as the saved project";
+  auto shortened = [](QString line) {
+    line = line.trimmed();
+    return line.size() > 80 ? line.left(77) + "..." : line;
+  };
+  QString text = nowEnd - head > 1 ? "changes lines " + QString::number(head + 1) + "-" + QString::number(nowEnd)
+                                   : "changes line " + QString::number(head + 1);
+  if (head < nowEnd)
+    text += ": " + shortened(now[head]);
+  text += head < thenEnd ? " (saved: " + shortened(then[head]) + ")" : QString(" (added)");
+  return text;
+}
+
+// Several recoveries of one project: one dialog lists them, each row whole; the user restores
+// one, keeps the rest or discards each. Returns the row to restore, or -1.
 int chooseRecovery(QWidget *parent, const QString &intro, const QStringList &rows, const std::function<void(int)> &discard) {
   QDialog dialog(parent);
   dialog.setObjectName("recoveryChoice");
@@ -539,6 +572,11 @@ int chooseRecovery(QWidget *parent, const QString &intro, const QStringList &row
     shown.push_back(i);
   }
   list->setCurrentRow(0);
+  // As wide as its longest row (within the screen): the rows differ at their ends.
+  list->setTextElideMode(Qt::ElideNone);
+  const int wanted = list->sizeHintForColumn(0) + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+  const int screen = parent && parent->screen() ? parent->screen()->availableGeometry().width() : 1600;
+  list->setMinimumWidth(std::min(wanted, screen * 9 / 10));
   layout->addWidget(list);
   auto *buttons = new QDialogButtonBox;
   QPushButton *restore = buttons->addButton("Restore", QDialogButtonBox::AcceptRole);
@@ -768,7 +806,8 @@ void MainWindow::offerRecovery() {
   QStringList rows;
   for (const RecoveryCandidate &c : offered) {
     QString row = c.file + " (tag " + QString::number(parseRecoveryName(QFileInfo(c.file).fileName())) + ", kept " +
-                  timeText(modifiedNs(c.file)) + ", " + QString::number(sizeOf(c.file)) + " bytes)";
+                  timeText(modifiedNs(c.file)) + ", " + QString::number(sizeOf(c.file)) + " bytes; " +
+                  differenceFrom(project, c.file) + ")";
     describe(c, row);
     rows << row;
   }
