@@ -20,7 +20,10 @@
 #include <QTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
+#include <QTabBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -32,8 +35,8 @@ namespace {
 QWidget *mainWindowWidget() { return mw ? mw->getStatusBar()->window() : nullptr; }
 }
 
-PropertyDialog::PropertyDialog(const QString &title, const char *geometryKey)
-  : KeepsGeometry<QDialog>(geometryKey, mainWindowWidget()) {
+PropertyDialog::PropertyDialog(const QString &title, const char *geometryKey_)
+  : KeepsGeometry<QDialog>(geometryKey_, mainWindowWidget()), geometryKey(geometryKey_) {
   auto *grid = new QGridLayout;
   setLayout(grid);
   tabWidget = new QTabWidget(this);
@@ -46,7 +49,10 @@ PropertyDialog::PropertyDialog(const QString &title, const char *geometryKey)
   static const QIcon *resetIcon = new QIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
   resizeButton = new QPushButton(*resetIcon, "Resize");
   grid->addWidget(resizeButton, 1, 1);
-  connect(resizeButton, &QPushButton::clicked, this, [this] { updateWidget(); });
+  connect(resizeButton, &QPushButton::clicked, this, [this] {
+    updateWidget();
+    resize(size().expandedTo(sizeShowingRows()));
+  });
   runErrorNote = new QLabel;
   runErrorNote->setObjectName("runErrorNote");
   runErrorNote->setWordWrap(true);
@@ -58,6 +64,29 @@ PropertyDialog::PropertyDialog(const QString &title, const char *geometryKey)
 }
 
 PropertyDialog::~PropertyDialog() = default;
+
+QSize PropertyDialog::sizeShowingRows() const {
+  QSize rows;
+  for (int i = 0; i < tabWidget->count(); ++i)
+    if (auto *area = qobject_cast<QScrollArea *>(tabWidget->widget(i)); area && area->widget())
+      rows = rows.expandedTo(area->widget()->sizeHint());
+  // What stands around a tab's rows: the tab bar, the buttons, the frames and a scroll bar.
+  const QSize around = QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0) +
+                       QSize(0, tabWidget->tabBar()->sizeHint().height() + buttonBox->sizeHint().height()) +
+                       QSize(4 * QDialog::layout()->contentsMargins().left() + 8, 4 * QDialog::layout()->contentsMargins().top() + 8);
+  QSize wanted = (rows + around).expandedTo(minimumSizeHint());
+  if (const QScreen *screen = this->screen()) {
+    const QSize room = screen->availableGeometry().size() * 9 / 10;
+    wanted = wanted.boundedTo(room);
+  }
+  return wanted;
+}
+
+void PropertyDialog::showEvent(QShowEvent *event) {
+  if (!QSettings().contains(geometryKey))
+    resize(sizeShowingRows());
+  KeepsGeometry<QDialog>::showEvent(event);
+}
 
 void PropertyDialog::addTab(const QString &name, int pos) {
   auto *area = new QScrollArea;

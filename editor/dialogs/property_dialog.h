@@ -54,6 +54,9 @@ class JORVAKGUI_EXPORT PropertyDialog : public KeepsGeometry<QDialog> {
     QTabWidget *getTabWidget() const { return tabWidget; }
     QDialogButtonBox *getButtonBox() const { return buttonBox; }
     QPushButton *getResizeButton() const { return resizeButton; }
+    //! The size at which every tab shows its rows without scrolling, within nine tenths of the
+    //! screen: the first size of a dialog without a kept one, and what "Resize" grows it to.
+    QSize sizeShowingRows() const;
     //! The column layout of a tab, or null.
     QVBoxLayout *getTabLayout(const QString &name) const;
     //! Shows why the runner refused what the dialog wrote, below the buttons, and marks the
@@ -82,6 +85,8 @@ class JORVAKGUI_EXPORT PropertyDialog : public KeepsGeometry<QDialog> {
     bool refusesToApply();
     //! A close is refused (ignored) while Cancel is disabled.
     void closeEvent(QCloseEvent *event) override;
+    //! Without a kept geometry, opens at sizeShowingRows.
+    void showEvent(QShowEvent *event) override;
 
   private:
     std::map<QString, QVBoxLayout *> layout;
@@ -91,6 +96,7 @@ class JORVAKGUI_EXPORT PropertyDialog : public KeepsGeometry<QDialog> {
     QLabel *runErrorNote;
     ExtWidget *runErrorRow = nullptr;
     bool editErrorShown = false; // the note shows an edit error, not the runner's
+    const char *geometryKey;
     bool newItem = false;
 };
 

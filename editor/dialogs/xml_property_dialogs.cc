@@ -18,8 +18,6 @@ XMLPropertyDialog::XMLPropertyDialog(EmbedItemData *item, const QString &title, 
   editor = new XMLEditorWidget("");
   row = new ExtWidget(label, editor);
   addToTab("General", row);
-  // Opened the first time at the size its text needs; later at the size the user gave it.
-  resize(sizeHint().expandedTo(QSize(640, 520)));
 }
 
 DOMElement *XMLPropertyDialog::initializeUsingXML(DOMElement *element) {

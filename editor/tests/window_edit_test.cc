@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QElapsedTimer>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTreeView>
 #include <QLineEdit>
@@ -1131,6 +1132,46 @@ TEST_F(Edit, ANewProjectIsSavedOneElementALineIndented) {
   const QStringList before = rowNames(model(), model()->index(0, 0));
   ASSERT_TRUE(w->loadProject(file, false));
   EXPECT_EQ(rowNames(model(), model()->index(0, 0)), before);
+}
+
+}
+
+namespace {
+
+// Without a size kept, a body's dialog opens showing every row of its tabs; shrunk, Resize
+// makes it show them again; the size the user gave it is the next dialog's.
+TEST_F(Edit, ADialogOpensShowingItsRowsAndResizeShowsThemAgain) {
+  auto open = [this] {
+    select(child(model(), objects(), "Body0"));
+    w->openElementEditor(true);
+    auto *dialog = dynamic_cast<JorvakGUI::PropertyDialog *>(w->getOpenEditor());
+    EXPECT_TRUE(dialog && QTest::qWaitForWindowExposed(dialog));
+    return dialog;
+  };
+  // The rows of the tab shown stand within its view.
+  auto showsRows = [](JorvakGUI::PropertyDialog *d) {
+    auto *area = qobject_cast<QScrollArea *>(d->getTabWidget()->currentWidget());
+    return area && area->viewport()->height() >= area->widget()->sizeHint().height() &&
+           area->viewport()->width() >= area->widget()->sizeHint().width();
+  };
+  JorvakGUI::PropertyDialog *dialog = open();
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(showsRows(dialog)) << dialog->width() << "x" << dialog->height();
+  dialog->resize(300, 200);
+  QApplication::processEvents();
+  EXPECT_FALSE(showsRows(dialog));
+  dialog->getResizeButton()->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(showsRows(dialog)) << dialog->width() << "x" << dialog->height();
+  const QSize given = dialog->size() + QSize(30, 20);
+  dialog->resize(given);
+  dialog->reject();
+  QApplication::processEvents();
+  dialog = open();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->size(), given);
+  dialog->reject();
+  QApplication::processEvents();
 }
 
 }
