@@ -306,6 +306,10 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! The note above the 3D view while its picture is older than the model's last preview,
     //! which failed (hidden otherwise; null without the view).
     QLabel *getStaleViewNote() const { return staleViewNote; }
+    //! The stale view's note after a failed preview, and after a preview refused because the
+    //! restored model is not evaluated yet (no preview ran).
+    static const char *const staleViewMessage;
+    static const char *const heldViewMessage;
 
     // Result export (copies of the run directory's files).
     void saveDataAs();

@@ -161,7 +161,8 @@ void MainWindow::runFailed(const QString &error) {
   exitOK = false;
   // The error is text but for the locations of a located error, which link to the model.
   const QString html = QString::fromStdString(Plexary::escapeHTMLMessage(error.toStdString()));
-  echoView->addOutputText("<span class=\"JORVAKGUI_ERROR\">" + html + "</span>");
+  // One message a line, as echoMessage writes them.
+  echoView->addOutputText("<span class=\"JORVAKGUI_ERROR\">" + html + "</span>" + (html.endsWith('\n') ? "" : "\n"));
   echoView->updateOutput(true);
   actionSimulate->setEnabled(true);
   actionRefresh->setEnabled(true);
@@ -200,8 +201,10 @@ void MainWindow::showRunOutcome(RunKind kind, bool success) {
     runFailureNote->setVisible(!success);
   }
   // Only a preview draws the picture: only a preview's outcome says whether it is current.
-  if (staleViewNote && kind == RunKind::preview)
+  if (staleViewNote && kind == RunKind::preview) {
+    staleViewNote->setText(!success && evaluationHeld ? heldViewMessage : staleViewMessage);
     staleViewNote->setVisible(!success);
+  }
   runStopped = false;
 }
 

@@ -15,6 +15,7 @@
 #include "editor/widgets/values/vector_widgets.h"
 #include <QCheckBox>
 #include "preprocessor/eval.h"
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -516,9 +517,15 @@ void restoreUnevaluatedMendAndSave(const bfs::path &file, const bfs::path &recov
   // Until the user changes it or asks, nothing evaluates it (a preview says why).
   w.refresh();
   waitIdle(w);
-  EXPECT_TRUE(w.getEchoView()->getBrowser()->toPlainText().contains("The model is not evaluated: the editor ended while"))
-    << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+  // On a line of its own, and the view's note says that no preview ran.
+  const QStringList echoLines = w.getEchoView()->getBrowser()->toPlainText().split('\n');
+  EXPECT_TRUE(std::any_of(echoLines.begin(), echoLines.end(), [](const QString &line) {
+    return line.startsWith("The model is not evaluated: the editor ended while") && line.endsWith("to evaluate it.");
+  })) << echoLines.join("\n").toStdString();
   EXPECT_NE(w.getRunFailureNote(), "");
+  if (QLabel *note = w.getStaleViewNote()) {
+    EXPECT_EQ(note->text(), MainWindow::heldViewMessage);
+  }
   // Mended, it evaluates, saves and runs.
   MainWindow::exitOK = true;
   setM(w, "0.5");
