@@ -24,7 +24,9 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLayout>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -225,6 +227,32 @@ TEST_F(FlatProject, EveryIntegratorDialogSavedIsReadByTheRunner) {
     const jorvak_test::RunResult r = readByTheRunner(file, type);
     EXPECT_EQ(r.status, 0) << r.output;
   }
+}
+
+// The integrator's dialog says beside its Initial state what ticking it means: the vector
+// replaces the model's own initial state.
+TEST_F(FlatProject, TheInitialStateRowSaysThatItReplacesTheModelsOwn) {
+  MainWindow w(QStringList{QString::fromStdString(model("pendulum").string())});
+  waitIdle(w);
+  ASSERT_TRUE(w.getProject());
+  const JorvakGUI::ElementTreeModel *m = w.getElementModel();
+  QModelIndex solver;
+  for (int r = 0; r < m->rowCount(m->index(0, 0)); ++r)
+    if (dynamic_cast<JorvakGUI::Solver *>(m->getItem(m->index(r, 0, m->index(0, 0)))->getItemData()))
+      solver = m->index(r, 0, m->index(0, 0));
+  ASSERT_TRUE(solver.isValid());
+  w.getElementView()->setCurrentIndex(solver);
+  w.openElementEditor(true);
+  auto *d = dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+  ASSERT_TRUE(d);
+  auto *meaning = d->findChild<QLabel *>("initialStateMeaning");
+  ASSERT_TRUE(meaning);
+  EXPECT_TRUE(meaning->text().contains("replaces the model's own")) << meaning->text().toStdString();
+  // It stands on the tab of the row it explains.
+  QVBoxLayout *tab = d->getTabLayout("Initial conditions");
+  ASSERT_TRUE(tab);
+  EXPECT_GE(tab->indexOf(meaning), 0);
+  d->reject();
 }
 
 // What Edit XML wrote is checked as a dialog's field is: a value the runner refuses marks the

@@ -120,6 +120,14 @@ IntegratorPropertyDialog::IntegratorPropertyDialog(Solver *solver) : SolverPrope
   addRow("General", timeScalar("End time", JORVAK % "endTime", "1", false));
   addRow("General", timeScalar("Plot step size", JORVAK % "plotStepSize", "1e-2", false));
   ExtWidget *state = addRow("Initial conditions", vector("Initial state", JORVAK % "initialState", "0"));
+  // What a ticked row does is not seen in the model until a run warns of it.
+  auto *meaning = new QLabel("Ticked, the initial state replaces the model's own (the initial values its bodies, "
+                             "links and other elements give), entry by entry, zeros included: the run starts from "
+                             "this vector, and the runner warns of each element whose own initial state it "
+                             "overrides. Not ticked, the model starts from its own initial state.");
+  meaning->setObjectName("initialStateMeaning");
+  meaning->setWordWrap(true);
+  addToTab("Initial conditions", meaning);
   initialStateNote = new QLabel("The size of the model's state is not known yet: a preview or a run tells it. Until "
                                 "then the model's own initial values are used.");
   initialStateNote->setObjectName("initialStateNote");
