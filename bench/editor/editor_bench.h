@@ -3,6 +3,7 @@
 
 // What the editor's benchmarks share: the scratch directory and the one main window.
 
+#include <functional>
 #include <string>
 
 namespace JorvakGUI {
@@ -19,6 +20,11 @@ void destroyWindow();
 //! Opens a project of 5000 free bodies with a spring each (10^4 element rows) in the window,
 //! written to `name` in the scratch directory; false when it did not open.
 bool openFreeBodies(const std::string &name);
+//! The shipped pendulum chain copied to the scratch directory with n = `rods` (three elements
+//! per rod); empty when the shipped file has no parameter n.
+std::string pendulumChainFile(int rods);
+//! Runs the event loop until `done` (a minute at most); false on the time-out.
+bool waitFor(const std::function<bool()> &done);
 
 }
 

@@ -19,6 +19,17 @@
 
 namespace editor_bench {
 
+bool waitFor(const std::function<bool()> &done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > 60000)
+      return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
 namespace {
 
 namespace bfs = boost::filesystem;
@@ -30,18 +41,6 @@ const std::string &fallingBody() {
     return to;
   }();
   return file;
-}
-
-// Runs the event loop until `done` (a minute at most); false on the time-out.
-bool waitFor(const std::function<bool()> &done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > 60000)
-      return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
 }
 
 void BM_ApplyToFileReloadedFallingBody(benchmark::State &state) {

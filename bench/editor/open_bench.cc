@@ -52,6 +52,26 @@ bool openFreeBodies(const std::string &name) {
   return window().loadProject(QString::fromStdString(file), false);
 }
 
+std::string pendulumChainFile(int rods) {
+  namespace bfs = boost::filesystem;
+  const bfs::path dir = bfs::path(scratch()) / ("pendulum_chain_" + std::to_string(rods));
+  const bfs::path file = dir / "pendulum_chain.jvkx";
+  if (bfs::exists(file))
+    return file.string();
+  bfs::create_directories(dir);
+  const bfs::path from = JORVAK_PENDULUM_CHAIN;
+  bfs::copy_file(from.parent_path() / "link.jvkmx", dir / "link.jvkmx", bfs::copy_option::overwrite_if_exists);
+  std::ifstream in(from.string());
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string n = "<pv:scalarParameter name=\"n\">";
+  const std::size_t at = text.find(n);
+  if (at == std::string::npos)
+    return std::string();
+  text.replace(at + n.size(), text.find('<', at + n.size()) - at - n.size(), std::to_string(rods));
+  jorvak_test::writeFile(file.string(), text);
+  return file.string();
+}
+
 namespace {
 
 std::string freeBodiesFile(int bodies) {
@@ -81,27 +101,6 @@ void BM_RunnerDoNotIntegrateFreeBodies(benchmark::State &state) {
   const int bodies = static_cast<int>(state.range(0));
   const std::string file = freeBodiesFile(bodies);
   jorvak_test::runProgramEachIteration(state, JORVAK_XML_PROGRAM, {"--donotintegrate", file}, bodies, "body");
-}
-
-// The pendulum chain of the examples copied to the scratch directory with n = `rods`.
-std::string pendulumChainFile(int rods) {
-  namespace bfs = boost::filesystem;
-  const bfs::path dir = bfs::path(scratch()) / ("pendulum_chain_" + std::to_string(rods));
-  const bfs::path file = dir / "pendulum_chain.jvkx";
-  if (bfs::exists(file))
-    return file.string();
-  bfs::create_directories(dir);
-  const bfs::path from = JORVAK_PENDULUM_CHAIN;
-  bfs::copy_file(from.parent_path() / "link.jvkmx", dir / "link.jvkmx", bfs::copy_option::overwrite_if_exists);
-  std::ifstream in(from.string());
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string n = "<pv:scalarParameter name=\"n\">";
-  const std::size_t at = text.find(n);
-  if (at == std::string::npos)
-    return std::string();
-  text.replace(at + n.size(), text.find('<', at + n.size()) - at - n.size(), std::to_string(rods));
-  jorvak_test::writeFile(file.string(), text);
-  return file.string();
 }
 
 void BM_OpenPendulumChain(benchmark::State &state) {

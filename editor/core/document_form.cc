@@ -793,6 +793,11 @@ void layOutNew(DOMNode *node) {
   indentNew(e, own, step);
 }
 
+void layOutNewDocument(DOMDocument *doc) {
+  if (DOMElement *root = doc ? doc->getDocumentElement() : nullptr)
+    indentNew(root, Text(), u"  ");
+}
+
 FormKeeper::FormKeeper(DOMElement *e) : element(e), before(static_cast<DOMElement *>(e->cloneNode(true))) {
   copyStartTags(e, before);
   for (const DOMNode *c = e->getFirstChild(); c; c = c->getNextSibling())

@@ -51,6 +51,9 @@ JORVAKGUI_EXPORT void placeOnItsLine(xercesc::DOMNode *node);
 //! placeOnItsLine, and for an element whose content shares its line (made new, not read), that
 //! content one child a line, a step further in; mixed content stays as it is.
 JORVAKGUI_EXPORT void layOutNew(xercesc::DOMNode *node);
+//! A document made in memory laid out as layOutNew lays out an element: its element's content
+//! one child a line, each level two blanks further in.
+JORVAKGUI_EXPORT void layOutNewDocument(xercesc::DOMDocument *doc);
 
 //! Keeps the form of one element across a rewrite of its content: made before the rewrite
 //! (a copy of the element), apply() after it. O(size of the element); the copy is released

@@ -1,4 +1,5 @@
 #include "editor/core/kinds.h"
+#include "editor/core/group.h"
 #include "editor/core/item_dialogs.h"
 #include "editor/core/utils.h"
 #include <algorithm>
@@ -232,6 +233,32 @@ void Body::updateStatus() {
   for (auto *e : contour)
     e->updateStatus();
   emitDataChangedOnChildren();
+}
+
+QStringList namesOfKindIn(Element *parent, const Element *of, const Element *except) {
+  QStringList taken;
+  if (!parent || !of)
+    return taken;
+  auto collect = [&](int count, auto get) {
+    for (int i = 0; i < count; ++i)
+      if (const Element *child = get(i); child && child != except)
+        taken << child->getName();
+  };
+  if (dynamic_cast<const Frame *>(of))
+    collect(parent->getNumberOfFrames(), [parent](int i) { return parent->getFrame(i); });
+  else if (dynamic_cast<const Contour *>(of))
+    collect(parent->getNumberOfContours(), [parent](int i) { return parent->getContour(i); });
+  else if (dynamic_cast<const Group *>(of))
+    collect(parent->getNumberOfGroups(), [parent](int i) { return parent->getGroup(i); });
+  else if (dynamic_cast<const Object *>(of))
+    collect(parent->getNumberOfObjects(), [parent](int i) { return parent->getObject(i); });
+  else if (dynamic_cast<const Link *>(of))
+    collect(parent->getNumberOfLinks(), [parent](int i) { return parent->getLink(i); });
+  else if (dynamic_cast<const Constraint *>(of))
+    collect(parent->getNumberOfConstraints(), [parent](int i) { return parent->getConstraint(i); });
+  else if (dynamic_cast<const Observer *>(of))
+    collect(parent->getNumberOfObservers(), [parent](int i) { return parent->getObserver(i); });
+  return taken;
 }
 
 }

@@ -9,6 +9,7 @@
 #include "editor/core/element.h"
 #include "editor/core/object_factory.h"
 #include <initializer_list>
+#include <QStringList>
 #include <vector>
 
 namespace JorvakGUI {
@@ -211,6 +212,12 @@ JORVAKGUI_UNKNOWN(UnknownConstraint, Constraint, "UnknownConstraint_dummy", "Unk
 JORVAKGUI_UNKNOWN(UnknownObserver, Observer, "UnknownObserver_dummy", "Unknown observer")
 
 #undef JORVAKGUI_UNKNOWN
+
+//! The names of the children of `parent` of the kind of `of` (frames for a frame, objects for
+//! an object, ...), `except`'s left out: the names an element of that kind cannot take there,
+//! since the runner refuses two of one kind and one name in a container. None without a
+//! parent. O(children).
+JORVAKGUI_EXPORT QStringList namesOfKindIn(Element *parent, const Element *of, const Element *except);
 
 }
 

@@ -10,6 +10,7 @@
 
 #include "editor/core/export.h"
 #include <boost/filesystem/path.hpp>
+#include <functional>
 #include <map>
 #include <memory>
 #include <xercesc/util/XercesDefs.hpp>
@@ -150,6 +151,11 @@ class JORVAKGUI_EXPORT MainWindowInterface {
     //! Evaluates the code at the element for every combination of the levels' counters.
     virtual InstanceValues evaluateForAllArrayPattern(const ParameterLevels &levels, const std::string &code,
                                                       xercesc::DOMElement *element);
+    //! Runs `work`, calls of getEvaluator() only, for a widget that evaluates a value itself.
+    //! The window runs it as its own evaluations (aside, with a busy dialog whose Stop ends it
+    //! with the interpreter's interrupt error); here it runs in place. Rethrows what `work`
+    //! threw.
+    virtual void evaluateForWidget(const std::function<void()> &work) { work(); }
 
     //! The window's XML parser; it owns the documents it returns.
     virtual PlainParser &getParser() = 0;

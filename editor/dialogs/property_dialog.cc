@@ -20,7 +20,10 @@
 #include <QTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
+#include <QTabBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -29,12 +32,11 @@
 namespace JorvakGUI {
 
 namespace {
-constexpr const char *geometryKey = "propertydialog/geometry";
-
 QWidget *mainWindowWidget() { return mw ? mw->getStatusBar()->window() : nullptr; }
 }
 
-PropertyDialog::PropertyDialog(const QString &title) : KeepsGeometry<QDialog>(geometryKey, mainWindowWidget()) {
+PropertyDialog::PropertyDialog(const QString &title, const char *geometryKey_)
+  : KeepsGeometry<QDialog>(geometryKey_, mainWindowWidget()), geometryKey(geometryKey_) {
   auto *grid = new QGridLayout;
   setLayout(grid);
   tabWidget = new QTabWidget(this);
@@ -47,7 +49,10 @@ PropertyDialog::PropertyDialog(const QString &title) : KeepsGeometry<QDialog>(ge
   static const QIcon *resetIcon = new QIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
   resizeButton = new QPushButton(*resetIcon, "Resize");
   grid->addWidget(resizeButton, 1, 1);
-  connect(resizeButton, &QPushButton::clicked, this, [this] { updateWidget(); });
+  connect(resizeButton, &QPushButton::clicked, this, [this] {
+    updateWidget();
+    resize(size().expandedTo(sizeShowingRows()));
+  });
   runErrorNote = new QLabel;
   runErrorNote->setObjectName("runErrorNote");
   runErrorNote->setWordWrap(true);
@@ -59,6 +64,29 @@ PropertyDialog::PropertyDialog(const QString &title) : KeepsGeometry<QDialog>(ge
 }
 
 PropertyDialog::~PropertyDialog() = default;
+
+QSize PropertyDialog::sizeShowingRows() const {
+  QSize rows;
+  for (int i = 0; i < tabWidget->count(); ++i)
+    if (auto *area = qobject_cast<QScrollArea *>(tabWidget->widget(i)); area && area->widget())
+      rows = rows.expandedTo(area->widget()->sizeHint());
+  // What stands around a tab's rows: the tab bar, the buttons, the frames and a scroll bar.
+  const QSize around = QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0) +
+                       QSize(0, tabWidget->tabBar()->sizeHint().height() + buttonBox->sizeHint().height()) +
+                       QSize(4 * QDialog::layout()->contentsMargins().left() + 8, 4 * QDialog::layout()->contentsMargins().top() + 8);
+  QSize wanted = (rows + around).expandedTo(minimumSizeHint());
+  if (const QScreen *screen = this->screen()) {
+    const QSize room = screen->availableGeometry().size() * 9 / 10;
+    wanted = wanted.boundedTo(room);
+  }
+  return wanted;
+}
+
+void PropertyDialog::showEvent(QShowEvent *event) {
+  if (!QSettings().contains(geometryKey))
+    resize(sizeShowingRows());
+  KeepsGeometry<QDialog>::showEvent(event);
+}
 
 void PropertyDialog::addTab(const QString &name, int pos) {
   auto *area = new QScrollArea;
@@ -140,9 +168,21 @@ void PropertyDialog::showRunError(const QString &message, ExtWidget *row) {
 QString PropertyDialog::getRunError() const { return runErrorNote->text(); }
 
 bool PropertyDialog::refusesToApply() {
-  const QString error = editErrorIn(this);
-  if (error.isEmpty())
+  const Widget *at = nullptr;
+  const QString error = editErrorIn(this, at);
+  if (error.isEmpty()) {
+    // Mended: the mark of the refusal goes (a runner's stays until its next report).
+    if (editErrorShown)
+      showRunError(QString(), nullptr);
+    editErrorShown = false;
     return false;
+  }
+  // The row that holds the fault is marked as a value the runner refused.
+  ExtWidget *row = nullptr;
+  for (QWidget *w = const_cast<Widget *>(at); w && w != this && !row; w = w->parentWidget())
+    row = qobject_cast<ExtWidget *>(w);
+  showRunError(error, row);
+  editErrorShown = true;
   // Window-modal and not waited for: the user's text stays in the dialog to be mended.
   auto *box = new QMessageBox(QMessageBox::Warning, windowTitle(), error, QMessageBox::Ok, this);
   box->setAttribute(Qt::WA_DeleteOnClose);
@@ -181,8 +221,8 @@ void PropertyDialog::closeEvent(QCloseEvent *event) {
     event->ignore();
 }
 
-EmbedItemPropertyDialog::EmbedItemPropertyDialog(const QString &title, EmbedItemData *item_)
-  : PropertyDialog(title), item(item_) {}
+EmbedItemPropertyDialog::EmbedItemPropertyDialog(const QString &title, EmbedItemData *item_, const char *geometryKey)
+  : PropertyDialog(title, geometryKey), item(item_) {}
 
 void EmbedItemPropertyDialog::toWidget() { initializeUsingXML(item->getXMLElement()); }
 

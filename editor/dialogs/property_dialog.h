@@ -5,7 +5,8 @@
 // of property rows, above the buttons OK, Cancel, Apply, Help and "Resize". The dialog knows
 // nothing of the model: toWidget fills the rows, fromWidget writes them back, and the one who
 // opened the dialog decides when (on finished(Accepted) and on apply()). The window geometry
-// is kept under "propertydialog/geometry", one key for every property dialog.
+// is kept under "propertydialog/geometry", one key for every property dialog but those that
+// name their own (the XML text dialogs: "xmlpropertydialog/geometry").
 
 #include "editor/core/export.h"
 #include "editor/widgets/window_geometry.h"
@@ -30,8 +31,9 @@ class ExtWidget;
 class JORVAKGUI_EXPORT PropertyDialog : public KeepsGeometry<QDialog> {
     Q_OBJECT
   public:
-    //! Parented to the main window's top-level widget (none while there is no window).
-    explicit PropertyDialog(const QString &title = QString());
+    //! Parented to the main window's top-level widget (none while there is no window); the
+    //! geometry is kept under `geometryKey` (a string that lives to the program's end).
+    explicit PropertyDialog(const QString &title = QString(), const char *geometryKey = "propertydialog/geometry");
     ~PropertyDialog() override;
 
     //! An empty tab named `name`, appended (pos -1) or inserted at `pos`; a later tab of the
@@ -52,6 +54,9 @@ class JORVAKGUI_EXPORT PropertyDialog : public KeepsGeometry<QDialog> {
     QTabWidget *getTabWidget() const { return tabWidget; }
     QDialogButtonBox *getButtonBox() const { return buttonBox; }
     QPushButton *getResizeButton() const { return resizeButton; }
+    //! The size at which every tab shows its rows without scrolling, within nine tenths of the
+    //! screen: the first size of a dialog without a kept one, and what "Resize" grows it to.
+    QSize sizeShowingRows() const;
     //! The column layout of a tab, or null.
     QVBoxLayout *getTabLayout(const QString &name) const;
     //! Shows why the runner refused what the dialog wrote, below the buttons, and marks the
@@ -75,10 +80,13 @@ class JORVAKGUI_EXPORT PropertyDialog : public KeepsGeometry<QDialog> {
 
   protected:
     //! Whether a widget holds text it cannot write (editErrorIn): then Apply and OK show why
-    //! and leave the dialog and the model as they are.
+    //! (a box, and the note with the widget's row marked) and leave the dialog and the model
+    //! as they are.
     bool refusesToApply();
     //! A close is refused (ignored) while Cancel is disabled.
     void closeEvent(QCloseEvent *event) override;
+    //! Without a kept geometry, opens at sizeShowingRows.
+    void showEvent(QShowEvent *event) override;
 
   private:
     std::map<QString, QVBoxLayout *> layout;
@@ -87,6 +95,8 @@ class JORVAKGUI_EXPORT PropertyDialog : public KeepsGeometry<QDialog> {
     QPushButton *resizeButton;
     QLabel *runErrorNote;
     ExtWidget *runErrorRow = nullptr;
+    bool editErrorShown = false; // the note shows an edit error, not the runner's
+    const char *geometryKey;
     bool newItem = false;
 };
 
@@ -95,7 +105,8 @@ class JORVAKGUI_EXPORT PropertyDialog : public KeepsGeometry<QDialog> {
 class JORVAKGUI_EXPORT EmbedItemPropertyDialog : public PropertyDialog {
     Q_OBJECT
   public:
-    EmbedItemPropertyDialog(const QString &title, EmbedItemData *item_);
+    EmbedItemPropertyDialog(const QString &title, EmbedItemData *item_,
+                            const char *geometryKey = "propertydialog/geometry");
     //! Reads the properties from `element`; here nothing (null).
     virtual xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *) { return nullptr; }
     //! Writes the properties into `parent` (before `ref` where a dialog decides so); here nothing.

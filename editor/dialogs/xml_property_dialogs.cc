@@ -13,7 +13,7 @@ using namespace xercesc;
 namespace JorvakGUI {
 
 XMLPropertyDialog::XMLPropertyDialog(EmbedItemData *item, const QString &title, const QString &label)
-  : EmbedItemPropertyDialog(title, item) {
+  : EmbedItemPropertyDialog(title, item, "xmlpropertydialog/geometry") {
   addTab("General");
   editor = new XMLEditorWidget("");
   row = new ExtWidget(label, editor);

@@ -270,6 +270,9 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! Called before work that only an evaluation needs (the copy of a large model and its
     //! validation), so that a refused evaluation costs nothing.
     void refuseHeldEvaluation();
+    //! A widget's evaluation through evaluateAside; on an evaluation's own thread (work of the
+    //! window's that reads a widget) in place.
+    void evaluateForWidget(const std::function<void()> &work) override;
     static constexpr int busyDelayMs = 700;
     //! How long after Stop (or a signal) an evaluation may take to end before the window says
     //! that it does not stop (a signal then ends the editor).
@@ -308,6 +311,10 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! The note above the 3D view while its picture is older than the model's last preview,
     //! which failed (hidden otherwise; null without the view).
     QLabel *getStaleViewNote() const { return staleViewNote; }
+    //! The stale view's note after a failed preview, and after a preview refused because the
+    //! restored model is not evaluated yet (no preview ran).
+    static const char *const staleViewMessage;
+    static const char *const heldViewMessage;
 
     // Result export (copies of the run directory's files).
     void saveDataAs();
@@ -346,6 +353,7 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! attribute) and the runner's message, as the runner's error links give them.
     struct RunError {
         QString file, xpath, message;
+        int line = 0; // in the file; 0 when the runner did not say
     };
     const std::vector<RunError> &getRunErrors() const { return runErrors; }
     const std::shared_ptr<Plexary::DOMParser> &getValidatingParser() const { return parser; }
@@ -481,6 +489,10 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     xercesc::DOMElement *locate(const RunError &error) const;
     //! Marks the dialog of the item with the first refusal located in the item's element.
     bool markRunErrors(PropertyDialog *dialog, EmbedItemData *item);
+    //! Marks the element tree's rows whose elements hold the last report's refusals (the
+    //! innermost row of each, with the reason and the line); the others lose their marks.
+    //! O(rows × refusals).
+    void markRefusedRows();
     //! Redraws the item's row in the element tree (its texts are read anew); its child rows
     //! stay, as a property dialog changes no children.
     void refreshElementRow(EmbedItemData *item);

@@ -110,18 +110,8 @@ void takeFreeName(Element *parent, Element *source, DOMElement *copy, bool cut) 
   const QString name = QString::fromStdString(Plexary::wrapElement(named)->getAttribute("name"));
   if (name.isEmpty() || name.contains('{'))
     return;
-  QStringList taken;
-  for (ElementKind kind : allKinds)
-    withKind(kind, [&](auto *none) {
-      using T = std::remove_pointer_t<decltype(none)>;
-      using K = KindTraits<T>;
-      if (!dynamic_cast<T *>(source))
-        return;
-      // A cut leaves its container: its own name is free there.
-      for (int i = 0; i < K::count(parent); ++i)
-        if (!cut || K::get(parent, i) != source)
-          taken << K::get(parent, i)->getName();
-    });
+  // A cut leaves its container: its own name is free there.
+  const QStringList taken = namesOfKindIn(parent, source, cut ? source : nullptr);
   if (!taken.contains(name))
     return;
   int digits = 0;

@@ -23,6 +23,7 @@
 #include "editor/mainwindow/echo_view.h"
 #include "xmlhelper/dom.h"
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <map>
 #include <QDir>
@@ -182,13 +183,14 @@ int reportedStateSize(const QString &output) {
 // href="<file>?xpath=<xpath>[&ecount=<n>][&line=<n>]"), with its message as plain text.
 std::vector<MainWindow::RunError> locatedErrors(const QString &output) {
   static const QRegularExpression located(
-    "<span class=\"PLEXARY_ERROROUTPUT\"><a href=\"(.*?)\\?xpath=(.*?)(?:&ecount=\\d+)?(?:&line=\\d+)?\">"
+    "<span class=\"PLEXARY_ERROROUTPUT\"><a href=\"(.*?)\\?xpath=(.*?)(?:&ecount=\\d+)?(?:&line=(\\d+))?\">"
     ".*?</a>: <span class=\"PLEXARY_MSG\">(.*?)</span></span>",
     QRegularExpression::DotMatchesEverythingOption);
   std::vector<MainWindow::RunError> errors;
   for (auto it = located.globalMatch(output); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
-    errors.push_back({plainMessage(m.captured(1)), plainMessage(m.captured(2)), plainMessage(m.captured(3)).trimmed()});
+    errors.push_back({plainMessage(m.captured(1)), plainMessage(m.captured(2)), plainMessage(m.captured(4)).trimmed(),
+                      m.captured(3).toInt()});
   }
   return errors;
 }
@@ -260,6 +262,7 @@ void MainWindow::takeRunReport() {
   if (const int size = reportedStateSize(output); size >= 0)
     stateSize = size;
   runErrors = locatedErrors(output);
+  markRefusedRows();
   EmbedItemData *closed = lastClosedItem;
   lastClosedItem = nullptr;
   if (auto *open = dynamic_cast<EmbedItemPropertyDialog *>(getOpenEditor())) {
@@ -280,6 +283,30 @@ void MainWindow::takeRunReport() {
   // The dialog comes back with the refused row marked and the runner's reason.
   elementView->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
   openElementEditor(true);
+}
+
+void MainWindow::markRefusedRows() {
+  std::vector<std::pair<const DOMElement *, QString>> refused;
+  for (const RunError &error : runErrors)
+    if (const DOMElement *e = locate(error))
+      refused.emplace_back(e, error.message + " (" + QFileInfo(error.file).fileName() +
+                                (error.line > 0 ? ":" + QString::number(error.line) : QString()) + ")");
+  // A row is visited before the rows below it: the last match of a refusal is its innermost.
+  std::vector<TreeItem *> innermost(refused.size(), nullptr);
+  std::function<void(TreeItem *)> visit = [&](TreeItem *item) {
+    item->setRefusal(QString());
+    if (auto *data = dynamic_cast<EmbedItemData *>(item->getItemData()); data && data->getXMLElement())
+      for (std::size_t i = 0; i < refused.size(); ++i)
+        if (within(refused[i].first, data->getXMLElement()))
+          innermost[i] = item;
+    for (int r = 0; r < item->childCount(); ++r)
+      visit(item->child(r));
+  };
+  visit(elementModel->getItem(QModelIndex()));
+  for (std::size_t i = 0; i < refused.size(); ++i)
+    if (innermost[i] && innermost[i]->getRefusal().isEmpty())
+      innermost[i]->setRefusal(refused[i].second);
+  elementView->viewport()->update();
 }
 
 void MainWindow::openParameterEditor(bool config) {

@@ -42,12 +42,15 @@ void MainWindow::copyFile(const bfs::path &from, const bfs::path &to) {
   }
 }
 
+const char *const MainWindow::staleViewMessage =
+  "The last preview failed: the 3D view shows the model as it was before.";
+const char *const MainWindow::heldViewMessage =
+  "No preview ran: the restored changes are not evaluated until the model is changed or Refresh is pressed. The "
+  "3D view shows no picture of them.";
+
 namespace {
 
 const char *const noOpenGLMessage = "No 3D view: the display offers no OpenGL.";
-const char *const staleViewMessage = "The last preview failed: the 3D view shows the model as it was before.";
-const char *const heldViewMessage = "No preview ran: the restored changes are not evaluated until the model is changed "
-                                    "or Refresh is pressed. The 3D view shows no picture of them.";
 
 // The viewer's keys (arrows, page keys, single letters) are made for a window of its own: of
 // window context they would answer anywhere in the editor's window and take the trees' keys.

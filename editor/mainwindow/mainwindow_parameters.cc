@@ -251,6 +251,14 @@ void MainWindow::abandonEvaluation(int status) {
     std::cerr << "jorvakgui: the unsaved changes are kept in " << keptRecoveryText().toStdString()
               << "; the next start on the project offers to restore them." << std::endl;
   }
+  // A recovery whose restore evaluated (one kept before its evaluation ever ran, or by an
+  // older editor) is what did not end: it stays where it is, and its next offer restores it
+  // without evaluating. The window was not modified yet, so nothing above wrote it.
+  if (!recoverySource.isEmpty() && recoveryLocks.holds(recoverySource)) {
+    recoveryLocks.note(recoverySource, recoverySource, true);
+    std::cerr << "jorvakgui: the unsaved changes being restored stay in " << recoverySource.toStdString()
+              << "; the next start on the project offers to restore them without evaluating." << std::endl;
+  }
   if (process.state() != QProcess::NotRunning) {
     process.kill();
     process.waitForFinished(1000);
@@ -330,6 +338,14 @@ void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const s
   }
   if (failure)
     std::rethrow_exception(failure);
+}
+
+void MainWindow::evaluateForWidget(const std::function<void()> &work) {
+  if (QThread::currentThread() != thread()) {
+    work();
+    return;
+  }
+  evaluateAside(getEvaluator(), work);
 }
 
 MainWindowInterface::InstanceValues MainWindow::evaluateForAllArrayPattern(const ParameterLevels &levels,

@@ -1,6 +1,7 @@
 // The project's files: new, open, save, save as, the question before unsaved changes go, and
 // the referenced files of the project.
 #include "editor/mainwindow/mainwindow.h"
+#include "editor/core/document_form.h"
 #include "editor/core/embed.h"
 #include "editor/core/file_item_data.h"
 #include "editor/core/project.h"
@@ -238,6 +239,8 @@ void MainWindow::newProject() {
   doc->setDocumentURI(Plexary::X() % QDir::current().absoluteFilePath(untitled).toStdString());
   project = new Project;
   project->createXMLElement(doc);
+  // Written as every other file the editor saves: one element a line, indented.
+  layOutNewDocument(doc);
   releaseDocument(previous);
   showProject();
 }

@@ -161,8 +161,8 @@ void MainWindow::runFailed(const QString &error) {
   exitOK = false;
   // The error is text but for the locations of a located error, which link to the model.
   const QString html = QString::fromStdString(Plexary::escapeHTMLMessage(error.toStdString()));
-  // One message a line: what the window echoes next starts a line of its own.
-  echoView->addOutputText("<span class=\"JORVAKGUI_ERROR\">" + html + "</span>\n");
+  // One message a line, as echoMessage writes them.
+  echoView->addOutputText("<span class=\"JORVAKGUI_ERROR\">" + html + "</span>" + (html.endsWith('\n') ? "" : "\n"));
   echoView->updateOutput(true);
   actionSimulate->setEnabled(true);
   actionRefresh->setEnabled(true);

@@ -9,6 +9,8 @@
 #include "editor/core/project.h"
 #include "editor/core/solver.h"
 #include "editor/dialogs/property_dialog.h"
+#include "editor/dialogs/xml_property_dialogs.h"
+#include "editor/widgets/xml_editor_widget.h"
 #include "editor/dialogs/solvers/solver_property_dialog.h"
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/trees/element_tree_model.h"
@@ -24,8 +26,11 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLayout>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTextEdit>
 #include <QSettings>
 #include <QTest>
 #include <QTreeView>
@@ -225,6 +230,75 @@ TEST_F(FlatProject, EveryIntegratorDialogSavedIsReadByTheRunner) {
     EXPECT_NE(text.find("xmlVector"), std::string::npos) << "the initial state is written entry by entry";
     const jorvak_test::RunResult r = readByTheRunner(file, type);
     EXPECT_EQ(r.status, 0) << r.output;
+  }
+}
+
+// The integrator's dialog says beside its Initial state what ticking it means: the vector
+// replaces the model's own initial state.
+TEST_F(FlatProject, TheInitialStateRowSaysThatItReplacesTheModelsOwn) {
+  MainWindow w(QStringList{QString::fromStdString(model("pendulum").string())});
+  waitIdle(w);
+  ASSERT_TRUE(w.getProject());
+  const JorvakGUI::ElementTreeModel *m = w.getElementModel();
+  QModelIndex solver;
+  for (int r = 0; r < m->rowCount(m->index(0, 0)); ++r)
+    if (dynamic_cast<JorvakGUI::Solver *>(m->getItem(m->index(r, 0, m->index(0, 0)))->getItemData()))
+      solver = m->index(r, 0, m->index(0, 0));
+  ASSERT_TRUE(solver.isValid());
+  w.getElementView()->setCurrentIndex(solver);
+  w.openElementEditor(true);
+  auto *d = dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+  ASSERT_TRUE(d);
+  auto *meaning = d->findChild<QLabel *>("initialStateMeaning");
+  ASSERT_TRUE(meaning);
+  EXPECT_TRUE(meaning->text().contains("replaces the model's own")) << meaning->text().toStdString();
+  // It stands on the tab of the row it explains.
+  QVBoxLayout *tab = d->getTabLayout("Initial conditions");
+  ASSERT_TRUE(tab);
+  EXPECT_GE(tab->indexOf(meaning), 0);
+  d->reject();
+}
+
+// What Edit XML wrote is checked as a dialog's field is: a value the runner refuses marks the
+// element's row, the reason in its tooltip, until a preview takes the mended element.
+TEST_F(FlatProject, AnEditedXmlTheRunnerRefusesMarksTheRowUntilMended) {
+  QSettings().setValue("mainwindow/options/autorefresh", true);
+  MainWindow w(QStringList{QString::fromStdString(model("pendulum").string())});
+  waitIdle(w);
+  ASSERT_TRUE(w.getProject());
+  const JorvakGUI::ElementTreeModel *m = w.getElementModel();
+  auto rod = [m] { return child(m, child(m, child(m, m->index(0, 0), "Pendulum"), "objects"), "Rod"); };
+  ASSERT_TRUE(rod().isValid());
+  const QVariant plain = m->data(rod(), Qt::BackgroundRole);
+  const struct Step {
+      const char *mass;
+      bool refused;
+  } steps[] = {{"-2", true}, {"-3", true}, {"2", false}};
+  for (const Step &s : steps) {
+    SCOPED_TRACE(s.mass);
+    w.getElementView()->setCurrentIndex(rod());
+    w.editElementSource();
+    auto *d = dynamic_cast<JorvakGUI::XMLPropertyDialog *>(w.getOpenEditor());
+    ASSERT_TRUE(d);
+    QTextEdit *text = d->getEditor()->getEditor();
+    QString xml = text->toPlainText();
+    ASSERT_TRUE(xml.contains("<mass>")) << xml.toStdString();
+    text->setPlainText(xml.replace(QRegularExpression("<mass>[^<]*</mass>"), QString("<mass>") + s.mass + "</mass>"));
+    ok(d);
+    QApplication::processEvents();
+    waitIdle(w);
+    const QString tip = m->data(rod(), Qt::ToolTipRole).toString();
+    if (s.refused) {
+      EXPECT_NE(m->data(rod(), Qt::BackgroundRole), plain);
+      EXPECT_TRUE(tip.contains("Refused by the runner")) << tip.toStdString();
+      EXPECT_TRUE(tip.contains(s.mass)) << tip.toStdString();
+      EXPECT_TRUE(tip.contains("pendulum.jorvak.xml")) << tip.toStdString();
+    } else {
+      EXPECT_EQ(m->data(rod(), Qt::BackgroundRole), plain);
+      EXPECT_FALSE(tip.contains("Refused")) << tip.toStdString();
+    }
+    // The refusal is the row's, not its parent's.
+    EXPECT_FALSE(m->data(rod().parent(), Qt::ToolTipRole).toString().contains("Refused"));
   }
 }
 

@@ -29,7 +29,11 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTest>
 #include <QElapsedTimer>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTreeView>
 #include <QLineEdit>
@@ -983,4 +987,191 @@ for d in ["run-original", "run-copy"]:
                 &out),
             0)
     << out.toStdString();
+}
+
+namespace {
+
+// Edit XML with a text that does not parse, OK: the dialog stays open with the text as typed,
+// the fault's line marked and the cursor at it; nothing changes and no undo step is taken. The
+// dialog is large enough to edit a body's element, and opens at the size it was left at.
+TEST_F(Edit, EditXmlRefusesATextThatDoesNotParseAndKeepsIt) {
+  struct Case {
+      const char *what;
+      std::function<QString(const QString &)> typed;
+      int line; // of the fault, from 1
+  };
+  const std::string prefixed = "<q:extra xmlns:k=\"urn:k\" note=\"" + std::string(840, 'x') + "\"/>";
+  const Case cases[] = {
+    {"the closing tag deleted", [](const QString &t) { return t.left(t.lastIndexOf("</RigidBody>")); }, -1},
+    {"a long element with an undeclared prefix", [&](const QString &t) {
+       return t.left(t.indexOf('\n') + 1) + QString::fromStdString(prefixed) + "\n" + t.mid(t.indexOf('\n') + 1);
+     }, 2},
+  };
+  QSize given;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    select(child(model(), objects(), "Body0"));
+    const std::string before = document();
+    const int undos = w->getNumberOfUndos();
+    w->editElementSource();
+    auto *dialog = dynamic_cast<JorvakGUI::XMLPropertyDialog *>(w->getOpenEditor());
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QTextEdit *editor = dialog->getEditor()->getEditor();
+    // Twenty lines and sixty columns at the least.
+    EXPECT_GE(editor->viewport()->height(), editor->fontMetrics().lineSpacing() * 19);
+    EXPECT_GE(editor->viewport()->width(), editor->fontMetrics().horizontalAdvance('x') * 55);
+    if (given.isValid()) {
+      EXPECT_EQ(dialog->size(), given);
+    }
+    const QString typed = c.typed(editor->toPlainText());
+    editor->setPlainText(typed);
+    BoxCatcher refusal;
+    refusal.arm();
+    dialog->getButtonBox()->button(QDialogButtonBox::Ok)->click();
+    refusal.wait();
+    EXPECT_TRUE(refusal.text.contains("line")) << refusal.text.toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(w->getOpenEditor(), dialog);
+    EXPECT_EQ(editor->toPlainText(), typed);
+    ASSERT_EQ(editor->extraSelections().size(), 1);
+    const int marked = editor->extraSelections().front().cursor.blockNumber() + 1;
+    EXPECT_EQ(marked, c.line > 0 ? c.line : editor->document()->blockCount());
+    EXPECT_EQ(editor->textCursor().blockNumber() + 1, marked);
+    EXPECT_EQ(document(), before);
+    EXPECT_EQ(w->getNumberOfUndos(), undos);
+    EXPECT_FALSE(w->isWindowModified());
+    // Typing takes the mark away.
+    editor->textCursor().insertText(" ");
+    EXPECT_TRUE(editor->extraSelections().isEmpty());
+    dialog->resize(dialog->size() + QSize(40, 30));
+    given = dialog->size();
+    dialog->reject();
+    QApplication::processEvents();
+  }
+}
+
+}
+
+namespace {
+
+// A name the runner refuses is refused in the dialog as a wrong value is: OK and Apply keep the
+// dialog open with the name row marked and the reason shown, and nothing is written; mended,
+// the name is taken and the saved file opens again.
+TEST_F(Edit, TheDialogRefusesANameTheRunnerRefuses) {
+  const QString file = QString::fromStdString(twoBodies(dir.path()).string());
+  ASSERT_TRUE(w->loadProject(file, true));
+  waitIdle(*w);
+  select(child(model(), objects(), "Body1"));
+  w->openElementEditor(true);
+  auto *dialog = dynamic_cast<JorvakGUI::ElementPropertyDialog *>(w->getOpenEditor());
+  ASSERT_TRUE(dialog);
+  auto *name = dialog->getNameRow()->getFirstWidget<JorvakGUI::TextWidget>();
+  const std::string before = document();
+  struct Case {
+      const char *name;
+      QDialogButtonBox::StandardButton button;
+      const char *says;
+  };
+  const Case refused[] = {
+    {"", QDialogButtonBox::Ok, "A empty object name is not allowed!"},
+    {"  ", QDialogButtonBox::Apply, "A empty object name is not allowed!"},
+    {"Body0", QDialogButtonBox::Ok, "The name \"Body0\" is taken"},
+    {"Body0", QDialogButtonBox::Apply, "The name \"Body0\" is taken"},
+  };
+  for (const Case &c : refused) {
+    SCOPED_TRACE(std::string("\"") + c.name + "\"");
+    name->setText(c.name);
+    BoxCatcher box;
+    box.arm();
+    dialog->getButtonBox()->button(c.button)->click();
+    box.wait();
+    EXPECT_TRUE(box.text.contains(c.says)) << box.text.toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->getRunErrorRow(), dialog->getNameRow());
+    EXPECT_TRUE(dialog->getRunError().contains(c.says)) << dialog->getRunError().toStdString();
+    EXPECT_EQ(document(), before);
+    EXPECT_FALSE(w->isWindowModified());
+  }
+  // The element's own name, and one no sibling has, are taken.
+  name->setText("Body1");
+  dialog->getButtonBox()->button(QDialogButtonBox::Apply)->click();
+  EXPECT_EQ(dialog->getRunErrorRow(), nullptr);
+  name->setText("Body2");
+  dialog->getButtonBox()->button(QDialogButtonBox::Ok)->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(w->getOpenEditor());
+  ASSERT_TRUE(w->saveProject());
+  EXPECT_NE(jorvak_test::readFile(file.toStdString()).find("<RigidBody name=\"Body2\">"), std::string::npos);
+  ASSERT_TRUE(w->loadProject(file, true));
+  EXPECT_TRUE(child(model(), objects(), "Body2").isValid());
+}
+
+}
+
+namespace {
+
+// A project made with File > New is saved as every other file: one element a line, each
+// indented one step below its parent; it opens again with the same rows.
+TEST_F(Edit, ANewProjectIsSavedOneElementALineIndented) {
+  w->newProject();
+  const QString file = QString::fromStdString((bfs::path(dir.path()) / "new.jvkx").string());
+  ASSERT_TRUE(w->saveProjectAs(file));
+  const std::string text = jorvak_test::readFile(file.toStdString());
+  std::size_t lines = 0, deepest = 0;
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+    ++lines;
+    const std::size_t next = text.find_first_not_of(' ', at + 1);
+    if (next != std::string::npos && text[next] == '<')
+      deepest = std::max(deepest, next - at - 1);
+  }
+  EXPECT_GT(lines, 8u) << text;
+  EXPECT_GE(deepest, 4u) << text;
+  // Every element starts a line of its own.
+  EXPECT_EQ(text.find("><"), std::string::npos) << "two tags on one line:\n" << text;
+  const QStringList before = rowNames(model(), model()->index(0, 0));
+  ASSERT_TRUE(w->loadProject(file, false));
+  EXPECT_EQ(rowNames(model(), model()->index(0, 0)), before);
+}
+
+}
+
+namespace {
+
+// Without a size kept, a body's dialog opens showing every row of its tabs; shrunk, Resize
+// makes it show them again; the size the user gave it is the next dialog's.
+TEST_F(Edit, ADialogOpensShowingItsRowsAndResizeShowsThemAgain) {
+  auto open = [this] {
+    select(child(model(), objects(), "Body0"));
+    w->openElementEditor(true);
+    auto *dialog = dynamic_cast<JorvakGUI::PropertyDialog *>(w->getOpenEditor());
+    EXPECT_TRUE(dialog && QTest::qWaitForWindowExposed(dialog));
+    return dialog;
+  };
+  // The rows of the tab shown stand within its view.
+  auto showsRows = [](JorvakGUI::PropertyDialog *d) {
+    auto *area = qobject_cast<QScrollArea *>(d->getTabWidget()->currentWidget());
+    return area && area->viewport()->height() >= area->widget()->sizeHint().height() &&
+           area->viewport()->width() >= area->widget()->sizeHint().width();
+  };
+  JorvakGUI::PropertyDialog *dialog = open();
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(showsRows(dialog)) << dialog->width() << "x" << dialog->height();
+  dialog->resize(300, 200);
+  QApplication::processEvents();
+  EXPECT_FALSE(showsRows(dialog));
+  dialog->getResizeButton()->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(showsRows(dialog)) << dialog->width() << "x" << dialog->height();
+  const QSize given = dialog->size() + QSize(30, 20);
+  dialog->resize(given);
+  dialog->reject();
+  QApplication::processEvents();
+  dialog = open();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->size(), given);
+  dialog->reject();
+  QApplication::processEvents();
+}
+
 }

@@ -7,7 +7,15 @@
 #include "editor/mainwindow/echo_view.h"
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/tests/window_helpers.h"
+#include "editor/widgets/laws/tyre_widgets.h"
+#include "editor/widgets/values/from_file_widget.h"
+#include "editor/widgets/values/matrix_widgets.h"
+#include "editor/widgets/values/rotation_widgets.h"
+#include "editor/widgets/values/variable_widget.h"
+#include "editor/widgets/values/vector_widgets.h"
+#include <QCheckBox>
 #include "preprocessor/eval.h"
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -25,6 +33,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTextBrowser>
 #include <QTimer>
@@ -185,6 +194,77 @@ TEST_P(Evaluation, TheWindowShowsAndStopEndsTheEvaluationWithItsErrorLeavingTheM
   w.updateParameters(nullptr);
   EXPECT_EQ(w.getEvaluator()->cast<double>(w.getEvaluator()->eval("2*3")), 6.0);
   EXPECT_TRUE(MainWindow::exitOK);
+}
+
+// A widget that evaluates a value itself (to show it, to check it, to read the file it names)
+// runs the model code as the window's evaluations run: an endless expression gets the busy
+// dialog, and its Stop ends it with the interpreter's interrupt error. Each kind of widget that
+// evaluates, in turn.
+class WidgetEvaluation : public InTestDirectory {};
+
+TEST_F(WidgetEvaluation, StopEndsAnEndlessValueOfEveryWidgetKind) {
+  const bfs::path file = bfs::path(dir.path()) / "widgets.jvkx";
+  write(file, endlessProject({"python", "1", ""}));
+  MainWindow w({QString::fromStdString(file.string())});
+  w.show();
+  waitForProject(w);
+  waitIdle(w);
+  const QString endless = "next(x for x in iter(int, 1) if x)";
+  using namespace JorvakGUI;
+  struct Case {
+      const char *kind;
+      std::function<void()> evaluate;
+      bool throws; // the tyre widget takes a failed evaluation for a text still being typed
+  };
+  const Case cases[] = {
+    {"scalar", [&] { ScalarWidget(endless).getEvalMat(); }, true},
+    {"string", [&] { StringWidget(endless).getEvalMat(); }, true},
+    {"vector", [&] { VecWidget(std::vector<QString>{"1", endless}).getEvalMat(); }, true},
+    {"matrix", [&] { MatWidget(QStringMatrix{{"1", endless}}).getEvalMat(); }, true},
+    {"rotation about an axis", [&] {
+       AboutXWidget angle;
+       angle.setValue(endless);
+       angle.getEvalMat();
+     }, true},
+    {"data file", [&] {
+       FromFileWidget data;
+       data.getCheckBox()->setChecked(true);
+       data.setFile("{" + endless + "}");
+       data.getEvalMat();
+     }, true},
+    {"tyre property file", [&] { MagicFormula62Widget().inputFileChanged(endless); }, false},
+  };
+  // Should an evaluation run on the window's thread, nothing would stop it: the test ends.
+  std::atomic<bool> done{false};
+  std::thread watchdog([&done] {
+    for (int i = 0; i < 1200 && !done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!done) {
+      std::cout << "an evaluation of a widget did not stop: it runs on the window's thread" << std::endl;
+      std::_Exit(1);
+    }
+  });
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.kind);
+    StopOnceBusy stop([] {});
+    std::string error;
+    try {
+      c.evaluate();
+    } catch (const std::exception &e) {
+      error = e.what();
+    }
+    EXPECT_TRUE(stop.seen) << "no busy dialog";
+    if (c.throws) {
+      EXPECT_NE(error.find("KeyboardInterrupt"), std::string::npos) << error;
+    }
+    EXPECT_FALSE(w.isEvaluating());
+  }
+  done = true;
+  watchdog.join();
+  // The interpreter serves the next evaluation, and a value that ends shows no dialog.
+  StopOnceBusy none([] {});
+  EXPECT_EQ(JorvakGUI::evaluateToText("2*3"), "6");
+  EXPECT_FALSE(none.seen);
 }
 
 // A long call of one builtin holds the interpreter's lock and sees no interrupt until it
@@ -388,24 +468,29 @@ void setM(MainWindow &w, const char *code) {
   w.setWindowModified(true);
 }
 
-TEST_F(LongBuiltin, ARecoveryWhoseEvaluationNeverEndedIsRestoredUnevaluatedAndCanBeMended) {
-  copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "embedded_system", dir.path());
-  const bfs::path file = bfs::path(dir.path()) / "embedded_system.jvkx";
-  const bfs::path recovery = MainWindow::recoveryFile(QString::fromStdString(file.string())).toStdString();
+// Runs the disabled test `test` of this program in a child process, the project's path in the
+// environment variable `key`: its exit code (-1 when it did not end within two minutes), its
+// output in `out`.
+int runChild(const char *test, const char *key, const bfs::path &file, std::string &out) {
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(keptUnevaluatedKey, QString::fromStdString(file.string()));
+  env.insert(key, QString::fromStdString(file.string()));
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start("/proc/self/exe",
-              {"--gtest_filter=LongBuiltinChild.DISABLED_EditsAnEndlessParameterAndStopsTwice", "--gtest_also_run_disabled_tests"});
-  ASSERT_TRUE(child.waitForFinished(120000));
-  const std::string out = QString::fromUtf8(child.readAll()).toStdString();
-  ASSERT_EQ(child.exitCode(), 1) << out;
-  EXPECT_NE(out.find("the unsaved changes are kept in " + recovery.string() + ";"), std::string::npos) << out;
-  ASSERT_TRUE(bfs::exists(recovery));
-  EXPECT_NE(slurp(recovery).find(neverEnds), std::string::npos);
+  child.start("/proc/self/exe", {QString("--gtest_filter=") + test, "--gtest_also_run_disabled_tests"});
+  const bool ended = child.waitForFinished(120000);
+  out = QString::fromUtf8(child.readAll()).toStdString();
+  if (!ended) {
+    child.kill();
+    child.waitForFinished(5000);
+    return -1;
+  }
+  return child.exitCode();
+}
 
+// The project's recovery, noted as one whose evaluation never ended, is offered and restored
+// without evaluating; mended, the model evaluates, saves and runs.
+void restoreUnevaluatedMendAndSave(const bfs::path &file, const bfs::path &recovery) {
   // Should the restore evaluate, the window would wait for ever: the test fails at once.
   BoxCatcher offer;
   QTimer watch;
@@ -432,9 +517,15 @@ TEST_F(LongBuiltin, ARecoveryWhoseEvaluationNeverEndedIsRestoredUnevaluatedAndCa
   // Until the user changes it or asks, nothing evaluates it (a preview says why).
   w.refresh();
   waitIdle(w);
-  EXPECT_TRUE(w.getEchoView()->getBrowser()->toPlainText().contains("The model is not evaluated: the editor ended while"))
-    << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+  // On a line of its own, and the view's note says that no preview ran.
+  const QStringList echoLines = w.getEchoView()->getBrowser()->toPlainText().split('\n');
+  EXPECT_TRUE(std::any_of(echoLines.begin(), echoLines.end(), [](const QString &line) {
+    return line.startsWith("The model is not evaluated: the editor ended while") && line.endsWith("to evaluate it.");
+  })) << echoLines.join("\n").toStdString();
   EXPECT_NE(w.getRunFailureNote(), "");
+  if (QLabel *note = w.getStaleViewNote()) {
+    EXPECT_EQ(note->text(), MainWindow::heldViewMessage);
+  }
   // Mended, it evaluates, saves and runs.
   MainWindow::exitOK = true;
   setM(w, "0.5");
@@ -451,6 +542,20 @@ TEST_F(LongBuiltin, ARecoveryWhoseEvaluationNeverEndedIsRestoredUnevaluatedAndCa
     << output.toStdString();
 }
 
+TEST_F(LongBuiltin, ARecoveryWhoseEvaluationNeverEndedIsRestoredUnevaluatedAndCanBeMended) {
+  copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "embedded_system", dir.path());
+  const bfs::path file = bfs::path(dir.path()) / "embedded_system.jvkx";
+  const bfs::path recovery = MainWindow::recoveryFile(QString::fromStdString(file.string())).toStdString();
+  std::string out;
+  ASSERT_EQ(runChild("LongBuiltinChild.DISABLED_EditsAnEndlessParameterAndStopsTwice", keptUnevaluatedKey, file, out), 1)
+    << out;
+  EXPECT_NE(out.find("the unsaved changes are kept in " + recovery.string() + ";"), std::string::npos) << out;
+  ASSERT_TRUE(bfs::exists(recovery));
+  EXPECT_NE(slurp(recovery).find(neverEnds), std::string::npos);
+
+  restoreUnevaluatedMendAndSave(file, recovery);
+}
+
 // Disabled: the child of ARecoveryWhoseEvaluationNeverEndedIsRestoredUnevaluatedAndCanBeMended.
 TEST(LongBuiltinChild, DISABLED_EditsAnEndlessParameterAndStopsTwice) {
   const QString file = qEnvironmentVariable(keptUnevaluatedKey);
@@ -463,6 +568,48 @@ TEST(LongBuiltinChild, DISABLED_EditsAnEndlessParameterAndStopsTwice) {
   StopTwice stop(w);
   w.refresh();
   ADD_FAILURE() << "the editor did not end";
+}
+
+// A recovery kept without the note (an older editor's, or written before its value was ever
+// evaluated) whose value never ends: its restore evaluates, Stop, Stop ends the editor. The
+// recovery stays, noted, so that the next start restores it without evaluating.
+const char *const restoreEndlessKey = "JORVAKGUI_RESTORE_ENDLESS_PROJECT";
+
+TEST_F(LongBuiltin, ARestoreWhoseEvaluationNeverEndsIsOfferedUnevaluatedNextTime) {
+  // The chain's parameters are evaluated as it opens (its count n is one of them).
+  copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "pendulum_chain", dir.path());
+  const bfs::path file = bfs::path(dir.path()) / "pendulum_chain.jvkx";
+  const bfs::path recovery = MainWindow::recoveryFile(QString::fromStdString(file.string())).toStdString();
+  std::string kept = slurp(file);
+  const std::string m = "name=\"m\">";
+  const std::size_t at = kept.find(m);
+  ASSERT_NE(at, std::string::npos);
+  kept.replace(at + m.size(), kept.find('<', at) - at - m.size(), neverEnds);
+  write(recovery, kept);
+  std::string out;
+  ASSERT_EQ(runChild("LongBuiltinChild.DISABLED_RestoresAndStopsTwice", restoreEndlessKey, file, out), 1) << out;
+  EXPECT_NE(out.find("did not end when asked to stop"), std::string::npos) << out;
+  EXPECT_NE(out.find("stay in " + recovery.string() + ";"), std::string::npos) << out;
+  ASSERT_TRUE(bfs::exists(recovery));
+  EXPECT_EQ(slurp(recovery), kept);
+  restoreUnevaluatedMendAndSave(file, recovery);
+}
+
+// Disabled: the child of ARestoreWhoseEvaluationNeverEndsIsOfferedUnevaluatedNextTime.
+TEST(LongBuiltinChild, DISABLED_RestoresAndStopsTwice) {
+  const QString file = qEnvironmentVariable(restoreEndlessKey);
+  ASSERT_FALSE(file.isEmpty());
+  BoxCatcher offer;
+  offer.answer = QMessageBox::Yes;
+  offer.arm();
+  MainWindow w({file});
+  w.show();
+  StopTwice stop(w);
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 60000)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  ADD_FAILURE() << "the editor did not end; the offer said: " << offer.text.toStdString();
 }
 
 void PrintTo(const Endless &c, std::ostream *out) { *out << c.evaluator; }

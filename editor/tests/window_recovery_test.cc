@@ -541,6 +541,7 @@ struct RecoveryChoice {
     std::function<void(QDialog *, QListWidget *)> act;
     int tries = 200;
     bool seen = false;
+    bool wholeRows = false; // the list as wide as its longest row
     void arm() {
       QTimer::singleShot(50, [this] {
         auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -551,6 +552,7 @@ struct RecoveryChoice {
           intro += label->text();
         auto *list = d->findChild<QListWidget *>("recoveryList");
         rows = rowTexts(list);
+        wholeRows = list->viewport()->width() >= list->sizeHintForColumn(0);
         act(d, list);
       });
     }
@@ -790,6 +792,10 @@ TEST_F(Recovery, ADeclinedRecoveryIsNeverWrittenOverAndEachWindowKeepsItsOwn) {
   EXPECT_TRUE(choice.rows[1].startsWith(q(second) + " (tag 2, kept ")) << choice.rows[1].toStdString();
   EXPECT_TRUE(choice.rows[2].startsWith(q(third) + " (tag 3, kept ")) << choice.rows[2].toStdString();
   EXPECT_TRUE(choice.intro.contains("3 earlier sessions")) << choice.intro.toStdString();
+  // Each row says what its set changes (the project was never saved), whole.
+  for (const QString &row : choice.rows)
+    EXPECT_TRUE(row.contains("is not on disk: all")) << row.toStdString();
+  EXPECT_TRUE(choice.wholeRows);
   ASSERT_EQ(choice.after.size(), 2);
   EXPECT_EQ(choice.after[1], choice.rows[2]);
   EXPECT_EQ(slurp(first), firstText);

@@ -124,13 +124,17 @@ QVariant TreeModel::data(const QModelIndex &index, int role) const {
     case Qt::DecorationRole:
       return index.column() == 0 ? QVariant(d->getIcon()) : QVariant();
     case Qt::ToolTipRole:
-      return QString("<dl><dt>Name:</dt><dd>") + d->getName() + "</dd><dt>Value:</dt><dd>" + d->getValue() +
+      return QString("<dl>") +
+             (item->getRefusal().isEmpty() ? QString()
+                                           : "<dt>Refused by the runner:</dt><dd>" + item->getRefusal().toHtmlEscaped() + "</dd>") +
+             "<dt>Name:</dt><dd>" + d->getName() + "</dd><dt>Value:</dt><dd>" + d->getValue() +
              "</dd><dt>Comment:</dt><dd>" + d->getComment() + "</dd><dt>Type:</dt><dd>" + d->getType() +
              "</dd><dt>Reference:</dt><dd>" + d->getReference() + "</dd></dl>";
     case Qt::FontRole:
       return item->getFont();
     case Qt::BackgroundRole:
-      return item->getBackground(d->hasReference());
+      // The colour of a refused field of a dialog.
+      return item->getRefusal().isEmpty() ? item->getBackground(d->hasReference()) : QBrush(QColor(0xff, 0xd6, 0xd6));
     case Qt::ForegroundRole:
       return item->getForeground();
     case Qt::UserRole:

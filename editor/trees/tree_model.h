@@ -13,6 +13,7 @@
 #include <QAbstractItemModel>
 #include <QBrush>
 #include <QFont>
+#include <QString>
 #include <QVariant>
 
 namespace JorvakGUI {
@@ -50,6 +51,10 @@ class JORVAKGUI_EXPORT TreeItem {
     void setForeground(const QBrush &brush) { foreground = brush; }
     //! The Base brush, or the AlternateBase brush for an item from a referenced file.
     const QBrush &getBackground(bool referenced) const { return referenced ? background[1] : background[0]; }
+    //! Why the runner refused what the row's element holds (with the place), empty when it did
+    //! not: the model shows the row marked, the reason first in its tooltip.
+    const QString &getRefusal() const { return refusal; }
+    void setRefusal(const QString &why) { refusal = why; }
 
   private:
     std::vector<TreeItem *> childItems;
@@ -58,6 +63,7 @@ class JORVAKGUI_EXPORT TreeItem {
     QFont font;
     QBrush foreground;
     QBrush background[2];
+    QString refusal;
     // Where the item last was in its parent's list: childNumber is O(1) while it stays there.
     mutable int rowHint = 0;
 };

@@ -63,6 +63,8 @@ class JORVAKGUI_EXPORT Widget : public QWidget, public ObjectFactoryBase {
 //! The first edit error of the widget or of a widget inside it, in creation order; empty
 //! when everything can be written.
 JORVAKGUI_EXPORT QString editErrorIn(const QWidget *root);
+//! The same, and the widget that has it in `at` (null when none has one).
+JORVAKGUI_EXPORT QString editErrorIn(const QWidget *root, const Widget *&at);
 
 //! The alternatives of a choice or the entries of a list, by index.
 class JORVAKGUI_EXPORT WidgetFactory {

@@ -42,6 +42,7 @@ class UnknownWidget : public K {
       layout->setContentsMargins(0, 0, 0, 0);
       this->setLayout(layout);
       editor = new XMLEditorWidget;
+      editor->setBlankWritesNothing(true);
       xmlEditor = new ExtWidget("XML Editor", editor, false, false, Plexary::FQN(), false);
       layout->addWidget(xmlEditor, 0);
     }
@@ -79,9 +80,7 @@ class UnknownWidget : public K {
     }
     //! Text that does not parse (none typed is no error: nothing is written then).
     QString getEditError() const override {
-      if (editor->getEditor()->toPlainText().trimmed().isEmpty())
-        return QString();
-      const QString error = editor->parseError();
+      const QString error = editor->getEditError();
       return error.isEmpty() ? error : getTypeStatic() + ": " + error;
     }
     const Plexary::FQN &getTagName() const { return tagName; }

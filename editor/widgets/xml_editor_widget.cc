@@ -1,9 +1,13 @@
 #include "editor/widgets/xml_editor_widget.h"
 #include "editor/widgets/values/highlighters.h"
 #include "editor/widgets/xml_text.h"
+#include <algorithm>
 #include <stdexcept>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <xercesc/dom/DOMDocument.hpp>
 
@@ -16,9 +20,16 @@ XMLEditorWidget::XMLEditorWidget(const QString &text) {
   layout->setContentsMargins(0, 0, 0, 0);
   setLayout(layout);
   editor = new QTextEdit;
-  editor->setMinimumSize(300, 200);
   static const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   editor->setFont(fixed);
+  // Room for a body's element: some sixty columns of twenty lines.
+  const QFontMetrics metrics(fixed);
+  editor->setMinimumSize(metrics.horizontalAdvance('x') * 60, metrics.lineSpacing() * 20);
+  // A mark of a refused text is the text's as it was: it goes with the first change.
+  connect(editor, &QTextEdit::textChanged, this, [this] {
+    if (!editor->extraSelections().isEmpty())
+      editor->setExtraSelections({});
+  });
   new XMLHighlighter(editor->document());
   editor->setPlainText(text);
   layout->addWidget(editor);
@@ -53,6 +64,34 @@ QString XMLEditorWidget::parseError() const {
   } catch (const std::exception &ex) {
     return QString::fromStdString(ex.what());
   }
+}
+
+QString XMLEditorWidget::getEditError() const {
+  editor->setExtraSelections({});
+  if (blankWritesNothing && editor->toPlainText().trimmed().isEmpty())
+    return QString();
+  const QString error = parseError();
+  if (error.isEmpty())
+    return error;
+  static const QRegularExpression place("^line ([0-9]+), column ([0-9]+): ");
+  const QRegularExpressionMatch m = place.match(error);
+  if (!m.hasMatch())
+    return error;
+  const QTextBlock line = editor->document()->findBlockByNumber(m.captured(1).toInt() - 1);
+  if (!line.isValid())
+    return error;
+  QTextCursor at(line);
+  // The parser's column counts from 1 and may stand one past the line's end.
+  at.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor,
+                  std::min(std::max(m.captured(2).toInt() - 1, 0), line.length() - 1));
+  QTextEdit::ExtraSelection mark;
+  mark.format.setBackground(QColor(255, 214, 214));
+  mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+  mark.cursor = QTextCursor(line);
+  editor->setExtraSelections({mark});
+  editor->setTextCursor(at);
+  editor->ensureCursorVisible();
+  return error;
 }
 
 std::vector<QString> strToVec(const QString &str) {

@@ -25,9 +25,18 @@ class JORVAKGUI_EXPORT XMLEditorWidget : public Widget {
     //! The parser's message when the text is no well-formed element, else empty; reports
     //! nothing.
     QString parseError() const;
+    //! The parser's message ("line L, column C: ..."), so that a dialog refuses the text and
+    //! keeps it as typed; the place is marked in the text (its line shaded, the cursor at the
+    //! column) until the text changes. Parses the whole text: O(length). Blank text is no
+    //! error where it writes nothing (setBlankWritesNothing).
+    QString getEditError() const override;
+    void setBlankWritesNothing(bool on) { blankWritesNothing = on; }
+    //! Takes the room a dialog gives it: an element is edited as a page, not as a line.
+    int getStretchHint() const override { return 10; }
 
   private:
     QTextEdit *editor;
+    bool blankWritesNothing = false;
 };
 
 //! The entries of "[a;b;c]": the text between the first "[" (else the start) and the next "]"

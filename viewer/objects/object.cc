@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <Inventor/SbBox.h>
+#include <Inventor/SoPath.h>
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/actions/SoSearchAction.h>
@@ -13,6 +14,8 @@
 #include <Inventor/nodes/SoMatrixTransform.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoSwitch.h>
+#include <Inventor/nodekits/SoBaseKit.h>
+#include <Inventor/misc/SoChildList.h>
 #include <Inventor/sensors/SoNodeSensor.h>
 #include "viewer/objects/compound_rigid_body.h"
 #include "viewer/scene/custom_nodes.h"
@@ -24,6 +27,7 @@
 #include "viewer/scene/utils.h"
 #include "visualisation/object.h"
 #include <exception>
+#include <unordered_map>
 
 namespace GlimraGUI {
 
@@ -49,6 +53,48 @@ SoPath *findPath(SoNode *root, SoNode *node, bool searchEverything) {
   if (path)
     path->ref();
   return path;
+}
+
+// The first path of each wanted node below root, in the order and over the nodes a search of
+// everything visits (switches that are off too, no node kit's inside), in one walk of the
+// graph. Each path found is referenced and stored where its entry points.
+void findPaths(SoNode *root, std::unordered_map<SoNode *, SoPath **> &wanted) {
+  std::size_t left = wanted.size();
+  std::vector<int> indices; // of each node on the way below its parent
+  auto visit = [&](SoNode *node) {
+    const auto it = wanted.find(node);
+    if (it == wanted.end() || *it->second)
+      return;
+    auto *path = new SoPath(root);
+    path->ref();
+    for (const int i : indices)
+      path->append(i);
+    *it->second = path;
+    --left;
+  };
+  struct Step {
+      SoChildList *children;
+      int next;
+  };
+  auto childrenOf = [](SoNode *node) {
+    return node->isOfType(SoBaseKit::getClassTypeId()) ? nullptr : node->getChildren();
+  };
+  visit(root);
+  std::vector<Step> stack{{childrenOf(root), 0}};
+  while (!stack.empty() && left > 0) {
+    Step &step = stack.back();
+    if (!step.children || step.next >= step.children->getLength()) {
+      stack.pop_back();
+      if (!indices.empty())
+        indices.pop_back();
+      continue;
+    }
+    const int i = step.next++;
+    SoNode *child = (*step.children)[i];
+    indices.push_back(i);
+    visit(child);
+    stack.push_back({childrenOf(child), 0});
+  }
 }
 
 void removeFromParent(SoNode *root, SoNode *node) {
@@ -130,6 +176,8 @@ Object::Object(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *pare
 }
 
 Object::~Object() {
+  // The kept path holds references to the nodes on it, the switch's among them.
+  forgetPathInScene();
   SceneContext *mw = SceneContext::current();
   // Each search visits every object's switches: without the checks below, closing a file of
   // n objects took n searches of the scene. A switch that only this object still holds (its
@@ -256,6 +304,19 @@ void Object::setHighlight(bool value) {
     nodeSensorCB(this, nullptr);
 }
 
+void Object::setHighlights(const std::vector<std::pair<Object *, bool>> &changes) {
+  std::unordered_map<SoNode *, SoPath **> wanted;
+  for (const auto &[object, on] : changes)
+    if (on && !object->knowsPathInScene()) {
+      object->forgetPathInScene();
+      wanted.emplace(object->objectSeparator, &object->scenePath);
+    }
+  if (!wanted.empty())
+    findPaths(SceneContext::current()->sceneRoot, wanted);
+  for (const auto &[object, on] : changes)
+    object->setHighlight(on);
+}
+
 void Object::watchWhileBoxShown() {
   // Attached, the sensor is scheduled at every change below the separator, that is every
   // frame: with many bodies the delay queue then costs more than the frame's own updates.
@@ -264,6 +325,28 @@ void Object::watchWhileBoxShown() {
     separatorSensor->attach(watchedSeparator);
   else if (!shown && separatorSensor->getAttachedNode())
     separatorSensor->detach();
+  // Each kept path is told of every change of the child lists on it: only shown boxes keep one.
+  if (!shown)
+    forgetPathInScene();
+}
+
+bool Object::knowsPathInScene() const {
+  return scenePath && scenePath->getLength() > 0 && scenePath->getHead() == SceneContext::current()->sceneRoot &&
+         scenePath->getTail() == objectSeparator;
+}
+
+void Object::forgetPathInScene() {
+  if (scenePath)
+    scenePath->unref();
+  scenePath = nullptr;
+}
+
+SoPath *Object::pathInScene() {
+  if (!knowsPathInScene()) {
+    forgetPathInScene();
+    scenePath = findPath(SceneContext::current()->sceneRoot, objectSeparator, true);
+  }
+  return scenePath;
 }
 
 void Object::replaceBBoxHighlight() {
@@ -288,13 +371,11 @@ void Object::nodeSensorCB(void *data, SoSensor *) {
   auto *object = static_cast<Object *>(data);
   if (!object->highlighted && !object->visualObject->getBoundingBox())
     return;
-  SceneContext *mw = SceneContext::current();
-  SoPath *path = findPath(mw->sceneRoot, object->objectSeparator, true);
+  SoPath *path = object->pathInScene();
   if (!path)
     return;
   static SoGetBoundingBoxAction bboxAction(SbViewportRegion(0, 0));
   bboxAction.apply(path);
-  path->unref();
   SbXfBox3f box = bboxAction.getXfBoundingBox();
   float x1, y1, z1, x2, y2, z2;
   box.getBounds(x1, y1, z1, x2, y2, z2);

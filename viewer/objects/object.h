@@ -11,12 +11,15 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 #include "matrix/atom.h"
 #include "viewer/scene/export.h"
 #include "viewer/scene/utils.h"
 
 class SoCube;
 class SoGroup;
+class SoPath;
 class SoMatrixTransform;
 class SoNodeSensor;
 class SoSensor;
@@ -51,8 +54,13 @@ class GLIMRAGUI_EXPORT Object : public QObject, public QTreeWidgetItem, virtual 
     // Deletes this object with its subtree and lets the main window check its background.
     void deleteObjectSlot();
     void setBoundingBox(bool value);
+    //! Draws or hides the highlight box. Switched on, it measures the object: one search of
+    //! the scene unless its path there is known (setHighlights knows it for many at once).
     void setHighlight(bool value);
     bool getHighlight() const { return highlighted; }
+    //! Sets the highlight of each object: the paths of those switched on are found in one walk
+    //! of the scene, so n objects cost one pass and not n searches.
+    static void setHighlights(const std::vector<std::pair<Object *, bool>> &changes);
     void replaceBBoxHighlight();
     static void nodeSensorCB(void *data, SoSensor *sensor);
 
@@ -94,6 +102,13 @@ class GLIMRAGUI_EXPORT Object : public QObject, public QTreeWidgetItem, virtual 
     // Moves the bounding box; attached to this separator only while the box is shown.
     SoSeparator *watchedSeparator{nullptr};
     void watchWhileBoxShown();
+    //! The path from the scene root to objectSeparator (searched everywhere, switches that are
+    //! off too), kept (referenced) while the box is shown: Coin updates a kept path as
+    //! children come and go, and one whose nodes left the scene is searched again.
+    SoPath *scenePath{nullptr};
+    SoPath *pathInScene();
+    bool knowsPathInScene() const;
+    void forgetPathInScene();
     PropertyDialog *properties{nullptr};
     Object *clone{nullptr};
     BoolEditor *boundingBoxEditor{nullptr};

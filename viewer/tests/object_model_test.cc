@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <Inventor/nodes/SoBaseColor.h>
 #include <Inventor/nodes/SoCube.h>
+#include <Inventor/nodes/SoMatrixTransform.h>
 #include <Inventor/nodes/SoSwitch.h>
 #include "viewer/objects/body.h"
 #include "viewer/objects/editors.h"
@@ -184,6 +185,91 @@ TEST_F(ObjectTest, BoundingBoxAndHighlightSwapSharedNodes) {
   EXPECT_TRUE(cube->getBoundingBox());
   EXPECT_EQ(bboxSwitch->whichChild.getValue(), SO_SWITCH_ALL);
   EXPECT_TRUE(hasChildBelow(bboxSwitch, window->bboxColor));
+}
+
+// Many highlights at once (an element's every instance) find their objects in one walk of the
+// scene: the boxes are those that one search per object gives, for a disabled object and one
+// in an inner group too, and they stay right when a sibling comes in before them.
+TEST_F(ObjectTest, HighlightsSetTogetherMeasureAsSearchesOneByOne) {
+  auto top = add<Glimra::Group>("top");
+  struct Placed {
+      const char *name;
+      double length, x, y, z;
+      bool inner, enabled;
+  };
+  const Placed placed[] = {{"a", 1, 1, 0, 0, false, true},
+                           {"b", 2, 0, 3, 0, false, false},
+                           {"c", 3, 0, 0, -2, true, true},
+                           {"d", 0.5, -1, -1, 4, false, true}};
+  auto inner = add<Glimra::Group>("inner", top);
+  for (const Placed &p : placed) {
+    auto cube = add<Glimra::Cube>(p.name, p.inner ? inner : top);
+    cube->setLength(p.length);
+    cube->setInitialTranslation(p.x, p.y, p.z);
+    cube->setEnable(p.enabled);
+  }
+  GlimraGUI::Object *group = show(top);
+  std::vector<GlimraGUI::Object *> cubes;
+  GlimraGUI::Utils::visitTreeWidgetItems<GlimraGUI::Object *>(group, [&cubes](GlimraGUI::Object *o) {
+    if (o->childCount() == 0)
+      cubes.push_back(o);
+  });
+  ASSERT_EQ(cubes.size(), 4u);
+  // Every shown box's size and placement, in the order of the box root.
+  auto boxes = [this] {
+    std::vector<std::vector<float>> all;
+    for (SoSwitch *s : findAll<SoSwitch>(window->boundingBoxRoot)) {
+      auto *cube = find<SoCube>(s);
+      if (s->whichChild.getValue() != SO_SWITCH_ALL)
+        continue;
+      auto *place = find<SoMatrixTransform>(s);
+      if (!cube || !place)
+        continue;
+      std::vector<float> box{cube->width.getValue(), cube->height.getValue(), cube->depth.getValue()};
+      const SbMatrix &m = place->matrix.getValue();
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+          box.push_back(m[i][j]);
+      all.push_back(box);
+    }
+    return all;
+  };
+  for (GlimraGUI::Object *o : cubes)
+    o->setHighlight(true);
+  const std::vector<std::vector<float>> searched = boxes();
+  ASSERT_EQ(searched.size(), 4u);
+  for (GlimraGUI::Object *o : cubes)
+    o->setHighlight(false);
+  for (SoCube *c : findAll<SoCube>(window->boundingBoxRoot))
+    c->width = c->height = c->depth = 0;
+  for (SoMatrixTransform *t : findAll<SoMatrixTransform>(window->boundingBoxRoot))
+    t->matrix = SbMatrix::identity();
+
+  std::vector<std::pair<GlimraGUI::Object *, bool>> on;
+  for (GlimraGUI::Object *o : cubes)
+    on.emplace_back(o, true);
+  GlimraGUI::Object::setHighlights(on);
+  for (GlimraGUI::Object *o : cubes)
+    EXPECT_TRUE(o->getHighlight()) << o->text(0).toStdString();
+  EXPECT_EQ(boxes(), searched);
+
+  // A new first child shifts every path below the group; a box measured again is the same.
+  auto first = add<Glimra::Cube>("first");
+  first->setLength(7);
+  top->addObject(first);
+  show(first, group, 0);
+  for (GlimraGUI::Object *o : cubes)
+    GlimraGUI::Object::nodeSensorCB(o, nullptr);
+  EXPECT_EQ(boxes(), searched);
+  // Switched off, the objects let go of what they kept; one that goes while shown as well.
+  delete cubes[0];
+  cubes.erase(cubes.begin());
+  std::vector<std::pair<GlimraGUI::Object *, bool>> off;
+  for (GlimraGUI::Object *o : cubes)
+    off.emplace_back(o, false);
+  GlimraGUI::Object::setHighlights(off);
+  for (GlimraGUI::Object *o : cubes)
+    EXPECT_FALSE(o->getHighlight()) << o->text(0).toStdString();
 }
 
 // An object that goes takes its switches out of the scene and the box root, and a body its

@@ -6,6 +6,9 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTextEdit>
+#include <functional>
+#include <utility>
+#include <vector>
 #include "viewer/objects/compound_rigid_body.h"
 #include "viewer/objects/group.h"
 #include "viewer/objects/object.h"
@@ -19,17 +22,23 @@ namespace GlimraGUI {
 
 namespace {
 // Changing a highlight edits the object's scene: a walk over a large tree stays cheap when
-// only the objects whose state changes are touched.
-void setHighlightIfChanged(Object *o, bool on) {
-  if (o->getHighlight() != on)
-    o->setHighlight(on);
+// only the objects whose state changes are touched, and those switched on are measured
+// together (Object::setHighlights).
+void setHighlightsIfChanged(QTreeWidgetItem *root, const std::function<bool(Object *)> &on) {
+  std::vector<std::pair<Object *, bool>> changes;
+  Utils::visitTreeWidgetItems<Object *>(root, [&](Object *o) {
+    const bool wanted = on(o);
+    if (o->getHighlight() != wanted)
+      changes.emplace_back(o, wanted);
+  });
+  Object::setHighlights(changes);
 }
 }
 
 void MainWindow::selectionChanged() {
   if (hosted("objectSelected"))
     return; // a host decides the highlight itself
-  Utils::visitTreeWidgetItems<Object *>(objectTree->invisibleRootItem(), [](Object *o) { setHighlightIfChanged(o, o->isSelected()); });
+  setHighlightsIfChanged(objectTree->invisibleRootItem(), [](Object *o) { return o->isSelected(); });
 }
 
 void MainWindow::objectListClicked() {
@@ -65,19 +74,13 @@ void MainWindow::setObjectInfo(QTreeWidgetItem *current) {
 }
 
 void MainWindow::highlightObject(Object *current) {
-  Utils::visitTreeWidgetItems<Object *>(objectTree->invisibleRootItem(), [](Object *o) { setHighlightIfChanged(o, false); });
-  if (current)
-    current->setHighlight(true);
+  setHighlightsIfChanged(objectTree->invisibleRootItem(), [current](Object *o) { return o == current; });
 }
 
 void MainWindow::highlightObject(const std::string &curID) {
-  Utils::visitTreeWidgetItems<Object *>(objectTree->invisibleRootItem(), [](Object *o) { setHighlightIfChanged(o, false); });
-  if (curID.empty())
-    return;
-  Utils::visitTreeWidgetItems<Object *>(objectTree->invisibleRootItem(), [id = curID](Object *o) {
-    if (o->getVisualObject()->getID() == id)
-      o->setHighlight(true);
-  });
+  // Every object of the element (an embedded element's thousands of instances among them).
+  setHighlightsIfChanged(objectTree->invisibleRootItem(),
+                         [&curID](Object *o) { return !curID.empty() && o->getVisualObject()->getID() == curID; });
 }
 
 void MainWindow::execPropertyMenu(const std::vector<QAction *> &additionalActions) {

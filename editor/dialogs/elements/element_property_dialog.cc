@@ -1,5 +1,6 @@
 #include "editor/dialogs/elements/element_property_dialog.h"
 #include "editor/core/element.h"
+#include "editor/core/kinds.h"
 #include "editor/core/plot_attribute_store.h"
 #include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/ext_widget.h"
@@ -12,6 +13,28 @@ namespace JorvakGUI {
 
 ExtWidget *plainRow(const QString &label, Widget *widget) { return new ExtWidget(label, widget); }
 
+namespace {
+// The name field refuses what the runner refuses, as a value field refuses text it cannot
+// write: no empty name, none a sibling of the element's kind has. A name the model evaluates
+// ("{...}") is the runner's to check.
+class NameWidget : public TextWidget {
+  public:
+    NameWidget(const QString &text, Element *element_) : TextWidget(text), element(element_) {}
+    QString getEditError() const override {
+      const QString name = getText();
+      if (name.trimmed().isEmpty())
+        return "A empty object name is not allowed!";
+      if (!name.contains('{') && namesOfKindIn(element->getParent(), element, element).contains(name))
+        return "The name \"" + name + "\" is taken: " + element->getParent()->getName() +
+               " has another element of this kind by that name.";
+      return QString();
+    }
+
+  private:
+    Element *element;
+};
+}
+
 ElementPropertyDialog::ElementPropertyDialog(Element *element_)
   : EmbedItemPropertyDialog("Model-Element Properties", element_), element(element_),
     plotAttributes(std::make_unique<PlotAttributeStore>()) {
@@ -19,7 +42,7 @@ ElementPropertyDialog::ElementPropertyDialog(Element *element_)
   const QString text = element->getXMLElement()
                          ? QString::fromStdString(Plexary::wrapElement(element->getXMLElement())->getAttribute("name"))
                          : element->getName();
-  name = plainRow("Name", new TextWidget(text));
+  name = plainRow("Name", new NameWidget(text, element));
   addToTab("General", name);
   addTab("Plot");
   auto *features = new PlotFeatureWidget(element->getPlotFeatureType());

@@ -61,10 +61,15 @@ void FromFileWidget::selectFile() {
 QStringMatrix FromFileWidget::getEvalMat() const {
   const std::shared_ptr<Plexary::Eval> eval = mw->getEvaluator();
   Project *project = mw->getProject();
-  Plexary::Value name =
-    eval->stringToValue(fileName().toStdString(), project ? project->getXMLElement() : nullptr, false);
-  Plexary::Value loaded = eval->callFunction("load", {name});
-  return strToMat(removeWhiteSpace(QString::fromStdString(eval->cast<Plexary::CodeString>(loaded))));
+  const std::string file = fileName().toStdString();
+  const DOMElement *at = project ? project->getXMLElement() : nullptr;
+  std::string loaded;
+  // The file name is model code, and the load may take long: Stop ends it.
+  mw->evaluateForWidget([&] {
+    Plexary::Value name = eval->stringToValue(file, at, false);
+    loaded = eval->cast<Plexary::CodeString>(eval->callFunction("load", {name}));
+  });
+  return strToMat(removeWhiteSpace(QString::fromStdString(loaded)));
 }
 
 DOMElement *FromFileWidget::initializeUsingXML(DOMElement *element) {

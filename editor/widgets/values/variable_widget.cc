@@ -74,8 +74,15 @@ const DOMElement *projectElement() {
 
 QString evaluateToText(const QString &text, bool fullEval) {
   const std::shared_ptr<Plexary::Eval> eval = mw->getEvaluator();
-  Plexary::Value v = eval->stringToValue(text.toStdString(), projectElement(), fullEval);
-  return QString::fromStdString(eval->cast<Plexary::CodeString>(v));
+  const std::string code = text.toStdString();
+  const DOMElement *project = projectElement();
+  std::string result;
+  // Model code may not end: it runs as the window's evaluations do, where Stop ends it.
+  mw->evaluateForWidget([&] {
+    Plexary::Value v = eval->stringToValue(code, project, fullEval);
+    result = eval->cast<Plexary::CodeString>(v);
+  });
+  return QString::fromStdString(result);
 }
 
 QString trueLiteral() { return mw->getEvaluator()->getName() == "python" ? "True" : "true"; }
