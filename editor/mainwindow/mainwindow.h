@@ -590,6 +590,9 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     bool ownsRecovery(const QString &path) const;
     //! Removes the recovery files this editor wrote or restored (not those written over since).
     void discardRecovery();
+    //! Removes one of this editor's recovery files, unless another editor wrote over it since
+    //! (its stamp differs), and gives its lock back.
+    void giveUpRecoveryFile(const QString &path, const DiskStamp &stamp);
     //! After a save: discardRecovery once nothing unsaved is left.
     void discardRecoveryIfSaved();
     //! After the project was opened: each recovery file of it that is not this window's is

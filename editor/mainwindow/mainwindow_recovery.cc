@@ -387,12 +387,8 @@ bool MainWindow::writeRecovery(const std::vector<std::pair<DOMDocument *, QStrin
   }
   // The copies of files saved since (or of an earlier tag) are no longer needed.
   for (const auto &[path, stamp] : recoveryFiles)
-    if (!written.count(path)) {
-      const bool own = diskStamp(path) == stamp;
-      if (own)
-        QFile::remove(path);
-      recoveryLocks.release(path, own);
-    }
+    if (!written.count(path))
+      giveUpRecoveryFile(path, stamp);
   recoveryFiles = std::move(written);
   return true;
 }
@@ -409,14 +405,17 @@ QString MainWindow::keptRecoveryText() const {
   return text;
 }
 
-void MainWindow::discardRecovery() {
+void MainWindow::giveUpRecoveryFile(const QString &path, const DiskStamp &stamp) {
   // A copy written over since (by another editor on the same project) is not this one's.
-  for (const auto &[path, stamp] : recoveryFiles) {
-    const bool own = diskStamp(path) == stamp;
-    if (own)
-      QFile::remove(path);
-    recoveryLocks.release(path, own);
-  }
+  const bool own = diskStamp(path) == stamp;
+  if (own)
+    QFile::remove(path);
+  recoveryLocks.release(path, own);
+}
+
+void MainWindow::discardRecovery() {
+  for (const auto &[path, stamp] : recoveryFiles)
+    giveUpRecoveryFile(path, stamp);
   recoveryFiles.clear();
   // The next recovery takes the first free name again.
   recoveryTag = 0;
