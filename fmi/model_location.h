@@ -12,7 +12,8 @@
 
 namespace JorvakFMI {
 
-// resources/model of the FMU that holds this library.
+// resources/model of the FMU that holds this library. Throws, naming the extraction folder,
+// when the host removed that folder (or its resources/model) after it loaded the FMU.
 boost::filesystem::path modelDirectory();
 
 // While it lives, the module files and the schemas the calling thread reads come from the FMU
