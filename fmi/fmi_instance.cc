@@ -10,6 +10,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/model_building_lock.h"
 #include "kernel/integrators/integrator.h"
 #include "xmlhelper/dom.h"
 #include "xmlhelper/this_line_location.h"
@@ -208,6 +209,7 @@ FMIInstance::FMIInstance(bool cosim_, const string &modelDir, const vector<strin
 }
 
 FMIInstance::~FMIInstance() {
+  lock_guard<recursive_mutex> building(Jorvak::modelBuildingLock());
   {
     lock_guard<mutex> lock(liveInstancesMutex);
     liveInstances.erase(this);
@@ -243,6 +245,8 @@ void FMIInstance::releaseSystemsAtExit() {
 }
 
 void FMIInstance::releaseLiveSystems() {
+  // In the order of the destructor's locks.
+  lock_guard<recursive_mutex> building(Jorvak::modelBuildingLock());
   lock_guard<mutex> lock(liveInstancesMutex);
   for (FMIInstance *instance : liveInstances) {
     try {
@@ -343,5 +347,6 @@ void FMIInstance::getStringValue(const fmiValueReference vr[], size_t nvr, fmiSt
 
 extern "C" JORVAKFMI_EXPORT std::shared_ptr<JorvakFMI::FMIInstanceBase> fmiInstanceCreate(bool cosim, fmiString instanceName, fmiString GUID,
                                                                                         fmiCallbackLogger logger, fmiBoolean loggingOn) {
+  std::lock_guard<std::recursive_mutex> building(Jorvak::modelBuildingLock());
   return std::make_shared<JorvakFMI::FMIInstance>(cosim, instanceName, GUID, logger, loggingOn);
 }

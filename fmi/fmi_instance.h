@@ -173,6 +173,9 @@ class JORVAKFMI_EXPORT FMIInstance : public FMIInstanceBase, virtual public talv
     // A value the host set since the last communication step differs from the one before.
     bool systemChanged{false};
     double nextPlotTime{0};
+    // The stop time of fmiInitializeSlave (infinite where the host gave none): no communication
+    // step may end past it.
+    double stopTime{std::numeric_limits<double>::infinity()};
     // The time of the last model-exchange row (NaN before the first).
     double lastRowTime{std::numeric_limits<double>::quiet_NaN()};
     // The streams this instance made current, to hand back the defaults at destruction.

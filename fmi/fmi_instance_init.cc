@@ -11,6 +11,7 @@
 #include <boost/filesystem.hpp>
 
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/model_building_lock.h"
 #include "kernel/integrators/integrator.h"
 
 using namespace std;
@@ -39,6 +40,7 @@ void FMIInstance::releasePlotFile() {
 void FMIInstance::initializeOrRefuse(const char *call, const function<void()> &body) {
   refuseAfterFailedInitialization(call);
   refuseSecondInitialization(call);
+  lock_guard<recursive_mutex> building(Jorvak::modelBuildingLock());
   try {
     body();
   } catch (const exception &ex) {

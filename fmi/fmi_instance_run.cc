@@ -12,6 +12,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/model_building_lock.h"
 #include "kernel/integrators/integrator.h"
 
 using namespace std;
@@ -202,6 +203,7 @@ void FMIInstance::eventUpdate(fmiBoolean, fmiEventInfo *eventInfo) {
 }
 
 exception_ptr FMIInstance::releaseSystem() {
+  lock_guard<recursive_mutex> building(Jorvak::modelBuildingLock());
   // Inputs and outputs refer into the system: keep their last values instead.
   for (auto &v : variables) v = detachedFromSystem(v);
   exception_ptr failure;
@@ -257,6 +259,7 @@ void FMIInstance::initialize_cosim(fmiReal tStart, fmiBoolean StopTimeDefined, f
 
 void FMIInstance::startSlave(fmiReal tStart, fmiBoolean StopTimeDefined, fmiReal tStop) {
   *timeRef = tStart;
+  stopTime = StopTimeDefined ? tStop : numeric_limits<double>::infinity();
   initialize();
   integrator->setStartTime(systemSolver->getTime());
   integrator->setEndTime(StopTimeDefined ? tStop : 1e30);
@@ -281,6 +284,16 @@ void FMIInstance::doStep(fmiReal currentCommunicationPoint, fmiReal communicatio
     ostringstream str;
     str.precision(17);
     str << "Internal time " << t << " and the time got by fmiDoStep " << currentCommunicationPoint << " differs.";
+    throw runtime_error(str.str());
+  }
+  // The integrator ends at the stop time: a step past it would report rows it never wrote.
+  // A last step that overshoots by round-off is the step to the stop time.
+  const double stepEnd = currentCommunicationPoint + communicationStepSize;
+  if (stepEnd - stopTime > 1e-12 * max(fabs(stopTime), communicationStepSize)) {
+    ostringstream str;
+    str.precision(17);
+    str << "fmiDoStep: the step from " << currentCommunicationPoint << " to " << stepEnd
+        << " ends past the stop time " << stopTime << " given to fmiInitializeSlave; nothing was integrated.";
     throw runtime_error(str.str());
   }
   if (communicationStepSize < 1e-13) {

@@ -1,6 +1,8 @@
 #include "fmi/model_location.h"
 #include "fmi/fmi_instance.h"
 
+#include <stdexcept>
+
 #include <boost/filesystem/operations.hpp>
 
 #include "xmlhelper/this_line_location.h"
@@ -18,7 +20,18 @@ boost::filesystem::path FMIInstance::moduleShareDir() const {
 }
 
 boost::filesystem::path modelDirectory() {
-  return boost::filesystem::canonical(fmuLoc()).parent_path().parent_path().parent_path() / "model";
+  namespace bfs = boost::filesystem;
+  // <extraction>/resources/local/lib/<this library>
+  const bfs::path own(fmuLoc());
+  const bfs::path extraction = own.parent_path().parent_path().parent_path().parent_path();
+  boost::system::error_code ec;
+  const bfs::path located = bfs::canonical(own, ec);
+  const bfs::path model = ec ? bfs::path() : located.parent_path().parent_path().parent_path() / "model";
+  if (ec || !bfs::is_directory(model, ec))
+    throw std::runtime_error("the FMU's extraction folder " + extraction.string() +
+                             " is gone (or lacks resources/model) since the FMU was loaded: the host must keep it "
+                             "until the instance is freed, or extract the FMU again and load it from there.");
+  return model;
 }
 
 }

@@ -5,7 +5,6 @@
 // its own file inside the unpacked FMU (resources/local/lib/<library>), never from the host,
 // nor from the libraries of the suite, which may be loaded from another extraction.
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,14 +12,16 @@
 
 namespace JorvakFMI {
 
-// resources/model of the FMU that holds this library.
+// resources/model of the FMU that holds this library. Throws, naming the extraction folder,
+// when the host removed that folder (or its resources/model) after it loaded the FMU.
 boost::filesystem::path modelDirectory();
 
-// While it lives, the module files and the schemas come from the FMU alone: HOME is hidden
-// (the runner also reads the user's module path file below it) and the runner reads the share
+// While it lives, the module files and the schemas the calling thread reads come from the FMU
+// alone: the runner skips the user's module path file below HOME and reads the share
 // directory `share` (the FMU's resources/local/share; empty: the installation's, for the
 // creator). The suite's libraries may have been loaded from another extraction of an FMU, one
-// the host has removed since: their own location is no guide to this FMU's files.
+// the host has removed since: their own location is no guide to this FMU's files. Both are
+// settings of the calling thread: no instance changes them (nor the environment) for another.
 class FMUModuleFiles {
   public:
     explicit FMUModuleFiles(const boost::filesystem::path &share);
@@ -29,15 +30,15 @@ class FMUModuleFiles {
     FMUModuleFiles &operator=(const FMUModuleFiles &) = delete;
 
   private:
-    std::optional<std::string> savedHome;
     boost::filesystem::path savedShare;
+    bool savedUserFileRead;
 };
 
 // While it lives, the schemas the XML helper library resolves itself (the imports of the
 // XInclude and the preprocessor's namespaces) come from the share directory `share` (the FMU's
 // resources/local/share; empty: the installation's, for the creator): that library may be
 // loaded from an extraction the host has removed since. Spans the building of the catalog and
-// every parse against it; HOME stays as it is.
+// every parse against it; a setting of the calling thread, as FMUModuleFiles'.
 class FMUSchemaDirectory {
   public:
     explicit FMUSchemaDirectory(const boost::filesystem::path &share);

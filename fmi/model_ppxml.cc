@@ -21,6 +21,19 @@ namespace {
 
 string baseName(const string &name) { return name.substr(0, name.find('[')); }
 
+// While it lives, the calling thread loads evaluator plug-ins from `lib` (empty: the
+// installation's, for the creator).
+class OwnEvaluatorPlugins {
+  public:
+    explicit OwnEvaluatorPlugins(const boost::filesystem::path &lib) : saved(Plexary::Eval::setPluginDirectory(lib)) {}
+    ~OwnEvaluatorPlugins() { Plexary::Eval::setPluginDirectory(saved); }
+    OwnEvaluatorPlugins(const OwnEvaluatorPlugins &) = delete;
+    OwnEvaluatorPlugins &operator=(const OwnEvaluatorPlugins &) = delete;
+
+  private:
+    boost::filesystem::path saved;
+};
+
 // The column index of "a[r,c]": the integer between ',' and ']'.
 int columnIndex(const string &name) {
   const size_t comma = name.find(',', name.find('['));
@@ -107,6 +120,9 @@ void FMIInstance::addModelParametersAndCreateSystem(vector<shared_ptr<Variable>>
   // The schemas of the FMU also for the imports the XML helper library resolves, while the
   // catalog is built and the project is parsed and preprocessed against it.
   FMUSchemaDirectory ownSchemas(moduleShareDir());
+  // The evaluator plug-ins of the FMU: the preprocessor may be loaded from another FMU's
+  // extraction, which need not hold this project's evaluator.
+  OwnEvaluatorPlugins ownPlugins(describing ? boost::filesystem::path() : moduleShareDir().parent_path() / "lib");
   shared_ptr<xercesc::DOMDocument> catalog;
   {
     // The modules and the schemas of the FMU (the catalog names them by absolute paths).

@@ -1,6 +1,5 @@
 // Module loading of the XML variants: only what the FMU ships.
 
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -12,14 +11,14 @@
 
 namespace JorvakFMI {
 
-FMUModuleFiles::FMUModuleFiles(const boost::filesystem::path &share) : savedShare(Jorvak::shareDirectory()) {
-  if (const char *home = std::getenv("HOME")) savedHome = home;
-  unsetenv("HOME");
+FMUModuleFiles::FMUModuleFiles(const boost::filesystem::path &share)
+  : savedShare(Jorvak::shareDirectory()), savedUserFileRead(Jorvak::userModulePathFileRead()) {
+  Jorvak::setUserModulePathFileRead(false);
   if (!share.empty()) Jorvak::setShareDirectory(share);
 }
 
 FMUModuleFiles::~FMUModuleFiles() {
-  if (savedHome) setenv("HOME", savedHome->c_str(), 1);
+  Jorvak::setUserModulePathFileRead(savedUserFileRead);
   Jorvak::setShareDirectory(savedShare);
 }
 

@@ -170,14 +170,25 @@ map<string, Eval::Factory> &Eval::getEvaluators() {
 
 namespace {
 
-// The names of the registered evaluators and of the plug-in files in the installation's
-// library directory, sorted, each once.
+// Per thread: model instances built side by side in other threads name their own.
+bfs::path &pluginDirectoryGiven() {
+  thread_local bfs::path dir;
+  return dir;
+}
+
+bfs::path pluginDirectory() {
+  const bfs::path &given = pluginDirectoryGiven();
+  return given.empty() ? Eval::installPath / "lib" : given;
+}
+
+// The names of the registered evaluators and of the plug-in files in the plug-in directory,
+// sorted, each once.
 vector<string> availableEvaluators() {
   set<string> names;
   for (auto &entry : Eval::getEvaluators())
     names.insert(entry.first);
   boost::system::error_code ec;
-  for (bfs::directory_iterator it(Eval::installPath / "lib", ec), end; !ec && it != end; it.increment(ec)) {
+  for (bfs::directory_iterator it(pluginDirectory(), ec), end; !ec && it != end; it.increment(ec)) {
     string file = it->path().filename().string();
     for (const string prefix : {"libplexary-eval-global-", "libplexary-eval-"})
       if (file.compare(0, prefix.size(), prefix) == 0 && file.size() > prefix.size() + 3 &&
@@ -193,6 +204,12 @@ vector<string> availableEvaluators() {
 
 }
 
+bfs::path Eval::setPluginDirectory(const bfs::path &dir) {
+  bfs::path before = dir;
+  pluginDirectoryGiven().swap(before);
+  return before;
+}
+
 shared_ptr<Eval> Eval::createEvaluator(const string &name, Dependencies *dependencies) {
   auto &evaluators = getEvaluators();
   auto it = evaluators.find(name);
@@ -205,7 +222,7 @@ shared_ptr<Eval> Eval::createEvaluator(const string &name, Dependencies *depende
                         "': only the characters a-z, A-Z, 0-9 and _ are allowed.");
 
   msgStatic(Debug) << "Loading evaluator '" << name << "'." << endl;
-  const bfs::path libDir = installPath / "lib";
+  const bfs::path libDir = pluginDirectory();
   bfs::path file = libDir / ("libplexary-eval-global-" + name + ".so");
   bool global = true;
   boost::system::error_code ec;

@@ -112,6 +112,11 @@ class PLEXARY_EXPORT Eval : public std::enable_shared_from_this<Eval>, virtual p
     //! The evaluator of that name, loading its plug-in when it is not yet registered. The
     //! name must consist of letters, digits and '_' only (it becomes part of a file name).
     static std::shared_ptr<Eval> createEvaluator(const std::string &name, Dependencies *dependencies = nullptr);
+    //! Sets the directory whose plug-ins createEvaluator loads: the lib directory of installPath,
+    //! unless a caller names another one (an empty path goes back to it). A model instance
+    //! inside an FMU names its own extraction's: this library may be loaded from another FMU's.
+    //! For the calling thread only. Returns the directory named before (empty: none).
+    static boost::filesystem::path setPluginDirectory(const boost::filesystem::path &dir);
 
     //! Reads the unit table from a measurement file (measures holding named units) and
     //! replaces `units` with it, or throws and leaves `units` as it was. The first evaluator

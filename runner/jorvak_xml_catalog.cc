@@ -153,13 +153,22 @@ bfs::path generateSchema(const string &moduleName) {
 }
 
 namespace {
+// Per thread: model instances built side by side in other threads name their own.
 bfs::path &shareDirectoryGiven() {
-  static bfs::path dir;
+  thread_local bfs::path dir;
   return dir;
+}
+bool &userModulePathFileIgnored() {
+  thread_local bool ignored = false;
+  return ignored;
 }
 }
 
 void setShareDirectory(const bfs::path &dir) { shareDirectoryGiven() = dir; }
+
+void setUserModulePathFileRead(bool read) { userModulePathFileIgnored() = !read; }
+
+bool userModulePathFileRead() { return !userModulePathFileIgnored(); }
 
 bfs::path shareDirectory() {
   const bfs::path &given = shareDirectoryGiven();

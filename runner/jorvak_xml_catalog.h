@@ -34,9 +34,16 @@ JORVAKXML_EXPORT void keepGeneratedSchemas(xercesc::DOMDocument *catalog, const 
 //! instance inside an FMU names its own extraction's: a host may run the FMU again from a new
 //! extraction after it removed the first, while these libraries stay loaded from there. The
 //! libraries the module files name are still those of the installation of these libraries (a
-//! library that is loaded already is not loaded again). Process-wide, like the loading itself.
+//! library that is loaded already is not loaded again). For the calling thread only: instances
+//! built in other threads name their own.
 JORVAKXML_EXPORT void setShareDirectory(const boost::filesystem::path &dir);
 JORVAKXML_EXPORT boost::filesystem::path shareDirectory();
+
+//! Whether the module loading and the catalog of the calling thread read the user's module path
+//! file below HOME (yes unless a caller says no: a model instance inside an FMU runs only what
+//! it ships). Per thread, so that no instance changes the process's environment for another.
+JORVAKXML_EXPORT void setUserModulePathFileRead(bool read);
+JORVAKXML_EXPORT bool userModulePathFileRead();
 
 //! The grammar cache of the installation's catalog, getJorvakXMLCatalog without module
 //! directories of the caller or the user (share/plexary/schema/jorvakxml.grammars, written

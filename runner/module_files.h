@@ -50,8 +50,8 @@ inline void requireModuleDirectory(const boost::filesystem::path &dir, const std
 
 //! The caller's directories, jorvakmodules of the share directory (shareDirectory, that of
 //! the installation unless a caller named another) and the directories
-//! listed in the user's module path file, one per line (empty lines skipped). Without HOME
-//! there is no user's file: none is looked for below the current directory, which may be a
+//! listed in the user's module path file, one per line (empty lines skipped; not read where
+//! the caller said so, userModulePathFileRead). Without HOME there is no user's file: none is looked for below the current directory, which may be a
 //! downloaded model folder. The current directory is searched only when the caller names it.
 //! Every directory must exist.
 inline std::set<boost::filesystem::path> searchDirectories(const std::set<boost::filesystem::path> &searchDirs) {
@@ -61,7 +61,7 @@ inline std::set<boost::filesystem::path> searchDirectories(const std::set<boost:
   const boost::filesystem::path installed = shareDirectory() / "jorvakmodules";
   requireModuleDirectory(installed, "the module directory of the installation");
   dirs.insert(installed);
-  const char *home = std::getenv("HOME");
+  const char *home = userModulePathFileRead() ? std::getenv("HOME") : nullptr;
   if (!home)
     return dirs;
   boost::filesystem::path file = boost::filesystem::path(home) / ".config" / "jorvak-suite" / "jorvakxml.modulepath";

@@ -551,7 +551,8 @@ constexpr int maxElementDepth = 1000;
 //! parsers made and the parses begun while it is set read their imports from there. A model
 //! instance inside an FMU names its own extraction's: a host may run the FMU again from a new
 //! extraction after it removed the first, while this library stays loaded from there.
-//! Process-wide. Returns the directory named before (empty: none).
+//! For the calling thread only (instances built in other threads name their own). Returns the
+//! directory named before (empty: none).
 PLEXARYHELPER_EXPORT boost::filesystem::path setSchemaDirectory(const boost::filesystem::path &dir);
 
 //! The parser of all XML files of the suite. Held by std::shared_ptr only (use create);

@@ -71,8 +71,9 @@ const bfs::path &installedSchemaDir() {
   return dir;
 }
 
+// Per thread: model instances built side by side in other threads name their own.
 bfs::path &schemaDirGiven() {
-  static bfs::path dir;
+  thread_local bfs::path dir;
   return dir;
 }
 

@@ -8,7 +8,9 @@
 // Counters: "steps" of the run, "time_per_step" the run's time per step (seconds).
 //
 // coSimulationSpan: DOPRI5, DOP853, ODEX and RKSUITE over 100 s whole and in communication
-// steps of 0.01 s (below), on the chain swinging and on the chain come to rest.
+// steps of 0.01 s (below), on the chain swinging and on the chain come to rest; coSimulationBall:
+// the same codes on a bouncing ball, whole and in communication steps of 1e-2 and 1e-3 s, with
+// the stop vectors counted beside the right-hand sides.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -33,7 +35,7 @@ constexpr int n = 10;
 constexpr double endTime = 20;
 constexpr double tol = 1e-9;
 
-// Counts the right-hand sides the system is asked for.
+// Counts the right-hand sides and the stop vectors the system is asked for.
 class CountingSystem : public Jorvak::DynamicSystemSolver {
  public:
   using DynamicSystemSolver::DynamicSystemSolver;
@@ -41,7 +43,12 @@ class CountingSystem : public Jorvak::DynamicSystemSolver {
     ++evaluations;
     DynamicSystemSolver::updatezd();
   }
+  void updateStopVector() override {
+    ++stopVectors;
+    DynamicSystemSolver::updateStopVector();
+  }
   long evaluations{0};
+  long stopVectors{0};
 };
 
 std::unique_ptr<CountingSystem> chainSystem(double damping = 0.02) {
@@ -249,5 +256,67 @@ JORVAK_COSIMULATION_SPAN(DOPRI5, Jorvak::DOPRI5Integrator);
 JORVAK_COSIMULATION_SPAN(DOP853, Jorvak::DOP853Integrator);
 JORVAK_COSIMULATION_SPAN(ODEX, Jorvak::ODEXIntegrator);
 JORVAK_COSIMULATION_SPAN(RKSUITE, Jorvak::RKSuiteIntegrator);
+
+// A ball dropped from 1 m bouncing with restitution 0.5 (four impacts up to 1.2 s), at the
+// tolerance 1e-10, a row every 1e-3 s. Arg: the communication step in µs (0: the whole run).
+// Counters per simulated second: "rhs_per_s", "sv_per_s" (stop vectors) and "time_per_s"; a
+// piecewise run's over the whole run's is the cost of its communication steps.
+class BallSystem : public CountingSystem {
+ public:
+  BallSystem() : CountingSystem("Ball") {
+    setPlotFeature(Jorvak::plotRecursive, false);
+    setPlotFeature(Jorvak::glimra, false);
+    addLink(ball = new jorvak_test::BouncingBall("B", 1.0, 0.5));
+    initialize();
+  }
+  void shift() override { ball->bounce(); }
+
+ private:
+  jorvak_test::BouncingBall *ball;
+};
+
+constexpr double ballSpan = 1.2;
+
+void coSimulationBall(benchmark::State &state, MakeIntegrator make) {
+  for (auto type : {talvix::Atom::Info, talvix::Atom::Status})
+    talvix::Atom::setCurrentMessageStream(type, std::make_shared<bool>(false), std::make_shared<std::ostringstream>());
+  const double H = 1e-6 * static_cast<double>(state.range(0));
+  const int steps = H > 0 ? static_cast<int>(std::lround(ballSpan / H)) : 0;
+  long rhs = 0, sv = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    BallSystem s;
+    auto integ = make();
+    auto *dense = dynamic_cast<Jorvak::RootFindingIntegrator *>(integ.get());
+    if (auto *d = dynamic_cast<Jorvak::ExplicitDenseOutputIntegrator *>(dense)) {
+      d->setAbsoluteTolerance(1e-10);
+      d->setRelativeTolerance(1e-10);
+    } else if (auto *r = dynamic_cast<Jorvak::RKSuiteIntegrator *>(dense))
+      r->setRelativeTolerance(1e-10);
+    integ->setSystem(&s);
+    integ->setEndTime(ballSpan);
+    integ->setPlotStepSize(1e-3);
+    state.ResumeTiming();
+    if (steps > 0) {
+      integ->preIntegrate();
+      for (int k = 1; k <= steps; ++k) integ->subIntegrate(k * H);
+      integ->postIntegrate();
+    } else
+      integ->integrate();
+    rhs = s.evaluations;
+    sv = s.stopVectors;
+  }
+  state.counters["rhs_per_s"] = static_cast<double>(rhs) / ballSpan;
+  state.counters["sv_per_s"] = static_cast<double>(sv) / ballSpan;
+  state.counters["time_per_s"] =
+      benchmark::Counter(ballSpan * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+#define JORVAK_COSIMULATION_BALL(code, I)                                                                      \
+  BENCHMARK_CAPTURE(coSimulationBall, code, &makeIntegrator<I>)                                                 \
+      ->Arg(0)->Arg(10000)->Arg(1000)->ArgName("H_us")->Unit(benchmark::kMillisecond)
+JORVAK_COSIMULATION_BALL(DOPRI5, Jorvak::DOPRI5Integrator);
+JORVAK_COSIMULATION_BALL(DOP853, Jorvak::DOP853Integrator);
+JORVAK_COSIMULATION_BALL(ODEX, Jorvak::ODEXIntegrator);
+JORVAK_COSIMULATION_BALL(RKSUITE, Jorvak::RKSuiteIntegrator);
 
 } // namespace

@@ -34,6 +34,11 @@
  *                             pointer argument in turn (counts of 1, or nx and ni)
  *   filelimit FILE            no file of the process grows beyond the size FILE has now
  *                             (a full disk; SIGXFSZ ignored)
+ *   threads N1 D1 N2 D2 T0 TSTOP
+ *                             two instances of the current FMU, named N1 and N2, made and
+ *                             initialised at once from two threads, each with its output
+ *                             directory (string parameter 0) set to D1 or D2 before init; the
+ *                             commands then go to the second ("use" reaches both)
  *   terminate, reset, free
  * Output: "log STATUS CATEGORY {INSTANCE} MESSAGE" per logger call, "fail FUNCTION STATUS" per call that
  * did not return fmiOK, "value VR X" per get, "time T" at the end of euler and cosim. */
@@ -42,6 +47,7 @@
 #include <dlfcn.h>
 #include <ftw.h>
 #include <math.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -337,6 +343,39 @@ static void callWithNulls(void) {
   if (ni > 0) check("fmiGetEventIndicators", ((WithVector)fn("fmiGetEventIndicators"))(instance, NULL, (size_t)ni));
 }
 
+/* One instance made and initialised by a thread of its own. */
+struct ThreadedInstance {
+  const char *name, *outputDir, *location;
+  double t0, tStop;
+  int stopDefined;
+  fmiComponent component;
+};
+
+static void *instantiateAndInitialize(void *arg) {
+  struct ThreadedInstance *job = arg;
+  fmiValueReference vr = 0;
+  fmiString dir = job->outputDir;
+  fmiEventInfo info;
+  if (cosim) {
+    fmiCoSimCallbackFunctions f = {logger, calloc, free, NULL};
+    job->component = ((InstantiateSlave)fn("fmiInstantiateSlave"))(job->name, guid, job->location, "application/x-fmu-sharedlibrary",
+                                                                   0, fmiFalse, fmiFalse, f, fmiFalse);
+  } else {
+    fmiCallbackFunctions f = {logger, calloc, free};
+    job->component = ((InstantiateModel)fn("fmiInstantiateModel"))(job->name, guid, f, fmiFalse);
+  }
+  if (!job->component) return NULL;
+  check("fmiSetString", ((SetString)fn("fmiSetString"))(job->component, &vr, 1, &dir));
+  if (cosim)
+    check("fmiInitializeSlave",
+          ((InitializeSlave)fn("fmiInitializeSlave"))(job->component, job->t0, (fmiBoolean)job->stopDefined, job->tStop));
+  else {
+    check("fmiSetTime", ((WithReal)fn("fmiSetTime"))(job->component, job->t0));
+    check("fmiInitialize", ((Initialize)fn("fmiInitialize"))(job->component, fmiFalse, 0, &info));
+  }
+  return NULL;
+}
+
 int main(int argc, char **argv) {
   int a = 3;
   double t = 0;
@@ -499,6 +538,38 @@ int main(int argc, char **argv) {
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
         printf("filelimit failed %s\n", argv[a]);
         return 2;
+      }
+    } else if (strcmp(c, "threads") == 0 && a + 6 < argc) {
+      struct ThreadedInstance jobs[2];
+      pthread_t threads[2];
+      int k;
+      if (nInstances + 2 > (int)(sizeof(instances) / sizeof(instances[0]))) {
+        fprintf(stderr, "fmi_host: too many instances\n");
+        return 2;
+      }
+      for (k = 0; k < 2; ++k) {
+        jobs[k].name = argv[a + 1 + 2 * k];
+        jobs[k].outputDir = argv[a + 2 + 2 * k];
+        jobs[k].t0 = strtod(argv[a + 5], NULL);
+        jobs[k].stopDefined = strcmp(argv[a + 6], "-") != 0;
+        jobs[k].tStop = jobs[k].stopDefined ? strtod(argv[a + 6], NULL) : 0;
+        jobs[k].component = NULL;
+        /* Made here: its buffer is shared. */
+        jobs[k].location = fmuLocation();
+      }
+      t = jobs[0].t0;
+      a += 6;
+      for (k = 0; k < 2; ++k)
+        if (pthread_create(&threads[k], NULL, instantiateAndInitialize, &jobs[k]) != 0) {
+          fprintf(stderr, "fmi_host: no thread\n");
+          return 2;
+        }
+      for (k = 0; k < 2; ++k) pthread_join(threads[k], NULL);
+      for (k = 0; k < 2; ++k) {
+        current = nInstances++;
+        instances[current].component = instance = jobs[k].component;
+        instances[current].fmu = nFmus - 1;
+        printf("instance %s\n", instance ? "yes" : "null");
       }
     } else if (strcmp(c, "terminate") == 0) {
       check(cosim ? "fmiTerminateSlave" : "fmiTerminate", ((OfInstance)fn(cosim ? "fmiTerminateSlave" : "fmiTerminate"))(instance));

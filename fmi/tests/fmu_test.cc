@@ -656,6 +656,10 @@ TEST_F(FMUTest, ErrorsReachTheLogger) {
      {"fmiInitializeSlave 3"}, "fmiInitializeSlave: the start time must be a finite number, not nan."},
     {"stop before start", true, {"instantiate", "-", "-", "init", "1", "0.5", "init", "0", "1", "dostep", "0", "0.01", "free"},
      {"fmiInitializeSlave 3"}, "fmiInitializeSlave: the stop time must not be less than the start time 1, not 0.5."},
+    // The rows end at the stop time: a step past it is refused, the step up to it goes on.
+    {"step past the stop time", true,
+     {"instantiate", "-", "-", "init", "0", "1", "dostep", "0", "0.5", "dostep", "0.5", "0.75", "dostep", "0.5", "0.5", "terminate", "free"},
+     {"fmiDoStep 3"}, "fmiDoStep: the step from 0.5 to 1.25 ends past the stop time 1 given to fmiInitializeSlave; nothing was integrated."},
   };
   for (const Case &c : cases) {
     vector<string> commands = c.commands;
@@ -668,8 +672,9 @@ TEST_F(FMUTest, ErrorsReachTheLogger) {
   }
 }
 
-// A description that does not fit the model (3 states where it has 2) and an FMU without its
-// instance library fail with messages that say so.
+// A description that does not fit the model (3 states where it has 2), an extraction removed
+// before the initialisation and an FMU without its instance library fail with messages that
+// say so.
 TEST_F(FMUTest, BrokenFMUsAreReported) {
   const string broken = *dir / "broken";
   run("cp", {"-r", flatME(), broken});
@@ -689,6 +694,15 @@ TEST_F(FMUTest, BrokenFMUsAreReported) {
   r = host(broken, "me", {"instantiate", "-", "-"});
   EXPECT_NE(r.result.output.find("instance null"), string::npos);
   EXPECT_TRUE(r.logged("attribute 'numberOfEventIndicators' must be an unsigned integer, not '-1'.")) << r.result.output;
+
+  // An extraction the host removed between instantiation and initialisation: the error says
+  // what the host can do about it.
+  const string removed = *dir / "removed";
+  run("cp", {"-r", flatME(), removed});
+  r = host(removed, "me", {"instantiate", "-", "-", "rmtree", removed, "init", "0", "-", "free"});
+  EXPECT_EQ(r.fails, (vector<string>{"fmiInitialize 3"})) << r.result.output;
+  EXPECT_TRUE(r.logged("the FMU's extraction folder " + removed + " is gone")) << r.result.output;
+  EXPECT_FALSE(r.logged("canonical")) << r.result.output;
 
   bfs::remove(broken + "/resources/local/lib/libjorvakXXX_fmi.so");
   r = host(broken, "me", {"instantiate", "-", "-"});
@@ -1239,6 +1253,66 @@ TEST_F(FMUTest, SecondExtractionRunsAfterTheFirstIsRemoved) {
     ASSERT_EQ(r.rows.size() % 2, 0u) << r.result.output;
     const size_t half = r.rows.size() / 2;
     EXPECT_EQ(vector<vector<double>>(r.rows.begin() + half, r.rows.end()), vector<vector<double>>(r.rows.begin(), r.rows.begin() + half));
+  }
+}
+
+// Two different project FMUs in one host process: the first preprocesses with the flat
+// evaluator and ships only its plug-in, the second with Python. The suite's libraries stay
+// loaded from the first extraction; the second still loads its evaluator from its own.
+TEST_F(FMUTest, TwoProjectFMUsOfOneHostProcess) {
+  const string base = *dir / "two-projects", first = base + "/fmu";
+  bfs::create_directories(base);
+  string flat = readFile(string(FMI_FIXTURE_DIR) + "/mass_spring_damper_io.jorvak.xml");
+  flat.erase(0, flat.find("?>") + 2);
+  writeFile(base + "/embedded.jvkx", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<pv:Embed xmlns:pv=\"" +
+                                         string(Plexary::plexaryURI) + "\">" + flat + "</pv:Embed>\n");
+  const auto made = run("/usr/bin/python3", {MAKE_FMU_SCRIPT, CREATE_FMU_PROGRAM, first, base + "/embedded.jvkx"});
+  ASSERT_EQ(made.status, 0) << made.output;
+  ASSERT_TRUE(bfs::exists(first + "/resources/model/XMLProjectFile.txt")) << "not preprocessed at initialisation";
+  for (const auto &e : bfs::directory_iterator(first + "/resources/local/lib"))
+    ASSERT_EQ(e.path().filename().string().find("python"), string::npos) << e.path();
+
+  const HostRun r = host(first, "me", {"instantiate", "-", "-", "init", "0", "-", "terminate", "free", "load", binary(projectME()),
+                                       "instantiate", "-", "-", "init", "0", "-", "euler", "1e-3", "0.05", "8", "9", "none",
+                                       "terminate", "free"}, base + "/host");
+  EXPECT_TRUE(r.fails.empty()) << r.result.output;
+  EXPECT_FALSE(r.rows.empty()) << r.result.output;
+}
+
+// Two threads of a host instantiate and initialise instances at once, each writing into a
+// folder of its own, three times over, a flat and a project FMU: every instance builds its
+// model and then steps as one instance alone does.
+TEST_F(FMUTest, TwoThreadsInstantiateAtOnce) {
+  struct Case {
+    const char *what;
+    string root;
+    const char *u, *y;
+  };
+  const Case cases[] = {{"flat", flatME(), u, y}, {"project", projectME(), "8", "9"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const string base = *dir / ("threads-" + string(c.what));
+    const vector<string> euler{"euler", "1e-3", "0.02", c.u, c.y, "none", "terminate", "free"};
+    vector<string> commands{"instantiate", "alone", "-", "sets", "0", base + "/alone", "init", "0", "-"};
+    commands.insert(commands.end(), euler.begin(), euler.end());
+    const int rounds = 3;
+    for (int k = 0; k < rounds; ++k) {
+      const string a = base + "/a" + to_string(k), b = base + "/b" + to_string(k);
+      commands.insert(commands.end(), {"threads", "a", a, "b", b, "0", "-"});
+      for (int i : {1, 2}) {
+        commands.insert(commands.end(), {"use", to_string(1 + 2 * k + i - 1)});
+        commands.insert(commands.end(), euler.begin(), euler.end());
+      }
+    }
+    const HostRun r = host(c.root, "me", commands, base + "/host");
+    EXPECT_TRUE(r.fails.empty()) << r.result.output;
+    const size_t perRun = r.rows.size() / (1 + 2 * rounds);
+    ASSERT_GT(perRun, 0u) << r.result.output;
+    ASSERT_EQ(r.rows.size(), perRun * (1 + 2 * rounds)) << r.result.output;
+    for (size_t k = 1; k < 1 + 2 * rounds; ++k)
+      EXPECT_EQ(vector<vector<double>>(r.rows.begin() + k * perRun, r.rows.begin() + (k + 1) * perRun),
+                vector<vector<double>>(r.rows.begin(), r.rows.begin() + perRun))
+          << "instance " << k;
   }
 }
 

@@ -388,6 +388,7 @@ void ExplicitDenseOutputIntegrator::advance(double tStop, bool piecewise) {
     // Afresh from the system as it is: the caller may have set its state since. The code
     // keeps its last step size.
     r.ahead = false;
+    forgetLocatedEvent();
     r.t = s.getTime();
     for (int i = 0; i < n; ++i) r.z[i] = s.getState().e(i);
   }
@@ -399,6 +400,8 @@ void ExplicitDenseOutputIntegrator::advance(double tStop, bool piecewise) {
   // The code stops short of its end by less than it can step; one that goes on past tStop
   // steps across it from wherever an event left the system.
   const double callsUpTo = goesOn && tStop < endTime - epsroot ? tStop : tStop - epsroot;
+  // Whether the code's last return was for an event or a projection rather than at tStop.
+  bool stoppedShort = false;
   while (r.t < callsUpTo) {
     interruptRequested = false;
     // Only a code stopped past the last stop time and not restarted since takes up its step
@@ -438,10 +441,13 @@ void ExplicitDenseOutputIntegrator::advance(double tStop, bool piecewise) {
       s.resetUpToDate();
       return;
     }
+    stoppedShort = interruptRequested;
     r.t = s.getTime();
     for (int i = 0; i < n; ++i) r.z[i] = s.getState().e(i);
   }
-  if (piecewise) endPieceAt(tStop);
+  // A whole run whose last event lies closer to the end time than the codes can step still
+  // ends there, with its row.
+  if (piecewise || stoppedShort) endPieceAt(tStop);
 }
 
 void ExplicitDenseOutputIntegrator::endPieceAt(double tStop) {

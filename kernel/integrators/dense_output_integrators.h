@@ -160,9 +160,9 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public RootFindingIntegrator
   // Leaves the system at the stop time with the state of the dense output there, the code ahead.
   void leaveAhead(double tStop);
   void placeSystem(double t, const double *z);
-  // Piecewise, a system left short of tStop by less than the codes can step (an event found
-  // there, tStop within rounding of the end time, or a piece that short) is carried to
-  // tStop: one first-order step, the grid rows due at tStop plotted.
+  // A system left short of tStop by less than the codes can step (an event found there;
+  // piecewise also tStop within rounding of the end time, or a piece that short) is carried
+  // to tStop: one first-order step, the grid rows due at tStop plotted.
   void endPieceAt(double tStop);
   // The stop time a step of the code is clipped at (infinite: none).
   double pieceEnd{std::numeric_limits<double>::infinity()};

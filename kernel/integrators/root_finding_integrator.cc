@@ -69,6 +69,7 @@ void RootFindingIntegrator::startPlotGrid(double t) {
   DynamicSystemSolver &s = sys();
   svLast <<= s.evalsv();
   rootFound = false;
+  forgetLocatedEvent();
   lastClock = static_cast<double>(std::clock());
   status.start();
 }
@@ -91,6 +92,18 @@ void RootFindingIntegrator::setStepEnd(double t, const double *y) {
 }
 
 void RootFindingIntegrator::afterShift() {}
+
+void RootFindingIntegrator::markStopFunctionsChangingSign() {
+  DynamicSystemSolver &s = *system;
+  const talvix::Vec &sv = s.evalsv();
+  talvix::VecInt &jsv = s.getjsv();
+  for (int i = 0; i < sv.size(); ++i) jsv.e(i) = svLast.e(i) * sv.e(i) < 0 ? 1 : 0;
+}
+
+void RootFindingIntegrator::forgetLocatedEvent() {
+  locatedStepStart = locatedStepEnd = std::numeric_limits<double>::quiet_NaN();
+  locatedRoot = false;
+}
 
 double RootFindingIntegrator::gridRounding(double gridTime) {
   return 4 * std::numeric_limits<double>::epsilon() * std::abs(gridTime);
@@ -136,31 +149,49 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
     setStepEnd(t, y);
     stateTime = t;
     s.resetUpToDate();
-    rootFound = signChangedWRTsvLast(s.evalsv());
-    if (rootFound) {
-      // Bisection: the sign change lies after rootTime - dt or at rootTime.
-      double dt = t - told;
-      while (dt > rootFindingAccuracy) {
-        dt *= 0.5;
-        const double c = rootTime - dt;
-        setFromDense(c, dense);
-        stateTime = c;
-        s.resetUpToDate();
-        if (signChangedWRTsvLast(s.evalsv())) rootTime = c;
-      }
-      if (stateTime != rootTime) {
+    if (locatedStepStart == told && locatedStepEnd == t) {
+      // A later part of a step whose event an earlier part located: it lies where it was found.
+      rootFound = locatedRoot;
+      rootTime = locatedRootTime;
+      if (rootFound && !(partBeforeEnd && rootTime > partEnd)) {
         setFromDense(rootTime, dense);
         stateTime = rootTime;
+        s.resetUpToDate();
+        markStopFunctionsChangingSign();
       }
-      s.resetUpToDate();
-      const talvix::Vec &sv = s.evalsv();
-      talvix::VecInt &jsv = s.getjsv();
-      for (int i = 0; i < sv.size(); ++i) jsv.e(i) = svLast.e(i) * sv.e(i) < 0 ? 1 : 0;
+    } else {
+      rootFound = signChangedWRTsvLast(s.evalsv());
+      if (rootFound) {
+        // Bisection: the sign change lies after rootTime - dt or at rootTime.
+        double dt = t - told;
+        while (dt > rootFindingAccuracy) {
+          dt *= 0.5;
+          const double c = rootTime - dt;
+          setFromDense(c, dense);
+          stateTime = c;
+          s.resetUpToDate();
+          if (signChangedWRTsvLast(s.evalsv())) rootTime = c;
+        }
+        if (stateTime != rootTime) {
+          setFromDense(rootTime, dense);
+          stateTime = rootTime;
+        }
+        s.resetUpToDate();
+        markStopFunctionsChangingSign();
+      }
+      if (partBeforeEnd) {
+        locatedStepStart = told;
+        locatedStepEnd = t;
+        locatedRoot = rootFound;
+        locatedRootTime = rootTime;
+      }
     }
   }
 
-  // An event past the end of this part is the next part's: it locates it again, alike.
+  // An event past the end of this part is the next part's, where it was located.
   if (partBeforeEnd && rootFound && rootTime > partEnd) rootFound = false;
+  // The step ends here, or its event is handled: the next step locates its own.
+  if (!partBeforeEnd || rootFound) forgetLocatedEvent();
   const double rowsUpTo = partBeforeEnd && !rootFound ? partEnd : rootTime;
   double lastRow = -1;
   // A grid time within rounding of the step's end belongs to this step (the end time itself).

@@ -58,8 +58,8 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // the code must return (an event was handled or drift was projected). systemAtT: the
   // caller has set the system to (t, y) already (a grid row at t needs no dense output then).
   // partEnd < t: a piecewise run handles the step in parts, this one up to partEnd: the
-  // event is located on the whole step, as a whole run locates it, and handled if it lies in
-  // this part; otherwise the rows up to partEnd are plotted, the system is left at partEnd
+  // event is located on the whole step, as a whole run locates it, once by the step's first
+  // part and kept for the later ones, and handled if it lies in this part; otherwise the rows up to partEnd are plotted, the system is left at partEnd
   // from the dense output, and false is returned: the next call for the same step (the same
   // told, t, y and dense output) goes on from there, up to t in the end, where the drift is
   // checked. The rows and the system's state are those of the whole step handled at once.
@@ -94,6 +94,14 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   double plotIncrement{0};
   double plotGridStart{0};
   long plotGridIndex{0};
+  // The event location of the step from locatedStepStart to locatedStepEnd, found by its first
+  // part and kept for the later ones: a step spanning many stop times is bisected once.
+  double locatedStepStart{std::numeric_limits<double>::quiet_NaN()};
+  double locatedStepEnd{std::numeric_limits<double>::quiet_NaN()};
+  bool locatedRoot{false};
+  double locatedRootTime{0};
+  // Drops the location kept for a step's later parts: the code starts afresh.
+  void forgetLocatedEvent();
   // The last row an earlier part of the step from earlierPartsStep plotted (-1: none).
   double earlierPartsStep{std::numeric_limits<double>::quiet_NaN()};
   double earlierPartsRow{-1};
@@ -104,6 +112,8 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
  private:
   void setFromDense(double x, const DenseOutput &dense);
   void setStepEnd(double t, const double *y);
+  // With the system at the event: marks in jsv the stop functions whose sign changed.
+  void markStopFunctionsChangingSign();
   void plotGridRow(double stepSize);
   // How far a grid time may lie past a step's end and still be that step's row.
   static double gridRounding(double gridTime);

@@ -134,7 +134,25 @@ TEST_F(DenseOutputWrapperTest, PieceEndsAtItsPointWithAnEventJustBefore) {
   }
 }
 
-// Counts the right-hand sides the codes ask for.
+// A whole run whose event lies closer to the end time than the codes can step (1e-9 before
+// it) handles the event and still ends at the end time, with its row and the state there.
+TEST_F(DenseOutputWrapperTest, EventJustBeforeTheEndTimeKeepsTheEndRow) {
+  const double tEvent = 1 - 1e-9;
+  for (const Wrapper &w : wrappers()) {
+    SCOPED_TRACE(w.name);
+    auto s = makeSystem(new jorvak_test::LevelCrossing("L", tEvent));
+    make(w, s.get(), 1, 0.25)->integrate();
+    ASSERT_EQ(s->shiftTimes.size(), 1u);
+    EXPECT_NEAR(s->shiftTimes[0], tEvent, 1e-10);
+    ASSERT_EQ(s->rows.size(), 5u);
+    EXPECT_EQ(s->rows.back().t, 1.0);
+    EXPECT_NEAR(s->rows.back().z[0], 1.0, 1e-12);
+    EXPECT_EQ(s->getTime(), 1.0);
+    EXPECT_NEAR(s->getState().e(0), 1.0, 1e-12);
+  }
+}
+
+// Counts the right-hand sides and the stop vectors the codes ask for.
 class CountingSystem : public EventSystem {
  public:
   using EventSystem::EventSystem;
@@ -142,7 +160,12 @@ class CountingSystem : public EventSystem {
     ++evaluations;
     EventSystem::updatezd();
   }
+  void updateStopVector() override {
+    ++stopVectors;
+    EventSystem::updateStopVector();
+  }
   long evaluations{0};
+  long stopVectors{0};
 };
 
 std::unique_ptr<CountingSystem> countingOscillator() {
@@ -159,7 +182,8 @@ std::unique_ptr<CountingSystem> countingOscillator() {
 // Each code driven piecewise in stops of 0.01 goes on across them with its own steps (as a
 // co-simulation drives it): the system at each stop time and the rows are those of a whole
 // run within the tolerance, the events at the same times, and the right-hand sides as many
-// as a whole run's, though the code's steps are far longer than the stops. After a
+// as a whole run's, though the code's steps are far longer than the stops; an event is
+// located once per step of the code, not once per stop it spans. After a
 // restart (a caller that changed the system) DOPRI5 starts from the system with its last
 // step size: one step per stop, no estimate of a first step.
 TEST_F(DenseOutputWrapperTest, PiecewiseCodesGoOnAcrossTheStops) {
@@ -201,11 +225,13 @@ TEST_F(DenseOutputWrapperTest, PiecewiseCodesGoOnAcrossTheStops) {
     auto whole = c.make();
     configured(whole.get(), c.t1, H)->integrate();
     const long wholeEvaluations = whole->evaluations;
+    const long wholeStopVectors = whole->stopVectors;
 
     auto pieces = c.make();
     auto integ = configured(pieces.get(), c.t1, c.rowStep);
     integ->preIntegrate();
     const long setUp = pieces->evaluations;
+    const long stopVectorsSetUp = pieces->stopVectors;
     const int stops = static_cast<int>(std::lround(c.t1 / H));
     for (int k = 1; k <= stops; ++k) {
       integ->subIntegrate(k * H);
@@ -221,6 +247,8 @@ TEST_F(DenseOutputWrapperTest, PiecewiseCodesGoOnAcrossTheStops) {
     // step per stop, the code's steps here being some five stops long, would be six times as
     // many; a step control afresh at each, some half as many again).
     EXPECT_EQ(pieces->evaluations - setUp, wholeEvaluations);
+    // The stop vectors: the whole run's bisections, and at most one more per stop.
+    EXPECT_LE(pieces->stopVectors - stopVectorsSetUp, wholeStopVectors + stops);
     EXPECT_EQ(pieces->shiftTimes.size(), whole->shiftTimes.size());
     for (size_t i = 0; i < std::min(pieces->shiftTimes.size(), whole->shiftTimes.size()); ++i)
       EXPECT_NEAR(pieces->shiftTimes[i], whole->shiftTimes[i], 1e-13) << i;
