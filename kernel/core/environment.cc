@@ -6,6 +6,9 @@
 #include "visualisation/object.h"
 #include "visualisation/object_factory.h"
 
+#include <stdexcept>
+#include <string>
+
 using namespace std;
 
 namespace Jorvak {
@@ -19,6 +22,13 @@ Environment::~Environment() = default;
 JorvakEnvironment::JorvakEnvironment() = default;
 
 JorvakEnvironment::~JorvakEnvironment() = default;
+
+void JorvakEnvironment::setAccelerationOfGravity(const talvix::Vec3 &grav_) {
+  // The environment has no path of its own: the setting's name says what was refused.
+  const std::string problem = finiteProblem("accelerationOfGravity", grav_);
+  if (!problem.empty()) throw std::invalid_argument(problem);
+  grav = grav_;
+}
 
 void JorvakEnvironment::initializeUsingXML(xercesc::DOMElement *element) {
   Environment::initializeUsingXML(element);

@@ -30,7 +30,8 @@ class JORVAK_EXPORT JorvakEnvironment : public Environment {
     JorvakEnvironment();
     ~JorvakEnvironment() override;
 
-    void setAccelerationOfGravity(const talvix::Vec3 &grav_) { grav = grav_; }
+    //! Every entry finite, as when read: a NaN would first show in a body's state derivative.
+    void setAccelerationOfGravity(const talvix::Vec3 &grav_);
     const talvix::Vec3 &getAccelerationOfGravity() const { return grav; }
     //! Appends a static visualisation object; it is shared with the group that shows it.
     void addGlimraObject(const std::shared_ptr<Glimra::Object> &obj) { glimraObject.push_back(obj); }

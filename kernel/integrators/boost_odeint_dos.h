@@ -47,13 +47,17 @@ template <class DOS> class JORVAK_EXPORT BoostOdeintDOS : public RootFindingInte
   void postIntegrate() override;
   bool runsPiecewise() const override { return true; }
 
+  // Checked as when read; a step of 0 set in code is refused when the run starts (read, it
+  // keeps the default), a largest step of 0 keeps the default.
   void setInitialStepSize(double dt) {
-    dt0 = dt;
+    dt0 = checkedFiniteAtLeastZero("initialStepSize", dt);
     stepGiven = true;
   }
-  void setAbsoluteTolerance(double tol) { aTol = tol; }
-  void setRelativeTolerance(double tol) { rTol = tol; }
-  void setMaximumStepSize(double dt) { dtMax = dt; }
+  void setAbsoluteTolerance(double tol) { aTol = checkedToleranceScalar("absoluteToleranceScalar", tol)(0); }
+  void setRelativeTolerance(double tol) { rTol = checkedToleranceScalar("relativeToleranceScalar", tol)(0); }
+  void setMaximumStepSize(double dt) {
+    if (checkedFiniteAtLeastZero("maximumStepSize", dt) > 0) dtMax = dt;
+  }
 
   // The stepper's callbacks: the right-hand side, and the Jacobian with the time derivative.
   void zd(const StateType &z, StateType &zdot, double t);

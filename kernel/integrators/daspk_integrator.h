@@ -30,12 +30,12 @@ class JORVAK_EXPORT DASPKIntegrator : public RootFindingIntegrator {
   void calcSize();
   int getSize() const { return neq; }
 
-  void setMaximumStepSize(double dt) { maximumStepSize = dt; }
-  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= tol; }
-  void setAbsoluteTolerance(double tol) { aTol <<= talvix::Vec(1, talvix::INIT, tol); }
-  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= tol; }
-  void setRelativeTolerance(double tol) { rTol <<= talvix::Vec(1, talvix::INIT, tol); }
-  void setInitialStepSize(double dt) { initialStepSize = dt; }
+  void setMaximumStepSize(double dt) { maximumStepSize = checkedCodeMaximumStep("maximumStepSize", dt); }
+  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= checkedTolerance("absoluteTolerance", tol); }
+  void setAbsoluteTolerance(double tol) { aTol <<= checkedToleranceScalar("absoluteToleranceScalar", tol); }
+  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= checkedTolerance("relativeTolerance", tol); }
+  void setRelativeTolerance(double tol) { rTol <<= checkedToleranceScalar("relativeToleranceScalar", tol); }
+  void setInitialStepSize(double dt) { initialStepSize = checkedFiniteAtLeastZero("initialStepSize", dt); }
   void setFormalism(Formalism f) { formalism = f; }
   void setExcludeAlgebraicVariablesFromErrorTest(bool b) { excludeAlgebraicVariablesFromErrorTest = b; }
   const talvix::Vec &getAbsoluteTolerance() const { return aTol; }

@@ -106,41 +106,21 @@ void ExplicitDenseOutputIntegrator::initializeUsingXML(xercesc::DOMElement *elem
   readToleranceAndStepSettings(element, aTol, rTol, dt0, dtMax, maxSteps, msg(Warn));
 }
 
-namespace {
-template <class Owner>
-void raiseProblem(const Owner &owner, const std::string &problem) {
-  if (!problem.empty()) owner.throwError(problem);
-}
-} // namespace
-
 void ExplicitDenseOutputIntegrator::setAbsoluteTolerance(const talvix::Vec &tol) {
-  raiseProblem(*this, toleranceProblem("absoluteTolerance", tol));
-  aTol <<= tol;
+  aTol <<= checkedTolerance("absoluteTolerance", tol);
 }
 void ExplicitDenseOutputIntegrator::setAbsoluteTolerance(double tol) {
-  raiseProblem(*this, toleranceScalarProblem("absoluteToleranceScalar", tol));
-  aTol <<= talvix::Vec(1, talvix::INIT, tol);
+  aTol <<= checkedToleranceScalar("absoluteToleranceScalar", tol);
 }
 void ExplicitDenseOutputIntegrator::setRelativeTolerance(const talvix::Vec &tol) {
-  raiseProblem(*this, toleranceProblem("relativeTolerance", tol));
-  rTol <<= tol;
+  rTol <<= checkedTolerance("relativeTolerance", tol);
 }
 void ExplicitDenseOutputIntegrator::setRelativeTolerance(double tol) {
-  raiseProblem(*this, toleranceScalarProblem("relativeToleranceScalar", tol));
-  rTol <<= talvix::Vec(1, talvix::INIT, tol);
+  rTol <<= checkedToleranceScalar("relativeToleranceScalar", tol);
 }
-void ExplicitDenseOutputIntegrator::setInitialStepSize(double dt) {
-  raiseProblem(*this, finiteAtLeastZeroProblem("initialStepSize", dt));
-  dt0 = dt;
-}
-void ExplicitDenseOutputIntegrator::setMaximumStepSize(double dt) {
-  raiseProblem(*this, settingFinite("maximumStepSize", dt));
-  dtMax = dt;
-}
-void ExplicitDenseOutputIntegrator::setStepLimit(int limit) {
-  if (limit < 0) throwError("stepLimit must be ≥ 0, not " + std::to_string(limit));
-  maxSteps = limit;
-}
+void ExplicitDenseOutputIntegrator::setInitialStepSize(double dt) { dt0 = checkedFiniteAtLeastZero("initialStepSize", dt); }
+void ExplicitDenseOutputIntegrator::setMaximumStepSize(double dt) { dtMax = checkedCodeMaximumStep("maximumStepSize", dt); }
+void ExplicitDenseOutputIntegrator::setStepLimit(int limit) { maxSteps = checkedStepLimit(limit); }
 
 ExplicitDenseOutputIntegrator *ExplicitDenseOutputIntegrator::self(const int *ipar) {
   ExplicitDenseOutputIntegrator *me;

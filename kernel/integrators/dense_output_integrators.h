@@ -46,7 +46,8 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public RootFindingIntegrator
 
   // Each setting is refused, with the integrator's path, as its element is when read
   // (integrator_xml.h): tolerances finite and > 0, the initial step finite and ≥ 0 (0: the
-  // code's own), the largest step finite, the step limit ≥ 0.
+  // code's own), the largest step finite (a negative one warned of and taken as 0, the code's
+  // default), the step limit ≥ 0.
   void setAbsoluteTolerance(const talvix::Vec &tol);
   void setAbsoluteTolerance(double tol);
   void setRelativeTolerance(const talvix::Vec &tol);

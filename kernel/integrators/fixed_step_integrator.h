@@ -36,7 +36,7 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   void integrate() override;
   bool runsPiecewise() const override { return true; }
 
-  void setStepSize(double dt_) { dt = dt_; }
+  void setStepSize(double dt_) { dt = checkedStepSize("stepSize", dt_); }
   double getStepSize() const { return dt; }
   int getStepCount() const { return steps; }
   int getPlotCount() const { return plots; }

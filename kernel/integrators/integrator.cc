@@ -91,6 +91,38 @@ void Integrator::debugInit() {
   if (std::getenv("JORVAK_SET_MINIMAL_TEND")) endTime = startTime + 1.1 * plotStepSize;
 }
 
+namespace {
+template <class T>
+const T &passed(const Integrator &owner, const std::string &problem, const T &value) {
+  if (!problem.empty()) owner.throwError(problem);
+  return value;
+}
+} // namespace
+
+talvix::Vec Integrator::checkedTolerance(const std::string &name, const talvix::Vec &tol) const {
+  return passed(*this, toleranceProblem(name, tol), tol);
+}
+talvix::Vec Integrator::checkedToleranceScalar(const std::string &name, double tol) const {
+  return talvix::Vec(1, talvix::INIT, passed(*this, toleranceScalarProblem(name, tol), tol));
+}
+double Integrator::checkedFiniteAtLeastZero(const std::string &name, double v) const {
+  return passed(*this, finiteAtLeastZeroProblem(name, v), v);
+}
+double Integrator::checkedStepSize(const std::string &name, double h) const {
+  return passed(*this, stepSizeProblem(name, h), h);
+}
+double Integrator::checkedFinite(const std::string &name, double v) const {
+  return passed(*this, settingFinite(name, v), v);
+}
+double Integrator::checkedCodeMaximumStep(const std::string &name, double h) const {
+  if (passed(*this, settingFinite(name, h), h) >= 0) return h;
+  warnAtSolver(negativeMaximumStepText(name, h));
+  return 0;
+}
+int Integrator::checkedStepLimit(int limit) const {
+  return passed(*this, settingIntegerAtLeast("stepLimit", limit, 0), limit);
+}
+
 DynamicSystemSolver &Integrator::sys() const {
   if (!system) throwError("(Integrator::integrate): no system to integrate");
   return *system;

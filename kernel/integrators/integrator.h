@@ -89,6 +89,19 @@ class JORVAK_EXPORT Integrator : public Solver {
   void refuseFirstFailure(const std::string &where, std::initializer_list<std::string> failures) const;
   // A warning located at the solver's element (file and line when it was read from XML).
   void warnAtSolver(const std::string &text) const;
+  // The setters' side of the readers' checks (integrator_xml.h): each refuses, with the
+  // integrator's path, what the reader refuses at the element of that name, and gives the
+  // value to store. A tolerance finite and > 0 (a scalar one as a vector of one entry); a
+  // bound finite and ≥ 0 (0: the code's own); a step size finite and > 0; a finite value (whose
+  // negative range has a meaning); a code's largest step finite, a negative one warned of and
+  // given as 0 (the code's default); a step limit ≥ 0.
+  talvix::Vec checkedTolerance(const std::string &name, const talvix::Vec &tol) const;
+  talvix::Vec checkedToleranceScalar(const std::string &name, double tol) const;
+  double checkedFiniteAtLeastZero(const std::string &name, double v) const;
+  double checkedStepSize(const std::string &name, double h) const;
+  double checkedFinite(const std::string &name, double v) const;
+  double checkedCodeMaximumStep(const std::string &name, double h) const;
+  int checkedStepLimit(int limit) const;
   // The system to integrate, or a located error when none was assigned.
   DynamicSystemSolver &sys() const;
   // A given initial state must hold the state and the internal state of the system: else

@@ -80,9 +80,13 @@ inline double toleranceScalar(xercesc::DOMElement *e) {
 }
 
 // A step size: finite and greater than 0 (a negative one integrates backwards, 0 never ends).
+inline std::string stepSizeProblem(const std::string &name, double h) {
+  const std::string problem = settingAbove(name, h, 0);
+  return problem.empty() ? settingFinite(name, h) : problem;
+}
 inline double stepSizeAt(xercesc::DOMElement *e) {
-  const double h = readAbove(e, 0);
-  requireFinite(e, h);
+  const double h = textOf<double>(e);
+  refuseProblemAt(e, stepSizeProblem(tagOf(e), h));
   return h;
 }
 // A step size of a scheme that has no rule of its own for 0: finite and ≥ 0, where 0 keeps the
@@ -112,15 +116,14 @@ inline double finiteOrOffAt(xercesc::DOMElement *e) {
 // A largest step size of a code that takes its own default at 0 or below: finite; a negative
 // one is warned of at its line and read as 0, so that every code gets the value that selects
 // its default (some refuse a negative one as illegal input).
+inline std::string negativeMaximumStepText(const std::string &name, double h) {
+  return name + " " + admissibleText(h) + " is negative: the code's default largest step is used";
+}
 inline double codeMaximumStepAt(xercesc::DOMElement *e, std::ostream &warn) {
   const double h = textOf<double>(e);
   requireFinite(e, h);
   if (h >= 0) return h;
-  warn << Plexary::DOMEvalException(Plexary::wrapElement(e)->getTagName().second + " " + admissibleText(h) +
-                                      " is negative: the code's default largest step is used",
-                                    e)
-              .what()
-       << std::endl;
+  warn << Plexary::DOMEvalException(negativeMaximumStepText(tagOf(e), h), e).what() << std::endl;
   return 0;
 }
 

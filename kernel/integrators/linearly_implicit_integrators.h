@@ -31,13 +31,13 @@ class JORVAK_EXPORT LinearlyImplicitIntegrator : public RootFindingIntegrator {
   void initializeUsingXML(xercesc::DOMElement *element) override;
   void integrate() override;
 
-  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= tol; }
-  void setAbsoluteTolerance(double tol) { aTol <<= talvix::Vec(1, talvix::INIT, tol); }
-  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= tol; }
-  void setRelativeTolerance(double tol) { rTol <<= talvix::Vec(1, talvix::INIT, tol); }
-  void setInitialStepSize(double dt) { initialStepSize = dt; }
-  void setMaximumStepSize(double dt) { maximumStepSize = dt; }
-  void setStepLimit(int limit) { stepLimit = limit; }
+  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= checkedTolerance("absoluteTolerance", tol); }
+  void setAbsoluteTolerance(double tol) { aTol <<= checkedToleranceScalar("absoluteToleranceScalar", tol); }
+  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= checkedTolerance("relativeTolerance", tol); }
+  void setRelativeTolerance(double tol) { rTol <<= checkedToleranceScalar("relativeToleranceScalar", tol); }
+  void setInitialStepSize(double dt) { initialStepSize = checkedFiniteAtLeastZero("initialStepSize", dt); }
+  void setMaximumStepSize(double dt) { maximumStepSize = checkedCodeMaximumStep("maximumStepSize", dt); }
+  void setStepLimit(int limit) { stepLimit = checkedStepLimit(limit); }
   void setFormalism(Formalism f) { formalism = f; }
   void setReducedForm(bool b) { reducedForm = b; }
   void setAutonomousSystem(bool b) { autonomousSystem = b; }

@@ -28,14 +28,14 @@ class JORVAK_EXPORT LSODIIntegrator : public RootFindingIntegrator {
   // n of the code's problem from the formalism and the system's current sizes.
   void calcSize();
 
-  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= tol; }
-  void setAbsoluteTolerance(double tol) { aTol <<= talvix::Vec(1, talvix::INIT, tol); }
-  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= tol; }
-  void setRelativeTolerance(double tol) { rTol <<= talvix::Vec(1, talvix::INIT, tol); }
-  void setInitialStepSize(double dt) { initialStepSize = dt; }
-  void setMaximumStepSize(double dt) { maximumStepSize = dt; }
-  void setMinimumStepSize(double dt) { minimumStepSize = dt; }
-  void setStepLimit(int limit) { stepLimit = limit; }
+  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= checkedTolerance("absoluteTolerance", tol); }
+  void setAbsoluteTolerance(double tol) { aTol <<= checkedToleranceScalar("absoluteToleranceScalar", tol); }
+  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= checkedTolerance("relativeTolerance", tol); }
+  void setRelativeTolerance(double tol) { rTol <<= checkedToleranceScalar("relativeToleranceScalar", tol); }
+  void setInitialStepSize(double dt) { initialStepSize = checkedFiniteAtLeastZero("initialStepSize", dt); }
+  void setMaximumStepSize(double dt) { maximumStepSize = checkedCodeMaximumStep("maximumStepSize", dt); }
+  void setMinimumStepSize(double dt) { minimumStepSize = checkedFiniteAtLeastZero("minimumStepSize", dt); }
+  void setStepLimit(int limit) { stepLimit = checkedStepLimit(limit); }
   void setFormalism(Formalism f) { formalism = f; }
   void setExcludeAlgebraicVariablesFromErrorTest(bool b) { excludeAlgebraicVariablesFromErrorTest = b; }
   const talvix::Vec &getAbsoluteTolerance() const { return aTol; }

@@ -26,14 +26,14 @@ class JORVAK_EXPORT OdepackIntegrator : public RootFindingIntegrator {
   void initializeUsingXML(xercesc::DOMElement *element) override;
   void integrate() override;
 
-  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= tol; }
-  void setAbsoluteTolerance(double tol) { aTol <<= talvix::Vec(1, talvix::INIT, tol); }
-  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= tol; }
-  void setRelativeTolerance(double tol) { rTol <<= talvix::Vec(1, talvix::INIT, tol); }
-  void setInitialStepSize(double dt) { initialStepSize = dt; }
-  void setMaximumStepSize(double dt) { maximumStepSize = dt; }
-  void setMinimumStepSize(double dt) { minimumStepSize = dt; }
-  void setStepLimit(int limit) { stepLimit = limit; }
+  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= checkedTolerance("absoluteTolerance", tol); }
+  void setAbsoluteTolerance(double tol) { aTol <<= checkedToleranceScalar("absoluteToleranceScalar", tol); }
+  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= checkedTolerance("relativeTolerance", tol); }
+  void setRelativeTolerance(double tol) { rTol <<= checkedToleranceScalar("relativeToleranceScalar", tol); }
+  void setInitialStepSize(double dt) { initialStepSize = checkedFiniteAtLeastZero("initialStepSize", dt); }
+  void setMaximumStepSize(double dt) { maximumStepSize = checkedCodeMaximumStep("maximumStepSize", dt); }
+  void setMinimumStepSize(double dt) { minimumStepSize = checkedFiniteAtLeastZero("minimumStepSize", dt); }
+  void setStepLimit(int limit) { stepLimit = checkedStepLimit(limit); }
   const talvix::Vec &getAbsoluteTolerance() const { return aTol; }
   const talvix::Vec &getRelativeTolerance() const { return rTol; }
 

@@ -26,13 +26,13 @@ class JORVAK_EXPORT RadauFamilyIntegrator : public RootFindingIntegrator {
   void initializeUsingXML(xercesc::DOMElement *element) override;
   void integrate() override;
 
-  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= tol; }
-  void setAbsoluteTolerance(double tol) { aTol <<= talvix::Vec(1, talvix::INIT, tol); }
-  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= tol; }
-  void setRelativeTolerance(double tol) { rTol <<= talvix::Vec(1, talvix::INIT, tol); }
-  void setInitialStepSize(double dt) { dt0 = dt; }
-  void setMaximumStepSize(double dt) { dtMax = dt; }
-  void setStepLimit(int limit) { maxSteps = limit; }
+  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= checkedTolerance("absoluteTolerance", tol); }
+  void setAbsoluteTolerance(double tol) { aTol <<= checkedToleranceScalar("absoluteToleranceScalar", tol); }
+  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= checkedTolerance("relativeTolerance", tol); }
+  void setRelativeTolerance(double tol) { rTol <<= checkedToleranceScalar("relativeToleranceScalar", tol); }
+  void setInitialStepSize(double dt) { dt0 = checkedFiniteAtLeastZero("initialStepSize", dt); }
+  void setMaximumStepSize(double dt) { dtMax = checkedCodeMaximumStep("maximumStepSize", dt); }
+  void setStepLimit(int limit) { maxSteps = checkedStepLimit(limit); }
   void setFormalism(Formalism f) { formalism = f; }
   void setReducedForm(bool r) { reducedForm = r; }
   const talvix::Vec &getAbsoluteTolerance() const { return aTol; }

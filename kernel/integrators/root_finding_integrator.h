@@ -27,10 +27,16 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // product is no sign change).
   bool signChangedWRTsvLast(const talvix::Vec &sv) const;
 
-  void setRootFindingAccuracy(double a) { rootFindingAccuracy = a; }
+  // Checked as when read: the accuracy finite and ≥ 0, the drift tolerances finite (a negative
+  // one switches the projection off).
+  void setRootFindingAccuracy(double a) { rootFindingAccuracy = checkedFiniteAtLeastZero("rootFindingAccuracy", a); }
   void setPlotOnRoot(bool b) { plotOnRoot = b; }
-  void setToleranceForPositionConstraints(double tol) { toleranceForPositionConstraints = tol; }
-  void setToleranceForVelocityConstraints(double tol) { toleranceForVelocityConstraints = tol; }
+  void setToleranceForPositionConstraints(double tol) {
+    toleranceForPositionConstraints = checkedFinite("toleranceForPositionConstraints", tol);
+  }
+  void setToleranceForVelocityConstraints(double tol) {
+    toleranceForVelocityConstraints = checkedFinite("toleranceForVelocityConstraints", tol);
+  }
   // Processor time of the run up to the last row shown on the status line.
   double getCpuTime() const { return cpuTime; }
 

@@ -25,7 +25,10 @@ class JORVAK_EXPORT TimeSteppingIntegrator : public FixedStepIntegrator {
   // Sizes and views of the closed contacts after the active set changed.
   void resize();
 
-  void setToleranceForPositionConstraints(double tol) { toleranceForPositionConstraints = tol; }
+  // Finite, as when read (a negative one switches the projection off).
+  void setToleranceForPositionConstraints(double tol) {
+    toleranceForPositionConstraints = checkedFinite("toleranceForPositionConstraints", tol);
+  }
   int getMaxIterations() const { return maxIterations; }
   // 64 bits: hundreds of iterations per step over millions of steps exceed an int.
   long long getSumIterations() const { return sumIterations; }

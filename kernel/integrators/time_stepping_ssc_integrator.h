@@ -48,13 +48,18 @@ class JORVAK_EXPORT TimeSteppingSSCIntegrator : public Integrator {
 
   void setMethod(Method m) { method = m; }
   void setStepSizeControl(bool b) { stepSizeControl = b; }
-  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= tol; }
-  void setAbsoluteTolerance(double tol) { aTol <<= talvix::Vec(1, talvix::INIT, tol); }
-  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= tol; }
-  void setRelativeTolerance(double tol) { rTol <<= talvix::Vec(1, talvix::INIT, tol); }
-  void setInitialStepSize(double dt_) { dt = dt_; }
-  void setMaximumStepSize(double dt_) { dtMax = dt_; }
-  void setMinimumStepSize(double dt_) { dtMin = dt_; }
+  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= checkedTolerance("absoluteTolerance", tol); }
+  void setAbsoluteTolerance(double tol) { aTol <<= checkedToleranceScalar("absoluteToleranceScalar", tol); }
+  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= checkedTolerance("relativeTolerance", tol); }
+  void setRelativeTolerance(double tol) { rTol <<= checkedToleranceScalar("relativeToleranceScalar", tol); }
+  // 0 keeps the step size there is, as when read.
+  void setInitialStepSize(double dt_) {
+    if (checkedFiniteAtLeastZero("initialStepSize", dt_) > 0) dt = dt_;
+  }
+  void setMaximumStepSize(double dt_) {
+    if (checkedFiniteAtLeastZero("maximumStepSize", dt_) > 0) dtMax = dt_;
+  }
+  void setMinimumStepSize(double dt_) { dtMin = checkedFinite("minimumStepSize", dt_); }
   void setMaximumOrder(int order) { maxOrder = order; }
   void setOutputInterpolation(bool b) { outputInterpolation = b; }
   void setGapControl(GapControl g) { gapControl = g; }

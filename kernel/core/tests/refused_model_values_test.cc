@@ -60,6 +60,17 @@ class RefusedValue : public jorvak_test::ModelRunTest, public ::testing::WithPar
 // The rows of the values that a setter called from Python takes too: the Python binding's
 // test sets each of them and expects the same message ("what | example | text replaced | by |
 // message | setter | value" per line, '#' a comment).
+// The parts of a field joined by " && " (several edits in one row).
+std::vector<std::string> joined(const std::string &field) {
+  std::vector<std::string> parts;
+  for (std::size_t from = 0;;) {
+    const std::size_t at = field.find(" && ", from);
+    parts.push_back(field.substr(from, at == std::string::npos ? std::string::npos : at - from));
+    if (at == std::string::npos) return parts;
+    from = at + 4;
+  }
+}
+
 std::vector<Refused> settableRows() {
   std::vector<Refused> rows;
   std::istringstream lines(jorvak_test::readFile(REFUSED_SETTINGS_FILE));
@@ -73,7 +84,11 @@ std::vector<Refused> settableRows() {
       from = bar + 3;
     }
     if (field.size() != 7) throw std::runtime_error("not 7 fields: " + line);
-    rows.push_back(Refused{field[0], field[1], {{field[2], field[3]}}, field[4]});
+    const std::vector<std::string> from = joined(field[2]), to = joined(field[3]);
+    if (from.size() != to.size()) throw std::runtime_error("not as many replacements as texts: " + line);
+    Refused row{field[0], field[1], {}, field[4]};
+    for (std::size_t i = 0; i < from.size(); ++i) row.edits.emplace_back(from[i], to[i]);
+    rows.push_back(row);
   }
   return rows;
 }
@@ -207,15 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "The inertia tensor must be positive semi-definite"}),
     caseName);
 
-// Gravity that is not finite, refused where it is given.
-using EnvironmentValues = RefusedValue;
-TEST_P(EnvironmentValues, AreRefusedAtTheirLine) { expectRefused(); }
-INSTANTIATE_TEST_SUITE_P(
-    Environment, EnvironmentValues,
-    ::testing::Values(
-        Refused{"Gravity NaN", "double_pendulum", {{"[0;-9.81;0]", "[0;nan;0]"}},
-                "accelerationOfGravity entry 2 must be finite, not nan"}),
-    caseName);
+// Gravity that is not finite, refused where it is given: a row of the settable values' table.
 
 // The system solver's own settings, given after the ball's environment: iteration counts of 0
 // or more, tolerances above 0 and finite, correction values of 0 or more.

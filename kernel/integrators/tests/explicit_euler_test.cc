@@ -96,9 +96,9 @@ TEST_F(ExplicitEulerTest, Refusals) {
   EXPECT_EQ(errorOf([&] { integ.integrate(); }),
             "(ExplicitEulerIntegrator::integrate): size of z0 does not match, must be 2, but is 3");
   integ.setInitialState(talvix::Vec());
-  integ.setStepSize(0);
-  EXPECT_EQ(errorOf([&] { integ.integrate(); }),
-            "stepSize must be > 0, not 0");
+  const double dt = integ.getStepSize();
+  EXPECT_EQ(errorOf([&] { integ.setStepSize(0); }), "stepSize must be > 0, not 0");
+  EXPECT_EQ(integ.getStepSize(), dt);
   EXPECT_TRUE(s->rows.empty());
 }
 

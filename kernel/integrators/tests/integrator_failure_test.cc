@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,14 +37,21 @@ std::unique_ptr<Integrator> limited(int stepLimit) {
   return integ;
 }
 
-// A code that gives up (out of steps, or refusing a negative step limit): the message stays
+// A code that gives up (out of steps, or its corrector failing): the message stays
 // the code's verdict, what() adds its meaning and the time reached, which lies inside the span.
 TEST_F(IntegratorTest, AFailedCodeExplainsItsFlagAndTheTimeReached) {
   const std::vector<Code> codes{
     {"DOPRI5", limited<DOPRI5Integrator>, 3, "idid = -2: too many steps: more than the step limit (stepLimit) are needed"},
     {"RADAU5", limited<RADAU5Integrator>, 3, "idid = -2: too many steps: more than the step limit (stepLimit) are needed"},
     {"RODAS", limited<RODASIntegrator>, 3, "idid = -2: too many steps: more than the step limit (stepLimit) are needed"},
-    {"LSODE", limited<LSODEIntegrator>, -1, "istate = -3: illegal input"},
+    // A smallest step of a whole second on an oscillation of 4.4 s period: the corrector cannot follow.
+    {"LSODE",
+     [](int) {
+       auto integ = std::make_unique<LSODEIntegrator>();
+       integ->setMinimumStepSize(1);
+       return std::unique_ptr<Integrator>(std::move(integ));
+     },
+     0, "istate = -5: the corrector failed to converge repeatedly (a wrong Jacobian or tolerances?)"},
   };
   for (const Code &c : codes) {
     auto s = oscillatorSystem();

@@ -366,12 +366,6 @@ TEST_F(IntegratorTest, SettingsSetInCodeAreRefusedWhenTheRunStarts) {
        "(TimeSteppingSSCIntegrator::integrate): maximumGain must be finite, not inf"},
       {[] {
          auto i = std::make_unique<TimeSteppingSSCIntegrator>();
-         i->setAbsoluteTolerance(talvix::Vec({1e-6, -1}));
-         return i;
-       },
-       "(TimeSteppingSSCIntegrator::integrate): absoluteTolerance entry 2 must be ≥ 0, not -1"},
-      {[] {
-         auto i = std::make_unique<TimeSteppingSSCIntegrator>();
          i->setStepSizeControl(false);
          i->setMaximumOrder(5);
          return i;
@@ -393,6 +387,46 @@ TEST_F(IntegratorTest, SettingsSetInCodeAreRefusedWhenTheRunStarts) {
     EXPECT_NE(errorOf([&] { integ->integrate(); }).find(c.message), std::string::npos) << c.message;
     EXPECT_TRUE(s->rows.empty()) << c.message;
   }
+}
+
+// Set in code, a tolerance or a step setting is refused by its setter with the reader's words
+// (the rows that the Python binding sets too are in testsupport/refused_settings.txt), and the
+// value held before stays.
+TEST_F(IntegratorTest, SettingsSetInCodeAreRefusedAsWhenRead) {
+  using RKDOPRI5 = BoostOdeintDOS<BoostOdeintHelper::RKDOPRI5>;
+  struct Case {
+    const char *what;
+    std::function<void()> set;
+    const char *message;
+  };
+  TimeSteppingSSCIntegrator ssc;
+  RKDOPRI5 boost;
+  DOPRI5Integrator dopri;
+  TimeSteppingIntegrator timeStepping;
+  const Case cases[] = {
+      {"SSC absolute tolerance entry", [&] { ssc.setAbsoluteTolerance(talvix::Vec({1e-6, -1})); },
+       "absoluteTolerance entry 2 must be finite and > 0, not -1"},
+      {"SSC relative tolerance", [&] { ssc.setRelativeTolerance(0.0); }, "relativeToleranceScalar must be > 0, not 0"},
+      {"SSC initial step", [&] { ssc.setInitialStepSize(-1); }, "initialStepSize must be ≥ 0, not -1"},
+      {"SSC largest step", [&] { ssc.setMaximumStepSize(INFINITY); }, "maximumStepSize must be finite, not inf"},
+      {"SSC smallest step", [&] { ssc.setMinimumStepSize(std::nan("")); }, "minimumStepSize must be finite, not nan"},
+      {"Boost absolute tolerance", [&] { boost.setAbsoluteTolerance(0); }, "absoluteToleranceScalar must be > 0, not 0"},
+      {"Boost relative tolerance", [&] { boost.setRelativeTolerance(-1e-6); },
+       "relativeToleranceScalar must be > 0, not -1e-06"},
+      {"Boost initial step", [&] { boost.setInitialStepSize(-1e-3); }, "initialStepSize must be ≥ 0, not -0.001"},
+      {"Boost largest step", [&] { boost.setMaximumStepSize(-1); }, "maximumStepSize must be ≥ 0, not -1"},
+      {"Root-finding accuracy", [&] { dopri.setRootFindingAccuracy(-1e-10); },
+       "rootFindingAccuracy must be ≥ 0, not -1e-10"},
+      {"Position drift tolerance", [&] { dopri.setToleranceForPositionConstraints(std::nan("")); },
+       "toleranceForPositionConstraints must be finite, not nan"},
+      {"Velocity drift tolerance", [&] { dopri.setToleranceForVelocityConstraints(INFINITY); },
+       "toleranceForVelocityConstraints must be finite, not inf"},
+      {"Time-stepping drift tolerance", [&] { timeStepping.setToleranceForPositionConstraints(-INFINITY); },
+       "toleranceForPositionConstraints must be finite, not -inf"},
+      {"Time-stepping step", [&] { timeStepping.setStepSize(-1e-3); }, "stepSize must be > 0, not -0.001"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(errorOf(c.set), c.message) << c.what;
+  EXPECT_EQ(ssc.getAbsoluteTolerance().size(), 0);
 }
 
 // The bounds themselves are admissible.
@@ -546,6 +580,20 @@ TEST_F(SettingsRunTest, NegativeMaximumStepSizeIsWarnedOfAndRunsWithTheDefault) 
     warnings->str("");
     auto integ = read(name, span01 + "\n<j:maximumStepSize>-1</j:maximumStepSize>");
     EXPECT_NE(warnings->str().find("model.xml:5: maximumStepSize -1 is negative: the code's default largest step is used"),
+              std::string::npos)
+        << warnings->str();
+    expectRunToTheEnd(*integ);
+  }
+  // Set in code, the same warning (with the integrator's path) and the same run.
+  for (const char *name : {"DOPRI5Integrator", "LSODEIntegrator", "PHEM56Integrator", "RADAU5Integrator"}) {
+    SCOPED_TRACE(name);
+    warnings->str("");
+    auto integ = read(name, span01);
+    if (auto *dense = dynamic_cast<ExplicitDenseOutputIntegrator *>(integ.get())) dense->setMaximumStepSize(-1);
+    if (auto *odepack = dynamic_cast<OdepackIntegrator *>(integ.get())) odepack->setMaximumStepSize(-1);
+    if (auto *phem = dynamic_cast<PHEM56Integrator *>(integ.get())) phem->setMaximumStepSize(-1);
+    if (auto *radau = dynamic_cast<RadauFamilyIntegrator *>(integ.get())) radau->setMaximumStepSize(-1);
+    EXPECT_NE(warnings->str().find("maximumStepSize -1 is negative: the code's default largest step is used"),
               std::string::npos)
         << warnings->str();
     expectRunToTheEnd(*integ);

@@ -126,23 +126,9 @@ TEST_F(LSODIIntegratorTest, RefusesWhatItCannotIntegrateWithALocatedError) {
     EXPECT_FALSE(Jorvak::odePackInUse);
   }
   {
-    // Read from XML a step limit below 1 is refused at its line (integrator_table_test.cc); set in
-    // code the code itself refuses it.
+    // Set in code a negative step limit is refused as the reader refuses it.
     auto integrator = read<LSODIIntegrator>("LSODIIntegrator", integrator_test::span("0", "0.1", "0.01"));
-    integrator->setStepLimit(-1);
-    integrator->setSystem(p.sys.get());
-    const std::string error = errorOf([&] {
-      testing::internal::CaptureStdout();
-      try {
-        integrator->integrate();
-      } catch (...) {
-        testing::internal::GetCapturedStdout();
-        throw;
-      }
-      testing::internal::GetCapturedStdout();
-    });
-    EXPECT_NE(error.find("Integrator LSODI failed with istate = -3"), std::string::npos) << error;
-    EXPECT_FALSE(Jorvak::odePackInUse);
+    EXPECT_EQ(errorOf([&] { integrator->setStepLimit(-1); }), "stepLimit must be ≥ 0, not -1");
   }
   {
     // A second ODEPACK integration while one runs.

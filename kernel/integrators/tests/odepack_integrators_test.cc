@@ -97,17 +97,11 @@ TEST_F(OdepackWrapperTest, TolerancesMayMixScalarAndVector) {
   }
 }
 
-TEST_F(OdepackWrapperTest, NegativeStepLimitFailsWithTheCodesIllegalInput) {
+TEST_F(OdepackWrapperTest, NegativeStepLimitIsRefusedAsWhenRead) {
   for (const Wrapper &w : wrappers()) {
     auto s = makeSystem(rotation3().release());
     auto integ = make(w, s.get(), 1, 0.1);
-    integ->setStepLimit(-1);
-    testing::internal::CaptureStdout();
-    const std::string message = errorOf([&] { integ->integrate(); });
-    const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(message, std::string("Integrator ") + w.code + " failed with istate = -3");
-    EXPECT_NE(printed.find("MXSTEP (=I1)"), std::string::npos) << printed;
-    EXPECT_FALSE(odePackInUse.load());
+    EXPECT_EQ(errorOf([&] { integ->setStepLimit(-1); }), "stepLimit must be ≥ 0, not -1") << w.name;
   }
 }
 

@@ -251,13 +251,12 @@ TEST_F(TimeSteppingTest, RefusedSettings) {
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   for (const Scheme &scheme : schemes) {
     for (double dt : {0.0, -1e-3, nan, inf}) {
+      // Refused by the setter, as when read.
       auto s = ball();
-      auto integ = scheme.make(s.get(), dt);
-      const std::string error = errorOf([&] { integ->integrate(); });
+      const std::string error = errorOf([&] { scheme.make(s.get(), dt); });
       EXPECT_NE(error.find(std::isinf(dt) ? "stepSize must be finite, not inf" : "stepSize must be > 0, not "),
                 std::string::npos)
           << scheme.name << " " << dt;
-      EXPECT_TRUE(s->rows.empty());
     }
     for (double plot : {0.0, -1.0, nan}) {
       auto s = ball();
@@ -554,7 +553,7 @@ TEST_F(TimeSteppingTest, MinimumStepSize) {
   integ.setInitialStepSize(1e-3);
   integ.setMinimumStepSize(1e-4);
   integ.setAbsoluteTolerance(1e-30);
-  integ.setRelativeTolerance(0.0);
+  integ.setRelativeTolerance(1e-30);
   auto warn = capture(integ, talvix::Atom::Warn);
   integ.preIntegrate();
   integ.subIntegrate(2e-4);
@@ -572,7 +571,7 @@ TEST_F(TimeSteppingTest, ErrorRatio) {
   integ.setSystem(s.get());
   integ.setEndTime(0);
   integ.setAbsoluteTolerance(1e-6);
-  integ.setRelativeTolerance(0.0);
+  integ.setRelativeTolerance(1e-300);  // below the rounding of the absolute one: no part of the ratio
   integ.setInitialState(atHeight1());
   struct Case {
     TimeSteppingSSCIntegrator::ErrorTest test;
