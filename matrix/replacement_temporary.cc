@@ -197,6 +197,17 @@ std::atomic<unsigned> serial{0};
 
 } // namespace
 
+bool otherProcessHoldsOpen(pid_t pid, int fd) noexcept {
+  struct stat file {};
+  if (pid <= 0 || pid == ::getpid() || ::fstat(fd, &file) != 0)
+    return false;
+  try {
+    return !processGone(pid) && holdsOpen(pid, file) != 0;
+  } catch (...) {
+    return true;
+  }
+}
+
 ReplacementTemporary::~ReplacementTemporary() { close(); }
 
 ReplacementTemporary::ReplacementTemporary(ReplacementTemporary &&other) noexcept

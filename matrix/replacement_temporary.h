@@ -80,6 +80,11 @@ TALVIX_EXPORT void removeAbandonedTemporaries(const std::string &destination, bo
 // system that cannot sync a folder keeps the rename all the same: nothing is reported.
 TALVIX_EXPORT void syncFolderOf(const std::string &file) noexcept;
 
+// Whether `pid` names another process of this pid namespace that has the file of `fd` open:
+// the test above of a writer whose lock is not seen, for files that other writers keep under
+// a lock of their own (the editor's recovery lock files).
+TALVIX_EXPORT bool otherProcessHoldsOpen(pid_t pid, int fd) noexcept;
+
 } // namespace talvix
 
 #endif

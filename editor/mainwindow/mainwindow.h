@@ -566,6 +566,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! window offers or removes a recovery while its window lives. Closed with the window.
     struct RecoveryLocks {
         std::map<QString, int> fds;
+        //! A lock was taken where the file system has none (and whether the window said so).
+        bool unlocked{false}, unlockedSaid{false};
         RecoveryLocks() = default;
         RecoveryLocks(const RecoveryLocks &) = delete;
         RecoveryLocks &operator=(const RecoveryLocks &) = delete;

@@ -21,8 +21,10 @@
 #include "editor/mainwindow/file_references.h"
 #include "editor/mainwindow/recovery_difference.h"
 #include "editor/mainwindow/safe_write.h"
+#include "matrix/replacement_temporary.h"
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -162,6 +164,27 @@ struct NameTaken {};
 QString lockFileOf(const QString &recovery) { return recovery + ".lock"; }
 
 const char unevaluatedNote[] = "unevaluated";
+const char writerNote[] = "pid ";
+
+// The pid of the window that wrote the lock file's note, 0 when it names none.
+pid_t writerIn(int fd) {
+  char buffer[8192];
+  const ssize_t n = pread(fd, buffer, sizeof buffer - 1, 0);
+  if (n <= 0)
+    return 0;
+  buffer[n] = 0;
+  for (const char *line = buffer; *line;) {
+    if (std::strncmp(line, writerNote, sizeof writerNote - 1) == 0) {
+      const long pid = std::strtol(line + sizeof writerNote - 1, nullptr, 10);
+      return pid > 0 && pid < (1L << 30) ? static_cast<pid_t>(pid) : 0;
+    }
+    const char *end = std::strchr(line, '\n');
+    if (!end)
+      break;
+    line = end + 1;
+  }
+  return 0;
+}
 
 long long sizeOf(const QString &file) {
   struct stat st;
@@ -202,15 +225,29 @@ int MainWindow::RecoveryLocks::take(const QString &recovery, QString *why) {
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    if (fcntl(fd, F_OFD_SETLK, &whole) != 0) {
-      const int err = errno;
+    int locked;
+    do
+      locked = fcntl(fd, F_OFD_SETLK, &whole) == 0 ? 0 : errno;
+    while (locked == EINTR);
+    // A file system without such locks (NFS without its lock service): the recovery goes on
+    // unlocked, as the temporaries do, guarded by the pid its lock file names.
+    const bool unsupported = locked == EINVAL || locked == ENOLCK || locked == EOPNOTSUPP;
+    if (locked != 0 && !unsupported) {
       ::close(fd);
-      if (err == EAGAIN || err == EACCES)
+      if (locked == EAGAIN || locked == EACCES)
         return 0;
-      return failed(QString("cannot be locked (") + std::strerror(err) + ")");
+      return failed(QString("cannot be locked (") + std::strerror(locked) + ")");
     }
     struct stat named;
     if (lstat(lock.constData(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+      // A lock this process cannot see (no locks at all, or a FUSE view that keeps them to
+      // each client): the window of another process that has the lock file open holds it.
+      if (talvix::otherProcessHoldsOpen(writerIn(fd), fd)) {
+        ::close(fd);
+        return 0;
+      }
+      if (unsupported)
+        unlocked = true;
       fds[recovery] = fd;
       return 1;
     }
@@ -234,7 +271,8 @@ void MainWindow::RecoveryLocks::note(const QString &recovery, const QString &hea
   const auto held = fds.find(recovery);
   if (held == fds.end())
     return;
-  const std::string text = QFile::encodeName(head).toStdString() + "\n" + (unevaluated ? std::string(unevaluatedNote) + "\n" : "");
+  const std::string text = QFile::encodeName(head).toStdString() + "\n" + (unevaluated ? std::string(unevaluatedNote) + "\n" : "") +
+                           writerNote + std::to_string(::getpid()) + "\n";
   // A note that cannot be written leaves the lock as it is: it only helps to sweep and restore.
   if (ftruncate(held->second, 0) == 0)
     [[maybe_unused]] const ssize_t n = pwrite(held->second, text.data(), text.size(), 0);
@@ -346,6 +384,13 @@ bool MainWindow::writeRecovery(const std::vector<std::pair<DOMDocument *, QStrin
             made.push_back(target);
           }
           recoveryLocks.note(target, head, false);
+          if (recoveryLocks.unlocked && !recoveryLocks.unlockedSaid) {
+            recoveryLocks.unlockedSaid = true;
+            const QString message = "The file system of " + target +
+                                    " has no file locks: the recovery files are kept without them.";
+            echoMessage("WARN", message);
+            statusBar()->showMessage(message);
+          }
           const QDir base = referenceBase(document);
           // The copy refers to the recovery copies of the modified files: it runs as the edits stand.
           struct Restore {

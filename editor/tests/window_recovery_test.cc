@@ -10,6 +10,7 @@
 #include "editor/dialogs/file_dialogs.h"
 #include "editor/widgets/file_widget.h"
 #include "editor/tests/window_helpers.h"
+#include "testsupport/file_locks_seam.h"
 #include "testsupport/file_size_limit.h"
 #include "timeseries/file.h"
 #include "xmlhelper/dom.h"
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <gtest/gtest.h>
 #include <QAction>
@@ -1029,14 +1031,21 @@ TEST_F(Recovery, AFailedRecoveryLeavesNoCopyAndDiscardRemovesEveryCopyItOffered)
 // The recovery of an editor that is still open is its own: another editor on the project
 // neither offers nor removes it (its window could be killed before its next autosave); once
 // that editor is gone, it is offered.
+// Where locks are not shared (a FUSE view of the folder), the other editor's lock is not seen:
+// its pid in the lock file, of a process here that holds it open, keeps its recovery all the same.
 TEST_F(Recovery, ALiveEditorsRecoveryIsNeitherOfferedNorRemovedByAnother) {
-  const bfs::path projectFile = project();
+  for (const bool unseen : {false, true}) {
+  SCOPED_TRACE(unseen ? "locks not shared" : "locks shared");
+  const bfs::path projectFile = project(unseen ? "unseen" : "a");
   const bfs::path folder = projectFile.parent_path();
   const bfs::path recovery = folder / ".embedded_system.jvkx.autosave", copy = folder / ".system.jvkmx.autosave";
   QProcess child;
   startChild(projectFile, child);
   ASSERT_TRUE(bfs::exists(recovery));
   const std::string kept = slurp(recovery), keptCopy = slurp(copy);
+  std::optional<testsupport::FileLocksSeam> seam;
+  if (unseen)
+    seam.emplace(testsupport::FileLocksSeam::Mode::unseen, bfs::canonical(folder).string());
   {
     BoxCatcher offer;
     testing::internal::CaptureStderr();
@@ -1066,6 +1075,28 @@ TEST_F(Recovery, ALiveEditorsRecoveryIsNeitherOfferedNorRemovedByAnother) {
   EXPECT_TRUE(offer.text.contains(q(recovery))) << offer.text.toStdString();
   EXPECT_TRUE(w->isWindowModified());
   EXPECT_EQ(parameterM(*w), "3");
+  }
+}
+
+// Where the file system has no locks the autosave goes on without them, said once.
+TEST_F(Recovery, WithoutFileLocksTheAutosaveGoesOnAndSaysSoOnce) {
+  const bfs::path projectFile = project();
+  const bfs::path recovery = projectFile.parent_path() / ".embedded_system.jvkx.autosave";
+  testsupport::FileLocksSeam seam(testsupport::FileLocksSeam::Mode::refused, bfs::canonical(projectFile.parent_path()).string());
+  MainWindow w({q(projectFile)});
+  waitIdle(w);
+  edit(w, "3", "1.5*m");
+  w.autoSaveProject();
+  ASSERT_TRUE(bfs::exists(recovery));
+  EXPECT_NE(slurp(recovery).find(">3<"), std::string::npos);
+  edit(w, "4", "2*m");
+  w.autoSaveProject();
+  EXPECT_NE(slurp(recovery).find(">4<"), std::string::npos);
+  const QString echo = w.getEchoView()->getBrowser()->toPlainText();
+  EXPECT_EQ(echo.count("has no file locks: the recovery files are kept without them."), 1) << echo.toStdString();
+  EXPECT_EQ(echo.count("cannot be locked"), 0) << echo.toStdString();
+  w.findAction("Save")->trigger();
+  EXPECT_FALSE(bfs::exists(recovery));
 }
 
 // What an editor killed at any point of its first autosave leaves: the name it claimed, empty,
