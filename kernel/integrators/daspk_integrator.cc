@@ -430,6 +430,13 @@ void DASPKIntegrator::integrate() {
     }
     s.updateInternalState();
   }
+  // A run whose last event lies closer to the end time than the code can step ends there,
+  // with the end time's row (after it tPlot is infinite).
+  if (tPlot <= endTime + epsroot && carryTo(endTime)) {
+    s.plot();
+    if (msgAct(Status) && status.due(true)) msg(Status) << "   t = " << endTime << ",\tdt = " << 0 << std::flush;
+    s.updateInternalState();
+  }
 }
 
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, DASPKIntegrator)

@@ -431,18 +431,10 @@ void ExplicitDenseOutputIntegrator::advance(double tStop, bool piecewise) {
 }
 
 void ExplicitDenseOutputIntegrator::endPieceAt(double tStop) {
-  DynamicSystemSolver &s = *system;
-  const double t = s.getTime();
-  if (!(t < tStop)) return;
-  // Closer to tStop than epsroot: the state there differs from this one by the gap times
-  // its derivative, up to the square of the gap.
-  const double gap = tStop - t;
-  s.resetUpToDate();
-  const talvix::Vec &zd = s.evalzd();
+  if (!carryTo(tStop)) return;
   Run &r = *run;
-  double *state = s.getState().begin();
-  for (int i = 0, n = r.call.n; i < n; ++i) r.z[i] = state[i] + gap * zd.e(i);
-  placeSystem(tStop, r.z.data());
+  const double *state = system->getState().begin();
+  for (int i = 0, n = r.call.n; i < n; ++i) r.z[i] = state[i];
   r.t = tStop;
   r.ahead = false;
   plotRowsAt(tStop);

@@ -267,6 +267,8 @@ void LinearlyImplicitIntegrator::integrate() {
     }
     t = s.getTime();
   }
+  // A run whose last event lies closer to the end time than the code can step ends there.
+  endRunAtEndTime();
 }
 
 // ---- RODAS -------------------------------------------------------------------------------------

@@ -285,6 +285,8 @@ void LSODIIntegrator::integrate() {
     if (run.istate < 0) throw IntegrationFailure(this, "LSODI", "istate", run.istate, run.t);
     if (run.istate == 1 || run.istate == 2) processStep(run);
   }
+  // A run whose last event lies closer to the end time than the code can step ends there.
+  endRunAtEndTime();
 }
 
 double LSODIIntegrator::acceptedTout(const Run &run) const {

@@ -264,6 +264,8 @@ void PHEM56Integrator::integrate() {
     t = s.getTime();
     for (int i = 0; i < nz; ++i) z[i] = s.getState().e(i);
   }
+  // A run whose last event lies closer to the end time than the code can step ends there.
+  endRunAtEndTime();
 }
 
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, PHEM56Integrator)

@@ -397,6 +397,8 @@ void RadauFamilyIntegrator::integrate() {
     t = s.getTime();
     prepareUnknowns(y);
   }
+  // A run whose last event lies closer to the end time than the code can step ends there.
+  endRunAtEndTime();
 }
 
 // ---- RADAU5 ---------------------------------------------------------------------------------------

@@ -163,15 +163,9 @@ void RKSuiteIntegrator::subIntegrate(double tStop) {
     // it than that): the state there differs from the system's by the gap times its
     // derivative, up to the square of the gap. The code starts afresh from it.
     auto endAtStop = [&] {
-      if (!(s.getTime() < tStop)) return;
-      const double gap = tStop - s.getTime();
-      s.resetUpToDate();
-      const talvix::Vec &d = s.evalzd();
-      for (int i = 0; i < zSize; ++i) z.e(i) = s.getState().e(i) + gap * d.e(i);
+      if (!carryTo(tStop)) return;
       t = tStop;
-      s.setTime(t);
-      for (int i = 0; i < zSize; ++i) s.getState().e(i) = z.e(i);
-      s.resetUpToDate();
+      for (int i = 0; i < zSize; ++i) z.e(i) = s.getState().e(i);
       continuable = false;
       plotRowsAt(tStop);
     };

@@ -136,6 +136,24 @@ void RootFindingIntegrator::plotRowsAt(double t) {
   system->resetUpToDate();
 }
 
+bool RootFindingIntegrator::carryTo(double tStop) {
+  DynamicSystemSolver &s = *system;
+  if (!(s.getTime() < tStop)) return false;
+  const double gap = tStop - s.getTime();
+  s.resetUpToDate();
+  const talvix::Vec &zd = s.evalzd();
+  double *z = s.getState().begin();
+  for (int i = 0, n = s.getzSize(); i < n; ++i) z[i] = z[i] + gap * zd.e(i);
+  s.setTime(tStop);
+  s.resetUpToDate();
+  return true;
+}
+
+void RootFindingIntegrator::endRunAtEndTime() {
+  if (std::isinf(nextPlotTime)) return;
+  if (carryTo(endTime)) plotRowsAt(endTime);
+}
+
 bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y, const DenseOutput &dense,
                                          bool systemAtT, double partEnd) {
   DynamicSystemSolver &s = *system;

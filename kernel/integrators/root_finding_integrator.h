@@ -78,6 +78,15 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // The grid rows due at t (within rounding of it) from the system as it is at t, which it
   // is left at: for a run that reaches t without a step of the code.
   void plotRowsAt(double t);
+  // Carries a system left short of tStop by less than the codes can step (an event located
+  // there) to tStop: one first-order step, off by the square of the gap. Returns whether the
+  // system was short of tStop.
+  bool carryTo(double tStop);
+  // After the restart loop of a whole run, which ends within epsroot of the end time: a run
+  // whose last event lies that close still ends at the end time, the system carried there
+  // and the end time's rows plotted. A run that plotted the end time's row (nextPlotTime is
+  // infinite after it) is left as it is.
+  void endRunAtEndTime();
 
   // Called right after the system's shift at an event, before anything else sees it: a
   // wrapper whose unknowns follow the constraints recounts them here.

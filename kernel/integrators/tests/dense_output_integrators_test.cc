@@ -137,18 +137,10 @@ TEST_F(DenseOutputWrapperTest, PieceEndsAtItsPointWithAnEventJustBefore) {
 // A whole run whose event lies closer to the end time than the codes can step (1e-9 before
 // it) handles the event and still ends at the end time, with its row and the state there.
 TEST_F(DenseOutputWrapperTest, EventJustBeforeTheEndTimeKeepsTheEndRow) {
-  const double tEvent = 1 - 1e-9;
   for (const Wrapper &w : wrappers()) {
     SCOPED_TRACE(w.name);
-    auto s = makeSystem(new jorvak_test::LevelCrossing("L", tEvent));
-    make(w, s.get(), 1, 0.25)->integrate();
-    ASSERT_EQ(s->shiftTimes.size(), 1u);
-    EXPECT_NEAR(s->shiftTimes[0], tEvent, 1e-10);
-    ASSERT_EQ(s->rows.size(), 5u);
-    EXPECT_EQ(s->rows.back().t, 1.0);
-    EXPECT_NEAR(s->rows.back().z[0], 1.0, 1e-12);
-    EXPECT_EQ(s->getTime(), 1.0);
-    EXPECT_NEAR(s->getState().e(0), 1.0, 1e-12);
+    auto s = makeSystem(new jorvak_test::LevelCrossing("L", eventJustBeforeTheEnd));
+    expectEventJustBeforeTheEndKeepsTheEndRow(*make(w, s.get(), 1, 0.25), *s);
   }
 }
 

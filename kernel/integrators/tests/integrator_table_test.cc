@@ -1,6 +1,7 @@
 // What every integrator shares, one row per integrator: the row at the end time whatever the
-// plot step, a model without state, the settings read from XML refused out of their range at
-// their own element, and the warning of a relative tolerance that asks for no accuracy.
+// plot step and after an event just before it, a model without state, the settings read from
+// XML refused out of their range at their own element, and the warning of a relative
+// tolerance that asks for no accuracy.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -177,6 +178,16 @@ TEST_P(EveryIntegratorTest, ModelWithoutStateRunsOrIsRefusedNamingTheCause) {
         << message;
     EXPECT_TRUE(s->rows.empty());
   }
+}
+
+// An event 1e-9 before the end time, closer to it than the codes can step: those that locate
+// events handle it there, and every whole run still ends at the end time with its row and the
+// state there.
+TEST_P(EveryIntegratorTest, EventJustBeforeTheEndTimeKeepsTheEndRow) {
+  auto s = makeSystem(new jorvak_test::LevelCrossing("L", eventJustBeforeTheEnd));
+  auto integ = over(s.get(), 1, 0.25);
+  const bool locatesEvents = dynamic_cast<const RootFindingIntegrator *>(integ.get()) != nullptr;
+  expectEventJustBeforeTheEndKeepsTheEndRow(*integ, *s, locatesEvents, GetParam().extraRows);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, EveryIntegratorTest, testing::ValuesIn(schemes),

@@ -5,6 +5,7 @@
 // parsing of integrator elements.
 
 #include <csignal>
+#include <cstddef>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -196,6 +197,27 @@ inline void runQuietly(Jorvak::Integrator &integ) {
     throw;
   }
   testing::internal::GetCapturedStdout();
+}
+
+// An event this close before the end time 1 lies closer to it than the codes can step.
+constexpr double eventJustBeforeTheEnd = 1 - 1e-9;
+
+// A whole run of integ (set up to end at 1 with a row every 0.25) on s, a LevelCrossing at
+// eventJustBeforeTheEnd (x' = 1). Every run ends at the end time with its row (after
+// extraRows rows off the grid); an integrator that locates events handles the event where it
+// lies and ends with the state of the end time, in its last row too (the schemes that do not
+// locate events need not integrate a link's own state).
+inline void expectEventJustBeforeTheEndKeepsTheEndRow(Jorvak::Integrator &integ, EventSystem &s,
+                                                      bool locatesEvents = true, std::size_t extraRows = 0) {
+  runQuietly(integ);
+  ASSERT_EQ(s.rows.size(), 5u + extraRows);
+  EXPECT_EQ(s.rows.back().t, 1.0);
+  EXPECT_EQ(s.getTime(), 1.0);
+  if (!locatesEvents) return;
+  ASSERT_EQ(s.shiftTimes.size(), 1u);
+  EXPECT_NEAR(s.shiftTimes[0], eventJustBeforeTheEnd, 1e-10);
+  EXPECT_NEAR(s.rows.back().z[0], 1.0, 1e-12);
+  EXPECT_NEAR(s.getState().e(0), 1.0, 1e-12);
 }
 
 inline std::string span(const std::string &t0, const std::string &t1, const std::string &dt) {
