@@ -138,6 +138,40 @@ TEST_F(OdepackWrapperTest, SettingsFromTheElement) {
   EXPECT_EQ(integ->getRelativeTolerance().e(0), 1e-5);
 }
 
+// A step that ends closer to the end time than the codes can step (1e-9 before it), without
+// an event, still ends the run at the end time with its row, carried from the step's end (not
+// from the step's row at 0.4, where a first-order step to the end would miss the free fall's
+// curvature by 0.05). Steps of 1/8 from a first one of 1/8 end at multiples of it, 0.5 among
+// them, whatever the end time: the state there is a longer run's row at 0.5.
+TEST_F(OdepackWrapperTest, StepEndingJustBeforeTheEndTimeKeepsTheEndRow) {
+  const double t1 = 0.5 + 1e-9;
+  auto run = [this](const Wrapper &w, double end, double plot) {
+    auto s = fallingPointSystem();
+    auto integ = make(w, s.get(), end, plot);
+    integ->setInitialState(talvix::Vec({0, 1, 0, 0, 0, 0}));
+    integ->setInitialStepSize(0.125);
+    integ->setMaximumStepSize(0.125);
+    integ->setAbsoluteTolerance(0.1);
+    integ->setRelativeTolerance(0.1);
+    integ->integrate();
+    return s;
+  };
+  for (const Wrapper &w : wrappers()) {
+    SCOPED_TRACE(w.name);
+    const auto longer = run(w, 1, 0.5);
+    ASSERT_EQ(longer->rows.size(), 3u);
+    ASSERT_EQ(longer->rows[1].t, 0.5);
+    const auto s = run(w, t1, 0.4);
+    ASSERT_EQ(s->rows.size(), 3u);
+    EXPECT_EQ(s->rows.back().t, t1);
+    EXPECT_EQ(s->getTime(), t1);
+    for (int i : {1, 4}) {
+      EXPECT_NEAR(s->getState().e(i), longer->rows[1].z[i], 1e-7) << i;
+      EXPECT_NEAR(s->rows.back().z[i], longer->rows[1].z[i], 1e-7) << i;
+    }
+  }
+}
+
 // A second ODEPACK integration, inside an event of the first or in another thread, is
 // refused with the guard's text; the running one goes on, and the guard is free after it.
 TEST_F(OdepackWrapperTest, OneOdepackIntegrationAtATime) {
