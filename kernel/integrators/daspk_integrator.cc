@@ -434,7 +434,8 @@ void DASPKIntegrator::integrate() {
   // with the end time's row (after it tPlot is infinite).
   if (tPlot <= endTime + epsroot && carryTo(endTime)) {
     s.plot();
-    if (msgAct(Status) && status.due(true)) msg(Status) << "   t = " << endTime << ",\tdt = " << 0 << std::flush;
+    if (msgAct(Status) && status.due(true))
+      msg(Status) << "   t = " << endTime << ",\tdt = " << 0 << std::flush;
     s.updateInternalState();
   }
 }

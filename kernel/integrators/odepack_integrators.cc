@@ -118,14 +118,14 @@ void OdepackIntegrator::integrate() {
       t = s.getTime();
     }
   }
-  // A step that ended that close to the end time without its row (its rows may have left the
-  // system earlier) goes on from the step's end.
+  // A run whose last event or last step ends closer to the end time than the code can step
+  // ends there. After a step, whose rows may have left the system earlier, it goes on from the
+  // step's end.
   if (!std::isinf(nextPlotTime) && s.getTime() < t) {
     s.setTime(t);
     for (int i = 0; i < n; ++i) s.getState().e(i) = yh[i];
     s.resetUpToDate();
   }
-  // A run whose last event or step end lies closer to the end time than the code can step ends there.
   endRunAtEndTime();
 }
 

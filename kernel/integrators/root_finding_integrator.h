@@ -80,7 +80,7 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   void plotRowsAt(double t);
   // Carries a system left short of tStop by less than the codes can step (an event located
   // there) to tStop: one first-order step, off by the square of the gap. Returns whether the
-  // system was short of tStop.
+  // system was short of tStop (else it is left as it is).
   bool carryTo(double tStop);
   // After the restart loop of a whole run, which ends within epsroot of the end time: a run
   // whose last event lies that close still ends at the end time, the system carried there
