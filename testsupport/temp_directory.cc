@@ -1,5 +1,6 @@
 #include "testsupport/temp_directory.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -65,6 +66,20 @@ void writeFile(const std::string &file, const std::string &text) {
   out.close();
   if (!out)
     throw std::runtime_error("Cannot write " + file);
+}
+
+std::string replacementTemporariesIn(const std::string &folder) {
+  std::vector<std::string> names;
+  for (const auto &entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name[0] == '.' && name.find(".part") != std::string::npos)
+      names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  std::string text;
+  for (const std::string &name : names)
+    text += name + " ";
+  return text;
 }
 
 void copyDirectory(const std::string &from, const std::string &to) {

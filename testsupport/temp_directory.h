@@ -52,6 +52,9 @@ void writeFile(const std::string &file, const std::string &text);
 std::string readFile(const std::string &file);
 // The size of `file` in bytes, -1 when there is none.
 long long fileSize(const std::string &file);
+// The temporaries that writers replacing a file whole leave in `folder` (".<name>.part<pid>-<n>"
+// and the files named after them), sorted and each followed by a space: "" when none is there.
+std::string replacementTemporariesIn(const std::string &folder);
 // Copies the folder `from` with everything below it to `to` (made when missing).
 void copyDirectory(const std::string &from, const std::string &to);
 // Writes a variant of a model file into the working directory: each pair replaces the first

@@ -185,14 +185,21 @@ void LinearSystemAnalyzer::execute() {
   linearise();
   analyseModes();
   analyseFrequencyResponse();
-  writeTables();
-  const auto file = writeResultFile();
-  initialTime = 0;
-  checkAnimations();
-  if (visualizeNormalModes) animateNormalModes();
-  if (visualizeFrequencyResponse) animateFrequencyResponses();
-  if (!frequencyAmplitudePhaseArray.empty() || visualizeSuperposedSolution) prepareSuperposedSolution();
-  if (visualizeSuperposedSolution) animateSuperposedSolution();
+  PendingResults results = writeResults();
+  try {
+    initialTime = 0;
+    checkAnimations();
+    if (visualizeNormalModes) animateNormalModes();
+    if (visualizeFrequencyResponse) animateFrequencyResponses();
+    if (!frequencyAmplitudePhaseArray.empty() || visualizeSuperposedSolution) prepareSuperposedSolution();
+    if (visualizeSuperposedSolution) animateSuperposedSolution();
+  } catch (...) {
+    // The analysis itself is complete: an animation that fails or is interrupted still
+    // leaves its files.
+    publishResults(std::move(results), true);
+    throw;
+  }
+  publishResults(std::move(results), false);
 }
 
 void LinearSystemAnalyzer::collectSignals() {

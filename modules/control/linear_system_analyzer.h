@@ -88,9 +88,19 @@ class JORVAK_CONTROL_EXPORT LinearSystemAnalyzer : public Jorvak::Solver {
   void linearise();
   void analyseModes();
   void analyseFrequencyResponse();
-  void writeTables() const;
-  //! The result file, left open for the animations (closed when it is destroyed).
-  std::unique_ptr<H5::File> writeResultFile() const;
+  //! The three result files, each written whole under a temporary name beside its own
+  //! (linear_system_analyzer_files.cc); the result file stays open for the animations.
+  class ResultFiles;
+  struct ResultFilesDeleter {
+    void operator()(ResultFiles *files) const;
+  };
+  using PendingResults = std::unique_ptr<ResultFiles, ResultFilesDeleter>;
+  PendingResults writeResults() const;
+  //! Closes the result file and gives the three files their names, the result file first.
+  //! A failure is an error, or with `afterError` a warning (the error in flight says more);
+  //! files not yet renamed then keep the last run's content.
+  void publishResults(PendingResults results, bool afterError);
+  void writeResultFile(H5::File &file) const;
   void checkAnimations();
   void animateNormalModes();
   void animateFrequencyResponses();

@@ -1,34 +1,52 @@
 // The result files of the linear system analyzer: the two tables that name the input and
 // output components and the HDF5 file with all numeric results (layouts read by the
 // editor's analysis dialogs, so names and orders are fixed).
+//
+// The dialogs read the three as one set: a table of another run would misname every column.
+// So each is written whole under a temporary name beside its own (the tables synced at once,
+// the result file at its close) and all are given their names only when execute ends, the
+// result file first, its description after it, as a run publishes its plot files. A run
+// killed, or one whose disk fills, before then leaves the last run's three files; its
+// temporaries go with the next run's sweep.
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <sstream>
+#include <boost/filesystem/path.hpp>
 
+#include "matrix/replacement_temporary.h"
 #include "modules/control/linear_system_analyzer.h"
 #include "modules/control/signal.h"
 #include "modules/control/signal_function.h"
 #include "timeseries/file.h"
 #include "timeseries/group.h"
 #include "timeseries/simple_dataset.h"
+#include "xmlhelper/whole_file.h"
 
 using namespace std;
+namespace fs = boost::filesystem;
 
 namespace JorvakControl {
+
+class LinearSystemAnalyzer::ResultFiles {
+ public:
+  Plexary::Detail::PendingWholeFile inputTable, outputTable;
+  unique_ptr<H5::File> file;
+};
+
+void LinearSystemAnalyzer::ResultFilesDeleter::operator()(ResultFiles *files) const { delete files; }
 
 namespace {
 
 template <class Signals>
-void writeTable(const LinearSystemAnalyzer &analyzer, const char *file, const Signals &signals, const char *kind) {
-  // Direct write: the analyser's signal tables, rewritten at each execution (a module has no installed whole-file writer).
-  ofstream table(file, ios::trunc);
-  // A dialog reading a missing or stale table would misname every column: no silent skip.
-  if (!table)
-    analyzer.throwError(string("(LinearSystemAnalyzer::execute): cannot open ") + file + " for writing: " +
-                        strerror(errno));
+void prepareTable(const LinearSystemAnalyzer &analyzer, Plexary::Detail::PendingWholeFile &table, const char *file,
+                  const Signals &signals, const char *kind) {
+  ostringstream text;
   for (auto *signal : signals)
-    for (int c = 0; c < signal->getSignalSize(); ++c) table << signal->getPath() << kind << c << endl;
-  if (!table) analyzer.throwError(string("(LinearSystemAnalyzer::execute): writing ") + file + " failed");
+    for (int c = 0; c < signal->getSignalSize(); ++c) text << signal->getPath() << kind << c << '\n';
+  const string bytes = text.str();
+  // A dialog reading a missing or stale table would misname every column: no silent skip.
+  if (const int err = table.prepare(file, bytes.data(), bytes.size()))
+    analyzer.throwError(string("(LinearSystemAnalyzer::execute): writing ") + file + " failed: " + strerror(err));
 }
 
 template <class E>
@@ -70,40 +88,74 @@ void writeMatrix(H5::GroupBase *group, const string &name, const M &m) {
 
 } // namespace
 
-void LinearSystemAnalyzer::writeTables() const {
-  writeTable(*this, "inputtable.asc", inputs, " u ");
-  writeTable(*this, "outputtable.asc", outputs, " y ");
+LinearSystemAnalyzer::PendingResults LinearSystemAnalyzer::writeResults() const {
+  PendingResults results(new ResultFiles);
+  prepareTable(*this, results->inputTable, "inputtable.asc", inputs, " u ");
+  prepareTable(*this, results->outputTable, "outputtable.asc", outputs, " y ");
+  results->file = make_unique<H5::File>("linear_system_analysis.h5", H5::File::write);
+  try {
+    writeResultFile(*results->file);
+  } catch (...) {
+    // A file written in part never takes the name: its own failure is the one to report.
+    try {
+      results->file->discard();
+    } catch (...) {
+    }
+    throw;
+  }
+  return results;
 }
 
-unique_ptr<H5::File> LinearSystemAnalyzer::writeResultFile() const {
-  auto file = make_unique<H5::File>("linear_system_analysis.h5", H5::File::write);
-  auto *g = file->createChildObject<H5::Group>("initial output")();
+void LinearSystemAnalyzer::publishResults(PendingResults results, bool afterError) {
+  string failure;
+  try {
+    // The close writes what HDF5 still holds and renames the file (a full disk fails here).
+    results->file->close();
+    for (auto [table, name] : {pair{&results->inputTable, "inputtable.asc"}, {&results->outputTable, "outputtable.asc"}})
+      if (const int err = table->commit()) {
+        failure = string("(LinearSystemAnalyzer::execute): cannot open ") + name + " for writing: " + strerror(err);
+        break;
+      }
+    // Each folder once, after the renames into it (a table may be a link elsewhere).
+    const string &in = results->inputTable.destination(), &out = results->outputTable.destination();
+    talvix::syncFolderOf(in);
+    if (fs::path(out).parent_path() != fs::path(in).parent_path()) talvix::syncFolderOf(out);
+  } catch (const exception &e) {
+    if (!afterError) throw;
+    failure = e.what();
+  }
+  if (failure.empty()) return;
+  if (!afterError) throwError(failure);
+  msg(Warn) << "LinearSystemAnalyzer: the result files are not all replaced: " << failure << endl;
+}
+
+void LinearSystemAnalyzer::writeResultFile(H5::File &file) const {
+  auto *g = file.createChildObject<H5::Group>("initial output")();
   writeVector(g, "state (z)", z0.size(), values(z0));
   writeVector(g, "output (y)", y0.size(), values(y0));
 
-  g = file->createChildObject<H5::Group>("frequency response analysis")();
+  g = file.createChildObject<H5::Group>("frequency response analysis")();
   writeVector(g, "excitation frequencies", excitationFrequencies.size(), values(excitationFrequencies));
   writeMatrix(g, "state response", stateResponses);
   writeMatrix(g, "output response", outputResponses);
 
-  g = file->createChildObject<H5::Group>("modal analysis")();
+  g = file.createChildObject<H5::Group>("modal analysis")();
   VecZ eigenvalues(static_cast<int>(modes.size()), talvix::NONINIT);
   for (size_t k = 0; k < modes.size(); ++k) eigenvalues(static_cast<int>(k)) = w(modes[k].second);
   writeVector(g, "eigenvalues", eigenvalues.size(), values(eigenvalues));
   writeMatrix(g, "state modes", stateModes);
   writeMatrix(g, "output modes", outputModes);
 
-  g = file->createChildObject<H5::Group>("eigenanalysis")();
+  g = file.createChildObject<H5::Group>("eigenanalysis")();
   writeVector(g, "eigenvalues", w.size(), values(w));
   writeMatrix(g, "eigenvectors", V);
 
-  g = file->createChildObject<H5::Group>("lti system")();
+  g = file.createChildObject<H5::Group>("lti system")();
   writeMatrix(g, "system matrix", A);
   writeMatrix(g, "input matrix", B);
   writeMatrix(g, "output matrix", C);
   writeMatrix(g, "feedthrough matrix", D);
   writeVector(g, "initial state", initialState.size(), values(initialState));
-  return file;
 }
 
 } // namespace JorvakControl

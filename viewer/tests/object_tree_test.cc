@@ -1,11 +1,13 @@
 // The object tree of the main window on the circle example: highlight of the selection, the
 // hosted mode, expand flags, the context menu repeated on the selection, "New file...".
 #include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 #include "viewer/objects/group.h"
 #include "viewer/objects/object.h"
 #include "viewer/objects/property_dialog.h"
 #include "viewer/scene/utils.h"
+#include "testsupport/file_size_limit.h"
 #include "viewer/tests/window_fixture.h"
 #include "visualisation/group.h"
 
@@ -169,6 +171,34 @@ TEST_F(TreeTest, NewFileEscapesTheName) {
   EXPECT_EQ(group->getVisualObject()->getName(), "a&b<c");
   auto result = jorvak_test::run("xmllint", {"--noout", "--schema", GLIMRA_SCHEMA, path});
   EXPECT_EQ(result.status, 0) << result.output;
+}
+
+// "New file..." over an existing file that cannot be replaced (a full disk): the file stays
+// as it was, a warning names it and the cause, and nothing is opened; then one that can.
+TEST_F(TreeTest, NewFileOverAFileThatCannotBeReplacedKeepsIt) {
+  const std::string path = dir / "kept.glmrx";
+  const std::string last = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Group name=\"last\"/>\n";
+  jorvak_test::writeFile(path, last);
+  std::string warning;
+  glimra_test::whenShown<QMessageBox>([&warning](QMessageBox *box) {
+    warning = box->text().toStdString();
+    box->accept();
+  });
+  {
+    // The new file's text does not fit in 16 bytes.
+    const jorvak_test::FileSizeLimit full(16);
+    ASSERT_TRUE(full.isActive());
+    window->newFile(path);
+  }
+  EXPECT_NE(warning.find("Writing " + path + " failed: File too large"), std::string::npos) << warning;
+  EXPECT_EQ(jorvak_test::readFile(path), last);
+  EXPECT_EQ(window->objectTree->topLevelItemCount(), 1);
+  EXPECT_EQ(jorvak_test::replacementTemporariesIn(dir.path()), "");
+
+  window->newFile(path);
+  EXPECT_EQ(window->objectTree->topLevelItemCount(), 2);
+  EXPECT_NE(jorvak_test::readFile(path).find("<Group name=\"kept\""), std::string::npos) << jorvak_test::readFile(path);
+  EXPECT_EQ(jorvak_test::replacementTemporariesIn(dir.path()), "");
 }
 
 }

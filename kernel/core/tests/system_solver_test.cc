@@ -3,6 +3,7 @@
 // request and the solver base.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <csignal>
@@ -568,6 +569,48 @@ TEST_F(SystemSolverTest, UnwritableStateFilesAreReported) {
     } catch (const JorvakError &e) {
       EXPECT_NE(e.getErrorMessage().find(bad), std::string::npos) << e.getErrorMessage();
     }
+  }
+}
+
+// Each state file is replaced whole: one that the disk cannot take (a file-size limit below
+// its size) is an error naming it and the cause, and the last file stays as it was; a write
+// that succeeds leaves no temporary beside the file.
+TEST_F(SystemSolverTest, StateFilesAreReplacedWhole) {
+  auto sys = makeSystem();
+  sys->addObject(new FallingPoint("P"));
+  sys->initialize();
+  sys->evalz0();
+  struct Case {
+    const char *file;
+    std::function<void()> write;
+  };
+  const Case cases[] = {{"statevector.asc", [&] { sys->writez("statevector.asc", false); }},
+                        {"statetable.asc", [&] { sys->writeStateTable("statetable.asc"); }}};
+  const std::string last = "the last run's file\n";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    jorvak_test::writeFile(c.file, last);
+    const auto child = jorvak_test::runInChild([&] {
+      // Six lines of either file do not fit in 16 bytes.
+      const jorvak_test::FileSizeLimit full(16);
+      if (!full.isActive()) std::_Exit(2);
+      try {
+        c.write();
+        std::cout << "no error" << std::endl;
+      } catch (const JorvakError &e) {
+        std::cout << "error " << e.getErrorMessage() << std::endl;
+      }
+      std::exit(0);
+    });
+    ASSERT_TRUE(child.exited()) << "signal " << child.signal << ": " << child.output;
+    EXPECT_EQ(child.status, 0) << child.output;
+    EXPECT_NE(child.output.find(std::string("'") + c.file + "': File too large"), std::string::npos) << child.output;
+    EXPECT_EQ(readFile(c.file), last);
+    EXPECT_EQ(jorvak_test::replacementTemporariesIn("."), "");
+    c.write();
+    const std::string written = readFile(c.file);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 6) << written;
+    EXPECT_EQ(jorvak_test::replacementTemporariesIn("."), "");
   }
 }
 

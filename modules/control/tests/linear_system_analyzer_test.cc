@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -322,6 +323,62 @@ TEST_F(LinearSystemAnalyzer, TableOfSeveralSources) {
   check(R"py(
 B = r["lti system/input matrix"][:]
 close(B, [[0, 0, 0], [0, 0, 0.5]], 1e-6, "the unused source has zero columns")
+)py");
+}
+
+// The three result files are replaced together and whole. A run whose disk fills, whose
+// result file's rename is refused, or that is killed there leaves the last run's three byte
+// for byte (with no temporary beside them, but for a killed run's, which the next run
+// sweeps); a run that succeeds then replaces all three.
+TEST_F(LinearSystemAnalyzer, FailedRunKeepsTheLastResults) {
+  runModel(damped);
+  const char *files[] = {"linear_system_analysis.h5", "inputtable.asc", "outputtable.asc"};
+  std::vector<std::string> last;
+  for (const char *file : files) last.push_back(jorvak_test::readFile(file));
+  // Another source (and no excitation, which has one amplitude): other tables and another
+  // input matrix.
+  const std::string other = jorvak_test::writeVariant(
+    damped, {{R"(<ctl:ExternSignalSource name="u">)",
+              R"(<ctl:ExternSignalSource name="a"><ctl:sourceSize>2</ctl:sourceSize></ctl:ExternSignalSource>
+      <ctl:ExternSignalSource name="u">)"},
+             {"<ctl:excitationFrequencies>[0.5;1;2]</ctl:excitationFrequencies>", ""}});
+  // The run's renames: the result file's is the first (the tables follow it; the plot file
+  // is never published, the analyser plots no row here).
+  auto traced = [&](const std::string &inject) {
+    return jorvak_test::run("strace", {"-f", "-o", "/dev/null", "-e", "trace=rename", "-e", "inject=rename:" + inject + ":when=1",
+                                       RUNNER_PROGRAM, other},
+                            {}, jorvak_test::ChildProcess::Errors::merge);
+  };
+  struct Failure {
+    const char *what;
+    std::function<jorvak_test::RunResult()> run;
+    std::string message; // "" for a killed run
+  };
+  const Failure failures[] = {
+    // Room for the shared-memory blocks, not for the result file.
+    {"full disk", [&] { return jorvak_test::runWithFileSizeLimit(6000, RUNNER_PROGRAM, {other}); }, "File too large"},
+    {"refused rename", [&] { return traced("error=EACCES"); }, "Permission denied"},
+    {"killed at the rename", [&] { return traced("signal=SIGKILL"); }, ""},
+  };
+  for (const Failure &f : failures) {
+    SCOPED_TRACE(f.what);
+    const auto r = f.run();
+    if (f.message.empty())
+      EXPECT_FALSE(r.exited() && r.status == 0) << r.output;
+    else {
+      ASSERT_TRUE(r.exited()) << "signal " << r.signal << ": " << r.output;
+      EXPECT_NE(r.status, 0) << r.output;
+      EXPECT_NE(r.output.find(f.message), std::string::npos) << r.output;
+      EXPECT_NE(r.output.find("linear_system_analysis.h5"), std::string::npos) << r.output;
+      EXPECT_EQ(jorvak_test::replacementTemporariesIn("."), "");
+    }
+    for (std::size_t i = 0; i < last.size(); ++i) EXPECT_TRUE(jorvak_test::readFile(files[i]) == last[i]) << files[i];
+  }
+  runModel(other);
+  EXPECT_EQ(jorvak_test::replacementTemporariesIn("."), "");
+  expectTables("/Link[a] u 0\n/Link[a] u 1\n/Link[u] u 0\n", "/Link[y] y 0\n");
+  check(R"py(
+assert r["lti system/input matrix"].shape == (2, 3)
 )py");
 }
 
