@@ -257,8 +257,61 @@ bool MainWindow::markRunErrors(PropertyDialog *dialog, EmbedItemData *item) {
   return false;
 }
 
-void MainWindow::takeRunReport() {
-  const QString output = echoView->getOutputText();
+QString MainWindow::placeOf(const Plexary::DOMEvalException &error) const {
+  if (error.getLocationStack().empty())
+    return QString();
+  const Plexary::EmbedDOMLocator &at = error.getLocationStack().front();
+  Plexary::X x;
+  const DOMElement *located = locate({QString::fromStdString(x % at.getURI()),
+                                      QString::fromStdString(at.getRootXPathExpression()), QString(), 0});
+  if (!located)
+    return QString();
+  // The innermost row whose element (or the Embed that gives its parameters) holds it.
+  const TreeItem *holder = nullptr;
+  const EmbedItemData *holderData = nullptr;
+  std::function<void(const TreeItem *)> visit = [&](const TreeItem *item) {
+    if (auto *data = dynamic_cast<const EmbedItemData *>(item->getItemData());
+        data && ((data->getXMLElement() && within(located, data->getXMLElement())) ||
+                 (data->getEmbedXMLElement() && within(located, data->getEmbedXMLElement())))) {
+      holder = item;
+      holderData = data;
+    }
+    for (int r = 0; r < item->childCount(); ++r)
+      visit(item->child(r));
+  };
+  visit(elementModel->getItem(QModelIndex()));
+  if (!holder)
+    return QString();
+  // The row's path as the tree shows it, the project's row left out.
+  QString path;
+  for (const TreeItem *item = holder; item && item->getParent(); item = item->getParent())
+    if (item->getItemData() && item->getParent()->getParent())
+      path = "/" + item->getItemData()->getName() + path;
+  if (path.isEmpty())
+    path = holderData->getName();
+  // The field: a parameter by its name, else the property element of the row's element.
+  const std::string local = x % located->getLocalName();
+  if (local.size() > 9 && local.compare(local.size() - 9, 9, "Parameter") == 0 && located->hasAttribute(x % "name"))
+    return path + ": parameter " + QString::fromStdString(x % located->getAttribute(x % "name"));
+  const DOMNode *field = located;
+  while (field && field->getParentNode() != holderData->getXMLElement())
+    field = field->getParentNode();
+  if (field && field->getNodeType() == DOMNode::ELEMENT_NODE)
+    return path + ": " + QString::fromStdString(x % field->getLocalName());
+  return path;
+}
+
+QString MainWindow::withPlace(const Plexary::DOMEvalException &error) const {
+  Plexary::DOMEvalException placed(error);
+  const QString place = placeOf(error);
+  if (!place.isEmpty())
+    placed.setMessage(place.toStdString() + ": " + error.getMessage());
+  return QString::fromStdString(placed.what());
+}
+
+void MainWindow::takeRunReport() { takeRunReport(echoView->getOutputText()); }
+
+void MainWindow::takeRunReport(const QString &output) {
   if (const int size = reportedStateSize(output); size >= 0)
     stateSize = size;
   runErrors = locatedErrors(output);
