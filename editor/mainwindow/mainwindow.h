@@ -496,6 +496,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     QString withPlace(const Plexary::DOMEvalException &error) const;
     //! The element of the editor's documents a refusal names (null when none of them holds it).
     xercesc::DOMElement *locate(const RunError &error) const;
+    //! The editor's document of that file (relative: to the project's folder), null for none.
+    xercesc::DOMDocument *documentOf(const QString &file) const;
     //! Marks the dialog of the item with the first refusal located in the item's element.
     bool markRunErrors(PropertyDialog *dialog, EmbedItemData *item);
     //! Marks the element tree's rows whose elements hold the last report's refusals (the

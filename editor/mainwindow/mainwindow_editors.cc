@@ -11,6 +11,7 @@
 #include "editor/core/group.h"
 #include "editor/core/kinds.h"
 #include "editor/core/parameter.h"
+#include "editor/core/plain_parser.h"
 #include "editor/core/project.h"
 #include "editor/core/solver.h"
 #include "editor/dialogs/clone_dialog.h"
@@ -217,19 +218,23 @@ QModelIndex rowOf(const ElementTreeModel *model, const EmbedItemData *item, cons
 
 }
 
-DOMElement *MainWindow::locate(const RunError &error) const {
-  QFileInfo file(error.file);
+DOMDocument *MainWindow::documentOf(const QString &name) const {
+  QFileInfo file(name);
   if (file.isRelative())
-    file = QFileInfo(getProjectDir(), error.file);
+    file = QFileInfo(getProjectDir(), name);
   const QString path = file.canonicalFilePath();
   if (path.isEmpty())
     return nullptr;
-  DOMDocument *holder = nullptr;
   if (path == QFileInfo(getProjectFilePath()).canonicalFilePath())
-    holder = doc;
+    return doc;
   for (FileItemData *f : getFiles())
-    if (!holder && f->getFileInfo().canonicalFilePath() == path)
-      holder = f->getXMLDocument();
+    if (f->getFileInfo().canonicalFilePath() == path)
+      return f->getXMLDocument();
+  return nullptr;
+}
+
+DOMElement *MainWindow::locate(const RunError &error) const {
+  DOMDocument *holder = documentOf(error.file);
   if (!holder)
     return nullptr;
   try {
@@ -262,8 +267,31 @@ QString MainWindow::placeOf(const Plexary::DOMEvalException &error) const {
     return QString();
   const Plexary::EmbedDOMLocator &at = error.getLocationStack().front();
   Plexary::X x;
-  const DOMElement *located = locate({QString::fromStdString(x % at.getURI()),
-                                      QString::fromStdString(at.getRootXPathExpression()), QString(), 0});
+  const QString file = QString::fromStdString(x % at.getURI());
+  const DOMElement *located = locate({file, QString::fromStdString(at.getRootXPathExpression()), QString(), 0});
+  // A parameter is evaluated in a document of its level's own (its path is not the file's):
+  // the element of the file at that line by that name is the one the user wrote.
+  const std::string &xpath = at.getRootXPathExpression();
+  const std::size_t step = xpath.rfind('}');
+  if (const DOMDocument *holder = located ? nullptr : documentOf(file); holder && at.getLineNumber() > 0 &&
+                                                                          step != std::string::npos) {
+    const std::string local = xpath.substr(step + 1, xpath.find('[', step) - step - 1);
+    // In document order, without recursion (1000 levels may come).
+    const DOMElement *e = holder->getDocumentElement();
+    while (e && !(PlainParser::lineOf(e) == static_cast<int>(at.getLineNumber()) && x % e->getLocalName() == local)) {
+      if (e->getFirstElementChild()) {
+        e = e->getFirstElementChild();
+        continue;
+      }
+      while (e && !e->getNextElementSibling())
+        e = e->getParentNode() && e->getParentNode()->getNodeType() == DOMNode::ELEMENT_NODE
+              ? static_cast<const DOMElement *>(e->getParentNode())
+              : nullptr;
+      if (e)
+        e = e->getNextElementSibling();
+    }
+    located = e;
+  }
   if (!located)
     return QString();
   // The innermost row whose element (or the Embed that gives its parameters) holds it.
