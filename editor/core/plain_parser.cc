@@ -455,6 +455,10 @@ DOMDocument *PlainParser::parseString(const std::string &text, const std::string
   return doc;
 }
 
+int PlainParser::lineOf(const DOMElement *element) {
+  return static_cast<int>(reinterpret_cast<std::intptr_t>(element->getUserData(lineKey)));
+}
+
 void PlainParser::copyLineNumbers(const DOMElement *original, DOMElement *copy) {
   // Both trees in step, in document order, without recursion (1000 levels may come).
   const DOMElement *const top = original;

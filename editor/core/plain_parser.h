@@ -49,6 +49,9 @@ class JORVAKGUI_EXPORT PlainParser {
     //! suite's parser (Plexary_LineNr), so that errors in the copy name the line in the file.
     //! O(n), iterative.
     static void copyLineNumbers(const xercesc::DOMElement *original, xercesc::DOMElement *copy);
+    //! The line of an element of a document this parser read (or of a clone of one) in its
+    //! file; 0 for an element made since.
+    static int lineOf(const xercesc::DOMElement *element);
     //! The depth of the deepest element (the root is at depth 1); iterative.
     static int elementDepth(const xercesc::DOMDocument *doc);
 

@@ -46,6 +46,7 @@ class DOMLSSerializer;
 }
 
 namespace Plexary {
+class DOMEvalException;
 class DOMParser;
 }
 
@@ -485,8 +486,18 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! the refusals located in the model, which mark the open element dialog (Apply), or the
     //! dialog OK just closed, opened again.
     void takeRunReport();
+    //! The same from that output (a failure of the run's preparation in the editor).
+    void takeRunReport(const QString &output);
+    //! Where in the model a located error is, as the element tree shows it: "<row path>:
+    //! <field>" (the property element of the row's element that holds it, or "parameter <name>"),
+    //! the path alone for the row's element itself, empty when no row holds the location.
+    QString placeOf(const Plexary::DOMEvalException &error) const;
+    //! The error's text (what()) with its place before its message ("<place>: <message>").
+    QString withPlace(const Plexary::DOMEvalException &error) const;
     //! The element of the editor's documents a refusal names (null when none of them holds it).
     xercesc::DOMElement *locate(const RunError &error) const;
+    //! The editor's document of that file (relative: to the project's folder), null for none.
+    xercesc::DOMDocument *documentOf(const QString &file) const;
     //! Marks the dialog of the item with the first refusal located in the item's element.
     bool markRunErrors(PropertyDialog *dialog, EmbedItemData *item);
     //! Marks the element tree's rows whose elements hold the last report's refusals (the

@@ -11,6 +11,7 @@
 #include "editor/core/group.h"
 #include "editor/core/kinds.h"
 #include "editor/core/parameter.h"
+#include "editor/core/plain_parser.h"
 #include "editor/core/project.h"
 #include "editor/core/solver.h"
 #include "editor/dialogs/clone_dialog.h"
@@ -217,19 +218,23 @@ QModelIndex rowOf(const ElementTreeModel *model, const EmbedItemData *item, cons
 
 }
 
-DOMElement *MainWindow::locate(const RunError &error) const {
-  QFileInfo file(error.file);
+DOMDocument *MainWindow::documentOf(const QString &name) const {
+  QFileInfo file(name);
   if (file.isRelative())
-    file = QFileInfo(getProjectDir(), error.file);
+    file = QFileInfo(getProjectDir(), name);
   const QString path = file.canonicalFilePath();
   if (path.isEmpty())
     return nullptr;
-  DOMDocument *holder = nullptr;
   if (path == QFileInfo(getProjectFilePath()).canonicalFilePath())
-    holder = doc;
+    return doc;
   for (FileItemData *f : getFiles())
-    if (!holder && f->getFileInfo().canonicalFilePath() == path)
-      holder = f->getXMLDocument();
+    if (f->getFileInfo().canonicalFilePath() == path)
+      return f->getXMLDocument();
+  return nullptr;
+}
+
+DOMElement *MainWindow::locate(const RunError &error) const {
+  DOMDocument *holder = documentOf(error.file);
   if (!holder)
     return nullptr;
   try {
@@ -257,8 +262,84 @@ bool MainWindow::markRunErrors(PropertyDialog *dialog, EmbedItemData *item) {
   return false;
 }
 
-void MainWindow::takeRunReport() {
-  const QString output = echoView->getOutputText();
+QString MainWindow::placeOf(const Plexary::DOMEvalException &error) const {
+  if (error.getLocationStack().empty())
+    return QString();
+  const Plexary::EmbedDOMLocator &at = error.getLocationStack().front();
+  Plexary::X x;
+  const QString file = QString::fromStdString(x % at.getURI());
+  const DOMElement *located = locate({file, QString::fromStdString(at.getRootXPathExpression()), QString(), 0});
+  // A parameter is evaluated in a document of its level's own (its path is not the file's):
+  // the element of the file at that line by that name is the one the user wrote.
+  const std::string &xpath = at.getRootXPathExpression();
+  const std::size_t step = xpath.rfind('}');
+  if (const DOMDocument *holder = located ? nullptr : documentOf(file); holder && at.getLineNumber() > 0 &&
+                                                                          step != std::string::npos) {
+    const std::string local = xpath.substr(step + 1, xpath.find('[', step) - step - 1);
+    // In document order, without recursion (1000 levels may come).
+    const DOMElement *e = holder->getDocumentElement();
+    while (e && !(PlainParser::lineOf(e) == static_cast<int>(at.getLineNumber()) && x % e->getLocalName() == local)) {
+      if (e->getFirstElementChild()) {
+        e = e->getFirstElementChild();
+        continue;
+      }
+      while (e && !e->getNextElementSibling())
+        e = e->getParentNode() && e->getParentNode()->getNodeType() == DOMNode::ELEMENT_NODE
+              ? static_cast<const DOMElement *>(e->getParentNode())
+              : nullptr;
+      if (e)
+        e = e->getNextElementSibling();
+    }
+    located = e;
+  }
+  if (!located)
+    return QString();
+  // The innermost row whose element (or the Embed that gives its parameters) holds it.
+  const TreeItem *holder = nullptr;
+  const EmbedItemData *holderData = nullptr;
+  std::function<void(const TreeItem *)> visit = [&](const TreeItem *item) {
+    if (auto *data = dynamic_cast<const EmbedItemData *>(item->getItemData());
+        data && ((data->getXMLElement() && within(located, data->getXMLElement())) ||
+                 (data->getEmbedXMLElement() && within(located, data->getEmbedXMLElement())))) {
+      holder = item;
+      holderData = data;
+    }
+    for (int r = 0; r < item->childCount(); ++r)
+      visit(item->child(r));
+  };
+  visit(elementModel->getItem(QModelIndex()));
+  if (!holder)
+    return QString();
+  // The row's path as the tree shows it, the project's row left out.
+  QString path;
+  for (const TreeItem *item = holder; item && item->getParent(); item = item->getParent())
+    if (item->getItemData() && item->getParent()->getParent())
+      path = "/" + item->getItemData()->getName() + path;
+  if (path.isEmpty())
+    path = holderData->getName();
+  // The field: a parameter by its name, else the property element of the row's element.
+  const std::string local = x % located->getLocalName();
+  if (local.size() > 9 && local.compare(local.size() - 9, 9, "Parameter") == 0 && located->hasAttribute(x % "name"))
+    return path + ": parameter " + QString::fromStdString(x % located->getAttribute(x % "name"));
+  const DOMNode *field = located;
+  while (field && field->getParentNode() != holderData->getXMLElement())
+    field = field->getParentNode();
+  if (field && field->getNodeType() == DOMNode::ELEMENT_NODE)
+    return path + ": " + QString::fromStdString(x % field->getLocalName());
+  return path;
+}
+
+QString MainWindow::withPlace(const Plexary::DOMEvalException &error) const {
+  Plexary::DOMEvalException placed(error);
+  const QString place = placeOf(error);
+  if (!place.isEmpty())
+    placed.setMessage(place.toStdString() + ": " + error.getMessage());
+  return QString::fromStdString(placed.what());
+}
+
+void MainWindow::takeRunReport() { takeRunReport(echoView->getOutputText()); }
+
+void MainWindow::takeRunReport(const QString &output) {
   if (const int size = reportedStateSize(output); size >= 0)
     stateSize = size;
   runErrors = locatedErrors(output);

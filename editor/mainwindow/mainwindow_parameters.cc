@@ -151,6 +151,8 @@ MainWindowInterface::ParameterLevels MainWindow::updateParameters(EmbedItemData 
           throw Plexary::DOMEvalException(ex.getMessage(), sources[k]);
         throw;
       }
+    } catch (const Plexary::DOMEvalException &e) {
+      reportError("An exception occurred in updateParameters: " + withPlace(e));
     } catch (const std::exception &e) {
       reportError("An exception occurred in updateParameters: " + QString::fromStdString(e.what()));
     } catch (...) {

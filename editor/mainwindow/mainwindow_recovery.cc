@@ -191,6 +191,40 @@ long long sizeOf(const QString &file) {
   return lstat(QFile::encodeName(file).constData(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
+// The files a window on the project keeps recoveries of: the project and its referenced files.
+std::set<QString> recoveredFiles(const QString &project, const std::vector<FileItemData *> &files) {
+  std::set<QString> originals{QDir::cleanPath(QFileInfo(project).absoluteFilePath())};
+  for (FileItemData *f : files)
+    originals.insert(QDir::cleanPath(f->getFileInfo().absoluteFilePath()));
+  return originals;
+}
+
+std::set<QString> foldersOf(const std::set<QString> &files) {
+  std::set<QString> folders;
+  for (const QString &file : files)
+    folders.insert(QFileInfo(file).absolutePath());
+  return folders;
+}
+
+// A recovery is replaced whole through a temporary beside it (".<recovery>.part<pid>-<n>",
+// matrix/replacement_temporary.h); an editor killed while it wrote one leaves it. A later
+// write of the same recovery sweeps it, but the next window may never write that tag again
+// (the recovery kept for later, discarded, or removed as empty): so the temporaries of every
+// recovery of these files are swept here, each only when no live writer holds it.
+void removeAbandonedRecoveryTemporaries(const std::set<QString> &originals) {
+  std::set<QString> recoveries;
+  for (const QString &folder : foldersOf(originals))
+    for (const QString &entry : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+      const int part = entry.lastIndexOf(".part");
+      QString original;
+      if (entry.startsWith('.') && part > 1 && parseRecoveryName(entry.mid(1, part - 1), &original) &&
+          originals.count(QDir::cleanPath(folder + "/" + original)))
+        recoveries.insert(folder + "/" + entry.mid(1, part - 1));
+    }
+  for (const QString &recovery : recoveries)
+    talvix::removeAbandonedTemporaries(QFile::encodeName(recovery).toStdString());
+}
+
 }
 
 MainWindow::RecoveryLocks::~RecoveryLocks() {
@@ -435,6 +469,8 @@ bool MainWindow::writeRecovery(const std::vector<std::pair<DOMDocument *, QStrin
     if (!written.count(path))
       giveUpRecoveryFile(path, stamp);
   recoveryFiles = std::move(written);
+  // What an editor killed in its autosave left beside these recoveries, whatever its tag.
+  removeAbandonedRecoveryTemporaries(recoveredFiles(getProjectFilePath(), getFiles()));
   return true;
 }
 
@@ -637,14 +673,10 @@ int chooseRecovery(QWidget *parent, const QString &intro, const QStringList &row
 }
 
 void MainWindow::removeAbandonedRecoveries() {
-  const QFileInfo info(getProjectFilePath());
   // The project's files and the folders their recoveries are in.
-  std::set<QString> originals{QDir::cleanPath(info.absoluteFilePath())};
-  for (FileItemData *f : getFiles())
-    originals.insert(QDir::cleanPath(f->getFileInfo().absoluteFilePath()));
-  std::set<QString> folders;
-  for (const QString &original : originals)
-    folders.insert(QFileInfo(original).absolutePath());
+  const std::set<QString> originals = recoveredFiles(getProjectFilePath(), getFiles());
+  const std::set<QString> folders = foldersOf(originals);
+  removeAbandonedRecoveryTemporaries(originals);
   // Said once, where the user looks: the file is gone after it.
   auto noteRemoved = [this](const QString &file, const QString &why) {
     const QString message = "Removed the recovery file " + file + ": " + why + ".";

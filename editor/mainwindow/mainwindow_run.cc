@@ -171,6 +171,9 @@ void MainWindow::runFailed(const QString &error) {
   statusBar()->showMessage(plain);
   std::cerr << plain.toStdString() << std::endl;
   const RunKind kind = runKind;
+  // A located failure is marked in the model as the runner's refusals are.
+  if (kind != RunKind::fmu && html.contains("PLEXARY_ERROROUTPUT"))
+    takeRunReport(html);
   runKind = RunKind::none;
   showRunOutcome(kind, false);
 }
@@ -290,6 +293,9 @@ QString MainWindow::runCopyFailure() const {
     throw;
   } catch (const std::bad_alloc &) {
     return "The run of the project " + project + " cannot be prepared: out of memory.";
+  } catch (const Plexary::DOMEvalException &e) {
+    // An evaluator's message (an undefined name) says what, not which element and field.
+    return withPlace(e);
   } catch (const std::exception &e) {
     const QString text = QString::fromStdString(e.what());
     return text.isEmpty() ? "The run of the project " + project + " cannot be prepared: unknown error." : text;

@@ -1,7 +1,9 @@
 // The property dialogs through the main window on the shipped projects: an unchanged OK on
 // every row, the integrator dialogs written into a flat project the runner reads, a value the
-// runner refuses marked where it was typed, and a paste beside a namesake.
+// runner refuses marked where it was typed, a paste beside a namesake, and an undefined name
+// reported with the row and field that use it.
 #include "editor/core/element.h"
+#include "editor/core/embed_item_data.h"
 #include "editor/core/file_item_data.h"
 #include "editor/core/kinds.h"
 #include "editor/core/namespaces.h"
@@ -12,6 +14,7 @@
 #include "editor/dialogs/xml_property_dialogs.h"
 #include "editor/widgets/xml_editor_widget.h"
 #include "editor/dialogs/solvers/solver_property_dialog.h"
+#include "editor/mainwindow/echo_view.h"
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/trees/element_tree_model.h"
 #include "editor/widgets/ext_widget.h"
@@ -19,6 +22,7 @@
 #include "testsupport/child_process.h"
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
+#include <cstring>
 #include <map>
 #include <ostream>
 #include <gtest/gtest.h>
@@ -32,8 +36,11 @@
 #include <QRegularExpression>
 #include <QTextEdit>
 #include <QSettings>
+#include <QStatusBar>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTreeView>
+#include <xercesc/dom/DOMNodeList.hpp>
 
 namespace bfs = boost::filesystem;
 using MainWindow = window_test::OpenedWindow;
@@ -377,4 +384,85 @@ TEST_F(FlatProject, ARefusedValueIsMarkedAtItsRowAndAPasteTakesAFreeName) {
   w.refresh();
   waitIdle(w);
   EXPECT_TRUE(w.getRunErrors().empty()) << w.getRunErrors().front().message.toStdString();
+}
+
+// A value that names a parameter nobody defined (a mass "m2"): wherever the editor shows the
+// evaluator's message (the echo view, the status bar, the dialog's marked row, the parameters
+// evaluated for a dialog) it comes after the tree row and the field that use the name.
+class UndefinedName : public InTestDirectory {};
+
+TEST_F(UndefinedName, IsReportedWithTheRowAndTheFieldThatUseIt) {
+  QSettings().setValue("mainwindow/options/autorefresh", true);
+  const char *const rod = "/EmbeddedSystem/objects/Rod: mass: ", *const parameter = "/EmbeddedSystem: parameter m: ";
+  enum class Path { dialogApply, dialogOK, preview, parametersOfADialog };
+  const struct Case {
+      const char *what;
+      Path path;
+      const char *place;
+  } cases[] = {
+    {"Apply of the dialog's mass field", Path::dialogApply, rod},
+    {"OK of the dialog's mass field", Path::dialogOK, rod},
+    {"the preview of the project's parameter", Path::preview, parameter},
+    {"the project's parameter evaluated for a dialog", Path::parametersOfADialog, parameter},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const bfs::path folder = bfs::path(dir.path()) / ("case" + std::to_string(n++));
+    copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "embedded_system", folder);
+    MainWindow w(QStringList{QString::fromStdString((folder / "embedded_system.jvkx").string())});
+    waitIdle(w);
+    const JorvakGUI::ElementTreeModel *m = w.getElementModel();
+    const QModelIndex system = child(m, m->index(0, 0), "EmbeddedSystem");
+    const QModelIndex row = child(m, child(m, system, "objects"), "Rod");
+    ASSERT_TRUE(row.isValid());
+    const bool inDialog = c.path == Path::dialogApply || c.path == Path::dialogOK;
+    if (inDialog) {
+      w.getElementView()->setCurrentIndex(row);
+      w.openElementEditor(true);
+      auto *d = dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+      ASSERT_TRUE(d);
+      JorvakGUI::ExtWidget *mass = rowWriting(d, JorvakGUI::JORVAK % "mass");
+      ASSERT_TRUE(mass);
+      mass->findChild<QLineEdit *>()->setText("m2");
+      if (c.path == Path::dialogApply)
+        d->getButtonBox()->button(QDialogButtonBox::Apply)->click();
+      else
+        ok(d);
+    } else {
+      Plexary::X x;
+      xercesc::DOMNodeList *list = w.getDocument()->getElementsByTagNameNS(x % "*", x % "scalarParameter");
+      ASSERT_GT(list->getLength(), 0u);
+      list->item(0)->setTextContent(x % "m2");
+    }
+    QString said;
+    if (c.path == Path::parametersOfADialog) {
+      w.updateParameters(dynamic_cast<JorvakGUI::EmbedItemData *>(m->getItem(row)->getItemData()));
+      said = w.statusBar()->currentMessage();
+      EXPECT_TRUE(said.startsWith("An exception occurred in updateParameters: ")) << said.toStdString();
+    } else {
+      if (c.path == Path::preview)
+        w.refresh();
+      QApplication::processEvents();
+      waitIdle(w);
+      said = w.getEchoView()->getBrowser()->toPlainText();
+      EXPECT_NE(w.getRunFailureNote(), "");
+      EXPECT_TRUE(w.statusBar()->currentMessage().contains(c.place)) << w.statusBar()->currentMessage().toStdString();
+    }
+    // The evaluator's own message stays whole, right after the place.
+    const int at = said.indexOf(c.place);
+    EXPECT_GE(at, 0) << said.toStdString();
+    EXPECT_TRUE(said.mid(at + static_cast<int>(std::strlen(c.place))).contains(QRegularExpression("^Python exception:\\s.*NameError: name 'm2' is not defined",
+                                                                                QRegularExpression::DotMatchesEverythingOption))) << said.toStdString();
+    if (!inDialog)
+      continue;
+    // The dialog is open (OK brings it back) with the mass row marked and the same words.
+    auto *shown = dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->getRunError().startsWith(c.place)) << shown->getRunError().toStdString();
+    EXPECT_TRUE(shown->getRunError().contains("NameError: name 'm2' is not defined")) << shown->getRunError().toStdString();
+    EXPECT_EQ(shown->getRunErrorRow(), rowWriting(shown, JorvakGUI::JORVAK % "mass"));
+    EXPECT_TRUE(m->data(row, Qt::ToolTipRole).toString().contains(c.place));
+    shown->reject();
+  }
 }

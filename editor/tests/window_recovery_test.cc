@@ -10,6 +10,7 @@
 #include "editor/dialogs/file_dialogs.h"
 #include "editor/widgets/file_widget.h"
 #include "editor/tests/window_helpers.h"
+#include "testsupport/child_process.h"
 #include "testsupport/file_locks_seam.h"
 #include "testsupport/file_size_limit.h"
 #include "timeseries/file.h"
@@ -1099,10 +1100,30 @@ TEST_F(Recovery, WithoutFileLocksTheAutosaveGoesOnAndSaysSoOnce) {
   EXPECT_FALSE(bfs::exists(recovery));
 }
 
+// A file locked as a live window or writer locks it: an OFD lock conflicts with another open
+// file even in one process. Returns the descriptor that holds the lock.
+int lockAsLiveWriter(const bfs::path &file) {
+  const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  EXPECT_EQ(fcntl(fd, F_OFD_SETLK, &whole), 0) << file;
+  return fd;
+}
+
+// The temporary through which a writer of `recovery` that is gone (its pid names no process)
+// was replacing it whole, half written.
+bfs::path killedWritersTemporary(const bfs::path &recovery, int n = 0) {
+  const bfs::path temporary = recovery.parent_path() / ("." + recovery.filename().string() + ".part" +
+                                                      std::to_string(jorvak_test::deadProcessId()) + "-" + std::to_string(n));
+  write(temporary, "<?xml version=\"1.0\"?><half");
+  return temporary;
+}
+
 // What an editor killed at any point of its first autosave leaves: the name it claimed, empty,
-// or the copy of a referenced file without the project's recovery that would refer to it. The
-// next editor on the project removes them and says so once; nothing is offered or warned of
-// again. Held by a window that lives (here: this test), the same files stay.
+// the temporary it was writing that name through, or the copy of a referenced file without the
+// project's recovery that would refer to it. The next editor on the project removes them and
+// says so once; nothing is offered or warned of again. Held by a window that lives (here: this
+// test), the same files stay.
 TEST_F(Recovery, WhatAnEditorKilledDuringItsAutosaveLeftIsRemovedWithANoteOnce) {
   struct Case {
       const char *what;
@@ -1110,6 +1131,7 @@ TEST_F(Recovery, WhatAnEditorKilledDuringItsAutosaveLeftIsRemovedWithANoteOnce) 
       std::vector<std::pair<std::string, std::string>> locks; // recovery, its project recovery
       std::vector<std::string> removed;
       std::string said;
+      std::vector<std::string> temporaries = {}; // the recoveries a temporary was writing
   };
   const std::string project = ".embedded_system.jvkx.autosave", copy = ".system.jvkmx.autosave";
   const Case cases[] = {
@@ -1122,6 +1144,10 @@ TEST_F(Recovery, WhatAnEditorKilledDuringItsAutosaveLeftIsRemovedWithANoteOnce) 
     {"killed between the copy and the project's write", {{copy, "COPY"}, {project, ""}},
      {{copy, project}, {project, project}}, {project, copy}, "it is empty"},
     {"an empty claim of an editor without locks", {{project, ""}}, {}, {project}, "it is empty"},
+    {"killed while it wrote the project's recovery", {{copy, "COPY"}, {project, ""}},
+     {{copy, project}, {project, project}}, {project, copy}, "it is empty", {project}},
+    {"killed while it wrote a copy", {{copy, ""}}, {{copy, project}}, {copy}, "it is empty", {copy}},
+    {"killed while it wrote a copy of an editor without locks", {{copy, ""}}, {}, {copy}, "it is empty", {copy}},
   };
   int n = 0;
   for (const Case &c : cases) {
@@ -1135,17 +1161,21 @@ TEST_F(Recovery, WhatAnEditorKilledDuringItsAutosaveLeftIsRemovedWithANoteOnce) 
       std::vector<int> fds;
       for (const auto &[name, head] : c.locks) {
         write(full(name + ".lock"), full(head).string() + "\n");
-        if (!held)
-          continue;
-        // A live window's lock: an OFD lock conflicts with another open file even in one process.
-        const int fd = ::open(full(name + ".lock").c_str(), O_RDWR | O_CLOEXEC);
-        struct flock whole {};
-        whole.l_type = F_WRLCK;
-        ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &whole), 0);
-        fds.push_back(fd);
+        if (held)
+          fds.push_back(lockAsLiveWriter(full(name + ".lock")));
       }
-      if (held && c.locks.empty())
+      // A live window's temporary holds its own lock while it is written.
+      std::vector<bfs::path> temporaries;
+      for (const std::string &name : c.temporaries) {
+        temporaries.push_back(killedWritersTemporary(full(name)));
+        if (held)
+          fds.push_back(lockAsLiveWriter(temporaries.back()));
+      }
+      if (held && c.locks.empty()) {
+        for (const int fd : fds)
+          ::close(fd);
         continue;
+      }
       BoxCatcher offer;
       std::string err;
       {
@@ -1164,6 +1194,8 @@ TEST_F(Recovery, WhatAnEditorKilledDuringItsAutosaveLeftIsRemovedWithANoteOnce) 
       if (!held) {
         EXPECT_NE(err.find(c.said), std::string::npos) << err;
       }
+      for (const bfs::path &temporary : temporaries)
+        EXPECT_EQ(bfs::exists(temporary), held) << temporary;
       for (const int fd : fds)
         ::close(fd);
       if (held)
@@ -1178,6 +1210,60 @@ TEST_F(Recovery, WhatAnEditorKilledDuringItsAutosaveLeftIsRemovedWithANoteOnce) 
       EXPECT_EQ(later.find("recovery file"), std::string::npos) << later;
     }
   }
+}
+
+
+// An editor killed while a later autosave replaced its recovery leaves the recovery whole and
+// the temporary it was writing. The recovery is kept for later, so no window writes that tag
+// again: the next window on the project sweeps the temporary, and so does each autosave of a
+// window (one killed beside it while that window is open). A temporary whose writer lives (it
+// holds the temporary's lock, or has it open where its lock is not seen) stays.
+TEST_F(Recovery, ATemporaryOfAKilledAutosaveIsSweptByTheNextWindowAndAutosaveNotALiveWritersOne) {
+  const bfs::path projectFile = project();
+  const bfs::path recovery = leaveRecovery(projectFile), copy = projectFile.parent_path() / ".system.jvkmx.autosave";
+  ASSERT_TRUE(bfs::exists(recovery));
+  const std::string kept = slurp(recovery);
+  const bfs::path killed = killedWritersTemporary(recovery), killedCopy = killedWritersTemporary(copy, 3);
+  const bfs::path locked = killedWritersTemporary(recovery, 1);
+  const int lock = lockAsLiveWriter(locked);
+  // Held open by a live process of this pid namespace whose lock is not seen: its pid is known
+  // once it holds the file.
+  const bfs::path made = killedWritersTemporary(recovery, 2);
+  const std::unique_ptr<jorvak_test::ChildProcess> holder = jorvak_test::holdWriterLock(made.string(), false);
+  const bfs::path heldOpen = projectFile.parent_path() / ("." + recovery.filename().string() + ".part" +
+                                                      std::to_string(holder->pid()) + "-0");
+  bfs::rename(made, heldOpen);
+  {
+    BoxCatcher offer;
+    const std::unique_ptr<MainWindow> window = openAnswering({q(projectFile)}, QMessageBox::No, offer);
+    MainWindow &w = *window;
+    EXPECT_EQ(offer.title, "Recovery");
+    EXPECT_FALSE(bfs::exists(killed));
+    EXPECT_FALSE(bfs::exists(killedCopy));
+    EXPECT_TRUE(bfs::exists(locked));
+    EXPECT_TRUE(bfs::exists(heldOpen));
+    EXPECT_EQ(slurp(recovery), kept);
+    // Another editor is killed in its autosave of the kept recovery while this window is open.
+    const bfs::path later = killedWritersTemporary(recovery, 4);
+    edit(w, "5", "2*m");
+    w.autoSaveProject();
+    EXPECT_TRUE(bfs::exists(projectFile.parent_path() / ".embedded_system.jvkx.autosave-2"));
+    EXPECT_FALSE(bfs::exists(later));
+    EXPECT_TRUE(bfs::exists(locked));
+    EXPECT_TRUE(bfs::exists(heldOpen));
+    EXPECT_EQ(slurp(recovery), kept);
+  }
+  ::close(lock);
+  holder->killAndReap();
+  // Their writers gone, the next window on the project takes them too.
+  {
+    BoxCatcher offer;
+    const std::unique_ptr<MainWindow> w = openAnswering({q(projectFile)}, QMessageBox::No, offer);
+    EXPECT_EQ(offer.title, "Recovery");
+  }
+  EXPECT_FALSE(bfs::exists(locked));
+  EXPECT_FALSE(bfs::exists(heldOpen));
+  EXPECT_EQ(slurp(recovery), kept);
 }
 
 }

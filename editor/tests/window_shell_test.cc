@@ -1060,10 +1060,12 @@ TEST_F(Shell, APreprocessingErrorIsShownAndStartsNothingAndAnInterruptedRunSaysS
     << w.getEchoView()->getOutputText().toStdString();
   EXPECT_FALSE(w.statusBar()->currentMessage().isEmpty());
   EXPECT_EQ(w.statusBar()->currentMessage().indexOf('<'), -1) << w.statusBar()->currentMessage().toStdString();
-  // A terminal gets no HTML, and the file with the line of the element in it.
+  // A terminal gets no HTML, and the file with the line of the element in it, then the row
+  // and the field of the element.
   const std::string line = std::to_string(1 + std::count(text.begin(), text.begin() + text.find("<mass>1/</mass>"), '\n'));
   EXPECT_EQ(err.str().find("<span"), std::string::npos) << err.str();
-  EXPECT_NE(err.str().find(model.filename().string() + ":" + line + ": Value is not of type scalar"), std::string::npos)
+  EXPECT_NE(err.str().find(model.filename().string() + ":" + line + ": /FallingBody/objects/Body0: mass: Value is not of type scalar"),
+            std::string::npos)
     << err.str();
   EXPECT_TRUE(w.findAction("Start simulation")->isEnabled());
 
