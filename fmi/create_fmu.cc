@@ -36,7 +36,7 @@
 #include <zip.h>
 
 #include "fmi/fmi1.h"
-#include "matrix/replacement_temporary.h"
+#include "filereplacement/replacement_temporary.h"
 #include "fmi/in_directory.h"
 #include "fmi/model_data_files.h"
 #include "xmlhelper/dom.h"
@@ -270,7 +270,7 @@ void zipTree(const bfs::path &root, const bfs::path &archive, bool compress) {
 // target's name, the folder synced after: a kill or a loss of power leaves the last FMU or
 // the whole new one.
 void publishArchive(const bfs::path &root, const bfs::path &target, bool compress) {
-  talvix::ReplacementTemporary temporary;
+  JorvakFileReplacement::ReplacementTemporary temporary;
   if (const int err = temporary.create(target.string(), 0666))
     throw runtime_error("Cannot create a temporary beside " + target.string() + ": " + strerror(err));
   const string partial = temporary.path();
@@ -289,7 +289,7 @@ void publishArchive(const bfs::path &root, const bfs::path &target, bool compres
     throw;
   }
   temporary.renamed();
-  talvix::syncFolderOf(target.string());
+  JorvakFileReplacement::syncFolderOf(target.string());
 }
 
 int createFMU(bool cosim, bool compress, const vector<string> &moduleDirs, const bfs::path &modelArg) {

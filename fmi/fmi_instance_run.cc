@@ -11,6 +11,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/model_building_lock.h"
 #include "kernel/integrators/integrator.h"
@@ -36,8 +37,8 @@ void FMIInstance::checkCount(const char *call, const char *what, size_t host, si
 
 void FMIInstance::setTime(fmiReal time) {
   refuseAfterFailedInitialization("fmiSetTime");
-  if (!isfinite(time)) throw runtime_error("fmiSetTime: the time must be a finite number, not " + valueText(time) + "; the time stays " +
-                                           valueText(*timeRef) + ".");
+  const string problem = Jorvak::settingFinite("fmiSetTime: the time", time);
+  if (!problem.empty()) throw runtime_error(problem + "; the time stays " + valueText(*timeRef) + ".");
   *timeRef = time;
   if (systemSolver) systemSolver->resetUpToDate();
 }
@@ -83,13 +84,13 @@ void FMIInstance::getStateValueReferences(fmiValueReference vrx[], size_t nx) {
 
 void FMIInstance::checkPlotSettings() const {
   const auto &p = predefinedParameterStruct;
-  if (p.plotMode < 1 || p.plotMode > 3)
-    throw runtime_error("The parameter Plot.mode must be 1, 2 or 3, not " + to_string(p.plotMode) + ".");
-  if (p.plotMode == 1 && p.plotEachNStep < 1)
-    throw runtime_error("The parameter Plot.'each n-th step' must be at least 1, not " + to_string(p.plotEachNStep) + ".");
-  if (p.plotMode != 1 && !(p.plotSampleTime > 0 && isfinite(p.plotSampleTime)))
-    throw runtime_error("The parameter Plot.'sample time' must be finite and greater than 0, not " +
-                        valueText(p.plotSampleTime) + ".");
+  // The step count matters in mode 1 only, the sample time in the others.
+  const string eachNthStep = "The parameter Plot.'each n-th step' must be at least 1";
+  for (const string &problem :
+       {Jorvak::withinProblem(p.plotMode, 1, 3, "The parameter Plot.mode must be 1, 2 or 3"),
+        p.plotMode == 1 ? Jorvak::atLeastProblem(p.plotEachNStep, 1, eachNthStep)
+                        : Jorvak::settingFiniteAbove("The parameter Plot.'sample time'", p.plotSampleTime, 0)})
+    if (!problem.empty()) throw runtime_error(problem + ".");
 }
 
 void FMIInstance::plotRowOnce() {
@@ -249,11 +250,11 @@ void FMIInstance::initialize_cosim(fmiReal tStart, fmiBoolean StopTimeDefined, f
   // Bad times are refused before anything is built: the host may call again with others.
   refuseAfterFailedInitialization("fmiInitializeSlave");
   refuseSecondInitialization("fmiInitializeSlave");
-  if (!isfinite(tStart))
-    throw runtime_error("fmiInitializeSlave: the start time must be a finite number, not " + valueText(tStart) + ".");
-  if (StopTimeDefined && !(tStop >= tStart))
-    throw runtime_error("fmiInitializeSlave: the stop time must not be less than the start time " + valueText(tStart) + ", not " +
-                        valueText(tStop) + ".");
+  for (const string &problem :
+       {Jorvak::settingFinite("fmiInitializeSlave: the start time", tStart),
+        StopTimeDefined ? Jorvak::settingOrdered("fmiInitializeSlave: the start time", tStart, "the stop time", tStop)
+                        : string()})
+    if (!problem.empty()) throw runtime_error(problem + ".");
   initializeOrRefuse("fmiInitializeSlave", [&] { startSlave(tStart, StopTimeDefined, tStop); });
 }
 
@@ -272,12 +273,12 @@ void FMIInstance::startSlave(fmiReal tStart, fmiBoolean StopTimeDefined, fmiReal
 void FMIInstance::doStep(fmiReal currentCommunicationPoint, fmiReal communicationStepSize, fmiBoolean) {
   auto &s = requireSystem("fmiDoStep");
   if (!integrator) throw runtime_error("fmiDoStep: the slave has no integrator (it was reset).");
-  if (!isfinite(currentCommunicationPoint))
-    throw runtime_error("fmiDoStep: the communication point must be a finite number, not " + valueText(currentCommunicationPoint) +
-                        "; nothing was integrated.");
-  if (!(communicationStepSize >= 0) || !isfinite(communicationStepSize))
-    throw runtime_error("fmiDoStep: the communication step size must be finite and not negative, not " +
-                        valueText(communicationStepSize) + "; nothing was integrated.");
+  // A step of 0 is the host's event iteration (below): finite and ≥ 0, not > 0.
+  const string stepSize = "fmiDoStep: the communication step size";
+  for (const string &problem : {Jorvak::settingFinite("fmiDoStep: the communication point", currentCommunicationPoint),
+                                Jorvak::settingAtLeast(stepSize, communicationStepSize, 0),
+                                Jorvak::settingFinite(stepSize, communicationStepSize)})
+    if (!problem.empty()) throw runtime_error(problem + "; nothing was integrated.");
   const double t = s.getTime();
   if (fabs(t - currentCommunicationPoint) > 1e-13) {
     // Both to 17 significant digits: times that differ by round-off would print alike.

@@ -95,7 +95,7 @@ WRITE_CALLS = re.compile(r'QSaveFile|QFile::copy|std::rename|(?<![\w.])::rename\
 DECLARED_STREAM = re.compile(r'ofstream\s+(\w+)\s*;')
 DIRECT_WRITE = re.compile(r'//.*\bDirect write: \S')
 # Where the replacing writers live: their calls are the scheme itself.
-REPLACING_WRITERS = ('matrix/replacement_temporary.',)
+REPLACING_WRITERS = ('filereplacement/',)
 # Sources that write no user's file, or are no part of the installed suite.
 NOT_WRITERS = ('tests/', 'bench/', 'fuzz/', 'examples/', 'testsupport/')
 

@@ -94,8 +94,8 @@ RunResult runInChild(const std::function<void()> &body);
 // The id of a process that has ended (and been reaped): a writer that is gone.
 pid_t deadProcessId();
 // A child that holds, until it ends, the lock a replacing writer holds on its temporary
-// (matrix/replacement_temporary.h) on `file`: a living writer whose pid may deceive. With
-// `lock` false it only holds the file open (a writer before its lock).
+// (filereplacement/replacement_temporary.h) on `file`: a living writer whose pid may deceive.
+// With `lock` false it only holds the file open (a writer before its lock).
 std::unique_ptr<ChildProcess> holdWriterLock(const std::string &file, bool lock = true);
 
 // The path of this test program (to start it again in another role).

@@ -1,6 +1,6 @@
 #include "timeseries/file.h"
 #include "timeseries/chunk_deflate.h"
-#include "matrix/replacement_temporary.h"
+#include "filereplacement/replacement_temporary.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -434,7 +434,7 @@ void File::openWriter() {
   // Hidden and locked while this writer lives, in the scheme every replacing writer of the
   // suite uses: the temporaries that killed writers left are removed first (with the writer
   // role held, also those of the earlier ".<uuid>.new" scheme).
-  temporary = std::make_unique<talvix::ReplacementTemporary>();
+  temporary = std::make_unique<JorvakFileReplacement::ReplacementTemporary>();
   if (const int err = temporary->create(publishedName, 0666, true))
     throw Exception(getPath(), "Creating the new file beside " + publishedName + " failed: " + std::strerror(err) + ".");
   creatingName = temporary->path();
@@ -696,7 +696,7 @@ void File::publish(bool synced, bool syncFolder) {
   temporary->close();
   creatingName.clear();
   if (syncFolder)
-    talvix::syncFolderOf(publishedName);
+    JorvakFileReplacement::syncFolderOf(publishedName);
 }
 
 void File::discardCreated() noexcept {

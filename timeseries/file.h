@@ -18,7 +18,7 @@
 #include "timeseries/shared_memory.h"
 #include "timeseries/export.h"
 
-namespace talvix {
+namespace JorvakFileReplacement {
 class ReplacementTemporary;
 }
 
@@ -139,8 +139,8 @@ public:
   // writing and writes it to disk under its temporary name (readers still wait); a failure
   // leaves the data file's old content, and discard() then drops the new file. publishSWMR
   // gives it the data file's name and lets readers in; `syncFolder` false leaves the sync of
-  // the folder to the caller (talvix::syncFolderOf, once for several files). A failed rename
-  // removes the new file and throws.
+  // the folder to the caller (JorvakFileReplacement::syncFolderOf, once for several files). A
+  // failed rename removes the new file and throws.
   void prepareSWMR();
   void publishSWMR(bool syncFolder = true);
 
@@ -298,7 +298,7 @@ private:
   // a link there points); `temporary` is set once one was made.
   std::string creatingName;
   std::string publishedName;
-  std::unique_ptr<talvix::ReplacementTemporary> temporary;
+  std::unique_ptr<JorvakFileReplacement::ReplacementTemporary> temporary;
 
   // Reader whose HDF5 file could not be opened: HDF5's account of it.
   bool openFailed{false};

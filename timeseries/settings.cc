@@ -1,5 +1,5 @@
 #include "timeseries/settings.h"
-#include "matrix/replacement_temporary.h"
+#include "filereplacement/replacement_temporary.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -39,7 +39,7 @@ template <class T> T getValue(std::string name, const T &defaultValue) {
   tree.put(name, defaultValue);
   // Written whole beside it in the suite's scheme of temporaries and moved into place, so that
   // a reader in another process never meets a half-written file (nor a killed writer's leftover).
-  talvix::ReplacementTemporary temp;
+  JorvakFileReplacement::ReplacementTemporary temp;
   if (const int err = temp.create(fs::absolute(file).string(), 0666))
     throw std::runtime_error("Creating the settings file " + file.string() + " failed: " + std::strerror(err));
   try {
@@ -58,7 +58,7 @@ template <class T> T getValue(std::string name, const T &defaultValue) {
     temp.removeName();
     throw;
   }
-  talvix::syncFolderOf(fs::absolute(file).string());
+  JorvakFileReplacement::syncFolderOf(fs::absolute(file).string());
   return defaultValue;
 }
 

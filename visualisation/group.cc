@@ -286,10 +286,10 @@ void Group::publishSWMR(bool syncFolder) {
   }
   if (!syncFolder)
     return;
-  talvix::syncFolderOf(pending->destination());
+  JorvakFileReplacement::syncFolderOf(pending->destination());
   if (boost::filesystem::path(pending->destination()).parent_path() !=
       boost::filesystem::path(file.getPublishedName()).parent_path())
-    talvix::syncFolderOf(file.getPublishedName());
+    JorvakFileReplacement::syncFolderOf(file.getPublishedName());
 }
 
 std::vector<std::string> Group::getPublishedFiles() const {

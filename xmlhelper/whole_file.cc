@@ -1,5 +1,5 @@
 #include "xmlhelper/whole_file.h"
-#include "matrix/replacement_temporary.h"
+#include "filereplacement/replacement_temporary.h"
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +36,7 @@ int replace(const bfs::path &file, const void *data, std::size_t size, mode_t ne
     return err;
   if (const int err = pending.commit())
     return err;
-  talvix::syncFolderOf(pending.destination());
+  JorvakFileReplacement::syncFolderOf(pending.destination());
   return 0;
 }
 
@@ -71,7 +71,7 @@ int PendingWholeFile::prepare(const bfs::path &file, const void *data, std::size
     // it is written, so that no other writer's sweep takes it for abandoned. A new file is
     // created as a plain creation would create it (the umask applies); a replacement is private
     // until it is complete and gets the old file's mode then.
-    talvix::ReplacementTemporary &made = temporary;
+    JorvakFileReplacement::ReplacementTemporary &made = temporary;
     if (const int err = made.create(target, exists ? 0600 : newFileMode))
       return err;
     const int fd = made.descriptor();
@@ -103,7 +103,7 @@ int PendingWholeFile::prepare(const bfs::path &file, const void *data, std::size
 }
 
 int PendingWholeFile::commit() noexcept {
-  talvix::ReplacementTemporary &made = temporary;
+  JorvakFileReplacement::ReplacementTemporary &made = temporary;
   if (!made.isOpen())
     return EBADF;
   // Renamed while still locked; the sync has reported every write error, the close only

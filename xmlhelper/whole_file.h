@@ -5,7 +5,7 @@
 // editor's saves write through it (the header is not installed).
 
 #include "xmlhelper/export.h"
-#include "matrix/replacement_temporary.h"
+#include "filereplacement/replacement_temporary.h"
 #include <cstddef>
 #include <string>
 #include <sys/types.h>
@@ -26,8 +26,8 @@ namespace Detail {
 PLEXARYHELPER_EXPORT std::string serializedFileBytes(XERCES_CPP_NAMESPACE::DOMNode *n, const boost::filesystem::path &file);
 
 // Writes `size` bytes to a temporary file beside `file` (".<name>.part<pid>-<n>", locked while
-// it is written: matrix/replacement_temporary.h) and renames it to `file` once every byte is
-// written and on disk; the folder is synced after the rename,
+// it is written: filereplacement/replacement_temporary.h) and renames it to `file` once every
+// byte is written and on disk; the folder is synced after the rename,
 // so that a loss of power leaves the old file or the new one, never an empty one. An existing
 // file keeps its mode and, where this user may give them, its owner and group; a symbolic
 // link keeps its target, which gets the content. A new file is created with `newFileMode`
@@ -44,8 +44,8 @@ void writeWholeFile(const boost::filesystem::path &file, const void *data, std::
 // replaceWholeFile in two steps, for a writer that replaces several files together: prepare()
 // writes the whole new content to the temporary and syncs it (mode and owner as
 // replaceWholeFile gives them), commit() renames it over the file. The folder is not synced
-// (talvix::syncFolderOf, once for all the files of a folder). A temporary not committed is
-// removed by abandon() or the destructor, and the file stays as it was.
+// (JorvakFileReplacement::syncFolderOf, once for all the files of a folder). A temporary not
+// committed is removed by abandon() or the destructor, and the file stays as it was.
 class PLEXARYHELPER_EXPORT PendingWholeFile {
 public:
   PendingWholeFile() = default;
@@ -64,7 +64,7 @@ public:
   const std::string &destination() const { return target; }
 
 private:
-  talvix::ReplacementTemporary temporary;
+  JorvakFileReplacement::ReplacementTemporary temporary;
   std::string target;
 };
 

@@ -21,7 +21,7 @@
 #include "editor/mainwindow/file_references.h"
 #include "editor/mainwindow/recovery_difference.h"
 #include "editor/mainwindow/safe_write.h"
-#include "matrix/replacement_temporary.h"
+#include "filereplacement/replacement_temporary.h"
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -276,7 +276,7 @@ int MainWindow::RecoveryLocks::take(const QString &recovery, QString *why) {
     if (lstat(lock.constData(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
       // A lock this process cannot see (no locks at all, or a FUSE view that keeps them to
       // each client): the window of another process that has the lock file open holds it.
-      if (talvix::otherProcessHoldsOpen(writerIn(fd), fd)) {
+      if (JorvakFileReplacement::otherProcessHoldsOpen(writerIn(fd), fd)) {
         ::close(fd);
         return 0;
       }

@@ -526,7 +526,7 @@ TEST_F(FMUTest, PlotSettingsThatCannotWorkAreRefused) {
   };
   for (const Case &c : {Case{"seti", "1", "4", "Plot.mode must be 1, 2 or 3, not 4"},
                         Case{"seti", "2", "0", "Plot.'each n-th step' must be at least 1, not 0"},
-                        Case{"setr", "3", "0", "Plot.'sample time' must be finite and greater than 0, not 0"}}) {
+                        Case{"setr", "3", "0", "Plot.'sample time' must be finite and > 0, not 0"}}) {
     vector<string> commands{"instantiate", "-", "-", c.command, c.vr, c.value};
     if (string(c.vr) == "2") commands.insert(commands.end(), {"seti", "1", "1"});
     commands.insert(commands.end(), {"init", "0", "-", "free"});
@@ -641,21 +641,21 @@ TEST_F(FMUTest, ErrorsReachTheLogger) {
      {"instantiate", "-", "-", "init", "0", "1", "init", "0", "1", "dostep", "0", "0.01", "terminate", "free"},
      {"fmiInitializeSlave 3"}, "fmiInitializeSlave: refused, this instance is initialized already"},
     {"NaN time", false, {"instantiate", "-", "-", "init", "0", "-", "settime", "nan", "euler", "0.01", "0.02", u, y, "none", "free"},
-     {"fmiSetTime 3"}, "fmiSetTime: the time must be a finite number, not nan; the time stays 0."},
+     {"fmiSetTime 3"}, "fmiSetTime: the time must be finite, not nan; the time stays 0."},
     {"infinite time", false, {"instantiate", "-", "-", "settime", "-inf"}, {"fmiSetTime 3"},
-     "fmiSetTime: the time must be a finite number, not -inf"},
+     "fmiSetTime: the time must be finite, not -inf"},
     {"negative step", true, {"instantiate", "-", "-", "init", "0", "1", "dostep", "0", "-0.01", "dostep", "0", "0.01", "free"},
-     {"fmiDoStep 3"}, "fmiDoStep: the communication step size must be finite and not negative, not -0.01; nothing was integrated."},
+     {"fmiDoStep 3"}, "fmiDoStep: the communication step size must be ≥ 0, not -0.01; nothing was integrated."},
     {"NaN step", true, {"instantiate", "-", "-", "init", "0", "1", "dostep", "0", "nan", "dostep", "0", "0.01", "free"},
-     {"fmiDoStep 3"}, "fmiDoStep: the communication step size must be finite and not negative, not nan"},
+     {"fmiDoStep 3"}, "fmiDoStep: the communication step size must be ≥ 0, not nan"},
     {"infinite step", true, {"instantiate", "-", "-", "init", "0", "-", "dostep", "0", "inf", "dostep", "0", "0.01", "free"},
-     {"fmiDoStep 3"}, "fmiDoStep: the communication step size must be finite and not negative, not inf"},
+     {"fmiDoStep 3"}, "fmiDoStep: the communication step size must be finite, not inf"},
     {"NaN communication point", true, {"instantiate", "-", "-", "init", "0", "1", "dostep", "nan", "0.01", "dostep", "0", "0.01", "free"},
-     {"fmiDoStep 3"}, "fmiDoStep: the communication point must be a finite number, not nan; nothing was integrated."},
+     {"fmiDoStep 3"}, "fmiDoStep: the communication point must be finite, not nan; nothing was integrated."},
     {"NaN start time", true, {"instantiate", "-", "-", "init", "nan", "1", "init", "0", "1", "dostep", "0", "0.01", "free"},
-     {"fmiInitializeSlave 3"}, "fmiInitializeSlave: the start time must be a finite number, not nan."},
+     {"fmiInitializeSlave 3"}, "fmiInitializeSlave: the start time must be finite, not nan."},
     {"stop before start", true, {"instantiate", "-", "-", "init", "1", "0.5", "init", "0", "1", "dostep", "0", "0.01", "free"},
-     {"fmiInitializeSlave 3"}, "fmiInitializeSlave: the stop time must not be less than the start time 1, not 0.5."},
+     {"fmiInitializeSlave 3"}, "fmiInitializeSlave: the start time (1) must not be greater than the stop time (0.5)."},
     // The rows end at the stop time: a step past it is refused, the step up to it goes on.
     {"step past the stop time", true,
      {"instantiate", "-", "-", "init", "0", "1", "dostep", "0", "0.5", "dostep", "0.5", "0.75", "dostep", "0.5", "0.5", "terminate", "free"},

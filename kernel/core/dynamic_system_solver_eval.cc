@@ -16,7 +16,7 @@
 #include "kernel/links/contact.h"
 #include "kernel/links/link.h"
 #include "kernel/numerics/root_finders.h"
-#include "matrix/replacement_temporary.h"
+#include "filereplacement/replacement_temporary.h"
 #include "xmlhelper/whole_file.h"
 #include "kernel/observers/observer.h"
 #include "timeseries/file.h"
@@ -424,7 +424,7 @@ void DynamicSystemSolver::publishAtFirstRow() {
     string folder = file.substr(0, file.rfind('/') + 1);
     if (find(folders.begin(), folders.end(), folder) == folders.end()) {
       folders.push_back(folder);
-      talvix::syncFolderOf(file);
+      JorvakFileReplacement::syncFolderOf(file);
     }
   }
 }

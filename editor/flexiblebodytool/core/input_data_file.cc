@@ -8,7 +8,7 @@
 #include <boost/filesystem.hpp>
 
 #include "editor/flexiblebodytool/core/external_source.h"
-#include "matrix/replacement_temporary.h"
+#include "filereplacement/replacement_temporary.h"
 #include "timeseries/file.h"
 #include "timeseries/simple_dataset.h"
 
@@ -146,7 +146,7 @@ void writeInputDataFile(const FlexibleBodyToolState &state, const std::string &f
   // A private name beside the target in the scheme of every replacing writer (locked while
   // it is written; what killed writers left there is removed first), replaced by the series
   // file written under it, which is synced before its rename there.
-  talvix::ReplacementTemporary temporary;
+  JorvakFileReplacement::ReplacementTemporary temporary;
   if (const int err = temporary.create(target.string(), 0666))
     throw std::runtime_error(fileName + ": the input data file could not be written: " + std::strerror(err));
   const boost::filesystem::path written = temporary.path();
@@ -160,7 +160,7 @@ void writeInputDataFile(const FlexibleBodyToolState &state, const std::string &f
       // Direct write: the rename that publishes the locked temporary written whole above.
       boost::filesystem::rename(written, target);
       temporary.renamed();
-      talvix::syncFolderOf(target.string());
+      JorvakFileReplacement::syncFolderOf(target.string());
     }
     removeLockFileOf(written);
   } catch (const std::exception &e) {

@@ -1,9 +1,9 @@
-#ifndef TALVIX_REPLACEMENT_TEMPORARY_H
-#define TALVIX_REPLACEMENT_TEMPORARY_H
+#ifndef FILEREPLACEMENT_REPLACEMENT_TEMPORARY_H
+#define FILEREPLACEMENT_REPLACEMENT_TEMPORARY_H
 
 // The temporaries of every writer that replaces a file whole (the XML toolkit's writer, the
 // series files, the flexible body tool's data file): one scheme of names, one lock and one
-// sweep, here in the lowest library all those writers link (the header is not installed).
+// sweep, in a library of their own below all those writers (the header is not installed).
 //
 // A temporary is ".<name>.part<pid>-<n>" beside the file <name> it replaces (<name> cut to 200
 // bytes). Its writer holds an open-file-description lock on it while it lives (fcntl
@@ -18,14 +18,14 @@
 #include <cstddef>
 #include <string>
 #include <sys/types.h>
-#include "matrix/export.h"
+#include "filereplacement/export.h"
 
-namespace talvix {
+namespace JorvakFileReplacement {
 
 // A new temporary beside a file, created exclusively (O_EXCL) and locked while this object
 // holds it. Moving hands the lock on; destruction closes the descriptor (the lock goes with
 // it) and leaves the name alone: removeName() removes a temporary that is given up.
-class TALVIX_EXPORT ReplacementTemporary {
+class JORVAKFILEREPLACEMENT_EXPORT ReplacementTemporary {
 public:
   ReplacementTemporary() = default;
   ~ReplacementTemporary();
@@ -74,17 +74,18 @@ private:
 // the same tests and, with `seriesWriterRole` (the caller holds the writer role of that series
 // file on this machine, so no other writer of it lives here), ".<name>.<uuid>.new" on which no
 // lock is held. Nothing is reported: a temporary that cannot be told or removed stays.
-TALVIX_EXPORT void removeAbandonedTemporaries(const std::string &destination, bool seriesWriterRole = false) noexcept;
+JORVAKFILEREPLACEMENT_EXPORT void removeAbandonedTemporaries(const std::string &destination,
+                                                             bool seriesWriterRole = false) noexcept;
 
 // The folder of a file, synced, so that a rename into it survives a loss of power. A file
 // system that cannot sync a folder keeps the rename all the same: nothing is reported.
-TALVIX_EXPORT void syncFolderOf(const std::string &file) noexcept;
+JORVAKFILEREPLACEMENT_EXPORT void syncFolderOf(const std::string &file) noexcept;
 
 // Whether `pid` names another process of this pid namespace that has the file of `fd` open:
 // the test above of a writer whose lock is not seen, for files that other writers keep under
 // a lock of their own (the editor's recovery lock files).
-TALVIX_EXPORT bool otherProcessHoldsOpen(pid_t pid, int fd) noexcept;
+JORVAKFILEREPLACEMENT_EXPORT bool otherProcessHoldsOpen(pid_t pid, int fd) noexcept;
 
-} // namespace talvix
+} // namespace JorvakFileReplacement
 
 #endif

@@ -1,7 +1,7 @@
 // The temporaries of the writers that replace files whole: which ones a sweep takes for
 // abandoned (no lock held, no writer of this pid namespace at work on it) and which it
 // leaves, and the lock a new one holds.
-#include "matrix/replacement_temporary.h"
+#include "filereplacement/replacement_temporary.h"
 
 #include <fstream>
 #include <string>
@@ -76,7 +76,7 @@ TEST(ReplacementTemporary, SweepRemovesOnlyWhatNoWriterHolds) {
       holder = jorvak_test::holdWriterLock(made, c.holder == Holder::lock);
     const std::string entry = dir / withPids(c.entry, dead, holder ? holder->pid() : 0);
     ASSERT_EQ(::rename(made.c_str(), entry.c_str()), 0);
-    talvix::removeAbandonedTemporaries(destination, c.seriesWriterRole);
+    JorvakFileReplacement::removeAbandonedTemporaries(destination, c.seriesWriterRole);
     EXPECT_EQ(!fs::exists(entry), c.removed);
   }
 }
@@ -90,7 +90,7 @@ TEST(ReplacementTemporary, SweepTakesTheFilesNamedAfterAnAbandonedTemporary) {
   for (const std::string &name : {temporary, "." + temporary + ".lock", "." + temporary + ".part" + std::to_string(dead) + "-1"})
     jorvak_test::writeFile(dir / name, "x");
   jorvak_test::writeFile(dir / ".f.h5.lock", "");
-  talvix::removeAbandonedTemporaries(dir / "f.h5");
+  JorvakFileReplacement::removeAbandonedTemporaries(dir / "f.h5");
   std::vector<std::string> left;
   for (const auto &e : fs::directory_iterator(dir.path()))
     left.push_back(e.path().filename().string());
@@ -113,7 +113,7 @@ bool lockable(const std::string &path) {
 // held, also once it has been renamed (the name forgotten); closed, it is lockable again.
 TEST(ReplacementTemporary, NewTemporaryIsLockedWhileHeld) {
   jorvak_test::TestDirectory dir("temporaries-");
-  talvix::ReplacementTemporary temporary;
+  JorvakFileReplacement::ReplacementTemporary temporary;
   ASSERT_EQ(temporary.create(dir / "f.h5", 0600), 0);
   const std::string name = temporary.path();
   EXPECT_EQ(name.rfind(dir / ".f.h5.part" + std::to_string(::getpid()) + "-", 0), 0u) << name;

@@ -1,4 +1,4 @@
-#include "matrix/replacement_temporary.h"
+#include "filereplacement/replacement_temporary.h"
 
 #include <atomic>
 #include <cerrno>
@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace talvix {
+namespace JorvakFileReplacement {
 
 namespace {
 
@@ -331,4 +331,4 @@ void syncFolderOf(const std::string &file) noexcept {
   }
 }
 
-} // namespace talvix
+} // namespace JorvakFileReplacement
