@@ -207,7 +207,7 @@ std::set<QString> foldersOf(const std::set<QString> &files) {
 }
 
 // A recovery is replaced whole through a temporary beside it (".<recovery>.part<pid>-<n>",
-// matrix/replacement_temporary.h); an editor killed while it wrote one leaves it. A later
+// filereplacement/replacement_temporary.h); an editor killed while it wrote one leaves it. A later
 // write of the same recovery sweeps it, but the next window may never write that tag again
 // (the recovery kept for later, discarded, or removed as empty): so the temporaries of every
 // recovery of these files are swept here, each only when no live writer holds it.
@@ -222,7 +222,7 @@ void removeAbandonedRecoveryTemporaries(const std::set<QString> &originals) {
         recoveries.insert(folder + "/" + entry.mid(1, part - 1));
     }
   for (const QString &recovery : recoveries)
-    talvix::removeAbandonedTemporaries(QFile::encodeName(recovery).toStdString());
+    JorvakFileReplacement::removeAbandonedTemporaries(QFile::encodeName(recovery).toStdString());
 }
 
 }

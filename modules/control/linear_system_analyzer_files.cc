@@ -13,7 +13,7 @@
 #include <sstream>
 #include <boost/filesystem/path.hpp>
 
-#include "matrix/replacement_temporary.h"
+#include "filereplacement/replacement_temporary.h"
 #include "modules/control/linear_system_analyzer.h"
 #include "modules/control/signal.h"
 #include "modules/control/signal_function.h"
@@ -118,8 +118,8 @@ void LinearSystemAnalyzer::publishResults(PendingResults results, bool afterErro
       }
     // Each folder once, after the renames into it (a table may be a link elsewhere).
     const string &in = results->inputTable.destination(), &out = results->outputTable.destination();
-    talvix::syncFolderOf(in);
-    if (fs::path(out).parent_path() != fs::path(in).parent_path()) talvix::syncFolderOf(out);
+    JorvakFileReplacement::syncFolderOf(in);
+    if (fs::path(out).parent_path() != fs::path(in).parent_path()) JorvakFileReplacement::syncFolderOf(out);
   } catch (const exception &e) {
     if (!afterError) throw;
     failure = e.what();
