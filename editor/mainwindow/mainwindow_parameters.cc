@@ -18,6 +18,7 @@
 #include "xmlhelper/dom.h"
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
@@ -31,6 +32,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <stdexcept>
@@ -166,11 +168,15 @@ namespace {
 // the dialog stays until the evaluation has ended. An evaluation that does not end within
 // stopNoticeMs of Stop (one long call of the interpreter, which checks for the interrupt only
 // after it) is said to be stuck; Stop then ends the editor (`abandon`).
+// With a progress, the bar and a line under it say how far the evaluation has got (read anew
+// every progressIntervalMs); without one, the bar only shows that it runs.
 class BusyDialog : public QDialog {
   public:
+    static constexpr int progressIntervalMs = 100;
     BusyDialog(QWidget *parent, const QString &text, std::function<void()> stop_, std::function<void()> stuck_,
-               std::function<void()> abandon_)
-      : QDialog(parent), stop(std::move(stop_)), stuck(std::move(stuck_)), abandon(std::move(abandon_)) {
+               std::function<void()> abandon_, std::function<MainWindow::EvaluationProgress()> progress_)
+      : QDialog(parent), stop(std::move(stop_)), stuck(std::move(stuck_)), abandon(std::move(abandon_)),
+        progress(std::move(progress_)) {
       setObjectName("evaluationBusyDialog");
       setWindowTitle("Evaluation");
       setModal(true);
@@ -178,9 +184,18 @@ class BusyDialog : public QDialog {
       label = new QLabel(text);
       label->setObjectName("evaluationBusyText");
       layout->addWidget(label);
-      auto *bar = new QProgressBar;
+      bar = new QProgressBar;
+      bar->setObjectName("evaluationProgressBar");
       bar->setRange(0, 0);
       layout->addWidget(bar);
+      if (progress) {
+        progressText = new QLabel;
+        progressText->setObjectName("evaluationProgressText");
+        layout->addWidget(progressText);
+        showProgress();
+        QObject::connect(&progressTimer, &QTimer::timeout, this, [this] { showProgress(); });
+        progressTimer.start(progressIntervalMs);
+      }
       auto *buttons = new QDialogButtonBox;
       stopButton = buttons->addButton("Stop", QDialogButtonBox::RejectRole);
       connect(buttons, &QDialogButtonBox::rejected, this, &BusyDialog::reject);
@@ -213,10 +228,23 @@ class BusyDialog : public QDialog {
     }
 
   private:
+    void showProgress() {
+      const MainWindow::EvaluationProgress p = progress();
+      if (p.total == 0)
+        return;
+      // The bar counts in int: a larger model is shown in proportion.
+      const std::size_t scale = p.total / std::numeric_limits<int>::max() + 1;
+      bar->setRange(0, static_cast<int>(p.total / scale));
+      bar->setValue(static_cast<int>(std::min(p.done, p.total) / scale));
+      progressText->setText(QString("%1 of %2 %3").arg(std::min(p.done, p.total)).arg(p.total).arg(p.units));
+    }
+
     std::function<void()> stop, stuck, abandon;
-    QTimer again, notice;
+    std::function<MainWindow::EvaluationProgress()> progress;
+    QTimer again, notice, progressTimer;
     bool notStopping = false;
-    QLabel *label = nullptr;
+    QLabel *label = nullptr, *progressText = nullptr;
+    QProgressBar *bar = nullptr;
     QPushButton *stopButton = nullptr;
 };
 
@@ -279,7 +307,8 @@ void MainWindow::refuseHeldEvaluation() {
                              "Change the model, or press Refresh, to evaluate it.");
 }
 
-void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const std::function<void()> &work) {
+void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const std::function<void()> &work,
+                               const std::function<EvaluationProgress()> &progress) {
   refuseHeldEvaluation();
   if (evaluating)
     throw std::runtime_error("An evaluation runs already: wait until it has ended.");
@@ -287,6 +316,7 @@ void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const s
     throw std::runtime_error("The editor is ending: no evaluation starts.");
   evaluating = true;
   evaluationStuck = false;
+  evaluationStopped = false;
   struct Done {
       bool &flag, &stuck;
       ~Done() { flag = stuck = false; }
@@ -319,7 +349,11 @@ void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const s
         this,
         "Evaluating the model " + QFileInfo(getProjectFilePath()).fileName() +
           ".\nStop ends the evaluation with an error; the model stays as it is.",
-        [ev] { ev->interruptLent(); }, [this] { evaluationStuck = true; }, [this] { abandonEvaluation(1); });
+        [this, ev] {
+          evaluationStopped = true;
+          ev->interruptLent();
+        },
+        [this] { evaluationStuck = true; }, [this] { abandonEvaluation(1); }, progress);
       busy.show();
       // The application quits: the evaluation is stopped, not waited for without end, and no
       // other starts (the loops that will see the quit have ended already).
