@@ -276,8 +276,9 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
                        const std::function<EvaluationProgress()> &progress = {});
     //! Whether the user pressed Stop during the last evaluateAside.
     bool wasEvaluationStopped() const { return evaluationStopped; }
-    //! Throws std::runtime_error while restored changes are held unevaluated (see
-    //! evaluationHeld); ends the hold once the model was changed or another project opened.
+    //! Throws std::runtime_error while restored changes, or a model whose evaluation was
+    //! stopped while it was opened, are held unevaluated (see evaluationHeld); ends the hold
+    //! once the model was changed or another project opened.
     //! Called before work that only an evaluation needs (the copy of a large model and its
     //! validation), so that a refused evaluation costs nothing.
     void refuseHeldEvaluation();
@@ -326,8 +327,10 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! restored model is not evaluated yet (no preview ran).
     static const char *const staleViewMessage;
     static const char *const heldViewMessage;
-    //! The stale view's note after a preview the user stopped.
+    //! The stale view's note after a preview the user stopped, and after a preview refused
+    //! because the user stopped the evaluation of the model while it was opened.
     static const char *const stoppedViewMessage;
+    static const char *const heldStoppedViewMessage;
 
     // Result export (copies of the run directory's files).
     void saveDataAs();
@@ -572,9 +575,12 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     bool hasTextsBeforeEvaluation = false;
     //! While a recovery is restored without evaluating the model, and after until the model
     //! is changed (an undo step is taken) or the user asks for a run: evaluateAside refuses.
+    //! Likewise from a Stop of an evaluation while a project's items are built (`heldByStop`):
+    //! one Stop stops the whole opening, and the model is shown unevaluated.
     bool evaluationHeld = false;
+    bool heldByStop = false;
     int heldSinceSnapshot = 0;
-    const xercesc::DOMDocument *heldDocument = nullptr; // none while it is restored
+    const xercesc::DOMDocument *heldDocument = nullptr; // none while it is restored or opened
     //! The locks of the recovery files this window holds (an OFD lock of each file's lock
     //! file, "<recovery>.lock", which names the project's recovery file of the set): no other
     //! window offers or removes a recovery while its window lives. Closed with the window.

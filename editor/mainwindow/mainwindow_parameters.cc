@@ -135,19 +135,27 @@ MainWindowInterface::ParameterLevels MainWindow::updateParameters(EmbedItemData 
       // file, its place in the project), not at the validated copy. The evaluation thread
       // reads only the level's own document; the project's is read here.
       size_t k = 0;
+      // The busy dialog's count (k is the work's own).
+      std::atomic<size_t> evaluated{0};
+      size_t children = 0;
+      for (DOMElement *p = root->getFirstElementChild(); p; p = p->getNextElementSibling())
+        ++children;
       try {
         // Most levels have no parameters: no thread for them.
         if (root->getFirstElementChild())
-          evaluateAside(evaluator, [&] {
-            for (DOMElement *p = root->getFirstElementChild(); p; p = p->getNextElementSibling(), ++k) {
-              if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "evaluator")
-                continue;
-              if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "import")
-                evaluator->addImport(Plexary::Detail::textOf(Plexary::wrapElement(p)->getFirstTextChild()), p);
-              else
-                evaluator->addParam(attribute(p, "name"), evaluator->eval(p));
-            }
-          });
+          evaluateAside(
+            evaluator,
+            [&] {
+              for (DOMElement *p = root->getFirstElementChild(); p; p = p->getNextElementSibling(), evaluated = ++k) {
+                if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "evaluator")
+                  continue;
+                if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "import")
+                  evaluator->addImport(Plexary::Detail::textOf(Plexary::wrapElement(p)->getFirstTextChild()), p);
+                else
+                  evaluator->addParam(attribute(p, "name"), evaluator->eval(p));
+              }
+            },
+            [&] { return EvaluationProgress{evaluated.load(), children, "parameters"}; });
       } catch (const Plexary::DOMEvalException &ex) {
         if (k < sources.size())
           throw Plexary::DOMEvalException(ex.getMessage(), sources[k]);
@@ -302,6 +310,9 @@ void MainWindow::refuseHeldEvaluation() {
   // The hold is the restored model's: a change of it, or another project, ends it.
   if (evaluationHeld && (snapshotsTaken != heldSinceSnapshot || (heldDocument && heldDocument != doc)))
     evaluationHeld = false;
+  if (evaluationHeld && heldByStop)
+    throw std::runtime_error("The model is not evaluated: its evaluation was stopped while it was opened. Change the "
+                             "model, or press Refresh, to evaluate it.");
   if (evaluationHeld)
     throw std::runtime_error("The model is not evaluated: the editor ended while it evaluated these restored changes. "
                              "Change the model, or press Refresh, to evaluate it.");
@@ -369,6 +380,13 @@ void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const s
       if (quitting && waited.elapsed() > stopNoticeMs)
         abandonEvaluation(endingSignal() ? 128 + endingSignal() : 1);
     }
+  }
+  if (failure && evaluationStopped && loadingDoc && !evaluationHeld) {
+    // The user stopped the opening, not one evaluation of it: the items still to be built
+    // are built unevaluated, and the preview is not run (loadProject keeps the hold).
+    evaluationHeld = heldByStop = true;
+    heldSinceSnapshot = snapshotsTaken;
+    heldDocument = nullptr;
   }
   if (failure)
     std::rethrow_exception(failure);

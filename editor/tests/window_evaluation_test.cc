@@ -748,6 +748,78 @@ TEST_F(LargeModel, OpeningShowsHowFarItsEvaluationGotAndStopSaysWhatHappenedKeep
   EXPECT_EQ(w.getEvaluator()->cast<double>(w.getEvaluator()->eval("2*3")), 6.0);
 }
 
+// A Stop while the project's items are evaluated (the chain's parameters, for its rods' names)
+// stops the whole opening: no other evaluation of it asks again, and the window shows the
+// model unevaluated, says so, and evaluates it when asked.
+TEST_F(LargeModel, OneStopStopsTheOpeningAndTheModelIsShownUnevaluatedUntilAsked) {
+  copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "pendulum_chain", dir.path());
+  const bfs::path file = bfs::path(dir.path()) / "pendulum_chain.jvkx";
+  std::string project = slurp(file);
+  const std::string m = "name=\"m\">";
+  const std::size_t at = project.find(m);
+  ASSERT_NE(at, std::string::npos);
+  project.replace(at + m.size(), project.find('<', at) - at - m.size(), "next(x for x in iter(int, 1) if x)");
+  write(file, project);
+  // Every busy dialog is stopped, and counted; the first one's progress is kept.
+  int stops = 0;
+  QDialog *stopped = nullptr;
+  QString progress;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QDialog *busy = shownBusyDialog();
+    if (!busy || busy == stopped || !stopButton(busy)->isEnabled())
+      return;
+    if (++stops == 1)
+      if (auto *line = busy->findChild<QLabel *>("evaluationProgressText"))
+        progress = line->text();
+    stopped = busy;
+    stopButton(busy)->click();
+  });
+  poll.start(20);
+  MainWindow w({QString::fromStdString(file.string())});
+  w.show();
+  QElapsedTimer t;
+  t.start();
+  while (w.isOpeningProject() && t.elapsed() < 120000)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_FALSE(w.isOpeningProject());
+  waitIdle(w);
+  EXPECT_EQ(stops, 1);
+  // The chain's parameters are n, l and m.
+  EXPECT_EQ(progress, "2 of 3 parameters");
+  EXPECT_FALSE(w.isEvaluating());
+  ASSERT_TRUE(w.getProject());
+  const QString said = "The model is not evaluated: its evaluation was stopped while it was opened. Change the model, "
+                       "or press Refresh, to evaluate it.";
+  EXPECT_EQ(echoLine(w, "The model is not evaluated"), said) << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+  EXPECT_EQ(w.statusBar()->currentMessage(), said);
+  EXPECT_EQ(w.getRunFailureNote(), "Preview not run: see the echo view.");
+  if (QLabel *note = w.getStaleViewNote()) {
+    EXPECT_EQ(note->text(), MainWindow::heldStoppedViewMessage);
+    EXPECT_TRUE(note->isVisible());
+  }
+  EXPECT_FALSE(w.isWindowModified());
+  EXPECT_EQ(slurp(file), project);
+  // Asked, the window evaluates the model again (and the endless value is stopped again).
+  w.findAction("Refresh scene view")->trigger();
+  waitIdle(w);
+  EXPECT_EQ(stops, 2);
+  EXPECT_FALSE(echoLine(w, "Preview stopped at element ").isEmpty())
+    << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+  if (QLabel *note = w.getStaleViewNote()) {
+    EXPECT_EQ(note->text(), MainWindow::stoppedViewMessage);
+  }
+  // Mended, it previews.
+  MainWindow::exitOK = true;
+  setM(w, "0.5");
+  w.findAction("Refresh scene view")->trigger();
+  waitIdle(w);
+  EXPECT_EQ(stops, 2);
+  EXPECT_EQ(w.getRunFailureNote(), "");
+  EXPECT_TRUE(MainWindow::exitOK);
+  EXPECT_EQ(slurp(file), project);
+}
+
 void PrintTo(const Endless &c, std::ostream *out) { *out << c.evaluator; }
 
 INSTANTIATE_TEST_SUITE_P(Evaluators, Evaluation, ::testing::ValuesIn(endless),
