@@ -489,6 +489,16 @@ int runChild(const char *test, const char *key, const bfs::path &file, std::stri
   return child.exitCode();
 }
 
+// Mends m (an edit, not saved) and presses Refresh: the preview runs and succeeds.
+void mendAndRefresh(MainWindow &w) {
+  MainWindow::exitOK = true;
+  setM(w, "0.5");
+  w.findAction("Refresh scene view")->trigger();
+  waitIdle(w);
+  EXPECT_EQ(w.getRunFailureNote(), "");
+  EXPECT_TRUE(MainWindow::exitOK);
+}
+
 // The line of the echo view that starts so (empty when none does).
 QString echoLine(const MainWindow &w, const QString &start) {
   for (const QString &line : w.getEchoView()->getBrowser()->toPlainText().split('\n'))
@@ -543,12 +553,7 @@ void restoreUnevaluatedMendAndSave(const bfs::path &file, const bfs::path &recov
     EXPECT_EQ(note->text(), MainWindow::heldViewMessage);
   }
   // Mended, it evaluates, saves and runs.
-  MainWindow::exitOK = true;
-  setM(w, "0.5");
-  w.findAction("Refresh scene view")->trigger();
-  waitIdle(w);
-  EXPECT_EQ(w.getRunFailureNote(), "");
-  EXPECT_TRUE(MainWindow::exitOK);
+  mendAndRefresh(w);
   w.findAction("Save")->trigger();
   EXPECT_FALSE(w.isWindowModified());
   EXPECT_FALSE(bfs::exists(recovery));
@@ -810,13 +815,8 @@ TEST_F(LargeModel, OneStopStopsTheOpeningAndTheModelIsShownUnevaluatedUntilAsked
     EXPECT_EQ(note->text(), MainWindow::stoppedViewMessage);
   }
   // Mended, it previews.
-  MainWindow::exitOK = true;
-  setM(w, "0.5");
-  w.findAction("Refresh scene view")->trigger();
-  waitIdle(w);
+  mendAndRefresh(w);
   EXPECT_EQ(stops, 2);
-  EXPECT_EQ(w.getRunFailureNote(), "");
-  EXPECT_TRUE(MainWindow::exitOK);
   EXPECT_EQ(slurp(file), project);
 }
 
