@@ -307,7 +307,8 @@ void MainWindow::abandonEvaluation(int status) {
 }
 
 void MainWindow::refuseHeldEvaluation() {
-  // The hold is the restored model's: a change of it, or another project, ends it.
+  // The hold is the model's it was set for (restored, or stopped while opened): a change of
+  // it, or another project, ends it.
   if (evaluationHeld && (snapshotsTaken != heldSinceSnapshot || (heldDocument && heldDocument != doc)))
     evaluationHeld = false;
   if (evaluationHeld && heldByStop)

@@ -254,6 +254,13 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
       QMessageBox::warning(this, "Project load", "Project file does not exist.");
     return false;
   }
+  // Everything is parsed and built before the open project changes: a failure leaves it.
+  const DiskStamp read = diskStamp(fileName);
+  DOMDocument *loaded = plainParser.parseFile(source.toStdString());
+  if (!loaded) {
+    reportError("Unable load or parse XML file: " + source + ": " + QString::fromStdString(plainParser.lastError()));
+    return false;
+  }
   // Another project ends a hold of the open one's evaluation (a restore sets its own first);
   // a failure leaves the open project as it was, its hold too.
   struct Hold {
@@ -263,13 +270,6 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
   } const holdBefore{evaluationHeld, heldByStop, heldSinceSnapshot, heldDocument};
   if (recoverySource.isEmpty())
     evaluationHeld = heldByStop = false;
-  // Everything is parsed and built before the open project changes: a failure leaves it.
-  const DiskStamp read = diskStamp(fileName);
-  DOMDocument *loaded = plainParser.parseFile(source.toStdString());
-  if (!loaded) {
-    reportError("Unable load or parse XML file: " + source + ": " + QString::fromStdString(plainParser.lastError()));
-    return false;
-  }
   if (!recoverySource.isEmpty()) {
     // The recovery is the project's file: it is saved as that file and refers to the files.
     loaded->setDocumentURI(Plexary::X() % QFileInfo(fileName).absoluteFilePath().toStdString());

@@ -818,6 +818,20 @@ TEST_F(LargeModel, OneStopStopsTheOpeningAndTheModelIsShownUnevaluatedUntilAsked
   mendAndRefresh(w);
   EXPECT_EQ(stops, 2);
   EXPECT_EQ(slurp(file), project);
+
+  // Stopped again while it opens, the hold is that model's: the next project evaluates.
+  ASSERT_TRUE(w.loadProject(QString::fromStdString(file.string()), true));
+  waitIdle(w);
+  EXPECT_EQ(stops, 3);
+  EXPECT_EQ(w.getRunFailureNote(), "Preview not run: see the echo view.");
+  const bfs::path other = bfs::path(dir.path()) / "other" / "pendulum_chain.jvkx";
+  copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "pendulum_chain", other.parent_path());
+  MainWindow::exitOK = true;
+  ASSERT_TRUE(w.loadProject(QString::fromStdString(other.string()), true));
+  waitIdle(w);
+  EXPECT_EQ(stops, 3);
+  EXPECT_EQ(w.getRunFailureNote(), "");
+  EXPECT_TRUE(MainWindow::exitOK);
 }
 
 void PrintTo(const Endless &c, std::ostream *out) { *out << c.evaluator; }
