@@ -163,6 +163,7 @@ shared_ptr<DOMDocument> Preprocess::processAndGetDocument() {
 
   DOMElement *root = document->getDocumentElement();
   elementCount = elementsIn(root);
+  progressTotal = elementCount;
   embedChain.clear();
   bfs::path mainFile = wrapDocument(document.get())->getDocumentFilename();
   if (!mainFile.empty())
@@ -181,6 +182,9 @@ shared_ptr<DOMDocument> Preprocess::processAndGetDocument() {
     root->insertBefore(newEv, root->getFirstChild());
   }
   preprocessed = true;
+  // Elements that are not walked (the parameters of an Embed, the content an evaluated value
+  // replaces) are done all the same.
+  progressDone = progressTotal.load();
 
   msgStatic(Info) << "Validate preprocessed file" << endl;
   wrapDocument(document.get())->validate();
@@ -199,6 +203,7 @@ const vector<bfs::path> &Preprocess::getDependencies() const {
 
 bool Preprocess::preprocess(DOMElement *&e, int &nrElements, const shared_ptr<ParamSet> &param_, int embedXPathCount,
                             const vector<int> &location) {
+  progressDone.fetch_add(1, memory_order_relaxed);
   if (wrapElement(e)->getTagName() == PLEXARY % "Embed")
     return preprocessEmbed(e, nrElements, param_, embedXPathCount, location);
   nrElements = -1;

@@ -6,6 +6,7 @@
 // whose schema type marks it as evaluable is replaced by its literal value, and the
 // document's evaluator becomes "xmlflat". One object serves one document and one run.
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -53,6 +54,14 @@ class PLEXARY_EXPORT Preprocess : virtual public talvix::Atom {
     std::size_t getElementLimit() const { return elementLimit; }
     //! Runs the preprocessing (once) and returns the flat document.
     std::shared_ptr<xercesc::DOMDocument> processAndGetDocument();
+    //! How far processAndGetDocument has got: the elements it has begun to process, of those
+    //! the expanded document is known to have so far (an Embed's copies count from its start;
+    //! those of an Embed with onlyif as they are made). Both stay 0 before it runs; at its end
+    //! `done` is `total`. May be read from another thread while it runs.
+    struct Progress {
+        std::size_t done, total;
+    };
+    Progress getProgress() const { return {progressDone.load(std::memory_order_relaxed), progressTotal.load(std::memory_order_relaxed)}; }
     //! Files the result depends on (after processAndGetDocument).
     const std::vector<boost::filesystem::path> &getDependencies() const;
 
@@ -86,6 +95,8 @@ class PLEXARY_EXPORT Preprocess : virtual public talvix::Atom {
     std::size_t elementLimit = defaultElementLimit;
     //! Elements of the document so far: its own and those the Embeds added.
     std::size_t elementCount = 0;
+    //! See getProgress: written by the thread that preprocesses, read by any.
+    std::atomic<std::size_t> progressDone{0}, progressTotal{0};
     //! The files whose content is being expanded, outermost first: an Embed of one of them
     //! would never end.
     std::vector<boost::filesystem::path> embedChain;

@@ -219,6 +219,8 @@ bool Preprocess::preprocessEmbed(DOMElement *&e, int &nrElements, const shared_p
     size_t copies = static_cast<size_t>(count) - (counted && count > 0 ? 1 : 0);
     if (copies > (elementLimit - min(elementCount, elementLimit)) / perCopy)
       tooLarge(count);
+    // Every copy will be made: the progress counts them all from here.
+    progressTotal.fetch_add(copies * perCopy, memory_order_relaxed);
   }
   ChainLevel inFile(embedChain, chainEntry);
   struct Nested {
@@ -262,6 +264,8 @@ bool Preprocess::preprocessEmbed(DOMElement *&e, int &nrElements, const shared_p
       elementCount += perCopy;
       if (elementCount > elementLimit)
         tooLarge(static_cast<size_t>(nrElements));
+      if (!onlyif.empty())
+        progressTotal.fetch_add(perCopy, memory_order_relaxed);
     }
     counted = false;
     DOMElement *inserted;

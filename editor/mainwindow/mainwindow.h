@@ -19,6 +19,7 @@
 #include "editor/core/plain_parser.h"
 #include "editor/trees/views.h"
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -259,15 +260,26 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
                                               xercesc::DOMElement *element) override;
     //! The counter names of the levels (those that have one), in level order.
     static std::vector<std::string> counterNames(const ParameterLevels &levels);
+    //! How far an evaluation has got: `done` of `total` (0: not known) `units`.
+    struct EvaluationProgress {
+        std::size_t done = 0, total = 0;
+        const char *units = "elements";
+    };
     //! Runs `work`, calls of that evaluator only, on a thread of its own. An evaluation that
     //! lasts longer than busyDelayMs gets a modal dialog, while this thread handles events
-    //! again: its "Stop" makes the evaluation end with the interpreter's interrupt error.
+    //! again: its bar shows what `progress` (called on this thread, read from the work as it
+    //! goes) says, else that the evaluation runs; its "Stop" makes the evaluation end with
+    //! the interpreter's interrupt error (wasEvaluationStopped says so afterwards).
     //! When the application quits meanwhile (SIGTERM, SIGINT), the evaluation is interrupted
     //! and waited for. Rethrows what `work` threw. Throws std::runtime_error when an
     //! evaluation runs already (an event that came while waiting).
-    void evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const std::function<void()> &work);
-    //! Throws std::runtime_error while restored changes are held unevaluated (see
-    //! evaluationHeld); ends the hold once the model was changed or another project opened.
+    void evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const std::function<void()> &work,
+                       const std::function<EvaluationProgress()> &progress = {});
+    //! Whether the user pressed Stop during the last evaluateAside.
+    bool wasEvaluationStopped() const { return evaluationStopped; }
+    //! Throws std::runtime_error while restored changes, or a model whose evaluation was
+    //! stopped while it was opened, are held unevaluated (see evaluationHeld); ends the hold
+    //! once the model was changed or another project opened.
     //! Called before work that only an evaluation needs (the copy of a large model and its
     //! validation), so that a refused evaluation costs nothing.
     void refuseHeldEvaluation();
@@ -316,6 +328,10 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! restored model is not evaluated yet (no preview ran).
     static const char *const staleViewMessage;
     static const char *const heldViewMessage;
+    //! The stale view's note after a preview the user stopped, and after a preview refused
+    //! because the user stopped the evaluation of the model while it was opened.
+    static const char *const stoppedViewMessage;
+    static const char *const heldStoppedViewMessage;
 
     // Result export (copies of the run directory's files).
     void saveDataAs();
@@ -412,7 +428,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! succeeds) and, for a preview, above the 3D view (kept until a preview succeeds).
     void showRunOutcome(RunKind kind, bool success);
     //! Shows or hides the note above the 3D view that its picture is not the model's; `notRun`:
-    //! the note says that no preview ran (the restored changes are held unevaluated).
+    //! the note says that no preview ran (the restored changes are held unevaluated); else,
+    //! while runStopped, that the user stopped it.
     void showStaleViewNote(bool shown, bool notRun);
     void enableResultActions(bool enable);
     //! Copies a file of the run directory over `to` (nothing when it is missing). A copy that
@@ -569,9 +586,12 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     bool hasTextsBeforeEvaluation = false;
     //! While a recovery is restored without evaluating the model, and after until the model
     //! is changed (an undo step is taken) or the user asks for a run: evaluateAside refuses.
+    //! Likewise from a Stop of an evaluation while a project's items are built (`heldByStop`):
+    //! one Stop stops the whole opening, and the model is shown unevaluated.
     bool evaluationHeld = false;
+    bool heldByStop = false;
     int heldSinceSnapshot = 0;
-    const xercesc::DOMDocument *heldDocument = nullptr; // none while it is restored
+    const xercesc::DOMDocument *heldDocument = nullptr; // none while it is restored or opened
     //! The locks of the recovery files this window holds (an OFD lock of each file's lock
     //! file, "<recovery>.lock", which names the project's recovery file of the set): no other
     //! window offers or removes a recovery while its window lives. Closed with the window.
@@ -718,6 +738,7 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     bool openingFirstProject = true;
     bool evaluating = false;
     bool evaluationStuck = false;
+    bool evaluationStopped = false;
     // The application quit while an evaluation ran: no other evaluation starts.
     bool quitting = false;
 };

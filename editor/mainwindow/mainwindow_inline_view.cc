@@ -44,6 +44,11 @@ void MainWindow::copyFile(const bfs::path &from, const bfs::path &to) {
 
 const char *const MainWindow::staleViewMessage =
   "The last preview failed: the 3D view shows the model as it was before.";
+const char *const MainWindow::stoppedViewMessage =
+  "The last preview was stopped: the 3D view shows the model as it was before.";
+const char *const MainWindow::heldStoppedViewMessage =
+  "No preview ran: the evaluation was stopped while the model was opened. The 3D view shows no picture of it until "
+  "the model is changed or Refresh is pressed.";
 const char *const MainWindow::heldViewMessage =
   "No preview ran: the restored changes are not evaluated until the model is changed or Refresh is pressed. The "
   "3D view shows no picture of them.";
@@ -148,7 +153,9 @@ void MainWindow::takeSceneViewPieces(QMenu *before, QMenu *tools) {
 void MainWindow::showStaleViewNote(bool shown, bool notRun) {
   if (!staleViewNote)
     return;
-  staleViewNote->setText(notRun ? heldViewMessage : staleViewMessage);
+  staleViewNote->setText(notRun      ? (heldByStop ? heldStoppedViewMessage : heldViewMessage)
+                         : runStopped ? stoppedViewMessage
+                                      : staleViewMessage);
   staleViewNote->setVisible(shown);
 }
 

@@ -18,6 +18,7 @@
 #include "xmlhelper/dom.h"
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
@@ -31,6 +32,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <stdexcept>
@@ -133,19 +135,27 @@ MainWindowInterface::ParameterLevels MainWindow::updateParameters(EmbedItemData 
       // file, its place in the project), not at the validated copy. The evaluation thread
       // reads only the level's own document; the project's is read here.
       size_t k = 0;
+      // The busy dialog's count (k is the work's own).
+      std::atomic<size_t> evaluated{0};
+      size_t children = 0;
+      for (DOMElement *p = root->getFirstElementChild(); p; p = p->getNextElementSibling())
+        ++children;
       try {
         // Most levels have no parameters: no thread for them.
         if (root->getFirstElementChild())
-          evaluateAside(evaluator, [&] {
-            for (DOMElement *p = root->getFirstElementChild(); p; p = p->getNextElementSibling(), ++k) {
-              if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "evaluator")
-                continue;
-              if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "import")
-                evaluator->addImport(Plexary::Detail::textOf(Plexary::wrapElement(p)->getFirstTextChild()), p);
-              else
-                evaluator->addParam(attribute(p, "name"), evaluator->eval(p));
-            }
-          });
+          evaluateAside(
+            evaluator,
+            [&] {
+              for (DOMElement *p = root->getFirstElementChild(); p; p = p->getNextElementSibling(), evaluated = ++k) {
+                if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "evaluator")
+                  continue;
+                if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "import")
+                  evaluator->addImport(Plexary::Detail::textOf(Plexary::wrapElement(p)->getFirstTextChild()), p);
+                else
+                  evaluator->addParam(attribute(p, "name"), evaluator->eval(p));
+              }
+            },
+            [&] { return EvaluationProgress{evaluated.load(), children, "parameters"}; });
       } catch (const Plexary::DOMEvalException &ex) {
         if (k < sources.size())
           throw Plexary::DOMEvalException(ex.getMessage(), sources[k]);
@@ -168,11 +178,15 @@ namespace {
 // the dialog stays until the evaluation has ended. An evaluation that does not end within
 // stopNoticeMs of Stop (one long call of the interpreter, which checks for the interrupt only
 // after it) is said to be stuck; Stop then ends the editor (`abandon`).
+// With a progress, the bar and a line under it say how far the evaluation has got (read anew
+// every progressIntervalMs); without one, the bar only shows that it runs.
 class BusyDialog : public QDialog {
   public:
+    static constexpr int progressIntervalMs = 100;
     BusyDialog(QWidget *parent, const QString &text, std::function<void()> stop_, std::function<void()> stuck_,
-               std::function<void()> abandon_)
-      : QDialog(parent), stop(std::move(stop_)), stuck(std::move(stuck_)), abandon(std::move(abandon_)) {
+               std::function<void()> abandon_, std::function<MainWindow::EvaluationProgress()> progress_)
+      : QDialog(parent), stop(std::move(stop_)), stuck(std::move(stuck_)), abandon(std::move(abandon_)),
+        progress(std::move(progress_)) {
       setObjectName("evaluationBusyDialog");
       setWindowTitle("Evaluation");
       setModal(true);
@@ -180,9 +194,18 @@ class BusyDialog : public QDialog {
       label = new QLabel(text);
       label->setObjectName("evaluationBusyText");
       layout->addWidget(label);
-      auto *bar = new QProgressBar;
+      bar = new QProgressBar;
+      bar->setObjectName("evaluationProgressBar");
       bar->setRange(0, 0);
       layout->addWidget(bar);
+      if (progress) {
+        progressText = new QLabel;
+        progressText->setObjectName("evaluationProgressText");
+        layout->addWidget(progressText);
+        showProgress();
+        QObject::connect(&progressTimer, &QTimer::timeout, this, [this] { showProgress(); });
+        progressTimer.start(progressIntervalMs);
+      }
       auto *buttons = new QDialogButtonBox;
       stopButton = buttons->addButton("Stop", QDialogButtonBox::RejectRole);
       connect(buttons, &QDialogButtonBox::rejected, this, &BusyDialog::reject);
@@ -215,10 +238,23 @@ class BusyDialog : public QDialog {
     }
 
   private:
+    void showProgress() {
+      const MainWindow::EvaluationProgress p = progress();
+      if (p.total == 0)
+        return;
+      // The bar counts in int: a larger model is shown in proportion.
+      const std::size_t scale = p.total / std::numeric_limits<int>::max() + 1;
+      bar->setRange(0, static_cast<int>(p.total / scale));
+      bar->setValue(static_cast<int>(std::min(p.done, p.total) / scale));
+      progressText->setText(QString("%1 of %2 %3").arg(std::min(p.done, p.total)).arg(p.total).arg(p.units));
+    }
+
     std::function<void()> stop, stuck, abandon;
-    QTimer again, notice;
+    std::function<MainWindow::EvaluationProgress()> progress;
+    QTimer again, notice, progressTimer;
     bool notStopping = false;
-    QLabel *label = nullptr;
+    QLabel *label = nullptr, *progressText = nullptr;
+    QProgressBar *bar = nullptr;
     QPushButton *stopButton = nullptr;
 };
 
@@ -273,15 +309,20 @@ void MainWindow::abandonEvaluation(int status) {
 }
 
 void MainWindow::refuseHeldEvaluation() {
-  // The hold is the restored model's: a change of it, or another project, ends it.
+  // The hold is the model's it was set for (restored, or stopped while opened): a change of
+  // it, or another project, ends it.
   if (evaluationHeld && (snapshotsTaken != heldSinceSnapshot || (heldDocument && heldDocument != doc)))
     evaluationHeld = false;
+  if (evaluationHeld && heldByStop)
+    throw std::runtime_error("The model is not evaluated: its evaluation was stopped while it was opened. Change the "
+                             "model, or press Refresh, to evaluate it.");
   if (evaluationHeld)
     throw std::runtime_error("The model is not evaluated: the editor ended while it evaluated these restored changes. "
                              "Change the model, or press Refresh, to evaluate it.");
 }
 
-void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const std::function<void()> &work) {
+void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const std::function<void()> &work,
+                               const std::function<EvaluationProgress()> &progress) {
   refuseHeldEvaluation();
   if (evaluating)
     throw std::runtime_error("An evaluation runs already: wait until it has ended.");
@@ -289,6 +330,7 @@ void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const s
     throw std::runtime_error("The editor is ending: no evaluation starts.");
   evaluating = true;
   evaluationStuck = false;
+  evaluationStopped = false;
   struct Done {
       bool &flag, &stuck;
       ~Done() { flag = stuck = false; }
@@ -321,7 +363,11 @@ void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const s
         this,
         "Evaluating the model " + QFileInfo(getProjectFilePath()).fileName() +
           ".\nStop ends the evaluation with an error; the model stays as it is.",
-        [ev] { ev->interruptLent(); }, [this] { evaluationStuck = true; }, [this] { abandonEvaluation(1); });
+        [this, ev] {
+          evaluationStopped = true;
+          ev->interruptLent();
+        },
+        [this] { evaluationStuck = true; }, [this] { abandonEvaluation(1); }, progress);
       busy.show();
       // The application quits: the evaluation is stopped, not waited for without end, and no
       // other starts (the loops that will see the quit have ended already).
@@ -337,6 +383,13 @@ void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const s
       if (quitting && waited.elapsed() > stopNoticeMs)
         abandonEvaluation(endingSignal() ? 128 + endingSignal() : 1);
     }
+  }
+  if (failure && evaluationStopped && loadingDoc && !evaluationHeld) {
+    // The user stopped the opening, not one evaluation of it: the items still to be built
+    // are built unevaluated, and the preview is not run (loadProject keeps the hold).
+    evaluationHeld = heldByStop = true;
+    heldSinceSnapshot = snapshotsTaken;
+    heldDocument = nullptr;
   }
   if (failure)
     std::rethrow_exception(failure);

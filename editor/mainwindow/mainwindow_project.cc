@@ -261,6 +261,15 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
     reportError("Unable load or parse XML file: " + source + ": " + QString::fromStdString(plainParser.lastError()));
     return false;
   }
+  // Another project ends a hold of the open one's evaluation (a restore sets its own first);
+  // a failure leaves the open project as it was, its hold too.
+  struct Hold {
+      bool held, byStop;
+      int since;
+      const DOMDocument *document;
+  } const holdBefore{evaluationHeld, heldByStop, heldSinceSnapshot, heldDocument};
+  if (recoverySource.isEmpty())
+    evaluationHeld = heldByStop = false;
   if (!recoverySource.isEmpty()) {
     // The recovery is the project's file: it is saved as that file and refers to the files.
     loaded->setDocumentURI(Plexary::X() % QFileInfo(fileName).absoluteFilePath().toStdString());
@@ -301,6 +310,10 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
       delete loadedProject;
   }
   if (!failure.isEmpty()) {
+    evaluationHeld = holdBefore.held;
+    heldByStop = holdBefore.byStop;
+    heldSinceSnapshot = holdBefore.since;
+    heldDocument = holdBefore.document;
     for (FileItemData *f : fresh->files)
       releaseDocument(f->getXMLDocument());
     fresh.reset();
@@ -330,6 +343,12 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
   releaseDocument(doc);
   doc = loaded;
   project = loadedProject;
+  // Stopped while its items were built, the model stays unevaluated until it is changed or
+  // the user asks: its preview says so.
+  if (evaluationHeld && heldByStop) {
+    heldSinceSnapshot = snapshotsTaken;
+    heldDocument = doc;
+  }
   showProject();
   return true;
 }

@@ -892,6 +892,7 @@ bool MainWindow::restoreRecovery(const QString &project, const QString &recovery
   // Without evaluating: the window shows the edits, whatever their evaluation would do, until
   // the user changes them or asks for a run.
   evaluationHeld = !evaluate;
+  heldByStop = false;
   heldSinceSnapshot = snapshotsTaken;
   heldDocument = nullptr;
   try {

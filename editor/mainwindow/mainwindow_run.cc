@@ -232,13 +232,27 @@ void MainWindow::jorvakxml(int task) {
 
   QString error;
   QString systemName;
+  // How far the preprocessing got (of the expanded model's elements), for a stop.
+  Plexary::Preprocess::Progress reached{0, 0};
+  bool stopped = false;
   try {
     // Refused at once, not after copying and validating the whole model.
     refuseHeldEvaluation();
     std::shared_ptr<DOMDocument> copy = runCopy();
     Plexary::Preprocess preprocess(copy);
     // The copy is the evaluation's own: the model's documents stay with this thread.
-    evaluateAside(preprocess.getEvaluator(), [&] { preprocess.processAndGetDocument(); });
+    try {
+      evaluateAside(
+        preprocess.getEvaluator(), [&] { preprocess.processAndGetDocument(); },
+        [&preprocess] {
+          const Plexary::Preprocess::Progress p = preprocess.getProgress();
+          return EvaluationProgress{p.done, p.total, "elements"};
+        });
+    } catch (...) {
+      stopped = wasEvaluationStopped();
+      reached = preprocess.getProgress();
+      throw;
+    }
     DOMElement *root = copy->getDocumentElement();
     Plexary::X x;
     DOMElement *evaluator = Plexary::wrapElement(root)->getFirstElementChildNamed(PLEXARY % "evaluator");
@@ -256,7 +270,23 @@ void MainWindow::jorvakxml(int task) {
     error = runCopyFailure();
   }
   if (!error.isEmpty()) {
+    // Stopped, the interrupt's error is the evaluation's own word; what it means for the
+    // window follows on a line of its own, and the status line keeps it.
+    runStopped = stopped;
     runFailed(error);
+    if (stopped) {
+      const QString said =
+        runName(static_cast<int>(currentTask ? RunKind::preview : RunKind::simulation)) + " stopped at element " +
+        QString::number(std::min(reached.done, reached.total)) + " of " + QString::number(reached.total) +
+        " of the expanded model while evaluating it: " +
+        (currentTask ? "the model is shown unevaluated and the 3D view keeps its last picture"
+                     : "the simulation did not start") +
+        "; the model and its unsaved changes stay as they are. " +
+        (currentTask ? "Press Refresh to evaluate it again." : "Simulate starts it again.");
+      echoMessage("WARN", said);
+      statusBar()->showMessage(said);
+      std::cerr << said.toStdString() << std::endl;
+    }
     return;
   }
   echoView->updateOutput(true);

@@ -32,6 +32,7 @@
 #include <QProcessEnvironment>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
@@ -488,6 +489,24 @@ int runChild(const char *test, const char *key, const bfs::path &file, std::stri
   return child.exitCode();
 }
 
+// Mends m (an edit, not saved) and presses Refresh: the preview runs and succeeds.
+void mendAndRefresh(MainWindow &w) {
+  MainWindow::exitOK = true;
+  setM(w, "0.5");
+  w.findAction("Refresh scene view")->trigger();
+  waitIdle(w);
+  EXPECT_EQ(w.getRunFailureNote(), "");
+  EXPECT_TRUE(MainWindow::exitOK);
+}
+
+// The line of the echo view that starts so (empty when none does).
+QString echoLine(const MainWindow &w, const QString &start) {
+  for (const QString &line : w.getEchoView()->getBrowser()->toPlainText().split('\n'))
+    if (line.startsWith(start))
+      return line;
+  return QString();
+}
+
 // The project's recovery, noted as one whose evaluation never ended, is offered and restored
 // without evaluating; mended, the model evaluates, saves and runs.
 void restoreUnevaluatedMendAndSave(const bfs::path &file, const bfs::path &recovery) {
@@ -505,6 +524,9 @@ void restoreUnevaluatedMendAndSave(const bfs::path &file, const bfs::path &recov
   offer.answer = QMessageBox::Yes;
   offer.arm();
   MainWindow w({QString::fromStdString(file.string())});
+  // Answered once the preview of the project as saved has ended: the restore's own preview
+  // then starts, and is refused.
+  offer.when = [&w] { return !w.isRunning(); };
   waitForProject(w);
   waitIdle(w);
   offer.wait();
@@ -514,6 +536,10 @@ void restoreUnevaluatedMendAndSave(const bfs::path &file, const bfs::path &recov
   EXPECT_EQ(valueOfM(w), neverEnds);
   const QString echo = w.getEchoView()->getBrowser()->toPlainText();
   EXPECT_TRUE(echo.contains("The model is not evaluated until it is changed or Refresh is pressed")) << echo.toStdString();
+  // The refused preview of the restore and the restore's own message, each on a line of its own.
+  EXPECT_TRUE(echoLine(w, "The model is not evaluated: the editor ended while").endsWith("to evaluate it."))
+    << echo.toStdString();
+  EXPECT_FALSE(echoLine(w, "Restored the unsaved changes of ").isEmpty()) << echo.toStdString();
   // Until the user changes it or asks, nothing evaluates it (a preview says why).
   w.refresh();
   waitIdle(w);
@@ -527,12 +553,7 @@ void restoreUnevaluatedMendAndSave(const bfs::path &file, const bfs::path &recov
     EXPECT_EQ(note->text(), MainWindow::heldViewMessage);
   }
   // Mended, it evaluates, saves and runs.
-  MainWindow::exitOK = true;
-  setM(w, "0.5");
-  w.findAction("Refresh scene view")->trigger();
-  waitIdle(w);
-  EXPECT_EQ(w.getRunFailureNote(), "");
-  EXPECT_TRUE(MainWindow::exitOK);
+  mendAndRefresh(w);
   w.findAction("Save")->trigger();
   EXPECT_FALSE(w.isWindowModified());
   EXPECT_FALSE(bfs::exists(recovery));
@@ -610,6 +631,207 @@ TEST(LongBuiltinChild, DISABLED_RestoresAndStopsTwice) {
   while (t.elapsed() < 60000)
     QApplication::processEvents(QEventLoop::AllEvents, 20);
   ADD_FAILURE() << "the editor did not end; the offer said: " << offer.text.toStdString();
+}
+
+// Opening a large model: the busy dialog of its preview's evaluation says how far it has got;
+// Stop gives the window back, which says what happened on a line of the echo view and in the
+// status line, and nothing of the model, saved or not, is lost. The stand-in of a long
+// evaluation is the shipped chain whose rods from the fifth on have a mass that never ends
+// (a loop of Python code, which sees the interrupt).
+class LargeModel : public InTestDirectory {};
+
+// Presses Stop once the busy dialog's bar has moved (the progress then seen in `text`, `done`
+// and `total`); `whileBusy` runs first.
+class StopOnceMoved {
+  public:
+    explicit StopOnceMoved(std::function<void()> whileBusy_ = [] {}) : whileBusy(std::move(whileBusy_)) {
+      QObject::connect(&poll, &QTimer::timeout, [this] {
+        QDialog *busy = shownBusyDialog();
+        if (!busy)
+          return;
+        auto *bar = busy->findChild<QProgressBar *>("evaluationProgressBar");
+        auto *line = busy->findChild<QLabel *>("evaluationProgressText");
+        if (!bar || !line || bar->value() <= 0)
+          return;
+        poll.stop();
+        text = line->text();
+        done = bar->value();
+        total = bar->maximum();
+        whileBusy();
+        stopButton(busy)->click();
+      });
+      poll.start(20);
+    }
+    QString text;
+    int done = -1, total = -1;
+
+  private:
+    std::function<void()> whileBusy;
+    QTimer poll;
+};
+
+TEST_F(LargeModel, OpeningShowsHowFarItsEvaluationGotAndStopSaysWhatHappenedKeepingTheModel) {
+  copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "pendulum_chain", dir.path());
+  const bfs::path file = bfs::path(dir.path()) / "pendulum_chain.jvkx";
+  const bfs::path link = bfs::path(dir.path()) / "link.jvkmx";
+  const int rods = 60;
+  std::string project = slurp(file);
+  const std::string n = "name=\"n\">";
+  const std::size_t at = project.find(n);
+  ASSERT_NE(at, std::string::npos);
+  project.replace(at + n.size(), project.find('<', at) - at - n.size(), std::to_string(rods));
+  write(file, project);
+  std::string rod = slurp(link);
+  const std::string mass = "<mass>m</mass>";
+  ASSERT_NE(rod.find(mass), std::string::npos);
+  rod.replace(rod.find(mass), mass.size(), "<mass>m if i &lt; 5 else next(x for x in iter(int, 1) if x)</mass>");
+  write(link, rod);
+  CapturedErrors errors;
+
+  MainWindow w({QString::fromStdString(file.string())});
+  w.show();
+  std::string shown;
+  StopOnceMoved stop([&] { shown = JorvakGUI::documentText(w.getDocument()); });
+  QElapsedTimer t;
+  t.start();
+  while (w.isOpeningProject() && t.elapsed() < 120000)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_GT(stop.done, 0) << "no progress shown";
+  ASSERT_FALSE(w.isOpeningProject());
+  // Every rod's elements are counted from the Embed's start: the bar stood short of its end.
+  EXPECT_GT(stop.total, 5 * rods);
+  EXPECT_LT(stop.done, stop.total);
+  EXPECT_EQ(stop.text, QString("%1 of %2 elements").arg(stop.done).arg(stop.total));
+
+  // The window answers and says what happened: the interrupt's error, then what it means.
+  EXPECT_FALSE(w.isEvaluating());
+  EXPECT_FALSE(shownBusyDialog());
+  ASSERT_TRUE(w.getProject());
+  const QString said = echoLine(w, "Preview stopped at element ");
+  EXPECT_TRUE(said.endsWith(QString(" of %1 of the expanded model while evaluating it: the model is shown unevaluated and "
+                                    "the 3D view keeps its last picture; the model and its unsaved changes stay as they "
+                                    "are. Press Refresh to evaluate it again.")
+                              .arg(stop.total)))
+    << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+  const int stoppedAt = said.section(' ', 4, 4).toInt();
+  EXPECT_GE(stoppedAt, stop.done);
+  EXPECT_LT(stoppedAt, stop.total);
+  EXPECT_FALSE(said.contains("KeyboardInterrupt"));
+  const QStringList lines = w.getEchoView()->getBrowser()->toPlainText().split('\n');
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString &line) {
+    return line.contains("KeyboardInterrupt") && !line.contains("Preview stopped");
+  })) << lines.join('\n').toStdString();
+  EXPECT_EQ(w.statusBar()->currentMessage(), said);
+  EXPECT_EQ(w.getRunFailureNote(), "Preview stopped: see the echo view.");
+  if (QLabel *note = w.getStaleViewNote()) {
+    EXPECT_EQ(note->text(), MainWindow::stoppedViewMessage);
+    EXPECT_TRUE(note->isVisible());
+  }
+  EXPECT_NE(errors.str().find(said.toStdString()), std::string::npos) << errors.str();
+  EXPECT_FALSE(MainWindow::exitOK);
+  // Nothing of the model changed, in the window or on disk.
+  EXPECT_EQ(JorvakGUI::documentText(w.getDocument()), shown);
+  EXPECT_FALSE(w.isWindowModified());
+  EXPECT_EQ(w.getNumberOfUndos(), 0);
+  EXPECT_EQ(slurp(file), project);
+  EXPECT_EQ(slurp(link), rod);
+
+  // An unsaved edit, a preview of it stopped likewise: the edit stays, and no file is written.
+  setM(w, "0.75");
+  StopOnceMoved again;
+  w.refresh();
+  waitIdle(w);
+  EXPECT_GT(again.done, 0) << "no progress shown";
+  EXPECT_FALSE(w.isEvaluating());
+  EXPECT_NE(echoLine(w, "Preview stopped at element ").size(), 0) << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+  EXPECT_EQ(valueOfM(w), "0.75");
+  EXPECT_TRUE(w.isWindowModified());
+  EXPECT_EQ(slurp(file), project);
+  EXPECT_EQ(slurp(link), rod);
+  // The interpreter serves the next evaluation.
+  w.updateParameters(nullptr);
+  EXPECT_EQ(w.getEvaluator()->cast<double>(w.getEvaluator()->eval("2*3")), 6.0);
+}
+
+// A Stop while the project's items are evaluated (the chain's parameters, for its rods' names)
+// stops the whole opening: no other evaluation of it asks again, and the window shows the
+// model unevaluated, says so, and evaluates it when asked.
+TEST_F(LargeModel, OneStopStopsTheOpeningAndTheModelIsShownUnevaluatedUntilAsked) {
+  copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "pendulum_chain", dir.path());
+  const bfs::path file = bfs::path(dir.path()) / "pendulum_chain.jvkx";
+  std::string project = slurp(file);
+  const std::string m = "name=\"m\">";
+  const std::size_t at = project.find(m);
+  ASSERT_NE(at, std::string::npos);
+  project.replace(at + m.size(), project.find('<', at) - at - m.size(), "next(x for x in iter(int, 1) if x)");
+  write(file, project);
+  // Every busy dialog is stopped, and counted; the first one's progress is kept.
+  int stops = 0;
+  QDialog *stopped = nullptr;
+  QString progress;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QDialog *busy = shownBusyDialog();
+    if (!busy || busy == stopped || !stopButton(busy)->isEnabled())
+      return;
+    if (++stops == 1)
+      if (auto *line = busy->findChild<QLabel *>("evaluationProgressText"))
+        progress = line->text();
+    stopped = busy;
+    stopButton(busy)->click();
+  });
+  poll.start(20);
+  MainWindow w({QString::fromStdString(file.string())});
+  w.show();
+  QElapsedTimer t;
+  t.start();
+  while (w.isOpeningProject() && t.elapsed() < 120000)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_FALSE(w.isOpeningProject());
+  waitIdle(w);
+  EXPECT_EQ(stops, 1);
+  // The chain's parameters are n, l and m.
+  EXPECT_EQ(progress, "2 of 3 parameters");
+  EXPECT_FALSE(w.isEvaluating());
+  ASSERT_TRUE(w.getProject());
+  const QString said = "The model is not evaluated: its evaluation was stopped while it was opened. Change the model, "
+                       "or press Refresh, to evaluate it.";
+  EXPECT_EQ(echoLine(w, "The model is not evaluated"), said) << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+  EXPECT_EQ(w.statusBar()->currentMessage(), said);
+  EXPECT_EQ(w.getRunFailureNote(), "Preview not run: see the echo view.");
+  if (QLabel *note = w.getStaleViewNote()) {
+    EXPECT_EQ(note->text(), MainWindow::heldStoppedViewMessage);
+    EXPECT_TRUE(note->isVisible());
+  }
+  EXPECT_FALSE(w.isWindowModified());
+  EXPECT_EQ(slurp(file), project);
+  // Asked, the window evaluates the model again (and the endless value is stopped again).
+  w.findAction("Refresh scene view")->trigger();
+  waitIdle(w);
+  EXPECT_EQ(stops, 2);
+  EXPECT_FALSE(echoLine(w, "Preview stopped at element ").isEmpty())
+    << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+  if (QLabel *note = w.getStaleViewNote()) {
+    EXPECT_EQ(note->text(), MainWindow::stoppedViewMessage);
+  }
+  // Mended, it previews.
+  mendAndRefresh(w);
+  EXPECT_EQ(stops, 2);
+  EXPECT_EQ(slurp(file), project);
+
+  // Stopped again while it opens, the hold is that model's: the next project evaluates.
+  ASSERT_TRUE(w.loadProject(QString::fromStdString(file.string()), true));
+  waitIdle(w);
+  EXPECT_EQ(stops, 3);
+  EXPECT_EQ(w.getRunFailureNote(), "Preview not run: see the echo view.");
+  const bfs::path other = bfs::path(dir.path()) / "other" / "pendulum_chain.jvkx";
+  copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "pendulum_chain", other.parent_path());
+  MainWindow::exitOK = true;
+  ASSERT_TRUE(w.loadProject(QString::fromStdString(other.string()), true));
+  waitIdle(w);
+  EXPECT_EQ(stops, 3);
+  EXPECT_EQ(w.getRunFailureNote(), "");
+  EXPECT_TRUE(MainWindow::exitOK);
 }
 
 void PrintTo(const Endless &c, std::ostream *out) { *out << c.evaluator; }

@@ -172,11 +172,17 @@ struct BoxCatcher {
     QString title, text;
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
     int tries = 40;
+    //! When set, a box is answered only once this holds (a user who reads it first), looked
+    //! at every 50 ms, a minute at most.
+    std::function<bool()> when;
+    int waits = 1200;
     void arm() {
       QTimer::singleShot(50, [this] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
           return --tries > 0 ? arm() : void();
+        if (when && !when() && --waits > 0)
+          return arm();
         title = box->windowTitle();
         text = box->text();
         if (answer == QMessageBox::NoButton)
