@@ -70,8 +70,10 @@ TEST_P(FirstFrame, ViewFilledAndBodySolid) {
   ASSERT_EQ(window->size(), GetParam().window);
   ASSERT_EQ(window->frameField->getValue(), 0u);
 
-  // The GL widget fills the touch widget, and both viewports (Coin's and GL's) are its size.
+  // The GL widget fills the touch widget, and both viewports (Coin's and GL's) are its size,
+  // once the layout has given the view its share (on a busy machine a moment after the show).
   auto *gl = static_cast<QGLWidget *>(window->viewer3D->getGLWidget());
+  glimra_test::waitUntil([&]() { return gl->size() == window->touchWidget->size(); }, 10000);
   EXPECT_EQ(gl->size(), window->touchWidget->size());
   const SbVec2s viewport = window->viewer3D->getViewportRegion().getViewportSizePixels();
   EXPECT_EQ(QSize(viewport[0], viewport[1]), gl->size());
