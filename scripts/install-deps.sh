@@ -36,6 +36,8 @@ test_packages=(
   libgtest-dev libgmock-dev
   libsundials-dev
   libxml2-utils hdf5-tools python3-h5py python3-scipy
+  # Faults injected into a run's system calls (a refused rename, a kill at one).
+  strace
   # The viewer's tests: a real window on a virtual X server with Mesa's software renderer.
   xvfb xauth libgl1-mesa-dri
 )

@@ -1,6 +1,7 @@
 #include "testsupport/child_process.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -314,6 +315,12 @@ std::string thisProgram() {
   if (n <= 0)
     throw std::runtime_error("Cannot read /proc/self/exe");
   return std::string(path, static_cast<std::size_t>(n));
+}
+
+Environment withoutLeakScan() {
+  const char *given = std::getenv("ASAN_OPTIONS");
+  const std::string options = given && *given ? std::string(given) + ":" : std::string();
+  return {{"ASAN_OPTIONS", options + "detect_leaks=0"}};
 }
 
 } // namespace jorvak_test

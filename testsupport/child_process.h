@@ -80,6 +80,12 @@ private:
 RunResult run(const std::string &program, const std::vector<std::string> &args, const Environment &env = {},
               ChildProcess::Errors errors = ChildProcess::Errors::merge);
 
+// The environment of a child whose final leak scan the sanitizer build cannot make: one run under
+// ptrace (strace injecting faults), where the leak checker does not work, and the FMU's creator
+// and C host, where its scan stops on a dynamic TLS record it cannot read. Either would end the
+// child with an error of its own; every other sanitizer check is kept.
+Environment withoutLeakScan();
+
 // Runs a program as run() does, with a file-size limit of `bytes` and SIGXFSZ ignored: a write
 // past the limit fails with "File too large", as one fails on a full disk (no privilege needed).
 RunResult runWithFileSizeLimit(long long bytes, const std::string &program, const std::vector<std::string> &args);

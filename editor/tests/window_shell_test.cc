@@ -767,6 +767,15 @@ TEST_F(Shell, TheFMUExportWritesTheChosenFileAndShowsTheCreatorsOutput) {
 // carries it where jorvakCreateFMU's does, with the same model, and leaves nothing beside the
 // project.
 TEST_F(Shell, TheFMUExportOfAModelWithADataFileCarriesItAsTheCreatorDoes) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The creators started here go without their final leak scan (jorvak_test::withoutLeakScan).
+  const QByteArray asanOptions = qgetenv("ASAN_OPTIONS");
+  qputenv("ASAN_OPTIONS", QByteArray::fromStdString(jorvak_test::withoutLeakScan().at("ASAN_OPTIONS")));
+  struct RestoreOptions {
+    QByteArray options;
+    ~RestoreOptions() { qputenv("ASAN_OPTIONS", options); }
+  } restoreOptions{asanOptions};
+#endif
   const bfs::path folder = bfs::path(dir.path()) / "wheel";
   bfs::create_directories(folder);
   const bfs::path model = folder / "rolling_wheel.jvkx";

@@ -29,6 +29,15 @@ using namespace std;
 using namespace jorvak_test;
 namespace bfs = boost::filesystem;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The creators and hosts these tests start go without the final leak scan (withoutLeakScan).
+const bool childrenWithoutLeakScan = [] {
+  for (const auto &[name, value] : withoutLeakScan())
+    setenv(name.c_str(), value.c_str(), 1);
+  return true;
+}();
+#endif
+
 namespace {
 
 const string fixtures = FMI_FIXTURE_DIR;

@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -205,10 +206,13 @@ Slot slotBy(const char *header, const char *name, Put put, const char *place = n
           [put](Element *o, Element *v) { put(dynamic_cast<O &>(*o), dynamic_cast<V *>(v)); }};
 }
 
-template <class O, class V>
-Slot slot(const char *header, const char *name, void (O::*set)(V *), const char *place = nullptr,
+// The setter may be a member of a base of O (a mixin such as LeakageGap): it is called on that
+// base, so the call is one the type of the object allows.
+template <class O, class V, class B>
+Slot slot(const char *header, const char *name, void (B::*set)(V *), const char *place = nullptr,
           Form form = Form::replaces) {
-  return slotBy<O, V>(header, name, [set](O &o, V *v) { (o.*set)(v); }, place, form);
+  static_assert(std::is_base_of_v<B, O>, "the setter belongs to the owner's type");
+  return slotBy<O, V>(header, name, [set](O &o, V *v) { (static_cast<B &>(o).*set)(v); }, place, form);
 }
 
 // Two contours that only serve as the keys of the couplings.

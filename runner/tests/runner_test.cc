@@ -643,7 +643,8 @@ TEST_F(Runner, RunThatEndsBeforeItsFirstRowKeepsTheLastResults) {
   // The plot file's rename is refused (strace fails the call): no file is published either.
   // The run's renames are the three publications, in the main thread, the plot file's first.
   r = jorvak_test::run("strace", {"-f", "-o", "/dev/null", "-e", "trace=rename", "-e",
-                                  "inject=rename:error=EACCES:when=1", RUNNER_PROGRAM, model("falling_body")});
+                                  "inject=rename:error=EACCES:when=1", RUNNER_PROGRAM, model("falling_body")},
+                       jorvak_test::withoutLeakScan());
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("Permission denied"), string::npos) << r.output;
   EXPECT_NE(r.output.find(kept), string::npos) << r.output;
@@ -685,7 +686,7 @@ TEST_F(Runner, KillAtEachRenameOfTheFirstRowLeavesAPairOfOneRun) {
     if (renamed < results.size())
       args.insert(args.end(), {"-e", "inject=rename:signal=SIGKILL:when=" + to_string(renamed + 1)});
     args.insert(args.end(), {RUNNER_PROGRAM, longRun});
-    ChildProcess child("strace", args);
+    ChildProcess child("strace", args, jorvak_test::withoutLeakScan());
     if (renamed == results.size()) {
       const auto end = chrono::steady_clock::now() + chrono::seconds(20);
       while (inodes().back() == before.back() && chrono::steady_clock::now() < end)

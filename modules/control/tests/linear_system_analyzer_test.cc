@@ -347,7 +347,7 @@ TEST_F(LinearSystemAnalyzer, FailedRunKeepsTheLastResults) {
   auto traced = [&](const std::string &inject) {
     return jorvak_test::run("strace", {"-f", "-o", "/dev/null", "-e", "trace=rename", "-e", "inject=rename:" + inject + ":when=1",
                                        RUNNER_PROGRAM, other},
-                            {}, jorvak_test::ChildProcess::Errors::merge);
+                            jorvak_test::withoutLeakScan(), jorvak_test::ChildProcess::Errors::merge);
   };
   struct Failure {
     const char *what;
