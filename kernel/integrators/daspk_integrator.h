@@ -16,7 +16,7 @@
 
 namespace Jorvak {
 
-class JORVAK_EXPORT DASPKIntegrator : public RootFindingIntegrator {
+class JORVAK_EXPORT DASPKIntegrator : public ToleranceControlledIntegrator {
  public:
   enum Formalism { ODE = 0, DAE1, DAE2, GGL, unknown };
 
@@ -31,15 +31,9 @@ class JORVAK_EXPORT DASPKIntegrator : public RootFindingIntegrator {
   int getSize() const { return neq; }
 
   void setMaximumStepSize(double dt) { maximumStepSize = checkedCodeMaximumStep("maximumStepSize", dt); }
-  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= checkedTolerance("absoluteTolerance", tol); }
-  void setAbsoluteTolerance(double tol) { aTol <<= checkedToleranceScalar("absoluteToleranceScalar", tol); }
-  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= checkedTolerance("relativeTolerance", tol); }
-  void setRelativeTolerance(double tol) { rTol <<= checkedToleranceScalar("relativeToleranceScalar", tol); }
   void setInitialStepSize(double dt) { initialStepSize = checkedFiniteAtLeastZero("initialStepSize", dt); }
   void setFormalism(Formalism f) { formalism = f; }
   void setExcludeAlgebraicVariablesFromErrorTest(bool b) { excludeAlgebraicVariablesFromErrorTest = b; }
-  const talvix::Vec &getAbsoluteTolerance() const { return aTol; }
-  const talvix::Vec &getRelativeTolerance() const { return rTol; }
   Formalism getFormalism() const { return static_cast<Formalism>(formalism); }
   bool getExcludeAlgebraicVariablesFromErrorTest() const { return excludeAlgebraicVariablesFromErrorTest; }
 
@@ -64,7 +58,6 @@ class JORVAK_EXPORT DASPKIntegrator : public RootFindingIntegrator {
   void bindUnknowns(Run &run, int n);
 
   double maximumStepSize{0};
-  talvix::Vec aTol, rTol;
   double initialStepSize{0};
   int formalism{DAE2};
   bool excludeAlgebraicVariablesFromErrorTest{true};

@@ -106,18 +106,6 @@ void ExplicitDenseOutputIntegrator::initializeUsingXML(xercesc::DOMElement *elem
   readToleranceAndStepSettings(element, aTol, rTol, dt0, dtMax, maxSteps, msg(Warn));
 }
 
-void ExplicitDenseOutputIntegrator::setAbsoluteTolerance(const talvix::Vec &tol) {
-  aTol <<= checkedTolerance("absoluteTolerance", tol);
-}
-void ExplicitDenseOutputIntegrator::setAbsoluteTolerance(double tol) {
-  aTol <<= checkedToleranceScalar("absoluteToleranceScalar", tol);
-}
-void ExplicitDenseOutputIntegrator::setRelativeTolerance(const talvix::Vec &tol) {
-  rTol <<= checkedTolerance("relativeTolerance", tol);
-}
-void ExplicitDenseOutputIntegrator::setRelativeTolerance(double tol) {
-  rTol <<= checkedToleranceScalar("relativeToleranceScalar", tol);
-}
 void ExplicitDenseOutputIntegrator::setInitialStepSize(double dt) { dt0 = checkedFiniteAtLeastZero("initialStepSize", dt); }
 void ExplicitDenseOutputIntegrator::setMaximumStepSize(double dt) { dtMax = checkedCodeMaximumStep("maximumStepSize", dt); }
 void ExplicitDenseOutputIntegrator::setStepLimit(int limit) { maxSteps = checkedStepLimit(limit); }

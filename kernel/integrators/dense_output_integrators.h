@@ -31,7 +31,7 @@ namespace Jorvak {
 
 // What the wrappers of the explicit codes share: tolerances, step settings, the checks
 // and the restart loop.
-class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public RootFindingIntegrator {
+class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public ToleranceControlledIntegrator {
  public:
   ExplicitDenseOutputIntegrator();
   ~ExplicitDenseOutputIntegrator() override;
@@ -45,18 +45,11 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public RootFindingIntegrator
   bool runsPiecewise() const override { return true; }
 
   // Each setting is refused, with the integrator's path, as its element is when read
-  // (integrator_xml.h): tolerances finite and > 0, the initial step finite and ≥ 0 (0: the
-  // code's own), the largest step finite (a negative one warned of and taken as 0, the code's
-  // default), the step limit ≥ 0.
-  void setAbsoluteTolerance(const talvix::Vec &tol);
-  void setAbsoluteTolerance(double tol);
-  void setRelativeTolerance(const talvix::Vec &tol);
-  void setRelativeTolerance(double tol);
+  // (integrator_xml.h): the initial step finite and ≥ 0 (0: the code's own), the largest step
+  // finite (a negative one warned of and taken as 0, the code's default), the step limit ≥ 0.
   void setInitialStepSize(double dt);
   void setMaximumStepSize(double dt);
   void setStepLimit(int limit);
-  const talvix::Vec &getAbsoluteTolerance() const { return aTol; }
-  const talvix::Vec &getRelativeTolerance() const { return rTol; }
 
   // The right-hand side of the codes (FCN): the system's state derivative at (t, z).
   static void fzdot(const int *n, const double *t, const double *z, double *zd, double *rpar, int *ipar);
@@ -133,7 +126,6 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public RootFindingIntegrator
                                      const int *, double *, int *, int *);
   int callDormandPrince(DormandPrinceCode code, DormandPrinceOutput output, CodeCall &c);
 
-  talvix::Vec aTol, rTol;
   // The end the code integrates to: endTime, or the stop time of a subIntegrate.
   double codeEnd{0};
   double dt0{0};

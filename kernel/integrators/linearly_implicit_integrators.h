@@ -21,7 +21,7 @@ namespace Jorvak {
 // layout of their linear algebra: one integration of the four at a time.
 JORVAK_EXPORT extern std::atomic<bool> linearAlgebraCodesInUse;
 
-class JORVAK_EXPORT LinearlyImplicitIntegrator : public RootFindingIntegrator {
+class JORVAK_EXPORT LinearlyImplicitIntegrator : public ToleranceControlledIntegrator {
  public:
   enum Formalism { ODE = 0, DAE1, unknown };
 
@@ -31,18 +31,12 @@ class JORVAK_EXPORT LinearlyImplicitIntegrator : public RootFindingIntegrator {
   void initializeUsingXML(xercesc::DOMElement *element) override;
   void integrate() override;
 
-  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= checkedTolerance("absoluteTolerance", tol); }
-  void setAbsoluteTolerance(double tol) { aTol <<= checkedToleranceScalar("absoluteToleranceScalar", tol); }
-  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= checkedTolerance("relativeTolerance", tol); }
-  void setRelativeTolerance(double tol) { rTol <<= checkedToleranceScalar("relativeToleranceScalar", tol); }
   void setInitialStepSize(double dt) { initialStepSize = checkedFiniteAtLeastZero("initialStepSize", dt); }
   void setMaximumStepSize(double dt) { maximumStepSize = checkedCodeMaximumStep("maximumStepSize", dt); }
   void setStepLimit(int limit) { stepLimit = checkedStepLimit(limit); }
   void setFormalism(Formalism f) { formalism = f; }
   void setReducedForm(bool b) { reducedForm = b; }
   void setAutonomousSystem(bool b) { autonomousSystem = b; }
-  const talvix::Vec &getAbsoluteTolerance() const { return aTol; }
-  const talvix::Vec &getRelativeTolerance() const { return rTol; }
   int getNeq() const { return neq; }
 
   // The codes' right-hand sides (FCN) and mass matrices (MAS); the wrapper is found in ipar.
@@ -86,7 +80,6 @@ class JORVAK_EXPORT LinearlyImplicitIntegrator : public RootFindingIntegrator {
   // Binds the system's constraint forces to their storage (DAE1).
   void bindConstraintForces();
 
-  talvix::Vec aTol, rTol;
   double initialStepSize{0};
   int stepLimit{0};
   double maximumStepSize{0};

@@ -15,7 +15,7 @@
 
 namespace Jorvak {
 
-class JORVAK_EXPORT LSODIIntegrator : public RootFindingIntegrator {
+class JORVAK_EXPORT LSODIIntegrator : public ToleranceControlledIntegrator {
  public:
   enum Formalism { ODE = 0, DAE2 = 1, GGL = 2, unknown = 3 };
 
@@ -28,18 +28,12 @@ class JORVAK_EXPORT LSODIIntegrator : public RootFindingIntegrator {
   // n of the code's problem from the formalism and the system's current sizes.
   void calcSize();
 
-  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= checkedTolerance("absoluteTolerance", tol); }
-  void setAbsoluteTolerance(double tol) { aTol <<= checkedToleranceScalar("absoluteToleranceScalar", tol); }
-  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= checkedTolerance("relativeTolerance", tol); }
-  void setRelativeTolerance(double tol) { rTol <<= checkedToleranceScalar("relativeToleranceScalar", tol); }
   void setInitialStepSize(double dt) { initialStepSize = checkedFiniteAtLeastZero("initialStepSize", dt); }
   void setMaximumStepSize(double dt) { maximumStepSize = checkedCodeMaximumStep("maximumStepSize", dt); }
   void setMinimumStepSize(double dt) { minimumStepSize = checkedFiniteAtLeastZero("minimumStepSize", dt); }
   void setStepLimit(int limit) { stepLimit = checkedStepLimit(limit); }
   void setFormalism(Formalism f) { formalism = f; }
   void setExcludeAlgebraicVariablesFromErrorTest(bool b) { excludeAlgebraicVariablesFromErrorTest = b; }
-  const talvix::Vec &getAbsoluteTolerance() const { return aTol; }
-  const talvix::Vec &getRelativeTolerance() const { return rTol; }
   Formalism getFormalism() const { return formalism; }
   int getNeq() const { return neq; }
 
@@ -56,7 +50,6 @@ class JORVAK_EXPORT LSODIIntegrator : public RootFindingIntegrator {
  protected:
   double maximumStepSize{0};
   double minimumStepSize{0};
-  talvix::Vec aTol, rTol;
   double initialStepSize{0};
   int stepLimit{10000};
   Formalism formalism{DAE2};

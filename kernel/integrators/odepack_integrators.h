@@ -18,7 +18,7 @@ namespace Jorvak {
 JORVAK_EXPORT extern std::atomic<bool> odePackInUse;
 
 // What the LSODE and LSODA wrappers share: settings, checks and the step loop.
-class JORVAK_EXPORT OdepackIntegrator : public RootFindingIntegrator {
+class JORVAK_EXPORT OdepackIntegrator : public ToleranceControlledIntegrator {
  public:
   OdepackIntegrator();
   ~OdepackIntegrator() override;
@@ -26,16 +26,10 @@ class JORVAK_EXPORT OdepackIntegrator : public RootFindingIntegrator {
   void initializeUsingXML(xercesc::DOMElement *element) override;
   void integrate() override;
 
-  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= checkedTolerance("absoluteTolerance", tol); }
-  void setAbsoluteTolerance(double tol) { aTol <<= checkedToleranceScalar("absoluteToleranceScalar", tol); }
-  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= checkedTolerance("relativeTolerance", tol); }
-  void setRelativeTolerance(double tol) { rTol <<= checkedToleranceScalar("relativeToleranceScalar", tol); }
   void setInitialStepSize(double dt) { initialStepSize = checkedFiniteAtLeastZero("initialStepSize", dt); }
   void setMaximumStepSize(double dt) { maximumStepSize = checkedCodeMaximumStep("maximumStepSize", dt); }
   void setMinimumStepSize(double dt) { minimumStepSize = checkedFiniteAtLeastZero("minimumStepSize", dt); }
   void setStepLimit(int limit) { stepLimit = checkedStepLimit(limit); }
-  const talvix::Vec &getAbsoluteTolerance() const { return aTol; }
-  const talvix::Vec &getRelativeTolerance() const { return rTol; }
 
   // The right-hand side F of the codes: neq holds n and the wrapper's address. y is not
   // read: the codes always evaluate at the system's state storage, which they hold as Y.
@@ -61,7 +55,6 @@ class JORVAK_EXPORT OdepackIntegrator : public RootFindingIntegrator {
 
   double maximumStepSize{0};
   double minimumStepSize{0};
-  talvix::Vec aTol, rTol;
   double initialStepSize{0};
   int stepLimit{10000};
 };

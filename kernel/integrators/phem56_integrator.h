@@ -13,7 +13,7 @@
 
 namespace Jorvak {
 
-class JORVAK_EXPORT PHEM56Integrator : public RootFindingIntegrator {
+class JORVAK_EXPORT PHEM56Integrator : public ToleranceControlledIntegrator {
  public:
   enum LinearAlgebra : int { DEC = 0, DGETRF = 1, unknownLinearAlgebra = 2 };
 
@@ -23,10 +23,6 @@ class JORVAK_EXPORT PHEM56Integrator : public RootFindingIntegrator {
   void initializeUsingXML(xercesc::DOMElement *element) override;
   void integrate() override;
 
-  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= checkedTolerance("absoluteTolerance", tol); }
-  void setAbsoluteTolerance(double tol) { aTol <<= checkedToleranceScalar("absoluteToleranceScalar", tol); }
-  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= checkedTolerance("relativeTolerance", tol); }
-  void setRelativeTolerance(double tol) { rTol <<= checkedToleranceScalar("relativeToleranceScalar", tol); }
   void setInitialStepSize(double dt) { dt0 = checkedFiniteAtLeastZero("initialStepSize", dt); }
   void setMaximumStepSize(double dt) { dtMax = checkedCodeMaximumStep("maximumStepSize", dt); }
   void setStepLimit(int limit) { maxSteps = checkedStepLimit(limit); }
@@ -37,8 +33,6 @@ class JORVAK_EXPORT PHEM56Integrator : public RootFindingIntegrator {
   void setProjectOntoIndex1ConstraintManifold(bool b) { projectOntoIndex1ConstraintManifold = b; }
   LinearAlgebra getLinearAlgebra() const { return linearAlgebra; }
   bool getGeneralVMatrix() const { return generalVMatrix; }
-  const talvix::Vec &getAbsoluteTolerance() const { return aTol; }
-  const talvix::Vec &getRelativeTolerance() const { return rTol; }
 
   // The code's problem routine (FPROB) and output routine (SOLOUT); NQ is the address of
   // the wrapper's record: NQ followed by the wrapper's address.
@@ -55,7 +49,6 @@ class JORVAK_EXPORT PHEM56Integrator : public RootFindingIntegrator {
   bool initialProjection{false};
   int numberOfStepsBetweenProjections{0};
   bool projectOntoIndex1ConstraintManifold{false};
-  talvix::Vec aTol, rTol;
   double dt0{0.001};
   int maxSteps{2000000000};
   double dtMax{0};

@@ -16,7 +16,7 @@
 namespace Jorvak {
 
 // What RADAU5 and RADAU share: settings, formulations, checks and the restart loop.
-class JORVAK_EXPORT RadauFamilyIntegrator : public RootFindingIntegrator {
+class JORVAK_EXPORT RadauFamilyIntegrator : public ToleranceControlledIntegrator {
  public:
   enum Formalism { ODE = 0, DAE1 = 1, DAE2 = 2, DAE3 = 3, GGL = 4, unknownFormalism = 5 };
 
@@ -26,17 +26,11 @@ class JORVAK_EXPORT RadauFamilyIntegrator : public RootFindingIntegrator {
   void initializeUsingXML(xercesc::DOMElement *element) override;
   void integrate() override;
 
-  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= checkedTolerance("absoluteTolerance", tol); }
-  void setAbsoluteTolerance(double tol) { aTol <<= checkedToleranceScalar("absoluteToleranceScalar", tol); }
-  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= checkedTolerance("relativeTolerance", tol); }
-  void setRelativeTolerance(double tol) { rTol <<= checkedToleranceScalar("relativeToleranceScalar", tol); }
   void setInitialStepSize(double dt) { dt0 = checkedFiniteAtLeastZero("initialStepSize", dt); }
   void setMaximumStepSize(double dt) { dtMax = checkedCodeMaximumStep("maximumStepSize", dt); }
   void setStepLimit(int limit) { maxSteps = checkedStepLimit(limit); }
   void setFormalism(Formalism f) { formalism = f; }
   void setReducedForm(bool r) { reducedForm = r; }
-  const talvix::Vec &getAbsoluteTolerance() const { return aTol; }
-  const talvix::Vec &getRelativeTolerance() const { return rTol; }
 
   // The dimension handed to the code, from the formalism and the system's current sizes.
   void calcSize();
@@ -101,7 +95,6 @@ class JORVAK_EXPORT RadauFamilyIntegrator : public RootFindingIntegrator {
   void beforeGridRow(double x) override;
   void afterShift() override;
 
-  talvix::Vec aTol, rTol;
   double dt0{0};
   int maxSteps{0};
   double dtMax{0};

@@ -65,10 +65,11 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // caller has set the system to (t, y) already (a grid row at t needs no dense output then).
   // partEnd < t: a piecewise run handles the step in parts, this one up to partEnd: the
   // event is located on the whole step, as a whole run locates it, once by the step's first
-  // part and kept for the later ones, and handled if it lies in this part; otherwise the rows up to partEnd are plotted, the system is left at partEnd
-  // from the dense output, and false is returned: the next call for the same step (the same
-  // told, t, y and dense output) goes on from there, up to t in the end, where the drift is
-  // checked. The rows and the system's state are those of the whole step handled at once.
+  // part and kept for the later ones, and handled if it lies in this part; otherwise the rows
+  // up to partEnd are plotted, the system is left at partEnd from the dense output, and false
+  // is returned: the next call for the same step (the same told, t, y and dense output) goes
+  // on from there, up to t in the end, where the drift is checked. The rows and the system's
+  // state are those of the whole step handled at once.
   bool acceptedStep(double told, double t, const double *y, const DenseOutput &dense, bool systemAtT = false,
                     double partEnd = std::numeric_limits<double>::infinity());
   // Called for every grid row inside acceptedStep once the state at the grid time t is set
@@ -132,6 +133,22 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   void plotGridRow(double stepSize);
   // How far a grid time may lie past a step's end and still be that step's row.
   static double gridRounding(double gridTime);
+};
+
+// A code whose steps are controlled by an absolute and a relative tolerance, per state entry or
+// one for all (a vector of one entry). The setters refuse, with the integrator's path, what the
+// readers refuse at the elements of those names: a tolerance must be finite and > 0.
+class JORVAK_EXPORT ToleranceControlledIntegrator : public RootFindingIntegrator {
+ public:
+  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= checkedTolerance("absoluteTolerance", tol); }
+  void setAbsoluteTolerance(double tol) { aTol <<= checkedToleranceScalar("absoluteToleranceScalar", tol); }
+  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= checkedTolerance("relativeTolerance", tol); }
+  void setRelativeTolerance(double tol) { rTol <<= checkedToleranceScalar("relativeToleranceScalar", tol); }
+  const talvix::Vec &getAbsoluteTolerance() const { return aTol; }
+  const talvix::Vec &getRelativeTolerance() const { return rTol; }
+
+ protected:
+  talvix::Vec aTol, rTol;
 };
 
 } // namespace Jorvak
