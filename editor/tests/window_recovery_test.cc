@@ -580,6 +580,17 @@ std::string replaced(std::string text, const std::string &from, const std::strin
   return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
+// Another set beside the embedded system's recovery `recovery` (tag 1), tag `tag` ("-2", ...):
+// its project copy with the parameter m at `m` ("3" keeps the recovery's edit) and referring to
+// the set's own copy of the system file, a copy of tag 1's. Returns the project copy.
+bfs::path writeRecoverySet(const bfs::path &recovery, const std::string &tag, const std::string &m) {
+  const bfs::path folder = recovery.parent_path(), copy = folder / (".embedded_system.jvkx.autosave" + tag);
+  write(copy, replaced(replaced(slurp(recovery), "name=\"m\">3<", "name=\"m\">" + m + "<"), ".system.jvkmx.autosave\"",
+                       ".system.jvkmx.autosave" + tag + "\""));
+  write(folder / (".system.jvkmx.autosave" + tag), slurp(folder / ".system.jvkmx.autosave"));
+  return copy;
+}
+
 // Every path that writes a file of the user's, onto a full disk (a file-size limit): the file
 // stays as it was byte for byte (a new one is not made), the failure is said (status bar,
 // echo view, standard error, and a box for what the user asked for), and no temporary stays.
@@ -815,16 +826,9 @@ TEST_F(Recovery, RecoveriesWithTheSameChangesAreOfferedOnceAndTheRestSkippedSaid
   ASSERT_TRUE(bfs::exists(recovery));
   // Two more sets with the same edits (their references name their own tag's copies), and
   // one with another edit.
-  const std::string text = slurp(recovery), copy = slurp(folder / ".system.jvkmx.autosave");
-  for (const char *tag : {"-2", "-3"}) {
-    write(folder / (".embedded_system.jvkx.autosave" + std::string(tag)),
-          replaced(text, ".system.jvkmx.autosave\"", ".system.jvkmx.autosave" + std::string(tag) + "\""));
-    write(folder / (".system.jvkmx.autosave" + std::string(tag)), copy);
-  }
-  const bfs::path other = folder / ".embedded_system.jvkx.autosave-4";
-  write(other, replaced(replaced(text, "name=\"m\">3<", "name=\"m\">8<"), ".system.jvkmx.autosave\"",
-                        ".system.jvkmx.autosave-4\""));
-  write(folder / ".system.jvkmx.autosave-4", copy);
+  for (const char *tag : {"-2", "-3"})
+    writeRecoverySet(recovery, tag, "3");
+  const bfs::path other = writeRecoverySet(recovery, "-4", "8");
   RecoveryChoice choice;
   choice.act = [&](QDialog *d, QListWidget *list) {
     list->setCurrentRow(0);
@@ -857,10 +861,7 @@ TEST_F(Recovery, TheRecoveryListShowsWholeRowsAndWhatEachSetChanges) {
   const bfs::path folder = projectFile.parent_path();
   const bfs::path recovery = leaveRecovery(projectFile);
   ASSERT_TRUE(bfs::exists(recovery));
-  const bfs::path other = folder / ".embedded_system.jvkx.autosave-2";
-  write(other, replaced(replaced(slurp(recovery), "name=\"m\">3<", "name=\"m\">8<"), ".system.jvkmx.autosave\"",
-                        ".system.jvkmx.autosave-2\""));
-  write(folder / ".system.jvkmx.autosave-2", slurp(folder / ".system.jvkmx.autosave"));
+  const bfs::path other = writeRecoverySet(recovery, "-2", "8");
   int widest = 0, shown = 0;
   RecoveryChoice choice;
   choice.act = [&](QDialog *d, QListWidget *list) {

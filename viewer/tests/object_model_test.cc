@@ -245,12 +245,16 @@ TEST_F(ObjectTest, HighlightsSetTogetherMeasureAsSearchesOneByOne) {
   for (SoMatrixTransform *t : findAll<SoMatrixTransform>(window->boundingBoxRoot))
     t->matrix = SbMatrix::identity();
 
-  std::vector<std::pair<GlimraGUI::Object *, bool>> on;
-  for (GlimraGUI::Object *o : cubes)
-    on.emplace_back(o, true);
-  GlimraGUI::Object::setHighlights(on);
-  for (GlimraGUI::Object *o : cubes)
-    EXPECT_TRUE(o->getHighlight()) << o->text(0).toStdString();
+  // Every cube switched in one call; each says so afterwards.
+  auto highlightAll = [&cubes](bool shown) {
+    std::vector<std::pair<GlimraGUI::Object *, bool>> all;
+    for (GlimraGUI::Object *o : cubes)
+      all.emplace_back(o, shown);
+    GlimraGUI::Object::setHighlights(all);
+    for (GlimraGUI::Object *o : cubes)
+      EXPECT_EQ(o->getHighlight(), shown) << o->text(0).toStdString();
+  };
+  highlightAll(true);
   EXPECT_EQ(boxes(), searched);
 
   // A new first child shifts every path below the group; a box measured again is the same.
@@ -264,12 +268,7 @@ TEST_F(ObjectTest, HighlightsSetTogetherMeasureAsSearchesOneByOne) {
   // Switched off, the objects let go of what they kept; one that goes while shown as well.
   delete cubes[0];
   cubes.erase(cubes.begin());
-  std::vector<std::pair<GlimraGUI::Object *, bool>> off;
-  for (GlimraGUI::Object *o : cubes)
-    off.emplace_back(o, false);
-  GlimraGUI::Object::setHighlights(off);
-  for (GlimraGUI::Object *o : cubes)
-    EXPECT_FALSE(o->getHighlight()) << o->text(0).toStdString();
+  highlightAll(false);
 }
 
 // An object that goes takes its switches out of the scene and the box root, and a body its
