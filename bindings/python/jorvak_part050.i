@@ -147,6 +147,11 @@ namespace talvix { template<class Sig> class Function; }
 %include "kernel/core/dynamic_system.h"
 %include "kernel/core/group.h"
 %include "kernel/core/environment.h"
+// The plotting stage opens the run's files and waits there for another writer of them: Ctrl-C
+// ends that wait too.
+%exception Jorvak::DynamicSystemSolver::initialize {
+  JORVAK_INTERRUPTIBLE($action)
+}
 %include "kernel/core/dynamic_system_solver.h"
 %include "kernel/core/modelling_interface.h"
 %include "kernel/core/graph.h"

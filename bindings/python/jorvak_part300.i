@@ -21,7 +21,6 @@
 #include "kernel/integrators/lsodi_integrator.h"
 #include "kernel/integrators/linearly_implicit_integrators.h"
 #include "kernel/integrators/time_stepping_ssc_integrator.h"
-#include "bindings/python/run_interrupts.h"
 %}
 %include "kernel_ignores.i"
 %ignore Jorvak::IntegrationFailure;
@@ -34,35 +33,24 @@
 // still cached) is the run's error here, not a warning of a destructor at teardown. A failed
 // run closes them too before its error goes on: the error's traceback keeps the proxies (and
 // with them the system) alive as long as it lives, but not the files. Ctrl-C ends the run at
-// its next step with KeyboardInterrupt (run_interrupts.h).
+// its next step with KeyboardInterrupt (JORVAK_INTERRUPTIBLE, kernel_common.i).
 %exception integrate() {
-  {
-    jorvak_binding::RunInterrupts interrupts;
+  JORVAK_INTERRUPTIBLE(
+    Jorvak::DynamicSystemSolver *system = arg1->getSystem();
     try {
-      Jorvak::DynamicSystemSolver *system = arg1->getSystem();
-      try {
-        $action
-      } catch (...) {
-        // Before its first row a failed run keeps the last run's files, as the runners do.
-        if (system) {
-          try {
-            system->closePlotFilesAfterFailure();
-          } catch (...) {
-          }
-        }
-        throw;
-      }
-      if (system) system->closePlotFiles();
-    } catch (const std::exception &ex) {
-      PyErr_SetString(interrupts.finish() ? PyExc_KeyboardInterrupt : PyExc_MemoryError, ex.what());
-      SWIG_fail;
+      $action
     } catch (...) {
-      PyErr_SetString(interrupts.finish() ? PyExc_KeyboardInterrupt : PyExc_MemoryError, "Unknown c++ exception");
-      SWIG_fail;
+      // Before its first row a failed run keeps the last run's files, as the runners do.
+      if (system) {
+        try {
+          system->closePlotFilesAfterFailure();
+        } catch (...) {
+        }
+      }
+      throw;
     }
-    // Interrupted after the run's last step: Python's own handling raises it next.
-    if (interrupts.finish()) PyErr_SetInterrupt();
-  }
+    if (system) system->closePlotFiles();
+  )
 }
 %include "kernel/integrators/integrator.h"
 %include "kernel/integrators/root_finding_integrator.h"

@@ -6,12 +6,34 @@
 %{
 #include "bindings/python/kernel_bases.h"
 #include "bindings/python/proxy_registry.h"
+#include "bindings/python/run_interrupts.h"
 %}
 
 %init %{
   if (!jorvak_binding::initProxyRegistry())
     return NULL;
 %}
+
+// A call that runs long or may wait (a run; the opening of the run's plot files, which waits
+// for another writer of them): Ctrl-C ends it with KeyboardInterrupt and the kernel's text
+// (run_interrupts.h); any other kernel error is a MemoryError, as everywhere. BODY calls
+// $action.
+%define JORVAK_INTERRUPTIBLE(BODY)
+  {
+    jorvak_binding::RunInterrupts interrupts;
+    try {
+      BODY
+    } catch (const std::exception &ex) {
+      PyErr_SetString(interrupts.finish() ? PyExc_KeyboardInterrupt : PyExc_MemoryError, ex.what());
+      SWIG_fail;
+    } catch (...) {
+      PyErr_SetString(interrupts.finish() ? PyExc_KeyboardInterrupt : PyExc_MemoryError, "Unknown c++ exception");
+      SWIG_fail;
+    }
+    // Interrupted after the call's last step: Python's own handling raises it next.
+    if (interrupts.finish()) PyErr_SetInterrupt();
+  }
+%enddef
 
 #define JORVAK_EXPORT
 #define PLEXARYHELPER_EXPORT

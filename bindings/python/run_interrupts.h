@@ -1,13 +1,14 @@
 #ifndef BINDINGS_PYTHON_RUN_INTERRUPTS_H
 #define BINDINGS_PYTHON_RUN_INTERRUPTS_H
 
-// Ctrl-C during a run started from Python. Python's own handler only notes the signal for the
-// interpreter's next step, which a run that calls no Python never takes: the run would go on
-// to its end. For the run the kernel's handler takes SIGINT instead (as in the runners): the
-// integrator ends the run at its next step, the run's files are closed, and the call raises
-// KeyboardInterrupt with the kernel's text. Only where Python's default handler is in force,
-// in the main thread (where Python delivers KeyboardInterrupt): a handler of the script's own,
-// or an ignored SIGINT, stays as it is.
+// Ctrl-C during a run started from Python, or while its initialisation waits for another writer
+// of its plot files. Python's own handler only notes the signal for the interpreter's next
+// step, which a run that calls no Python never takes: the run would go on to its end, the wait
+// until the other writer ends. For the call the kernel's handler takes SIGINT instead (as in
+// the runners): the integrator ends the run at its next step, the run's files are closed (a
+// wait ends at once), and the call raises KeyboardInterrupt with the kernel's text. Only
+// where Python's default handler is in force, in the main thread (where Python delivers
+// KeyboardInterrupt): a handler of the script's own, or an ignored SIGINT, stays as it is.
 
 #include <Python.h>
 

@@ -1,5 +1,6 @@
 """Ctrl-C during a run started from Python: the run ends soon with KeyboardInterrupt, its plot
-file closed and readable, whether or not the model calls Python."""
+file closed and readable, whether or not the model calls Python; and so does the wait of a
+run's initialisation for another writer of its files."""
 import os
 import select
 import signal
@@ -33,7 +34,11 @@ spring.connect(s.getFrameI(), body.getFrameC())
 s.addLink(spring)
 if {python_observer!r}:
     s.addObserver(Observing("Observing"))
-s.initialize()
+try:
+    s.initialize()
+except KeyboardInterrupt as e:
+    print("KeyboardInterrupt:", e)
+    sys.exit(0)
 integrator = dopri5(jorvak, s, 1e4, 0.01, 1e-10)
 print("integrating", flush=True)
 try:
@@ -67,31 +72,50 @@ def wait_for_line(process, text, deadline):
     return seen.decode()
 
 
+def start_run(python_observer=False):
+    """The model's script in an interpreter of its own, its output unbuffered in one pipe."""
+    return subprocess.Popen([sys.executable, "-c", RUN.format(python_observer=python_observer)],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+
+
+def wait_inside_run(test, p, deadline):
+    """Waits until p is inside its run for sure (it used a quarter of a second more after it
+    said so); what it wrote up to then."""
+    out = wait_for_line(p, "integrating", deadline)
+    start = cpu_seconds(p.pid)
+    while cpu_seconds(p.pid) < start + 0.25:
+        test.assertLess(time.monotonic(), deadline, "the run does not run")
+        time.sleep(0.01)
+    return out
+
+
+def interrupt(p):
+    """Sends SIGINT to p and reads the rest of its output: (the rest, seconds until it ended)."""
+    p.send_signal(signal.SIGINT)
+    sent = time.monotonic()
+    rest, _ = p.communicate(timeout=BOUND)
+    return rest.decode(errors="replace"), time.monotonic() - sent
+
+
+def end(p):
+    if p.poll() is None:
+        p.kill()
+        p.communicate()
+
+
 class InterruptedRun(TempDirTestCase):
     def test_ctrl_c_ends_the_run_with_keyboard_interrupt(self):
         for python_observer in (False, True):
             with self.subTest(python_observer=python_observer):
                 for f in os.listdir("."):
                     os.remove(f)
-                p = subprocess.Popen([sys.executable, "-c", RUN.format(python_observer=python_observer)],
-                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                p = start_run(python_observer)
                 try:
-                    deadline = time.monotonic() + BOUND
-                    out = wait_for_line(p, "integrating", deadline)
-                    # Inside the run for sure once it used a quarter of a second more.
-                    start = cpu_seconds(p.pid)
-                    while cpu_seconds(p.pid) < start + 0.25:
-                        self.assertLess(time.monotonic(), deadline, "the run does not run")
-                        time.sleep(0.01)
-                    p.send_signal(signal.SIGINT)
-                    sent = time.monotonic()
-                    rest, _ = p.communicate(timeout=BOUND)
-                    took = time.monotonic() - sent
+                    out = wait_inside_run(self, p, time.monotonic() + BOUND)
+                    rest, took = interrupt(p)
                 finally:
-                    if p.poll() is None:
-                        p.kill()
-                        p.communicate()
-                out += rest.decode(errors="replace")
+                    end(p)
+                out += rest
                 self.assertEqual(p.returncode, 0, out)
                 self.assertLess(took, 10.0, out)
                 self.assertIn("KeyboardInterrupt: ", out)
@@ -101,6 +125,34 @@ class InterruptedRun(TempDirTestCase):
                     t = f["/objects/Body/data"][:, 0]
                 self.assertGreater(len(t), 1)
                 self.assertLess(t[-1], 1e4)
+
+    def test_ctrl_c_ends_the_wait_for_another_writer(self):
+        # A second run of the model in the same folder waits in its initialisation for the
+        # first to close the files; Ctrl-C ends that wait, and the first run goes on.
+        writer = start_run()
+        waiting = None
+        try:
+            deadline = time.monotonic() + BOUND
+            wait_inside_run(self, writer, deadline)
+            waiting = start_run()
+            out = wait_for_line(waiting, "Blocking until other writer has finished.", deadline)
+            rest, took = interrupt(waiting)
+            out += rest
+            self.assertEqual(waiting.returncode, 0, out)
+            self.assertLess(took, 10.0, out)
+            self.assertIn("KeyboardInterrupt: ", out)
+            self.assertIn("Waiting for the file FallingBody.jvkh5 was interrupted by the user's request.", out)
+            self.assertNotIn("integrating", out)
+            self.assertIsNone(writer.poll(), "the first run ended with the second")
+            rest, _ = interrupt(writer)
+            self.assertEqual(writer.returncode, 0, rest)
+            self.assertIn("KeyboardInterrupt: The integration was interrupted", rest)
+        finally:
+            end(writer)
+            if waiting:
+                end(waiting)
+        with h5py.File("FallingBody.jvkh5", "r") as f:
+            self.assertGreater(len(f["/objects/Body/data"][:, 0]), 1)
 
 
 if __name__ == "__main__":

@@ -224,6 +224,22 @@ refused(lambda: jorvak.NonlinearSpringDamperForce().setForceDeflectionFunction(g
 h.initialize()
 assert h(0.5) == 3.0
 """),
+    ("a function and a link given again, and into a second place of their owner", """
+nl = jorvak.NonlinearSpringDamperForce()
+f = jorvak.ConstantFunction_double_double(2.0)
+nl.setForceDeflectionFunction(f)
+nl.setForceDeflectionFunction(f)
+refused(lambda: nl.setForceVelocityFunction(f), MemoryError, "an element has one owner only.")
+assert not f.thisown and f.getParent().getName() == nl.getName() and nl.getForceVelocityFunction() is None
+f.initialize()
+assert f(0.5) == 2.0
+s, body = started_body()
+spring = Spring(1.0)
+s.addLink(spring)
+refused(lambda: s.addLink(spring), MemoryError, "an element has one owner only.")
+del nl
+refused(lambda: f(0.5), ReferenceError, DEAD)
+"""),
     ("a law replaced in a contact", """
 c = jorvak.Contact("C")
 law = jorvak.UnilateralConstraint()
