@@ -371,6 +371,8 @@ static_assert(std::atomic<bool>::is_always_lock_free, "set from signal handlers"
 
 void File::interruptWaits() noexcept { waitsInterrupted.store(true); }
 
+void File::resumeWaits() noexcept { waitsInterrupted.store(false); }
+
 void File::wait(Internal::ScopedLock &lock, std::string_view message, const std::function<bool()> &condition,
                 bool interruptible) {
   trace(std::string("Waiting for: ").append(message));

@@ -191,8 +191,10 @@ public:
   // wait later, throws H5::Exception "Waiting for the file <filename> was interrupted by the
   // user's request." and gives back what it took. Async-signal-safe: a program's SIGINT or
   // SIGTERM handler calls it. It stays in force for the rest of the process, as the
-  // program's exit request does.
+  // program's exit request does, until resumeWaits.
   static void interruptWaits() noexcept;
+  // Lets later waits wait again: for a host that takes its exit request back and runs on.
+  static void resumeWaits() noexcept;
 
   // Whether HDF5 failed to close a file of this process (its last writes failed: a full
   // disk). HDF5 1.10 then keeps the file's id on a released file, and its exit handler

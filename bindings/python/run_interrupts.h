@@ -57,8 +57,7 @@ class RunInterrupts {
       struct sigaction kernel = {};
       kernel.sa_handler = &Jorvak::DynamicSystemSolver::sigInterruptHandler;
       sigemptyset(&kernel.sa_mask);
-      Jorvak::DynamicSystemSolver::exitRequest = false;
-      Jorvak::DynamicSystemSolver::repeatedExitRequest = false;
+      Jorvak::DynamicSystemSolver::withdrawExitRequest();
       installed = sigaction(SIGINT, &kernel, &python) == 0;
     }
     ~RunInterrupts() { finish(); }
@@ -73,9 +72,8 @@ class RunInterrupts {
       if (!installed) return false;
       sigaction(SIGINT, &python, nullptr);
       wasInterrupted = Jorvak::DynamicSystemSolver::exitRequest.load();
-      // A later run of the process starts without the request.
-      Jorvak::DynamicSystemSolver::exitRequest = false;
-      Jorvak::DynamicSystemSolver::repeatedExitRequest = false;
+      // A later run of the process starts without the request, and its files wait again.
+      Jorvak::DynamicSystemSolver::withdrawExitRequest();
       return wasInterrupted;
     }
 

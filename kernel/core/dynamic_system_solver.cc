@@ -176,6 +176,12 @@ void DynamicSystemSolver::sigInterruptHandler(int) {
   H5::File::interruptWaits();
 }
 
+void DynamicSystemSolver::withdrawExitRequest() noexcept {
+  exitRequest = false;
+  repeatedExitRequest = false;
+  H5::File::resumeWaits();
+}
+
 DynamicSystemSolver::SignalHandler::SignalHandler() {
   oldSigInt = std::signal(SIGINT, &DynamicSystemSolver::sigInterruptHandler);
   oldSigTerm = std::signal(SIGTERM, &DynamicSystemSolver::sigInterruptHandler);

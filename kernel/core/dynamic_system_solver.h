@@ -446,8 +446,11 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   Element *getElement(const std::string &name);
 
   static std::atomic<bool> exitRequest;
-  // A second interrupt while the first one is pending. Neither flag is cleared in a process.
+  // A second interrupt while the first one is pending. A program never clears either flag.
   static std::atomic<bool> repeatedExitRequest;
+  // Takes the exit request back, with the end of the plot files' waits it made: for a host in
+  // which later runs follow an interrupted one (the Python binding), not for a signal handler.
+  static void withdrawExitRequest() noexcept;
 
  private:
   // checkExitRequest once a request is pending (the check itself is on every evaluation).

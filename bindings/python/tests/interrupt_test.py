@@ -25,19 +25,28 @@ class Observing(jorvak.Observer):
     def plot(self):
         jorvak.Observer.plot(self)
 
-s, body = falling_body(jorvak)
-body.setGeneralizedInitialPosition(1.0)
-spring = jorvak.SpringDamper("Spring")
-spring.setForceFunction(jorvak.LinearSpringDamperForce(1e6, 0.0))
-spring.setUnloadedLength(1.0)
-spring.connect(s.getFrameI(), body.getFrameC())
-s.addLink(spring)
-if {python_observer!r}:
-    s.addObserver(Observing("Observing"))
+def model():
+    s, body = falling_body(jorvak)
+    body.setGeneralizedInitialPosition(1.0)
+    spring = jorvak.SpringDamper("Spring")
+    spring.setForceFunction(jorvak.LinearSpringDamperForce(1e6, 0.0))
+    spring.setUnloadedLength(1.0)
+    spring.connect(s.getFrameI(), body.getFrameC())
+    s.addLink(spring)
+    if {python_observer!r}:
+        s.addObserver(Observing("Observing"))
+    return s
+
+s = model()
 try:
     s.initialize()
 except KeyboardInterrupt as e:
-    print("KeyboardInterrupt:", e)
+    print("KeyboardInterrupt:", e, flush=True)
+    if {retry!r}:
+        # The process goes on, as a notebook does: a new run of the model waits again.
+        again = model()
+        again.initialize()
+        print("initialised after the other writer", flush=True)
     sys.exit(0)
 integrator = dopri5(jorvak, s, 1e4, 0.01, 1e-10)
 print("integrating", flush=True)
@@ -72,9 +81,10 @@ def wait_for_line(process, text, deadline):
     return seen.decode()
 
 
-def start_run(python_observer=False):
-    """The model's script in an interpreter of its own, its output unbuffered in one pipe."""
-    return subprocess.Popen([sys.executable, "-c", RUN.format(python_observer=python_observer)],
+def start_run(python_observer=False, retry=False):
+    """The model's script in an interpreter of its own, its output unbuffered in one pipe;
+    retry: interrupted in its initialisation, it initialises a new run of the model."""
+    return subprocess.Popen([sys.executable, "-c", RUN.format(python_observer=python_observer, retry=retry)],
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
 
 
@@ -153,6 +163,32 @@ class InterruptedRun(TempDirTestCase):
                 end(waiting)
         with h5py.File("FallingBody.jvkh5", "r") as f:
             self.assertGreater(len(f["/objects/Body/data"][:, 0]), 1)
+
+    def test_a_wait_after_an_interrupted_one_waits_again(self):
+        # The process interrupted in its wait goes on: its next run of the model waits for the
+        # other writer again, and initialises once that writer has ended.
+        writer = start_run()
+        waiting = None
+        try:
+            deadline = time.monotonic() + BOUND
+            wait_inside_run(self, writer, deadline)
+            waiting = start_run(retry=True)
+            out = wait_for_line(waiting, "Blocking until other writer has finished.", deadline)
+            waiting.send_signal(signal.SIGINT)
+            out += wait_for_line(waiting, "KeyboardInterrupt: ", deadline)
+            blocking = "Blocking until other writer has finished."
+            if blocking not in out.split("KeyboardInterrupt: ", 1)[1]:
+                out += wait_for_line(waiting, blocking, deadline)
+            self.assertIsNone(waiting.poll(), out)
+            interrupt(writer)
+            rest, _ = waiting.communicate(timeout=BOUND)
+            out += rest.decode(errors="replace")
+            self.assertEqual(waiting.returncode, 0, out)
+            self.assertIn("initialised after the other writer", out)
+        finally:
+            end(writer)
+            if waiting:
+                end(waiting)
 
 
 if __name__ == "__main__":
