@@ -1,5 +1,6 @@
 #include "filereplacement/replacement_temporary.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -327,6 +328,20 @@ void syncFolderOf(const std::string &file) noexcept {
       return;
     ::fsync(fd);
     ::close(fd);
+  } catch (...) {
+  }
+}
+
+void syncFoldersOf(const std::vector<std::string> &files) noexcept {
+  try {
+    std::vector<std::string> folders;
+    for (const std::string &file : files) {
+      std::string folder = folderOf(file);
+      if (std::find(folders.begin(), folders.end(), folder) != folders.end())
+        continue;
+      syncFolderOf(file);
+      folders.push_back(std::move(folder));
+    }
   } catch (...) {
   }
 }

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 #include "filereplacement/export.h"
 
@@ -80,6 +81,9 @@ JORVAKFILEREPLACEMENT_EXPORT void removeAbandonedTemporaries(const std::string &
 // The folder of a file, synced, so that a rename into it survives a loss of power. A file
 // system that cannot sync a folder keeps the rename all the same: nothing is reported.
 JORVAKFILEREPLACEMENT_EXPORT void syncFolderOf(const std::string &file) noexcept;
+// The folders of several files published together, each synced once (as syncFolderOf), after
+// the last rename into them.
+JORVAKFILEREPLACEMENT_EXPORT void syncFoldersOf(const std::vector<std::string> &files) noexcept;
 
 // Whether `pid` names another process of this pid namespace that has the file of `fd` open:
 // the test above of a writer whose lock is not seen, for files that other writers keep under

@@ -284,12 +284,8 @@ void Group::publishSWMR(bool syncFolder) {
     if (const int err = pending->commit())
       throw std::runtime_error("Writing " + unwrittenXMLFile + " failed: " + std::strerror(err));
   }
-  if (!syncFolder)
-    return;
-  JorvakFileReplacement::syncFolderOf(pending->destination());
-  if (boost::filesystem::path(pending->destination()).parent_path() !=
-      boost::filesystem::path(file.getPublishedName()).parent_path())
-    JorvakFileReplacement::syncFolderOf(file.getPublishedName());
+  if (syncFolder)
+    JorvakFileReplacement::syncFoldersOf({pending->destination(), file.getPublishedName()});
 }
 
 std::vector<std::string> Group::getPublishedFiles() const {

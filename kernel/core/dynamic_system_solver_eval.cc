@@ -419,14 +419,7 @@ void DynamicSystemSolver::publishAtFirstRow() {
     glimraGrp->publishSWMR(false);
     firstPlot = false;
   }
-  vector<string> folders;
-  for (auto &file : published) {
-    string folder = file.substr(0, file.rfind('/') + 1);
-    if (find(folders.begin(), folders.end(), folder) == folders.end()) {
-      folders.push_back(folder);
-      JorvakFileReplacement::syncFolderOf(file);
-    }
-  }
+  JorvakFileReplacement::syncFoldersOf(published);
 }
 
 void DynamicSystemSolver::plot() {

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <sstream>
-#include <boost/filesystem/path.hpp>
 
 #include "filereplacement/replacement_temporary.h"
 #include "modules/control/linear_system_analyzer.h"
@@ -23,7 +22,6 @@
 #include "xmlhelper/whole_file.h"
 
 using namespace std;
-namespace fs = boost::filesystem;
 
 namespace JorvakControl {
 
@@ -117,9 +115,7 @@ void LinearSystemAnalyzer::publishResults(PendingResults results, bool afterErro
         break;
       }
     // Each folder once, after the renames into it (a table may be a link elsewhere).
-    const string &in = results->inputTable.destination(), &out = results->outputTable.destination();
-    JorvakFileReplacement::syncFolderOf(in);
-    if (fs::path(out).parent_path() != fs::path(in).parent_path()) JorvakFileReplacement::syncFolderOf(out);
+    JorvakFileReplacement::syncFoldersOf({results->inputTable.destination(), results->outputTable.destination()});
   } catch (const exception &e) {
     if (!afterError) throw;
     failure = e.what();
