@@ -148,22 +148,25 @@ void BouncingBall::bounce() {
   x.e(1) = -e * x.e(1);
 }
 
-namespace {
-
-// The system with gravity 9.81 along −y and the floor y = 0 (a plane whose normal, the x axis
-// of its frame, is turned onto y).
-std::unique_ptr<EventSystem> systemWithFloor(Jorvak::Plane *&floor, EventSystem::Plotting plotting) {
-  auto s = std::make_unique<EventSystem>("Balls", plotting);
-  Vec3 g;
-  g(1) = -9.81;
-  s->getJorvakEnvironment()->setAccelerationOfGravity(g);
+Jorvak::FixedRelativeFrame *addFloorFrame(Jorvak::DynamicSystemSolver &s) {
   SqrMat3 turn;
   turn(1, 0) = 1;
   turn(0, 1) = -1;
   turn(2, 2) = 1;
   auto *F = new Jorvak::FixedRelativeFrame("F", Vec3(), turn);
-  s->addFrame(F);
-  floor = new Jorvak::Plane("Floor", F);
+  s.addFrame(F);
+  return F;
+}
+
+namespace {
+
+// The system with gravity 9.81 along −y and the floor y = 0.
+std::unique_ptr<EventSystem> systemWithFloor(Jorvak::Plane *&floor, EventSystem::Plotting plotting) {
+  auto s = std::make_unique<EventSystem>("Balls", plotting);
+  Vec3 g;
+  g(1) = -9.81;
+  s->getJorvakEnvironment()->setAccelerationOfGravity(g);
+  floor = new Jorvak::Plane("Floor", addFloorFrame(*s));
   s->addContour(floor);
   return s;
 }

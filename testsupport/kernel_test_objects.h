@@ -13,6 +13,10 @@
 #include "kernel/links/link.h"
 #include "matrix/matrices.h"
 
+namespace Jorvak {
+class FixedRelativeFrame;
+}
+
 namespace jorvak_test {
 
 // A point mass in space under the gravity of the system's environment: q and u of
@@ -163,6 +167,10 @@ class EventSystem : public Jorvak::DynamicSystemSolver {
  private:
   Plotting plotting;
 };
+
+// The frame "F" at the origin of I whose x axis, the normal of a plane on it, is turned onto y
+// (its y axis onto −x, z kept), added to s: a plane on it is the floor y = 0.
+Jorvak::FixedRelativeFrame *addFloorFrame(Jorvak::DynamicSystemSolver &s);
 
 // DOPRI5 from 0 to t1 with a plot row every dt at the tolerance tol (absolute and relative).
 void runDOPRI5(Jorvak::DynamicSystemSolver &sys, double t1, double dt, double tol);

@@ -131,11 +131,9 @@ void Contact::init(InitStage stage, const InitConfigSet &config) {
     contactKinematics->assignContours(contour[0], contour[1]);
     contactKinematics->setTolerance(tolerance);
     if (fdf)
-      ContactLaws::checkFrictionDirections(
-          contour[0]->getPath() + " (" + contour[0]->getClassName() + ") and " + contour[1]->getPath() + " (" +
-              contour[1]->getClassName() + ")",
-          contactKinematics->getTangentialDirections(), fdf, fdf->getFrictionDirections(), givenImpactLaw,
-          givenImpactLaw ? givenImpactLaw->getFrictionDirections() : 0);
+      ContactLaws::checkFrictionDirections(contour[0], contour[1], contactKinematics->getTangentialDirections(), fdf,
+                                           fdf->getFrictionDirections(), givenImpactLaw,
+                                           givenImpactLaw ? givenImpactLaw->getFrictionDirections() : 0);
     // A kinematics that allows no contact point (a maximum of zero or below) gets no single
     // contact; a negative size must not reach the vector.
     const int n = std::max(contactKinematics->getMaximumNumberOfContacts(), 0);

@@ -30,13 +30,16 @@ inline void init(std::initializer_list<Element *> laws, Element::InitStage stage
     if (l) l->init(stage, config);
 }
 
-// The friction laws of a contact against the tangents of its contour pair (`pair` names the
-// two contours, `directions` is the pair's number of tangents). A law with more directions
-// than the pair, or an impact law whose number differs from the force law's, is refused at
-// the law's element; a planar law on a spatial pair acts along the first tangent alone, as
-// the contact computes it, and is warned of once at its element.
-inline void checkFrictionDirections(const std::string &pair, int directions, Element *forceLaw, int forceDirections,
-                                    Element *impactLaw, int impactDirections) {
+// The friction laws of a contact against the tangents of its contour pair (the contours
+// contour0 and contour1, of `directions` tangents). A law with more directions than the pair,
+// or an impact law whose number differs from the force law's, is refused at the law's
+// element; a planar law on a spatial pair acts along the first tangent alone, as the contact
+// computes it, and is warned of once at its element.
+inline void checkFrictionDirections(const Element *contour0, const Element *contour1, int directions,
+                                    Element *forceLaw, int forceDirections, Element *impactLaw,
+                                    int impactDirections) {
+  const std::string pair = contour0->getPath() + " (" + contour0->getClassName() + ") and " + contour1->getPath() +
+                           " (" + contour1->getClassName() + ")";
   const auto plural = [](int n, const char *what) {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
   };

@@ -227,10 +227,9 @@ void MaxwellContact::init(InitStage stage, const InitConfigSet &config) {
       for (size_t i = 1; i < contactKinematics.size(); ++i)
         if (rank(contactKinematics[i]) > rank(contactKinematics[pick])) pick = i;
       if (pick < contactKinematics.size())
-        ContactLaws::checkFrictionDirections(
-            contour[0][pick]->getPath() + " (" + contour[0][pick]->getClassName() + ") and " +
-                contour[1][pick]->getPath() + " (" + contour[1][pick]->getClassName() + ")",
-            contactKinematics[pick]->getTangentialDirections(), fdf, n, ftil, ftil ? ftil->getFrictionDirections() : 0);
+        ContactLaws::checkFrictionDirections(contour[0][pick], contour[1][pick],
+                                             contactKinematics[pick]->getTangentialDirections(), fdf, n, ftil,
+                                             ftil ? ftil->getFrictionDirections() : 0);
     }
     each([&](SingleContact &sc) {
       sc.setParent(this);

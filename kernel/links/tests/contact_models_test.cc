@@ -78,12 +78,7 @@ class ContactModelTest : public jorvak_test::KernelTempDirTest {
     Vec3 grav;
     grav(1) = -g0;
     sys->getJorvakEnvironment()->setAccelerationOfGravity(grav);
-    SqrMat3 turn;
-    turn(1, 0) = 1;
-    turn(0, 1) = -1;
-    turn(2, 2) = 1;
-    auto *F = new FixedRelativeFrame("F", Vec3(), turn);
-    sys->addFrame(F);
+    auto *F = jorvak_test::addFloorFrame(*sys);
     RigidContour *plane = ground ? ground(F) : new Plane("Plane", F);
     sys->addContour(plane);
     auto *b = new RigidBody("Body");

@@ -6,7 +6,6 @@
 
 #include <cmath>
 
-#include "kernel/bodies/fixed_relative_frame.h"
 #include "kernel/contact_kinematics/point_flat.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
@@ -22,7 +21,6 @@
 
 using namespace Jorvak;
 using namespace links_test;
-using talvix::SqrMat3;
 using talvix::Vec;
 using talvix::Vec3;
 
@@ -44,13 +42,7 @@ class ContactTest : public jorvak_test::KernelTempDirTest {
     Vec3 grav;
     grav(1) = -9.81;
     m.sys->getJorvakEnvironment()->setAccelerationOfGravity(grav);
-    SqrMat3 turn;
-    turn(1, 0) = 1;
-    turn(0, 1) = -1;
-    turn(2, 2) = 1;
-    auto *F = new FixedRelativeFrame("F", Vec3(), turn);
-    m.sys->addFrame(F);
-    m.plane = new Plane("Plane", F);
+    m.plane = new Plane("Plane", jorvak_test::addFloorFrame(*m.sys));
     m.sys->addContour(m.plane);
     auto *b = new RigidBody("Ball");
     b->setMass(1);

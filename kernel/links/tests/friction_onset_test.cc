@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "kernel/bodies/contour_frame.h"
-#include "kernel/bodies/fixed_relative_frame.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
 #include "kernel/contours/sphere.h"
@@ -39,13 +38,13 @@ namespace {
 
 const double g0 = 9.81, radius = 0.1;
 
-// Records per row the time, the state and the friction force of the contact in world
-// coordinates (x along the plane, y its normal, z across), and the times of the shifts.
-class FrictionSystem : public DynamicSystemSolver {
+// The test system that shifts as the solver does (the impacts, the projections, the slip a
+// contact starts with) and records besides each row the friction force of the contact in
+// world coordinates (x along the plane, y its normal, z across) and its normal force.
+class FrictionSystem : public jorvak_test::EventSystem {
  public:
-  FrictionSystem() : DynamicSystemSolver("Friction") {
-    setPlotFeature(plotRecursive, false);
-    setPlotFeature(glimra, false);
+  FrictionSystem() : EventSystem("Friction") {
+    onShift = [this] { DynamicSystemSolver::shift(); };
   }
   void plot() override {
     SingleContact &sc = contact->getSingleContact(0);
@@ -54,21 +53,14 @@ class FrictionSystem : public DynamicSystemSolver {
     Vec3 f;
     for (int r = 0; r < 3; ++r)
       for (int c = 1; c < la.size(); ++c) f(r) += A(r, c) * la(c);
-    rows.push_back({getTime(), std::vector<double>(getState().begin(), getState().end()), f, la(0)});
-    DynamicSystemSolver::plot();
+    forces.push_back({f, la(0)});
+    EventSystem::plot();
   }
-  void shift() override {
-    shiftTimes.push_back(getTime());
-    DynamicSystemSolver::shift();
-  }
-  struct Row {
-    double t;
-    std::vector<double> z;
+  struct Force {
     Vec3 friction;
     double normal;
   };
-  std::vector<Row> rows;
-  std::vector<double> shiftTimes;
+  std::vector<Force> forces;  // one for each row
   Contact *contact{nullptr};
 };
 
@@ -99,13 +91,7 @@ class FrictionOnsetTest : public WarningsTest {
     grav(0) = g0 * std::sin(m.slope);
     grav(1) = -g0 * std::cos(m.slope);
     sys->getJorvakEnvironment()->setAccelerationOfGravity(grav);
-    SqrMat3 turn;
-    turn(1, 0) = 1;
-    turn(0, 1) = -1;
-    turn(2, 2) = 1;
-    auto *F = new FixedRelativeFrame("F", Vec3(), turn);
-    sys->addFrame(F);
-    auto *plane = new Plane("Plane", F);
+    auto *plane = new Plane("Plane", jorvak_test::addFloorFrame(*sys));
     sys->addContour(plane);
     auto *b = new RigidBody("Body");
     b->setMass(1);
@@ -176,7 +162,7 @@ class FrictionOnsetTest : public WarningsTest {
   }
 
   // The row at t (within rounding of the grid).
-  const FrictionSystem::Row &rowAt(double t) const {
+  const jorvak_test::EventSystem::Row &rowAt(double t) const {
     for (const auto &r : sys->rows)
       if (std::fabs(r.t - t) < 1e-9) return r;
     ADD_FAILURE() << "no row at t = " << t;
@@ -223,7 +209,9 @@ TEST_F(FrictionOnsetTest, PushedBodiesSlipOnceAtTheClosedFormTime) {
         ASSERT_EQ(sys->shiftTimes.size(), 1u);
         EXPECT_NEAR(sys->shiftTimes[0], t1, 1e-7);
       }
-      for (const auto &r : sys->rows) {
+      ASSERT_EQ(sys->forces.size(), sys->rows.size());
+      for (std::size_t i = 0; i < sys->rows.size(); ++i) {
+        const auto &r = sys->rows[i];
         const double v = r.z[c.sphere ? 6 : 3];
         const double vStuck = c.sphere ? 5.0 / 7 * k * r.t * r.t / 2 : 0;
         if (r.t < t1 - 1e-3) {
@@ -233,7 +221,7 @@ TEST_F(FrictionOnsetTest, PushedBodiesSlipOnceAtTheClosedFormTime) {
         const double scale = 1 + std::fabs(v);
         ASSERT_NEAR(r.z[c.sphere ? 8 : 5], 0, 5e-11 * scale) << "velocity across at " << r.t;
         if (code != Code::TimeStepping) {
-          ASSERT_NEAR(r.friction(2), 0, 1e-6 * mu * g0) << "friction across at " << r.t;
+          ASSERT_NEAR(sys->forces[i].friction(2), 0, 1e-6 * mu * g0) << "friction across at " << r.t;
         }
         if (c.sphere) {
           ASSERT_NEAR(r.z[9], 0, 1e-8 * scale) << "spin about x at " << r.t;
@@ -256,16 +244,19 @@ TEST_F(FrictionOnsetTest, SphereOnAnInclineSlidesFromRowZeroAlongTheSlope) {
     build({true, mu, 0, alpha, 0, 0});
     run(code, 0.5, 1e-2);
     ASSERT_FALSE(sys->rows.empty());
-    for (const auto &r : sys->rows) {
+    ASSERT_EQ(sys->forces.size(), sys->rows.size());
+    for (std::size_t i = 0; i < sys->rows.size(); ++i) {
+      const auto &r = sys->rows[i];
+      const auto &f = sys->forces[i];
       ASSERT_NEAR(r.z[6], a * r.t, tolerance(code, 1e-8, 1e-4)) << "at " << r.t;
       ASSERT_NEAR(r.z[8], 0, 1e-11) << "velocity across the slope at " << r.t;
       ASSERT_NEAR(r.z[9], 0, 1e-10) << "spin about x at " << r.t;
       ASSERT_NEAR(r.z[10], 0, 1e-10) << "spin about y at " << r.t;
       if (code == Code::TimeStepping) continue;
       const double N = g0 * std::cos(alpha);
-      ASSERT_NEAR(r.normal, N, 1e-8) << "at " << r.t;
-      ASSERT_NEAR(r.friction(0), -mu * N, 1e-8) << "friction along the slope at " << r.t;
-      ASSERT_NEAR(r.friction(2), 0, 1e-8 * N) << "friction across the slope at " << r.t;
+      ASSERT_NEAR(f.normal, N, 1e-8) << "at " << r.t;
+      ASSERT_NEAR(f.friction(0), -mu * N, 1e-8) << "friction along the slope at " << r.t;
+      ASSERT_NEAR(f.friction(2), 0, 1e-8 * N) << "friction across the slope at " << r.t;
     }
     EXPECT_EQ(warnings->str().find("violate"), std::string::npos) << warnings->str();
   }
