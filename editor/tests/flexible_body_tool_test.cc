@@ -445,7 +445,7 @@ TEST_F(FlexibleBodyToolTest, BadInputIsShownAndKeepsTheOldFile) {
       const char *name;
       std::string body, message;
   } cases[] = {
-    {"one node", beamBody("<length unit=\"m\">1</length>", "1"), "'numberOfNodes' must be at least 2"},
+    {"one node", beamBody("<length unit=\"m\">1</length>", "1"), "beam: numberOfNodes must be ≥ 2, not 1"},
     {"missing nodes file", noNodes, "missing.asc"},
     {"element type", c3d8, "Unknown element type."},
     {"all modes removed", allRemoved, "All modes"},

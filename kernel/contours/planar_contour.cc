@@ -7,6 +7,7 @@
 #include "kernel/bodies/frame.h"
 #include "kernel/contours/point.h"
 #include "kernel/contours/shape_xml.h"
+#include "kernel/core/admissible.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/owned.h"
 #include "kernel/utils/glimra_settings.h"
@@ -25,6 +26,13 @@ JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, PlanarContour)
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, SpatialContour)
 
 namespace {
+
+// A contour function needs two nodes at least: the words of its check, with the count given.
+std::string nodesProblem(const char *contour, const char *nodes, std::size_t count) {
+  return atLeastProblem(static_cast<double>(count), 2,
+                        std::string("(") + contour + "::init): Size of " + nodes + " must be greater than 1") +
+         ".";
+}
 
 Vec3 crossEz(const Vec3 &a) { return Vec3({a(1), -a(0), 0}); }
 
@@ -74,7 +82,7 @@ void PlanarContour::initializeUsingXML(xercesc::DOMElement *element) {
 
 void PlanarContour::init(InitStage stage, const InitConfigSet &config) {
   if (stage == preInit) {
-    if (etaNodes.size() < 2) throwError("(PlanarContour::init): Size of etaNodes must be greater than 1.");
+    if (etaNodes.size() < 2) throwError(nodesProblem("PlanarContour", "etaNodes", etaNodes.size()));
     if (!funcCrPC) throwError("(PlanarContour::init): no contour function given.");
   }
   if (stage == plotting && getPlotFeature(glimra) && glimraRigidBody && glmr)
@@ -167,8 +175,8 @@ void SpatialContour::initializeUsingXML(xercesc::DOMElement *element) {
 
 void SpatialContour::init(InitStage stage, const InitConfigSet &config) {
   if (stage == preInit) {
-    if (etaNodes.size() < 2) throwError("(SpatialContour::init): Size of etaNodes must be greater than 1.");
-    if (xiNodes.size() < 2) throwError("(SpatialContour::init): Size of xiNodes must be greater than 1.");
+    if (etaNodes.size() < 2) throwError(nodesProblem("SpatialContour", "etaNodes", etaNodes.size()));
+    if (xiNodes.size() < 2) throwError(nodesProblem("SpatialContour", "xiNodes", xiNodes.size()));
     if (!funcCrPC) throwError("(SpatialContour::init): no contour function given.");
   }
   if (stage == plotting && getPlotFeature(glimra) && glimraRigidBody && glmr)

@@ -328,6 +328,10 @@ class JORVAK_EXPORT DynamicSystem : public Element {
   void releaseHeldLinks();
 
  protected:
+  // The checks of a tolerance set in code (> 0, then finite) and of a correction value (≥ 0,
+  // then finite), with the words the solver's reader gives the element `name`.
+  void requireToleranceSetting(const char *name, double value) const;
+  void requireCorrectionSetting(const char *name, double value) const;
   Frame *R{nullptr};
   std::vector<Object *> object;
   std::vector<Object *> objectWithNonConstantMassMatrix;

@@ -5,6 +5,7 @@
 #include "kernel/constraints/constraint.h"
 #include "kernel/core/cholesky.h"
 #include "kernel/core/dynamic_system.h"
+#include "kernel/core/admissible.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/links/link.h"
 #include "kernel/observers/observer.h"
@@ -279,20 +280,43 @@ bool DynamicSystem::detectImpact() {
 
 // ---- Tolerances: handed to every sub-system and link ---------------------------------
 
-#define JORVAK_FORWARD_TOLERANCE(setter)                 \
-  void DynamicSystem::setter(double value) {             \
-    for (auto *sys : dynamicsystem) sys->setter(value);  \
-    for (auto *lnk : link) lnk->setter(value);           \
+// Refused as the solver's reader refuses the element of the same name: a tolerance > 0 and
+// finite, a correction value ≥ 0 and finite (a negative one pushes a closed contact into
+// penetration).
+void DynamicSystem::requireToleranceSetting(const char *name, double value) const {
+  requireSettingAbove(*this, name, value, 0);
+  const std::string infinite = settingFinite(name, value);
+  if (!infinite.empty()) throwError(infinite);
+}
+void DynamicSystem::requireCorrectionSetting(const char *name, double value) const {
+  requireSettingAtLeast(*this, name, value, 0);
+  const std::string infinite = settingFinite(name, value);
+  if (!infinite.empty()) throwError(infinite);
+}
+
+#define JORVAK_FORWARD_TOLERANCE(setter, check, name) \
+  void DynamicSystem::setter(double value) {            \
+    check(name, value);                                 \
+    for (auto *sys : dynamicsystem) sys->setter(value); \
+    for (auto *lnk : link) lnk->setter(value);          \
   }
-JORVAK_FORWARD_TOLERANCE(setGeneralizedRelativePositionTolerance)
-JORVAK_FORWARD_TOLERANCE(setGeneralizedRelativeVelocityTolerance)
-JORVAK_FORWARD_TOLERANCE(setGeneralizedRelativeAccelerationTolerance)
-JORVAK_FORWARD_TOLERANCE(setGeneralizedForceTolerance)
-JORVAK_FORWARD_TOLERANCE(setGeneralizedImpulseTolerance)
-JORVAK_FORWARD_TOLERANCE(setGeneralizedRelativePositionCorrectionValue)
-JORVAK_FORWARD_TOLERANCE(setGeneralizedRelativeVelocityCorrectionValue)
-JORVAK_FORWARD_TOLERANCE(setrMax)
+JORVAK_FORWARD_TOLERANCE(setGeneralizedRelativePositionTolerance, requireToleranceSetting,
+                         "generalizedRelativePositionTolerance")
+JORVAK_FORWARD_TOLERANCE(setGeneralizedRelativeVelocityTolerance, requireToleranceSetting,
+                         "generalizedRelativeVelocityTolerance")
+JORVAK_FORWARD_TOLERANCE(setGeneralizedRelativeAccelerationTolerance, requireToleranceSetting,
+                         "generalizedRelativeAccelerationTolerance")
+JORVAK_FORWARD_TOLERANCE(setGeneralizedForceTolerance, requireToleranceSetting, "generalizedForceTolerance")
+JORVAK_FORWARD_TOLERANCE(setGeneralizedImpulseTolerance, requireToleranceSetting, "generalizedImpulseTolerance")
+JORVAK_FORWARD_TOLERANCE(setGeneralizedRelativePositionCorrectionValue, requireCorrectionSetting,
+                         "generalizedRelativePositionCorrectionValue")
+JORVAK_FORWARD_TOLERANCE(setGeneralizedRelativeVelocityCorrectionValue, requireCorrectionSetting,
+                         "generalizedRelativeVelocityCorrectionValue")
 #undef JORVAK_FORWARD_TOLERANCE
+void DynamicSystem::setrMax(double value) {
+  for (auto *sys : dynamicsystem) sys->setrMax(value);
+  for (auto *lnk : link) lnk->setrMax(value);
+}
 
 // ---- State file and state table -------------------------------------------------------
 

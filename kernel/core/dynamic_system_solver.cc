@@ -144,6 +144,51 @@ void DynamicSystemSolver::initializeUsingXML(xercesc::DOMElement *element) {
   }
 }
 
+// ---- Settings made in code --------------------------------------------------------------
+// Each refuses what the reader above refuses at the element of the same name, with the same
+// words, raised with the solver's path.
+
+namespace {
+void requireCount(const DynamicSystemSolver &solver, const char *name, long value, long lower) {
+  const std::string violation = settingIntegerAtLeast(name, value, lower);
+  if (!violation.empty()) solver.throwError(violation);
+}
+} // namespace
+
+void DynamicSystemSolver::setMaximumNumberOfIterations(int iter) {
+  requireCount(*this, "maximumNumberOfIterations", iter, 0);
+  maxIter = iter;
+}
+void DynamicSystemSolver::setHighNumberOfIterations(int iter) {
+  requireCount(*this, "highNumberOfIterations", iter, 0);
+  highIter = iter;
+}
+void DynamicSystemSolver::setProjectionTolerance(double tol) {
+  requireToleranceSetting("projectionTolerance", tol);
+  tolProj = tol;
+}
+void DynamicSystemSolver::setLocalSolverTolerance(double tol) {
+  requireToleranceSetting("localSolverTolerance", tol);
+  tolLocalSolver = tol;
+}
+void DynamicSystemSolver::setDynamicSystemSolverTolerance(double tol) {
+  requireToleranceSetting("dynamicSystemSolverTolerance", tol);
+  tolDSS = tol;
+}
+void DynamicSystemSolver::setCompressionLevel(int level) {
+  const std::string violation = settingIntegerAtMost("compressionLevel", level, 9);
+  if (!violation.empty()) throwError(violation);
+  compressionLevel = level;
+}
+void DynamicSystemSolver::setChunkSize(int size) {
+  requireCount(*this, "chunkSize", size, 1);
+  chunkSize = size;
+}
+void DynamicSystemSolver::setFlushInterval(double seconds) {
+  requireToleranceSetting("flushInterval", seconds);
+  flushInterval = seconds;
+}
+
 // ---- Environments -----------------------------------------------------------------------
 
 void DynamicSystemSolver::addEnvironment(Environment *env) {

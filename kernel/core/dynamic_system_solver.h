@@ -100,9 +100,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   Solver getSmoothSolver() const { return smoothSolver; }
   Solver getConstraintSolver() const { return contactSolver; }
   Solver getImpactSolver() const { return impactSolver; }
-  void setMaximumNumberOfIterations(int iter) { maxIter = iter; }
+  void setMaximumNumberOfIterations(int iter);
   int getMaxIter() const { return maxIter; }
-  void setHighNumberOfIterations(int iter) { highIter = iter; }
+  void setHighNumberOfIterations(int iter);
   int getHighIter() const { return highIter; }
   void setMaximumDampingSteps(int steps) { maxDampingSteps = steps; }
   void setNumericalJacobian(bool numJac_) { numJac = numJac_; }
@@ -136,10 +136,12 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   }
   void setDecreaseLevels(const talvix::VecInt &levels) { decreaseLevels <<= levels; }
   void setCheckTermLevels(const talvix::VecInt &levels) { checkTermLevels <<= levels; }
-  void setProjectionTolerance(double tol) { tolProj = tol; }
-  void setLocalSolverTolerance(double tol) { tolLocalSolver = tol; }
+  // The solver's settings made in code are refused as the model file's reader refuses them
+  // (dynamic_system_solver.cc), with the solver's path.
+  void setProjectionTolerance(double tol);
+  void setLocalSolverTolerance(double tol);
   double getLocalSolverTolerance() const { return tolLocalSolver; }
-  void setDynamicSystemSolverTolerance(double tol) { tolDSS = tol; }
+  void setDynamicSystemSolverTolerance(double tol);
   double getDynamicSystemSolverTolerance() const { return tolDSS; }
   void setInverseKinetics(bool flag) { inverseKinetics = flag; }
   bool getInverseKinetics() const { return inverseKinetics; }
@@ -151,12 +153,12 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool getUseConstraintSolverForSmoothMotion() const { return useConstraintSolverForSmoothMotion; }
   void setUseConstraintSolverForPlot(bool flag) { useConstraintSolverForPlot = flag; }
   bool getUseConstraintSolverForPlot() const { return useConstraintSolverForPlot; }
-  void setCompressionLevel(int level) { compressionLevel = level; }
-  void setChunkSize(int size) { chunkSize = size; }
+  void setCompressionLevel(int level);
+  void setChunkSize(int size);
   void setCacheSize(int size) { cacheSize = size; }
   // Seconds of wall-clock time between flushes of the plot and visualisation files during a
   // run (default 1): a run killed at any moment leaves the rows up to that time before.
-  void setFlushInterval(double seconds) { flushInterval = seconds; }
+  void setFlushInterval(double seconds);
   void setTruncateSimulationFiles(bool flag) { truncateSimulationFiles = flag; }
 
   void setTime(double t_) { t = t_; }

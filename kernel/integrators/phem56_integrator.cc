@@ -64,6 +64,16 @@ PHEM56Integrator::PHEM56Integrator() = default;
 
 PHEM56Integrator::~PHEM56Integrator() = default;
 
+std::string PHEM56Integrator::projectionIntervalProblem(int n) {
+  return settingIntegerAtLeast("numberOfStepsBetweenProjections", n, 0);
+}
+
+void PHEM56Integrator::setNumberOfStepsBetweenProjections(int n) {
+  const std::string problem = projectionIntervalProblem(n);
+  if (!problem.empty()) throwError(problem);
+  numberOfStepsBetweenProjections = n;
+}
+
 void PHEM56Integrator::initializeUsingXML(xercesc::DOMElement *element) {
   RootFindingIntegrator::initializeUsingXML(element);
   readToleranceAndStepSettings(element, aTol, rTol, dt0, dtMax, maxSteps, msg(Warn));
@@ -74,8 +84,10 @@ void PHEM56Integrator::initializeUsingXML(xercesc::DOMElement *element) {
   }
   if (auto *e = child(element, "generalVMatrix")) generalVMatrix = textOf<bool>(e);
   if (auto *e = child(element, "initialProjection")) initialProjection = textOf<bool>(e);
-  if (auto *e = child(element, "numberOfStepsBetweenProjections"))
-    numberOfStepsBetweenProjections = readIntegerAtLeast(e, 0);
+  if (auto *e = child(element, "numberOfStepsBetweenProjections")) {
+    numberOfStepsBetweenProjections = textOf<int>(e);
+    refuseProblemAt(e, projectionIntervalProblem(numberOfStepsBetweenProjections));
+  }
   if (auto *e = child(element, "projectOntoIndex1ConstraintManifold"))
     projectOntoIndex1ConstraintManifold = textOf<bool>(e);
 }

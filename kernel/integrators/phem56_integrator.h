@@ -29,7 +29,9 @@ class JORVAK_EXPORT PHEM56Integrator : public ToleranceControlledIntegrator {
   void setLinearAlgebra(LinearAlgebra la) { linearAlgebra = la; }
   void setGeneralVMatrix(bool b) { generalVMatrix = b; }
   void setInitialProjection(bool b) { initialProjection = b; }
-  void setNumberOfStepsBetweenProjections(int n) { numberOfStepsBetweenProjections = n; }
+  void setNumberOfStepsBetweenProjections(int n);
+  // The one check of that count, read or set: "" for 0 (never) or more, else the refusal.
+  static std::string projectionIntervalProblem(int n);
   void setProjectOntoIndex1ConstraintManifold(bool b) { projectOntoIndex1ConstraintManifold = b; }
   LinearAlgebra getLinearAlgebra() const { return linearAlgebra; }
   bool getGeneralVMatrix() const { return generalVMatrix; }

@@ -32,7 +32,18 @@ ThetaTimeSteppingIntegrator::~ThetaTimeSteppingIntegrator() = default;
 void ThetaTimeSteppingIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   TimeSteppingIntegrator::initializeUsingXML(element);
   // θ outside [0, 1] makes the scheme gain energy or damp far more than the model.
-  if (auto *e = child(element, "theta")) theta = readWithin(e, 0, 1);
+  if (auto *e = child(element, "theta")) {
+    theta = textOf<double>(e);
+    refuseProblemAt(e, thetaProblem(theta));
+  }
+}
+
+std::string ThetaTimeSteppingIntegrator::thetaProblem(double theta) { return settingWithin("theta", theta, 0, 1); }
+
+void ThetaTimeSteppingIntegrator::setTheta(double theta_) {
+  const std::string problem = thetaProblem(theta_);
+  if (!problem.empty()) throwError(problem);
+  theta = theta_;
 }
 
 void ThetaTimeSteppingIntegrator::preIntegrate() { prepare("ThetaTimeSteppingIntegrator"); }

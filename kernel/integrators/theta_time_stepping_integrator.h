@@ -24,7 +24,9 @@ class JORVAK_EXPORT ThetaTimeSteppingIntegrator : public TimeSteppingIntegrator 
   // Prints no summary.
   void postIntegrate() override;
 
-  void setTheta(double theta_) { theta = theta_; }
+  void setTheta(double theta_);
+  // The one check of theta, read or set: "" within [0, 1], else the refusal's text.
+  static std::string thetaProblem(double theta);
 
  private:
   double theta{0.5};

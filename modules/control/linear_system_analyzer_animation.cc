@@ -65,9 +65,11 @@ void LinearSystemAnalyzer::checkAnimations() {
   if (responses)
     for (int k = 0; k < excitationFrequencies.size(); ++k) {
       const double f = excitationFrequencies(k);
-      if (frequencyRange[0] <= f && f <= frequencyRange[1] && !animated(f))
-        fail("excitation frequency " + to_string(k + 1) + " (" + Jorvak::admissibleText(f) +
-             " Hz) cannot be animated: excitationFrequencies must be positive within frequencyRange");
+      if (frequencyRange[0] <= f && f <= frequencyRange[1] && !animated(f)) {
+        const std::string name = "excitationFrequencies entry " + to_string(k + 1);
+        fail(f > 0 ? name + " (" + Jorvak::admissibleText(f) + " Hz) is too low to be animated"
+                   : Jorvak::settingAbove(name, f, 0) + " Hz: a frequency within frequencyRange is animated");
+      }
     }
   if (visualizeSuperposedSolution && !std::isfinite(timeSpan))
     fail(Jorvak::settingFinite("timeSpan", timeSpan) + " (the superposed solution runs over it)");

@@ -52,7 +52,7 @@ void LinearTransferSystem::init(InitStage stage, const Jorvak::InitConfigSet &co
 }
 
 void LinearTransferSystem::checkSizes() {
-  if (A.rows() == 0) throwError("Size of system matrix must be at least 1");
+  if (A.rows() == 0) throwError(Jorvak::atLeastProblem(A.rows(), 1, "Size of system matrix must be at least 1"));
   if (A.cols() != A.rows())
     throwError("(LinearTransferSystem::init): system matrix must be square, not " + sizeText(A));
   const int n = A.rows(), m = inputSignal->getSignalSize();
@@ -154,7 +154,7 @@ void NonlinearTransferSystem::init(InitStage stage, const Jorvak::InitConfigSet 
 
 void NonlinearTransferSystem::checkSizes() {
   const int n = F->getRetSize().first, m = inputSignal->getSignalSize();
-  if (n == 0) throwError("Size of system function must be at least 1");
+  if (n == 0) throwError(Jorvak::atLeastProblem(n, 1, "Size of system function must be at least 1"));
   if (F->getArg1Size() != n) throwError("Size of first argument of system function must be equal to size of system function");
   if (F->getArg2Size() != m) throwError("Size of second argument of system function must be equal to input signal size");
   if (H && H->getArg1Size() != n) throwError("Size of first argument of output function must be equal to size of system function");

@@ -1,4 +1,5 @@
 #include "modules/electronics/electronic_links.h"
+#include "kernel/core/admissible.h"
 
 #include <cmath>
 
@@ -129,13 +130,25 @@ double ElectronicLink::impactRowWhole() {
 
 // ---- The components ---------------------------------------------------------------------
 
+// The values set in code are checked when set: once the circuit is analysed the components
+// carry the paths of the analysis' lists, which do not name them.
+namespace {
+double finiteSetting(const Jorvak::Element &component, const char *name, double value) {
+  const std::string problem = Jorvak::settingFinite(name, value);
+  if (!problem.empty()) component.throwError(problem);
+  return value;
+}
+} // namespace
+
 Resistor::Resistor(const std::string &name) : ElectronicLink(name) {}
+void Resistor::setResistance(double R_) { R = finiteSetting(*this, "resistance", R_); }
 void Resistor::updateGeneralizedForces() {
   lambda(0) = -R * evalCurrent();
   updla = false;
 }
 
 Capacitor::Capacitor(const std::string &name) : ElectronicLink(name) {}
+void Capacitor::setCapacitance(double C_) { C = finiteSetting(*this, "capacitance", C_); }
 void Capacitor::updateGeneralizedForces() {
   lambda(0) = -evalCharge() / C;
   updla = false;

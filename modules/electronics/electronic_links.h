@@ -68,7 +68,8 @@ class JORVAK_ELECTRONICS_EXPORT ElectronicLink : public Jorvak::Link, public Ele
 class JORVAK_ELECTRONICS_EXPORT Resistor : public ElectronicLink {
  public:
   explicit Resistor(const std::string &name);
-  void setResistance(double R_) { R = R_; }
+  //! A resistance that is not finite is refused here, naming the resistor.
+  void setResistance(double R_);
   void updateGeneralizedForces() override;
   //! Into the circuits' part of the flat form (flat_circuit.cc).
   bool addToFlatForm(Jorvak::FlatForm &form) override;
@@ -80,7 +81,8 @@ class JORVAK_ELECTRONICS_EXPORT Resistor : public ElectronicLink {
 class JORVAK_ELECTRONICS_EXPORT Capacitor : public ElectronicLink {
  public:
   explicit Capacitor(const std::string &name);
-  void setCapacitance(double C_) { C = C_; }
+  //! A capacitance that is not finite is refused here, naming the capacitor.
+  void setCapacitance(double C_);
   void updateGeneralizedForces() override;
   //! Into the circuits' part of the flat form (flat_circuit.cc).
   bool addToFlatForm(Jorvak::FlatForm &form) override;

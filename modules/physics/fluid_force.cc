@@ -38,9 +38,8 @@ void FluidForce::setWorldForce(const Vec3 &f) {
 }
 
 void FluidForce::refuseDensity(double rho, double h) const {
-  const std::string what = "the densityFunction gives the density " + Jorvak::admissibleText(rho) +
-                           " kg/m^3 at the height " + Jorvak::admissibleText(h) +
-                           " m: a fluid's density must be ≥ 0 (in " + getPath() + ")";
+  const std::string what = Jorvak::atLeastProblem(rho, 0, "the densityFunction's density must be ≥ 0") +
+                           " kg/m^3 at the height " + Jorvak::admissibleText(h) + " m (in " + getPath() + ")";
   if (densityLocation.getLocationStack().empty()) throwError(what);
   Plexary::DOMEvalException located(densityLocation);
   located.setMessage(what);

@@ -4,16 +4,12 @@
 #include <stdexcept>
 
 #include "editor/flexiblebodytool/core/beam_element.h"
+#include "editor/flexiblebodytool/core/input_checks.h"
 #include "editor/flexiblebodytool/core/matrix_text.h"
 
 namespace JorvakGUI {
 
 namespace {
-
-void requirePositive(double v, const char *field) {
-  if (!(v > 0) || !std::isfinite(v))
-    throw std::runtime_error(std::string("beam: '") + field + "' must be a positive number, not " + std::to_string(v) + ".");
-}
 
 // Adds v at column c of the row, inserting the column (with 0) first: every position an
 // element block covers gets an entry, so all symmetric matrices share one pattern.
@@ -23,11 +19,11 @@ void add(RowAssembly &rows, int r, int c, double v) { rows[r][c] += v; }
 
 void buildBeamModel(const BeamInput &in, FlexibleBodyToolState &s) {
   const int n = in.numberOfNodes;
-  if (n < 2) throw std::runtime_error("beam: 'numberOfNodes' must be at least 2, not " + std::to_string(n) + ".");
-  requirePositive(in.length, "length");
-  requirePositive(in.crossSectionArea, "crossSectionArea");
-  requirePositive(in.youngsModulus, "youngsModulus");
-  requirePositive(in.density, "density");
+  requireCountAtLeast("beam", "numberOfNodes", n, 2);
+  requireFinitePositive("beam", "length", in.length);
+  requireFinitePositive("beam", "crossSectionArea", in.crossSectionArea);
+  requireFinitePositive("beam", "youngsModulus", in.youngsModulus);
+  requireFinitePositive("beam", "density", in.density);
   if (!in.tension && !in.bendingAboutZAxis && !in.bendingAboutYAxis && !in.torsion)
     throw std::runtime_error("beam: no deformation is switched on (tension, bendingAboutZAxis, bendingAboutYAxis, torsion).");
 

@@ -7,6 +7,7 @@
 
 #include "editor/flexiblebodytool/core/external_source.h"
 #include "editor/flexiblebodytool/core/finite_element_type.h"
+#include "editor/flexiblebodytool/core/input_checks.h"
 #include "editor/flexiblebodytool/core/matrix_text.h"
 
 namespace JorvakGUI {
@@ -60,12 +61,9 @@ template <class Sparse> double &at(Sparse &A, int r, int c) {
 }
 
 void requireMaterial(const FEInput &in) {
-  if (!(in.youngsModulus > 0) || !std::isfinite(in.youngsModulus))
-    throw std::runtime_error("finite elements: 'youngsModulus' must be positive, not " + std::to_string(in.youngsModulus) + ".");
-  if (!(in.poissonsRatio > -1 && in.poissonsRatio < 0.5))
-    throw std::runtime_error("finite elements: 'poissonsRatio' must lie in (-1, 0.5), not " + std::to_string(in.poissonsRatio) + ".");
-  if (!(in.density > 0) || !std::isfinite(in.density))
-    throw std::runtime_error("finite elements: 'density' must be positive, not " + std::to_string(in.density) + ".");
+  requireFinitePositive("finite elements", "youngsModulus", in.youngsModulus);
+  requireStrictlyWithin("finite elements", "poissonsRatio", in.poissonsRatio, -1, 0.5);
+  requireFinitePositive("finite elements", "density", in.density);
 }
 
 } // namespace

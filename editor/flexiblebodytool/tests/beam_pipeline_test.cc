@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,16 +64,30 @@ TEST(BeamSource, TensionRows) {
 
 TEST(BeamSource, BadInputIsRefused) {
   FlexibleBodyToolCore core;
-  BeamInput one = defaultBeam();
-  one.numberOfNodes = 1;
-  one.tension = true;
-  EXPECT_THROW(core.beam(one), std::runtime_error);
   BeamInput none = defaultBeam();
   EXPECT_THROW(core.beam(none), std::runtime_error);
-  BeamInput noLength = defaultBeam();
-  noLength.tension = true;
-  noLength.length = 0;
-  EXPECT_THROW(core.beam(noLength), std::runtime_error);
+  // Each value named with its range and itself, in the runner's number form.
+  const struct {
+    std::function<void(BeamInput &)> edit;
+    const char *message;
+  } cases[] = {
+      {[](BeamInput &b) { b.numberOfNodes = 1; }, "beam: numberOfNodes must be ≥ 2, not 1"},
+      {[](BeamInput &b) { b.length = 0; }, "beam: length must be finite and > 0, not 0"},
+      {[](BeamInput &b) { b.crossSectionArea = -1e-9; }, "beam: crossSectionArea must be finite and > 0, not -1e-09"},
+      {[](BeamInput &b) { b.youngsModulus = NAN; }, "beam: youngsModulus must be finite and > 0, not nan"},
+      {[](BeamInput &b) { b.density = INFINITY; }, "beam: density must be finite and > 0, not inf"},
+  };
+  for (const auto &c : cases) {
+    BeamInput in = defaultBeam();
+    in.tension = true;
+    c.edit(in);
+    try {
+      core.beam(in);
+      ADD_FAILURE() << c.message << ": not refused";
+    } catch (const std::runtime_error &e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
 }
 
 // The frequencies of the reduced body: its coordinates are the kept eigenvectors, so the

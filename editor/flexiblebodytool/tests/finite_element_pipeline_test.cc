@@ -202,7 +202,20 @@ TEST(FiniteElementSource, BadInputIsALocatedError) {
   }
   FEInput half = unitTetrahedron(dir);
   half.poissonsRatio = 0.5;
-  EXPECT_THROW(FlexibleBodyToolCore().fe(half), std::runtime_error);
+  try {
+    FlexibleBodyToolCore().fe(half);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error &e) {
+    EXPECT_STREQ(e.what(), "finite elements: poissonsRatio must lie in (-1, 0.5), not 0.5");
+  }
+  FEInput soft = unitTetrahedron(dir);
+  soft.youngsModulus = -2.5e-7;
+  try {
+    FlexibleBodyToolCore().fe(soft);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error &e) {
+    EXPECT_STREQ(e.what(), "finite elements: youngsModulus must be finite and > 0, not -2.5e-07");
+  }
 }
 
 } // namespace

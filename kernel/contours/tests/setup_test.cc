@@ -265,7 +265,7 @@ TEST_F(ShapesTest, FunctionContoursCheckTheirNodes) {
   EXPECT_EQ(c.getContourFunction()->getName(), "Contour");
   EXPECT_EQ(c.getContourFunction()->getParent(), &c);
   c.setNodes({0.5});
-  EXPECT_EQ(errorOf([&] { initUpTo(c, Element::preInit); }), "(PlanarContour::init): Size of etaNodes must be greater than 1.");
+  EXPECT_EQ(errorOf([&] { initUpTo(c, Element::preInit); }), "(PlanarContour::init): Size of etaNodes must be greater than 1, not 1.");
   c.setNodes({0, 1});
   initUpTo(c, Element::preInit);
   EXPECT_FALSE(c.isZetaOutside(Vec2({5, 0})));
@@ -279,7 +279,7 @@ TEST_F(ShapesTest, FunctionContoursCheckTheirNodes) {
   s.setContourFunction(new Torus(2, 0.5));
   s.setNodes({0});
   s.setXiNodes({0});
-  EXPECT_EQ(errorOf([&] { initUpTo(s, Element::preInit); }), "(SpatialContour::init): Size of etaNodes must be greater than 1.");
+  EXPECT_EQ(errorOf([&] { initUpTo(s, Element::preInit); }), "(SpatialContour::init): Size of etaNodes must be greater than 1, not 1.");
   s.setNodes({0, 1});
   s.setXiNodes({0, 2});
   s.setOpenEta(true);

@@ -486,7 +486,9 @@ const Failure failures[] = {
    "(LinearSystemAnalyzer::execute): plotStepSize must be > 0, not 0 (an animation steps by it)", inAnalyzer},
   {"excitation frequency of zero", "damped",
    {{"[0.5;1;2]", "[0;1]"}, {tail, "<ctl:visualizeFrequencyResponse/>" + tail}},
-   "(LinearSystemAnalyzer::execute): excitation frequency 1 (0 Hz) cannot be animated", inAnalyzer},
+   "(LinearSystemAnalyzer::execute): excitationFrequencies entry 1 must be > 0, not 0 Hz: a frequency within "
+   "frequencyRange is animated",
+   inAnalyzer},
   {"endless time span", "damped",
    {before(tail, "<ctl:visualizeSuperposedSolution><ctl:frequencyAmplitudePhaseArray/><ctl:timeSpan>inf</"
                  "ctl:timeSpan></ctl:visualizeSuperposedSolution>")},

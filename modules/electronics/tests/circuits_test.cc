@@ -132,6 +132,30 @@ TEST(Components, Terminals) {
   EXPECT_EQ(R1.evalCharge(), 0);
 }
 
+// A value set in code that is not finite is refused when set, naming the component: once the
+// circuit is analysed its path no longer does.
+TEST(Components, ValuesThatAreNotFiniteAreRefusedWhenSet) {
+  Resistor R("Rnan");
+  Capacitor C("Cinf");
+  const struct {
+    std::function<void()> set;
+    const char *message, *name;
+  } cases[] = {
+      {[&] { R.setResistance(NAN); }, "resistance must be finite, not nan", "Rnan"},
+      {[&] { R.setResistance(-INFINITY); }, "resistance must be finite, not -inf", "Rnan"},
+      {[&] { C.setCapacitance(INFINITY); }, "capacitance must be finite, not inf", "Cinf"},
+  };
+  for (const auto &k : cases) {
+    try {
+      k.set();
+      ADD_FAILURE() << k.message << ": not refused";
+    } catch (const Jorvak::JorvakError &e) {
+      EXPECT_EQ(e.getErrorMessage(), k.message);
+      EXPECT_NE(e.getPath().find(k.name), std::string::npos) << e.getPath();
+    }
+  }
+}
+
 // The laws at a set state of the RLC circuit: the mesh currents u0 (through R1) and u1
 // (through R2), the charge of the second mesh (on C).
 TEST(Components, LawsAtAState) {

@@ -59,9 +59,9 @@ void requireMassIntegrals(const xercesc::DOMElement *pi, double m, const Vec3 &c
   constexpr double margin = 1 + 1e-9;
   const char *axis = "xyz";
   for (int a = 0; a < 3; ++a)
-    if (!(P(a, a) >= 0))
-      Jorvak::refuseAt(pp, string("has ∫") + axis[a] + "²dm = " + Jorvak::admissibleText(P(a, a)) +
-                               ": no body has a negative one (the diagonal must be ≥ 0)");
+    Jorvak::requireAtLeast(pp, P(a, a), 0,
+                           string("positionPositionIntegral: ∫") + axis[a] + "²dm (diagonal entry " +
+                               to_string(a + 1) + ") must be ≥ 0");
   for (int a = 0; a < 3; ++a)
     for (int b = 0; b < a; ++b)
       if (!(P(a, b) * P(a, b) <= P(a, a) * P(b, b) * margin))

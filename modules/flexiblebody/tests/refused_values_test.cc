@@ -57,7 +57,7 @@ const jorvak_test::ModelVariant variants[] = {
     {"floating body without mass", "ffr_corners_drop", "<flex:mass>2<", "<flex:mass>0<", "mass must be > 0, not 0",
      "ffr_corners_drop.jorvak.xml:48"},
     {"floating body of a negative z-square integral", "ffr_corners_drop", "0,0,0.005]", "0,0,-0.005]",
-     "positionPositionIntegral has ∫z²dm = -0.005", "ffr_corners_drop.jorvak.xml:51"},
+     "positionPositionIntegral: ∫z²dm (diagonal entry 3) must be ≥ 0, not -0.005", "ffr_corners_drop.jorvak.xml:51"},
     {"floating body of a product integral past Cauchy-Schwarz", "ffr_corners_drop", "[0.08,0,0;0,0.02,0;",
      "[0.08,0.05,0;0.05,0.02,0;", "positionPositionIntegral has ∫xydm = 0.05", "ffr_corners_drop.jorvak.xml:51"},
     {"floating body whose centre lies beyond its mass", "ffr_turntable", "<flex:positionIntegral>[1;0;0]<",

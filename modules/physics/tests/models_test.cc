@@ -212,11 +212,11 @@ const Variant refusedValues[] = {
   // A density is refused wherever the function gives a negative one: at the start of the run, or
   // once the body has fallen below 480 m (it starts at 500 m), at the density function's line.
   {"negative buoyancy density", "weight_drop", "<ConstantFunction><a0>0</a0>", "<ConstantFunction><a0>-1000</a0>",
-   "the densityFunction gives the density -1000 kg/m^3", "weight_drop.jorvak.xml:34"},
+   "the densityFunction's density must be ≥ 0, not -1000 kg/m^3", "weight_drop.jorvak.xml:34"},
   {"buoyancy density negative below 480 m", "weight_drop", "<ConstantFunction><a0>0</a0></ConstantFunction>",
    "<LinearFunction><a0>-480</a0><a1>1</a1></LinearFunction>", "kg/m^3 at the height 47", "weight_drop.jorvak.xml:34"},
   {"negative aerodynamic density", "aerodynamics", "<ConstantFunction><a0>1.2</a0>", "<ConstantFunction><a0>-1.2</a0>",
-   "the densityFunction gives the density -1.2 kg/m^3", "aerodynamics.jorvak.xml:49"},
+   "the densityFunction's density must be ≥ 0, not -1.2 kg/m^3", "aerodynamics.jorvak.xml:49"},
   {"negative gravitational constant", "orbit", R"(<phy:connect ref1="../Object[A]" ref2="../Object[B]"/>)",
    R"(<phy:connect ref1="../Object[A]" ref2="../Object[B]"/><phy:gravitationalConstant>-1</phy:gravitationalConstant>)",
    "gravitationalConstant must be ≥ 0, not -1", "orbit.jorvak.xml:44"},
