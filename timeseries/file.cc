@@ -427,6 +427,7 @@ void File::openWriter() {
     temporaryRefreshedAt = coarseNanoseconds();
   }
   try {
+    // Direct write: HDF5 makes the new file in the locked temporary of the replacing writers.
     id.reset(H5Fcreate(creatingName.c_str(), H5F_ACC_TRUNC, fcpl, fapl), &H5Fclose);
   } catch (const Exception &ex) {
     discardCreated();
