@@ -105,7 +105,9 @@ void File::openLivenessDescriptor() {
                                    " was replaced while it was opened.");
   }
   const int error = setByteLock(fd, attachmentByte, F_RDLCK);
-  if (error == 0) {
+  // A lock for writing there is no File's (they share it): a program that is none of the
+  // suite holds the block, which then shows in use.
+  if (error == 0 || error == EAGAIN || error == EACCES) {
     livenessFd = fd;
     return;
   }

@@ -229,7 +229,7 @@ TEST_F(SeriesFileProcesses, SecondWriterWaitsAndReadersAreAskedToClose) {
   EXPECT_EQ(lateReader->call("rows s", "rows"), "rows 0") << "the second writer truncated the file";
 }
 
-TEST_F(SeriesFileProcesses, KilledWriterIsTakenOutAndANewWriterGetsIn) {
+TEST_F(SeriesFileProcesses, KilledWriterLeavesANewWriterInAtOnce) {
   auto writer1 = peer();
   ASSERT_NE(writer1->call("writer " + file, "opened"), "");
   ASSERT_NE(writer1->call("series s 1"), "");
@@ -242,15 +242,12 @@ TEST_F(SeriesFileProcesses, KilledWriterIsTakenOutAndANewWriterGetsIn) {
   EXPECT_NE(dump.output.find("writerState: swmr\n"), std::string::npos) << dump.output;
   EXPECT_NE(dump.output.find("type=write\n"), std::string::npos) << dump.output;
 
-  // It goes on at once, without a word of waiting for the dead one.
+  // It goes on at once, without a word of waiting for the dead one, in a block made anew (the
+  // dead writer's was used by no live File).
   auto writer2 = peer();
   writer2->send("writer " + file);
-  std::string found = writer2->waitFor("Chronak: Found process with too old keep alive timestamp: ", 5000);
-  EXPECT_NE(found, "") << writer2->pending();
-  EXPECT_NE(found.find(" Assume that this process crashed. Remove it from shared memory."), std::string::npos);
   EXPECT_NE(writer2->waitFor("opened", 5000), "") << writer2->pending();
   EXPECT_EQ(writer2->pending().find("Blocking until"), std::string::npos) << writer2->pending();
-
   dump = shmTool({file});
   EXPECT_NE(dump.output.find("shmUseCount: 1\n"), std::string::npos) << dump.output;
   EXPECT_NE(dump.output.find("writerState: active\n"), std::string::npos) << dump.output;
