@@ -424,7 +424,6 @@ void File::openWriter() {
     if (const int err = temporary->create(publishedName, 0666, true))
       throw Exception(getPath(), "Creating the new file beside " + publishedName + " failed: " + std::strerror(err) + ".");
     creatingName = temporary->path();
-    temporaryRefreshedAt = coarseNanoseconds();
   }
   try {
     // Direct write: HDF5 makes the new file in the locked temporary of the replacing writers.
@@ -701,13 +700,14 @@ void File::discardCreated() noexcept {
 }
 
 void File::refreshTemporary() {
-  const std::int64_t now = coarseNanoseconds();
   std::lock_guard<std::mutex> guard(temporaryGuard);
-  if (!temporary || !temporary->isOpen() || temporary->path().empty() ||
-      now - temporaryRefreshedAt < std::int64_t(JorvakFileReplacement::liveWriterRefreshSeconds) * 1000000000 / 2)
+  if (!temporary || !temporary->isOpen() || temporary->path().empty())
     return;
-  temporary->refresh();
-  temporaryRefreshedAt = now;
+  // Only where it is getting old: a writer at work changes it itself.
+  struct stat st {};
+  if (::fstat(temporary->descriptor(), &st) == 0 &&
+      ::time(nullptr) - st.st_mtime >= JorvakFileReplacement::liveWriterRefreshSeconds / 2)
+    temporary->refresh();
 }
 
 void File::listenForRequest() {

@@ -118,8 +118,10 @@ public:
   // file's access list (the exclusion of writer and readers is this protocol's). The callbacks (reader only,
   // may be empty) run on the listener thread: closeRequestCallback when a writer wants the
   // file (the owner must then destroy this File), refreshCallback when a flush this File
-  // asked for was served or the writer it saw has ended. A failed construction gives back
-  // everything it had taken.
+  // asked for was served or the writer it saw has ended. A block that lacks the suite's mark
+  // while in use, or that belongs to a user who may not write the data file, and a lock file
+  // that this user may not write are refused (H5::Exception naming it, its owner and what to
+  // do). A failed construction gives back everything it had taken.
   File(const boost::filesystem::path &filename_, FileAccess type_, const std::function<void()> &closeRequestCallback_ = {},
        const std::function<void()> &refreshCallback_ = {});
   // Gives the role back and detaches; lets no exception out (failures go to Warn).
@@ -317,12 +319,12 @@ private:
 
   // The liveness of a File is an open-file-description lock that it holds on a byte of its
   // block's shared-memory object (beyond the block's data) from its registration to its
-  // deregistration, a shared one from its attaching to its detaching (so that a block whose
-  // counts only dead processes hold is known for abandoned), and the writer role's holder
-  // holds one more: the kernel drops them when
-  // the process ends, however it ends and in whatever pid namespace it runs, and a stopped
-  // process keeps them. A pid alone deceives (another namespace, a pid taken again). The
-  // descriptor that holds them (-1: none taken; the time stamp and the pid decide then).
+  // deregistration, a shared one from its attaching to its detaching (a block whose counts
+  // only dead processes hold is known for abandoned), and one more while it holds the writer
+  // role: the kernel drops them when the process ends, however it ends and in whatever pid
+  // namespace it runs, and a stopped process keeps them. A pid alone deceives (another
+  // namespace, a pid taken again). The descriptor that holds them, from the attaching to the
+  // detaching (-1: none taken; the time stamp and the pid decide then).
   int livenessFd{-1};
   bool holdsWriterRoleLock{false};
 
@@ -342,7 +344,6 @@ private:
   std::unique_ptr<JorvakFileReplacement::ReplacementTemporary> temporary;
   // Guards `temporary` between the owner's thread and the keep-alive thread's refresh.
   std::mutex temporaryGuard;
-  std::int64_t temporaryRefreshedAt{0};
 
   // Reader whose HDF5 file could not be opened: HDF5's account of it.
   bool openFailed{false};
