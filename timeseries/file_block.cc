@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <boost/filesystem/operations.hpp>
@@ -159,14 +160,15 @@ void File::openBlock() {
   openLivenessDescriptor();
   // No File of any process attached (the counts in it are those of killed processes), or left
   // smaller than a block by a creation that failed: made anew, so that neither the counts of
-  // the dead nor a half-made block outlive them.
+  // the dead nor a half-made block outlive them. An abandoned block of another user, which
+  // this one may not remove from the shared folder of blocks, is used when it has the mark.
   const bool abandoned = othersAttached() == Liveness::gone;
-  if (abandoned || static_cast<std::size_t>(block.st_size) < sizeof(SharedMemObject)) {
+  const bool tooSmall = static_cast<std::size_t>(block.st_size) < sizeof(SharedMemObject);
+  if ((abandoned || tooSmall) && (::shm_unlink(shmName.c_str()) == 0 || tooSmall)) {
     trace(abandoned ? "The shared memory is used by no live File: made anew"
                     : "The shared memory is too small (a failed creation): made anew");
     closeLivenessDescriptor();
     shm = ipc::shared_memory_object();
-    ipc::shared_memory_object::remove(shmName.c_str());
     createBlock();
     return;
   }
