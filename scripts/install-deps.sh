@@ -90,10 +90,14 @@ lock_wait=${JORVAK_APT_LOCK_WAIT:-600}
 # kernel does not say), nothing when none is held. From /proc/locks: no tool beyond coreutils
 # is needed on a fresh machine.
 held_lock() {
-  local path id holder
+  local path id holder dev
   for path in "${apt_locks[@]}"; do
     [[ -e "$path" ]] || continue
-    id=$(printf '%02x:%02x:%s' "$(stat -L -c %Hd "$path")" "$(stat -L -c %Ld "$path")" "$(stat -L -c %i "$path")")
+    # /proc/locks names the device by its major and minor number in hex (Linux's encoding of
+    # the number that stat gives).
+    dev=$(stat -L -c %d "$path")
+    id=$(printf '%02x:%02x:%s' $(( ((dev >> 8) & 0xfff) | ((dev >> 32) & 0xfffff000) )) \
+      $(( (dev & 0xff) | ((dev >> 12) & 0xffffff00) )) "$(stat -L -c %i "$path")")
     holder=$(awk -v id="$id" '{ for (i = 2; i < NF; ++i) if ($i == id) { print $(i - 1); exit } }' /proc/locks)
     if [[ -n "$holder" ]]; then
       echo "$path $holder"
