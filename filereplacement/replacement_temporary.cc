@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <vector>
 #include <dirent.h>
@@ -86,18 +87,34 @@ bool isOldSeriesTemporary(const std::string &entry, const std::string &prefix) {
 
 bool processGone(pid_t pid) { return pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH; }
 
-// Whether the process `pid` of this pid namespace has the file `file` open: 1 yes, 0 no, -1
-// cannot be told (its descriptors are not readable to this one).
-int holdsOpen(pid_t pid, const struct stat &file) {
+std::string baseOfLink(std::string target) {
+  const std::string deleted = " (deleted)";
+  if (target.size() > deleted.size() && target.compare(target.size() - deleted.size(), deleted.size(), deleted) == 0)
+    target.resize(target.size() - deleted.size());
+  const std::size_t slash = target.rfind('/');
+  return slash == std::string::npos ? target : target.substr(slash + 1);
+}
+
+// Whether the process `pid` of this pid namespace has the file `file` (named `name` in its
+// folder) open, by device and inode or by its name in another view of the folder: 1 yes, 0
+// no, -1 cannot be told (its descriptors are not readable to this one).
+int holdsOpen(pid_t pid, const struct stat &file, const std::string &name) {
   const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
   DIR *dir = ::opendir(fds.c_str());
   if (!dir)
     return errno == ENOENT ? 0 : -1;
   int found = 0;
   while (const dirent *e = ::readdir(dir)) {
+    if (e->d_name[0] == '.')
+      continue;
     struct stat st {};
-    if (e->d_name[0] != '.' && ::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && st.st_dev == file.st_dev &&
-        st.st_ino == file.st_ino) {
+    if (::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino) {
+      found = 1;
+      break;
+    }
+    char target[4096];
+    const ssize_t n = ::readlinkat(::dirfd(dir), e->d_name, target, sizeof target - 1);
+    if (!name.empty() && n > 0 && baseOfLink(std::string(target, static_cast<std::size_t>(n))) == name) {
       found = 1;
       break;
     }
@@ -106,17 +123,20 @@ int holdsOpen(pid_t pid, const struct stat &file) {
   return found;
 }
 
+bool young(const struct stat &file) {
+  return ::time(nullptr) - file.st_mtime < unjudgedWriterKeptSeconds;
+}
+
 // Whether the writer named by a temporary's pid may still be at work on it although no lock
-// is seen: it has not taken its lock yet, or the file system shows this process no lock that
-// others hold (a FUSE view of a folder). Only a process of this pid namespace that has the
-// file open is taken for that writer; a pid that names no process here or a process without
-// the file (a writer killed in another pid namespace, a pid taken again) is not.
-bool writerMayLive(pid_t pid, const struct stat &file) {
+// is seen (see the header): it has not taken its lock yet, or this process cannot see it.
+bool writerMayLive(pid_t pid, const struct stat &file, const std::string &name) {
   if (pid == ::getpid())
     return true;
   if (processGone(pid))
     return false;
-  return holdsOpen(pid, file) != 0;
+  if (holdsOpen(pid, file, name) == 1)
+    return true;
+  return young(file);
 }
 
 // Removes `entry` of the folder when no lock is held on it and its writer (`pid`, 0 for a
@@ -130,7 +150,7 @@ bool removeUnlocked(int folder, const std::string &entry, pid_t pid) {
   bool removed = false;
   struct stat opened {}, named {};
   if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && lockWhole(fd, F_RDLCK) == 0 &&
-      (pid == 0 || !writerMayLive(pid, opened)) &&
+      (pid == 0 || !writerMayLive(pid, opened, entry)) &&
       ::fstatat(folder, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
       named.st_ino == opened.st_ino)
     removed = ::unlinkat(folder, entry.c_str(), 0) == 0;
@@ -198,12 +218,12 @@ std::atomic<unsigned> serial{0};
 
 } // namespace
 
-bool otherProcessHoldsOpen(pid_t pid, int fd) noexcept {
+bool otherWriterMayLive(pid_t pid, int fd, const std::string &path) noexcept {
   struct stat file {};
   if (pid <= 0 || pid == ::getpid() || ::fstat(fd, &file) != 0)
     return false;
   try {
-    return !processGone(pid) && holdsOpen(pid, file) != 0;
+    return writerMayLive(pid, file, baseOfLink(path));
   } catch (...) {
     return true;
   }
@@ -290,6 +310,12 @@ int ReplacementTemporary::write(const void *data, std::size_t size) const noexce
     size -= static_cast<std::size_t>(written);
   }
   return 0;
+}
+
+int ReplacementTemporary::refresh() const noexcept {
+  if (fd < 0)
+    return EBADF;
+  return ::futimens(fd, nullptr) == 0 ? 0 : errno;
 }
 
 int ReplacementTemporary::sync() const noexcept {

@@ -8,12 +8,18 @@
 // A temporary is ".<name>.part<pid>-<n>" beside the file <name> it replaces (<name> cut to 200
 // bytes). Its writer holds an open-file-description lock on it while it lives (fcntl
 // F_OFD_SETLK, a write lock on the whole file: independent of HDF5's flock-based locking and
-// kept when the writer's other descriptors of the file close). A temporary is taken as
-// abandoned when no lock is held on it, unless its pid names a process of this pid namespace
-// that has it open: a writer that has not taken its lock yet, or one whose lock this process
-// cannot see (a file system that keeps locks to each client, a FUSE view of the folder). A
-// pid alone deceives: a writer killed in another pid namespace (a container) leaves a pid
-// that may name a live process here, and one alive there may look dead here.
+// kept when the writer's other descriptors of the file close). A temporary on which a lock is
+// held is its writer's. One without a lock is judged by its pid: a pid that names no process
+// of this pid namespace is a writer that has ended; a process here that has the file open (the
+// same device and inode, or the same name through another view of the folder: a FUSE view
+// keeps its locks and its inodes to itself) is a writer that has not taken its lock yet or
+// whose lock this process cannot see. A writer that cannot be judged so (its pid names a
+// process here that is not seen to hold the file: a writer of another pid namespace, alive or
+// killed, or a pid taken again; or one whose descriptors this user cannot read) is kept while
+// the file is young (changed within unjudgedWriterKeptSeconds: every live writer refreshes it
+// more often) and swept once it is older. This is the one rule of the suite for files that a
+// live writer holds: the series files' temporaries, the XML writers' and the editor's recovery
+// lock files (otherWriterMayLive).
 
 #include <cstddef>
 #include <string>
@@ -22,6 +28,12 @@
 #include "filereplacement/export.h"
 
 namespace JorvakFileReplacement {
+
+// Every live writer changes what it holds at least this often: one at work writes it; the
+// series files' keep-alive and the editor's windows refresh it while they wait or idle.
+inline constexpr int liveWriterRefreshSeconds = 60;
+// A file whose writer cannot be judged is kept while it changed within this time.
+inline constexpr int unjudgedWriterKeptSeconds = 10 * liveWriterRefreshSeconds;
 
 // A new temporary beside a file, created exclusively (O_EXCL) and locked while this object
 // holds it. Moving hands the lock on; destruction closes the descriptor (the lock goes with
@@ -49,6 +61,9 @@ public:
   // Writes `size` bytes at the descriptor's position, all of them (a short write is
   // continued). Returns 0 or the errno (ENOSPC for a write that makes no progress).
   int write(const void *data, std::size_t size) const noexcept;
+  // Sets the temporary's change time to now (a writer that lives keeps it young). Returns 0
+  // or the errno.
+  int refresh() const noexcept;
   // Writes what the temporary holds to disk (fsync through this descriptor: it syncs what
   // any descriptor wrote). Returns 0 or the errno.
   int sync() const noexcept;
@@ -85,10 +100,11 @@ JORVAKFILEREPLACEMENT_EXPORT void syncFolderOf(const std::string &file) noexcept
 // the last rename into them.
 JORVAKFILEREPLACEMENT_EXPORT void syncFoldersOf(const std::vector<std::string> &files) noexcept;
 
-// Whether `pid` names another process of this pid namespace that has the file of `fd` open:
-// the test above of a writer whose lock is not seen, for files that other writers keep under
-// a lock of their own (the editor's recovery lock files).
-JORVAKFILEREPLACEMENT_EXPORT bool otherProcessHoldsOpen(pid_t pid, int fd) noexcept;
+// Whether the writer `pid` (another process) may still be at work on the file of `fd`, named
+// `path`, whose lock this process does not see: the rule above, for files that other writers
+// keep under a lock of their own (the editor's recovery lock files). A pid of 0 (none noted)
+// or this process's own is no other writer.
+JORVAKFILEREPLACEMENT_EXPORT bool otherWriterMayLive(pid_t pid, int fd, const std::string &path) noexcept;
 
 } // namespace JorvakFileReplacement
 

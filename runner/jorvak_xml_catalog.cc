@@ -1,6 +1,9 @@
 #include "runner/jorvak_xml_catalog.h"
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -21,6 +24,7 @@
 
 #include "matrix/atom.h"
 #include "runner/module_files.h"
+#include "xmlhelper/whole_file.h"
 #include "runner/python_modules.h"
 #include "xmlhelper/dom.h"
 #include "xmlhelper/namespaces.h"
@@ -188,7 +192,15 @@ void keepGeneratedSchemas(DOMDocument *catalog, const bfs::path &catalogFile) {
     if (uri.parent_path() != generated)
       continue;
     bfs::create_directories(kept);
-    bfs::copy_file(uri, kept / uri.filename(), bfs::copy_options::overwrite_existing);
+    // Replaced whole: a run killed while it keeps them leaves the last schemas, never a
+    // half-written one that a later run would validate with.
+    std::ifstream source(uri.string(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    if (!source.good() && !source.eof())
+      throw std::runtime_error("Reading the generated schema " + uri.string() + " failed.");
+    if (const int err = Plexary::Detail::replaceWholeFile(kept / uri.filename(), bytes.data(), bytes.size()))
+      throw std::runtime_error("Keeping the generated schema " + (kept / uri.filename()).string() + " failed: " +
+                               std::strerror(err) + ".");
     u->setAttribute(x % "uri", x % (kept / uri.filename()).string());
   }
 }

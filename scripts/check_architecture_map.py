@@ -17,10 +17,10 @@ Beyond names, two statements a newcomer acts on first are checked against the co
 - a test the recipes name (`Suite.Name`, `Prefix/Suite.Name`) is defined by TEST, TEST_F or
   TEST_P(Suite, Name);
 - the map says that every file the suite writes goes through the replacing writers: a call of any
-  source (tests, benchmarks, fuzz programs and examples aside) that creates, truncates, copies or
-  renames a file by another way carries a comment "Direct write: <why>" on its line or just above
-  it, saying why that file need not be replaced whole. Only the replacing writers' own library is
-  exempt.
+  source, C++ or Python (tests, benchmarks, fuzz programs and examples aside), that creates,
+  truncates, copies over or renames a file by another way carries a comment "Direct write: <why>"
+  on its line or just above it, saying why that file need not be replaced whole. Only the
+  replacing writers' own library is exempt.
 """
 
 import os
@@ -87,13 +87,22 @@ def identifier_exists(identifier, sources):
 
 TEST_NAME = re.compile(r'(?:[A-Za-z_]\w*/)?([A-Za-z_]\w*)\.([A-Z]\w+)')
 
-# A raw call that makes, truncates, copies or renames a file: a stream opened on a name or with an
-# output mode, a file opened to write, a copy or a rename.
-WRITE_CALLS = re.compile(r'QSaveFile|QFile::copy|std::rename|(?<![\w.])::rename\(|boost::filesystem::rename|'
-                         r'WriteOnly|ofstream\s*\w*\s*[({]|ios::(out|trunc|app)\b|fopen\(|O_CREAT')
+# A raw call of C++ that makes, truncates, copies over or renames a file: a stream opened on a
+# name or with an output mode, a file opened or made to write (POSIX, C, Qt, HDF5), a copy, a
+# rename of any library (std::, boost::filesystem under any alias, Qt's, POSIX's) or a link.
+WRITE_CALLS = re.compile(r'QSaveFile|\b(QFile|QDir)::(copy|rename)\b|\w::rename\(|(?<![\w.>])rename(at2?)?\(|'
+                         r'\bcopy_file\(|\b(fs|bfs|filesystem)::copy\(|\bcreate_(hard_link|symlink|directory_symlink)\(|'
+                         r'::(sym)?link(at)?\(|WriteOnly|\.open\([^)]*ReadWrite|ofstream\s*\w*\s*[({]|'
+                         r'ios::(out|trunc|app)\b|fopen\(|O_CREAT|(?<![\w.])creat\(|mko?stemps?\(|H5Fcreate\(')
+# The same for Python: open() with a mode that writes, os.open with O_CREAT, renames,
+# replacements, copies and moves, links, Path's writers and h5py files made to write.
+PYTHON_WRITE_CALLS = re.compile(r'\bopen\([^)]*[\'"][wax]b?\+?[\'"]|\bmode\s*=\s*[\'"][wax]|O_CREAT|'
+                                r'\bos\.(rename|renames|replace|link|symlink)\(|\bshutil\.(copy\w*|move)\(|'
+                                r'\.(rename|write_text|write_bytes|symlink_to|hardlink_to|touch)\(|'
+                                r'\bh5py\.File\([^)]*[\'"][wax]')
 # An output stream declared without a name, opened later by its open().
 DECLARED_STREAM = re.compile(r'ofstream\s+(\w+)\s*;')
-DIRECT_WRITE = re.compile(r'//.*\bDirect write: \S')
+DIRECT_WRITE = re.compile(r'(//|#).*\bDirect write: \S')
 # Where the replacing writers live: their calls are the scheme itself.
 REPLACING_WRITERS = ('filereplacement/',)
 # Sources that write no user's file, or are no part of the installed suite.
@@ -105,21 +114,57 @@ def test_defined(suite, name, sources):
     return any(pattern.search(text) for text in sources)
 
 
+def python_code(line):
+    """The code of a Python line without its comment (a "#" inside a string is kept) and without
+    the text of its raw strings (patterns, as this script's own)."""
+    code, quote, raw, escaped = [], None, False, False
+    for i, c in enumerate(line):
+        if quote:
+            if escaped:
+                escaped = False
+                if not raw:
+                    code.append(c)
+            elif c == '\\':
+                escaped = True
+                if not raw:
+                    code.append(c)
+            elif c == quote:
+                quote = None
+                code.append(c)
+            elif not raw:
+                code.append(c)
+        elif c in '\'"':
+            quote, raw = c, i > 0 and line[i - 1] in 'rR'
+            code.append(c)
+        elif c == '#':
+            break
+        else:
+            code.append(c)
+    return ''.join(code)
+
+
 def untagged_writes(root, files):
     """The calls (file:line) that write a file by a raw call without saying why."""
     found = []
     for rel in files:
-        if not rel.endswith(('.cc', '.h', '.c')) or rel.startswith(REPLACING_WRITERS):
+        python = rel.endswith('.py')
+        if not (python or rel.endswith(('.cc', '.h', '.c'))) or rel.startswith(REPLACING_WRITERS):
             continue
         if rel.startswith(NOT_WRITERS) or '/tests/' in rel:
             continue
         with open(os.path.join(root, rel), encoding='utf-8', errors='replace') as f:
             lines = f.read().split('\n')
-        streams = set(DECLARED_STREAM.findall('\n'.join(lines)))
-        opens = re.compile(r'\b(%s)\.open\(' % '|'.join(map(re.escape, streams))) if streams else None
+        opens = None
+        if not python:
+            streams = set(DECLARED_STREAM.findall('\n'.join(lines)))
+            opens = re.compile(r'\b(%s)\.open\(' % '|'.join(map(re.escape, streams))) if streams else None
         for number, line in enumerate(lines):
-            code = line.split('//')[0]
-            if (WRITE_CALLS.search(code) or (opens and opens.search(code))) and not any(DIRECT_WRITE.search(l) for l in lines[max(0, number - 3):number + 1]):
+            if python:
+                written = PYTHON_WRITE_CALLS.search(python_code(line))
+            else:
+                code = line.split('//')[0]
+                written = WRITE_CALLS.search(code) or (opens and opens.search(code))
+            if written and not any(DIRECT_WRITE.search(l) for l in lines[max(0, number - 3):number + 1]):
                 found.append('%s:%d' % (rel, number + 1))
     return found
 

@@ -8,6 +8,10 @@
 # compiler of the fuzz preset and its fuzzer and sanitizer runtimes (scripts/fuzz.sh).
 # --list prints the packages of the purposes given, one per line, and installs nothing.
 # Idempotent: prints nothing and changes nothing when all packages are present.
+# While another package manager holds its locks (another apt or dpkg, or the system's own
+# update service after a first boot) the script waits, saying so, at most
+# JORVAK_APT_LOCK_WAIT seconds (default 600), and then goes on; JORVAK_APT_LOCKS lists the
+# lock files (default: those of dpkg and apt).
 set -euo pipefail
 
 # Building and running.
@@ -78,9 +82,50 @@ for p in "${packages[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
+read -r -a apt_locks <<< "${JORVAK_APT_LOCKS:-/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock}"
+lock_wait=${JORVAK_APT_LOCK_WAIT:-600}
+[[ "$lock_wait" =~ ^[0-9]+$ ]] || { echo "install-deps.sh: JORVAK_APT_LOCK_WAIT='$lock_wait' is no number of seconds" >&2; exit 2; }
+
+# "<lock file> <pid>" of the first lock file on which a process holds a lock (pid -1 where the
+# kernel does not say), nothing when none is held. From /proc/locks: no tool beyond coreutils
+# is needed on a fresh machine.
+held_lock() {
+  local path id holder dev
+  for path in "${apt_locks[@]}"; do
+    [[ -e "$path" ]] || continue
+    # /proc/locks names the device by its major and minor number in hex (Linux's encoding of
+    # the number that stat gives).
+    dev=$(stat -L -c %d "$path")
+    id=$(printf '%02x:%02x:%s' $(( ((dev >> 8) & 0xfff) | ((dev >> 32) & 0xfffff000) )) \
+      $(( (dev & 0xff) | ((dev >> 12) & 0xffffff00) )) "$(stat -L -c %i "$path")")
+    holder=$(awk -v id="$id" '{ for (i = 2; i < NF; ++i) if ($i == id) { print $(i - 1); exit } }' /proc/locks)
+    if [[ -n "$holder" ]]; then
+      echo "$path $holder"
+      return
+    fi
+  done
+}
+
+waited=0
+while held=$(held_lock) && [[ -n "$held" ]]; do
+  if (( waited >= lock_wait )); then
+    echo "The package manager's lock ${held% *} is still held after ${lock_wait} s; going on."
+    break
+  fi
+  if (( waited == 0 )); then
+    holder=${held#* }
+    [[ "$holder" =~ ^[0-9]+$ ]] && holder="process $holder ($(cat /proc/"$holder"/comm 2>/dev/null || echo ended))" || holder="another process"
+    echo "Waiting for the package manager's lock ${held% *}, held by $holder (at most ${lock_wait} s) ..."
+  fi
+  sleep 1
+  waited=$((waited + 1))
+done
+
 as_root=()
 [[ $(id -u) -eq 0 ]] || as_root=(sudo)
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# apt waits on its own for a lock taken in the moment since.
+remaining=$(( lock_wait > waited ? lock_wait - waited : 0 ))
+"${as_root[@]}" apt-get -o DPkg::Lock::Timeout="$remaining" update -qq
+"${as_root[@]}" apt-get -o DPkg::Lock::Timeout="$remaining" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

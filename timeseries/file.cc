@@ -46,6 +46,7 @@ static_assert(offsetof(File::SharedMemObject, activeReaders) == 1864, "layout of
 static_assert(offsetof(File::SharedMemObject, processes) == 1872, "layout of the shared-memory block");
 static_assert(offsetof(File::SharedMemObject, processesSize) == 5104, "layout of the shared-memory block");
 static_assert(offsetof(File::SharedMemObject, flushRequest) == 5112, "layout of the shared-memory block");
+static_assert(offsetof(File::SharedMemObject, mark) == 5116, "layout of the shared-memory block");
 static_assert(sizeof(File::SharedMemObject) == 5120, "layout of the shared-memory block");
 
 namespace {
@@ -141,6 +142,8 @@ File::SharedMemObject::SharedMemObject() : shmUseCount(0) {
   activeReaders = 0;
   processesSize = 0;
   flushRequest = false;
+  std::memset(reserved, 0, sizeof(reserved));
+  mark = suiteMark;
 }
 
 std::size_t File::SharedMemObject::processCount() const {
@@ -322,39 +325,14 @@ void File::openOrCreateShm() {
   trace("Touch file");
   // Absolute, so that the detach finds the same lock file after a change of working folder.
   lockFile = lockFileName(fs::absolute(filename));
-  // Never follow a link planted in place of the lock file.
-  // Direct write: the series file's empty lock file, never replaced.
-  int lfd = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (lfd >= 0)
-    ::close(lfd);
   shmName = blockNameOf(filename);
 
   trace("Trying to lock file: openOrCreateShm");
-  ipc::file_lock fileLock(lockFile.c_str());
+  ipc::file_lock fileLock = openLockFile();
   ipc::scoped_lock<ipc::file_lock> fileLocked(fileLock);
   trace("File locked: openOrCreateShm");
 
-  trace("Try to open shared memory named " + shmName);
-  try {
-    shm = ipc::shared_memory_object(ipc::open_only, shmName.c_str(), ipc::read_write);
-    region = ipc::mapped_region(shm, ipc::read_write);
-    if (region.get_size() < sizeof(SharedMemObject)) {
-      // Only a creation that failed before the block had its size leaves one so small (the
-      // lock file, held here, keeps out the others): it is made again.
-      region = ipc::mapped_region();
-      shm = ipc::shared_memory_object();
-      ipc::shared_memory_object::remove(shmName.c_str());
-      throw std::runtime_error("The shared memory " + shmName + " is too small.");
-    }
-    sharedData = static_cast<SharedMemObject *>(region.get_address());
-  } catch (...) {
-    trace("Opening shared memory failed, create now");
-    region = ipc::mapped_region();
-    shm = Internal::SharedMemoryCreate(shmName.c_str(), ipc::read_write, sizeof(SharedMemObject));
-    region = ipc::mapped_region(shm, ipc::read_write);
-    sharedData = new (region.get_address()) SharedMemObject;
-  }
-
+  openBlock();
   {
     Internal::ScopedLock lock(sharedData->mutex, this, "openOrCreateShm, increment shmUseCount");
     ++sharedData->shmUseCount;
@@ -397,13 +375,17 @@ void File::openWriter() {
   {
     Internal::ScopedLock lock(sharedData->mutex, this, "openWriter");
     initProcessInfo();
+    // A holder of the role that has ended is taken out now, not at the next keep-alive pass:
+    // only a live one is waited for.
+    takeOutGoneFiles(boost::posix_time::microsec_clock::universal_time(), nullptr);
     // Another process writes this file (a second run in the same directory, say): the wait
     // may be long, so it is announced as a warning that names that process.
-    if (sharedData->writerState != none)
-      Internal::writeLine(msg(Atom::Warn), "Chronak: " + filename +
-                                               ": Blocking until other writer has finished. The process " +
-                                               std::to_string(sharedData->writerPid) +
-                                               " writes this file; waiting until it has closed it.");
+    if (sharedData->writerState != none) {
+      const std::string holder = writerRoleHolder();
+      if (!holder.empty())
+        Internal::writeLine(msg(Atom::Warn), "Chronak: " + filename + ": Blocking until other writer has finished. " +
+                                                 holder + "; waiting until it has closed it.");
+    }
     wait(lock, "", [this] { return sharedData->writerState == none; }, true);
     if (sharedData->activeReaders != 0) {
       trace("Set writerState=writeRequest and notify");
@@ -436,11 +418,15 @@ void File::openWriter() {
   // Hidden and locked while this writer lives, in the scheme every replacing writer of the
   // suite uses: the temporaries that killed writers left are removed first (with the writer
   // role held, also those of the earlier ".<uuid>.new" scheme).
-  temporary = std::make_unique<JorvakFileReplacement::ReplacementTemporary>();
-  if (const int err = temporary->create(publishedName, 0666, true))
-    throw Exception(getPath(), "Creating the new file beside " + publishedName + " failed: " + std::strerror(err) + ".");
-  creatingName = temporary->path();
+  {
+    std::lock_guard<std::mutex> guard(temporaryGuard);
+    temporary = std::make_unique<JorvakFileReplacement::ReplacementTemporary>();
+    if (const int err = temporary->create(publishedName, 0666, true))
+      throw Exception(getPath(), "Creating the new file beside " + publishedName + " failed: " + std::strerror(err) + ".");
+    creatingName = temporary->path();
+  }
   try {
+    // Direct write: HDF5 makes the new file in the locked temporary of the replacing writers.
     id.reset(H5Fcreate(creatingName.c_str(), H5F_ACC_TRUNC, fcpl, fapl), &H5Fclose);
   } catch (const Exception &ex) {
     discardCreated();
@@ -453,6 +439,7 @@ void File::openReader() {
   if (sharedData) {
     Internal::ScopedLock lock(sharedData->mutex, this, "openReader");
     initProcessInfo();
+    takeOutGoneFiles(boost::posix_time::microsec_clock::universal_time(), nullptr);
     wait(
         lock, "Blocking until no writer exists or the writer is in SWMR state.",
         [this] { return sharedData->writerState == none || sharedData->writerState == swmr; }, true);
@@ -694,9 +681,12 @@ void File::publish(bool synced, bool syncFolder) {
   }
   // The lock goes with the temporary's name: on the data file it would block the block's
   // tools, which lock the data file itself.
-  temporary->renamed();
-  temporary->close();
-  creatingName.clear();
+  {
+    std::lock_guard<std::mutex> guard(temporaryGuard);
+    temporary->renamed();
+    temporary->close();
+    creatingName.clear();
+  }
   if (syncFolder)
     JorvakFileReplacement::syncFolderOf(publishedName);
 }
@@ -704,8 +694,20 @@ void File::publish(bool synced, bool syncFolder) {
 void File::discardCreated() noexcept {
   if (creatingName.empty())
     return;
+  std::lock_guard<std::mutex> guard(temporaryGuard);
   temporary->removeName();
   creatingName.clear();
+}
+
+void File::refreshTemporary() {
+  std::lock_guard<std::mutex> guard(temporaryGuard);
+  if (!temporary || !temporary->isOpen() || temporary->path().empty())
+    return;
+  // Only where it is getting old: a writer at work changes it itself.
+  struct stat st {};
+  if (::fstat(temporary->descriptor(), &st) == 0 &&
+      ::time(nullptr) - st.st_mtime >= JorvakFileReplacement::liveWriterRefreshSeconds / 2)
+    temporary->refresh();
 }
 
 void File::listenForRequest() {
@@ -837,7 +839,9 @@ void File::detach() {
     attached = false;
     trace("Decrement shmUseCount");
   }
-  if (count == 0) {
+  // Counts that no live File holds (those of processes killed before their detach) do not
+  // keep the block.
+  if (count == 0 || othersAttached() == Liveness::gone) {
     trace("Shared memory is no longer used, remove it");
     sharedData->cond.destroy();
     sharedData->mutex.destroy();
@@ -870,7 +874,7 @@ void File::release() noexcept {
   } catch (...) {
     report(std::current_exception());
   }
-  closeLivenessLocks();
+  dropEntryLocks();
   if (listenerThread.joinable()) {
     exitThread = true;
     if (sharedData)
@@ -889,6 +893,7 @@ void File::release() noexcept {
       report(std::current_exception());
     }
   }
+  closeLivenessDescriptor();
 }
 
 } // namespace H5

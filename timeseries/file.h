@@ -6,12 +6,14 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <boost/filesystem/path.hpp>
 #include <boost/interprocess/mapped_region.hpp>
 #include <boost/interprocess/shared_memory_object.hpp>
+#include <boost/interprocess/sync/file_lock.hpp>
 #include <boost/thread/thread.hpp>
 #include <boost/uuid/uuid.hpp>
 #include "timeseries/group.h"
@@ -81,6 +83,11 @@ public:
     ProcessInfo processes[Internal::maxProcesses];
     std::uint64_t processesSize;
     bool flushRequest;
+    char reserved[3];
+    // Written last by the constructor: a block that lacks it was made by no File of the
+    // suite (planted, or left half made), and no File uses it.
+    std::uint32_t mark;
+    static constexpr std::uint32_t suiteMark = 0x4b56524a;
   };
 
   // Process-wide defaults of new time series whose creator gives none.
@@ -111,8 +118,10 @@ public:
   // file's access list (the exclusion of writer and readers is this protocol's). The callbacks (reader only,
   // may be empty) run on the listener thread: closeRequestCallback when a writer wants the
   // file (the owner must then destroy this File), refreshCallback when a flush this File
-  // asked for was served or the writer it saw has ended. A failed construction gives back
-  // everything it had taken.
+  // asked for was served or the writer it saw has ended. A block that lacks the suite's mark
+  // while in use, or that belongs to a user who may not write the data file, and a lock file
+  // that this user may not write are refused (H5::Exception naming it, its owner and what to
+  // do). A failed construction gives back everything it had taken.
   File(const boost::filesystem::path &filename_, FileAccess type_, const std::function<void()> &closeRequestCallback_ = {},
        const std::function<void()> &refreshCallback_ = {});
   // Gives the role back and detaches; lets no exception out (failures go to Warn).
@@ -218,6 +227,19 @@ private:
   // Writer: removes a new file that never got the data file's name.
   void discardCreated() noexcept;
   void openOrCreateShm();
+  // The hidden lock file, made where it is missing (writable for every user who may write in
+  // a shared folder) and opened; a lock file of another user that this one may not write is
+  // refused with a message that names it and its owner.
+  boost::interprocess::file_lock openLockFile();
+  // Opens the existing block of shmName under the lock file, or makes a new one where there is
+  // none or where the old one is abandoned (no File of any process attached). A block that does
+  // not belong to the data file's user or to a user who may write the file, one that this user
+  // may not write, and one in use without the suite's mark are refused with a message that
+  // names the block, its owner and what to do.
+  void openBlock();
+  void createBlock();
+  // Opens livenessFd on the block and takes the lock that shows this File attached.
+  void openLivenessDescriptor();
   void openWriter();
   void openReader();
   void closeWriter();
@@ -248,9 +270,26 @@ private:
   Liveness livenessOf(const ProcessInfo &entry) const;
   Liveness writerRoleLiveness() const;
   Liveness livenessOfByte(off_t byte) const;
+  // Whether a File other than this one holds a liveness lock on the block (attached,
+  // registered or holding the writer role); unknown without such locks.
+  Liveness othersAttached() const;
   // Whether a registry entry found gone held writerState (with the mutex held).
   bool ownedWriterState(const ProcessInfo &entry) const;
-  void closeLivenessLocks() noexcept;
+  // Takes out the registry entries whose File is gone (with the mutex held), undoing their
+  // counts: every entry whose liveness lock is free, and with `timeout` also the entries
+  // without such locks whose time stamp is older and whose pid is gone. The writer role whose
+  // holder is proven gone is given back too. Returns whether anything was taken out.
+  bool takeOutGoneFiles(const boost::posix_time::ptime &now, const boost::posix_time::time_duration *timeout);
+  // The writer role's holder as this pid namespace sees it, for the message of a writer that
+  // waits for it (with the mutex held): "The process N writes this file", or where it is not
+  // to be seen from here. Empty where no live holder is known (no wait to announce).
+  std::string writerRoleHolder() const;
+  // Gives back the entry's and the writer role's liveness locks (the attachment's stays).
+  void dropEntryLocks() noexcept;
+  void closeLivenessDescriptor() noexcept;
+  // Refreshes the change time of the new file while it is not published (keep-alive thread),
+  // so that a sweep that cannot see this writer's lock takes it for young.
+  void refreshTemporary();
   void stillAlivePing();
   void stopPingThread();
   // Whether this File's entry is still registered (with `mutex` held). A File whose entry
@@ -280,10 +319,12 @@ private:
 
   // The liveness of a File is an open-file-description lock that it holds on a byte of its
   // block's shared-memory object (beyond the block's data) from its registration to its
-  // deregistration, and the writer role's holder holds one more: the kernel drops them when
-  // the process ends, however it ends and in whatever pid namespace it runs, and a stopped
-  // process keeps them. A pid alone deceives (another namespace, a pid taken again). The
-  // descriptor that holds them (-1: none taken; the time stamp and the pid decide then).
+  // deregistration, a shared one from its attaching to its detaching (a block whose counts
+  // only dead processes hold is known for abandoned), and one more while it holds the writer
+  // role: the kernel drops them when the process ends, however it ends and in whatever pid
+  // namespace it runs, and a stopped process keeps them. A pid alone deceives (another
+  // namespace, a pid taken again). The descriptor that holds them, from the attaching to the
+  // detaching (-1: none taken; the time stamp and the pid decide then).
   int livenessFd{-1};
   bool holdsWriterRoleLock{false};
 
@@ -301,6 +342,8 @@ private:
   std::string creatingName;
   std::string publishedName;
   std::unique_ptr<JorvakFileReplacement::ReplacementTemporary> temporary;
+  // Guards `temporary` between the owner's thread and the keep-alive thread's refresh.
+  std::mutex temporaryGuard;
 
   // Reader whose HDF5 file could not be opened: HDF5's account of it.
   bool openFailed{false};

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <boost/chrono/duration.hpp>
 #include <boost/lexical_cast.hpp>
@@ -51,6 +53,8 @@ FixAfterOverride &fixAfterOverride() {
 // for the writer role, and one per File, from 61 random bits of its UUID (a clash of two
 // live Files of one block is out of reach).
 constexpr off_t writerRoleByte = off_t(1) << 61;
+// Held shared by every File from its attaching to its detaching.
+constexpr off_t attachmentByte = writerRoleByte + 1;
 
 off_t entryByte(const boost::uuids::uuid &uuid) {
   std::uint64_t bits = 0;
@@ -86,6 +90,64 @@ Holder byteHolder(int fd, off_t byte) {
 }
 
 } // namespace
+
+void File::openLivenessDescriptor() {
+  const int fd = ::shm_open(shmName.c_str(), O_RDWR | O_CLOEXEC, 0);
+  if (fd < 0)
+    throw Exception(getPath(), "Opening the shared-memory block " + shmName + " of " + filename + " failed: " +
+                                   std::strerror(errno) + ".");
+  // The same object as the one mapped: a name replaced in between is no block of this File.
+  struct stat mapped {}, opened {};
+  if (::fstat(shm.get_mapping_handle().handle, &mapped) != 0 || ::fstat(fd, &opened) != 0 ||
+      mapped.st_dev != opened.st_dev || mapped.st_ino != opened.st_ino) {
+    ::close(fd);
+    throw Exception(getPath(), "The shared-memory block " + shmName + " of " + filename +
+                                   " was replaced while it was opened.");
+  }
+  const int error = setByteLock(fd, attachmentByte, F_RDLCK);
+  // A lock for writing there is no File's (they share it): a program that is none of the
+  // suite holds the block, which then shows in use.
+  if (error == 0 || error == EAGAIN || error == EACCES) {
+    livenessFd = fd;
+    return;
+  }
+  ::close(fd);
+  // Without such locks the counts, time stamps and pids decide.
+  if (error != EINVAL && error != EOPNOTSUPP)
+    throw Exception(getPath(), "Locking the shared-memory block " + shmName + " of " + filename + " failed: " +
+                                   std::strerror(error) + ".");
+}
+
+File::Liveness File::othersAttached() const {
+  if (livenessFd < 0)
+    return Liveness::unknown;
+  // Through this File's own descriptor, whose locks do not count: every lock of another File
+  // from the writer role's byte on.
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = writerRoleByte;
+  probe.l_len = 0;
+  if (::fcntl(livenessFd, F_OFD_GETLK, &probe) != 0)
+    return Liveness::unknown;
+  return probe.l_type == F_UNLCK ? Liveness::gone : Liveness::alive;
+}
+
+void File::dropEntryLocks() noexcept {
+  if (livenessFd >= 0) {
+    setByteLock(livenessFd, entryByte(processUUID), F_UNLCK);
+    setByteLock(livenessFd, writerRoleByte, F_UNLCK);
+  }
+  holdsWriterRoleLock = false;
+}
+
+void File::closeLivenessDescriptor() noexcept {
+  // The attachment's lock goes with the descriptor.
+  if (livenessFd >= 0)
+    ::close(livenessFd);
+  livenessFd = -1;
+  holdsWriterRoleLock = false;
+}
 
 File::Liveness File::livenessOf(const ProcessInfo &entry) const { return livenessOfByte(entryByte(entry.UUID)); }
 
@@ -142,17 +204,10 @@ void File::initProcessInfo() {
   // The entry's lock is taken before the entry is listed (both under the mutex): a listed
   // entry without lock is one whose process has ended. Only a file system without such
   // locks leaves the decision to the time stamp and the pid.
-  const int fd = ::shm_open(shmName.c_str(), O_RDWR | O_CLOEXEC, 0);
-  const int error = fd < 0 ? errno : setByteLock(fd, entryByte(processUUID), F_WRLCK);
-  if (error == 0)
-    livenessFd = fd;
-  else {
-    if (fd >= 0)
-      ::close(fd);
-    if (error != EINVAL && error != EOPNOTSUPP)
+  if (livenessFd >= 0)
+    if (const int error = setByteLock(livenessFd, entryByte(processUUID), F_WRLCK))
       throw Exception(getPath(), "Locking the registry entry of " + filename + " failed: " + std::strerror(error) +
                                      ".");
-  }
   ProcessInfo &entry = sharedData->processes[sharedData->processCount()];
   entry.UUID = processUUID;
   entry.lastAliveTime = boost::posix_time::microsec_clock::universal_time();
@@ -185,15 +240,86 @@ void File::deinitProcessInfo() {
         break;
       }
   }
-  closeLivenessLocks();
+  dropEntryLocks();
 }
 
-void File::closeLivenessLocks() noexcept {
-  // The entry is gone: its lock (and any role lock left) goes with the descriptor.
-  if (livenessFd >= 0)
-    ::close(livenessFd);
-  livenessFd = -1;
-  holdsWriterRoleLock = false;
+bool File::takeOutGoneFiles(const boost::posix_time::ptime &now, const boost::posix_time::time_duration *timeout) {
+  auto debugLine = [this](const std::string &text) {
+    if (msgAct(Atom::Debug))
+      Internal::writeLine(msg(Atom::Debug), text);
+  };
+  bool takenOut = false;
+  for (std::size_t i = 0; i < sharedData->processCount();) {
+    ProcessInfo &entry = sharedData->processes[i];
+    // A free liveness lock proves the entry's File gone at once; a held one alive, however
+    // old its time stamp (a stopped process). Without such locks an old time stamp alone
+    // proves nothing: the entry is taken out only when its pid is gone as well.
+    const Liveness liveness = entry.UUID == processUUID ? Liveness::alive : livenessOf(entry);
+    if (liveness == Liveness::gone || (liveness == Liveness::unknown && timeout &&
+                                       entry.lastAliveTime + *timeout < now && Internal::processGone(entry.pid))) {
+      Internal::writeLine(msg(Atom::Info), "Chronak: Found process with too old keep alive timestamp: " +
+                                               boost::uuids::to_string(entry.UUID) +
+                                               " Assume that this process crashed. Remove it from shared memory.");
+      if (entry.type == read) {
+        debugLine("Chronak: Decrement activeReaders and shmUseCount, since a reader seem to have crashed, and "
+                  "notify");
+        if (sharedData->activeReaders > 0)
+          --sharedData->activeReaders;
+      } else if (ownedWriterState(entry)) {
+        debugLine("Chronak: Set writerState=none and decrement shmUseCount, since the writer seem to have "
+                  "crashed, and notify");
+        sharedData->writerState = none;
+        sharedData->writerPid = 0;
+      } else {
+        // A writer that crashed while it waited for another one: the state belongs to
+        // the other one.
+        debugLine("Chronak: Decrement shmUseCount, since a waiting writer seem to have crashed, and notify");
+      }
+      if (sharedData->shmUseCount > 0)
+        --sharedData->shmUseCount;
+      sharedData->removeProcess(i);
+      sharedData->cond.notifyAll();
+      takenOut = true;
+    } else
+      ++i;
+  }
+  // A role whose holder's lock is free: its holder ended after its entry was taken out (or
+  // its entry was lost in a torn change).
+  if (sharedData->writerState != none && !ownsWriterState && writerRoleLiveness() == Liveness::gone) {
+    debugLine("Chronak: Set writerState=none, since the writer role is held by no live process, and notify");
+    sharedData->writerState = none;
+    sharedData->writerPid = 0;
+    sharedData->cond.notifyAll();
+    takenOut = true;
+  }
+  return takenOut;
+}
+
+std::string File::writerRoleHolder() const {
+  switch (writerRoleLiveness()) {
+  case Liveness::gone:
+    return "";
+  case Liveness::alive: {
+    struct stat block {};
+    bool unreadable = false;
+    std::vector<pid_t> holders;
+    if (::fstat(shm.get_mapping_handle().handle, &block) == 0)
+      holders = Internal::processesHoldingLock(block, writerRoleByte, &unreadable);
+    if (!holders.empty())
+      return "The process " + std::to_string(holders.front()) + " writes this file";
+    return unreadable ? "A process that this user cannot see (of another user, or in another pid namespace) writes "
+                        "this file"
+                      : "A process in another pid namespace writes this file";
+  }
+  case Liveness::unknown:
+    break;
+  }
+  // Without liveness locks: the pid that took the role, which may deceive.
+  const pid_t pid = sharedData->writerPid;
+  if (pid > 0 && !Internal::processGone(pid))
+    return "The process " + std::to_string(pid) + " writes this file";
+  return "The process that took the role (pid " + std::to_string(pid) +
+         " where it took it) is not seen here: it has ended or runs in another pid namespace";
 }
 
 void File::stillAlivePing() {
@@ -203,10 +329,6 @@ void File::stillAlivePing() {
     if (!problem.empty() && problem != lastProblem)
       warn("Chronak: " + filename + ": " + problem);
     lastProblem = problem;
-  };
-  auto debugLine = [this](const std::string &text) {
-    if (msgAct(Atom::Debug))
-      Internal::writeLine(msg(Atom::Debug), text);
   };
 
   while (true) {
@@ -247,45 +369,17 @@ void File::stillAlivePing() {
       if (ProcessInfo *own = sharedData->findProcess(processUUID))
         own->lastAliveTime = now;
       const auto timeout = boost::posix_time::microseconds(static_cast<std::int64_t>(fixAfter) * 1000);
-      for (std::size_t i = 0; i < sharedData->processCount();) {
-        ProcessInfo &entry = sharedData->processes[i];
-        // A free liveness lock proves the entry's File gone at once; a held one alive, however
-        // old its time stamp (a stopped process). Without such locks an old time stamp alone
-        // proves nothing: the entry is taken out only when its pid is gone as well.
-        const Liveness liveness = entry.UUID == processUUID ? Liveness::alive : livenessOf(entry);
-        if (liveness == Liveness::gone || (liveness == Liveness::unknown && entry.lastAliveTime + timeout < now &&
-                                           Internal::processGone(entry.pid))) {
-          Internal::writeLine(msg(Atom::Info), "Chronak: Found process with too old keep alive timestamp: " +
-                                                   boost::uuids::to_string(entry.UUID) +
-                                                   " Assume that this process crashed. Remove it from shared memory.");
-          if (entry.type == read) {
-            debugLine("Chronak: Decrement activeReaders and shmUseCount, since a reader seem to have crashed, and "
-                      "notify");
-            if (sharedData->activeReaders > 0)
-              --sharedData->activeReaders;
-          } else if (ownedWriterState(entry)) {
-            debugLine("Chronak: Set writerState=none and decrement shmUseCount, since the writer seem to have "
-                      "crashed, and notify");
-            sharedData->writerState = none;
-            sharedData->writerPid = 0;
-          } else {
-            // A writer that crashed while it waited for another one: the state belongs to
-            // the other one.
-            debugLine("Chronak: Decrement shmUseCount, since a waiting writer seem to have crashed, and notify");
-          }
-          if (sharedData->shmUseCount > 0)
-            --sharedData->shmUseCount;
-          sharedData->removeProcess(i);
-          sharedData->cond.notifyAll();
-        } else
-          ++i;
-      }
+      takeOutGoneFiles(now, &timeout);
     } catch (const boost::thread_interrupted &) {
       throw;
     } catch (const std::exception &ex) {
       problem += std::string(problem.empty() ? "" : " ") + "Keep-alive pass failed: " + ex.what();
     } catch (...) {
       problem += std::string(problem.empty() ? "" : " ") + "Keep-alive pass failed by an unknown exception.";
+    }
+    try {
+      refreshTemporary();
+    } catch (...) {
     }
     try {
       report(problem);

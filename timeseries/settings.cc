@@ -52,6 +52,7 @@ template <class T> T getValue(std::string name, const T &defaultValue) {
       err = temp.sync();
     if (err != 0)
       throw std::runtime_error("Writing the settings file " + file.string() + " failed: " + std::strerror(err));
+    // Direct write: the rename that publishes the locked temporary.
     fs::rename(temp.path(), file);
     temp.renamed();
   } catch (...) {

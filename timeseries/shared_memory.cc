@@ -5,11 +5,14 @@
 #include <csignal>
 #include <ctime>
 #include <fstream>
+#include <sstream>
+#include <dirent.h>
 #include <mutex>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <boost/interprocess/exceptions.hpp>
 #include <boost/uuid/random_generator.hpp>
 
@@ -171,6 +174,75 @@ bool processGone(pid_t pid) {
     return state == 'Z' || state == 'X';
   }
   return errno == ESRCH;
+}
+
+namespace {
+
+// Whether the fdinfo text of a descriptor lists an OFD write lock that starts at `byte`.
+bool listsWriteLockAt(const std::string &fdinfo, off_t byte) {
+  const std::string start = " " + std::to_string(byte) + " ";
+  std::istringstream lines(fdinfo);
+  std::string line;
+  while (std::getline(lines, line))
+    if (line.rfind("lock:", 0) == 0 && line.find("OFDLCK") != std::string::npos &&
+        line.find(" WRITE ") != std::string::npos && line.find(start) != std::string::npos)
+      return true;
+  return false;
+}
+
+bool allDigits(const char *name) {
+  if (!*name)
+    return false;
+  for (; *name; ++name)
+    if (*name < '0' || *name > '9')
+      return false;
+  return true;
+}
+
+} // namespace
+
+std::vector<pid_t> processesHoldingLock(const struct stat &file, off_t byte, bool *unreadable) {
+  std::vector<pid_t> holders;
+  // A /proc of another pid namespace (one that was not mounted anew for this one) numbers its
+  // processes otherwise: no pid of it is named.
+  char self[32];
+  const ssize_t n = ::readlink("/proc/self", self, sizeof self - 1);
+  if (n <= 0 || std::string(self, static_cast<std::size_t>(n)) != std::to_string(::getpid()))
+    return holders;
+  DIR *proc = ::opendir("/proc");
+  if (!proc)
+    return holders;
+  while (const dirent *p = ::readdir(proc)) {
+    if (!allDigits(p->d_name))
+      continue;
+    const std::string base = std::string("/proc/") + p->d_name;
+    DIR *fds = ::opendir((base + "/fd").c_str());
+    if (!fds) {
+      if (errno == EACCES && unreadable)
+        *unreadable = true;
+      continue;
+    }
+    bool holds = false;
+    while (const dirent *e = ::readdir(fds)) {
+      struct stat st {};
+      if (e->d_name[0] == '.' || ::fstatat(::dirfd(fds), e->d_name, &st, 0) != 0 || st.st_dev != file.st_dev ||
+          st.st_ino != file.st_ino)
+        continue;
+      std::ifstream info(base + "/fdinfo/" + e->d_name);
+      std::stringstream text;
+      text << info.rdbuf();
+      if (listsWriteLockAt(text.str(), byte)) {
+        holds = true;
+        break;
+      }
+    }
+    ::closedir(fds);
+    if (holds)
+      holders.push_back(static_cast<pid_t>(std::stol(p->d_name)));
+  }
+  ::closedir(proc);
+  std::sort(holders.begin(), holders.end());
+  return holders;
 }
 
 namespace {

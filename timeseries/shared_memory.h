@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
+#include <sys/stat.h>
 #include <pthread.h>
 #include <sys/types.h>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
@@ -100,6 +102,12 @@ boost::interprocess::shared_memory_object SharedMemoryCreate(const char *name, b
 // Whether the process `pid` is proven gone: it does not exist (ESRCH) or it is a zombie.
 // A process that is only stopped or that belongs to another user is alive.
 CHRONAK_EXPORT bool processGone(pid_t pid);
+
+// The processes of this pid namespace, as it numbers them, that hold an open-file-description
+// lock for writing on the byte `byte` of the file `file` (through a descriptor of theirs: a
+// child that inherited the holder's descriptor counts too). `unreadable` tells whether the
+// descriptors of some process could not be read (another user's, for a user other than root).
+std::vector<pid_t> processesHoldingLock(const struct stat &file, off_t byte, bool *unreadable);
 
 // Writes one line whole (the text and a newline, flushed) to a stream shared by several
 // threads; every trace line of the library goes through here.

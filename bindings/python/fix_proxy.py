@@ -22,4 +22,5 @@ for line in lines:
         out.append(indent + alias + " = " + name)
         continue
     out.append(re.sub(r"(?<![\w.])" + re.escape(name) + r"\.", alias + ".", line))
+# Direct write: a build step's output in the build tree; an interrupted build removes it and makes it again.
 open(path, "w").write("\n".join(out))

@@ -252,6 +252,7 @@ def main():
         lines.append("%%template(%s_%s) Jorvak::%s<%s>;" % (cls, suffix, cls, spec))
     text = "\n".join(lines) + "\n"
     if not output.exists() or output.read_text() != text:
+        # Direct write: a build step's output in the build tree; an interrupted build removes it and makes it again.
         output.write_text(text)
 
 

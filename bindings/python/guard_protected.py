@@ -27,4 +27,5 @@ for line in open(path).read().split("\n"):
         indent, cls = m.group(1), m.group(2)
         out.append(f'{indent}if (!darg) {{ PyErr_SetString(PyExc_TypeError, "in method \'{wrapper}\': the protected members '
                    f'of {cls} are reached only from Python classes derived from {cls} itself."); SWIG_fail; }}')
+# Direct write: a build step's output in the build tree; an interrupted build removes it and makes it again.
 open(path, "w").write("\n".join(out))

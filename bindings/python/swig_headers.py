@@ -28,6 +28,7 @@ def main():
         target.parent.mkdir(parents=True, exist_ok=True)
         # Unchanged copies keep their time stamp: the generator reruns only when needed.
         if not target.exists() or target.read_text() != text:
+            # Direct write: a build step's output in the build tree; an interrupted build removes it and makes it again.
             target.write_text(text)
 
 

@@ -17,6 +17,7 @@
 #include "editor/dialogs/results/state_table_dialog.h"
 #include "editor/mainwindow/temp_directory.h"
 #include "editor/widgets/small_dialogs.h"
+#include "filereplacement/replacement_temporary.h"
 #include "matrix/atom.h"
 #include "viewer/widgets/abstract_view_filter.h"
 #include "viewer/window/mainwindow.h"
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <boost/filesystem/operations.hpp>
 #include <QAction>
 #include <QApplication>
@@ -168,6 +170,14 @@ MainWindow::MainWindow(const QStringList &arguments) {
   setAcceptDrops(true);
   connect(&autoSaveTimer, &QTimer::timeout, this, &MainWindow::autoSaveProject);
   autoSaveTimer.start(Settings::intValue(Settings::autoSaveInterval) * 60000);
+  // The lock files of this window's recoveries stay young while it lives: a sweep that cannot
+  // see its locks (through another view of the folder) keeps what changed lately.
+  auto *lockRefresh = new QTimer(this);
+  connect(lockRefresh, &QTimer::timeout, this, [this] {
+    for (const auto &[path, fd] : recoveryLocks.fds)
+      ::futimens(fd, nullptr);
+  });
+  lockRefresh->start(JorvakFileReplacement::liveWriterRefreshSeconds * 1000);
   statusTime.start();
   setWindowIcon(QIcon(getIconPath() + "/jorvakgui.svg"));
   openOptionsMenu(true);

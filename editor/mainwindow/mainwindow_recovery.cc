@@ -275,8 +275,9 @@ int MainWindow::RecoveryLocks::take(const QString &recovery, QString *why) {
     struct stat named;
     if (lstat(lock.constData(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
       // A lock this process cannot see (no locks at all, or a FUSE view that keeps them to
-      // each client): the window of another process that has the lock file open holds it.
-      if (JorvakFileReplacement::otherProcessHoldsOpen(writerIn(fd), fd)) {
+      // each client): the window that noted itself in the lock file holds it while it may
+      // live, by the sweep rule of the replacing writers.
+      if (JorvakFileReplacement::otherWriterMayLive(writerIn(fd), fd, lock.toStdString())) {
         ::close(fd);
         return 0;
       }

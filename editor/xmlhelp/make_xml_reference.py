@@ -5,8 +5,10 @@ take, the elements it holds with their types and units, and the plot features it
 of its base types and of the elements it substitutes for, from the schemas'
 <xs:appinfo source="plotFeatures">); then an index of all plot features.
 Usage: make_xml_reference.py <catalog.xml> <output.html>"""
+import fcntl
 import html
 import os
+import struct
 import sys
 import xml.etree.ElementTree as ET
 
@@ -303,10 +305,50 @@ def main(catalog, output):
             html.escape("feature:[%s]%s" % (ns, name), True), code(name), html.escape(ns), ", ".join(links), more))
     out.append("</ul>")
     out += ["</body>", "</html>", ""]
-    os.makedirs(os.path.dirname(os.path.abspath(output)), exist_ok=True)
-    with open(output + ".tmp", "w", encoding="utf-8") as f:
-        f.write("\n".join(out))
-    os.replace(output + ".tmp", output)
+    write_whole(output, "\n".join(out).encode("utf-8"))
+
+
+def write_whole(output, data):
+    """Replaces `output` whole, in the scheme of the suite's replacing writers: a temporary
+    ".<name>.part<pid>-<n>" beside it, made exclusively and locked while it is written (two
+    builds at once never share one, and the next writer sweeps what a killed one left), synced
+    and renamed over the file, the folder synced after."""
+    folder = os.path.dirname(os.path.abspath(output))
+    os.makedirs(folder, exist_ok=True)
+    prefix = os.path.join(folder, "." + os.path.basename(output)[:200] + ".part%d-" % os.getpid())
+    for serial in range(100):
+        temporary = prefix + str(serial)
+        try:
+            # Direct write: the locked temporary of the scheme, renamed over the file below.
+            fd = os.open(temporary, os.O_RDWR | os.O_CREAT | os.O_EXCL | os.O_CLOEXEC, 0o666)
+        except FileExistsError:
+            continue
+        break
+    else:
+        sys.exit("make_xml_reference.py: no temporary beside %s could be made" % output)
+    try:
+        try:
+            fcntl.fcntl(fd, fcntl.F_OFD_SETLK, struct.pack("hhqqi", fcntl.F_WRLCK, os.SEEK_SET, 0, 0, 0))
+        except OSError:
+            pass  # a file system without such locks: guarded by the pid in the name
+        view = memoryview(data)
+        while view:
+            view = view[os.write(fd, view):]
+        os.fsync(fd)
+        # Direct write: the rename that publishes the locked temporary.
+        os.rename(temporary, output)
+    except BaseException:
+        os.unlink(temporary)
+        raise
+    finally:
+        os.close(fd)
+    folder_fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        os.fsync(folder_fd)
+    except OSError:
+        pass
+    finally:
+        os.close(folder_fd)
 
 
 if __name__ == "__main__":

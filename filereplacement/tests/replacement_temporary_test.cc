@@ -1,12 +1,15 @@
 // The temporaries of the writers that replace files whole: which ones a sweep takes for
-// abandoned (no lock held, no writer of this pid namespace at work on it) and which it
-// leaves, and the lock a new one holds.
+// abandoned (no lock held, no writer of this pid namespace at work on it, and where the
+// writer cannot be judged, not changed for long) and which it leaves, and the lock a new one
+// holds.
 #include "filereplacement/replacement_temporary.h"
 
 #include <fstream>
 #include <string>
 #include <vector>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
@@ -18,9 +21,10 @@ namespace {
 namespace fs = boost::filesystem;
 
 // What a living process does with the temporary: nothing, hold its lock (its pid may
-// deceive), or hold it open without a lock that this process sees (a writer before its lock,
-// or one whose lock a FUSE view hides).
-enum class Holder { none, lock, openOnly };
+// deceive), hold it open without a lock that this process sees (a writer before its lock),
+// or hold a file of the same name in another folder without a lock (a writer that reaches the
+// folder through a FUSE view, which shows it another device and inode and hides its lock).
+enum class Holder { none, lock, openOnly, sameNameElsewhere };
 
 struct SweepCase {
   const char *what;
@@ -29,6 +33,7 @@ struct SweepCase {
   Holder holder;
   bool seriesWriterRole;
   bool removed;
+  bool old = false; // unchanged for longer than a live writer ever leaves it
 };
 
 std::string withPids(std::string text, pid_t dead, pid_t holder) {
@@ -47,9 +52,16 @@ const std::vector<SweepCase> sweepCases = {
      false},
     {"a living writer that has not taken its lock yet, or whose lock is hidden", ".f.h5.part{holder}-0",
      Holder::openOnly, false, false},
-    {"a live pid that is no writer of it (a writer killed in another pid namespace)", ".f.h5.part{live}-0",
-     Holder::none, false, true},
-    {"the pid of init, no lock (a container's first process, killed)", ".f.h5.part1-0", Holder::none, false, true},
+    {"a living writer seen through another view of the folder", ".f.h5.part{holder}-2", Holder::sameNameElsewhere,
+     false, false},
+    {"a live pid that is no writer of it, young (a writer of another pid namespace, or a hidden one)",
+     ".f.h5.part{live}-0", Holder::none, false, false},
+    {"a live pid that is no writer of it, old (a writer killed in another pid namespace)", ".f.h5.part{live}-0",
+     Holder::none, false, true, true},
+    {"the pid of init, no lock, young", ".f.h5.part1-0", Holder::none, false, false},
+    {"the pid of init, no lock, old (a container's first process, killed)", ".f.h5.part1-0", Holder::none, false,
+     true, true},
+    {"a dead writer's old temporary", ".f.h5.part{dead}-0", Holder::none, false, true, true},
     {"the flexible body tool's earlier name, writer dead", ".f.h5.writing-{dead}", Holder::none, false, true},
     {"the flexible body tool's earlier name, locked", ".f.h5.writing-{dead}", Holder::lock, false, false},
     {"the series files' earlier name, with the writer role", ".f.h5." + oldUuid + ".new", Holder::none, true, true},
@@ -74,8 +86,20 @@ TEST(ReplacementTemporary, SweepRemovesOnlyWhatNoWriterHolds) {
     std::unique_ptr<jorvak_test::ChildProcess> holder;
     if (c.holder != Holder::none)
       holder = jorvak_test::holdWriterLock(made, c.holder == Holder::lock);
-    const std::string entry = dir / withPids(c.entry, dead, holder ? holder->pid() : 0);
-    ASSERT_EQ(::rename(made.c_str(), entry.c_str()), 0);
+    const std::string name = withPids(c.entry, dead, holder ? holder->pid() : 0);
+    const std::string entry = dir / name;
+    if (c.holder == Holder::sameNameElsewhere) {
+      const std::string view = dir / "view";
+      fs::create_directory(view);
+      ASSERT_EQ(::rename(made.c_str(), (view + "/" + name).c_str()), 0);
+      jorvak_test::writeFile(entry, "half");
+    } else
+      ASSERT_EQ(::rename(made.c_str(), entry.c_str()), 0);
+    if (c.old) {
+      const time_t then = ::time(nullptr) - JorvakFileReplacement::unjudgedWriterKeptSeconds - 60;
+      const struct timeval times[2] = {{then, 0}, {then, 0}};
+      ASSERT_EQ(::utimes(entry.c_str(), times), 0);
+    }
     JorvakFileReplacement::removeAbandonedTemporaries(destination, c.seriesWriterRole);
     EXPECT_EQ(!fs::exists(entry), c.removed);
   }
@@ -123,6 +147,53 @@ TEST(ReplacementTemporary, NewTemporaryIsLockedWhileHeld) {
   EXPECT_FALSE(lockable(dir / "f.h5"));
   ASSERT_EQ(temporary.close(), 0);
   EXPECT_TRUE(lockable(dir / "f.h5"));
+}
+
+// The editor's recovery lock files go by the same rule: a window noted in a lock file whose
+// lock is not seen lives while it is seen holding the file (also under the same name through
+// another view), and, where it cannot be judged, while the file is young.
+TEST(ReplacementTemporary, OtherWriterMayLiveByTheSweepRule) {
+  const pid_t dead = jorvak_test::deadProcessId();
+  jorvak_test::TestDirectory dir("temporaries-");
+  const std::string lockFile = dir / "r.lock";
+  jorvak_test::writeFile(lockFile, "pid 1\n");
+  const std::string view = dir / "view";
+  fs::create_directory(view);
+  jorvak_test::writeFile(view + "/r.lock", "");
+  auto holder = jorvak_test::holdWriterLock(view + "/r.lock", false);
+  struct Case {
+    const char *what;
+    pid_t pid;
+    bool old;
+    bool mayLive;
+  };
+  for (const Case &c : {Case{"no pid noted", 0, false, false}, Case{"this process", ::getpid(), false, false},
+                        Case{"a writer that has ended", dead, false, false},
+                        Case{"a live process not seen holding it, young", ::getppid(), false, true},
+                        Case{"a live process not seen holding it, old", ::getppid(), true, false},
+                        Case{"a writer holding it through another view, old", holder->pid(), true, true}}) {
+    SCOPED_TRACE(c.what);
+    const time_t then = c.old ? ::time(nullptr) - JorvakFileReplacement::unjudgedWriterKeptSeconds - 60 : ::time(nullptr);
+    const struct timeval times[2] = {{then, 0}, {then, 0}};
+    ASSERT_EQ(::utimes(lockFile.c_str(), times), 0);
+    const int fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(JorvakFileReplacement::otherWriterMayLive(c.pid, fd, lockFile), c.mayLive);
+    ::close(fd);
+  }
+}
+
+// A live writer keeps what it holds young: refresh sets the change time to now.
+TEST(ReplacementTemporary, RefreshKeepsTheTemporaryYoung) {
+  jorvak_test::TestDirectory dir("temporaries-");
+  JorvakFileReplacement::ReplacementTemporary temporary;
+  ASSERT_EQ(temporary.create(dir / "f.h5", 0600), 0);
+  const time_t then = ::time(nullptr) - 3600;
+  const struct timeval times[2] = {{then, 0}, {then, 0}};
+  ASSERT_EQ(::utimes(temporary.path().c_str(), times), 0);
+  ASSERT_EQ(temporary.refresh(), 0);
+  EXPECT_GE(fs::last_write_time(temporary.path()), ::time(nullptr) - 5);
+  temporary.removeName();
 }
 
 } // namespace

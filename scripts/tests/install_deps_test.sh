@@ -55,4 +55,53 @@ if out=$(bash scripts/install-deps.sh --list tests 2>&1); then
 else
   [[ "$out" == *"unknown purpose 'tests'"* ]] || fail "unexpected message for an unknown purpose: $out"
 fi
+
+# A package manager that runs (its lock held) is waited for, with a message that names the
+# lock and its holder, and the installation goes on once it is free; one that keeps its lock
+# past the bound is given up on, and the installation goes on all the same.
+work=$(mktemp -d)
+holder_pid=""
+cleanup() { [[ -z "$holder_pid" ]] || kill "$holder_pid" 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+mkdir "$work/bin"
+# Every package missing; apt-get only notes that it was called.
+printf '#!/bin/sh\nexit 1\n' > "$work/bin/dpkg-query"
+printf '#!/bin/sh\necho "apt-get $*" >> "%s/apt.log"\n' "$work" > "$work/bin/apt-get"
+chmod +x "$work/bin/dpkg-query" "$work/bin/apt-get"
+lock="$work/lock-frontend"
+: > "$lock"
+# Holds an fcntl lock on the file for $2 seconds, as dpkg does.
+hold() {
+  python3 -c 'import fcntl, sys, time
+f = open(sys.argv[1], "w"); fcntl.lockf(f, fcntl.LOCK_EX); open(sys.argv[1] + ".held", "w").close(); time.sleep(float(sys.argv[2]))' "$1" "$2" &
+  holder_pid=$!
+  for _ in $(seq 100); do [[ -e "$1.held" ]] && return; sleep 0.1; done
+  fail "the lock holder did not start"
+}
+install_with_lock() {
+  JORVAK_APT_LOCKS="$work/none $lock" JORVAK_APT_LOCK_WAIT=$1 PATH="$work/bin:$PATH" bash scripts/install-deps.sh 2>&1
+}
+
+hold "$lock" 3
+out=$(install_with_lock 60) || fail "the installation after a wait failed: $out"
+wait "$holder_pid" || true
+holder_pid=""
+[[ "$out" == *"Waiting for the package manager's lock $lock, held by process "*"(at most 60 s)"* ]] ||
+  fail "no message of the wait for the lock: $out"
+[[ "$out" == *"Installing: "* && "$out" != *"still held"* ]] || fail "the installation did not go on after the wait: $out"
+grep -q "install -y" "$work/apt.log" 2>/dev/null || fail "apt-get install was not called after the wait"
+
+rm -f "$work/apt.log" "$lock.held"
+hold "$lock" 60
+out=$(install_with_lock 1) || fail "the installation past the bound failed: $out"
+kill "$holder_pid" 2>/dev/null || true
+holder_pid=""
+[[ "$out" == *"The package manager's lock $lock is still held after 1 s; going on."*"Installing: "* ]] ||
+  fail "the bound of the wait was not kept: $out"
+grep -q "DPkg::Lock::Timeout=0 install" "$work/apt.log" 2>/dev/null || fail "apt-get install was not called past the bound"
+
+# No lock held: no word of waiting.
+rm -f "$work/apt.log"
+out=$(install_with_lock 60) || fail "the installation without a held lock failed: $out"
+[[ "$out" != *"Waiting"* ]] || fail "a wait was announced without a held lock: $out"
 exit $failed

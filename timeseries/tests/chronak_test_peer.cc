@@ -14,6 +14,11 @@
 //   row NAME I                    reader: "row V..." of row I of a time series
 //   env NAME                      "env NAME=VALUE" or "env NAME unset": this process's environment
 //   die-holding-mutex N           lock the block's mutex, set activeReaders to N, and die
+//   die-deregistered              give the role back and take this File's entry out of the
+//                                 registry, as its closing does before it detaches, and die
+//                                 (its count stays)
+//   fork-holder                   fork a child that keeps this process's descriptors (and so
+//                                 the File's locks) and sleeps: "child PID"
 //   pretend-pid N                 write N as this File's pid into its entry (and as the
 //                                 writer's pid, when it holds the role): a pid that deceives
 //   interruptible                 SIGTERM and SIGINT end the waits for the role, as in a run
@@ -119,6 +124,26 @@ int main() {
         file->getSharedMemory()->activeReaders = readers;
         say("dying");
         kill(getpid(), SIGKILL);
+      } else if (cmd == "die-deregistered") {
+        H5::File::SharedMemObject *block = file->getSharedMemory();
+        block->mutex.lock();
+        if (file->getAccess() == H5::File::read)
+          --block->activeReaders;
+        else
+          block->writerState = H5::File::none;
+        for (std::size_t i = 0; i < block->processCount(); ++i)
+          if (block->processes[i].UUID == file->getProcessUUID())
+            block->removeProcess(i);
+        block->mutex.unlock();
+        say("dying");
+        kill(getpid(), SIGKILL);
+      } else if (cmd == "fork-holder") {
+        const pid_t child = fork();
+        if (child == 0) {
+          for (;;)
+            pause();
+        }
+        say("child " + std::to_string(child));
       } else if (cmd == "pretend-pid") {
         std::int32_t pid;
         in >> pid;

@@ -2,10 +2,13 @@
 // own process (the peer program), with a HOME of its own and short keep-alive times.
 #include <algorithm>
 #include <fstream>
+#include <chrono>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
 #include "timeseries/file.h"
@@ -226,7 +229,7 @@ TEST_F(SeriesFileProcesses, SecondWriterWaitsAndReadersAreAskedToClose) {
   EXPECT_EQ(lateReader->call("rows s", "rows"), "rows 0") << "the second writer truncated the file";
 }
 
-TEST_F(SeriesFileProcesses, KilledWriterIsTakenOutAndANewWriterGetsIn) {
+TEST_F(SeriesFileProcesses, KilledWriterLeavesANewWriterInAtOnce) {
   auto writer1 = peer();
   ASSERT_NE(writer1->call("writer " + file, "opened"), "");
   ASSERT_NE(writer1->call("series s 1"), "");
@@ -239,14 +242,12 @@ TEST_F(SeriesFileProcesses, KilledWriterIsTakenOutAndANewWriterGetsIn) {
   EXPECT_NE(dump.output.find("writerState: swmr\n"), std::string::npos) << dump.output;
   EXPECT_NE(dump.output.find("type=write\n"), std::string::npos) << dump.output;
 
+  // It goes on at once, without a word of waiting for the dead one, in a block made anew (the
+  // dead writer's was used by no live File).
   auto writer2 = peer();
   writer2->send("writer " + file);
-  EXPECT_NE(writer2->waitFor("Blocking until other writer has finished."), "") << writer2->pending();
-  std::string found = writer2->waitFor("Chronak: Found process with too old keep alive timestamp: ", 5000);
-  EXPECT_NE(found, "") << writer2->pending();
-  EXPECT_NE(found.find(" Assume that this process crashed. Remove it from shared memory."), std::string::npos);
   EXPECT_NE(writer2->waitFor("opened", 5000), "") << writer2->pending();
-
+  EXPECT_EQ(writer2->pending().find("Blocking until"), std::string::npos) << writer2->pending();
   dump = shmTool({file});
   EXPECT_NE(dump.output.find("shmUseCount: 1\n"), std::string::npos) << dump.output;
   EXPECT_NE(dump.output.find("writerState: active\n"), std::string::npos) << dump.output;
@@ -370,12 +371,30 @@ protected:
 TEST_P(DeceivingWriterPid, KilledWriterFreesTheRoleAtOnce) {
   auto writer1 = firstWriter();
   writer1->killAndReap();
+  // A pid test would wait for good (init lives) or until fixAfter has passed: here that is
+  // far beyond the bound of the wait, so only the liveness lock can let it in.
+  auto env2 = env;
+  env2["CHRONAK_FIXAFTER"] = "3600000";
+  Peer writer2(CHRONAK_TEST_PEER, {}, env2);
+  writer2.send("writer " + file);
+  EXPECT_NE(writer2.waitFor("opened", 60000), "") << writer2.pending();
+  EXPECT_EQ(writer2.pending().find("Blocking until"), std::string::npos) << writer2.pending();
+  EXPECT_NE(writer2.call("series s 1"), "") << writer2.pending();
+  ASSERT_NE(writer2.call("close", "closed"), "");
+}
+
+// A live writer is named as this pid namespace numbers it, whatever pid its entry says.
+TEST_P(DeceivingWriterPid, WaitingWriterNamesTheLiveHolder) {
+  auto writer1 = firstWriter();
+  const pid_t holder = peerProcess(*writer1, GetParam().ownPidNamespace);
   auto writer2 = peer();
   writer2->send("writer " + file);
-  // A pid test would wait for good (init lives) or until fixAfter has passed.
-  EXPECT_NE(writer2->waitFor("opened", fixAfterMs / 2 + 300), "") << writer2->pending();
-  EXPECT_NE(writer2->call("series s 1"), "") << writer2->pending();
-  ASSERT_NE(writer2->call("close", "closed"), "");
+  EXPECT_NE(writer2->waitFor("Chronak: " + file + ": Blocking until other writer has finished. The process " +
+                             std::to_string(holder) + " writes this file; waiting until it has closed it."),
+            "")
+      << writer2->pending();
+  ASSERT_NE(writer1->call("close", "closed"), "");
+  EXPECT_NE(writer2->waitFor("opened"), "") << writer2->pending();
 }
 
 TEST_P(DeceivingWriterPid, StoppedWriterKeepsTheRole) {
@@ -405,6 +424,64 @@ INSTANTIATE_TEST_SUITE_P(
                       DeceivingWriter{"PidOfAGoneProcess", false, DeceivingWriter::Pid::gone},
                       DeceivingWriter{"OwnPidNamespace", true, DeceivingWriter::Pid::own}),
     [](const ::testing::TestParamInfo<DeceivingWriter> &info) { return std::string(info.param.name); });
+
+// A writer killed after its child inherited its descriptors: the child holds the role, and
+// is the one named and waited for.
+TEST_F(SeriesFileProcesses, WriterWhoseChildHoldsTheRoleNamesTheChild) {
+  auto writer1 = peer();
+  ASSERT_NE(writer1->call("writer " + file, "opened"), "");
+  ASSERT_NE(writer1->call("series s 1"), "");
+  ASSERT_NE(writer1->call("swmr"), "");
+  const std::string childLine = writer1->call("fork-holder", "child ");
+  ASSERT_NE(childLine, "");
+  const pid_t child = std::stoi(childLine.substr(6));
+  writer1->killAndReap();
+
+  auto writer2 = peer();
+  writer2->send("writer " + file);
+  EXPECT_NE(writer2->waitFor("Blocking until other writer has finished. The process " + std::to_string(child) +
+                             " writes this file;"),
+            "")
+      << writer2->pending();
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_NE(writer2->waitFor("opened"), "") << writer2->pending();
+  ASSERT_NE(writer2->call("close", "closed"), "");
+}
+
+// Runs killed at any moment, also between giving back their entry and their count: the next
+// whole run leaves no block of the file behind.
+TEST_F(SeriesFileProcesses, WholeRunLeavesNoBlockWhateverRunsWereKilledBefore) {
+  struct stat st {};
+  auto deregistered = peer();
+  ASSERT_NE(deregistered->call("writer " + file, "opened"), "");
+  ASSERT_NE(deregistered->call("die-deregistered", "dying"), "");
+  deregistered->killAndReap();
+  auto reader = peer();
+  ASSERT_NE(reader->call("reader " + file, "opened"), "");
+  ASSERT_NE(reader->call("die-deregistered", "dying"), "");
+  reader->killAndReap();
+  ASSERT_EQ(::stat(shmPath().c_str(), &st), 0) << "the killed runs left their counts";
+
+  std::mt19937 random(126);
+  for (int i = 0; i < 12; ++i) {
+    auto killed = peer();
+    for (const char *command : {"writer ", "series s 1", "append s 1", "swmr", "append s 2", "close"})
+      killed->send(std::string(command) + (std::string(command) == "writer " ? file : ""));
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 40));
+    killed->killAndReap();
+  }
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    auto whole = peer();
+    ASSERT_NE(whole->call("writer " + file, "opened", 10000), "") << whole->pending();
+    ASSERT_NE(whole->call("series s 1"), "");
+    ASSERT_NE(whole->call("append s 1"), "");
+    ASSERT_NE(whole->call("swmr"), "");
+    ASSERT_NE(whole->call("close", "closed"), "");
+    EXPECT_NE(::stat(shmPath().c_str(), &st), 0) << "a block is left after a whole run";
+  }
+}
 
 // A writer that waits for another one ends its wait on an interrupt, with a message, and
 // leaves the other one's role alone.

@@ -1,6 +1,7 @@
 // The series file within one process: roles, bad input, closing, the keep-alive and listener
 // threads and what they do with failures.
 #include "timeseries/file.h"
+#include "filereplacement/replacement_temporary.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +20,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <sys/time.h>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
 #include <boost/uuid/uuid_io.hpp>
@@ -370,6 +373,26 @@ TEST_F(SeriesFile, NewFileReplacesTheOldOneWhenItsStructureIsWritten) {
   EXPECT_TRUE(linkExists(now, "new"));
   EXPECT_FALSE(linkExists(now, "old"));
   H5Fclose(now);
+}
+
+// A writer that waits before its first row keeps its new file young: a sweep that cannot see
+// its lock (another view of the folder) leaves it.
+TEST_F(SeriesFile, WriterBeforeItsFirstRowKeepsItsNewFileYoung) {
+  H5::File writer(path, H5::File::write);
+  std::string temporary;
+  for (const auto &e : fs::directory_iterator(dir.path()))
+    if (e.path().filename().string().rfind(".f.h5.part", 0) == 0)
+      temporary = e.path().string();
+  ASSERT_NE(temporary, "");
+  const time_t then = ::time(nullptr) - 3600;
+  const struct timeval times[2] = {{then, 0}, {then, 0}};
+  ASSERT_EQ(::utimes(temporary.c_str(), times), 0);
+  bool young = false;
+  for (int i = 0; i < 200 && !young; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    young = fs::last_write_time(temporary) > ::time(nullptr) - JorvakFileReplacement::liveWriterRefreshSeconds;
+  }
+  EXPECT_TRUE(young) << "the keep-alive did not refresh " << temporary;
 }
 
 // A writer killed while it makes its new file (its series created, not yet switched to SWMR
