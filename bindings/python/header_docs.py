@@ -7,8 +7,8 @@ as %feature("docstring"), so Python's help() and __doc__ give it.
 """
 import re
 
-CLASS = re.compile(r"^[ \t]*(?:template\s*<[^;{]*>\s*)?(?:class|struct)\s+(?:\w+_EXPORT\s+)?(\w+)\b[^;]*?(?:\{|:(?!:))",
-                   re.M)
+CLASS = re.compile(r"^[ \t]*(?:template\s*<[^;{]*>\s*)?(?:class|struct)\s+(?:\w+_EXPORT\s+)?(\w+)(<[^;{]*?>)?"
+                   r"[^;]*?(?:\{|:(?!:))", re.M)
 COMMENT = re.compile(r"^[ \t]*//!?[ \t]?(.*)$")
 
 
@@ -17,16 +17,10 @@ def sentences(text):
     return [s.strip() for s in re.split(r"(?<=\.)\s+(?=[A-Z(])", " ".join(text.split())) if s.strip()]
 
 
-def comment_above(lines, index, name=None):
-    """The text of the comment block that ends right above line index ('' when none); with
-    name, also one above the class's forward declaration there (a template's)."""
+def comment_above(lines, index):
+    """The text of the comment block that ends right above line index ('' when none)."""
     block = []
     i = index - 1
-    declaration = re.compile(r"^\s*(?:template\s*<[^>]*>\s*)?class\s+%s\s*;\s*$" % re.escape(name or "-"))
-    while i >= 0 and (not lines[i].strip() or declaration.match(lines[i])):
-        if not lines[i].strip() and not (i > 0 and declaration.match(lines[i - 1])):
-            break
-        i -= 1
     while i >= 0 and COMMENT.match(lines[i]):
         block.insert(0, COMMENT.match(lines[i]).group(1))
         i -= 1
@@ -64,17 +58,26 @@ def quoted(text):
 
 
 def class_docs(text):
-    """(line index, class name, docstring line) of every class defined at namespace level."""
+    """(line index, name for the docstring feature, docstring line) of every class defined at
+    namespace level; a template's comment may stand above its forward declaration."""
     lines = text.split("\n")
     opening = opening_comment(lines)
     docs = []
     for m in CLASS.finditer(text):
         if m.group(0).startswith((" ", "\t")):
             continue  # a nested class: SWIG does not wrap it
+        name = m.group(1)
         index = text.count("\n", 0, m.start())
-        doc = one_line(m.group(1), comment_above(lines, index, m.group(1))) or one_line(m.group(1), opening)
+        comments = [comment_above(lines, index)]
+        forward = re.search(r"^template\s*<[^;{]*>\s*class\s+%s\s*;" % re.escape(name), text, re.M)
+        if forward:
+            comments.append(comment_above(lines, text.count("\n", 0, forward.start())))
+        comments.append(opening)
+        doc = next(filter(None, (one_line(name, c) for c in comments)), None)
         if doc:
-            docs.append((index, m.group(1), doc))
+            # A full specialisation takes its docstring under its own name.
+            specialised = re.match(r"\s*template\s*<\s*>", m.group(0)) and m.group(2)
+            docs.append((index, name + (m.group(2) if specialised else ""), doc))
     return docs
 
 
@@ -89,6 +92,6 @@ def with_docstrings(text):
 def opening_line(name, text):
     """The docstring line of name from a header's opening comment or the comment above it."""
     for _, cls, doc in class_docs(text):
-        if cls == name:
+        if cls.split("<")[0] == name:
             return doc
     return one_line(name, opening_comment(text.split("\n")))

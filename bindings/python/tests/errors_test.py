@@ -144,6 +144,8 @@ import sys
 sys.path.insert(0, {support!r})
 import jorvak
 from binding_test_support import dopri5, falling_body
+class TableMissing(LookupError):
+    pass
 class Stopping(jorvak.Observer):
     def plot(self):
         jorvak.Observer.plot(self)
@@ -167,7 +169,7 @@ class CallbackExceptionsInARun(unittest.TestCase):
         # (the callback's line, the exception caught, the exit status, what the script prints)
         cases = [
             ("raise KeyboardInterrupt", "KeyboardInterrupt", 0, "caught KeyboardInterrupt  [" + note + "]"),
-            ("raise LookupError('no table')", "LookupError", 0, "caught LookupError no table [" + note + "]"),
+            ("raise TableMissing('no table')", "TableMissing", 0, "caught TableMissing no table [" + note + "]"),
             ("sys.exit(7)", "ValueError", 7, ""),
         ]
         for action, caught, status, printed in cases:

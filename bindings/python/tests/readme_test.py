@@ -1,5 +1,6 @@
 """What the README shows of Python: its force law example runs as written, and the classes
 carry the one-line descriptions of their headers as docstrings."""
+import inspect
 import os
 import pathlib
 import re
@@ -48,6 +49,12 @@ class Docstrings(unittest.TestCase):
                 self.assertTrue(doc.startswith(start), doc)
                 self.assertTrue(doc, cls.__name__ + " has no docstring")
                 self.assertNotIn("\n", doc.strip())
+
+    def test_every_class_has_one(self):
+        classes = [c for name, c in vars(jorvak).items()
+                   if inspect.isclass(c) and c.__module__.startswith("jorvak") and not name.startswith("_")]
+        bare = [c.__name__ for c in classes if not (c.__doc__ or "").strip() or "Proxy of C++" in c.__doc__]
+        self.assertEqual(bare, [])
 
 
 if __name__ == "__main__":
