@@ -10,6 +10,11 @@
      vector in, a copied vector out), against the same closed form written in Python.
   5. The import of the package in a fresh interpreter that writes no bytecode (as one that may
      not write beside an installation), against the import of numpy alone, which it includes.
+  6. Building a model of n free bodies with a spring each (n = 10^3, 10^4, 10^5), every proxy
+     kept in a list as a script that names its elements does, against the same build with the
+     proxies dropped: the time, its growth exponent and the ratio of the two, which stay linear
+     and near 1 (the setters that take a function look at the recorded proxies only where a
+     combinator may give a part back).
 
 Usage: PYTHONPATH=<build>/bin:<build>/bindings/python/tests/probe bindings_bench.py
 """
@@ -122,9 +127,55 @@ def import_against_numpy(repeat=7):
           f"{(package - bare) * 1e3:.1f} ms (its own part {(package - numpy_only) / (numpy_only - bare):.2f} x numpy's)")
 
 
+def build_bodies(n, keep):
+    """Builds n free bodies with a spring each into a new system; the seconds it took. keep:
+    every proxy made is held until the system is deleted."""
+    held = []
+    start = time.perf_counter()
+    s = jorvak.DynamicSystemSolver("Bodies")
+    world = s.getFrameI()
+    for i in range(n):
+        body = jorvak.RigidBody(f"Body{i}")
+        body.setFrameOfReference(world)
+        frame = body.getFrameC()
+        body.setFrameForKinematics(frame)
+        body.setMass(1.0)
+        translation = jorvak.TranslationAlongYAxis_VecV()
+        body.setTranslation(translation)
+        s.addObject(body)
+        spring = jorvak.SpringDamper(f"Spring{i}")
+        law = jorvak.LinearSpringDamperForce(100.0, 1.0)
+        spring.setForceFunction(law)
+        spring.setUnloadedLength(1.0)
+        spring.connect(world, frame)
+        s.addLink(spring)
+        if keep:
+            held.append((body, frame, translation, spring, law))
+    took = time.perf_counter() - start
+    del held, s
+    return took
+
+
+def build_growth(sizes=(1_000, 10_000, 100_000)):
+    import math
+
+    times = {}
+    for n in sizes:
+        # Interleaved, best of three: the machine's other load dominates single runs.
+        kept = min(build_bodies(n, True) for _ in range(3))
+        dropped = min(build_bodies(n, False) for _ in range(3))
+        times[n] = kept
+        print(f"building {n} bodies with a spring each: proxies kept {kept:.3f} s, dropped {dropped:.3f} s, "
+              f"ratio {kept / dropped:.2f}")
+    first, last = sizes[0], sizes[-1]
+    exponent = math.log(times[last] / times[first]) / math.log(last / first)
+    print(f"growth exponent with the proxies kept, {first} to {last} bodies: {exponent:.2f}")
+
+
 if __name__ == "__main__":
     import_against_numpy()
     view_against_numpy()
     evalzd_cost()
     initialisation_growth()
     function_call_cost()
+    build_growth()

@@ -22,12 +22,13 @@
 %include <std_string.i>
 %include <std_shared_ptr.i>
 
-// A kernel error reaches Python as MemoryError with its text.
+// A kernel error reaches Python as MemoryError with its text; the error a Python override
+// raised reaches it as itself (module_setup.h, setKernelError).
 %exception {
   try {
     $action
   } catch (const std::exception &ex) {
-    PyErr_SetString(PyExc_MemoryError, ex.what());
+    jorvak_binding::setKernelError(ex, PyExc_MemoryError, "$parentclasssymname", "$name");
     SWIG_fail;
   } catch (...) {
     PyErr_SetString(PyExc_MemoryError, "Unknown c++ exception");
@@ -35,9 +36,14 @@
   }
 }
 
+// The place of a failed override: its Python class and method, and the kernel element the
+// director is (elementPathOf: the kernel modules' overload, proxy_registry.h).
+%{
+#define JORVAK_OVERRIDE_PLACE jorvak_binding::overridePlace(swig_get_self(), __func__, jorvak_binding::elementPathOf(this))
+%}
 %feature("director:except") %{
   if ($error != NULL)
-    jorvak_binding::_directorExcept($error);
+    jorvak_binding::_directorExcept($error, JORVAK_OVERRIDE_PLACE);
 %}
 
 %define JORVAK_CONVERSION_FAIL(code)
@@ -169,7 +175,7 @@ namespace xercesc { class DOMElement; }
 %feature("director:except") Jorvak::Element::initializeUsingXML %{
   if ($error != NULL) {
     jorvak_binding::endDirectorDOMCall();
-    jorvak_binding::_directorExcept($error);
+    jorvak_binding::_directorExcept($error, JORVAK_OVERRIDE_PLACE);
   }
   jorvak_binding::endDirectorDOMCall();
 %}

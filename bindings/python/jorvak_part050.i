@@ -147,6 +147,51 @@ namespace talvix { template<class Sig> class Function; }
 %include "kernel/core/dynamic_system.h"
 %include "kernel/core/group.h"
 %include "kernel/core/environment.h"
+// The systems Python made end at the interpreter's end, before its teardown and also after an
+// uncaught exception (whose traceback may still hold them): their files are closed (those a
+// run never wrote a row to are dropped, the last run's files kept) and a system Python owns is
+// deleted, which frees its shared memory, so that the next run in the folder finds no block of
+// the ended process. A failed close is written to stderr; nothing else is touched.
+%pythonbegin %{
+import atexit as _atexit
+import weakref as _weakref
+_jorvakOpenSystems = _weakref.WeakSet()
+%}
+%feature("pythonappend") Jorvak::DynamicSystemSolver::DynamicSystemSolver %{
+        _jorvakOpenSystems.add(self)
+%}
+%{
+namespace jorvak_binding {
+void endSystemAtExit(PyObject *proxy) {
+  void *p = nullptr;
+  SwigPyObject *sobj = SWIG_Python_GetSwigThis(proxy);
+  if (!sobj || !SWIG_IsOK(SWIG_ConvertPtr(proxy, &p, SWIGTYPE_p_Jorvak__DynamicSystemSolver, 0)) || !p) {
+    PyErr_Clear();
+    return;
+  }
+  auto *system = static_cast<Jorvak::DynamicSystemSolver *>(p);
+  try {
+    system->closePlotFilesAfterFailure();
+  } catch (const std::exception &ex) {
+    PySys_FormatStderr("jorvak: at the interpreter's end the files of the system \"%s\" could not be closed: %s\n",
+                       system->getName().c_str(), ex.what());
+  }
+  if (!sobj->own) return;
+  sobj->own = 0;
+  delete system;
+  for (; sobj; sobj = reinterpret_cast<SwigPyObject *>(sobj->next)) sobj->ptr = nullptr;
+}
+}
+%}
+%inline %{
+void _jorvakEndSystem(PyObject *proxy) { jorvak_binding::endSystemAtExit(proxy); }
+%}
+%pythoncode %{
+def _jorvakEndOpenSystems():
+    for system in list(_jorvakOpenSystems):
+        _jorvakEndSystem(system)
+_atexit.register(_jorvakEndOpenSystems)
+%}
 // The plotting stage opens the run's files and waits there for another writer of them: Ctrl-C
 // ends that wait too.
 %exception Jorvak::DynamicSystemSolver::initialize {

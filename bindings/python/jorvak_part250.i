@@ -52,7 +52,13 @@ JORVAK_ROTATION(2, Z, double, double)
 // The generator cannot instantiate TranslationAlongAxes<Arg, int... k> (a variadic template):
 // it reads these declarations instead; the wrappers compile against the real classes, which
 // derive from the same function through it.
+// Their docstring is the first sentence of translation_along_axes.h, which SWIG does not read.
 namespace Jorvak {
+%define JORVAK_TRANSLATIONS_DOC "Translations whose components along two or three coordinate axes are generalized positions: q(j) becomes the component along the j-th named axis, the other is 0." %enddef
+%feature("docstring") TranslationAlongAxesXY JORVAK_TRANSLATIONS_DOC;
+%feature("docstring") TranslationAlongAxesXZ JORVAK_TRANSLATIONS_DOC;
+%feature("docstring") TranslationAlongAxesYZ JORVAK_TRANSLATIONS_DOC;
+%feature("docstring") TranslationAlongAxesXYZ JORVAK_TRANSLATIONS_DOC;
 template<class Arg> class TranslationAlongAxesXY : public Function<talvix::Vec3(Arg)> { public: TranslationAlongAxesXY(); };
 template<class Arg> class TranslationAlongAxesXZ : public Function<talvix::Vec3(Arg)> { public: TranslationAlongAxesXZ(); };
 template<class Arg> class TranslationAlongAxesYZ : public Function<talvix::Vec3(Arg)> { public: TranslationAlongAxesYZ(); };

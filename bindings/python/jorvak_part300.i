@@ -29,27 +29,16 @@
 %ignore Jorvak::linearAlgebraCodesInUse;
 %ignore Jorvak::LSODIIntegrator::res;
 %ignore Jorvak::DASPKIntegrator::delta;
-// A run ends its files, as the runner does: a close that fails (a full disk, the last rows
-// still cached) is the run's error here, not a warning of a destructor at teardown. A failed
-// run closes them too before its error goes on: the error's traceback keeps the proxies (and
-// with them the system) alive as long as it lives, but not the files. Ctrl-C ends the run at
-// its next step with KeyboardInterrupt (JORVAK_INTERRUPTIBLE, kernel_common.i).
+// A run leaves its system's files open: the next run of the system writes on in them, also
+// after a failed, refused or interrupted one. They end with the system (its deletion, or the
+// interpreter's end) or with its closePlotFiles(), which raises a close that fails (a full disk,
+// the last rows still cached). A run of a system that runs already, started from one of its
+// callbacks, is refused (SystemRun, run_interrupts.h). Ctrl-C ends the run at its next step with
+// KeyboardInterrupt (JORVAK_INTERRUPTIBLE, kernel_common.i).
 %exception integrate() {
   JORVAK_INTERRUPTIBLE(
-    Jorvak::DynamicSystemSolver *system = arg1->getSystem();
-    try {
-      $action
-    } catch (...) {
-      // Before its first row a failed run keeps the last run's files, as the runners do.
-      if (system) {
-        try {
-          system->closePlotFilesAfterFailure();
-        } catch (...) {
-        }
-      }
-      throw;
-    }
-    if (system) system->closePlotFiles();
+    jorvak_binding::SystemRun run(arg1);
+    $action
   )
 }
 %include "kernel/integrators/integrator.h"

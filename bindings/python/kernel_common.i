@@ -24,7 +24,7 @@
     try {
       BODY
     } catch (const std::exception &ex) {
-      PyErr_SetString(interrupts.finish() ? PyExc_KeyboardInterrupt : PyExc_MemoryError, ex.what());
+      jorvak_binding::setKernelError(ex, interrupts.finish() ? PyExc_KeyboardInterrupt : PyExc_MemoryError, "$parentclasssymname", "$name");
       SWIG_fail;
     } catch (...) {
       PyErr_SetString(interrupts.finish() ? PyExc_KeyboardInterrupt : PyExc_MemoryError, "Unknown c++ exception");
@@ -132,10 +132,11 @@
 }
 %enddef
 
-// Functions handed to a combinator, whose setters may give the part they held back to its giver
+// Functions handed to a combinator's setter, which may give the part it held back to its giver
 // (kernel/core/owned.h, installReleasing): the parts the object held before the call and holds
 // no more after it are Python's again. The conversion is SWIG's usual one, with what the object
-// holds noted beside it.
+// holds noted beside it: a walk over every recorded proxy, so only those setters take it (their
+// parameter is named part, generic_functions.py), not every setter of a function.
 %typemap(in, noblock=1) SWIGTYPE *JORVAK_GIVEN_PART (void *argp = 0, int res = 0, std::vector<const Jorvak::Element *> held) {
   res = SWIG_ConvertPtr($input, &argp, $descriptor, %convertptr_flags);
   if (!SWIG_IsOK(res)) {
@@ -214,5 +215,4 @@ JORVAK_RESULT_KEEPS_ITS_OWNER(getParent)
 %define JORVAK_TAKEN_OVER_MODELS Jorvak::TyreModel * %enddef
 JORVAK_TAKEN_OVER("a law", true, JORVAK_TAKEN_OVER_LAWS)
 JORVAK_TAKEN_OVER("a function", false, JORVAK_TAKEN_OVER_FUNCTIONS)
-JORVAK_GIVES_BACK(JORVAK_TAKEN_OVER_FUNCTIONS)
 JORVAK_TAKEN_OVER("a tyre model", false, JORVAK_TAKEN_OVER_MODELS)

@@ -9,6 +9,7 @@
 
 #include <Python.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -43,36 +44,102 @@ BindingGlobals ownGlobals;
 BindingGlobals *globals = nullptr;
 const char capsuleName[] = "jorvak._jorvakGlobals";
 
-// Finds the record of the first module or makes this module's the one. False with a Python
-// error set when the capsule cannot be made or attached.
-[[maybe_unused]] bool initGlobals() {
-  auto *found = static_cast<BindingGlobals *>(PyCapsule_Import(capsuleName, 0));
-  if (found && !PyErr_Occurred()) {
-    globals = found;
-    return true;
-  }
+//! The record every module shares through the capsule capsuleName ("jorvak.<attribute>"): the
+//! one the first module attached to the package, or else make(), attached now as the package's
+//! <attribute>. Null with a Python error set when the capsule cannot be made or attached.
+template <class Record, class Make>
+Record *findOrMakeCapsuleRecord(const char *capsuleName, Make make) {
+  auto *found = static_cast<Record *>(PyCapsule_Import(capsuleName, 0));
+  if (found && !PyErr_Occurred())
+    return found;
   PyErr_Clear();
-  globals = &ownGlobals;
+  Record *record = make();
   try {
-    PythonCpp::PyO capsule = CALLPY(PyCapsule_New, static_cast<void *>(globals), capsuleName, nullptr);
+    PythonCpp::PyO capsule = CALLPY(PyCapsule_New, static_cast<void *>(record), capsuleName, nullptr);
     PythonCpp::PyO package = CALLPY(PyImport_ImportModule, "jorvak");
     // PyModule_AddObjectRef takes its own reference of the capsule.
-    CALLPY(PyModule_AddObjectRef, package, "_jorvakGlobals", capsule);
+    CALLPY(PyModule_AddObjectRef, package, std::strrchr(capsuleName, '.') + 1, capsule);
   } catch (const PythonCpp::PythonException &ex) {
     if (!PyErr_Occurred())
       PyErr_SetString(PyExc_ImportError, ex.what());
-    return false;
+    return nullptr;
   } catch (const std::exception &ex) {
     PyErr_SetString(PyExc_RuntimeError, ex.what());
-    return false;
+    return nullptr;
   }
-  return true;
+  return record;
 }
 
+// Finds the record of the first module or makes this module's the one. False with a Python
+// error set when the capsule cannot be made or attached.
+[[maybe_unused]] bool initGlobals() {
+  globals = findOrMakeCapsuleRecord<BindingGlobals>(capsuleName, [] { return &ownGlobals; });
+  return globals != nullptr;
+}
+
+}
+
+//! The parts of the pending Python error (normalised, its traceback on its value), one
+//! reference each; the error stays pending.
+struct PendingErrorParts {
+    PendingErrorParts() {
+      PyObject *t, *v, *tb;
+      PyErr_Fetch(&t, &v, &tb);
+      PyErr_NormalizeException(&t, &v, &tb);
+      if (tb && v)
+        PyException_SetTraceback(v, tb);
+      errorType = PythonCpp::PyO(t).incRef();
+      errorValue = PythonCpp::PyO(v).incRef();
+      errorTraceback = PythonCpp::PyO(tb).incRef();
+      PyErr_Restore(t, v, tb);
+    }
+    PythonCpp::PyO errorType, errorValue, errorTraceback;
+};
+
+//! The error of a Python override on its way through the kernel back to Python: to the kernel
+//! a PythonException (its text as Python prints it, traceback included), to the wrapper of the
+//! call Python made the Python exception itself, which that wrapper raises again. One type in
+//! every module (not module-local): the override and the call may be wrapped in different ones.
+class CallbackError : private PendingErrorParts, public PythonCpp::PythonException {
+  public:
+    //! Takes the pending Python error over; place names the override ("Cls.method of ...").
+    explicit CallbackError(std::string place_) : PythonException("", 0), place(std::move(place_)) {}
+
+    //! Raises the Python exception again, with a note of where the kernel called the override
+    //! and in which wrapped call.
+    void raiseAgain(const std::string &call) const {
+      const std::string note = "(raised in " + place + ", called by the kernel in " + call + ")";
+      if (PyObject *added = PyObject_CallMethod(errorValue.get(), "add_note", "s", note.c_str()))
+        Py_DECREF(added);
+      else
+        PyErr_Clear();
+      Py_XINCREF(errorType.get());
+      Py_XINCREF(errorValue.get());
+      Py_XINCREF(errorTraceback.get());
+      PyErr_Restore(errorType.get(), errorValue.get(), errorTraceback.get());
+    }
+
+  private:
+    std::string place;
+};
+
+namespace {
+
+//! Where the kernel called a Python override: "Cls.method" of the Python object self, and of
+//! the kernel element path when it has one.
+[[maybe_unused]] std::string overridePlace(PyObject *self, const char *method, const std::string &path) {
+  std::string place = std::string(self ? Py_TYPE(self)->tp_name : "the override") + "." + method;
+  return path.empty() ? place : place + " of \"" + path + "\"";
+}
+
+//! The path of the kernel element a director is; none here (proxy_registry.h has the kernel's).
+[[maybe_unused]] std::string elementPathOf(const void *) { return {}; }
+
 //! Ends a director call whose Python override failed: a MemoryError becomes a runtime error
-//! with its text alone (it carries a kernel error back), any other error a PythonException
-//! with its traceback. Returns for a null type.
-[[maybe_unused]] void _directorExcept(PyObject *type) {
+//! with its text alone (it carries a kernel error back), any other error a CallbackError, a
+//! PythonException with its traceback that brings the exception itself back to Python; place
+//! names the override (overridePlace). Returns for a null type.
+[[maybe_unused]] void _directorExcept(PyObject *type, const std::string &place = std::string()) {
   if (!type)
     return;
   if (PyErr_ExceptionMatches(PyExc_MemoryError)) {
@@ -91,7 +158,18 @@ const char capsuleName[] = "jorvak._jorvakGlobals";
     PyErr_Clear();
     throw std::runtime_error(text);
   }
-  throw PythonCpp::PythonException("", 0);
+  throw CallbackError(place.empty() ? "a Python override" : place);
+}
+
+//! The Python error of an exception that ends a wrapped call (the operation of the Python
+//! class cls, none for a function): the error of a Python override is raised again as itself,
+//! any other (the kernel's) as kernelErrorType with the exception's text.
+[[maybe_unused]] void setKernelError(const std::exception &ex, PyObject *kernelErrorType, const char *cls,
+                                     const char *operation) {
+  if (auto *callback = dynamic_cast<const CallbackError *>(&ex))
+    callback->raiseAgain(*cls ? std::string(cls) + "." + operation : std::string(operation));
+  else
+    PyErr_SetString(kernelErrorType, ex.what());
 }
 
 // ---- DOM <-> ElementTree ------------------------------------------------------------------

@@ -17,10 +17,12 @@
 #include <Python.h>
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "bindings/python/module_setup.h"
 #include "kernel/core/element.h"
 #include "kernel/core/element_destruction_hook.h"
 
@@ -96,20 +98,13 @@ const char proxyCapsuleName[] = "jorvak._jorvakProxies";
 //! Finds the registry of the first kernel module or makes this module's the one, and sets the
 //! kernel's hook. False with a Python error set when the capsule cannot be made or attached.
 [[maybe_unused]] bool initProxyRegistry() {
-  auto *found = static_cast<ProxyRegistry *>(PyCapsule_Import(proxyCapsuleName, 0));
-  if (found && !PyErr_Occurred()) {
-    proxyRegistry = found;
-    return true;
-  }
-  PyErr_Clear();
+  bool made = false;
   // Never freed: the kernel may delete elements until the process ends.
-  proxyRegistry = new ProxyRegistry;
-  PyObject *capsule = PyCapsule_New(proxyRegistry, proxyCapsuleName, nullptr);
-  PyObject *package = capsule ? PyImport_ImportModule("jorvak") : nullptr;
-  bool ok = package && PyModule_AddObjectRef(package, "_jorvakProxies", capsule) == 0;
-  Py_XDECREF(package);
-  Py_XDECREF(capsule);
-  if (!ok) return false;
+  proxyRegistry = findOrMakeCapsuleRecord<ProxyRegistry>(proxyCapsuleName, [&made] {
+    made = true;
+    return new ProxyRegistry;
+  });
+  if (!proxyRegistry || !made) return proxyRegistry != nullptr;
   Jorvak::setElementDestructionHook(&elementDeleted);
   if (Py_AtExit(&pythonFinalized) != 0) {
     PyErr_SetString(PyExc_ImportError, "jorvak: no room for the interpreter's exit function of the kernel's proxies.");
@@ -117,6 +112,9 @@ const char proxyCapsuleName[] = "jorvak._jorvakProxies";
   }
   return true;
 }
+
+//! The path of the kernel element a director is (a failed override names it).
+[[maybe_unused]] std::string elementPathOf(const Jorvak::Element *element) { return element->getPath(); }
 
 // The kernel element a proxy names (through the generator's casts, which also know the
 // classes a module declares by name only), or null: none, or an object of another type.

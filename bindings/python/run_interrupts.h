@@ -12,10 +12,13 @@
 
 #include <Python.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/solver.h"
 
 namespace jorvak_binding {
 
@@ -46,7 +49,33 @@ namespace {
 
 int runDepth = 0;  // runs in progress (a run started from a Python callback of another)
 
+// The systems a run of this module integrates now, innermost last.
+std::vector<const Jorvak::DynamicSystemSolver *> runningSystems;
+
 }
+
+//! For the lifetime of a run of integrator: its system counts as running. A run of a system
+//! that runs already (started from one of its own callbacks) is refused before anything of
+//! either run changes: the outer run goes on.
+class SystemRun {
+  public:
+    explicit SystemRun(const Jorvak::Solver *integrator) : system(integrator->getSystem()) {
+      if (!system) return;
+      if (std::find(runningSystems.begin(), runningSystems.end(), system) != runningSystems.end())
+        integrator->throwError("(Integrator::integrate): the system \"" + system->getName() +
+                               "\" is running already: a run of it cannot start inside another (from one of its "
+                               "callbacks); this call is refused and the running one goes on");
+      runningSystems.push_back(system);
+    }
+    ~SystemRun() {
+      if (system) runningSystems.pop_back();
+    }
+    SystemRun(const SystemRun &) = delete;
+    SystemRun &operator=(const SystemRun &) = delete;
+
+  private:
+    const Jorvak::DynamicSystemSolver *system;
+};
 
 //! For the lifetime of a run: the kernel's handler takes SIGINT (see above). A run inside
 //! another leaves the outer one's handling in place.

@@ -77,6 +77,10 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // second call (also after a failed first) is refused with JorvakError, since it would
   // create the files again while this system still writes them.
   void initialize();
+  // Whether the initialisation went through its last stage (by initialize(), or stage by
+  // stage), and whether initialize() was called at all (also where it failed).
+  bool isInitialized() const { return initialized; }
+  bool wasInitializeCalled() const { return initializeCalled; }
   // Closes the plot file and the visualisation data file where a run ends, both whatever
   // the other's close did; throws the first failure (a last write that did not reach the
   // disk, naming the file and the cause). The destructor only releases what is still open.
@@ -565,6 +569,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool integratorExitRequest{false};
   bool truncateSimulationFiles{true};
   bool initializeCalled{false};
+  bool initialized{false};
   std::vector<DynamicSystem *> dynamicSystemList;
   std::vector<std::unique_ptr<Environment>> environments;
   JorvakEnvironment *jorvakEnvironment{nullptr};

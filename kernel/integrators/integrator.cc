@@ -125,6 +125,10 @@ int Integrator::checkedStepLimit(int limit) const {
 
 DynamicSystemSolver &Integrator::sys() const {
   if (!system) throwError("(Integrator::integrate): no system to integrate");
+  if (!system->isInitialized())
+    throwError("(Integrator::integrate): the system \"" + system->getName() + "\" is not initialised: " +
+               (system->wasInitializeCalled() ? "its initialize() failed; a system is initialised once, build it again"
+                                              : "call its initialize() before the integration"));
   return *system;
 }
 

@@ -102,7 +102,7 @@ class JORVAK_EXPORT Integrator : public Solver {
   double checkedFinite(const std::string &name, double v) const;
   double checkedCodeMaximumStep(const std::string &name, double h) const;
   int checkedStepLimit(int limit) const;
-  // The system to integrate, or a located error when none was assigned.
+  // The system to integrate, or a located error when none was assigned or it is not initialised.
   DynamicSystemSolver &sys() const;
   // A given initial state must hold the state and the internal state of the system: else
   // "(<className>::integrate): size of z0 does not match, must be <size>, but is <given>".

@@ -90,7 +90,8 @@ class ElementTree(TempDirTestCase):
         wrong = "Global map from Python ElementTree to xercesc is not defined or wrong (Wrong call sequence!?)"
         for name, hand in (("child", lambda e: e[0]), ("copy", lambda e: copy.copy(e))):
             with self.subTest(hand=name):
-                with self.assertRaises(MemoryError) as cm:
+                # The conversion's error is the override's own: it reaches the caller as itself.
+                with self.assertRaises(RuntimeError) as cm:
                     xml_probe.initializeUsingFile(Recording(hand), "model.xml", "1")
                 self.assertIn("In function Frame_initializeUsingXML, argument 2: " + wrong, str(cm.exception))
         f = Recording()

@@ -106,23 +106,24 @@ class Ownership(TempDirTestCase):
         del first, second, shared, s, body
         gc.collect()  # each excitation deletes its own function, the shared one once
 
-    def test_a_failed_run_closes_its_files(self):
+    def test_a_failed_run_leaves_its_files_to_the_system(self):
         s, body = falling_body(jorvak)
         observer = Failing()
         s.addObserver(observer)
         s.initialize()
         integrator = dopri5(jorvak, s, 0.1, 0.01)
-        with self.assertRaises(MemoryError) as cm:
+        with self.assertRaises(ValueError) as cm:
             integrator.integrate()
-        self.assertIn("ValueError: bad plot", str(cm.exception))
-        # The raised error's traceback keeps the integrator's proxy, and the system, alive;
-        # the run's files are closed all the same.
-        del integrator, s, body, observer
-        gc.collect()
+        self.assertEqual(str(cm.exception), "bad plot")
+        # The files stay the system's: closePlotFiles ends them although the raised error's
+        # traceback keeps the integrator's proxy, and the system, alive.
+        s.closePlotFiles()
         open_files = [os.readlink(f"/proc/self/fd/{fd}") for fd in os.listdir("/proc/self/fd")
                       if os.path.exists(f"/proc/self/fd/{fd}")]
         here = os.getcwd()
         self.assertEqual([f for f in open_files if f.startswith(here)], [])
+        del integrator, s, body, observer
+        gc.collect()
         self.assertIsNotNone(cm.exception)
 
     def test_a_body_of_another_system_is_refused(self):

@@ -180,6 +180,27 @@ TEST_P(EveryIntegratorTest, ModelWithoutStateRunsOrIsRefusedNamingTheCause) {
   }
 }
 
+// A system whose initialisation was never run (or failed) is refused by every scheme as such,
+// saying what to call, not as a model without state.
+TEST_P(EveryIntegratorTest, SystemNotInitialisedIsRefusedSayingWhatToCall) {
+  auto fresh = std::make_unique<EventSystem>("TS");
+  fresh->addObject(new jorvak_test::FallingPoint("P"));
+  auto failed = std::make_unique<EventSystem>("TS");
+  failed->setConstraintSolver(DynamicSystemSolver::unknownSolver);
+  EXPECT_THROW(failed->initialize(), JorvakError);
+  const std::pair<EventSystem *, const char *> cases[] = {
+      {fresh.get(), "the system \"TS\" is not initialised: call its initialize() before the integration"},
+      {failed.get(), "the system \"TS\" is not initialised: its initialize() failed"},
+  };
+  for (const auto &[system, text] : cases) {
+    auto integ = over(system, 1, 0.25);
+    const std::string message = errorOf([&] { runQuietly(*integ); });
+    EXPECT_NE(message.find(text), std::string::npos) << message;
+    EXPECT_EQ(message.find("dimension of the system"), std::string::npos) << message;
+    EXPECT_TRUE(system->rows.empty());
+  }
+}
+
 // An event 1e-9 before the end time, closer to it than the codes can step: those that locate
 // events handle it there, and every whole run still ends at the end time with its row and the
 // state there.
