@@ -196,7 +196,7 @@ void FrictionalContact::checkActiveAtEvent(int j) {
         gActive = 0;
       break;
     case 6:
-      if (rootCode == 3)
+      if (rootCode == 3 || closesWithTheImpact())
         gActive = gdActive[0] = gdActive[1] = gddActive[0] = gddActive[1] = 1;
       else if (fdf && gdActive[0] && !gdActive[1])
         gdActive[1] = gddActive[1] = 1;
@@ -209,6 +209,17 @@ void FrictionalContact::checkActiveAtEvent(int j) {
     default:
       throwError("Internal error");
   }
+}
+
+// An open contact that another contact's impact finds closed within the gap tolerance and
+// approaching takes part in that impact: the corners of a box landing flat touch at one time,
+// up to rounding, and impacts taken one corner after the other would tip it.
+bool FrictionalContact::closesWithTheImpact() {
+  if (gActive || !nN()) return false;
+  if (updrrel) updateGeneralizedPositions();
+  if (!fcl->isClosed(rrel(0), gTol)) return false;
+  if (updvrel) updateGeneralizedVelocities();
+  return vrel(0) < -gdTol;
 }
 
 void FrictionalContact::checkRoot() {
