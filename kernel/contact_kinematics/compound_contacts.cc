@@ -56,6 +56,7 @@ void ContactKinematicsCompound::addPair(Contour *c0, Contour *c1) {
   if (!k) return;
   subKinematics.push_back(k);
   sides.emplace_back();
+  withCorner.push_back(dynamic_cast<Point *>(c0) || dynamic_cast<Point *>(c1));
   k->assignContours(c0, c1);
 }
 
@@ -81,7 +82,7 @@ void ContactKinematicsCompound::updateg(const ContactPointList &contacts) {
     if (holding[j]) continue;
     ContactPoint &c = contacts.at(k);
     evaluate(j, c);
-    if (c.normalGap() <= c.closingGap()) {
+    if (c.normalGap() <= (withCorner[j] ? c.closingGap() : 0)) {
       filledBy[k] = static_cast<int>(j);
       k = nextFree(k + 1);
     }

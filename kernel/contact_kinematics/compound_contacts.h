@@ -8,9 +8,10 @@
 // slightly by them is still that corner (packed anew, its point would read the gap 1 and the
 // constraint would stand for whichever pair came next). The closed element contacts of the
 // other pairs fill the free contact points from the front, in the order of the element
-// pairs; the rest get the gap 1. Each contact point remembers which element pair filled
-// it, which then adds its acceleration terms, and each element pair keeps the side of a
-// thin contour its point was on at the last accepted state. updateg allocates nothing after its first call.
+// pairs (a corner's pair up to the contact's gap tolerance); the rest get the gap 1. Each
+// contact point remembers which element pair filled it, which then adds its acceleration
+// terms, and each element pair keeps the side of a thin contour its point was on at the last
+// accepted state. updateg allocates nothing after its first call.
 
 #include <vector>
 
@@ -51,6 +52,11 @@ class JORVAK_EXPORT ContactKinematicsCompound : public ContactKinematics {
   }
   std::vector<ContactKinematics *> subKinematics;
   std::vector<Side> sides;
+  // Per element pair: one of its contours is a corner point. Such a pair places the contact
+  // frames at any gap, and its point counts as closed up to the contact's gap tolerance
+  // (faces that touch give gaps of either sign by rounding); an edge pair places them only
+  // where the edges cross, at gaps up to 0.
+  std::vector<char> withCorner;
   // The element pair that filled each contact point at the last evaluation (-1: none).
   std::vector<int> filledBy;
   // Per element pair: it holds a closed contact point in the current evaluation.

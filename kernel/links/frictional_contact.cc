@@ -212,14 +212,18 @@ void FrictionalContact::checkActiveAtEvent(int j) {
 }
 
 // An open contact that another contact's impact finds closed within the gap tolerance and
-// approaching takes part in that impact: the corners of a box landing flat touch at one time,
-// up to rounding, and impacts taken one corner after the other would tip it.
+// closing so fast that it would touch within the time the system takes for one (the window
+// of shifts at one time) takes part in that impact: the corners of a box landing flat touch
+// at one time up to rounding, and impacts taken one corner after the other would tip it. A
+// contact that would touch only later has an impact of its own.
 bool FrictionalContact::closesWithTheImpact() {
   if (gActive || !nN()) return false;
   if (updrrel) updateGeneralizedPositions();
-  if (!fcl->isClosed(rrel(0), gTol)) return false;
+  const double g = rrel(0);
+  if (!fcl->isClosed(g, gTol)) return false;
   if (updvrel) updateGeneralizedVelocities();
-  return vrel(0) < -gdTol;
+  const double closing = -vrel(0);
+  return closing > gdTol && g <= closing * DynamicSystemSolver::shiftWindow(dynamicSystemSolver->getTime());
 }
 
 void FrictionalContact::checkRoot() {
