@@ -127,11 +127,12 @@ const Scenario scenarios[] = {
       {"[0;1.05;0;0;0;0]", "[0;1.15;0;0;0;0]"},
       {"", "y0 = 0.15\n"}},
      landingCheck},
-    {"stacked face on face", "cuboid_stack", "0.5", {}, stackCheck},
+    {"stacked face on face", "cuboid_stack", "1", {}, stackCheck},
 };
 
 const Code codes[] = {
     {"DOPRI5", "DOPRI5Integrator", 1e-6},
+    {"DOP853", "DOP853Integrator", 1e-6},
     {"LSODE", "LSODEIntegrator", 1e-6},
     {"RADAU5", "RADAU5Integrator", 1e-6},
     {"TimeStepping", "TimeSteppingIntegrator", 2e-4},
