@@ -31,6 +31,7 @@ class TestContactPoint : public Jorvak::ContactPoint {
   int getFrictionDirections() const override { return frictionDirections; }
   bool isSticking() const override { return sticking; }
   bool isClosedConstraint() const override { return closedConstraint; }
+  double closingGap() const override { return gapTolerance; }
   // Out of date again: the next evaluation asks the reference frames.
   void reset() {
     frame[0].resetUpToDate();
@@ -62,6 +63,7 @@ class TestContactPoint : public Jorvak::ContactPoint {
   bool tangentialSetValued{true};
   bool sticking{true};
   bool closedConstraint{false};
+  double gapTolerance{0};
   int frictionDirections{2};
 };
 

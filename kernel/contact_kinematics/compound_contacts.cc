@@ -2,10 +2,49 @@
 
 #include <typeinfo>
 
+#include "kernel/bodies/frame.h"
 #include "kernel/contours/compound_contour.h"
+#include "kernel/contours/plane.h"
+#include "kernel/contours/point.h"
 #include "kernel/contact_kinematics/contact_pairing.h"
+#include "kernel/contact_kinematics/wb_terms.h"
+
+using namespace talvix;
 
 namespace Jorvak {
+
+using namespace ContactKinematicsDetail;
+
+namespace {
+
+// A contact point as one element pair sees it: the side of a contour with a thickness that
+// the point was on belongs to the pair, not to the contact point, which serves whichever pair
+// fills it (a corner behind a far face would else take the side of the pair tried before).
+class ElementPairPoint : public ContactPoint {
+ public:
+  ElementPairPoint(ContactPoint &point, ContactKinematicsCompound::Side &side) : point(point), side(side) {}
+  ContourFrame &contourFrame(int i) override { return point.contourFrame(i); }
+  double &normalGap() override { return point.normalGap(); }
+  talvix::Vec &accelerationTerms() override { return point.accelerationTerms(); }
+  bool isNormalForceLawSetValued() const override { return point.isNormalForceLawSetValued(); }
+  bool isTangentialForceLawSetValued() const override { return point.isTangentialForceLawSetValued(); }
+  int getFrictionDirections() const override { return point.getFrictionDirections(); }
+  bool isSticking() const override { return point.isSticking(); }
+  bool isClosedConstraint() const override { return point.isClosedConstraint(); }
+  double closingGap() const override { return point.closingGap(); }
+  bool cameFromFront() const override { return side.frontAtAccepted; }
+  void recordFront(bool inFront) override {
+    side.frontNow = inFront;
+    if (!side.recorded) side.frontAtAccepted = inFront;
+    side.recorded = true;
+  }
+
+ private:
+  ContactPoint &point;
+  ContactKinematicsCompound::Side &side;
+};
+
+} // namespace
 
 ContactKinematicsCompound::~ContactKinematicsCompound() {
   for (ContactKinematics *k : subKinematics) delete k;
@@ -16,6 +55,8 @@ void ContactKinematicsCompound::addPair(Contour *c0, Contour *c1) {
   if (!k) k = findContactPairingRigidRigid(typeid(*c1), typeid(*c0));
   if (!k) return;
   subKinematics.push_back(k);
+  sides.emplace_back();
+  withCorner.push_back(dynamic_cast<Point *>(c0) || dynamic_cast<Point *>(c1));
   k->assignContours(c0, c1);
 }
 
@@ -28,7 +69,7 @@ void ContactKinematicsCompound::updateg(const ContactPointList &contacts) {
     ContactPoint &c = contacts.at(k);
     if (j >= 0 && c.isClosedConstraint()) {
       holding[j] = 1;
-      subKinematics[j]->updateg(c, 0);
+      evaluate(j, c);
     } else
       filledBy[k] = -1;
   }
@@ -40,13 +81,26 @@ void ContactKinematicsCompound::updateg(const ContactPointList &contacts) {
   for (size_t j = 0; j < subKinematics.size() && k < maxNumContacts; ++j) {
     if (holding[j]) continue;
     ContactPoint &c = contacts.at(k);
-    subKinematics[j]->updateg(c, 0);
-    if (c.normalGap() <= 0) {
+    evaluate(j, c);
+    if (c.normalGap() <= (withCorner[j] ? c.closingGap() : 0)) {
       filledBy[k] = static_cast<int>(j);
       k = nextFree(k + 1);
     }
   }
   for (; k < maxNumContacts; k = nextFree(k + 1)) contacts.at(k).normalGap() = 1;
+}
+
+void ContactKinematicsCompound::evaluate(size_t j, ContactPoint &contact) {
+  if (!mayTouch(j)) {
+    contact.normalGap() = 1;
+    return;
+  }
+  ElementPairPoint point(contact, sides[j]);
+  subKinematics[j]->updateg(point, 0);
+}
+
+void ContactKinematicsCompound::acceptState() {
+  for (Side &s : sides) s.frontAtAccepted = s.frontNow;
 }
 
 void ContactKinematicsCompound::updatewb(ContactPoint &contact, int i) {
@@ -76,9 +130,28 @@ void ContactKinematicsCompoundContourContour::assignContours(const std::vector<C
 void ContactKinematicsCompoundContourCompoundContour::assignContours(const std::vector<Contour *> &c) {
   compound0 = static_cast<CompoundContour *>(c[0]);
   compound1 = static_cast<CompoundContour *>(c[1]);
+  const auto cornerOnFace = [](Contour *corner, CompoundContour *body, Contour *face) {
+    auto *p = dynamic_cast<Point *>(corner);
+    auto *f = dynamic_cast<Plate *>(face);
+    return p && f ? CornerOnFace{p, body, f} : CornerOnFace{};
+  };
   for (unsigned int a = 0; a < compound0->getNumberOfElements(); ++a)
-    for (unsigned int b = 0; b < compound1->getNumberOfElements(); ++b)
-      addPair(compound0->getContourElement(static_cast<int>(a)), compound1->getContourElement(static_cast<int>(b)));
+    for (unsigned int b = 0; b < compound1->getNumberOfElements(); ++b) {
+      Contour *ea = compound0->getContourElement(static_cast<int>(a));
+      Contour *eb = compound1->getContourElement(static_cast<int>(b));
+      const size_t before = subKinematics.size();
+      addPair(ea, eb);
+      if (subKinematics.size() == before) continue;
+      const CornerOnFace ab = cornerOnFace(ea, compound0, eb);
+      cornersOnFaces.push_back(ab.corner ? ab : cornerOnFace(eb, compound1, ea));
+    }
+}
+
+bool ContactKinematicsCompoundContourCompoundContour::mayTouch(size_t j) const {
+  const CornerOnFace &c = cornersOnFaces[j];
+  if (!c.corner) return true;
+  const Vec3 n = column(c.face->getFrame()->evalOrientation(), 0);
+  return dot(n, c.corner->getFrame()->evalPosition() - c.body->getFrame()->evalPosition()) < 0;
 }
 
 } // namespace Jorvak

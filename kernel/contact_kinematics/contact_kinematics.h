@@ -72,6 +72,9 @@ class JORVAK_EXPORT ContactPoint {
   // its gap at the constraint's target, so a kinematics that chooses which pair of contours
   // the point stands for keeps its choice. False without such a law.
   virtual bool isClosedConstraint() const { return false; }
+  // The gap up to which the point counts as closed (the contact's gap tolerance): faces that
+  // touch give gaps of either sign by rounding. 0 without a tolerance.
+  virtual double closingGap() const { return 0; }
 };
 
 // The gap g of a point against a contour of the given thickness as the contact takes it:
@@ -119,6 +122,9 @@ class JORVAK_EXPORT ContactKinematics : virtual public talvix::Atom {
   virtual void calcisSize() { isSize = 0; }
   // Binds curis/nextis to isSize entries from isInd on of the owner's state views.
   virtual void updateInternalStateRef(talvix::Vec &curisParent, talvix::Vec &nextisParent);
+  // The system accepted the state last evaluated: what the kinematics remembers of it (beside
+  // its contact points) becomes the accepted one. Nothing by default.
+  virtual void acceptState() {}
   virtual void search() {}
 
   // Positions, orientations and gaps: search once, then each point i < maxNumContacts.

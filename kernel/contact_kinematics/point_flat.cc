@@ -123,7 +123,12 @@ void ContactKinematicsPointPlate::updateg(ContactPoint &contact, int i) {
   const SqrMat3 &A = plate->getFrame()->evalOrientation();
   const Vec3 d = point->getFrame()->evalPosition() - plate->getFrame()->evalPosition();
   const double x = dot(column(A, 0), d), y = dot(column(A, 1), d), z = dot(column(A, 2), d);
-  const bool above = std::fabs(y) <= 0.5 * plate->getYLength() && std::fabs(z) <= 0.5 * plate->getZLength();
+  // On the border counts as above it also where rounding or a drift within the contact's gap
+  // tolerance puts the point a hair beyond: the corners of two equal boxes stacked flush lie
+  // on the borders of each other's faces.
+  const double border = 0.5 * (1 + 1e-12), margin = contact.closingGap();
+  const bool above = std::fabs(y) <= border * plate->getYLength() + margin &&
+                     std::fabs(z) <= border * plate->getZLength() + margin;
   if (above && !std::isnan(x) && gapWithinThickness(contact, x, plate->getThickness()) == x) {
     writeOrientations(contact, iplate, plate);
     writePositions(contact, iplate, x);

@@ -285,8 +285,9 @@ void DynamicSystemSolver::updateLa() {
 
 // ---- Linear strategies -------------------------------------------------------------------------
 
-// la = −G⁻¹·bc. The constraint matrix is positive definite unless constraints are redundant:
-// then (and only then) the minimum-norm least-squares solution is taken.
+// la = −G⁻¹·bc. The constraint matrix is symmetric positive definite unless constraints are
+// redundant or a contact slides: then (and only then) the minimum-norm least-squares solution
+// is taken.
 int DynamicSystemSolver::solveConstraintsLinearEquations() {
   if (updbc) updatebc();
   if (updG) updateG();
@@ -295,8 +296,13 @@ int DynamicSystemSolver::solveConstraintsLinearEquations() {
   for (int j = 0; j < n; ++j)
     for (int i = j; i < n; ++i) Gfac.ej(i, j) = G.e(i, j);
   for (int i = 0; i < n; ++i) la.e(i) = -bc.e(i);
+  // The factor reads the lower triangle only; the friction of a sliding contact acts along
+  // its slip, not along the directions of W, and makes G unsymmetric.
   bool factored = true;
   for (int i = 0; i < n && factored; ++i) factored = Gfac.ej(i, i) > 0;
+  for (int j = 0; j < n && factored; ++j)
+    for (int i = j + 1; i < n && factored; ++i)
+      factored = fabs(G.e(i, j) - G.e(j, i)) <= 1e-12 * sqrt(G.e(i, i) * G.e(j, j));
   if (factored) {
     try {
       slvLLInPlace(Gfac, la);

@@ -237,6 +237,11 @@ void Contact::updateInternalStateRef(Vec &curis_, Vec &nextis_) {
   if (contactKinematics) contactKinematics->updateInternalStateRef(curis, nextis);
 }
 
+void Contact::aboutToUpdateInternalState() {
+  SingleContactGroup::aboutToUpdateInternalState();
+  if (contactKinematics) contactKinematics->acceptState();
+}
+
 void Contact::calcisSize() {
   isSize = 0;
   if (contactKinematics) {

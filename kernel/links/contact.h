@@ -28,6 +28,7 @@ class JORVAK_EXPORT Contact : public SingleContactGroup {
   void updatewb() override;
   void updateStopVectorParameters() override;
   void updateInternalStateRef(talvix::Vec &curis, talvix::Vec &nextis) override;
+  void aboutToUpdateInternalState() override;
   void calcisSize() override;
   bool isSetValued() const override;
   bool isSingleValued() const override;

@@ -196,7 +196,7 @@ void FrictionalContact::checkActiveAtEvent(int j) {
         gActive = 0;
       break;
     case 6:
-      if (rootCode == 3)
+      if (rootCode == 3 || closesWithTheImpact())
         gActive = gdActive[0] = gdActive[1] = gddActive[0] = gddActive[1] = 1;
       else if (fdf && gdActive[0] && !gdActive[1])
         gdActive[1] = gddActive[1] = 1;
@@ -209,6 +209,21 @@ void FrictionalContact::checkActiveAtEvent(int j) {
     default:
       throwError("Internal error");
   }
+}
+
+// An open contact that another contact's impact finds closed within the gap tolerance and
+// closing so fast that it would touch within the time the system takes for one (the window
+// of shifts at one time) takes part in that impact: the corners of a box landing flat touch
+// at one time up to rounding, and impacts taken one corner after the other would tip it. A
+// contact that would touch only later has an impact of its own.
+bool FrictionalContact::closesWithTheImpact() {
+  if (gActive || !nN()) return false;
+  if (updrrel) updateGeneralizedPositions();
+  const double g = rrel(0);
+  if (!fcl->isClosed(g, gTol)) return false;
+  if (updvrel) updateGeneralizedVelocities();
+  const double closing = -vrel(0);
+  return closing > gdTol && g <= closing * DynamicSystemSolver::shiftWindow(dynamicSystemSolver->getTime());
 }
 
 void FrictionalContact::checkRoot() {

@@ -88,6 +88,7 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // The activity changes at an event, checkActive levels 5 to 7: opening what no longer
   // holds (5), closing and sticking at the roots found (6, 7).
   void checkActiveAtEvent(int j);
+  bool closesWithTheImpact();
   // G, and bi (impacts) or bc (constraints), brought up to date.
   void refreshSolverData(bool impacts);
 

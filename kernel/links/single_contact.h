@@ -84,6 +84,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   }
   void aboutToUpdateInternalState() override { frontAtAccepted = frontNow; }
   bool isClosedConstraint() const override { return gActive && isNormalForceLawSetValued(); }
+  double closingGap() const override { return gTol; }
 
   // Normal force (entry 0 of lambda) and its out-of-date flag; a parent that computes the
   // normal forces of its contacts writes them here.

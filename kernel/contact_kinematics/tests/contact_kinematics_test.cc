@@ -3,6 +3,8 @@
 // terms, and the pairing table.
 
 #include <array>
+#include <map>
+#include <utility>
 #include <cmath>
 #include <typeinfo>
 #include <vector>
@@ -337,6 +339,44 @@ TEST(CompoundContactKinematics, ClosedPointsKeepTheirElementPair) {
       for (int d = 0; d < 3; ++d) EXPECT_NEAR(points[i].frame[1].getPosition()(d), WrOC(d), 1e-15);
     }
   }
+}
+
+// Two equal boxes (0.4 x 0.1 x 0.2) stacked flush along y: each corner of one lies on the
+// borders of three faces of the other and on its edges, the gaps 0 up to rounding. The eight
+// contact points are the corners on the two facing faces, each place of the square twice
+// (the lower box's corner on the upper face, the upper box's on the lower face), their normals
+// along y: no side face holds a corner of the other box and no edge pair fills a point.
+TEST(CompoundContactKinematics, EqualBoxesStackedFlushTouchOnTheirFacingFaces) {
+  using jorvak_test::UniformBody;
+  UniformBody lower{jorvak_test::vec3(0, 0.05, 0), jorvak_test::vec3(0, 0, 0), jorvak_test::vec3(0, 0, 0)};
+  UniformBody upper{jorvak_test::vec3(0, 0.05 + 0.1, 0), jorvak_test::vec3(0, 0, 0), jorvak_test::vec3(0, 0, 0)};
+  lower.at(0);
+  upper.at(0);
+  Cuboid c0("C0", jorvak_test::vec3(0.4, 0.1, 0.2), &lower.frame), c1("C1", jorvak_test::vec3(0.4, 0.1, 0.2), &upper.frame);
+  c0.init(Element::preInit, InitConfigSet());
+  c1.init(Element::preInit, InitConfigSet());
+  std::unique_ptr<ContactKinematics> k(findContactPairingRigidRigid(typeid(Cuboid), typeid(Cuboid)));
+  k->assignContours(&c0, &c1);
+  std::vector<jorvak_test::TestContactPoint> points(8);
+  for (auto &p : points) {
+    p.attach(&lower.frame, &upper.frame);
+    p.gapTolerance = 1e-8;
+  }
+  k->updateg(points);
+  std::map<std::pair<int, int>, int> places;
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(points[i].gap, 0, 1e-15);
+    const Vec3 x = points[i].frame[0].getPosition(false);
+    const talvix::SqrMat3 &A = points[i].frame[0].getOrientation(false);
+    EXPECT_NEAR(std::fabs(A(1, 0)), 1, 1e-12) << "normal along y";
+    EXPECT_NEAR(x(1), 0.1, 1e-15);
+    EXPECT_NEAR(std::fabs(x(0)), 0.2, 1e-15);
+    EXPECT_NEAR(std::fabs(x(2)), 0.1, 1e-15);
+    ++places[{x(0) > 0, x(2) > 0}];
+  }
+  for (const auto &[place, n] : places) EXPECT_EQ(n, 2) << place.first << place.second;
+  EXPECT_EQ(places.size(), 4u);
 }
 
 } // namespace

@@ -1,0 +1,177 @@
+// Cuboid contours in contact with a plane and with each other, run by the runner program
+// under each integrator that handles set-valued contacts and compared with closed forms: a
+// box thrown sliding on a plane, a box landing flat (four corners at once) on a plane and on
+// a fixed box, and three equal boxes stacked face on face.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "testsupport/model_run_test.h"
+
+namespace {
+
+std::string fixture(const std::string &model) { return KERNEL_LINKS_MODEL_DIR "/" + model + ".jorvak.xml"; }
+
+struct Code {
+  const char *name;
+  const char *element; // the integrator's element, the fixture's DOPRI5 replaced by it
+  double tol;          // of positions and velocities against the closed forms
+};
+void PrintTo(const Code &c, std::ostream *os) { *os << c.name; }
+
+const std::string eventDrivenSettings = R"(
+    <startTime>0</startTime><endTime>END</endTime><plotStepSize>1e-3</plotStepSize>
+    <toleranceForPositionConstraints>1e-8</toleranceForPositionConstraints>
+    <absoluteToleranceScalar>1e-8</absoluteToleranceScalar><relativeToleranceScalar>1e-8</relativeToleranceScalar>
+  )";
+
+// The fixture's integrator block `block` (DOPRI5) as the code's, ending at `end`.
+std::string integrator(const std::string &block, const Code &c, const std::string &end) {
+  std::string settings = std::string(c.element) == "TimeSteppingIntegrator"
+                             ? "<startTime>0</startTime><endTime>END</endTime><plotStepSize>1e-3</plotStepSize>"
+                               "<stepSize>1e-4</stepSize>"
+                               "<toleranceForPositionConstraints>1e-8</toleranceForPositionConstraints>"
+                             : eventDrivenSettings;
+  settings.replace(settings.find("END"), 3, end);
+  const std::string name = "<DOPRI5Integrator";
+  const std::string attributes = block.substr(name.size(), block.find('>') + 1 - name.size());
+  return "<" + std::string(c.element) + attributes + settings + "</" + c.element + ">";
+}
+
+struct Scenario {
+  const char *what;
+  const char *model;
+  const char *end; // end time
+  std::vector<std::pair<std::string, std::string>> edits;
+  const char *check; // Python, with tol, the tolerance of the code
+};
+void PrintTo(const Scenario &s, std::ostream *os) { *os << s.what; }
+
+// Shared by the checks: the contact points' normal forces of a contact, one column each, and
+// the rows between the events (after the first row).
+const std::string prelude = R"py(
+def normalForces(f, link):
+    return np.column_stack([col(f["links/%s/%s/data" % (link, p)], "generalized force (0)") for p in f["links/" + link]])
+g, mu = 9.81, 0.2
+)py";
+
+// Thrown at v0 = 2 m/s along the long side: sliding on four corners, normal forces summing
+// to m g and none negative, decelerating at mu g, no lift and no pitch, at rest after
+// v0 / (mu g) = 1.01937 s and v0^2 / (2 mu g) = 1.01937 m.
+const char *const thrownCheck = R"py(
+f = h5py.File("CuboidThrown.jvkh5", "r")
+b = f["objects/Box/data"]
+t, q, u = col(b, "time"), columns(b, "generalized position"), columns(b, "generalized velocity")
+N = normalForces(f, "Ground")
+tStop = 2 / (mu * g)
+sliding = (t > 0) & (t < tStop - 0.01)
+close(N[sliding].sum(axis=1), g, 1e-6, "normal forces summing to m g")
+assert N[sliding].min() > -1e-9, ("a negative normal force", N[sliding].min())
+close(u[sliding, 0], 2 - mu * g * t[sliding], tol, "decelerating at mu g")
+close(q[:, 1], 0.05, 1e-8, "on the plane")
+close(q[:, 3:], 0, 1e-8, "no pitch")
+stopped = np.abs(u[:, 0]) < 1e-8
+assert stopped.any(), ("never stops", u[-1])
+assert abs(t[np.argmax(stopped)] - tStop) < 2e-3, ("stop time", t[np.argmax(stopped)], tStop)
+close(q[-1, 0], 2**2 / (2 * mu * g), tol, "distance")
+close(u[-1], 0, 1e-8, "at rest")
+)py";
+
+// Dropped flat from h = 1 m with restitution e = 0.5: the first three apexes e^(2k) h above
+// the rest height y0 (an apex is y + v^2 / (2 g) at the last row before the velocity turns),
+// flat throughout, never below the rest height, at rest on it at the end.
+const char *const landingCheck = R"py(
+f = h5py.File("CuboidLanding.jvkh5", "r")
+b = f["objects/Box/data"]
+t, q, u = col(b, "time"), columns(b, "generalized position"), columns(b, "generalized velocity")
+y, v = q[:, 1], u[:, 1]
+turns = np.where((v[:-1] > 0) & (v[1:] <= 0))[0]
+apexes = y[turns] + v[turns]**2 / (2 * g) - y0
+assert len(apexes) >= 3, ("apexes", apexes)
+close(apexes[:3], [0.5**(2 * k) for k in (1, 2, 3)], tol, "apexes e^(2k) h")
+close(q[:, 3:], 0, 1e-8, "flat")
+assert y.min() > y0 - 1e-8, ("below the rest height", y.min() - y0, t[np.argmin(y)])
+close(y[-1], y0, 1e-8, "rest height")
+close(u[-1], 0, 1e-6, "at rest")
+)py";
+
+// Three equal boxes face on face: the contacts carry 3, 2 and 1 m g at every row, no point
+// pulls, and no box moves.
+const char *const stackCheck = R"py(
+f = h5py.File("CuboidStack.jvkh5", "r")
+for link, load in (("Ground", 29.43), ("Box0OnBox1", 19.62), ("Box1OnBox2", 9.81)):
+    N = normalForces(f, link)
+    t = col(f["links/%s/%s/data" % (link, list(f["links/" + link])[0])], "time")
+    close(N[t > 0].sum(axis=1), load, 1e-6 * load, link + " carrying its load")
+    assert N.min() > -1e-9, (link, "a negative normal force", N.min())
+for i in range(3):
+    b = f["objects/Box%d/data" % i]
+    q, u = columns(b, "generalized position"), columns(b, "generalized velocity")
+    close(q - q[0], 0, 1e-9, "box %d drifting" % i)
+    close(u, 0, 1e-8, "box %d moving" % i)
+)py";
+
+const char *const plane = "<Plane name=\"Ground\">\n        <frameOfReference ref=\"../Frame[F]\"/>\n      </Plane>";
+
+const Scenario scenarios[] = {
+    {"thrown sliding on a plane", "cuboid_thrown", "1.5", {}, thrownCheck},
+    {"landing flat on a plane", "cuboid_landing", "2", {{"", "y0 = 0.05\n"}}, landingCheck},
+    {"landing flat on a fixed cuboid",
+     "cuboid_landing",
+     "2",
+     {{plane, "<Cuboid name=\"Ground\"><length>[1;0.2;1]</length></Cuboid>"},
+      {"[0;1.05;0;0;0;0]", "[0;1.15;0;0;0;0]"},
+      {"", "y0 = 0.15\n"}},
+     landingCheck},
+    {"stacked face on face", "cuboid_stack", "1", {}, stackCheck},
+};
+
+const Code codes[] = {
+    {"DOPRI5", "DOPRI5Integrator", 1e-6},
+    {"DOP853", "DOP853Integrator", 1e-6},
+    {"LSODE", "LSODEIntegrator", 1e-6},
+    {"RADAU5", "RADAU5Integrator", 1e-6},
+    {"TimeStepping", "TimeSteppingIntegrator", 2e-4},
+};
+
+class CuboidContactRuns : public jorvak_test::ModelRunTest,
+                          public ::testing::WithParamInterface<std::tuple<Scenario, Code>> {
+ protected:
+  CuboidContactRuns() : ModelRunTest(RUNNER_PROGRAM, prelude) {}
+};
+
+TEST_P(CuboidContactRuns, FollowTheClosedForms) {
+  const auto &[s, c] = GetParam();
+  const std::string source = fixture(s.model);
+  const std::string text = jorvak_test::readFile(source);
+  const auto from = text.find("<DOPRI5Integrator"), to = text.find("</DOPRI5Integrator>");
+  ASSERT_NE(to, std::string::npos);
+  // An edit from "" sets a value of the check script instead of editing the model.
+  std::vector<std::pair<std::string, std::string>> edits{
+      {text.substr(from, to + std::string("</DOPRI5Integrator>").size() - from), ""}};
+  edits[0].second = integrator(edits[0].first, c, s.end);
+  std::string settings = "tol = " + std::to_string(c.tol) + "\n";
+  for (const auto &e : s.edits)
+    if (e.first.empty())
+      settings += e.second;
+    else
+      edits.push_back(e);
+  std::string copy;
+  const jorvak_test::RunResult r = runEdited(source, edits, copy);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("no convergence"), std::string::npos) << r.output;
+  check(settings + s.check);
+}
+
+INSTANTIATE_TEST_SUITE_P(PairsAndCodes, CuboidContactRuns,
+                         ::testing::Combine(::testing::ValuesIn(scenarios), ::testing::ValuesIn(codes)),
+                         [](const ::testing::TestParamInfo<std::tuple<Scenario, Code>> &i) {
+                           return jorvak_test::testNameOf(std::string(std::get<0>(i.param).what) + " " +
+                                                          std::get<1>(i.param).name);
+                         });
+
+} // namespace
