@@ -755,7 +755,7 @@ rows = lambda f, d: h5py.File(f, "r", swmr=True, locking=False)[d].shape[0]
 data, pair = rows("FallingBody.jvkh5", "/objects/Body0/data"), rows("FallingBody.glmrh5", "/objects/Body0/Body0/data")
 assert data >= 1 and pair >= 1, (data, pair)
 )py");
-    // The next run sweeps what the killed one left and publishes whole files again.
+    // The next run settles what the killed one left and publishes whole files again.
     ASSERT_EQ(runner({model("falling_body")}).status, 0);
     before = inodes();
   }
