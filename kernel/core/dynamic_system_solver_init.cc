@@ -154,9 +154,7 @@ void DynamicSystemSolver::initPlottingStage(const InitConfigSet &config) {
   // A run killed while it published its first row left its files half replaced: they are
   // made one run's again (the new ones or the last ones) before this run makes its own.
   if (getPlotFeature(plotRecursive)) JorvakFileReplacement::settleAbandonedPublications(fileName);
-  if (getPlotFeature(glimra) && glimraGrp)
-    JorvakFileReplacement::settleAbandonedPublications(
-        glimraGrp->getFileName().empty() ? getName() + ".glmrx" : glimraGrp->getFileName());
+  if (getPlotFeature(glimra)) JorvakFileReplacement::settleAbandonedPublications(getName() + ".glmrx");
 
   SeriesDefaultsGuard guard(compressionLevel, chunkSize, cacheSize, flushInterval);
   if (getPlotFeature(plotRecursive)) {
