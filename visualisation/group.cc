@@ -1,12 +1,18 @@
 #include "visualisation/group.h"
 
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <unordered_set>
 #include <boost/filesystem/operations.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMProcessingInstruction.hpp>
 #include "timeseries/file.h"
 #include "timeseries/group.h"
+#include "timeseries/simple_attribute.h"
 #include "xmlhelper/whole_file.h"
 #include "xmlhelper/xml_file_lock.h"
 #include "visualisation/object_factory.h"
@@ -96,6 +102,7 @@ void Group::writeFiles(bool writeXMLFile_, bool createDataFile, bool xmlAtFirstR
     if (writeXMLFile_ && xmlAtFirstRow) {
       unwrittenXML = xmlDocument();
       unwrittenXMLFile = boost::filesystem::absolute(fileName).string();
+      markRun(*unwrittenXML, *hdf5File, unwrittenXMLFile);
     }
     else if (writeXMLFile_)
       writeXML();
@@ -104,6 +111,32 @@ void Group::writeFiles(bool writeXMLFile_, bool createDataFile, bool xmlAtFirstR
       child->createHDF5File();
   } else if (writeXMLFile_)
     writeXML();
+}
+
+namespace {
+const char runMarkTarget[] = "glimra-run";
+const char runMarkAttribute[] = "runMark";
+
+// FNV-1a, 64 bits, as 16 hexadecimal digits.
+std::string hashOf(const std::string &bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const unsigned char c : bytes)
+    h = (h ^ c) * 1099511628211ull;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+}
+
+void Group::markRun(DOMDocument &doc, H5::File &data, const std::string &xmlFile) {
+  const std::string mark = hashOf(Plexary::Detail::serializedFileBytes(&doc, xmlFile));
+  Plexary::X x;
+  doc.insertBefore(doc.createProcessingInstruction(x % runMarkTarget, x % mark), doc.getDocumentElement());
+  data.createChildAttribute<H5::SimpleAttribute<std::string>>(runMarkAttribute)()->write(mark);
+}
+
+bool Group::runMarksDiffer() const {
+  return !xmlRunMark.empty() && !dataRunMark.empty() && xmlRunMark != dataRunMark;
 }
 
 void Group::discard() {
@@ -141,7 +174,30 @@ void Group::read() {
       }
     }
   }
+  if (!p && hdf5File && hdf5File->getID() >= 0 && hdf5File->hasChildAttribute(runMarkAttribute)) {
+    try {
+      dataRunMark = hdf5File->openChildAttribute<H5::SimpleAttribute<std::string>>(runMarkAttribute)->read();
+    } catch (...) {
+      dataRunMark.clear();
+    }
+  }
   readXML();
+  // A run renames its description right after its data: one read between the two finds the
+  // new data beside the last description, and the new description a moment later.
+  for (int attempt = 0; runMarksDiffer() && attempt < 100; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    objects.clear();
+    childNames.clear();
+    readXML();
+  }
+  if (runMarksDiffer()) {
+    dataOfAnotherRun = true;
+    msg(Warn) << "The data file " << h5Name << " belongs to another run than " << fileName
+              << " (their run marks " << dataRunMark << " and " << xmlRunMark
+              << " differ): its data are not shown. Reload the file once a run has written both." << std::endl;
+    setDataGroup(nullptr, {});
+    hdf5File.reset();
+  }
   if (getEnvironment()) {
     if (boost::filesystem::exists(h5Name, ec))
       throw std::runtime_error("This XML file is an environment file but a corresponding H5 file exists!");
@@ -160,6 +216,11 @@ void Group::readXML() {
   // elsewhere must not pull local files into the model.
   auto doc = parser->parse(fileName, nullptr, false);
   DOMElement *root = doc->getDocumentElement();
+  xmlRunMark.clear();
+  for (DOMNode *n = doc->getFirstChild(); n && n != root; n = n->getNextSibling())
+    if (n->getNodeType() == DOMNode::PROCESSING_INSTRUCTION_NODE &&
+        Plexary::X() % static_cast<DOMProcessingInstruction *>(n)->getTarget() == runMarkTarget)
+      xmlRunMark = Plexary::X() % static_cast<DOMProcessingInstruction *>(n)->getData();
   if (Plexary::wrapElement(root)->getTagName() != GLIMRA % "Group")
     throw Plexary::DOMEvalException("The root element must be of type {" + GLIMRA.getNamespaceURI() + "}Group", root);
   initializeUsingXML(root);

@@ -75,14 +75,24 @@ class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<G
     //! The objects of this file (top-level group) whose data could not be opened when it
     //! was read, each told on the Warn stream: they show no data.
     int getUnreadableData() const { return unreadableData; }
+    //! Whether the data file read belongs to another run than the XML file: a run publishes
+    //! its pair with one mark in both (the processing instruction "<?glimra-run <mark>?>"
+    //! before the root element, the root attribute "runMark" of the data file; a hash of the
+    //! description, so that equal descriptions get equal files). read() waits a moment for
+    //! the description of the data found (a run renames it right after its data) and then
+    //! shows the tree without data, saying so on the Warn stream. Files without a mark pair
+    //! as before.
+    bool isDataOfAnotherRun() const { return dataOfAnotherRun; }
 
     //! Forward to the data file (std::runtime_error without one). enableSWMR publishes the
     //! data file and then the XML file waiting for the first row (writeAtFirstRow):
     //! prepareSWMR makes both ready under their temporary names, on disk (a failure keeps
     //! the last run's pair; discard drops the new one), and publishSWMR renames them, the
-    //! data first, so that a kill between the two leaves the new data under the last run's
-    //! description of the same tree. `syncFolder` false leaves the folder's sync to the
-    //! caller (getPublishedFiles names the files).
+    //! data first. A reader between the two renames finds the run marks differ (see
+    //! isDataOfAnotherRun); a writer that publishes the pair with other files all or none
+    //! keeps the last ones aside around the renames (filereplacement/joint_publication.h).
+    //! `syncFolder` false leaves the folder's sync to the caller (getPublishedFiles names
+    //! the files).
     void enableSWMR();
     void prepareSWMR();
     void publishSWMR(bool syncFolder = true);
@@ -107,6 +117,10 @@ class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<G
     //! The XML file's document, made of the tree as it is now.
     std::shared_ptr<xercesc::DOMDocument> xmlDocument();
     void readXML();
+    //! Marks a run's pair: the mark in the XML document before its root and on the data file.
+    static void markRun(xercesc::DOMDocument &doc, H5::File &data, const std::string &xmlFile);
+    //! The run marks read (empty where a file has none) differ.
+    bool runMarksDiffer() const;
     //! Appends a child whose name is checked and sets its parent link.
     void adopt(const std::shared_ptr<Object> &object);
     //! Whether a child has the name.
@@ -138,6 +152,8 @@ class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<G
     std::function<void()> closeRequestCallback;
     std::function<void()> refreshCallback;
     int unreadableData{0};
+    std::string xmlRunMark, dataRunMark;
+    bool dataOfAnotherRun{false};
     friend class Object; // counts what warnNoData tells
 };
 

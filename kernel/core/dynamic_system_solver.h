@@ -12,6 +12,7 @@
 #include <cmath>
 #include <csignal>
 #include <memory>
+#include <limits>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -87,8 +88,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void closePlotFiles();
 #ifndef SWIG
   // Ends the plot files where a run failed. Before its first row the new plot file and
-  // visualisation files are dropped (a file is published only once it holds a row), so the
-  // last run's files stay byte for byte; after it, as closePlotFiles. Returns the names of
+  // visualisation files are dropped (a file is published only once it holds a row, and the
+  // three only together), so the last run's files stay byte for byte; after it, as
+  // closePlotFiles. Returns the names of
   // the last run's files so kept (those that exist and are not empty, also where the run had
   // not yet made its own), else nothing. Before the first row nothing is thrown (a discard
   // loses nothing); after it, the first failure of the closing.
@@ -388,9 +390,15 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // events follow one another at one time without advancing (maxShiftsAtOneTime shifts in a
   // row, each within shiftWindow(t) of the one before) is refused with an error that names
   // the time and the links whose stop functions switched; the rows written stay.
+  // The window is a few round-offs of t, where events that cannot be told apart lie (the
+  // root finders locate an event to within an ulp of t there), and never below 1e-8 s, the
+  // span of a loop that advances only by the root finders' accuracy: a late start time
+  // (t = 1e7) leaves events milliseconds apart their own.
   virtual void shift();
   static constexpr int maxShiftsAtOneTime = 1000;
-  static double shiftWindow(double t) { return 1e-8 * std::max(1.0, std::fabs(t)); }
+  static double shiftWindow(double t) {
+    return std::max(1e-8, 8 * std::numeric_limits<double>::epsilon() * std::fabs(t));
+  }
   void projectGeneralizedPositions(int mode, bool fullUpdate = false);
   void projectGeneralizedVelocities(int mode);
   bool positionDriftCompensationNeeded(double gmax);
@@ -573,8 +581,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   std::vector<DynamicSystem *> dynamicSystemList;
   std::vector<std::unique_ptr<Environment>> environments;
   JorvakEnvironment *jorvakEnvironment{nullptr};
-  // Until the plot files are published at the first row (publishAtFirstRow, all or none of
-  // them made ready): a run that ends before keeps the last run's files.
+  // Until the plot files are published at the first row (publishAtFirstRow: all of them, or
+  // none with the last run's put back): a run that ends before keeps the last run's files.
   bool firstPlot{true};
   void publishAtFirstRow();
   double publicationSeconds{0};

@@ -16,6 +16,7 @@
 #include "kernel/links/contact.h"
 #include "kernel/links/link.h"
 #include "kernel/numerics/root_finders.h"
+#include "filereplacement/joint_publication.h"
 #include "filereplacement/replacement_temporary.h"
 #include "xmlhelper/whole_file.h"
 #include "kernel/observers/observer.h"
@@ -406,20 +407,28 @@ void DynamicSystemSolver::publishAtFirstRow() {
     if (auto &data = glimraGrp->getHDF5File()) data->writeCached();
     glimraGrp->prepareSWMR();
   }
-  // The renames, the plot file first and the data before their description; each folder
-  // synced once after them. A refused first rename still keeps all of the last run's files.
+  // The renames, the plot file first and the data before their description, all or none:
+  // each target is checked replaceable and the last run's files are kept aside until all
+  // are in place, put back on any refusal (a run killed on the way is settled by the next).
+  // Each folder is synced once after them.
   vector<string> published;
-  if (hdf5File) {
-    published.push_back(hdf5File->getPublishedName());
-    hdf5File->publishSWMR(false);
-    firstPlot = false;
-  }
-  if (glimraGrp) {
+  if (hdf5File) published.push_back(hdf5File->getPublishedName());
+  if (glimraGrp)
     for (auto &file : glimraGrp->getPublishedFiles()) published.push_back(file);
-    glimraGrp->publishSWMR(false);
-    firstPlot = false;
+  JorvakFileReplacement::JointPublication publication;
+  string refused;
+  if (const int err = publication.begin(published, refused))
+    throwError("The first row cannot be published: " + refused + " cannot be replaced: " + strerror(err) + ".");
+  try {
+    if (hdf5File) hdf5File->publishSWMR(false);
+    if (glimraGrp) glimraGrp->publishSWMR(false);
+  } catch (...) {
+    publication.undo();
+    throw;
   }
   JorvakFileReplacement::syncFoldersOf(published);
+  publication.finish();
+  firstPlot = false;
 }
 
 void DynamicSystemSolver::plot() {

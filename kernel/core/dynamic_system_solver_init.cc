@@ -19,6 +19,7 @@
 #include "kernel/core/modelling_interface.h"
 #include "kernel/links/link.h"
 #include "kernel/observers/observer.h"
+#include "filereplacement/joint_publication.h"
 #include "timeseries/file.h"
 #include "visualisation/group.h"
 #include "visualisation/object_factory.h"
@@ -150,6 +151,11 @@ void DynamicSystemSolver::initPlottingStage(const InitConfigSet &config) {
                  " cannot name a file in the run directory: no '/', '\\', control characters, '.' or '..'.");
     fileName = e->getName() + "." + fileName;
   }
+
+  // A run killed while it published its first row left its files half replaced: they are
+  // made one run's again (the new ones or the last ones) before this run makes its own.
+  if (getPlotFeature(plotRecursive)) JorvakFileReplacement::settleAbandonedPublications(fileName);
+  if (getPlotFeature(glimra)) JorvakFileReplacement::settleAbandonedPublications(getName() + ".glmrx");
 
   SeriesDefaultsGuard guard(compressionLevel, chunkSize, cacheSize, flushInterval);
   if (getPlotFeature(plotRecursive)) {

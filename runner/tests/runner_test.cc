@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "testsupport/run_directory_test.h"
 #include "testsupport/temp_directory.h"
 #include "timeseries/file.h"
+#include "timeseries/vector_serie.h"
 
 using namespace std;
 using jorvak_test::ChildProcess;
@@ -60,6 +62,29 @@ bool publishedWithin(const string &file, int timeoutMs) {
     this_thread::sleep_for(chrono::milliseconds(10));
   }
   return true;
+}
+
+// Whether the series `series` of the plot file `file` holds at least `rows` rows within
+// `timeoutMs`, as a reader sees them (it asks the writer to flush, as a viewer does).
+bool rowsWithin(const string &file, const string &series, size_t rows, int timeoutMs) {
+  const auto end = chrono::steady_clock::now() + chrono::milliseconds(timeoutMs);
+  H5::File reader(file, H5::File::read);
+  auto *data = reader.openChildObject<H5::VectorSerie<double>>(series);
+  for (;;) {
+    reader.refresh();
+    if (data->getRows() >= rows)
+      return true;
+    if (chrono::steady_clock::now() > end)
+      return false;
+    reader.requestFlush();
+    this_thread::sleep_for(chrono::milliseconds(10));
+  }
+}
+
+// Whether the child `pid` has ended (it is not reaped here).
+bool hasEnded(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid;
 }
 
 class Runner : public jorvak_test::RunDirectoryTest {
@@ -199,6 +224,29 @@ rest = t > 1.3546
 assert np.array_equal(tl, t) and rest.sum() > 100
 assert np.max(np.abs(y[rest])) < 1e-7 and np.max(np.abs(v[rest])) < 1e-7
 assert np.max(np.abs(la[rest] - 9.81)) < 1e-8, np.max(np.abs(la[rest] - 9.81))
+)py");
+}
+
+// Events a few milliseconds apart late in time are no loop of events at one time: a ball that
+// bounces from 1 mm without losing energy (a bounce every 28.6 ms) runs 40 s from t = 1e7,
+// where the round-off of t is 1.9e-9 s, to its end time; its height stays near the start's
+// (the round-off of the steps' times costs it a few per cent over 1400 bounces).
+TEST_F(Runner, BouncesMillisecondsApartRunAtALateStartTime) {
+  const string late = variant("bouncing_ball", {{"<restitutionCoefficient>0.5<", "<restitutionCoefficient>1<"},
+                                                {"<generalizedInitialPosition>[1]<", "<generalizedInitialPosition>[1e-3]<"},
+                                                {"<startTime>0<", "<startTime>1e7<"},
+                                                {"<endTime>1.5<", "<endTime>10000040<"},
+                                                {"<plotStepSize>0.001<", "<plotStepSize>0.1<"}});
+  RunResult r = runner({late});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("The system shifted"), string::npos) << r.output;
+  // An impact every 28.6 ms (a little less often as the height grows).
+  EXPECT_NEAR(static_cast<double>(jorvak_test::occurrences(r.output, "System shift at t = ")), 1400, 20);
+  python(R"py(
+import h5py
+d = h5py.File("BouncingBall.jvkh5", "r")["/objects/Ball/data"]
+assert d.shape[0] == 401 and d[-1, 0] == 10000040, (d.shape, d[-1, 0])
+assert abs(d[:, 1].max() - 1e-3) < 5e-5 and d[:, 1].min() >= -1e-9, (d[:, 1].min(), d[:, 1].max())
 )py");
 }
 
@@ -519,7 +567,7 @@ TEST_F(Runner, InterruptedRun) {
     ChildProcess child(RUNNER_PROGRAM, {longRun});
     ASSERT_NE(child.waitFor("Done initializing stage 3/3", 20000), "");
     ASSERT_TRUE(publishedWithin("FallingBody.jvkh5", 20000));
-    this_thread::sleep_for(chrono::milliseconds(300));
+    ASSERT_TRUE(rowsWithin("FallingBody.jvkh5", "objects/Body0/data", 2, 20000));
     child.signal(sig);
     RunResult r = child.finish();
     EXPECT_EQ(r.signal, 0) << sig;
@@ -570,11 +618,14 @@ TEST_F(Runner, RepeatedInterruptsLeaveTheFilesClosed) {
     ChildProcess child(RUNNER_PROGRAM, {longRun});
     ASSERT_NE(child.waitFor("Done initializing stage 3/3", 20000), "");
     ASSERT_TRUE(publishedWithin("FallingBody.jvkh5", 20000));
-    this_thread::sleep_for(chrono::milliseconds(200));
-    for (int i = 0; i < 4000; ++i) {
+    ASSERT_TRUE(rowsWithin("FallingBody.jvkh5", "objects/Body0/data", 2, 20000));
+    // Interrupts every 250 µs until the run has ended (20 s at most).
+    const auto end = chrono::steady_clock::now() + chrono::seconds(20);
+    while (!hasEnded(child.pid()) && chrono::steady_clock::now() < end) {
       kill(child.pid(), SIGINT);
       this_thread::sleep_for(chrono::microseconds(250));
     }
+    EXPECT_TRUE(hasEnded(child.pid()));
     RunResult r = child.finish();
     EXPECT_NE(r.output.find("Jorvak: User exit request: Ask integrator to terminate!"), string::npos) << r.output;
     python(R"py(
@@ -704,9 +755,119 @@ rows = lambda f, d: h5py.File(f, "r", swmr=True, locking=False)[d].shape[0]
 data, pair = rows("FallingBody.jvkh5", "/objects/Body0/data"), rows("FallingBody.glmrh5", "/objects/Body0/Body0/data")
 assert data >= 1 and pair >= 1, (data, pair)
 )py");
-    // The next run sweeps what the killed one left and publishes whole files again.
+    // The next run settles what the killed one left and publishes whole files again.
     ASSERT_EQ(runner({model("falling_body")}).status, 0);
     before = inodes();
+  }
+}
+
+// The first row publishes the plot file and the visualisation pair together or not at all.
+// After a run of the model, a run of it with its body renamed (so that all three files
+// differ) is killed at each of its three renames or after them, has its third rename
+// refused, or finds the description unreplaceable; each fault in a process of its own. Once
+// the next run (one refused before its first row) has settled what a killed one left, the
+// three files are byte for byte the last run's, or all three those the new run left, and
+// nothing stands beside them.
+TEST_F(Runner, FirstRowPublishesTheThreeFilesOfOneRunOrNone) {
+  const vector<string> results = {"FallingBody.jvkh5", "FallingBody.glmrh5", "FallingBody.glmrx"};
+  auto contents = [&] {
+    vector<string> all;
+    for (const string &file : results)
+      all.push_back(exists(file) ? jorvak_test::readFile(file) : "");
+    return all;
+  };
+  const string moved = variant("falling_body", {{"<RigidBody name=\"Body0\">", "<RigidBody name=\"Moved\">"},
+                                                {"<gl:Sphere name=\"Body0\">", "<gl:Sphere name=\"Moved\">"},
+                                                {"<endTime>1</endTime>", "<endTime>1e5</endTime>"}});
+  const string refusedBeforeItsFirstRow =
+      variant("falling_body", {{"<absoluteToleranceScalar>1e-12</absoluteToleranceScalar>",
+                                "<absoluteTolerance>[1e-12;1e-12;1e-12]</absoluteTolerance>"}});
+  const bool mayMount = jorvak_test::run("unshare", {"-rm", "true"}).status == 0;
+  // Runs `args` with FallingBody.glmrx mounted read-only onto itself (rename and writes refused).
+  const vector<string> readOnlyMount = {"unshare", "-rm", "sh", "-c",
+                                        "mount --bind FallingBody.glmrx FallingBody.glmrx && "
+                                        "mount -o remount,bind,ro FallingBody.glmrx && exec \"$0\" \"$@\""};
+  enum class Fault { killAtRename, killAfterRenames, refuseRename, readOnly, immutable };
+  struct Case {
+    const char *what;
+    Fault fault;
+    int rename; // the rename (1 to 3, in the order of `results`) that the fault hits
+    const char *said;
+  };
+  const vector<Case> cases = {
+      {"killed at the plot file's rename", Fault::killAtRename, 1, ""},
+      {"killed at the data's rename", Fault::killAtRename, 2, ""},
+      {"killed at the description's rename", Fault::killAtRename, 3, ""},
+      {"killed after its renames", Fault::killAfterRenames, 0, ""},
+      {"its description's rename refused", Fault::refuseRename, 3, "Operation not permitted"},
+      {"its description on a read-only mount", Fault::readOnly, 0,
+       "cannot be replaced: Read-only file system."},
+      {"its description immutable", Fault::immutable, 0, "cannot be replaced: Operation not permitted."},
+  };
+  const string kept = "Info: The run ended before its first row: the last results in FallingBody.jvkh5, "
+                      "FallingBody.glmrx and FallingBody.glmrh5 are kept.";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(runner({model("falling_body")}).status, 0);
+    const vector<string> last = contents();
+    struct stat lastDescription {};
+    ASSERT_EQ(stat("FallingBody.glmrx", &lastDescription), 0);
+    RunResult r;
+    if (c.fault == Fault::killAtRename || c.fault == Fault::refuseRename) {
+      const string inject = c.fault == Fault::killAtRename ? "signal=SIGKILL" : "error=EPERM";
+      r = jorvak_test::run("strace", {"-f", "-o", "/dev/null", "-e", "trace=rename", "-e",
+                                      "inject=rename:" + inject + ":when=" + to_string(c.rename), RUNNER_PROGRAM,
+                                      moved},
+                           jorvak_test::withoutLeakScan());
+    } else if (c.fault == Fault::killAfterRenames) {
+      ChildProcess child(RUNNER_PROGRAM, {moved});
+      // The description is renamed last: a new inode under its name.
+      const auto end = chrono::steady_clock::now() + chrono::seconds(20);
+      struct stat now {};
+      while (stat("FallingBody.glmrx", &now) == 0 && now.st_ino == lastDescription.st_ino &&
+             chrono::steady_clock::now() < end)
+        this_thread::sleep_for(chrono::milliseconds(5));
+      child.killAndReap();
+      r = child.finish();
+    } else if (c.fault == Fault::readOnly) {
+      if (!mayMount) {
+        std::cout << "[ SKIPPED CASE ] no mount namespace for this user\n";
+        continue;
+      }
+      vector<string> args(readOnlyMount.begin() + 1, readOnlyMount.end());
+      args.insert(args.end(), {RUNNER_PROGRAM, moved});
+      r = jorvak_test::run(readOnlyMount[0], args);
+    } else {
+      if (jorvak_test::run("chattr", {"+i", "FallingBody.glmrx"}).status != 0) {
+        std::cout << "[ SKIPPED CASE ] chattr +i needs CAP_LINUX_IMMUTABLE\n";
+        continue;
+      }
+      r = runner({moved});
+      jorvak_test::run("chattr", {"-i", "FallingBody.glmrx"});
+    }
+    const bool killed = c.fault == Fault::killAtRename || c.fault == Fault::killAfterRenames;
+    if (!killed) {
+      EXPECT_EQ(r.status, 1) << r.output;
+      EXPECT_NE(r.output.find(c.said), string::npos) << r.output;
+      EXPECT_NE(r.output.find(kept), string::npos) << r.output;
+    }
+    const vector<string> left = contents();
+    RunResult next = runner({refusedBeforeItsFirstRow});
+    EXPECT_EQ(next.status, 1) << next.output;
+    EXPECT_NE(next.output.find(kept), string::npos) << next.output;
+    const vector<string> after = contents();
+    if (c.fault == Fault::killAfterRenames) {
+      EXPECT_TRUE(after == left) << "the new run's files, completed";
+      EXPECT_NE(after[2].find("name=\"Moved\""), string::npos) << after[2];
+    } else {
+      for (size_t i = 0; i < results.size(); ++i)
+        EXPECT_TRUE(after[i] == last[i]) << results[i] << " is not the last run's\n" << r.output;
+    }
+    for (const auto &e : boost::filesystem::directory_iterator(".")) {
+      const string name = e.path().filename().string();
+      for (const char *infix : {".part", ".kept", ".publication"})
+        EXPECT_EQ(name.find(infix), string::npos) << name;
+    }
   }
 }
 

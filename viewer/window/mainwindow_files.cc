@@ -87,7 +87,13 @@ bool MainWindow::openFile(const std::string &fileName, QTreeWidgetItem *parentIt
     // short) without data: say so.
     std::string dataFile = Glimra::Group::dataFileName(fileName);
     const std::shared_ptr<H5::File> &data = visualGroup->getHDF5File();
-    if (QFileInfo::exists(QString::fromStdString(dataFile)) && (!data || data->getID() < 0)) {
+    if (visualGroup->isDataOfAnotherRun()) {
+      // A run that was stopped while it replaced the pair, or one replacing it still.
+      ++openErrors;
+      reportError(QString("The data file %1 belongs to another run than %2: the file is shown without data; "
+                          "reload it once a run has written both")
+                    .arg(QString::fromStdString(dataFile), QString::fromStdString(fileName)));
+    } else if (QFileInfo::exists(QString::fromStdString(dataFile)) && (!data || data->getID() < 0)) {
       ++openErrors;
       reportError(QString("Cannot open the data file %1: the file %2 is shown without data")
                     .arg(QString::fromStdString(dataFile), QString::fromStdString(fileName)));

@@ -1,7 +1,9 @@
 // Groups and the visualisation file pair: writing and reading the tree, the data file's
 // group layout, the XML form, bad files, and the lifetime of data behind the group.
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -268,6 +270,77 @@ TEST(Group, FilesOfARunReplaceTheLastOnesAtTheFirstRow) {
   run(4, true);
   EXPECT_THAT(readFile(xml), HasSubstr("length>4</"));
   EXPECT_FALSE(readFile(data) == lastData);
+}
+
+// A run marks both files of its pair alike; a reader given the data of one run beside the
+// description of another (a run stopped between its renames, or one caught between them)
+// waits a moment for the description of its data, and shows the tree without data and says
+// so when none comes. A pair without marks (written by write()) pairs as before.
+TEST(Group, PairOfTwoRunsIsShownWithoutData) {
+  TestDirectory dir;
+  const std::string xml = dir / "sys.glmrx", data = dir / "sys.glmrh5";
+  auto run = [&](const std::string &body) {
+    auto top = make<Group>("sys");
+    top->setFileName(xml);
+    auto cube = make<Cube>(body);
+    top->addObject(cube);
+    top->writeAtFirstRow();
+    cube->append(std::vector<double>(8, 1.0));
+    top->enableSWMR();
+    top.reset();
+    return std::make_pair(readFile(xml), readFile(data));
+  };
+  const auto a = run("a"), b = run("b");
+  EXPECT_THAT(a.first, HasSubstr("<?glimra-run "));
+  EXPECT_NE(a.first, b.first);
+  EXPECT_EQ(run("b").first, b.first) << "the same description gives the same mark";
+
+  struct Case {
+    const char *what;
+    std::string xmlFirst;  // the description the reader finds first
+    std::string xmlLater;  // written 300 ms after the read began ("" none)
+    bool shownWithData;
+  };
+  const std::vector<Case> cases = {
+      {"one run's pair", b.first, "", true},
+      {"the description of another run", a.first, "", false},
+      {"its own description renamed while the reader waits", a.first, b.first, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(xml, c.xmlFirst);
+    std::thread later([&] {
+      if (c.xmlLater.empty())
+        return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      writeFile(xml + ".new", c.xmlLater);
+      ASSERT_EQ(::rename((xml + ".new").c_str(), xml.c_str()), 0);
+    });
+    chronak_test::MessageCapture warn(talvix::Atom::Warn);
+    auto top = readTree(xml);
+    later.join();
+    EXPECT_EQ(top->isDataOfAnotherRun(), !c.shownWithData);
+    ASSERT_EQ(top->getObjects().size(), 1u);
+    EXPECT_EQ(child<Cube>(top, 0)->getRows(), c.shownWithData ? 1 : 0);
+    if (c.shownWithData)
+      EXPECT_EQ(warn.get(), "");
+    else
+      EXPECT_THAT(warn.get(), HasSubstr("The data file " + data + " belongs to another run than " + xml));
+  }
+
+  // Written whole at once, without marks: read with its data.
+  {
+    auto top = make<Group>("sys");
+    top->setFileName(xml);
+    auto cube = make<Cube>("c");
+    top->addObject(cube);
+    top->write();
+    cube->append(std::vector<double>(8, 1.0));
+  }
+  EXPECT_THAT(readFile(xml), testing::Not(HasSubstr("glimra-run")));
+  auto top = readTree(xml);
+  EXPECT_FALSE(top->isDataOfAnotherRun());
+  EXPECT_EQ(child<Cube>(top, 0)->getRows(), 1);
 }
 
 TEST(Group, WriteSwitchesAndTheDefaultFileName) {
