@@ -431,12 +431,7 @@ void MainWindow::buildMenus() {
   entry(menu, theme("document-open"), "Open...", [this] { openOfferingRecovery([this] { loadProject(); }); },
         "Open project", QKeySequence::Open);
   entry(menu, theme("document-save"), "Save", [this] {
-    saveAsked([this] {
-      saveProject();
-      for (int i = 0; i < static_cast<int>(getFiles().size()); ++i)
-        if (getFiles()[i]->getModified())
-          saveReferencedFile(i);
-    });
+    saveAsked([this] { saveProjectAndFiles(); });
   }, "Save project and all references", QKeySequence::Save);
   entry(menu, theme("document-save"), "Save project only", [this] { saveAsked([this] { saveProject(); }); },
         "Save project (but not the references)");
