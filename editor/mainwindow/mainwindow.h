@@ -431,7 +431,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! In a handler: the message of a run copy's or its preprocessing's failure.
     QString runCopyFailure() const;
     //! In a handler of an evaluation the user stopped: that it was stopped, with the
-    //! interpreter's last word on it ("The evaluation was stopped (KeyboardInterrupt).").
+    //! file it evaluated and the interpreter's last word on it ("The evaluation of <file> was
+    //! stopped (KeyboardInterrupt).").
     static QString stoppedEvaluationText();
     void startProgram(const QString &program, const QStringList &arguments);
     //! A run that could not start: the echo view (an error; a warning when `stopped`: no value
@@ -526,7 +527,7 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! the path alone for the row's element itself, empty when no row holds the location.
     QString placeOf(const Plexary::DOMEvalException &error) const;
     //! Where a refusal the runner located at that element is: " (<file>:<line>)", or for an
-    //! element Edit XML put in " (line <k> of the text put in by Edit XML)", k the line of the
+    //! element Edit XML put in " (<file>, line <k> of the text put in by Edit XML)", k the line of the
     //! refused element in the text typed.
     static QString refusalPlace(const RunError &error, const xercesc::DOMElement *located);
     //! The error's text (what()) with its place before its message ("<place>: <message>").
@@ -642,10 +643,10 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
         bool read(const QString &recovery, QString *head, bool *unevaluated) const;
     };
     RecoveryLocks recoveryLocks;
-    //! Removes what editors that ended left half written beside the project: recovery files
-    //! of it that are empty (claimed, never written) and copies whose project recovery is
+    //! Removes what editors that ended left half written beside the project (and its
+    //! referenced files, those given): recovery files of it that are empty (claimed, never written) and copies whose project recovery is
     //! gone or no longer refers to them, each with a note; lock files of no recovery go.
-    void removeAbandonedRecoveries();
+    void removeAbandonedRecoveries(const QString &project, const std::vector<FileItemData *> &files);
     //! Whether the file is one this window wrote or restored and nobody changed since.
     bool ownsRecovery(const QString &path) const;
     //! Removes the recovery files this editor wrote or restored (not those written over since).
@@ -655,12 +656,13 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void giveUpRecoveryFile(const QString &path, const DiskStamp &stamp);
     //! After a save: discardRecovery once nothing unsaved is left.
     void discardRecoveryIfSaved();
-    //! After the project was opened: each recovery file of it that is not this window's is
-    //! offered for restoring (named on standard error with --autoExit), with its copies of the
-    //! referenced files and a warning when a file was changed on disk after its edits were kept.
-    //! Yes restores, No keeps the files, Discard removes them all. A file that is not a plain
-    //! file of this user (or whose copies are not) is not offered: ignored, and said so.
-    void offerRecovery();
+    //! Before the project file (absolute) is opened: each recovery file of it that is not this
+    //! window's is offered for restoring (named on standard error with --autoExit), with its
+    //! copies of the referenced files and a warning when a file was changed on disk after its
+    //! edits were kept. Yes restores (the project opened from it: true), No keeps the files,
+    //! Discard removes them all. A file that is not a plain file of this user (or whose copies
+    //! are not) is not offered: ignored, and said so.
+    bool offerRecovery(const QString &project);
     struct RecoveryCandidate;
     //! A recovery file's copies and why it may not be offered (empty when it may).
     RecoveryCandidate inspectRecovery(const QString &file);
@@ -669,8 +671,12 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! Without `evaluate` the model is not evaluated while it is restored (its edits once
     //! kept an evaluation from ending): the window shows it for the user to mend.
     bool restoreRecovery(const QString &project, const QString &recovery, bool evaluate = true);
-    //! Runs an open (a dialog, a recent file, a drop); when it opened a project, offerRecovery.
-    void openOfferingRecovery(const std::function<void()> &open);
+    //! Opens the project file as its own (a dialog, a recent file, a drop): offerRecovery
+    //! first, then, unless a recovery was restored, loadProject. Whether a project was opened.
+    bool openOfferingRecovery(const QString &file);
+    //! A note of offerRecovery in the echo view, kept to be said again after the opening.
+    void noteOfRecovery(const char *kind, const QString &message);
+    std::vector<std::pair<const char *, QString>> recoveryNotes;
     //! While restoring: the document's references to recovery copies name the files again,
     //! and `restoring` learns which copy stands for which file.
     void referRecoveredFilesToOriginals(xercesc::DOMDocument *document);
@@ -766,6 +772,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     bool evaluating = false;
     bool evaluationStuck = false;
     bool evaluationStopped = false;
+    //! "--maximized": the window stays maximized as it is shown.
+    bool startMaximized = false;
     // The application quit while an evaluation ran: no other evaluation starts.
     bool quitting = false;
 };

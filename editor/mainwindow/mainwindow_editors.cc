@@ -274,7 +274,8 @@ QString MainWindow::refusalPlace(const RunError &error, const DOMElement *locate
   // An element Edit XML put in has the lines of the text typed there, not of its file: the
   // refused element's own line there.
   if (const int typed = PlainParser::typedLine(located); typed > 0)
-    return " (line " + QString::number(typed) + " of the text put in by Edit XML)";
+    return " (" + QFileInfo(error.file).fileName() + ", line " + QString::number(typed) +
+           " of the text put in by Edit XML)";
   return " (" + QFileInfo(error.file).fileName() + (error.line > 0 ? ":" + QString::number(error.line) : QString()) + ")";
 }
 

@@ -166,8 +166,8 @@ MainWindowInterface::ParameterLevels MainWindow::updateParameters(EmbedItemData 
       statusBar()->showMessage(QString::fromStdString(e.what()));
     } catch (const Plexary::DOMEvalException &e) {
       // Stopped, no parameter was wrong.
-      reportError(wasEvaluationStopped() ? stoppedEvaluationText()
-                                         : "An exception occurred in updateParameters: " + withPlace(e));
+      reportError("An exception occurred in updateParameters: " +
+                  (wasEvaluationStopped() ? stoppedEvaluationText() : withPlace(e)));
     } catch (const std::exception &e) {
       reportError("An exception occurred in updateParameters: " + QString::fromStdString(e.what()));
     } catch (...) {

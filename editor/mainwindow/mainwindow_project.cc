@@ -117,7 +117,7 @@ void MainWindow::openRecentProjectFile() {
   if (!maybeSave())
     return;
   if (auto *action = qobject_cast<QAction *>(sender()))
-    loadProject(action->data().toString(), true);
+    openOfferingRecovery(action->data().toString());
 }
 
 void MainWindow::resetForProject() {
@@ -363,7 +363,7 @@ void MainWindow::loadProject() {
                                                     "Jorvak files (*.jvkx);;XML files (*.xml);;All files (*.*)");
   // A name beginning with "//" is a path like any other here: it is kept as it is.
   if (!file.isEmpty())
-    loadProject(file, true);
+    openOfferingRecovery(file);
 }
 
 void MainWindow::writeDocument(DOMDocument *document, const QString &fileName) {

@@ -247,7 +247,8 @@ void MainWindow::jorvakxml(int task) {
         preprocess.getEvaluator(), [&] { preprocess.processAndGetDocument(); },
         [&preprocess] {
           const Plexary::Preprocess::Progress p = preprocess.getProgress();
-          return EvaluationProgress{p.done, p.total, "elements"};
+          // The expanded model's XML elements: many to one element of the model.
+          return EvaluationProgress{p.done, p.total, "XML elements"};
         });
     } catch (...) {
       stopped = wasEvaluationStopped();
@@ -320,18 +321,21 @@ void MainWindow::jorvakxml(int task) {
 QString MainWindow::stoppedEvaluationText() {
   // The interpreter's message ends with the interrupt's name; its traceback says nothing of
   // the model.
-  QString message;
+  QString message, of;
   try {
     throw;
   } catch (const Plexary::DOMEvalException &e) {
     message = QString::fromStdString(e.getMessage());
+    // The file it evaluated when it was stopped.
+    if (!e.getLocationStack().empty())
+      of = " of " + QString::fromStdString(Plexary::X() % e.getLocationStack().front().getURI());
   } catch (const std::exception &e) {
     message = QString::fromStdString(e.what());
   } catch (...) {
   }
   const QStringList lines = message.split('\n', Qt::SkipEmptyParts);
   const QString last = lines.isEmpty() ? QString() : lines.back().trimmed();
-  return last.isEmpty() ? QString("The evaluation was stopped.") : "The evaluation was stopped (" + last + ").";
+  return "The evaluation" + of + " was stopped" + (last.isEmpty() ? QString(".") : " (" + last + ").");
 }
 
 QString MainWindow::runCopyFailure() const {

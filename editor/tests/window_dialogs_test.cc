@@ -411,7 +411,7 @@ TEST_F(FlatProject, WhatEditXMLPutInIsMarkedOnItsOwnRowWithTheLineOfTheTypedText
     ASSERT_FALSE(w.getRunErrors().empty()) << w.getEchoView()->getBrowser()->toPlainText().toStdString();
     const QString tip = m->data(crank(), Qt::ToolTipRole).toString();
     EXPECT_TRUE(tip.contains("Refused by the runner")) << tip.toStdString();
-    EXPECT_TRUE(tip.contains(QString("(line %1 of the text put in by Edit XML)").arg(line))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QString("line %1 of the text put in by Edit XML)").arg(line))) << tip.toStdString();
     EXPECT_FALSE(m->data(system, Qt::ToolTipRole).toString().contains("Refused"))
       << m->data(system, Qt::ToolTipRole).toString().toStdString();
     // The body's own dialog marks the refusal with the same line.

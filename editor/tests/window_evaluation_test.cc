@@ -430,6 +430,10 @@ TEST(LongBuiltinChild, DISABLED_StopsTwice) {
   int pipeEnds[2];
   ASSERT_EQ(pipe(pipeEnds), 0);
   write(file.toStdString(), blockingProject(pipeEnds[0]));
+  // The earlier session's recovery is offered first, before the project is evaluated: kept.
+  BoxCatcher offer;
+  offer.answer = QMessageBox::No;
+  offer.arm();
   MainWindow w({file});
   w.show();
   // An edit that is not saved yet.
@@ -706,7 +710,7 @@ TEST_F(LargeModel, OpeningShowsHowFarItsEvaluationGotAndStopSaysWhatHappenedKeep
   // Every rod's elements are counted from the Embed's start: the bar stood short of its end.
   EXPECT_GT(stop.total, 5 * rods);
   EXPECT_LT(stop.done, stop.total);
-  EXPECT_EQ(stop.text, QString("%1 of %2 elements").arg(stop.done).arg(stop.total));
+  EXPECT_EQ(stop.text, QString("%1 of %2 XML elements").arg(stop.done).arg(stop.total));
 
   // The window answers and says what happened: the interrupt's error, then what it means.
   EXPECT_FALSE(w.isEvaluating());
@@ -803,6 +807,12 @@ TEST_F(LargeModel, OneStopStopsTheOpeningAndTheModelIsShownUnevaluatedUntilAsked
                        "or press Refresh, to evaluate it.";
   EXPECT_EQ(echoLine(w, "The model is not evaluated"), said) << w.getEchoView()->getBrowser()->toPlainText().toStdString();
   EXPECT_EQ(w.statusBar()->currentMessage(), said);
+  // The parameters asked for (a dialog's) say the same: a model not evaluated yet is no failure.
+  MainWindow::exitOK = true;
+  w.updateParameters(w.getProject());
+  EXPECT_EQ(w.statusBar()->currentMessage(), said);
+  EXPECT_TRUE(MainWindow::exitOK);
+  MainWindow::exitOK = false;
   EXPECT_EQ(w.getRunFailureNote(), "Preview not run: see the echo view.");
   if (QLabel *note = w.getStaleViewNote()) {
     EXPECT_EQ(note->text(), MainWindow::heldStoppedViewMessage);
@@ -911,7 +921,8 @@ TEST_F(EmbedRowRefusal, AStopDuringTheEvaluationOfAnOKIsNoRefusal) {
   ASSERT_TRUE(stop.seen) << "no busy dialog";
   EXPECT_FALSE(w->isEvaluating());
   const QString echo = w->getEchoView()->getBrowser()->toPlainText();
-  EXPECT_TRUE(echo.contains("The evaluation was stopped (KeyboardInterrupt).")) << echo.toStdString();
+  EXPECT_TRUE(echo.contains("The evaluation of " + QString::fromStdString((bfs::path(dir.path()) / "chain4" / "link.jvkmx").string()) +
+                            " was stopped (KeyboardInterrupt).")) << echo.toStdString();
   EXPECT_FALSE(echo.contains("Python exception")) << echo.toStdString();
   EXPECT_FALSE(echo.contains("Traceback")) << echo.toStdString();
   EXPECT_FALSE(echoLine(*w, "Preview stopped at element ").isEmpty()) << echo.toStdString();
