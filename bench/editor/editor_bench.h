@@ -23,8 +23,8 @@ bool openFreeBodies(const std::string &name);
 //! The shipped pendulum chain copied to the scratch directory with n = `rods` (three elements
 //! per rod); empty when the shipped file has no parameter n.
 std::string pendulumChainFile(int rods);
-//! Runs the event loop until `done` (a minute at most); false on the time-out.
-bool waitFor(const std::function<bool()> &done);
+//! Runs the event loop until `done` (`ms`, a minute by default, at most); false on the time-out.
+bool waitFor(const std::function<bool()> &done, int ms = 60000);
 
 }
 

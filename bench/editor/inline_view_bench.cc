@@ -19,11 +19,11 @@
 
 namespace editor_bench {
 
-bool waitFor(const std::function<bool()> &done) {
+bool waitFor(const std::function<bool()> &done, int ms) {
   QElapsedTimer t;
   t.start();
   while (!done()) {
-    if (t.elapsed() > 60000)
+    if (t.elapsed() > ms)
       return false;
     QApplication::processEvents(QEventLoop::AllEvents, 5);
   }

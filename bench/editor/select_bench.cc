@@ -29,7 +29,8 @@ void BM_SelectEmbedRowPendulumChain(benchmark::State &state) {
   } disconnect{counted};
   const std::string file = pendulumChainFile(rods);
   if (file.empty() || !w.loadProject(QString::fromStdString(file), false) ||
-      !waitFor([&] { return reloads > 0 && !w.isRunning(); })) {
+      // The preview of 10^4 rods takes longer than a minute on a busy machine.
+      !waitFor([&] { return reloads > 0 && !w.isRunning(); }, 600000)) {
     state.SkipWithError("the chain's preview did not show");
     return;
   }
@@ -59,6 +60,6 @@ void BM_SelectEmbedRowPendulumChain(benchmark::State &state) {
 
 }
 
-BENCHMARK(BM_SelectEmbedRowPendulumChain)->Arg(334)->Arg(3334)->ArgName("rods")->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SelectEmbedRowPendulumChain)->Arg(334)->Arg(3334)->Arg(10000)->ArgName("rods")->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }

@@ -798,6 +798,81 @@ void layOutNewDocument(DOMDocument *doc) {
     indentNew(root, Text(), u"  ");
 }
 
+namespace {
+
+// Every line break in the blank text below `e` followed by `from` gets `to` instead (the
+// lines of the content moved in or out by a step); iterative.
+void reindentBelow(DOMElement *e, const Text &from, const Text &to) {
+  DOMNode *n = e->getFirstChild();
+  while (n) {
+    if (isBlank(n)) {
+      Text t = str(n->getNodeValue()), out;
+      for (std::size_t i = 0; i < t.size(); ++i) {
+        out += t[i];
+        if (t[i] == u'\n' && t.compare(i + 1, from.size(), from) == 0) {
+          out += to;
+          i += from.size();
+        }
+      }
+      n->setNodeValue(out.c_str());
+    }
+    if (n->getFirstChild()) {
+      n = n->getFirstChild();
+      continue;
+    }
+    while (n != e && !n->getNextSibling())
+      n = n->getParentNode();
+    if (n == e)
+      return;
+    n = n->getNextSibling();
+  }
+}
+
+// The indentation of the wrapper's line ("" for the document's element); false when it
+// shares its line with others.
+bool wrapperIndent(const DOMElement *wrapper, Text &own) {
+  const DOMNode *parent = wrapper->getParentNode();
+  own.clear();
+  return (parent && parent->getNodeType() == DOMNode::DOCUMENT_NODE) || lineIndent(wrapper, own);
+}
+
+// The step of indentation below `e`: of its first child on a line of its own.
+bool stepBelow(const DOMElement *e, const Text &own, Text &step) {
+  for (const DOMNode *c = e->getFirstChild(); c; c = c->getNextSibling())
+    if (isBlank(c) && c->getNextSibling()) {
+      const Text t = str(c->getNodeValue());
+      const auto nl = t.rfind(u'\n');
+      if (nl != Text::npos && t.size() - nl - 1 > own.size() && t.compare(nl + 1, own.size(), own) == 0) {
+        step = t.substr(nl + 1 + own.size());
+        return true;
+      }
+    }
+  return false;
+}
+
+}
+
+void layOutWrapper(DOMElement *wrapper) {
+  DOMElement *inner = wrapper ? wrapper->getFirstElementChild() : nullptr;
+  Text own, step;
+  if (!inner || !wrapperIndent(wrapper, own))
+    return;
+  // The step the file uses below the element, else two blanks.
+  if (!stepBelow(inner, own, step))
+    step = u"  ";
+  DOMDocument *doc = wrapper->getOwnerDocument();
+  reindentBelow(inner, own, own + step);
+  wrapper->insertBefore(blank(doc, u"\n" + own + step), inner);
+  wrapper->appendChild(blank(doc, u"\n" + own));
+}
+
+void layOutUnwrapped(DOMElement *wrapper, DOMElement *inner) {
+  Text own, step;
+  if (!wrapper || !inner || !wrapperIndent(wrapper, own) || !stepBelow(wrapper, own, step))
+    return;
+  reindentBelow(inner, own + step, own);
+}
+
 FormKeeper::FormKeeper(DOMElement *e) : element(e), before(static_cast<DOMElement *>(e->cloneNode(true))) {
   copyStartTags(e, before);
   for (const DOMNode *c = e->getFirstChild(); c; c = c->getNextSibling())

@@ -54,6 +54,13 @@ JORVAKGUI_EXPORT void layOutNew(xercesc::DOMNode *node);
 //! A document made in memory laid out as layOutNew lays out an element: its element's content
 //! one child a line, each level two blanks further in.
 JORVAKGUI_EXPORT void layOutNewDocument(xercesc::DOMDocument *doc);
+//! A wrapper just put around an element that began a line (or was the document's element),
+//! holding only it: the element goes on a line of its own inside, its content a step further
+//! in, and the wrapper's end on a line of its own. Nothing where the element shared its line.
+JORVAKGUI_EXPORT void layOutWrapper(xercesc::DOMElement *wrapper);
+//! Before the element `inner` goes out of its wrapper again (the wrapper then removed): its
+//! content back a step, as it was before layOutWrapper.
+JORVAKGUI_EXPORT void layOutUnwrapped(xercesc::DOMElement *wrapper, xercesc::DOMElement *inner);
 
 //! Keeps the form of one element across a rewrite of its content: made before the rewrite
 //! (a copy of the element), apply() after it. O(size of the element); the copy is released

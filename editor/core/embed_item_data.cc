@@ -1,4 +1,5 @@
 #include "editor/core/embed_item_data.h"
+#include "editor/core/document_form.h"
 #include "editor/core/file_item_data.h"
 #include "editor/core/main_window_interface.h"
 #include "editor/core/namespaces.h"
@@ -124,6 +125,8 @@ DOMElement *EmbedItemData::createEmbedXMLElement() {
   embed = Plexary::wrapDocument(element->getOwnerDocument())->createElement(PLEXARY % "Embed");
   element->getParentNode()->insertBefore(embed, element);
   embed->appendChild(element);
+  // Written as the rest of the file: the element a line and a step further in.
+  layOutWrapper(embed);
   return embed;
 }
 
@@ -135,6 +138,7 @@ DOMElement *EmbedItemData::createParameterXMLElement() {
     return p;
   DOMElement *p = Plexary::wrapDocument(wrapper->getOwnerDocument())->createElement(PLEXARY % "Parameter");
   wrapper->insertBefore(p, wrapper->getFirstElementChild());
+  placeOnItsLine(p);
   return p;
 }
 
@@ -205,6 +209,7 @@ void EmbedItemData::maybeRemoveEmbedXMLElement() {
   for (const char *a : embedAttributes)
     if (Plexary::wrapElement(embed)->hasAttribute(a))
       return;
+  layOutUnwrapped(embed, element);
   embed->getParentNode()->insertBefore(element, embed);
   embed->getParentNode()->removeChild(embed);
   embed = nullptr;

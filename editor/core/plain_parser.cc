@@ -260,11 +260,15 @@ class FormKeepingParser : public DOMLSParserImpl {
 // snapshots) keep it; copyLineNumbers hands it to the copies that are evaluated.
 const XMLCh *const lineKey = u"jorvakgui-line";
 
+// Set beside the line on an element that Edit XML put in: its line is the one inside the
+// text the user typed, not in the file.
+const XMLCh *const typedKey = u"jorvakgui-typed";
+
 class LineData : public DOMUserDataHandler {
   public:
     void handle(DOMOperationType operation, const XMLCh *const key, void *data, const DOMNode *, DOMNode *dst) override {
-      if (operation == NODE_CLONED && dst && XMLString::equals(key, lineKey))
-        dst->setUserData(lineKey, data, this);
+      if (operation == NODE_CLONED && dst && (XMLString::equals(key, lineKey) || XMLString::equals(key, typedKey)))
+        dst->setUserData(key, data, this);
     }
 };
 LineData lineData;
@@ -459,12 +463,14 @@ int PlainParser::lineOf(const DOMElement *element) {
   return static_cast<int>(reinterpret_cast<std::intptr_t>(element->getUserData(lineKey)));
 }
 
-void PlainParser::copyLineNumbers(const DOMElement *original, DOMElement *copy) {
-  // Both trees in step, in document order, without recursion (1000 levels may come).
+namespace {
+
+// Calls f(original, copy) for each element of two trees of the same form, in step, in document
+// order, without recursion (1000 levels may come).
+template<class F> void inStep(const DOMElement *original, DOMElement *copy, F f) {
   const DOMElement *const top = original;
   while (original && copy) {
-    if (const void *line = original->getUserData(lineKey))
-      Plexary::wrapElement(copy)->addEmbedData("Plexary_LineNr", std::to_string(reinterpret_cast<std::intptr_t>(line)));
+    f(original, copy);
     if (original->getFirstElementChild() && copy->getFirstElementChild()) {
       original = original->getFirstElementChild();
       copy = copy->getFirstElementChild();
@@ -479,6 +485,28 @@ void PlainParser::copyLineNumbers(const DOMElement *original, DOMElement *copy) 
     original = original->getNextElementSibling();
     copy = copy->getNextElementSibling();
   }
+}
+
+}
+
+void PlainParser::copyLineNumbers(const DOMElement *original, DOMElement *copy) {
+  inStep(original, copy, [](const DOMElement *o, DOMElement *c) {
+    if (const void *line = o->getUserData(lineKey))
+      Plexary::wrapElement(c)->addEmbedData("Plexary_LineNr", std::to_string(reinterpret_cast<std::intptr_t>(line)));
+  });
+}
+
+void PlainParser::keepTypedLines(const DOMElement *original, DOMElement *copy) {
+  inStep(original, copy, [](const DOMElement *o, DOMElement *c) {
+    if (void *line = o->getUserData(lineKey)) {
+      c->setUserData(lineKey, line, &lineData);
+      c->setUserData(typedKey, line, &lineData);
+    }
+  });
+}
+
+int PlainParser::typedLine(const DOMElement *element) {
+  return static_cast<int>(reinterpret_cast<std::intptr_t>(element->getUserData(typedKey)));
 }
 
 bool PlainParser::releaseDocument(DOMDocument *doc) {

@@ -52,6 +52,13 @@ class JORVAKGUI_EXPORT PlainParser {
     //! The line of an element of a document this parser read (or of a clone of one) in its
     //! file; 0 for an element made since.
     static int lineOf(const xercesc::DOMElement *element);
+    //! Gives each element of `copy`, an imported copy of `original` (the root of a text the
+    //! user typed, which this parser read), the line of its original inside that text and
+    //! marks it as typed (typedLine); clones keep both.
+    static void keepTypedLines(const xercesc::DOMElement *original, xercesc::DOMElement *copy);
+    //! The line inside the typed text of an element keepTypedLines marked (or of a clone of
+    //! one); 0 for every other element.
+    static int typedLine(const xercesc::DOMElement *element);
     //! The depth of the deepest element (the root is at depth 1); iterative.
     static int elementDepth(const xercesc::DOMDocument *doc);
 

@@ -1,4 +1,5 @@
 #include "editor/core/project.h"
+#include "editor/core/document_form.h"
 #include "editor/core/embed.h"
 #include "editor/core/item_dialogs.h"
 #include "editor/core/namespaces.h"
@@ -151,6 +152,8 @@ DOMElement *Project::createEmbedXMLElement() {
   doc->removeChild(element);
   doc->appendChild(embed);
   embed->appendChild(element);
+  // Written as the rest of the file: the project a line and a step further in.
+  layOutWrapper(embed);
   return embed;
 }
 
@@ -164,6 +167,7 @@ void Project::maybeRemoveEmbedXMLElement() {
   for (const char *a : embedAttributes)
     if (Plexary::wrapElement(embed)->hasAttribute(a))
       return;
+  layOutUnwrapped(embed, element);
   DOMDocument *doc = embed->getOwnerDocument();
   doc->removeChild(embed);
   doc->appendChild(element);

@@ -18,7 +18,7 @@
 namespace JorvakGUI {
 
 namespace {
-constexpr const char *geometryKey = "evaldialog/geometry";
+constexpr const char *evalDialogKey = "evaldialog/geometry";
 
 void openEvalDialog(const QStringMatrix &A, int varType, QWidget *parent) {
   EvalDialog dialog(A, varType, parent);
@@ -30,7 +30,7 @@ const bool installed = (setEvalDialogOpener(&openEvalDialog), true);
 }
 
 EvalDialog::EvalDialog(const std::vector<std::vector<QString>> &var_, int varType, QWidget *parent)
-  : KeepsGeometry<QDialog>(geometryKey, parent), var(var_), varf(var_), type(varType) {
+  : KeepsGeometry<QDialog>(evalDialogKey, parent), var(var_), varf(var_), type(varType) {
   (void)installed;
   if (type == 0) {
     // Parsed once: a change of format or precision only formats again.

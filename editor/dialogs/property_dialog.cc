@@ -6,6 +6,8 @@
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/widget.h"
 #include <optional>
+#include <typeinfo>
+#include <boost/core/demangle.hpp>
 #include <vector>
 #include <stdexcept>
 #include <QCloseEvent>
@@ -36,7 +38,7 @@ QWidget *mainWindowWidget() { return mw ? mw->getStatusBar()->window() : nullptr
 }
 
 PropertyDialog::PropertyDialog(const QString &title, const char *geometryKey_)
-  : KeepsGeometry<QDialog>(geometryKey_, mainWindowWidget()), geometryKey(geometryKey_) {
+  : KeepsGeometry<QDialog>(geometryKey_, mainWindowWidget()), keyOfAllKinds(geometryKey_) {
   auto *grid = new QGridLayout;
   setLayout(grid);
   tabWidget = new QTabWidget(this);
@@ -52,6 +54,7 @@ PropertyDialog::PropertyDialog(const QString &title, const char *geometryKey_)
   connect(resizeButton, &QPushButton::clicked, this, [this] {
     updateWidget();
     resize(size().expandedTo(sizeShowingRows()));
+    keepChosenSize();
   });
   runErrorNote = new QLabel;
   runErrorNote->setObjectName("runErrorNote");
@@ -82,10 +85,13 @@ QSize PropertyDialog::sizeShowingRows() const {
   return wanted;
 }
 
-void PropertyDialog::showEvent(QShowEvent *event) {
-  if (!QSettings().contains(geometryKey))
-    resize(sizeShowingRows());
-  KeepsGeometry<QDialog>::showEvent(event);
+QString PropertyDialog::geometryKey() const {
+  // The most derived class names the kind: dialogs of one kind show the same rows.
+  QString kind = QString::fromStdString(boost::core::demangle(typeid(*this).name()));
+  kind = kind.mid(kind.lastIndexOf(':') + 1);
+  const QString all = keyOfAllKinds;
+  const int last = all.lastIndexOf('/');
+  return last < 0 ? all + "/" + kind : all.left(last) + "/" + kind + all.mid(last);
 }
 
 void PropertyDialog::addTab(const QString &name, int pos) {

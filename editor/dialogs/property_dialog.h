@@ -4,9 +4,9 @@
 // The frame of every property editor: a non-modal dialog of named tabs, each a scrolled column
 // of property rows, above the buttons OK, Cancel, Apply, Help and "Resize". The dialog knows
 // nothing of the model: toWidget fills the rows, fromWidget writes them back, and the one who
-// opened the dialog decides when (on finished(Accepted) and on apply()). The window geometry
-// is kept under "propertydialog/geometry", one key for every property dialog but those that
-// name their own (the XML text dialogs: "xmlpropertydialog/geometry").
+// opened the dialog decides when (on finished(Accepted) and on apply()). Each kind of dialog
+// (its class) keeps the size a user gave it, under "propertydialog/<class>/geometry" (the XML
+// text dialogs: "xmlpropertydialog/<class>/geometry"); one without opens showing its rows.
 
 #include "editor/core/export.h"
 #include "editor/widgets/window_geometry.h"
@@ -32,7 +32,8 @@ class JORVAKGUI_EXPORT PropertyDialog : public KeepsGeometry<QDialog> {
     Q_OBJECT
   public:
     //! Parented to the main window's top-level widget (none while there is no window); the
-    //! geometry is kept under `geometryKey` (a string that lives to the program's end).
+    //! geometry is kept under `geometryKey` (a string that lives to the program's end) with
+    //! the dialog's class put before its last part.
     explicit PropertyDialog(const QString &title = QString(), const char *geometryKey = "propertydialog/geometry");
     ~PropertyDialog() override;
 
@@ -85,8 +86,10 @@ class JORVAKGUI_EXPORT PropertyDialog : public KeepsGeometry<QDialog> {
     bool refusesToApply();
     //! A close is refused (ignored) while Cancel is disabled.
     void closeEvent(QCloseEvent *event) override;
+    //! "<first part of the key>/<class of the dialog>/geometry".
+    QString geometryKey() const override;
     //! Without a kept geometry, opens at sizeShowingRows.
-    void showEvent(QShowEvent *event) override;
+    QSize firstSize() const override { return sizeShowingRows(); }
 
   private:
     std::map<QString, QVBoxLayout *> layout;
@@ -96,7 +99,7 @@ class JORVAKGUI_EXPORT PropertyDialog : public KeepsGeometry<QDialog> {
     QLabel *runErrorNote;
     ExtWidget *runErrorRow = nullptr;
     bool editErrorShown = false; // the note shows an edit error, not the runner's
-    const char *geometryKey;
+    const char *keyOfAllKinds;
     bool newItem = false;
 };
 

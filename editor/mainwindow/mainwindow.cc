@@ -143,7 +143,8 @@ MainWindow::MainWindow(const QStringList &arguments) {
   connect(&process, &QProcess::errorOccurred, this, &MainWindow::processError);
   setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
 
-  if (arguments.contains("--maximized"))
+  startMaximized = arguments.contains("--maximized");
+  if (startMaximized)
     showMaximized();
 
   const QString file = projectFileArgument(arguments);
@@ -237,9 +238,12 @@ void MainWindow::openFirstProject(const QString &file) {
       ~Opened() { flag = false; }
   } opened{openingFirstProject};
   runSafely(file.isEmpty() ? QString("Opening the project") : "Opening the project " + file, [&] {
-    if (file.isEmpty() || !loadProject(file, true))
-      newProject();
-    offerRecovery();
+    // The recovery is offered before the project is evaluated: a restore is its only opening.
+    // A new project's (untitled, in this folder) comes after it: nothing of it evaluates long.
+    if (!file.isEmpty() && openOfferingRecovery(file))
+      return;
+    newProject();
+    offerRecovery(getProjectFilePath());
   });
 }
 
@@ -438,15 +442,10 @@ void MainWindow::buildMenus() {
   QMenu *menu = menuBar()->addMenu("File");
   entry(menu, theme("document-new"), "New", [this] { newProject(); }, QString(), QKeySequence::New);
   entry(menu, theme("document-new"), "New from template", [this] { newProjectFromTemplate(); }, "New project");
-  entry(menu, theme("document-open"), "Open...", [this] { openOfferingRecovery([this] { loadProject(); }); },
+  entry(menu, theme("document-open"), "Open...", [this] { loadProject(); },
         "Open project", QKeySequence::Open);
   entry(menu, theme("document-save"), "Save", [this] {
-    saveAsked([this] {
-      saveProject();
-      for (int i = 0; i < static_cast<int>(getFiles().size()); ++i)
-        if (getFiles()[i]->getModified())
-          saveReferencedFile(i);
-    });
+    saveAsked([this] { saveProjectAndFiles(); });
   }, "Save project and all references", QKeySequence::Save);
   entry(menu, theme("document-save"), "Save project only", [this] { saveAsked([this] { saveProject(); }); },
         "Save project (but not the references)");
@@ -475,7 +474,7 @@ void MainWindow::buildMenus() {
         tr("Show settings menu of the 3D view (Glimra)"));
   menu->addSeparator();
   for (QAction *&a : recentProjectFileActs) {
-    a = menu->addAction(QString(), this, [this] { openOfferingRecovery([this] { openRecentProjectFile(); }); });
+    a = menu->addAction(QString(), this, [this] { openRecentProjectFile(); });
     a->setVisible(false);
   }
   updateRecentProjectFileActions();
@@ -619,13 +618,16 @@ void MainWindow::dropEvent(QDropEvent *event) {
     asked = true;
     if (name.startsWith("//"))
       name.replace('/', '\\');
-    openOfferingRecovery([&] { loadProject(name, true); });
+    openOfferingRecovery(name);
   }
 }
 
 void MainWindow::showEvent(QShowEvent *event) {
   QSettings settings;
   restoreGeometry(settings.value("mainwindow/geometry").toByteArray());
+  // Asked for maximized, it stays so whatever size it had last time.
+  if (startMaximized)
+    setWindowState(windowState() | Qt::WindowMaximized);
   restoreState(settings.value("mainwindow/state").toByteArray(), 0);
   elementView->header()->restoreState(settings.value("mainwindow/elementview/header/state").toByteArray());
   parameterView->header()->restoreState(settings.value("mainwindow/parameterview/header/state").toByteArray());

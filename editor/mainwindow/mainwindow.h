@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 #include <boost/filesystem/path.hpp>
@@ -139,16 +140,21 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     bool loadProject(const QString &fileName, bool updateRecent);
     //! Asks for a file (after maybeSave agreed) and opens it.
     void loadProject();
-    //! Writes the project document to fileName (empty: its own file); with clearModified the
-    //! window is no longer modified. False, reported, when the write failed.
-    bool saveProject(const QString &fileName = QString(), bool clearModified = true);
+    //! Writes the project document to fileName (empty: its own file, asked for when it has
+    //! none) together with the referenced files of those indices (`files`): all of them or,
+    //! on any failure or a declined overwrite, none (the status bar names the files kept). With
+    //! clearModified the window is no longer modified. False, reported, when a write failed.
+    bool saveProject(const QString &fileName = QString(), bool clearModified = true,
+                     const std::vector<int> &withFiles = {});
     //! Asks for a name, makes it the project's file and saves.
     bool saveProjectAs();
-    //! Saves the project under the given name as its own file: the non-interactive part of
-    //! saveProjectAs (".jvkx" appended when missing).
-    bool saveProjectAs(QString fileName);
+    //! Saves the project under the given name as its own file (with those referenced files, as
+    //! saveProject): the non-interactive part of saveProjectAs (".jvkx" appended when missing).
+    bool saveProjectAs(QString fileName, const std::vector<int> &withFiles = {});
     //! Writes a referenced file of `files` and clears its modified flag.
     bool saveReferencedFile(int index);
+    //! File > Save: the project and every modified referenced file, together or not at all.
+    bool saveProjectAndFiles() { return saveProject(QString(), true, modifiedFileIndices()); }
     //! Asks before unsaved changes are lost; true: the caller may go on.
     bool maybeSave();
 
@@ -277,7 +283,12 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
                        const std::function<EvaluationProgress()> &progress = {});
     //! Whether the user pressed Stop during the last evaluateAside.
     bool wasEvaluationStopped() const { return evaluationStopped; }
-    //! Throws std::runtime_error while restored changes, or a model whose evaluation was
+    //! Thrown while a model is held unevaluated: no failure, the model is merely not
+    //! evaluated yet.
+    struct EvaluationHeld : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    //! Throws EvaluationHeld while restored changes, or a model whose evaluation was
     //! stopped while it was opened, are held unevaluated (see evaluationHeld); ends the hold
     //! once the model was changed or another project opened.
     //! Called before work that only an evaluation needs (the copy of a large model and its
@@ -419,8 +430,14 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     bool writeRunCopy(const QString &file);
     //! In a handler: the message of a run copy's or its preprocessing's failure.
     QString runCopyFailure() const;
+    //! In a handler of an evaluation the user stopped: that it was stopped, with the
+    //! file it evaluated and the interpreter's last word on it ("The evaluation of <file> was
+    //! stopped (KeyboardInterrupt).").
+    static QString stoppedEvaluationText();
     void startProgram(const QString &program, const QStringList &arguments);
-    void runFailed(const QString &error);
+    //! A run that could not start: the echo view (an error; a warning when `stopped`: no value
+    //! was refused, and no row is marked), the status bar and standard error say why.
+    void runFailed(const QString &error, bool stopped = false);
     //! Shows plain text (escaped here) in the echo view as one message of that kind
     //! ("INFO", "WARN", "ERROR", ...).
     void echoMessage(const char *kind, const QString &text);
@@ -509,6 +526,10 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! <field>" (the property element of the row's element that holds it, or "parameter <name>"),
     //! the path alone for the row's element itself, empty when no row holds the location.
     QString placeOf(const Plexary::DOMEvalException &error) const;
+    //! Where a refusal the runner located at that element is: " (<file>:<line>)", or for an
+    //! element Edit XML put in " (<file>, line <k> of the text put in by Edit XML)", k the line of the
+    //! refused element in the text typed.
+    static QString refusalPlace(const RunError &error, const xercesc::DOMElement *located);
     //! The error's text (what()) with its place before its message ("<place>: <message>").
     QString withPlace(const Plexary::DOMEvalException &error) const;
     //! The element of the editor's documents a refusal names (null when none of them holds it).
@@ -547,6 +568,13 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! The project's name with the modified mark: "*" for the project or any referenced file.
     void updateWindowTitle();
     void writeDocument(xercesc::DOMDocument *document, const QString &fileName);
+    //! The project (to projectTarget; empty: not the project) and the referenced files of those
+    //! indices, each in the form it was read, written together or none of them (safe_write.h).
+    bool writeTogether(const QString &projectTarget, const std::vector<int> &fileIndices, bool clearModified);
+    //! The indices of the referenced files that hold unsaved edits.
+    std::vector<int> modifiedFileIndices() const;
+    //! The save dialog of "Save project as..." (empty when cancelled).
+    QString askProjectFileName();
     //! What a file on disk is: device, inode, size and modification time (size -1: none).
     struct DiskStamp {
         unsigned long long device = 0, inode = 0;
@@ -615,10 +643,10 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
         bool read(const QString &recovery, QString *head, bool *unevaluated) const;
     };
     RecoveryLocks recoveryLocks;
-    //! Removes what editors that ended left half written beside the project: recovery files
-    //! of it that are empty (claimed, never written) and copies whose project recovery is
+    //! Removes what editors that ended left half written beside the project (and its
+    //! referenced files, those given): recovery files of it that are empty (claimed, never written) and copies whose project recovery is
     //! gone or no longer refers to them, each with a note; lock files of no recovery go.
-    void removeAbandonedRecoveries();
+    void removeAbandonedRecoveries(const QString &project, const std::vector<FileItemData *> &files);
     //! Whether the file is one this window wrote or restored and nobody changed since.
     bool ownsRecovery(const QString &path) const;
     //! Removes the recovery files this editor wrote or restored (not those written over since).
@@ -628,12 +656,13 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void giveUpRecoveryFile(const QString &path, const DiskStamp &stamp);
     //! After a save: discardRecovery once nothing unsaved is left.
     void discardRecoveryIfSaved();
-    //! After the project was opened: each recovery file of it that is not this window's is
-    //! offered for restoring (named on standard error with --autoExit), with its copies of the
-    //! referenced files and a warning when a file was changed on disk after its edits were kept.
-    //! Yes restores, No keeps the files, Discard removes them all. A file that is not a plain
-    //! file of this user (or whose copies are not) is not offered: ignored, and said so.
-    void offerRecovery();
+    //! Before the project file (absolute) is opened: each recovery file of it that is not this
+    //! window's is offered for restoring (named on standard error with --autoExit), with its
+    //! copies of the referenced files and a warning when a file was changed on disk after its
+    //! edits were kept. Yes restores (the project opened from it: true), No keeps the files,
+    //! Discard removes them all. A file that is not a plain file of this user (or whose copies
+    //! are not) is not offered: ignored, and said so.
+    bool offerRecovery(const QString &project);
     struct RecoveryCandidate;
     //! A recovery file's copies and why it may not be offered (empty when it may).
     RecoveryCandidate inspectRecovery(const QString &file);
@@ -642,8 +671,12 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! Without `evaluate` the model is not evaluated while it is restored (its edits once
     //! kept an evaluation from ending): the window shows it for the user to mend.
     bool restoreRecovery(const QString &project, const QString &recovery, bool evaluate = true);
-    //! Runs an open (a dialog, a recent file, a drop); when it opened a project, offerRecovery.
-    void openOfferingRecovery(const std::function<void()> &open);
+    //! Opens the project file as its own (a dialog, a recent file, a drop): offerRecovery
+    //! first, then, unless a recovery was restored, loadProject. Whether a project was opened.
+    bool openOfferingRecovery(const QString &file);
+    //! A note of offerRecovery in the echo view, kept to be said again after the opening.
+    void noteOfRecovery(const char *kind, const QString &message);
+    std::vector<std::pair<const char *, QString>> recoveryNotes;
     //! While restoring: the document's references to recovery copies name the files again,
     //! and `restoring` learns which copy stands for which file.
     void referRecoveredFilesToOriginals(xercesc::DOMDocument *document);
@@ -739,6 +772,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     bool evaluating = false;
     bool evaluationStuck = false;
     bool evaluationStopped = false;
+    //! "--maximized": the window stays maximized as it is shown.
+    bool startMaximized = false;
     // The application quit while an evaluation ran: no other evaluation starts.
     bool quitting = false;
 };

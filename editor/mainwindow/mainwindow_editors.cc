@@ -196,6 +196,28 @@ std::vector<MainWindow::RunError> locatedErrors(const QString &output) {
   return errors;
 }
 
+// A row's name as a place names it, on one line: the row of an Embed (named for each of its
+// instances, apart) by its instances' common form, "Link{0..299}" for names that differ only in
+// a run of consecutive numbers at one place, else the first name "and <k> more".
+QString placeName(const QString &rowName) {
+  const QStringList names = rowName.split(QString::fromUtf8(" \u2759 "));
+  if (names.size() < 2)
+    return rowName;
+  static const QRegularExpression numbered("^(.*?)(\\d+)(\\D*)$");
+  const QRegularExpressionMatch first = numbered.match(names.front());
+  bool consecutive = first.hasMatch();
+  long long from = first.captured(2).toLongLong();
+  for (int i = 1; consecutive && i < names.size(); ++i) {
+    const QRegularExpressionMatch m = numbered.match(names[i]);
+    consecutive = m.hasMatch() && m.captured(1) == first.captured(1) && m.captured(3) == first.captured(3) &&
+                  m.captured(2).toLongLong() == from + i && QString::number(from + i) == m.captured(2);
+  }
+  if (consecutive && QString::number(from) == first.captured(2))
+    return first.captured(1) + "{" + QString::number(from) + ".." + QString::number(from + names.size() - 1) + "}" +
+           first.captured(3);
+  return names.front() + " and " + QString::number(names.size() - 1) + " more";
+}
+
 // Whether `node` is `ancestor` or lies below it.
 bool within(const DOMNode *node, const DOMNode *ancestor) {
   for (; node; node = node->getParentNode())
@@ -248,6 +270,15 @@ DOMElement *MainWindow::locate(const RunError &error) const {
   }
 }
 
+QString MainWindow::refusalPlace(const RunError &error, const DOMElement *located) {
+  // An element Edit XML put in has the lines of the text typed there, not of its file: the
+  // refused element's own line there.
+  if (const int typed = PlainParser::typedLine(located); typed > 0)
+    return " (" + QFileInfo(error.file).fileName() + ", line " + QString::number(typed) +
+           " of the text put in by Edit XML)";
+  return " (" + QFileInfo(error.file).fileName() + (error.line > 0 ? ":" + QString::number(error.line) : QString()) + ")";
+}
+
 bool MainWindow::markRunErrors(PropertyDialog *dialog, EmbedItemData *item) {
   auto *d = dynamic_cast<EmbedItemPropertyDialog *>(dialog);
   if (!d)
@@ -255,7 +286,8 @@ bool MainWindow::markRunErrors(PropertyDialog *dialog, EmbedItemData *item) {
   if (item->getXMLElement())
     for (const RunError &error : runErrors)
       if (DOMElement *e = locate(error); e && within(e, item->getXMLElement())) {
-        d->markRunError(e, error.message);
+        // Put in by Edit XML, the refusal says where inside the text that was typed.
+        d->markRunError(e, PlainParser::typedLine(e) > 0 ? error.message + refusalPlace(error, e) : error.message);
         return true;
       }
   d->showRunError(QString(), nullptr);
@@ -314,9 +346,9 @@ QString MainWindow::placeOf(const Plexary::DOMEvalException &error) const {
   QString path;
   for (const TreeItem *item = holder; item && item->getParent(); item = item->getParent())
     if (item->getItemData() && item->getParent()->getParent())
-      path = "/" + item->getItemData()->getName() + path;
+      path = "/" + placeName(item->getItemData()->getName()) + path;
   if (path.isEmpty())
-    path = holderData->getName();
+    path = placeName(holderData->getName());
   // The field: a parameter by its name, else the property element of the row's element.
   const std::string local = x % located->getLocalName();
   if (local.size() > 9 && local.compare(local.size() - 9, 9, "Parameter") == 0 && located->hasAttribute(x % "name"))
@@ -370,8 +402,7 @@ void MainWindow::markRefusedRows() {
   std::vector<std::pair<const DOMElement *, QString>> refused;
   for (const RunError &error : runErrors)
     if (const DOMElement *e = locate(error))
-      refused.emplace_back(e, error.message + " (" + QFileInfo(error.file).fileName() +
-                                (error.line > 0 ? ":" + QString::number(error.line) : QString()) + ")");
+      refused.emplace_back(e, error.message + refusalPlace(error, e));
   // A row is visited before the rows below it: the last match of a refusal is its innermost.
   std::vector<TreeItem *> innermost(refused.size(), nullptr);
   std::function<void(TreeItem *)> visit = [&](TreeItem *item) {
@@ -552,8 +583,11 @@ void MainWindow::selectSolver(Solver *solver) {
     // new solver inline.
     if (old->getFileItem() && wrapper)
       wrapper->removeAttribute(Plexary::X() % "href");
-    else if (old->getXMLElement() && old->getXMLElement()->getParentNode())
+    else if (old->getXMLElement() && old->getXMLElement()->getParentNode()) {
+      // Its line goes with it: the new solver takes a line of its own.
+      removePrecedingText(old->getXMLElement());
       old->getXMLElement()->getParentNode()->removeChild(old->getXMLElement());
+    }
   }
   project->setSolver(solver);
   elementModel->createSolverItem(solver, project->getModelIndex());

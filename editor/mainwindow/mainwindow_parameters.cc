@@ -161,8 +161,13 @@ MainWindowInterface::ParameterLevels MainWindow::updateParameters(EmbedItemData 
           throw Plexary::DOMEvalException(ex.getMessage(), sources[k]);
         throw;
       }
+    } catch (const EvaluationHeld &e) {
+      // Not evaluated yet, nothing failed: the status line says why.
+      statusBar()->showMessage(QString::fromStdString(e.what()));
     } catch (const Plexary::DOMEvalException &e) {
-      reportError("An exception occurred in updateParameters: " + withPlace(e));
+      // Stopped, no parameter was wrong.
+      reportError("An exception occurred in updateParameters: " +
+                  (wasEvaluationStopped() ? stoppedEvaluationText() : withPlace(e)));
     } catch (const std::exception &e) {
       reportError("An exception occurred in updateParameters: " + QString::fromStdString(e.what()));
     } catch (...) {
@@ -314,11 +319,11 @@ void MainWindow::refuseHeldEvaluation() {
   if (evaluationHeld && (snapshotsTaken != heldSinceSnapshot || (heldDocument && heldDocument != doc)))
     evaluationHeld = false;
   if (evaluationHeld && heldByStop)
-    throw std::runtime_error("The model is not evaluated: its evaluation was stopped while it was opened. Change the "
-                             "model, or press Refresh, to evaluate it.");
+    throw EvaluationHeld("The model is not evaluated: its evaluation was stopped while it was opened. Change the "
+                         "model, or press Refresh, to evaluate it.");
   if (evaluationHeld)
-    throw std::runtime_error("The model is not evaluated: the editor ended while it evaluated these restored changes. "
-                             "Change the model, or press Refresh, to evaluate it.");
+    throw EvaluationHeld("The model is not evaluated: the editor ended while it evaluated these restored changes. "
+                         "Change the model, or press Refresh, to evaluate it.");
 }
 
 void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const std::function<void()> &work,

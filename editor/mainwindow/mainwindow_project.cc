@@ -45,6 +45,9 @@ const QString untitled = "Project.jvkx";
 
 QString tooLarge(const QString &file) { return "The project file " + file + " is too large to open: out of memory."; }
 
+// A message that goes on with another sentence ends with its full stop.
+QString sentence(const QString &message) { return message.endsWith('.') ? message : message + "."; }
+
 QString domMessage(const XMLCh *message) {
   return message ? QString::fromUtf16(reinterpret_cast<const char16_t *>(message)) : QString();
 }
@@ -114,7 +117,7 @@ void MainWindow::openRecentProjectFile() {
   if (!maybeSave())
     return;
   if (auto *action = qobject_cast<QAction *>(sender()))
-    loadProject(action->data().toString(), true);
+    openOfferingRecovery(action->data().toString());
 }
 
 void MainWindow::resetForProject() {
@@ -360,10 +363,11 @@ void MainWindow::loadProject() {
                                                     "Jorvak files (*.jvkx);;XML files (*.xml);;All files (*.*)");
   // A name beginning with "//" is a path like any other here: it is kept as it is.
   if (!file.isEmpty())
-    loadProject(file, true);
+    openOfferingRecovery(file);
 }
 
 void MainWindow::writeDocument(DOMDocument *document, const QString &fileName) {
+  // One file of its own (an export, the settings): not one of the project's.
   try {
     // In the form the file was read: only what was edited changes.
     writeFileSafely(document, fileName.toStdString());
@@ -372,40 +376,101 @@ void MainWindow::writeDocument(DOMDocument *document, const QString &fileName) {
   }
 }
 
-bool MainWindow::saveProject(const QString &fileName, bool clearModified) {
+bool MainWindow::saveProject(const QString &fileName, bool clearModified, const std::vector<int> &withFiles) {
   const QString target = fileName.isEmpty() ? projectFile : fileName;
-  if (target.isEmpty())
-    return saveProjectAs();
-  if (!mayOverwrite(target)) {
-    statusBar()->showMessage("Not saved: " + QFileInfo(target).absoluteFilePath() + " has been changed on disk.");
-    return false;
+  if (target.isEmpty()) {
+    const QString chosen = askProjectFileName();
+    return !chosen.isEmpty() && saveProjectAs(chosen, withFiles);
   }
+  return writeTogether(target, withFiles, clearModified);
+}
+
+bool MainWindow::writeTogether(const QString &projectTarget, const std::vector<int> &fileIndices, bool clearModified) {
+  // The project and its referenced files hold one model: they are written together, or none
+  // of them is.
+  struct Part {
+      QString path;
+      DOMDocument *document;
+      FileItemData *file;
+  };
+  std::vector<Part> parts;
+  if (!projectTarget.isEmpty())
+    parts.push_back({QFileInfo(projectTarget).absoluteFilePath(), doc, nullptr});
+  for (int i : fileIndices) {
+    FileItemData *file = getFiles().at(i);
+    parts.push_back({file->getFileInfo().absoluteFilePath(), file->getXMLDocument(), file});
+  }
+  // What a failure left: with several files, each named (one alone is said by its failure).
+  const auto kept = [&parts](const std::vector<std::string> &written) {
+    if (parts.size() < 2)
+      return QString();
+    QStringList names;
+    for (const Part &p : parts)
+      if (std::find(written.begin(), written.end(), p.path.toStdString()) == written.end())
+        names << p.path;
+    return written.empty() ? " None of the files was written; kept as they were: " + names.join(", ") + "."
+                           : " Kept as they were: " + names.join(", ") + ".";
+  };
+  for (const Part &p : parts)
+    if (!mayOverwrite(p.path)) {
+      statusBar()->showMessage("Not saved: " + p.path + " has been changed on disk." + kept({}));
+      return false;
+    }
+  FilesWrittenTogether together;
   try {
-    writeDocument(doc, target);
+    for (const Part &p : parts) {
+      try {
+        // In the form the file was read: only what was edited changes.
+        together.prepare(documentText(p.document), p.path.toStdString());
+      } catch (const DOMException &e) { // a DOMLSException too
+        throw std::runtime_error(domMessage(e.getMessage()).toStdString());
+      }
+    }
   } catch (const std::exception &e) {
-    reportError(QString::fromStdString(e.what()));
+    reportError(sentence(QString::fromStdString(e.what())) + kept({}));
     return false;
   } catch (...) {
-    reportError("Unknown exception");
+    reportError("Unknown exception." + kept({}));
     return false;
   }
-  rememberOnDisk(target);
-  if (clearModified) {
-    setWindowModified(false);
-    undoStack->setClean();
-    discardRecoveryIfSaved();
+  std::string failure;
+  const std::vector<std::string> written = together.commit(failure);
+  for (const Part &p : parts) {
+    if (std::find(written.begin(), written.end(), p.path.toStdString()) == written.end())
+      continue;
+    rememberOnDisk(p.path);
+    if (p.file)
+      p.file->setModified(false);
+    else if (clearModified) {
+      setWindowModified(false);
+      undoStack->setClean();
+    }
   }
+  if (!failure.empty()) {
+    QStringList names;
+    for (const std::string &w : written)
+      names << QString::fromStdString(w);
+    reportError(sentence(QString::fromStdString(failure)) + " Written: " + names.join(", ") + "." + kept(written));
+    updateWindowTitle();
+    return false;
+  }
+  if (clearModified || projectTarget.isEmpty())
+    discardRecoveryIfSaved();
   return true;
 }
 
+QString MainWindow::askProjectFileName() {
+  return QFileDialog::getSaveFileName(this, "Save Jorvak file", getProjectFilePath(), "Jorvak files (*.jvkx)");
+}
+
 bool MainWindow::saveProjectAs() {
-  const QString file = QFileDialog::getSaveFileName(this, "Save Jorvak file", getProjectFilePath(), "Jorvak files (*.jvkx)");
+  const QString file = askProjectFileName();
   if (file.isEmpty())
     return false;
   return saveProjectAs(file);
 }
 
-bool MainWindow::saveProjectAs(QString file) {
+bool MainWindow::saveProjectAs(QString file, const std::vector<int> &withFiles) {
   if (!file.endsWith(".jvkx"))
     file += ".jvkx";
   const QString absolute = QDir::current().absoluteFilePath(file);
@@ -420,7 +485,7 @@ bool MainWindow::saveProjectAs(QString file) {
   const QString oldProjectFile = projectFile;
   doc->setDocumentURI(Plexary::X() % absolute.toStdString());
   setProjectFile(QDir::current().relativeFilePath(absolute));
-  if (!saveProject(QString(), true)) {
+  if (!saveProject(QString(), true, withFiles)) {
     // Not saved: the window goes on with the project where it was.
     restoreFileReferences(replaced);
     doc->setDocumentURI(oldURI ? reinterpret_cast<const XMLCh *>(oldLocation.c_str()) : nullptr);
@@ -433,33 +498,18 @@ bool MainWindow::saveProjectAs(QString file) {
   return true;
 }
 
-bool MainWindow::saveReferencedFile(int index) {
-  FileItemData *file = getFiles().at(index);
-  const QString path = file->getFileInfo().absoluteFilePath();
-  if (!mayOverwrite(path)) {
-    statusBar()->showMessage("Not saved: " + path + " has been changed on disk.");
-    return false;
-  }
-  try {
-    writeDocument(file->getXMLDocument(), path);
-  } catch (const std::exception &e) {
-    reportError(QString::fromStdString(e.what()));
-    return false;
-  } catch (...) {
-    reportError("Unknown exception");
-    return false;
-  }
-  rememberOnDisk(path);
-  file->setModified(false);
-  discardRecoveryIfSaved();
-  return true;
+bool MainWindow::saveReferencedFile(int index) { return writeTogether(QString(), {index}, false); }
+
+std::vector<int> MainWindow::modifiedFileIndices() const {
+  std::vector<int> modified;
+  for (int i = 0; i < static_cast<int>(getFiles().size()); ++i)
+    if (getFiles()[i]->getModified())
+      modified.push_back(i);
+  return modified;
 }
 
 bool MainWindow::maybeSave() {
-  std::vector<int> modifiedFiles;
-  for (int i = 0; i < static_cast<int>(getFiles().size()); ++i)
-    if (getFiles()[i]->getModified())
-      modifiedFiles.push_back(i);
+  const std::vector<int> modifiedFiles = modifiedFileIndices();
   if (!isWindowModified() && modifiedFiles.empty())
     return true;
   QString what = !isWindowModified()    ? "Referenced file has been modified."
@@ -484,13 +534,11 @@ bool MainWindow::maybeSave() {
     return true;
   if (answer != QMessageBox::Save)
     return false;
-  bool saved = true;
+  // Written together or not at all; what was not written keeps its edit, and the caller must
+  // not go on.
   if (isWindowModified())
-    saved = saveProject(QString(), true);
-  // A referenced file that could not be written keeps the edit: the caller must not go on.
-  for (int i : modifiedFiles)
-    saved = saveReferencedFile(i) && saved;
-  return saved;
+    return saveProject(QString(), true, modifiedFiles);
+  return writeTogether(QString(), modifiedFiles, false);
 }
 
 FileItemData *MainWindow::addFile(const QFileInfo &file) {

@@ -673,9 +673,9 @@ int chooseRecovery(QWidget *parent, const QString &intro, const QStringList &row
 
 }
 
-void MainWindow::removeAbandonedRecoveries() {
+void MainWindow::removeAbandonedRecoveries(const QString &project, const std::vector<FileItemData *> &files) {
   // The project's files and the folders their recoveries are in.
-  const std::set<QString> originals = recoveredFiles(getProjectFilePath(), getFiles());
+  const std::set<QString> originals = recoveredFiles(project, files);
   const std::set<QString> folders = foldersOf(originals);
   removeAbandonedRecoveryTemporaries(originals);
   // Said once, where the user looks: the file is gone after it.
@@ -743,11 +743,12 @@ void MainWindow::removeAbandonedRecoveries() {
   }
 }
 
-void MainWindow::offerRecovery() {
-  const QString project = getProjectFilePath();
+bool MainWindow::offerRecovery(const QString &project) {
   if (project.isEmpty())
-    return;
-  removeAbandonedRecoveries();
+    return false;
+  // Asked before a project is opened, its referenced files are not known yet: theirs are
+  // swept once it is open (openOfferingRecovery).
+  removeAbandonedRecoveries(project, project == getProjectFilePath() ? getFiles() : std::vector<FileItemData *>());
   const QFileInfo info(project);
   const QString name = info.fileName();
   std::map<int, QString> found;
@@ -777,7 +778,7 @@ void MainWindow::offerRecovery() {
     // whatever it holds now (a name just claimed is empty). A lock that cannot be had at all
     // (a folder this user cannot write) is nobody's.
     auto stillOpen = [&] {
-      echoMessage("INFO", "The recovery file " + recovery + " belongs to an editor that is still open: not offered.");
+      noteOfRecovery("INFO", "The recovery file " + recovery + " belongs to an editor that is still open: not offered.");
     };
     if (notPrivate(recovery).isEmpty() && recoveryLocks.take(recovery) == 0) {
       stillOpen();
@@ -787,7 +788,7 @@ void MainWindow::offerRecovery() {
     if (!c.ignored.isEmpty()) {
       const QString message = "The recovery file " + recovery + " is ignored: " + c.ignored +
                               ". Only a file of this user's own is offered for restoring.";
-      echoMessage("WARN", message);
+      noteOfRecovery("WARN", message);
       statusBar()->showMessage(message);
       std::cerr << "jorvakgui: " << message.toStdString() << std::endl;
       continue;
@@ -815,7 +816,7 @@ void MainWindow::offerRecovery() {
     offered.push_back(c);
   }
   if (offered.empty())
-    return;
+    return false;
   // Changed since: restoring and saving would lose that change.
   auto newer = [&](QString &text, const QString &original, const QString &copy) {
     const long long changed = modifiedNs(original), kept = modifiedNs(copy);
@@ -847,7 +848,7 @@ void MainWindow::offerRecovery() {
     for (const QString &path : c.same)
       if (notPrivate(path).isEmpty() && QFile::remove(path))
         recoveryLocks.release(path, true);
-    restoreRecovery(project, c.file, !c.unevaluated);
+    return restoreRecovery(project, c.file, !c.unevaluated);
   };
   if (offered.size() == 1) {
     const RecoveryCandidate &c = offered.front();
@@ -858,9 +859,7 @@ void MainWindow::offerRecovery() {
     const int answer = box.exec();
     if (answer == QMessageBox::Discard)
       discard(c);
-    else if (answer == QMessageBox::Yes)
-      restore(c);
-    return;
+    return answer == QMessageBox::Yes && restore(c);
   }
   QStringList rows;
   for (const RecoveryCandidate &c : offered) {
@@ -878,8 +877,7 @@ void MainWindow::offerRecovery() {
     "Unsaved changes of " + QString::number(offered.size()) + " earlier sessions of " + project +
       " were kept. Restore one of them? (Keep all keeps the files for later; Discard removes the chosen one.)",
     rows, [&](int i) { discard(offered[static_cast<std::size_t>(i)]); });
-  if (chosen >= 0)
-    restore(offered[static_cast<std::size_t>(chosen)]);
+  return chosen >= 0 && restore(offered[static_cast<std::size_t>(chosen)]);
 }
 
 bool MainWindow::restoreRecovery(const QString &project, const QString &recovery, bool evaluate) {
@@ -957,12 +955,27 @@ void MainWindow::referRecoveredFilesToOriginals(DOMDocument *document) {
   });
 }
 
-void MainWindow::openOfferingRecovery(const std::function<void()> &open) {
-  const DOMDocument *before = doc;
-  open();
-  // Opened (the new document is made while the old one lives: never the same address).
-  if (doc != before)
-    offerRecovery();
+void MainWindow::noteOfRecovery(const char *kind, const QString &message) {
+  echoMessage(kind, message);
+  recoveryNotes.emplace_back(kind, message);
+}
+
+bool MainWindow::openOfferingRecovery(const QString &file) {
+  // Asked before the project is evaluated: a restore opens it once, from its recovery.
+  const QString absolute = QDir::current().absoluteFilePath(file);
+  recoveryNotes.clear();
+  if (offerRecovery(absolute)) {
+    removeAbandonedRecoveries(getProjectFilePath(), getFiles());
+    return true;
+  }
+  const bool opened = loadProject(file, true);
+  if (opened)
+    removeAbandonedRecoveries(getProjectFilePath(), getFiles());
+  // The opening's preview began the echo view anew: what the offer said stays to be read.
+  for (const auto &[kind, message] : recoveryNotes)
+    echoMessage(kind, message);
+  recoveryNotes.clear();
+  return opened;
 }
 
 }

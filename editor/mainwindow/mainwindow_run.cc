@@ -157,12 +157,13 @@ void MainWindow::startProgram(const QString &name, const QStringList &arguments)
   process.start(name, arguments, QIODevice::ReadWrite);
 }
 
-void MainWindow::runFailed(const QString &error) {
+void MainWindow::runFailed(const QString &error, bool stopped) {
   exitOK = false;
   // The error is text but for the locations of a located error, which link to the model.
   const QString html = QString::fromStdString(Plexary::escapeHTMLMessage(error.toStdString()));
   // One message a line, as echoMessage writes them.
-  echoView->addOutputText("<span class=\"JORVAKGUI_ERROR\">" + html + "</span>" + (html.endsWith('\n') ? "" : "\n"));
+  echoView->addOutputText(QString("<span class=\"JORVAKGUI_") + (stopped ? "WARN" : "ERROR") + "\">" + html + "</span>" +
+                          (html.endsWith('\n') ? "" : "\n"));
   echoView->updateOutput(true);
   actionSimulate->setEnabled(true);
   actionRefresh->setEnabled(true);
@@ -172,7 +173,7 @@ void MainWindow::runFailed(const QString &error) {
   std::cerr << plain.toStdString() << std::endl;
   const RunKind kind = runKind;
   // A located failure is marked in the model as the runner's refusals are.
-  if (kind != RunKind::fmu && html.contains("PLEXARY_ERROROUTPUT"))
+  if (kind != RunKind::fmu && !stopped && html.contains("PLEXARY_ERROROUTPUT"))
     takeRunReport(html);
   runKind = RunKind::none;
   showRunOutcome(kind, false);
@@ -246,7 +247,8 @@ void MainWindow::jorvakxml(int task) {
         preprocess.getEvaluator(), [&] { preprocess.processAndGetDocument(); },
         [&preprocess] {
           const Plexary::Preprocess::Progress p = preprocess.getProgress();
-          return EvaluationProgress{p.done, p.total, "elements"};
+          // The expanded model's XML elements: many to one element of the model.
+          return EvaluationProgress{p.done, p.total, "XML elements"};
         });
     } catch (...) {
       stopped = wasEvaluationStopped();
@@ -267,13 +269,14 @@ void MainWindow::jorvakxml(int task) {
     systemName = flatSystemName(root);
     Plexary::DOMParser::serialize(copy.get(), flatFile.toStdString());
   } catch (...) {
-    error = runCopyFailure();
+    // Stopped, no value was refused: the interpreter's interrupt, without a place.
+    error = stopped ? stoppedEvaluationText() : runCopyFailure();
   }
   if (!error.isEmpty()) {
-    // Stopped, the interrupt's error is the evaluation's own word; what it means for the
-    // window follows on a line of its own, and the status line keeps it.
+    // Stopped, the interrupt is the evaluation's own word; what it means for the window
+    // follows on a line of its own, and the status line keeps it.
     runStopped = stopped;
-    runFailed(error);
+    runFailed(error, stopped);
     if (stopped) {
       const QString said =
         runName(static_cast<int>(currentTask ? RunKind::preview : RunKind::simulation)) + " stopped at element " +
@@ -313,6 +316,26 @@ void MainWindow::jorvakxml(int task) {
   // directory is no place to load libraries from.
   arguments << flatFile;
   startProgram(program("jorvakflatxml"), arguments);
+}
+
+QString MainWindow::stoppedEvaluationText() {
+  // The interpreter's message ends with the interrupt's name; its traceback says nothing of
+  // the model.
+  QString message, of;
+  try {
+    throw;
+  } catch (const Plexary::DOMEvalException &e) {
+    message = QString::fromStdString(e.getMessage());
+    // The file it evaluated when it was stopped.
+    if (!e.getLocationStack().empty())
+      of = " of " + QString::fromStdString(Plexary::X() % e.getLocationStack().front().getURI());
+  } catch (const std::exception &e) {
+    message = QString::fromStdString(e.what());
+  } catch (...) {
+  }
+  const QStringList lines = message.split('\n', Qt::SkipEmptyParts);
+  const QString last = lines.isEmpty() ? QString() : lines.back().trimmed();
+  return "The evaluation" + of + " was stopped" + (last.isEmpty() ? QString(".") : " (" + last + ").");
 }
 
 QString MainWindow::runCopyFailure() const {

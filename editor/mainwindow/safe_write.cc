@@ -3,6 +3,7 @@
 #include "editor/core/plain_parser.h"
 #include "xmlhelper/dom.h"
 #include "xmlhelper/whole_file.h"
+#include "filereplacement/replacement_temporary.h"
 #include <cstring>
 #include <stdexcept>
 #include <cerrno>
@@ -51,24 +52,60 @@ void writeFileSafely(DOMDocument *document, DOMLSSerializer *serializer, const s
 
 void writeFileSafely(const DOMDocument *document, const std::string &path) { writeTextSafely(documentText(document), path); }
 
-void writeTextSafely(const std::string &text, const std::string &path, mode_t newFileMode) {
+namespace {
+
+// Refuses a text the file must not get (a read-only file, a text that would not be read again);
+// returns what a failure says of the file that is there.
+std::string checkedForWriting(const std::string &text, const std::string &path) {
   if (isReadOnly(path))
     fail(path, "the file is read-only");
   // Said of a file that is there only: a save into a folder that does not exist has none.
   struct stat existing;
   const std::string kept = stat(path.c_str(), &existing) == 0 ? "; the file is left as it was" : "";
   // What would not be read again never replaces the file: the copy on disk stays usable.
-  {
-    PlainParser check;
-    if (!check.parseString(text, path))
-      fail(path, "the text does not parse (" + check.lastError() + ")" + kept);
-  }
+  PlainParser check;
+  if (!check.parseString(text, path))
+    fail(path, "the text does not parse (" + check.lastError() + ")" + kept);
+  return kept;
+}
 
+}
+
+void writeTextSafely(const std::string &text, const std::string &path, mode_t newFileMode) {
+  const std::string kept = checkedForWriting(text, path);
   // Replaced only by a file that is whole and on disk (a full disk keeps the old file); through
   // a symbolic link the file it points to. The mode (and the owner, where it may) stays; a new
   // file gets what the umask leaves of 0666, as any program's new file.
   if (const int err = Plexary::Detail::replaceWholeFile(path, text.data(), text.size(), newFileMode))
     fail(path, std::strerror(err) + kept);
+}
+
+FilesWrittenTogether::FilesWrittenTogether() = default;
+FilesWrittenTogether::~FilesWrittenTogether() = default;
+
+void FilesWrittenTogether::prepare(const std::string &text, const std::string &path) {
+  const std::string kept = checkedForWriting(text, path);
+  auto file = std::make_unique<Plexary::Detail::PendingWholeFile>();
+  if (const int err = file->prepare(path, text.data(), text.size()))
+    fail(path, std::strerror(err) + kept);
+  pending.emplace_back(path, std::move(file));
+}
+
+std::vector<std::string> FilesWrittenTogether::commit(std::string &failure) {
+  std::vector<std::string> written, destinations;
+  for (auto &[path, file] : pending) {
+    const std::string destination = file->destination();
+    if (const int err = file->commit()) {
+      failure = "Unable to write XML file " + path + ": " + std::strerror(err) + "; the file is left as it was";
+      break;
+    }
+    written.push_back(path);
+    destinations.push_back(destination);
+  }
+  // The temporaries not renamed go with their pending files.
+  pending.clear();
+  JorvakFileReplacement::syncFoldersOf(destinations);
+  return written;
 }
 
 std::string copyFileSafely(const std::string &from, const std::string &path) {

@@ -143,25 +143,37 @@ TEST_F(PropertyDialogTest, ApplyAndOkAreRefusedWhileAWidgetCannotWriteItsText) {
   EXPECT_EQ(d.findChild<QMessageBox *>(), nullptr);
 }
 
-TEST_F(PropertyDialogTest, EveryPropertyDialogSharesOneKeptGeometry) {
+// Each kind of dialog keeps the size a user gave it, and only that: a size it chose itself
+// is not kept, and another kind opens at its own.
+TEST_F(PropertyDialogTest, EachKindOfDialogKeepsOnlyTheSizeAUserGaveIt) {
   QSettings().remove("propertydialog");
-  const QString file = QSettings().fileName();
+  const char *const key = "propertydialog/TabbedDialog/geometry";
   {
     TabbedDialog d;
     d.show();
-    EXPECT_NE(d.size(), QSize(640, 480)) << "nothing kept yet: the default size";
+    EXPECT_EQ(d.size(), d.sizeShowingRows().expandedTo(d.minimumSizeHint())) << "nothing kept yet: its rows shown";
+    d.hide();
+  }
+  EXPECT_FALSE(QSettings().contains(key)) << "a size the dialog chose is no user's";
+  {
+    TabbedDialog d;
+    d.show();
     d.resize(640, 480);
     EXPECT_TRUE(QTest::qWaitFor([&d] { return d.size() == QSize(640, 480); }, 5000));
     d.hide();
   }
   QSettings().sync();
-  const std::string conf = jorvak_test::readFile(file.toStdString());
-  EXPECT_NE(conf.find("[propertydialog]"), std::string::npos) << conf;
-  EXPECT_NE(conf.find("geometry=@ByteArray("), std::string::npos) << conf;
+  EXPECT_TRUE(QSettings().contains(key));
+  {
+    TabbedDialog again;
+    again.show();
+    EXPECT_EQ(again.size(), QSize(640, 480));
+  }
   DOPRI5Integrator solver;
   SolverPropertyDialog other(&solver);
   other.show();
-  EXPECT_EQ(other.size(), QSize(640, 480));
+  EXPECT_NE(other.size(), QSize(640, 480));
+  EXPECT_EQ(other.size(), other.sizeShowingRows().expandedTo(other.minimumSizeHint()));
 }
 
 TEST_F(PropertyDialogTest, ARowsStretchFollowsItsWidget) {

@@ -9,6 +9,7 @@
 #include "editor/core/namespaces.h"
 #include "editor/core/object_factory.h"
 #include "editor/core/project.h"
+#include "editor/core/parameter.h"
 #include "editor/core/solver.h"
 #include "editor/dialogs/property_dialog.h"
 #include "editor/dialogs/xml_property_dialogs.h"
@@ -34,6 +35,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QSettings>
 #include <QStatusBar>
@@ -47,15 +50,6 @@ using MainWindow = window_test::OpenedWindow;
 using namespace window_test;
 
 namespace {
-
-// Every file of the folder, by name, as bytes.
-std::map<std::string, std::string> filesOf(const bfs::path &folder) {
-  std::map<std::string, std::string> files;
-  for (const auto &e : bfs::directory_iterator(folder))
-    if (bfs::is_regular_file(e.path()) && e.path().filename().string()[0] != '.')
-      files[e.path().filename().string()] = slurp(e.path());
-  return files;
-}
 
 // The rows below `parent`, depth first.
 void collectRows(const QAbstractItemModel *m, const QModelIndex &parent, std::vector<QPersistentModelIndex> &rows) {
@@ -80,13 +74,6 @@ void click(JorvakGUI::ExtWidget *row) { QTest::mouseClick(row->layout()->itemAt(
 void ok(JorvakGUI::PropertyDialog *d) {
   d->getButtonBox()->button(QDialogButtonBox::Ok)->click();
   QApplication::processEvents();
-}
-
-JorvakGUI::ExtWidget *rowWriting(const JorvakGUI::PropertyDialog *d, const Plexary::FQN &xml) {
-  for (JorvakGUI::ExtWidget *r : d->findChildren<JorvakGUI::ExtWidget *>())
-    if (r->getXMLName() == xml)
-      return r;
-  return nullptr;
 }
 
 // A shipped project: its folder and its main file.
@@ -384,6 +371,113 @@ TEST_F(FlatProject, ARefusedValueIsMarkedAtItsRowAndAPasteTakesAFreeName) {
   w.refresh();
   waitIdle(w);
   EXPECT_TRUE(w.getRunErrors().empty()) << w.getRunErrors().front().message.toStdString();
+}
+
+// What Edit XML puts in is refused at its own row: the body's row is marked (not the system that
+// holds it), with the line inside the text that was typed.
+TEST_F(FlatProject, WhatEditXMLPutInIsMarkedOnItsOwnRowWithTheLineOfTheTypedText) {
+  QSettings().setValue("mainwindow/options/autorefresh", true);
+  const struct Case {
+      const char *what, *from, *to;
+  } cases[] = {
+    {"an attribute not declared", "<RigidBody ", "<RigidBody foo=\"1\" "},
+    {"a mass below its range", "<mass>1</mass>", "<mass>-5</mass>"},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const bfs::path file = bfs::path(dir.path()) / ("case" + std::to_string(n++) + ".jorvak.xml");
+    bfs::copy_file(model("slider_crank"), file);
+    MainWindow w(QStringList{QString::fromStdString(file.string())});
+    waitIdle(w);
+    const JorvakGUI::ElementTreeModel *m = w.getElementModel();
+    const QModelIndex system = child(m, m->index(0, 0), "SliderCrank");
+    const auto crank = [&] { return child(m, child(m, system, "objects"), "Crank"); };
+    ASSERT_TRUE(crank().isValid());
+    w.getElementView()->setCurrentIndex(crank());
+    w.editElementSource();
+    auto *d = dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+    ASSERT_TRUE(d);
+    auto *text = d->findChild<QTextEdit *>();
+    ASSERT_TRUE(text);
+    QString typed = text->toPlainText();
+    ASSERT_TRUE(typed.contains(c.from)) << typed.toStdString();
+    typed.replace(c.from, c.to);
+    text->setPlainText(typed);
+    // The refused element's line in the text typed, counted from 1.
+    const int line = typed.left(typed.indexOf(c.to)).count('\n') + 1;
+    ok(d);
+    waitIdle(w);
+    ASSERT_FALSE(w.getRunErrors().empty()) << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+    const QString tip = m->data(crank(), Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.contains("Refused by the runner")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QString("line %1 of the text put in by Edit XML)").arg(line))) << tip.toStdString();
+    EXPECT_FALSE(m->data(system, Qt::ToolTipRole).toString().contains("Refused"))
+      << m->data(system, Qt::ToolTipRole).toString().toStdString();
+    // The body's own dialog marks the refusal with the same line.
+    w.getElementView()->setCurrentIndex(crank());
+    w.openElementEditor(true);
+    auto *shown = dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->getRunError().contains(QString("line %1 of the text put in by Edit XML").arg(line)))
+      << shown->getRunError().toStdString();
+    shown->reject();
+    QApplication::processEvents();
+  }
+}
+
+// Each kind of dialog keeps its own size, and only one a user gave it: a parameter's dialog
+// resized first does not cut a body's or a contour's, which open showing their rows.
+TEST_F(FlatProject, EachKindOfDialogOpensAtItsOwnSizeShowingItsRows) {
+  MainWindow w(QStringList{QString::fromStdString(model("bouncing_ball").string())});
+  waitIdle(w);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  const JorvakGUI::ElementTreeModel *m = w.getElementModel();
+  const QModelIndex system = child(m, m->index(0, 0), "BouncingBall");
+  // Opened, shown, checked to show its rows; then closed as the user leaves it.
+  const auto showsItsRows = [](JorvakGUI::PropertyDialog *d) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+    const QSize rows = d->sizeShowingRows();
+    EXPECT_GE(d->width(), rows.width()) << d->metaObject()->className();
+    EXPECT_GE(d->height(), rows.height()) << d->metaObject()->className();
+    const QTabWidget *tabs = d->getTabWidget();
+    EXPECT_LE(tabs->tabBar()->sizeHint().width(), tabs->width()) << "the tab bar is cut";
+  };
+  const auto openRow = [&](const QModelIndex &row) {
+    w.getElementView()->setCurrentIndex(row);
+    w.openElementEditor(true);
+    return dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+  };
+
+  w.addParameter(new JorvakGUI::ScalarParameter, w.getProject());
+  auto *parameter = dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+  ASSERT_TRUE(parameter);
+  showsItsRows(parameter);
+  const QSize given = parameter->size() + QSize(60, 40);
+  parameter->resize(given);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return parameter->size() == given; }, 5000));
+  ok(parameter);
+  ASSERT_FALSE(w.getOpenEditor());
+
+  for (const QModelIndex &row : {child(m, child(m, system, "objects"), "Ball"), child(m, child(m, system, "contours"), "Ground")}) {
+    SCOPED_TRACE(row.data().toString().toStdString());
+    JorvakGUI::PropertyDialog *d = openRow(row);
+    ASSERT_TRUE(d);
+    EXPECT_NE(d->size(), given);
+    showsItsRows(d);
+    d->reject();
+    QApplication::processEvents();
+  }
+  // The parameter's dialog opens at the size the user gave it.
+  w.getElementView()->setCurrentIndex(m->index(0, 0));
+  w.getParameterView()->setCurrentIndex(w.getProject()->getParameter(0)->getModelIndex());
+  w.openParameterEditor(true);
+  auto *again = dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(again));
+  EXPECT_EQ(again->size(), given);
+  again->reject();
 }
 
 // A value that names a parameter nobody defined (a mass "m2"): wherever the editor shows the

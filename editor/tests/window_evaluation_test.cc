@@ -4,6 +4,10 @@
 
 #include "editor/core/document_form.h"
 #include "editor/core/project.h"
+#include "editor/dialogs/property_dialog.h"
+#include "editor/trees/element_tree_model.h"
+#include "editor/core/embed_item_data.h"
+#include "editor/core/file_item_data.h"
 #include "editor/mainwindow/echo_view.h"
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/tests/window_helpers.h"
@@ -28,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QDialog>
@@ -425,6 +430,10 @@ TEST(LongBuiltinChild, DISABLED_StopsTwice) {
   int pipeEnds[2];
   ASSERT_EQ(pipe(pipeEnds), 0);
   write(file.toStdString(), blockingProject(pipeEnds[0]));
+  // The earlier session's recovery is offered first, before the project is evaluated: kept.
+  BoxCatcher offer;
+  offer.answer = QMessageBox::No;
+  offer.arm();
   MainWindow w({file});
   w.show();
   // An edit that is not saved yet.
@@ -701,7 +710,7 @@ TEST_F(LargeModel, OpeningShowsHowFarItsEvaluationGotAndStopSaysWhatHappenedKeep
   // Every rod's elements are counted from the Embed's start: the bar stood short of its end.
   EXPECT_GT(stop.total, 5 * rods);
   EXPECT_LT(stop.done, stop.total);
-  EXPECT_EQ(stop.text, QString("%1 of %2 elements").arg(stop.done).arg(stop.total));
+  EXPECT_EQ(stop.text, QString("%1 of %2 XML elements").arg(stop.done).arg(stop.total));
 
   // The window answers and says what happened: the interrupt's error, then what it means.
   EXPECT_FALSE(w.isEvaluating());
@@ -798,6 +807,12 @@ TEST_F(LargeModel, OneStopStopsTheOpeningAndTheModelIsShownUnevaluatedUntilAsked
                        "or press Refresh, to evaluate it.";
   EXPECT_EQ(echoLine(w, "The model is not evaluated"), said) << w.getEchoView()->getBrowser()->toPlainText().toStdString();
   EXPECT_EQ(w.statusBar()->currentMessage(), said);
+  // The parameters asked for (a dialog's) say the same: a model not evaluated yet is no failure.
+  MainWindow::exitOK = true;
+  w.updateParameters(w.getProject());
+  EXPECT_EQ(w.statusBar()->currentMessage(), said);
+  EXPECT_TRUE(MainWindow::exitOK);
+  MainWindow::exitOK = false;
   EXPECT_EQ(w.getRunFailureNote(), "Preview not run: see the echo view.");
   if (QLabel *note = w.getStaleViewNote()) {
     EXPECT_EQ(note->text(), MainWindow::heldStoppedViewMessage);
@@ -832,6 +847,92 @@ TEST_F(LargeModel, OneStopStopsTheOpeningAndTheModelIsShownUnevaluatedUntilAsked
   EXPECT_EQ(stops, 3);
   EXPECT_EQ(w.getRunFailureNote(), "");
   EXPECT_TRUE(MainWindow::exitOK);
+}
+
+// A refusal at the Embed row of a chain names the row by its Embed, on one line, whatever the
+// number of rods; a Stop during the preview of an OK is said to be a stop: no value is refused,
+// no row marked, and the dialog does not come back.
+class EmbedRowRefusal : public InTestDirectory {
+  protected:
+    //! The chain of that many rods, open, with the preview after each edit.
+    std::unique_ptr<MainWindow> openChain(int rods) {
+      QSettings().setValue("mainwindow/options/autorefresh", true);
+      const bfs::path folder = bfs::path(dir.path()) / ("chain" + std::to_string(rods));
+      copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "pendulum_chain", folder);
+      const bfs::path file = folder / "pendulum_chain.jvkx";
+      std::string project = slurp(file);
+      const std::string n = "name=\"n\">";
+      const std::size_t at = project.find(n) + n.size();
+      project.replace(at, project.find('<', at) - at, std::to_string(rods));
+      write(file, project);
+      auto w = std::make_unique<MainWindow>(QStringList{QString::fromStdString(file.string())});
+      waitForProject(*w);
+      waitIdle(*w);
+      return w;
+    }
+    //! The rods' mass set in the Embed row's dialog, and OK.
+    static void setMassOfTheRods(MainWindow &w, const QString &mass) {
+      auto *rods = w.getFiles().at(0)->getReferences().at(0);
+      w.getElementView()->setCurrentIndex(rods->getModelIndex());
+      w.openElementEditor(true);
+      auto *d = dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+      ASSERT_TRUE(d);
+      JorvakGUI::ExtWidget *row = rowWriting(d, JorvakGUI::JORVAK % "mass");
+      ASSERT_TRUE(row);
+      row->findChild<QLineEdit *>()->setText(mass);
+      d->accept();
+      QApplication::processEvents();
+    }
+};
+
+TEST_F(EmbedRowRefusal, NamesTheRowByItsEmbedOnOneLine) {
+  for (const int rods : {300, 3334}) {
+    SCOPED_TRACE(rods);
+    std::unique_ptr<MainWindow> w = openChain(rods);
+    setMassOfTheRods(*w, "m2");
+    waitIdle(*w);
+    const QString place = QString("/PendulumChain/objects/Link{0..%1}: mass: ").arg(rods - 1);
+    const QString echo = w->getEchoView()->getBrowser()->toPlainText();
+    const int at = echo.indexOf(place + "Python exception:");
+    EXPECT_GE(at, 0) << echo.left(2000).toStdString();
+    EXPECT_TRUE(echo.contains("NameError: name 'm2' is not defined")) << echo.left(2000).toStdString();
+    // No rod is named one by one.
+    EXPECT_FALSE(echo.contains("Link1 ")) << echo.left(2000).toStdString();
+    EXPECT_TRUE(w->statusBar()->currentMessage().contains(place + "Python exception:"))
+      << w->statusBar()->currentMessage().left(300).toStdString();
+    // The dialog came back with the place on its first line, the reason after it.
+    auto *shown = dynamic_cast<JorvakGUI::PropertyDialog *>(w->getOpenEditor());
+    ASSERT_TRUE(shown);
+    const QString refusal = shown->getRunError();
+    EXPECT_EQ(refusal.section('\n', 0, 0), place + "Python exception:") << refusal.left(300).toStdString();
+    EXPECT_TRUE(refusal.contains("NameError: name 'm2' is not defined")) << refusal.left(300).toStdString();
+    EXPECT_LT(refusal.size(), 2000);
+    shown->reject();
+    QApplication::processEvents();
+  }
+}
+
+TEST_F(EmbedRowRefusal, AStopDuringTheEvaluationOfAnOKIsNoRefusal) {
+  std::unique_ptr<MainWindow> w = openChain(4);
+  w->show();
+  StopOnceBusy stop([] {});
+  setMassOfTheRods(*w, "next(x for x in iter(int, 1) if x)");
+  waitIdle(*w);
+  ASSERT_TRUE(stop.seen) << "no busy dialog";
+  EXPECT_FALSE(w->isEvaluating());
+  const QString echo = w->getEchoView()->getBrowser()->toPlainText();
+  EXPECT_TRUE(echo.contains("The evaluation of " + QString::fromStdString((bfs::path(dir.path()) / "chain4" / "link.jvkmx").string()) +
+                            " was stopped (KeyboardInterrupt).")) << echo.toStdString();
+  EXPECT_FALSE(echo.contains("Python exception")) << echo.toStdString();
+  EXPECT_FALSE(echo.contains("Traceback")) << echo.toStdString();
+  EXPECT_FALSE(echoLine(*w, "Preview stopped at element ").isEmpty()) << echo.toStdString();
+  EXPECT_EQ(w->getRunFailureNote(), "Preview stopped: see the echo view.");
+  // Nothing refused: no row is marked, the dialog stays closed, the edit stays.
+  EXPECT_TRUE(w->getRunErrors().empty());
+  EXPECT_FALSE(w->getOpenEditor());
+  const auto *rods = w->getFiles().at(0)->getReferences().at(0);
+  EXPECT_FALSE(w->getElementModel()->data(rods->getModelIndex(), Qt::ToolTipRole).toString().contains("Refused"));
+  EXPECT_TRUE(w->getFiles().at(0)->getModified());
 }
 
 void PrintTo(const Endless &c, std::ostream *out) { *out << c.evaluator; }

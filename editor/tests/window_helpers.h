@@ -6,16 +6,20 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 #include <QSettings>
+#include "editor/dialogs/property_dialog.h"
 #include "editor/mainwindow/mainwindow.h"
+#include "editor/widgets/ext_widget.h"
 #include "editor/tests/opened_window.h"
 #include "testsupport/temp_directory.h"
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -41,6 +45,15 @@ inline std::string slurp(const bfs::path &file) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// Every file of the folder, by name, as bytes; hidden ones (".name") only when asked.
+inline std::map<std::string, std::string> filesOf(const bfs::path &folder, bool hidden = false) {
+  std::map<std::string, std::string> files;
+  for (const auto &e : bfs::directory_iterator(folder))
+    if (bfs::is_regular_file(e.path()) && (hidden || e.path().filename().string()[0] != '.'))
+      files[e.path().filename().string()] = slurp(e.path());
+  return files;
 }
 
 inline void write(const bfs::path &file, const std::string &text) {
@@ -71,6 +84,22 @@ class InTestDirectory : public ::testing::Test {
     jorvak_test::TestDirectory dir{"jorvakgui-window-"};
     bfs::path oldCwd;
 };
+
+// The row of a dialog that writes that XML element (null when it has none).
+inline JorvakGUI::ExtWidget *rowWriting(const JorvakGUI::PropertyDialog *d, const Plexary::FQN &xml) {
+  for (JorvakGUI::ExtWidget *r : d->findChildren<JorvakGUI::ExtWidget *>())
+    if (r->getXMLName() == xml)
+      return r;
+  return nullptr;
+}
+
+// The window's menu entry of that text (null when it has none).
+inline QAction *menuEntry(const QWidget &w, const QString &text) {
+  for (QAction *a : w.findChildren<QAction *>())
+    if (a->text() == text)
+      return a;
+  return nullptr;
+}
 
 // Runs the event loop until the window's program ended (at most a minute).
 template<class Window> void waitIdle(const Window &w) {

@@ -959,6 +959,47 @@ TEST_F(Recovery, ARecoveryOlderThanItsProjectSaysSoAndTheSaveAsksFirst) {
 
 // A project opened from the menu (not only the first one of the start) gets its recovery
 // offered; restored, the recovery is the window's own, which its autosave writes again.
+// The recovery is offered at the start before the project is evaluated (the question does not
+// wait for a long evaluation of what may never be opened), in the maximized window that
+// "--maximized" asked for, whatever size the window had last time.
+TEST_F(Recovery, TheRecoveryIsOfferedBeforeTheModelIsEvaluatedInAMaximizedWindow) {
+  const bfs::path projectFile = project();
+  const bfs::path evaluated = bfs::path(dir.path()) / "evaluated";
+  // The parameter m notes in a file each time the project on disk is evaluated.
+  const std::string m = "name=\"m\">2<";
+  std::string text = slurp(projectFile);
+  ASSERT_NE(text.find(m), std::string::npos);
+  text.replace(text.find(m), m.size(), "name=\"m\">\nopen('" + evaluated.string() + "', 'w').close()\nret = 2\n<");
+  write(projectFile, text);
+  ASSERT_TRUE(bfs::exists(leaveRecovery(projectFile)));
+  ASSERT_TRUE(bfs::exists(evaluated)) << "the parameter did not note its evaluation";
+  bfs::remove(evaluated);
+  {
+    QWidget last;
+    last.resize(400, 300);
+    QSettings().setValue("mainwindow/geometry", last.saveGeometry());
+  }
+
+  bool evaluatedFirst = true, maximized = false;
+  BoxCatcher offer;
+  offer.when = [&] {
+    evaluatedFirst = bfs::exists(evaluated);
+    for (QWidget *top : QApplication::topLevelWidgets())
+      if (auto *window = qobject_cast<JorvakGUI::MainWindow *>(top))
+        maximized = window->isMaximized();
+    return true;
+  };
+  std::unique_ptr<MainWindow> w = openAnswering({"--maximized", q(projectFile)}, QMessageBox::Yes, offer);
+  EXPECT_EQ(offer.title, "Recovery");
+  EXPECT_FALSE(evaluatedFirst) << "the project was evaluated before the question";
+  EXPECT_TRUE(maximized);
+  EXPECT_TRUE(w->isMaximized());
+  // Restored: the kept edits are what was opened and evaluated, never the file on disk.
+  EXPECT_EQ(parameterM(*w), "3");
+  EXPECT_TRUE(w->isWindowModified());
+  EXPECT_FALSE(bfs::exists(evaluated));
+}
+
 TEST_F(Recovery, OpeningAProjectFromTheMenuOffersItsRecovery) {
   const bfs::path projectFile = project();
   const bfs::path recovery = leaveRecovery(projectFile);

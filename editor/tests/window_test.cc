@@ -5,6 +5,8 @@
 #include "editor/core/project.h"
 #include "editor/trees/element_tree_model.h"
 #include "editor/trees/file_tree_model.h"
+#include "editor/core/parameter.h"
+#include "editor/elements/integrators.h"
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/mainwindow/temp_directory.h"
 #include "testsupport/temp_directory.h"
@@ -184,6 +186,76 @@ TEST_F(Window, ANewProjectIsUntitledUntilSavedAsAProjectThatRuns) {
   runner.start(JORVAK_XML_PROGRAM, {"--stopafterfirststep", saved});
   ASSERT_TRUE(runner.waitForFinished(-1));
   EXPECT_EQ(runner.exitCode(), 0) << runner.readAll().toStdString();
+}
+
+// File > New, a parameter of the project, Save: the parameters' wrapper is laid out as the rest
+// of the file, each element on a line of its own one step below its parent; the file validates
+// and runs.
+TEST_F(Window, ANewProjectWithAParameterIsSavedIndentedAsEveryOtherFile) {
+  QSettings().setValue("mainwindow/options/autorefresh", false);
+  MainWindow w({});
+  w.newProject();
+  w.addParameter(new JorvakGUI::ScalarParameter, w.getProject());
+  auto *dialog = dynamic_cast<QDialog *>(w.getOpenEditor());
+  ASSERT_TRUE(dialog);
+  dialog->accept();
+  QApplication::processEvents();
+  const QString file = QDir::current().absoluteFilePath("withParameter.jvkx");
+  ASSERT_TRUE(w.saveProjectAs(file));
+  const std::string text = slurp(file.toStdString());
+  const std::string expected = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Embed xmlns="http://www.jorvak.org/Plexary">
+  <Parameter>
+    <scalarParameter name="scalarParameter">0</scalarParameter>
+  </Parameter>
+  <JorvakProject name="Project" xmlns="http://www.jorvak.org/JorvakXML">
+    <evaluator xmlns="http://www.jorvak.org/Plexary">python</evaluator>
+    <DynamicSystemSolver name="JVK" xmlns="http://www.jorvak.org/Jorvak">
+      <frames/>
+      <contours/>
+      <groups/>
+      <objects/>
+      <links/>
+      <constraints/>
+      <observers/>
+      <enableGlimraFrameI/>
+      <environments>
+        <JorvakEnvironment>
+          <accelerationOfGravity unit="m/s^2">
+            <xmlVector xmlns="http://www.jorvak.org/Plexary">
+              <ele>0</ele>
+              <ele>-9.81</ele>
+              <ele>0</ele>
+            </xmlVector>
+          </accelerationOfGravity>
+        </JorvakEnvironment>
+      </environments>
+    </DynamicSystemSolver>
+    <DOPRI5Integrator xmlns="http://www.jorvak.org/Jorvak">
+      <startTime unit="s">0</startTime>
+      <endTime unit="s">1</endTime>
+      <plotStepSize unit="s">1e-2</plotStepSize>
+    </DOPRI5Integrator>
+  </JorvakProject>
+</Embed>
+)";
+  EXPECT_EQ(text, expected);
+  QString out;
+  EXPECT_EQ(run("xmllint", {"--noout", "--nonet", "--schema", catalogSchema(w), file}, &out), 0) << out.toStdString();
+  EXPECT_EQ(run(JORVAK_XML_PROGRAM, {"--stopafterfirststep", file}, &out), 0) << out.toStdString();
+
+  // Another solver takes the line of the one it replaces: no blank line is left.
+  w.selectSolver(new JorvakGUI::RADAU5Integrator);
+  dialog = dynamic_cast<QDialog *>(w.getOpenEditor());
+  ASSERT_TRUE(dialog);
+  dialog->accept();
+  QApplication::processEvents();
+  ASSERT_TRUE(w.saveProject());
+  const std::string replaced = slurp(file.toStdString());
+  EXPECT_NE(replaced.find("    </DynamicSystemSolver>\n    <RADAU5Integrator"), std::string::npos) << replaced;
+  EXPECT_EQ(replaced.find("\n  \n"), std::string::npos) << replaced;
+  EXPECT_EQ(replaced.find("\n    \n"), std::string::npos) << replaced;
+  EXPECT_EQ(run(JORVAK_XML_PROGRAM, {"--stopafterfirststep", file}, &out), 0) << out.toStdString();
 }
 
 TEST_F(Window, TheActionsOfTheMainMenusAndToolBarsShowAnIcon) {

@@ -2,11 +2,14 @@
 #define JORVAKGUI_WIDGETS_WINDOW_GEOMETRY_H
 
 // The window geometry a dialog keeps under its settings key: restored before it is shown,
-// saved before it hides, whichever way it closes. The settings store is opened afresh each
-// time; an absent or empty value restores nothing.
+// saved as it hides, whichever way it closes, when the user gave it a size of their own (a
+// size the dialog chose itself is chosen again next time). The settings store is opened
+// afresh each time; an absent or empty value restores nothing.
 
 #include "editor/core/export.h"
 #include <QSettings>
+#include <QSize>
+#include <QString>
 #include <QWidget>
 
 namespace JorvakGUI {
@@ -23,7 +26,7 @@ inline void saveWindowGeometry(const QWidget *window, const char *key) {
   settings.setValue(key, window->saveGeometry());
 }
 
-//! A dialog class Base that keeps its geometry under `key`.
+//! A dialog class Base that keeps its geometry under `key` (or the key geometryKey names).
 template<class Base>
 class KeepsGeometry : public Base {
   public:
@@ -31,17 +34,30 @@ class KeepsGeometry : public Base {
     explicit KeepsGeometry(const char *key_, Args &&...args) : Base(std::forward<Args>(args)...), key(key_) {}
 
   protected:
+    //! The settings key of the geometry; a subclass may name one of its own kind.
+    virtual QString geometryKey() const { return key; }
+    //! The size of the first show, without a kept geometry (invalid: the dialog's own).
+    virtual QSize firstSize() const { return QSize(); }
+    //! The dialog resized itself: that size is no user's either.
+    void keepChosenSize() { chosen = this->size(); }
     void showEvent(QShowEvent *event) override {
-      restoreWindowGeometry(this, key);
+      const QByteArray geometry = QSettings().value(geometryKey(), QByteArray()).toByteArray();
+      if (!geometry.isEmpty())
+        this->restoreGeometry(geometry);
+      else if (const QSize first = firstSize(); first.isValid())
+        this->resize(first);
+      chosen = this->size();
       Base::showEvent(event);
     }
     void hideEvent(QHideEvent *event) override {
-      saveWindowGeometry(this, key);
+      if (this->size() != chosen)
+        QSettings().setValue(geometryKey(), this->saveGeometry());
       Base::hideEvent(event);
     }
 
   private:
     const char *key;
+    QSize chosen;
 };
 
 }

@@ -45,7 +45,8 @@ DOMElement *XMLEditorWidget::writeXMLFile(DOMNode *node, DOMNode *) {
     DOMNode *parent = node->getParentNode();
     if (!parent)
       throw std::runtime_error("The element to replace stands in no document.");
-    DOMElement *e = parseElement(editor->toPlainText(), node->getOwnerDocument());
+    // Its own lines: a refusal of what was typed is found, and said, inside the text.
+    DOMElement *e = parseElement(editor->toPlainText(), node->getOwnerDocument(), true);
     parent->replaceChild(e, node);
     return e;
   } catch (const std::exception &ex) {

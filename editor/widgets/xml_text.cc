@@ -82,7 +82,7 @@ QString serializeElement(const DOMNode *e) {
   return result;
 }
 
-DOMElement *parseElement(const QString &text, DOMDocument *doc) {
+DOMElement *parseElement(const QString &text, DOMDocument *doc, bool typed) {
   PlainParser &parser = mw->getParser();
   DOMDocument *parsed = parser.parseString(text.toStdString(), "");
   if (!parsed)
@@ -94,6 +94,8 @@ DOMElement *parseElement(const QString &text, DOMDocument *doc) {
     throw std::runtime_error("Unable to load or parse XML file: " + text.toStdString());
   }
   auto *copy = static_cast<DOMElement *>(doc->importNode(root, true));
+  if (typed)
+    PlainParser::keepTypedLines(root, copy);
   parser.releaseDocument(parsed);
   return copy;
 }

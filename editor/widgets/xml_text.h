@@ -33,8 +33,9 @@ JORVAKGUI_EXPORT void setXMLAttribute(xercesc::DOMElement *e, const char *name, 
 JORVAKGUI_EXPORT QString serializeElement(const xercesc::DOMNode *e);
 //! Parses the text as a document and returns a deep copy of its root element made in `doc`,
 //! not inserted anywhere. Throws std::runtime_error with the parser's message (line and
-//! column) when the text is no well-formed document.
-JORVAKGUI_EXPORT xercesc::DOMElement *parseElement(const QString &text, xercesc::DOMDocument *doc);
+//! column) when the text is no well-formed document. With `typed` (a text the user typed), the
+//! copy's elements keep their lines inside the text (PlainParser::keepTypedLines).
+JORVAKGUI_EXPORT xercesc::DOMElement *parseElement(const QString &text, xercesc::DOMDocument *doc, bool typed = false);
 //! A new empty document for scratch elements, released with its holder.
 JORVAKGUI_EXPORT std::unique_ptr<xercesc::DOMDocument, Plexary::DOMNodeReleaser> scratchDocument();
 //! Shows the message in the window's status bar without time-out, writes it to standard error

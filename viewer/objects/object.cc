@@ -6,6 +6,7 @@
 #include <Inventor/SbBox.h>
 #include <Inventor/SoPath.h>
 #include <Inventor/SbViewportRegion.h>
+#include <Inventor/actions/SoCallbackAction.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/nodes/SoBaseColor.h>
@@ -27,6 +28,8 @@
 #include "viewer/scene/utils.h"
 #include "visualisation/object.h"
 #include <exception>
+#include <iterator>
+#include <vector>
 #include <unordered_map>
 
 namespace GlimraGUI {
@@ -304,6 +307,38 @@ void Object::setHighlight(bool value) {
     nodeSensorCB(this, nullptr);
 }
 
+namespace {
+
+// The model matrix in force at each of the separators (the state above them), of those the
+// walk reaches: one traversal of the scene for all of them.
+std::unordered_map<const SoNode *, SbMatrix> matricesAbove(const std::vector<const SoNode *> &separators) {
+  struct Walk {
+      std::unordered_map<const SoNode *, bool> wanted; // reached yet
+      std::unordered_map<const SoNode *, SbMatrix> found;
+  } walk;
+  for (const SoNode *n : separators)
+    walk.wanted.emplace(n, false);
+  SoCallbackAction action;
+  action.addPreCallback(
+    SoSeparator::getClassTypeId(),
+    [](void *data, SoCallbackAction *a, const SoNode *node) {
+      auto &w = *static_cast<Walk *>(data);
+      const auto it = w.wanted.find(node);
+      if (it == w.wanted.end() || it->second)
+        return SoCallbackAction::CONTINUE;
+      it->second = true;
+      w.found.emplace(node, a->getModelMatrix());
+      // Found all, the rest of the scene need not be walked.
+      return w.found.size() == w.wanted.size() ? SoCallbackAction::ABORT : SoCallbackAction::CONTINUE;
+    },
+    &walk);
+  action.apply(SceneContext::current()->sceneRoot);
+  // Those the walk did not reach (below a switch that is off) have none.
+  return walk.found;
+}
+
+}
+
 void Object::setHighlights(const std::vector<std::pair<Object *, bool>> &changes) {
   std::unordered_map<SoNode *, SoPath **> wanted;
   for (const auto &[object, on] : changes)
@@ -313,9 +348,36 @@ void Object::setHighlights(const std::vector<std::pair<Object *, bool>> &changes
     }
   if (!wanted.empty())
     findPaths(SceneContext::current()->sceneRoot, wanted);
-  for (const auto &[object, on] : changes)
-    object->setHighlight(on);
+  // The boxes of those switched on: their own content measured each, placed by the matrices
+  // above them found in one walk of the scene. A box measured along its path from the scene's
+  // root would traverse every object before it in the scene again: n boxes, n^2 nodes.
+  std::vector<Object *> measured;
+  std::vector<const SoNode *> separators;
+  for (const auto &[object, on] : changes) {
+    object->highlighted = on;
+    object->replaceBBoxHighlight();
+    if (on) {
+      measured.push_back(object);
+      separators.push_back(object->objectSeparator);
+    }
+  }
+  if (measured.empty())
+    return;
+  const std::unordered_map<const SoNode *, SbMatrix> above = matricesAbove(separators);
+  static SoGetBoundingBoxAction bboxAction(SbViewportRegion(0, 0));
+  for (Object *object : measured) {
+    const auto it = above.find(object->objectSeparator);
+    if (it == above.end()) {
+      nodeSensorCB(object, nullptr);
+      continue;
+    }
+    bboxAction.apply(object->objectSeparator);
+    SbXfBox3f box = bboxAction.getXfBoundingBox();
+    box.transform(it->second);
+    object->placeBoundingBox(box);
+  }
 }
+
 
 void Object::watchWhileBoxShown() {
   // Attached, the sensor is scheduled at every change below the separator, that is every
@@ -376,22 +438,28 @@ void Object::nodeSensorCB(void *data, SoSensor *) {
     return;
   static SoGetBoundingBoxAction bboxAction(SbViewportRegion(0, 0));
   bboxAction.apply(path);
-  SbXfBox3f box = bboxAction.getXfBoundingBox();
+  object->placeBoundingBox(bboxAction.getXfBoundingBox());
+}
+
+void Object::placeBoundingBox(const SbXfBox3f &box) {
   float x1, y1, z1, x2, y2, z2;
   box.getBounds(x1, y1, z1, x2, y2, z2);
-  if (x1 > x2)
-    object->boundingBoxCube->width = object->boundingBoxCube->height = object->boundingBoxCube->depth = 0;
-  else {
-    object->boundingBoxCube->width = (x2 - x1) * 1.05;
-    object->boundingBoxCube->height = (y2 - y1) * 1.05;
-    object->boundingBoxCube->depth = (z2 - z1) * 1.05;
+  if (x1 > x2) {
+    // Nothing to surround: the empty box's transform is whatever the measuring action held
+    // last, so it stands at the origin instead.
+    boundingBoxCube->width = boundingBoxCube->height = boundingBoxCube->depth = 0;
+    boundingBoxTransform->matrix = SbMatrix::identity();
+    return;
   }
+  boundingBoxCube->width = (x2 - x1) * 1.05;
+  boundingBoxCube->height = (y2 - y1) * 1.05;
+  boundingBoxCube->depth = (z2 - z1) * 1.05;
   SbVec3f t, s;
   SbRotation r, so;
   box.getTransform().getTransform(t, r, s, so);
   SbMatrix m;
   m.setTransform(box.getCenter(), r, s, so);
-  object->boundingBoxTransform->matrix = m;
+  boundingBoxTransform->matrix = m;
 }
 
 }

@@ -17,6 +17,7 @@
 #include "viewer/scene/export.h"
 #include "viewer/scene/utils.h"
 
+class SbXfBox3f;
 class SoCube;
 class SoGroup;
 class SoPath;
@@ -58,11 +59,14 @@ class GLIMRAGUI_EXPORT Object : public QObject, public QTreeWidgetItem, virtual 
     //! the scene unless its path there is known (setHighlights knows it for many at once).
     void setHighlight(bool value);
     bool getHighlight() const { return highlighted; }
-    //! Sets the highlight of each object: the paths of those switched on are found in one walk
-    //! of the scene, so n objects cost one pass and not n searches.
+    //! Sets the highlight of each object: the paths of those switched on are found, and the
+    //! transforms above them that place their boxes, in one walk of the scene each, so n
+    //! objects cost two passes and each its own content, not n searches.
     static void setHighlights(const std::vector<std::pair<Object *, bool>> &changes);
     void replaceBBoxHighlight();
     static void nodeSensorCB(void *data, SoSensor *sensor);
+    //! The box drawn around the object: `box`, the object's bounds in world space, a little larger.
+    void placeBoundingBox(const SbXfBox3f &box);
 
     const std::shared_ptr<Glimra::Object> &getVisualObject() const { return visualObject; }
     SoSwitch *getObjectSwitch() const { return objectSwitch; }

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -51,6 +52,16 @@ class FilterTest : public testing::Test {
       return false;
     }
     bool red(QTreeWidgetItem *item) { return item->foreground(0).color() == QColor(255, 0, 0); }
+    //! The item's index in the tree's model.
+    QModelIndex indexOf(QTreeWidgetItem *item) {
+      std::vector<int> rows;
+      for (QTreeWidgetItem *i = item; i; i = i->parent())
+        rows.push_back(i->parent() ? i->parent()->indexOfChild(i) : tree.indexOfTopLevelItem(i));
+      QModelIndex index;
+      for (auto r = rows.rbegin(); r != rows.rend(); ++r)
+        index = tree.model()->index(*r, 0, index);
+      return index;
+    }
 
     QTreeWidget tree;
     AbstractViewFilter filter{&tree, 0, -1, "", &toObject};
@@ -74,6 +85,19 @@ TEST_F(FilterTest, NameMatchKeepsContextInRedAndHidesTheRest) {
     EXPECT_FALSE(hidden(item));
     EXPECT_FALSE(red(item));
   }
+  // Rows made after the filter was emptied (an undo builds the tree anew) are drawn plain too.
+  auto *later = new Shape(parts, "later");
+  filter.updateItem(indexOf(later), true);
+  EXPECT_FALSE(red(later));
+  filter.updateItem(indexOf(scene), true);
+  for (Shape *item : {scene, parts, cube, lid, big, ball, later})
+    EXPECT_FALSE(red(item)) << item->text(0).toStdString();
+}
+
+// The status line shows the tip as plain text: no entity stands in it for a character.
+TEST_F(FilterTest, TheStatusTipIsPlainText) {
+  const QString tip = filter.findChild<QLineEdit *>()->statusTip();
+  EXPECT_EQ(tip, "Filter by name column, or by type :<filter>, or by derived type ::<filter>");
 }
 
 struct PatternCase {

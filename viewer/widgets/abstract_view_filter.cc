@@ -1,4 +1,5 @@
 #include "viewer/widgets/abstract_view_filter.h"
+#include <QTextDocumentFragment>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
@@ -95,7 +96,10 @@ void AbstractViewFilter::updateTooltip() {
                                   "<dl><dt>Case sensitivity:</dt><dd>%2</dd><dt>Filter type:</dt><dd>%3</dd></dl>")
                                  .arg(nameColumn + 1)
                                  .arg(cs, type));
-    filterLineEdit->setStatusTip("Filter by name column, or by type :&lt;filter&gt;, or by derived type ::&lt;filter&gt;");
+    // The status line shows plain text: the tip's entities as the characters they stand for.
+    filterLineEdit->setStatusTip(
+      QTextDocumentFragment::fromHtml("Filter by name column, or by type :&lt;filter&gt;, or by derived type ::&lt;filter&gt;")
+        .toPlainText());
   } else {
     filterLineEdit->setToolTip(tr("Filter the tree, by applying the given filter on the item names (column %1)."
                                   "Or on the item type (column %2) if the filter starts with ':'."
@@ -127,6 +131,12 @@ void AbstractViewFilter::applyFilter() {
   matchMap.clear();
   updateMatch(view->rootIndex(), filter);
   updateView(view->rootIndex());
+  // Emptied, the filter filters no more: rows that come later (the rows an undo builds anew)
+  // are drawn as without one, not as rows it did not match.
+  if (text.isEmpty()) {
+    noFilter = true;
+    matchMap.clear();
+  }
 }
 
 void AbstractViewFilter::updateMatch(const QModelIndex &index, const QRegExp &filter) {
