@@ -134,6 +134,7 @@ void DynamicSystemSolver::init(InitStage stage, const InitConfigSet &config) {
     initPlottingStage(config);
   } else if (stage == unknownStage) {
     initLastStage(config);
+    elementsFixed = true;
   } else
     Group::init(stage, config);
 }
