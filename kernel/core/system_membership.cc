@@ -8,10 +8,12 @@ using namespace std;
 
 namespace Jorvak {
 
+// The nearest system solver up the tree: a system solver may itself have a parent (its plot
+// file is named after the chain of names above it).
 const DynamicSystemSolver *systemOf(const Element &e) {
-  const Element *root = &e;
-  while (const Element *up = root->getParent()) root = up;
-  return dynamic_cast<const DynamicSystemSolver *>(root);
+  for (const Element *up = &e; up; up = up->getParent())
+    if (auto *s = dynamic_cast<const DynamicSystemSolver *>(up)) return s;
+  return nullptr;
 }
 
 namespace {

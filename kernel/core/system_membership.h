@@ -22,7 +22,7 @@ namespace Jorvak {
 
 class DynamicSystemSolver;
 
-//! The system solver at the root of e's tree; null while e is in none.
+//! The system solver e is in (the nearest one above it, or e itself); null while e is in none.
 JORVAK_EXPORT const DynamicSystemSolver *systemOf(const Element &e);
 
 //! The name e was given: its name, or, once the system solver renamed it, the name of the

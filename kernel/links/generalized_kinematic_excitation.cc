@@ -201,15 +201,12 @@ void GeneralizedStateExcitation::useWrapper(std::unique_ptr<StateTimeFunction> w
 }
 
 void GeneralizedStateExcitation::setExcitationFunction(Function<VecV(VecV)> *f_) {
-  if (wrapsAlready<StateDependentFunction<VecV>>(wrapper.get(), f_)) return;
-  // Refused before the wrapper takes the function over: it would delete it with itself.
-  if (f_) refuseWhileRunning(*this, "The function " + named(*f_), "put into");
+  if (!shouldWrap<StateDependentFunction<VecV>>(*this, wrapper.get(), f_)) return;
   useWrapper(std::make_unique<StateDependentFunction<VecV>>(f_));
 }
 
 void GeneralizedStateExcitation::setExcitationFunction(Function<VecV(double)> *f_) {
-  if (wrapsAlready<TimeDependentFunction<VecV>>(wrapper.get(), f_)) return;
-  if (f_) refuseWhileRunning(*this, "The function " + named(*f_), "put into");
+  if (!shouldWrap<TimeDependentFunction<VecV>>(*this, wrapper.get(), f_)) return;
   useWrapper(std::make_unique<TimeDependentFunction<VecV>>(f_));
 }
 

@@ -209,6 +209,10 @@ TEST_F(SystemMembershipTest, ARunningSystemRefusesToAddOrReplace) {
     record([&] { M->addFrame(frame.get()); });
     std::unique_ptr<LinearSpringDamperForce> force(new LinearSpringDamperForce(1, 0));
     record([&] { l->setForceFunction(force.get()); });
+    // Refused before an adaptor takes it over: the function stays the caller's.
+    auto translation = std::make_unique<TranslationAlongXAxis<talvix::VecV>>();
+    record([&] { M->setTranslation(static_cast<Function<Vec3(talvix::VecV)> *>(translation.get())); });
+    EXPECT_EQ(translation->getParent(), nullptr);
   };
   b->onPlot = [&] {
     if (refused.empty()) tryAll();
@@ -221,10 +225,12 @@ TEST_F(SystemMembershipTest, ARunningSystemRefusesToAddOrReplace) {
       "The Link \"Late\" cannot be added to the initialised system \"B\"" + rest,
       "The frame \"Late\" cannot be added to \"/Object[MB]\" of the initialised system \"B\"" + rest,
   };
-  ASSERT_EQ(refused.size(), 4u);
+  ASSERT_EQ(refused.size(), 5u);
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(refused[i], expected[i]);
-  EXPECT_NE(refused[3].find("cannot be put into \"/Link[S]"), std::string::npos) << refused[3];
-  EXPECT_NE(refused[3].find("of the running system \"B\""), std::string::npos) << refused[3];
+  for (const auto &[i, place] : {std::pair<int, std::string>{3, "/Link[S]"}, {4, "/Object[MB]"}}) {
+    EXPECT_NE(refused[i].find("cannot be put into \"" + place + "\" of the running system \"B\""), std::string::npos)
+        << refused[i];
+  }
   // After the run as well.
   refused.clear();
   tryAll();
