@@ -3,6 +3,7 @@
 #include "kernel/bodies/frame.h"
 #include "kernel/contours/contour.h"
 #include "kernel/core/dynamic_system.h"
+#include "kernel/core/owned.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/xml_util.h"
 #include "timeseries/group.h"
@@ -23,14 +24,22 @@ Body::~Body() {
 }
 
 // A null or a child of another element: the body deletes its children, a second owner would
-// delete it twice.
+// delete it twice. A system that runs takes no new frame or contour.
 namespace {
 void refuseOwned(const Body &body, const Element *child, const char *kind) {
-  if (!child) body.throwError(std::string("No ") + kind + " given (a null pointer).");
-  if (const Element *owner = child->getParent())
-    body.throwError(std::string("The ") + kind + " \"" + child->getName() + "\" belongs to \"" + owner->getPath() +
-                    "\" already; an element has one owner only.");
+  refuseNull(&body, child, kind);
+  refuseWhenInitialised(body, std::string("The ") + kind + " " + named(*child), "added to");
+  refuseOtherOwner(&body, child, kind);
 }
+}
+
+void Body::setFrameOfReference(Frame *frame) {
+  refuseOtherSystems(*this, systemOf(*this), {{frame, "frame"}});
+  R = frame;
+}
+
+void Body::refuseElementsOfOtherSystems(const DynamicSystemSolver *system) const {
+  refuseOtherSystems(*this, system, {{R, "frame"}});
 }
 
 void Body::addFrame(Frame *frame_) {
@@ -114,6 +123,7 @@ void Body::init(InitStage stage, const InitConfigSet &config) {
       if (auto *sys = dynamic_cast<DynamicSystem *>(parent)) R = sys->getFrameI();
     if (R && R->getParent() == this)
       throwError("(Body::init): frame of reference must not be part of " + name);
+    refuseElementsOfOtherSystems(dynamicSystemSolver);
     if (R)
       if (auto *b = dynamic_cast<Body *>(R->getParent())) addDependency(b);
   } else if (stage == plotting) {

@@ -46,14 +46,19 @@ class JORVAK_EXPORT Body : public Object {
   virtual Frame *getFrame(const std::string &name, bool check = true) const;
   virtual Frame *getFrameOfReference() { return R; }
   virtual const Frame *getFrameOfReference() const { return R; }
-  virtual void setFrameOfReference(Frame *frame) { R = frame; }
+  //! A frame of another system than the body's is refused (naming both systems).
+  virtual void setFrameOfReference(Frame *frame);
+  //! Refuses a frame of reference of a system other than `system` (the body's, or the one it
+  //! is added to).
+  void refuseElementsOfOtherSystems(const DynamicSystemSolver *system) const;
   virtual void resetPositionsUpToDate();
   virtual void resetVelocitiesUpToDate();
   virtual void resetJacobiansUpToDate();
   virtual void resetGyroscopicAccelerationsUpToDate();
   // Fills PJT and PJR; nothing here.
   virtual void updateJacobians() {}
-  // Take ownership and set the parent; empty and repeated names are refused.
+  // Take ownership and set the parent; null, another's, empty and repeated names are refused,
+  // and any addition while the body's system runs.
   virtual void addFrame(Frame *frame);
   virtual void addContour(Contour *contour);
 

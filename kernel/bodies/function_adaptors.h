@@ -132,6 +132,16 @@ bool wrapsAlready(H *held, F *f) {
   return f && adaptor && adaptor->getFunction() == f;
 }
 
+//! Whether a setter of owner that wraps f into an adaptor of type A, for a slot that holds
+//! held, is to go on: false where held wraps f already (nothing changes). f is refused while
+//! owner's system runs before an adaptor takes it over: the refused adaptor would take f with it.
+template <class A, class H, class F>
+bool shouldWrap(const Element &owner, H *held, F *f) {
+  if (wrapsAlready<A>(held, f)) return false;
+  if (f) refuseWhileRunning(owner, "The function " + named(*f), "put into");
+  return true;
+}
+
 } // namespace Jorvak
 
 #endif

@@ -112,16 +112,16 @@ void RigidBody::setGeneralRotation(Function<RotMat3(VecV, double)> *f) {
 
 // The wrapping setters: the adaptor is the body's, the function the adaptor's.
 void RigidBody::setTimeDependentTranslation(Function<Vec3(double)> *f) {
-  if (!wrapsAlready<TimeDependentFunction<Vec3>>(fPrPK, f)) setGeneralTranslation(new TimeDependentFunction<Vec3>(f));
+  if (shouldWrap<TimeDependentFunction<Vec3>>(*this, fPrPK, f)) setGeneralTranslation(new TimeDependentFunction<Vec3>(f));
 }
 void RigidBody::setStateDependentTranslation(Function<Vec3(VecV)> *f) {
-  if (!wrapsAlready<StateDependentFunction<Vec3>>(fPrPK, f)) setGeneralTranslation(new StateDependentFunction<Vec3>(f));
+  if (shouldWrap<StateDependentFunction<Vec3>>(*this, fPrPK, f)) setGeneralTranslation(new StateDependentFunction<Vec3>(f));
 }
 void RigidBody::setTimeDependentRotation(Function<RotMat3(double)> *f) {
-  if (!wrapsAlready<TimeDependentFunction<RotMat3>>(fAPK, f)) setGeneralRotation(new TimeDependentFunction<RotMat3>(f));
+  if (shouldWrap<TimeDependentFunction<RotMat3>>(*this, fAPK, f)) setGeneralRotation(new TimeDependentFunction<RotMat3>(f));
 }
 void RigidBody::setStateDependentRotation(Function<RotMat3(VecV)> *f) {
-  if (!wrapsAlready<StateDependentFunction<RotMat3>>(fAPK, f)) setGeneralRotation(new StateDependentFunction<RotMat3>(f));
+  if (shouldWrap<StateDependentFunction<RotMat3>>(*this, fAPK, f)) setGeneralRotation(new StateDependentFunction<RotMat3>(f));
 }
 
 void RigidBody::setGlimraRigidBody(const std::shared_ptr<Glimra::RigidBody> &body) { glimraBody = body; }

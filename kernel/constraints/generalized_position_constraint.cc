@@ -14,7 +14,7 @@ namespace Jorvak {
 
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, GeneralizedPositionConstraint)
 
-GeneralizedPositionConstraint::~GeneralizedPositionConstraint() { delete f; }
+GeneralizedPositionConstraint::~GeneralizedPositionConstraint() = default;
 
 void GeneralizedPositionConstraint::setConstraintFunction(Function<VecV(double)> *f_) {
   install(f, f_, this, "Constraint", "function");
@@ -62,8 +62,8 @@ void GeneralizedPositionConstraint::setUpInverseKinetics() {
   auto *excitation = new GeneralizedPositionExcitation("GeneralizedPositionExcitation_" + name);
   addInverseKineticsLink(excitation);
   connectLink(excitation);
-  // The constraint keeps owning the function; the excitation evaluates it.
-  excitation->setExcitationFunction(f, false);
+  // The constraint keeps owning the function; the excitation evaluates it and shares it.
+  excitation->setExcitationFunction(f);
   excitation->setGeneralizedForceLaw(new BilateralConstraint);
   link = excitation;
 }

@@ -5,6 +5,8 @@
 // added to those of the independent body when one is given; velocities and the
 // acceleration term follow from f's first and second derivatives.
 
+#include <memory>
+
 #include "kernel/constraints/generalized_constraint.h"
 #include "kernel/core/function.h"
 
@@ -16,7 +18,7 @@ class JORVAK_EXPORT GeneralizedPositionConstraint : public GeneralizedDualConstr
   ~GeneralizedPositionConstraint() override;
   // Owned; named "Constraint".
   void setConstraintFunction(Function<talvix::VecV(double)> *f_);
-  Function<talvix::VecV(double)> *getConstraintFunction() const { return f; }
+  Function<talvix::VecV(double)> *getConstraintFunction() const { return f.get(); }
 
   void init(InitStage stage, const InitConfigSet &config) override;
   void initializeUsingXML(xercesc::DOMElement *element) override;
@@ -26,7 +28,9 @@ class JORVAK_EXPORT GeneralizedPositionConstraint : public GeneralizedDualConstr
   void setUpInverseKinetics() override;
 
  private:
-  Function<talvix::VecV(double)> *f{nullptr};
+  // Shared with the inverse-kinetics link the constraint makes, which evaluates it too: the
+  // function stays alive for as long as either holds it.
+  std::shared_ptr<Function<talvix::VecV(double)>> f;
 };
 
 } // namespace Jorvak

@@ -11,7 +11,7 @@ using namespace talvix;
 
 namespace Jorvak {
 
-GeneralizedStateConstraint::~GeneralizedStateConstraint() { delete f; }
+GeneralizedStateConstraint::~GeneralizedStateConstraint() = default;
 
 void GeneralizedStateConstraint::setGeneralConstraintFunction(StateTimeFunction *f_) {
   install(f, f_, this, "Constraint", "function");
@@ -19,11 +19,11 @@ void GeneralizedStateConstraint::setGeneralConstraintFunction(StateTimeFunction 
 
 // The wrapping setters: the adaptor is the constraint's, the function the adaptor's.
 void GeneralizedStateConstraint::setTimeDependentConstraintFunction(TimeFunction *g) {
-  if (!wrapsAlready<TimeDependentFunction<VecV>>(f, g)) setGeneralConstraintFunction(new TimeDependentFunction<VecV>(g));
+  if (shouldWrap<TimeDependentFunction<VecV>>(*this, f.get(), g)) setGeneralConstraintFunction(new TimeDependentFunction<VecV>(g));
 }
 
 void GeneralizedStateConstraint::setStateDependentConstraintFunction(StateFunction *g) {
-  if (!wrapsAlready<StateDependentFunction<VecV>>(f, g)) setGeneralConstraintFunction(new StateDependentFunction<VecV>(g));
+  if (shouldWrap<StateDependentFunction<VecV>>(*this, f.get(), g)) setGeneralConstraintFunction(new StateDependentFunction<VecV>(g));
 }
 
 void GeneralizedStateConstraint::setInitialState(const VecV &x0_) { setx0(Vec(x0_)); }

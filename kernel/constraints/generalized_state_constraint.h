@@ -5,6 +5,8 @@
 // that the integrator integrates, driven by a function f(x, t) given as a function of (x, t),
 // of t alone or of x alone, and read from XML in these three forms.
 
+#include <memory>
+
 #include "kernel/constraints/generalized_constraint.h"
 
 namespace Jorvak {
@@ -25,7 +27,7 @@ class JORVAK_EXPORT GeneralizedStateConstraint : public GeneralizedDualConstrain
   void setConstraintFunction(StateTimeFunction *f_) { setGeneralConstraintFunction(f_); }
   void setConstraintFunction(TimeFunction *g) { setTimeDependentConstraintFunction(g); }
   void setConstraintFunction(StateFunction *g) { setStateDependentConstraintFunction(g); }
-  StateTimeFunction *getConstraintFunction() const { return f; }
+  StateTimeFunction *getConstraintFunction() const { return f.get(); }
   void setInitialState(const talvix::VecV &x0_);
 
   void init(InitStage stage, const InitConfigSet &config) override;
@@ -36,7 +38,9 @@ class JORVAK_EXPORT GeneralizedStateConstraint : public GeneralizedDualConstrain
   // x copied into the argument of f (no allocation after the first call).
   const talvix::VecV &stateArgument();
 
-  StateTimeFunction *f{nullptr};
+  // Shared with the inverse-kinetics link the constraint makes, which evaluates it too: the
+  // function stays alive for as long as either holds it.
+  std::shared_ptr<StateTimeFunction> f;
   talvix::VecV xArg;
 };
 

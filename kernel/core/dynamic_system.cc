@@ -9,8 +9,14 @@
 #include "kernel/constraints/constraint.h"
 #include "kernel/contours/contour.h"
 #include "kernel/contours/rigid_contour.h"
+#include "kernel/bodies/body.h"
 #include "kernel/core/modelling_interface.h"
+#include "kernel/core/owned.h"
+#include "kernel/links/contact.h"
+#include "kernel/links/contour_link.h"
+#include "kernel/links/frame_link.h"
 #include "kernel/links/link.h"
+#include "kernel/links/rigid_body_link.h"
 #include "kernel/observers/observer.h"
 #include "timeseries/file.h"
 #include "timeseries/group.h"
@@ -80,15 +86,37 @@ void DynamicSystem::addNamedChild(ChildKind kind, vector<Child *> &list, Child *
 
 // ---- Adding children ------------------------------------------------------------------
 
-// Appends a child of one kind after the checks of its name: not empty, not taken by a
-// child of the same kind.
+namespace {
+
+// The frames, contours and bodies a link or a body uses must be of the system it is added to.
+void refuseUsedOfOtherSystems(const Element &child, const DynamicSystemSolver *system) {
+  if (!system) return;
+  if (auto *l = dynamic_cast<const FrameLink *>(&child)) l->refuseElementsOfOtherSystems(system);
+  if (auto *l = dynamic_cast<const ContourLink *>(&child)) l->refuseElementsOfOtherSystems(system);
+  if (auto *l = dynamic_cast<const Contact *>(&child)) l->refuseElementsOfOtherSystems(system);
+  if (auto *l = dynamic_cast<const RigidBodyLink *>(&child)) l->refuseElementsOfOtherSystems(system);
+  if (auto *b = dynamic_cast<const Body *>(&child)) b->refuseElementsOfOtherSystems(system);
+}
+
+} // namespace
+
+// Appends a child of one kind after the checks: not null, not added while the system runs,
+// not this container or one that holds it (each would delete the other), not another's, its
+// name not empty and not taken by a child of the same kind, and what it uses of this system.
 template <class Child, class Lookup>
 void DynamicSystem::addChild(vector<Child *> &list, Child *child, Lookup taken, const char *kind) {
-  if (!child) throwError(string("No ") + kind + " given (a null pointer).");
+  refuseNull(this, child, kind);
+  string who = "\"" + child->getName() + "\"";
+  if constexpr (std::is_base_of_v<Element, Child>) {
+    who = named(*child);
+    refuseWhenInitialised(*this, string("The ") + kind + " " + who, "added to");
+    refuseHolderOf(this, child, kind);
+  } else
+    refuseWhenInitialised(*this, string("The ") + kind + " " + who, "added to");
   // A container deletes its children: a child of two would be deleted twice.
   if (const Element *owner = child->getParent())
-    throwError(string("The ") + kind + " \"" + child->getName() + "\" belongs to \"" + owner->getPath() +
-               "\" already; an element has one owner only.");
+    throwError(string("The ") + kind + " " + who + " belongs to " + namedOwner(*owner) +
+               " already; an element has one owner only.");
   if (child->getName().empty()) throwError("A empty object name is not allowed!");
   if (taken(child->getName())) {
     const string message = string("DynamicSystem can only comprise one ") + kind + " by the name " + quoted(child->getName());
@@ -98,6 +126,7 @@ void DynamicSystem::addChild(vector<Child *> &list, Child *child, Lookup taken, 
         throw JorvakError(message, getPath(), child->getXMLLocation());
     throwError(message);
   }
+  if constexpr (std::is_base_of_v<Element, Child>) refuseUsedOfOtherSystems(*child, systemOf(*this));
   list.push_back(child);
   child->setParent(this);
 }

@@ -82,6 +82,12 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // stage), and whether initialize() was called at all (also where it failed).
   bool isInitialized() const { return initialized; }
   bool wasInitializeCalled() const { return initializeCalled; }
+  // From the end of its initialisation on the system's elements are fixed: adding one is
+  // refused (kernel/core/system_membership.h).
+  bool hasFixedElements() const { return initialized; }
+  // From the first row of its first run on the system runs: the objects its elements hold are
+  // fixed too, and putting another into a slot is refused.
+  bool hasStartedRunning() const { return runStarted; }
   // Closes the plot file and the visualisation data file where a run ends, both whatever
   // the other's close did; throws the first failure (a last write that did not reach the
   // disk, naming the file and the cause). The destructor only releases what is still open.
@@ -578,6 +584,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool truncateSimulationFiles{true};
   bool initializeCalled{false};
   bool initialized{false};
+  bool runStarted{false};
   std::vector<DynamicSystem *> dynamicSystemList;
   std::vector<std::unique_ptr<Environment>> environments;
   JorvakEnvironment *jorvakEnvironment{nullptr};

@@ -432,6 +432,7 @@ void DynamicSystemSolver::publishAtFirstRow() {
 }
 
 void DynamicSystemSolver::plot() {
+  runStarted = true;
   useSmoothSolver = !useConstraintSolverForPlot;
   if (inverseKinetics) updatelaInverseKinetics();
   DynamicSystem::plot();

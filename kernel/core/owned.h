@@ -8,7 +8,9 @@
 // Every slot that owns goes through takeOver (or install, which calls it): a slot given what
 // it holds changes nothing, and an object that some owner holds already (another element, or
 // this owner in another slot) is refused before anything changes, so that nothing is ever
-// deleted twice or used after its owner freed it.
+// deleted twice or used after its owner freed it. A parent is always the one owner: a slot
+// that only borrows (lend) leaves the parent as it is. While the owner's system runs, no slot
+// takes anything new.
 
 #include <memory>
 #include <string>
@@ -16,8 +18,14 @@
 #include <vector>
 
 #include "kernel/core/element.h"
+#include "kernel/core/system_membership.h"
 
 namespace Jorvak {
+
+//! Refuses, through owner's error, a null where an object is to be given.
+inline void refuseNull(const Element *owner, const void *value, const std::string &kind) {
+  if (!value) owner->throwError("No " + kind + " given (a null pointer).");
+}
 
 //! Refuses, through owner's error, an element that another element owns already: every owner
 //! deletes what it owns, a second one would delete it twice. kind names it in the message
@@ -25,22 +33,34 @@ namespace Jorvak {
 inline void refuseOtherOwner(const Element *owner, const Element *value, const std::string &kind) {
   const Element *other = value ? value->getParent() : nullptr;
   if (other && other != owner)
-    owner->throwError("The " + kind + " \"" + value->getName() + "\" belongs to \"" + other->getPath() +
-                      "\" already; an element has one owner only.");
+    owner->throwError("The " + kind + " " + named(*value) + " belongs to " + namedOwner(*other) +
+                      " already; an element has one owner only.");
+}
+
+//! Refuses, through owner's error, owner itself or an element that holds owner: each would
+//! delete the other. O(depth of owner).
+inline void refuseHolderOf(const Element *owner, const Element *value, const std::string &kind) {
+  for (const Element *e = owner; e; e = e->getParent())
+    if (e == value)
+      owner->throwError("The " + kind + " " + named(*value) + " cannot be owned by \"" + owner->getPath() +
+                        "\": it is that element or holds it.");
 }
 
 //! Checks that owner may put value into a slot that holds held now; false when the slot
 //! holds value already (nothing is to change). Refused through owner's error, with nothing
-//! changed: owner itself or an element that holds owner, an element of another owner, and
-//! one that owner holds in another place already (its parent is owner, not this slot's).
-//! slot names the place asked for in the message (null: "another slot"). O(depth of owner).
+//! changed: any change while owner's system runs, owner itself or an element that holds
+//! owner, an element of another owner, and one that owner holds in another place already (its
+//! parent is owner, not this slot's). slot names the place asked for in the message (null:
+//! "another slot"). O(depth of owner).
 inline bool takeOver(const Element *owner, const Element *held, const Element *value, const std::string &kind,
                      const char *slot = nullptr) {
-  if (!value || value == held) return value != held;
-  for (const Element *e = owner; e; e = e->getParent())
-    if (e == value)
-      owner->throwError("The " + kind + " \"" + value->getName() + "\" cannot be owned by \"" + owner->getPath() +
-                        "\": it is that element or holds it.");
+  if (value == held) return false;
+  if (value)
+    refuseWhileRunning(*owner, "The " + kind + " " + named(*value), "put into");
+  else
+    refuseWhileRunning(*owner, "The " + kind + " held", "taken from");
+  if (!value) return true;
+  refuseHolderOf(owner, value, kind);
   refuseOtherOwner(owner, value, kind);
   if (value->getParent() == owner)
     owner->throwError("The " + kind + " \"" + value->getPath() + "\" is held by \"" + owner->getPath() +
@@ -100,14 +120,37 @@ void takeAllOrNone(Take take, Taken *...taken) {
   }
 }
 
-//! Appends value to an owning list, with the checks of install: an object in the list
-//! already, or owned elsewhere, is refused and the list stays as it was.
+//! Appends value to an owning list, with the checks of install: null, an object in the list
+//! already, or one owned elsewhere, is refused and the list stays as it was.
 template <class T>
 void installAppended(std::vector<T *> &list, T *value, Element *owner, const char *name = nullptr,
                      const char *kind = "element") {
+  refuseNull(owner, value, kind);
   takeOver(owner, nullptr, value, kind, name);
   list.push_back(value);
   adopt(value, owner, name);
+}
+
+//! Puts value into a slot that borrows it: a link that evaluates a function its giver keeps
+//! (the constraint that made the link, a caller). The slot sets no parent and deletes nothing,
+//! so that the giver's ownership, and every check of it, is as it was. kept holds what a giver
+//! shares (shared, the same object as value): it stays alive for as long as the slot holds it;
+//! a plain pointer stays its giver's to keep alive meanwhile. Names value (name non-null) and
+//! hands it owner's system solver. Refused while owner's system runs.
+template <class T>
+void lend(T *&slot, std::shared_ptr<T> &kept, T *value, std::shared_ptr<T> shared, Element *owner, const char *name,
+          const char *kind = "function") {
+  if (value != slot) {
+    if (value)
+      refuseWhileRunning(*owner, std::string("The ") + kind + " " + named(*value), "lent to");
+    else
+      refuseWhileRunning(*owner, std::string("The ") + kind + " held", "taken from");
+  }
+  slot = value;
+  kept = std::move(shared);
+  if (!value) return;
+  if (name) value->setName(name);
+  if (owner->getDynamicSystemSolver()) value->setDynamicSystemSolver(owner->getDynamicSystemSolver());
 }
 
 //! Hands the system solver on to an owned object that is set.

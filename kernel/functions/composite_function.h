@@ -40,8 +40,8 @@ class JORVAK_EXPORT CompositeFunction<Ret(Inner(Arg))> : public Function<Ret(Arg
     }
 
     //! The setters take their function over, refusing one that is owned already (by another
-    //! element, or here in another place); an outer function set before is not deleted, it
-    //! goes back to whoever gave it.
+    //! element, or here in another place); a function they replace is not deleted, it goes
+    //! back to whoever gave it (its parent cleared), in every place of the composite.
     void setOuterFunction(UnaryOuter *f) {
       installReleasing(unaryOuterFunction, f, this, "Outer");
       unary = f;
@@ -50,12 +50,14 @@ class JORVAK_EXPORT CompositeFunction<Ret(Inner(Arg))> : public Function<Ret(Arg
       installReleasing(binaryOuterFunction, F, this, "Outer");
       binary = F;
     }
-    //! The inner function of f(g(x)): the first of the list (one held before is deleted).
+    //! The inner function of f(g(x)): the first of the list; null is refused.
     void setInnerFunction(InnerFunction *g) {
       if (innerFunctionList.empty())
         installAppended(innerFunctionList, g, this, "Inner", "function");
-      else
-        install(innerFunctionList[0], g, this, "Inner", "function");
+      else {
+        refuseNull(this, g, "function");
+        installReleasing(innerFunctionList[0], g, this, "Inner", "function");
+      }
       inner[0] = g;
     }
     void addInnerFunction(InnerFunction *g) {

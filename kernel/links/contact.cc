@@ -10,6 +10,7 @@
 #include "kernel/contours/plane.h"
 #include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
+#include "kernel/core/system_membership.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/xml_util.h"
 #include "kernel/laws/constitutive_laws.h"
@@ -95,6 +96,16 @@ void Contact::createContactKinematics() {
   contactKinematics = ck;
 }
 
+void Contact::connect(Contour *contour0, Contour *contour1) {
+  refuseOtherSystems(*this, systemOf(*this), {{contour0, "contour"}, {contour1, "contour"}});
+  contour[0] = contour0;
+  contour[1] = contour1;
+}
+
+void Contact::refuseElementsOfOtherSystems(const DynamicSystemSolver *system) const {
+  refuseOtherSystems(*this, system, {{contour[0], "contour"}, {contour[1], "contour"}});
+}
+
 void Contact::init(InitStage stage, const InitConfigSet &config) {
   if (stage == resolveStringRef) {
     if (!saved_ref1.empty() && !saved_ref2.empty()) {
@@ -102,6 +113,7 @@ void Contact::init(InitStage stage, const InitConfigSet &config) {
       connect(getByPath<Contour>(saved_ref1), c2);
     }
     if (!contour[0] || !contour[1]) throwError("Not all connections are given!");
+    refuseElementsOfOtherSystems(dynamicSystemSolver);
     if (!saved_ref2.empty() && contour[0] == contour[1])
       throwError("connects the contour " + contour[0]->getPath() + " to itself: ref1 and ref2 must name two "
                  "different contours.");

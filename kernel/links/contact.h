@@ -46,10 +46,10 @@ class JORVAK_EXPORT Contact : public SingleContactGroup {
   //! condition. Nothing for set-valued or bilateral laws.
   void warnOfPenetratedStart();
 
-  void connect(Contour *contour0, Contour *contour1) {
-    contour[0] = contour0;
-    contour[1] = contour1;
-  }
+  //! Contours of another system than the link's, or of two systems, are refused (naming both).
+  void connect(Contour *contour0, Contour *contour1);
+  //! Refuses contours of a system other than `system` (the link's, or the one it is added to).
+  void refuseElementsOfOtherSystems(const DynamicSystemSolver *system) const;
   // The contact owns its laws and makes itself their parent.
   void setNormalForceLaw(GeneralizedForceLaw *law);
   void setNormalImpactLaw(GeneralizedImpactLaw *law);

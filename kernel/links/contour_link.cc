@@ -3,6 +3,7 @@
 #include "kernel/bodies/contour_frame.h"
 #include "kernel/contours/contour.h"
 #include "kernel/core/namespace.h"
+#include "kernel/core/system_membership.h"
 #include "kernel/core/views.h"
 #include "kernel/core/xml_util.h"
 #include "xmlhelper/dom.h"
@@ -27,6 +28,16 @@ void ContourLink::initializeUsingXML(xercesc::DOMElement *element) {
   saved_ref2 = w->hasAttribute("ref2") ? w->getAttribute("ref2") : "";
 }
 
+void ContourLink::connect(Contour *contour0, Contour *contour1) {
+  refuseOtherSystems(*this, systemOf(*this), {{contour0, "contour"}, {contour1, "contour"}});
+  contour[0] = contour0;
+  contour[1] = contour1;
+}
+
+void ContourLink::refuseElementsOfOtherSystems(const DynamicSystemSolver *system) const {
+  refuseOtherSystems(*this, system, {{contour[0], "contour"}, {contour[1], "contour"}});
+}
+
 void ContourLink::init(InitStage stage, const InitConfigSet &config) {
   if (stage == resolveStringRef) {
     if (!saved_ref1.empty() && !saved_ref2.empty()) {
@@ -34,6 +45,7 @@ void ContourLink::init(InitStage stage, const InitConfigSet &config) {
       connect(getByPath<Contour>(saved_ref1), c1);
     }
     if (!contour[0] || !contour[1]) throwError("Not all connections are given!");
+    refuseElementsOfOtherSystems(dynamicSystemSolver);
     if (!saved_ref2.empty() && contour[0] == contour[1])
       throwError("connects the contour " + contour[0]->getPath() + " to itself: ref1 and ref2 must name two "
                  "different contours.");

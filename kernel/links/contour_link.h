@@ -37,10 +37,10 @@ class JORVAK_EXPORT ContourLink : public MechanicalLink {
   void updateMoment() override;
   void updateForceDirections() override;
 
-  void connect(Contour *contour0, Contour *contour1) {
-    contour[0] = contour0;
-    contour[1] = contour1;
-  }
+  //! Contours of another system than the link's, or of two systems, are refused (naming both).
+  void connect(Contour *contour0, Contour *contour1);
+  //! Refuses contours of a system other than `system` (the link's, or the one it is added to).
+  void refuseElementsOfOtherSystems(const DynamicSystemSolver *system) const;
   Contour *getContour(int i) const { return contour[i]; }
   ContourFrame *getContourFrame(int i) const { return cFrame[i]; }
   // Paths of the contours as read from XML (resolved at resolveStringRef).

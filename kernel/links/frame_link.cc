@@ -5,6 +5,7 @@
 #include "kernel/core/views.h"
 #include "kernel/core/xml_util.h"
 #include "kernel/core/namespace.h"
+#include "kernel/core/system_membership.h"
 #include "xmlhelper/dom.h"
 
 using namespace talvix;
@@ -35,6 +36,16 @@ void FrameLink::initializeUsingXML(xercesc::DOMElement *element) {
   saved_ref2 = w->hasAttribute("ref2") ? w->getAttribute("ref2") : "";
 }
 
+void FrameLink::connect(Frame *frame0, Frame *frame1) {
+  refuseOtherSystems(*this, systemOf(*this), {{frame0, "frame"}, {frame1, "frame"}});
+  frame[0] = frame0;
+  frame[1] = frame1;
+}
+
+void FrameLink::refuseElementsOfOtherSystems(const DynamicSystemSolver *system) const {
+  refuseOtherSystems(*this, system, {{frame[0], "frame"}, {frame[1], "frame"}});
+}
+
 void FrameLink::init(InitStage stage, const InitConfigSet &config) {
   if (stage == resolveStringRef) {
     if (!saved_ref1.empty() && !saved_ref2.empty())
@@ -44,6 +55,7 @@ void FrameLink::init(InitStage stage, const InitConfigSet &config) {
     if (!frame[0])
       if (auto *sys = dynamic_cast<DynamicSystem *>(parent)) frame[0] = sys->getFrameI();
     if (!frame[1]) throwError("Not all connections are given!");
+    refuseElementsOfOtherSystems(dynamicSystemSolver);
     // Refused as read: a model built in code may park a link on one frame.
     if (!saved_ref2.empty() && frame[0] == frame[1])
       throwError("connects the frame " + frame[0]->getPath() + " to itself: ref1 and ref2 must name two different "

@@ -18,10 +18,10 @@ class JORVAK_EXPORT FrameLink : public MechanicalLink {
   void initializeUsingXML(xercesc::DOMElement *element) override;
   void init(InitStage stage, const InitConfigSet &config) override;
   void resetUpToDate() override;
-  void connect(Frame *frame0, Frame *frame1) {
-    frame[0] = frame0;
-    frame[1] = frame1;
-  }
+  //! Frames of another system than the link's, or of two systems, are refused (naming both).
+  void connect(Frame *frame0, Frame *frame1);
+  //! Refuses frames of a system other than `system` (the link's, or the one it is added to).
+  void refuseElementsOfOtherSystems(const DynamicSystemSolver *system) const;
 
   void updateWRef(talvix::Mat &ref, int j = 0) override;
   void updateVRef(talvix::Mat &ref, int j = 0) override;

@@ -103,11 +103,17 @@ void GeneralizedGear::setDynamicSystemSolver(DynamicSystemSolver *sys) {
 }
 
 void GeneralizedGear::setGearOutput(RigidBody *output) {
+  std::vector<RigidBody *> next = body;
+  next[0] = output;
+  refuseOtherSystemsOf(next, support);
   body[0] = output;
   ratio[0] = -1.0;
 }
 
 void GeneralizedGear::addGearInput(RigidBody *input, double ratio_) {
+  std::vector<RigidBody *> next = body;
+  next.push_back(input);
+  refuseOtherSystemsOf(next, support);
   body.push_back(input);
   ratio.push_back(ratio_);
 }

@@ -18,6 +18,9 @@ void GeneralizedElasticStructure::setGeneralizedForceFunction(ForceLaw *f) {
 }
 
 void GeneralizedElasticStructure::addRigidBody(RigidBody *b) {
+  std::vector<RigidBody *> next = body;
+  next.push_back(b);
+  refuseOtherSystemsOf(next, support);
   body.push_back(b);
   ratio.push_back(1.0);
 }

@@ -115,19 +115,28 @@ GeneralizedPositionExcitation::~GeneralizedPositionExcitation() {
 void GeneralizedPositionExcitation::setExcitationFunction(TimeFunction *f_, bool owner) {
   if (owner) {
     // A borrowed function is its owner's to delete: the slot starts empty then.
-    if (!ownsFunction) f = nullptr;
+    if (!ownsFunction) {
+      f = nullptr;
+      shared.reset();
+    }
     ownsFunction = true;
     LinkDetail::install(f, f_, this, "Excitation");
     return;
   }
-  if (f != f_ && ownsFunction) delete f;
+  // The function it owns, now lent, stays its own.
+  if (ownsFunction && f && f == f_) return;
+  TimeFunction *replaced = ownsFunction ? f : nullptr;
+  lend(f, shared, f_, {}, this, "Excitation");
   ownsFunction = false;
-  // Borrowed from its owner (a constraint that made this link): not refused as another's.
-  f = f_;
-  if (!f) return;
-  f->setParent(this);
-  f->setName("Excitation");
-  if (dynamicSystemSolver) f->setDynamicSystemSolver(dynamicSystemSolver);
+  delete replaced;
+}
+
+void GeneralizedPositionExcitation::setExcitationFunction(std::shared_ptr<TimeFunction> f_) {
+  TimeFunction *replaced = ownsFunction && f != f_.get() ? f : nullptr;
+  TimeFunction *given = f_.get();
+  lend(f, shared, given, std::move(f_), this, "Excitation");
+  ownsFunction = false;
+  delete replaced;
 }
 
 void GeneralizedPositionExcitation::initializeUsingXML(xercesc::DOMElement *element) {
@@ -164,41 +173,41 @@ void GeneralizedPositionExcitation::updatewb() {
 GeneralizedStateExcitation::GeneralizedStateExcitation(const std::string &name)
     : GeneralizedKinematicExcitation(name) {}
 
-GeneralizedStateExcitation::~GeneralizedStateExcitation() {
-  if (f == wrapper) f = nullptr;
-  delete wrapper;
-}
+GeneralizedStateExcitation::~GeneralizedStateExcitation() = default;
 
 void GeneralizedStateExcitation::setDynamicSystemSolver(DynamicSystemSolver *sys) {
   GeneralizedKinematicExcitation::setDynamicSystemSolver(sys);
   LinkDetail::handOn(f, sys);
 }
 
-// The given function is not the excitation's; a wrapper made here is.
+// The given function is not the excitation's: it is borrowed. A wrapper made here is.
 void GeneralizedStateExcitation::setExcitationFunction(StateTimeFunction *f_) {
-  if (wrapper && wrapper != f_) {
-    delete wrapper;
-    wrapper = nullptr;
-  }
-  f = f_;
-  if (!f) return;
-  f->setParent(this);
-  f->setName("Excitation");
-  LinkDetail::handOn(f, dynamicSystemSolver);
+  if (f_ == f) return;
+  lend(f, shared, f_, {}, this, "Excitation");
+  wrapper.reset();
+}
+
+void GeneralizedStateExcitation::setExcitationFunction(std::shared_ptr<StateTimeFunction> f_) {
+  StateTimeFunction *given = f_.get();
+  lend(f, shared, given, std::move(f_), this, "Excitation");
+  if (wrapper.get() != f) wrapper.reset();
+}
+
+void GeneralizedStateExcitation::useWrapper(std::unique_ptr<StateTimeFunction> w) {
+  adopt(w.get(), this, "Excitation");
+  f = w.get();
+  shared.reset();
+  wrapper = std::move(w);
 }
 
 void GeneralizedStateExcitation::setExcitationFunction(Function<VecV(VecV)> *f_) {
-  if (wrapsAlready<StateDependentFunction<VecV>>(wrapper, f_)) return;
-  auto *w = new StateDependentFunction<VecV>(f_);
-  setExcitationFunction(w);
-  wrapper = w;
+  if (!shouldWrap<StateDependentFunction<VecV>>(*this, wrapper.get(), f_)) return;
+  useWrapper(std::make_unique<StateDependentFunction<VecV>>(f_));
 }
 
 void GeneralizedStateExcitation::setExcitationFunction(Function<VecV(double)> *f_) {
-  if (wrapsAlready<TimeDependentFunction<VecV>>(wrapper, f_)) return;
-  auto *w = new TimeDependentFunction<VecV>(f_);
-  setExcitationFunction(w);
-  wrapper = w;
+  if (!shouldWrap<TimeDependentFunction<VecV>>(*this, wrapper.get(), f_)) return;
+  useWrapper(std::make_unique<TimeDependentFunction<VecV>>(f_));
 }
 
 const VecV &GeneralizedStateExcitation::stateArgument() {

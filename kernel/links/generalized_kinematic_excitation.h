@@ -8,6 +8,8 @@
 // prescribed position, an internal state); the acceleration excitation ẍ_q = f(x, t).
 // The bodies need as many generalized positions as velocities.
 
+#include <memory>
+
 #include "kernel/core/function.h"
 #include "kernel/links/generalized_connection.h"
 
@@ -59,7 +61,14 @@ class JORVAK_EXPORT GeneralizedPositionExcitation : public GeneralizedKinematicE
   void updateGeneralizedPositions() override;
   void updateGeneralizedVelocities() override;
 
+  //! With owner true the excitation takes f over (it becomes its parent and deletes it);
+  //! with owner false it only borrows f: the parent stays f's owner, and the giver keeps f
+  //! alive for as long as the excitation holds it.
   void setExcitationFunction(TimeFunction *f_, bool owner = true);
+#ifndef SWIG
+  //! Borrows a function its giver shares: the excitation keeps it alive as long as it holds it.
+  void setExcitationFunction(std::shared_ptr<TimeFunction> f_);
+#endif
 
  protected:
   bool hasExcitation() const override { return f; }
@@ -75,10 +84,14 @@ class JORVAK_EXPORT GeneralizedPositionExcitation : public GeneralizedKinematicE
   }
   TimeFunction *f{nullptr};
   bool ownsFunction{true};
+  std::shared_ptr<TimeFunction> shared;
 };
 
 // What the velocity and acceleration excitations share: a function of (x, t), given as such
 // or as a function of x or of t alone (then wrapped, and the wrapper is the excitation's).
+// A function of (x, t) is borrowed: its parent stays its owner (the constraint that made the
+// link, or none), and its giver keeps it alive for as long as the excitation holds it, unless
+// it shares it (then the excitation keeps it alive).
 class JORVAK_EXPORT GeneralizedStateExcitation : public GeneralizedKinematicExcitation {
  public:
   using StateTimeFunction = Function<talvix::VecV(talvix::VecV, double)>;
@@ -88,6 +101,9 @@ class JORVAK_EXPORT GeneralizedStateExcitation : public GeneralizedKinematicExci
   void setExcitationFunction(StateTimeFunction *f_);
   void setExcitationFunction(Function<talvix::VecV(talvix::VecV)> *f_);
   void setExcitationFunction(Function<talvix::VecV(double)> *f_);
+#ifndef SWIG
+  void setExcitationFunction(std::shared_ptr<StateTimeFunction> f_);
+#endif
 
  protected:
   bool hasExcitation() const override { return f; }
@@ -101,8 +117,13 @@ class JORVAK_EXPORT GeneralizedStateExcitation : public GeneralizedKinematicExci
   const talvix::VecV &stateArgument();
   talvix::VecV excitationValue();
   StateTimeFunction *f{nullptr};
-  StateTimeFunction *wrapper{nullptr};
+  std::unique_ptr<StateTimeFunction> wrapper;
+  std::shared_ptr<StateTimeFunction> shared;
   talvix::VecV xArg;
+
+ private:
+  // f becomes the excitation's own wrapper w of the function given.
+  void useWrapper(std::unique_ptr<StateTimeFunction> w);
 };
 
 class JORVAK_EXPORT GeneralizedVelocityExcitation : public GeneralizedStateExcitation {

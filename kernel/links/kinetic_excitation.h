@@ -42,7 +42,8 @@ class JORVAK_EXPORT KineticExcitation : public FloatingFrameLink {
   void setForceDirection(const talvix::Mat3xV &dir) { forceDir <<= dir; }
   void setMomentDirection(const talvix::Mat3xV &dir) { momentDir <<= dir; }
   using FrameLink::connect;
-  void connect(Frame *frame1) { frame[1] = frame1; }
+  //! The frame the excitation acts on; one of another system than the link's is refused.
+  void connect(Frame *frame1) { FrameLink::connect(frame[0], frame1); }
 
   double evalNone() { return 1; }
   double evalAboluteForce();

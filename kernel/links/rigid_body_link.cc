@@ -4,6 +4,7 @@
 #include "kernel/bodies/frame.h"
 #include "kernel/bodies/rigid_body.h"
 #include "kernel/core/namespace.h"
+#include "kernel/core/system_membership.h"
 #include "kernel/core/views.h"
 #include "kernel/core/xml_util.h"
 #include "xmlhelper/dom.h"
@@ -29,6 +30,27 @@ void RigidBodyLink::initializeUsingXML(xercesc::DOMElement *element) {
   }
 }
 
+namespace {
+std::vector<UsedElement> usedBy(const std::vector<RigidBody *> &bodies, const Frame *supportFrame) {
+  std::vector<UsedElement> used{{supportFrame, "frame"}};
+  for (RigidBody *b : bodies) used.push_back({b, "body"});
+  return used;
+}
+} // namespace
+
+void RigidBodyLink::refuseOtherSystemsOf(const std::vector<RigidBody *> &bodies, const Frame *supportFrame) const {
+  refuseOtherSystems(*this, systemOf(*this), usedBy(bodies, supportFrame));
+}
+
+void RigidBodyLink::refuseElementsOfOtherSystems(const DynamicSystemSolver *system) const {
+  refuseOtherSystems(*this, system, usedBy(body, support));
+}
+
+void RigidBodyLink::setSupportFrame(Frame *frame) {
+  refuseOtherSystemsOf(body, frame);
+  support = frame;
+}
+
 int RigidBodyLink::firstBodyq() const { return body[0]->getGeneralizedPositionSize(); }
 int RigidBodyLink::firstBodyu() const { return body[0]->getGeneralizedVelocitySize(); }
 
@@ -51,6 +73,7 @@ void RigidBodyLink::init(InitStage stage, const InitConfigSet &config) {
     if (body.empty()) throwError("No connection given!");
     for (auto *b : body)
       if (!b) throwError("No connection given!");
+    refuseElementsOfOtherSystems(dynamicSystemSolver);
     const int n = static_cast<int>(body.size());
     if (!support) support = body[0]->getFrameOfReference();
     const int nu = firstBodyu();
@@ -279,11 +302,13 @@ DualRigidBodyLink::DualRigidBodyLink(const std::string &name) : RigidBodyLink(na
 DualRigidBodyLink::~DualRigidBodyLink() = default;
 
 void DualRigidBodyLink::connect(RigidBody *body0) {
+  refuseOtherSystemsOf({body0}, support);
   body.assign(1, body0);
   ratio.assign(1, 1.0);
 }
 
 void DualRigidBodyLink::connect(RigidBody *body1, RigidBody *body2) {
+  refuseOtherSystemsOf({body1, body2}, support);
   body = {body1, body2};
   ratio = {-1.0, 1.0};
 }

@@ -53,8 +53,12 @@ class JORVAK_EXPORT RigidBodyLink : public MechanicalLink {
   void updateForceDirections() override;
   void updateR() override;
 
-  virtual void setSupportFrame(Frame *frame) { support = frame; }
+  //! A support frame of another system than the link's (or its bodies') is refused.
+  virtual void setSupportFrame(Frame *frame);
   Frame *getSupportFrame() const { return support; }
+  //! Refuses bodies and a support frame of a system other than `system` (the link's, or the
+  //! one it is added to).
+  void refuseElementsOfOtherSystems(const DynamicSystemSolver *system) const;
   int getNumberOfBodies() const { return static_cast<int>(body.size()); }
   RigidBody *getRigidBody(int i) const { return body[i]; }
   double getRatio(int i) const { return ratio[i]; }
@@ -89,6 +93,9 @@ class JORVAK_EXPORT RigidBodyLink : public MechanicalLink {
   virtual double forceRatio(int i) const { return ratio[i]; }
   // h += JRelᵀ·(ratio·lambda) for body i at level 0.
   void addGeneralizedForce(int i);
+  // Refuses, before anything changes, the bodies and the support frame the link is to use when
+  // one is of another system than the link's, or two are of two systems.
+  void refuseOtherSystemsOf(const std::vector<RigidBody *> &bodies, const Frame *supportFrame) const;
   // Forces and moments from D·lambda; the reaction on the support side.
   void forcesFromDirections(std::vector<talvix::Vec3> &out, const std::vector<talvix::Mat3xV> &D,
                             const talvix::RangeV &range);

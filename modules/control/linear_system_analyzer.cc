@@ -6,6 +6,7 @@
 #include "kernel/core/admissible.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/core/owned.h"
 #include "kernel/numerics/epsroot.h"
 #include "matrix/linear_algebra.h"
 #include "modules/control/signal.h"
@@ -55,35 +56,26 @@ talvix::Vec fromComplex(const VecZ &x) {
   return r;
 }
 
-LinearSystemAnalyzer::LinearSystemAnalyzer() = default;
+namespace {
+class FunctionOwner : public Jorvak::Element {
+ public:
+  FunctionOwner() : Element("LinearSystemAnalyzer") {}
+};
+} // namespace
+
+LinearSystemAnalyzer::LinearSystemAnalyzer() : functionOwner(std::make_unique<FunctionOwner>()) {}
 
 LinearSystemAnalyzer::~LinearSystemAnalyzer() {
   delete excitationAmplitudeFunction;
   delete excitationPhaseFunction;
 }
 
-// The analyzer is no element: it owns its two functions without being their parent (the
-// system becomes that when the run starts). The same function again changes nothing; one the
-// other slot holds, or one that an element owns, is refused before anything changes.
-void LinearSystemAnalyzer::takeFunction(VectorFunction *&slot, VectorFunction *f, const VectorFunction *other,
-                                        const char *name) {
-  if (f == slot) return;
-  if (f && f == other)
-    throwError(std::string("The function \"") + f->getName() + "\" is held by the analyzer already; it cannot be its " +
-               name + " too: an element has one owner only.");
-  if (f && f->getParent())
-    throwError(std::string("The function \"") + f->getName() + "\" belongs to \"" + f->getParent()->getPath() +
-               "\" already; an element has one owner only.");
-  delete slot;
-  slot = f;
-}
-
 void LinearSystemAnalyzer::setExcitationAmplitudeFunction(VectorFunction *f) {
-  takeFunction(excitationAmplitudeFunction, f, excitationPhaseFunction, "excitation amplitude function");
+  Jorvak::install(excitationAmplitudeFunction, f, functionOwner.get(), "ExcitationAmplitudeFunction", "function");
 }
 
 void LinearSystemAnalyzer::setExcitationPhaseFunction(VectorFunction *f) {
-  takeFunction(excitationPhaseFunction, f, excitationAmplitudeFunction, "excitation phase function");
+  Jorvak::install(excitationPhaseFunction, f, functionOwner.get(), "ExcitationPhaseFunction", "function");
 }
 
 void LinearSystemAnalyzer::initializeUsingXML(xercesc::DOMElement *element) {
@@ -245,18 +237,16 @@ void LinearSystemAnalyzer::prepareOperatingPoint() {
 void LinearSystemAnalyzer::prepareExcitationFunctions() {
   if (excitationFrequencies.size() == 0) return;
   if (!excitationAmplitudeFunction) fail("excitation amplitude function must be defined");
-  const auto prepare = [this](VectorFunction *f, const char *what, const char *name) {
+  const auto prepare = [this](VectorFunction *f, const char *what) {
     const int size = f->getRetSize().first;
     if (size != nu)
       fail(string("size of excitation ") + what + " function does not match, must be " + to_string(nu) +
            ", but is " + to_string(size) + ".");
-    f->setParent(system);
     f->setDynamicSystemSolver(system);
-    f->setName(name);
     f->init(Jorvak::Element::preInit, Jorvak::InitConfigSet());
   };
-  prepare(excitationAmplitudeFunction, "amplitude", "ExcitationAmplitudeFunction");
-  if (excitationPhaseFunction) prepare(excitationPhaseFunction, "phase", "ExcitationPhaseFunction");
+  prepare(excitationAmplitudeFunction, "amplitude");
+  if (excitationPhaseFunction) prepare(excitationPhaseFunction, "phase");
   amplitude <<= talvix::VecV(nu, talvix::INIT, 0.);
   phase <<= talvix::VecV(nu, talvix::INIT, 0.);
 }

@@ -68,7 +68,8 @@ class JORVAK_CONTROL_EXPORT LinearSystemAnalyzer : public Jorvak::Solver {
     maximumNaturalFrequency = maximum;
   }
   void setExcitationFrequencies(const talvix::Vec &f) { excitationFrequencies <<= f; }
-  //! Takes ownership (a previous function is deleted).
+  //! Takes ownership (a previous function is deleted), as every owning slot does
+  //! (kernel/core/owned.h): the analyser's stand-in element becomes the function's parent.
   void setExcitationAmplitudeFunction(Jorvak::Function<talvix::VecV(double)> *f);
   void setExcitationPhaseFunction(Jorvak::Function<talvix::VecV(double)> *f);
   void setPlotStepSize(double dt) { plotStepSize = dt; }
@@ -128,10 +129,10 @@ class JORVAK_CONTROL_EXPORT LinearSystemAnalyzer : public Jorvak::Solver {
   template <class F>
   bool frameLoop(double t0, double length, F fill);
   [[noreturn]] void fail(const std::string &what) const;
-  // Puts f into one of the two excitation slots (other is the second one); see the setters.
-  using ExcitationFunction = Jorvak::Function<talvix::VecV(double)>;
-  void takeFunction(ExcitationFunction *&slot, ExcitationFunction *f, const ExcitationFunction *other, const char *name);
 
+  // The analyser is no element: this one stands for it as the parent of the functions it owns,
+  // so that a parent always is the one owner (another owner refuses them, the analyser theirs).
+  std::unique_ptr<Jorvak::Element> functionOwner;
   // ---- settings ----
   double initialTime{0};
   double minimumNaturalFrequency{0.01};

@@ -37,6 +37,7 @@ void ElectronicComponent::addTerminal(const std::string &name) {
 
 void ElectronicComponent::addTerminal(Terminal *t) {
   // Refused before anything changes: the caller keeps the terminal.
+  Jorvak::refuseNull(element(), t, "terminal");
   if (t->getName().empty()) throw std::runtime_error("A empty object name is not allowed!");
   if (getTerminal(t->getName(), false))
     msg(Error) << "The Component " << getName() << " can only comprise one Object by the name " << t->getName() << "!"

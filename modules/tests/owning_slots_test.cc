@@ -585,7 +585,7 @@ const std::map<std::string, std::string> &coveredElsewhere() {
     {"kernel/links/single_contact.h setTangentialForceLaw", "the contact's law, shared with its single contacts"},
     {"kernel/links/single_contact.h setTangentialImpactLaw", "the contact's law, shared with its single contacts"},
     {"kernel/links/generalized_kinematic_excitation.h setExcitationFunction",
-     "the function of (x, t) stays its giver's (a constraint that made the link)"},
+     "the function of (x, t) is borrowed: a row of lentSlots"},
     {"kernel/links/spring_damper.h setLaw", "the slot behind SpringDamper::setForceFunction"},
     {"modules/control/linear_system_analyzer.h setExcitationAmplitudeFunction", "no element: AnalyzerSlots"},
     {"modules/control/linear_system_analyzer.h setExcitationPhaseFunction", "no element: AnalyzerSlots"},
@@ -669,6 +669,68 @@ TEST_P(OwningSlot, AFreeObjectAfterARefusalIsStillTaken) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KernelAndModules, OwningSlot, testing::Range<size_t>(0, slots().size()), describe);
+
+std::vector<size_t> rowsWhere(const std::function<bool(const Slot &)> &pred) {
+  std::vector<size_t> rows;
+  for (size_t i = 0; i < slots().size(); ++i)
+    if (pred(slots()[i])) rows.push_back(i);
+  return rows;
+}
+
+// An owning list holds objects only: a null entry would be evaluated, and deleted, later.
+class AppendingSlot : public OwningSlot {};
+
+TEST_P(AppendingSlot, NullIsRefused) {
+  std::unique_ptr<Element> owner(s.makeOwner());
+  Element *v = s.makeValue();
+  const int id = serialOf(v);
+  s.put(owner.get(), v);
+  try {
+    s.put(owner.get(), nullptr);
+    ADD_FAILURE() << s.name << " appended a null";
+  } catch (const JorvakError &e) {
+    EXPECT_NE(std::string(e.what()).find("given (a null pointer)."), std::string::npos) << e.what();
+  }
+  // The list goes on as it was: the next object is taken, and each is freed once.
+  Element *w = s.makeValue();
+  const int idW = serialOf(w);
+  s.put(owner.get(), w);
+  owner.reset();
+  EXPECT_EQ(destroyed(id), 1);
+  EXPECT_EQ(destroyed(idW), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(KernelAndModules, AppendingSlot,
+                         testing::ValuesIn(rowsWhere([](const Slot &s) { return s.form == Form::appends; })),
+                         describe);
+
+// A slot that replaces an object deletes the one it held or gives it back to whoever gave it
+// (its parent cleared): every slot of one class does the same, so that a caller of any of
+// them knows whether the replaced object is still its to free.
+TEST(OwningSlots, EverySlotOfAClassDisposesOfAReplacedObjectAlike) {
+  std::map<std::type_index, std::pair<std::string, bool>> firstOfClass;  // the first slot, and whether it deletes
+  for (const Slot &s : slots()) {
+    if (s.form != Form::replaces) continue;
+    SCOPED_TRACE(s.name);
+    std::unique_ptr<Element> owner(s.makeOwner());
+    Element *v = s.makeValue(), *w = s.makeValue();
+    const int id = serialOf(v);
+    s.put(owner.get(), v);
+    s.put(owner.get(), w);
+    const bool deletes = destroyed(id) == 1;
+    if (!deletes && holds(owner.get(), v)) continue;  // a slot that keeps the first it was given
+    if (!deletes) {
+      EXPECT_EQ(v->getParent(), nullptr) << "the replaced object is neither deleted nor given back";
+      delete v;
+    }
+    const auto [first, isFirst] = firstOfClass.emplace(s.owner, std::make_pair(s.name, deletes));
+    if (!isFirst) {
+      EXPECT_EQ(deletes, first->second.second)
+          << s.name << (deletes ? " deletes" : " gives back") << " the object it replaces, " << first->second.first
+          << (deletes ? " gives it back" : " deletes it");
+    }
+  }
+}
 
 // One object given to two places of one owner: refused (naming where it is), held once,
 // freed once. A place that is the member holding it already (an overload, an alias, the
@@ -778,20 +840,169 @@ TEST(OwningSlots, AdaptorsRefuseAFunctionOfAnotherOwner) {
   EXPECT_EQ(destroyed(id), 1);
 }
 
-// The analyzer is no element: its two slots follow the same rules.
+// The analyzer is no element: an element of its own stands for it as the parent of its two
+// functions, so that its slots follow the same rules, in both directions.
 TEST(OwningSlots, AnalyzerSlots) {
-  C::LinearSystemAnalyzer analyzer;
+  auto analyzer = std::make_unique<C::LinearSystemAnalyzer>();
   auto *f = new ProbeFunction<VecV(double)>;
   const int id = f->serial;
-  analyzer.setExcitationAmplitudeFunction(f);
-  EXPECT_NO_THROW(analyzer.setExcitationAmplitudeFunction(f));
+  analyzer->setExcitationAmplitudeFunction(f);
+  const Element *standIn = f->getParent();
+  ASSERT_NE(standIn, nullptr);
+  EXPECT_NO_THROW(analyzer->setExcitationAmplitudeFunction(f));
   EXPECT_EQ(destroyed(id), 0);
-  EXPECT_THROW(analyzer.setExcitationPhaseFunction(f), JorvakError);
-  KineticExcitation other("Other");
+  EXPECT_THROW(analyzer->setExcitationPhaseFunction(f), JorvakError);
+  // The analyser's function is refused by an element, and an element's by the analyser.
+  auto excitation = std::make_unique<KineticExcitation>("Other");
+  try {
+    excitation->setForceFunction(f);
+    ADD_FAILURE() << "the analyser's function was taken by an excitation";
+  } catch (const JorvakError &e) {
+    EXPECT_NE(std::string(e.what()).find(refusal), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(f->getParent(), standIn);
   auto *g = new ProbeFunction<VecV(double)>;
-  other.setForceFunction(g);
-  EXPECT_THROW(analyzer.setExcitationPhaseFunction(g), JorvakError);
-  EXPECT_EQ(g->getParent(), &other);
+  const int idG = g->serial;
+  excitation->setForceFunction(g);
+  EXPECT_THROW(analyzer->setExcitationPhaseFunction(g), JorvakError);
+  EXPECT_EQ(g->getParent(), excitation.get());
+  // Each owner frees its own once, whichever goes first.
+  analyzer.reset();
+  EXPECT_EQ(destroyed(id), 1);
+  EXPECT_EQ(destroyed(idG), 0);
+  excitation.reset();
+  EXPECT_EQ(destroyed(idG), 1);
+}
+
+// ---- Lent slots ------------------------------------------------------------------------
+
+// Slots that only borrow: the link evaluates a function whose giver keeps it (the constraint
+// that made the link, or the caller). They set no parent and delete nothing, so that an owner
+// the function has before or after is its only one.
+struct LentSlot {
+  std::string name;
+  std::type_index value;
+  std::function<Element *()> makeBorrower;
+  std::function<void(Element *, Element *)> lend;
+};
+
+template <class B, class V, class Lend>
+LentSlot lentSlot(const char *name, Lend lend) {
+  return {name, typeid(V), [] { return static_cast<Element *>(new B("Borrower")); },
+          [lend](Element *b, Element *v) { lend(dynamic_cast<B &>(*b), dynamic_cast<V *>(v)); }};
+}
+
+using StateTimeFunction = Function<VecV(VecV, double)>;
+
+const std::vector<LentSlot> &lentSlots() {
+  static const std::vector<LentSlot> table = {
+    lentSlot<GeneralizedVelocityExcitation, StateTimeFunction>(
+      "GeneralizedVelocityExcitation::setExcitationFunction",
+      [](GeneralizedVelocityExcitation &b, StateTimeFunction *f) { b.setExcitationFunction(f); }),
+    lentSlot<GeneralizedAccelerationExcitation, StateTimeFunction>(
+      "GeneralizedAccelerationExcitation::setExcitationFunction",
+      [](GeneralizedAccelerationExcitation &b, StateTimeFunction *f) { b.setExcitationFunction(f); }),
+    lentSlot<GeneralizedPositionExcitation, Function<VecV(double)>>(
+      "GeneralizedPositionExcitation::setExcitationFunction (owner false)",
+      [](GeneralizedPositionExcitation &b, Function<VecV(double)> *f) { b.setExcitationFunction(f, false); }),
+  };
+  return table;
+}
+
+// Every owning slot paired with every lent slot of its value type.
+std::vector<std::pair<size_t, size_t>> lentAndOwned() {
+  std::vector<std::pair<size_t, size_t>> pairs;
+  for (size_t l = 0; l < lentSlots().size(); ++l)
+    for (size_t o = 0; o < slots().size(); ++o)
+      if (slots()[o].value == lentSlots()[l].value) pairs.emplace_back(o, l);
+  return pairs;
+}
+
+std::string describePair(const testing::TestParamInfo<std::pair<size_t, size_t>> &info) {
+  std::string n = std::to_string(info.index) + "_" + lentSlots()[info.param.second].name + "_then_" +
+                  slots()[info.param.first].name;
+  for (char &c : n)
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  return n;
+}
+
+class LentSlotAndOwningSlot : public testing::TestWithParam<std::pair<size_t, size_t>> {
+ protected:
+  const Slot &own = slots()[GetParam().first];
+  const LentSlot &lent = lentSlots()[GetParam().second];
+};
+
+TEST_P(LentSlotAndOwningSlot, LentThenOwned) {
+  // Lent, its borrower deleted, then given to an owner: the borrower left nothing in it.
+  {
+    Element *v = own.makeValue();
+    const int id = serialOf(v);
+    std::unique_ptr<Element> borrower(lent.makeBorrower());
+    lent.lend(borrower.get(), v);
+    EXPECT_EQ(v->getParent(), nullptr);
+    borrower.reset();
+    EXPECT_EQ(destroyed(id), 0);
+    std::unique_ptr<Element> owner(own.makeOwner());
+    own.put(owner.get(), v);
+    EXPECT_TRUE(holds(owner.get(), v));
+    owner.reset();
+    EXPECT_EQ(destroyed(id), 1);
+  }
+  // Lent, then owned while it is lent; the borrower goes first and leaves it to its owner.
+  {
+    Element *v = own.makeValue();
+    const int id = serialOf(v);
+    std::unique_ptr<Element> borrower(lent.makeBorrower()), owner(own.makeOwner());
+    lent.lend(borrower.get(), v);
+    own.put(owner.get(), v);
+    borrower.reset();
+    EXPECT_EQ(destroyed(id), 0);
+    EXPECT_TRUE(holds(owner.get(), v));
+    owner.reset();
+    EXPECT_EQ(destroyed(id), 1);
+  }
+}
+
+TEST_P(LentSlotAndOwningSlot, OwnedThenLent) {
+  for (const bool ownerGoesFirst : {false, true}) {
+    SCOPED_TRACE(ownerGoesFirst ? "the owner deleted first" : "the borrower deleted first");
+    Element *v = own.makeValue();
+    const int id = serialOf(v);
+    std::unique_ptr<Element> owner(own.makeOwner()), borrower(lent.makeBorrower());
+    own.put(owner.get(), v);
+    const Element *parent = v->getParent();
+    EXPECT_NO_THROW(lent.lend(borrower.get(), v));
+    EXPECT_EQ(v->getParent(), parent);
+    if (ownerGoesFirst) {
+      owner.reset();
+      EXPECT_EQ(destroyed(id), 1);
+      borrower.reset();  // it holds what its giver freed, and must not touch it
+    } else {
+      borrower.reset();
+      EXPECT_EQ(destroyed(id), 0);
+      EXPECT_EQ(v->getParent(), parent);
+      owner.reset();
+    }
+    EXPECT_EQ(destroyed(id), 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(KernelAndModules, LentSlotAndOwningSlot, testing::ValuesIn(lentAndOwned()), describePair);
+
+// A free function lent stays free: the borrower neither parents nor deletes it.
+TEST(LentSlots, AFreeFunctionStaysItsGivers) {
+  for (const LentSlot &l : lentSlots()) {
+    SCOPED_TRACE(l.name);
+    std::unique_ptr<Element> borrower(l.makeBorrower());
+    Element *v = l.value == typeid(StateTimeFunction) ? static_cast<Element *>(new ProbeFunction<VecV(VecV, double)>)
+                                                      : new ProbeFunction<VecV(double)>;
+    const int id = serialOf(v);
+    l.lend(borrower.get(), v);
+    EXPECT_EQ(v->getParent(), nullptr);
+    borrower.reset();
+    EXPECT_EQ(destroyed(id), 0);
+    delete v;
+  }
 }
 
 // ---- Every setter of a taken-over type has a row ------------------------------------------

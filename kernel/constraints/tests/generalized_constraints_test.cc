@@ -312,7 +312,7 @@ TEST_F(GeneralizedConstraintTest, InitialStateAndStateDataSet) {
 
 // With inverse kinetics on, each constraint hands its container one link named after its
 // class and the constraint, with a bilateral law, no relative plots, the constraint's bodies
-// and support frame; the functions stay the constraint's, renamed "Excitation".
+// and support frame; the functions stay the constraint's (their parent), renamed "Excitation".
 TEST_F(GeneralizedConstraintTest, InverseKineticsLinks) {
   const struct {
     const char *kind, *link;
@@ -379,8 +379,59 @@ TEST_F(GeneralizedConstraintTest, InverseKineticsLinks) {
     }
     if (f) {
       EXPECT_EQ(f->getName(), "Excitation") << kind;
-      EXPECT_EQ(f->getParent(), link) << kind;
+      EXPECT_EQ(f->getParent(), con) << kind;
     }
+  }
+}
+
+namespace {
+// A function that says when it goes.
+template <class Sig>
+struct Watched;
+template <class R, class... A>
+struct Watched<R(A...)> : Function<R(A...)> {
+  explicit Watched(bool &gone_) : gone(gone_) {}
+  ~Watched() override { gone = true; }
+  R operator()(const A &...) override { return R(); }
+  bool &gone;
+};
+} // namespace
+
+// The link a constraint makes for inverse kinetics shares the constraint's function: replaced
+// in the constraint, the function it had lives on for as long as the link holds it.
+TEST_F(GeneralizedConstraintTest, TheInverseKineticsLinkKeepsTheConstraintsFunctionAlive) {
+  for (const std::string kind : {"position", "velocity"}) {
+    SCOPED_TRACE(kind);
+    bool firstGone = false, secondGone = false;
+    auto sys = makeSystem();
+    RigidBody *i = body("I", Motion::alongX), *d = body("D", Motion::alongX);
+    sys->addObject(i);
+    sys->addObject(d);
+    GeneralizedDualConstraint *con;
+    std::function<void(bool &)> replace;
+    if (kind == "position") {
+      auto *p = new GeneralizedPositionConstraint("C");
+      p->setConstraintFunction(new Watched<VecV(double)>(firstGone));
+      replace = [p](bool &gone) { p->setConstraintFunction(new Watched<VecV(double)>(gone)); };
+      con = p;
+    } else {
+      auto *v = new GeneralizedVelocityConstraint("C");
+      v->setConstraintFunction(static_cast<Function<VecV(VecV, double)> *>(new Watched<VecV(VecV, double)>(firstGone)));
+      replace = [v](bool &gone) {
+        v->setConstraintFunction(static_cast<Function<VecV(VecV, double)> *>(new Watched<VecV(VecV, double)>(gone)));
+      };
+      con = v;
+    }
+    con->setDependentRigidBody(d);
+    con->setIndependentRigidBody(i);
+    con->setSupportFrame(sys->getFrameI());
+    sys->addConstraint(con);
+    sys->setUpInverseKinetics();
+    replace(secondGone);
+    EXPECT_FALSE(firstGone);  // the link holds it still
+    sys.reset();
+    EXPECT_TRUE(firstGone);
+    EXPECT_TRUE(secondGone);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "kernel/contours/rigid_contour.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/graph.h"
+#include "kernel/core/group.h"
 #include "kernel/core/jorvak_error.h"
 #include "testsupport/kernel_test_objects.h"
 #include "timeseries/file.h"
@@ -130,6 +131,34 @@ TEST(DynamicSystemTest, ChildrenOfAnotherContainerAreRefused) {
   EXPECT_EQ(second.getGroup("G", false), nullptr);
   EXPECT_EQ(object->getParent(), &first);
   EXPECT_EQ(group->getParent(), &first);
+}
+
+// A group cannot hold a group that holds it, directly or further down, nor itself: each
+// would delete the other. Refused naming both, with the tree as it was (deleted once).
+TEST(DynamicSystemTest, AGroupThatHoldsTheContainerIsRefused) {
+  auto *a = new Group("A");
+  auto *b = new Group("B");
+  auto *c = new Group("C");
+  a->addGroup(b);
+  b->addGroup(c);
+  const struct {
+    Group *into, *given;
+    const char *message;
+  } cases[] = {
+      {a, a, "The DynamicSystem \"A\" cannot be owned by \"Group[A]\": it is that element or holds it."},
+      {b, a, "The DynamicSystem \"A\" cannot be owned by \"Group[A]/Group[B]\": it is that element or holds it."},
+      {c, a,
+       "The DynamicSystem \"A\" cannot be owned by \"Group[A]/Group[B]/Group[C]\": it is that element or holds it."},
+      {c, b,
+       "The DynamicSystem \"B\" cannot be owned by \"Group[A]/Group[B]/Group[C]\": it is that element or holds it."},
+  };
+  for (const auto &k : cases) {
+    EXPECT_EQ(errorOf([&] { k.into->addGroup(k.given); }), k.message);
+    EXPECT_EQ(k.into->getGroup(k.given->getName(), false), nullptr);
+  }
+  EXPECT_EQ(a->getParent(), nullptr);
+  EXPECT_EQ(c->getDynamicSystems().size(), 0u);
+  delete a;
 }
 
 // The look-ups by name follow a child renamed after it was added: its old name is free,

@@ -58,19 +58,19 @@ void GenericFlexibleFfrBody::setGeneralRotation(Jorvak::Function<RotMat3(VecV, d
 
 // The wrapping setters: the adaptor is the body's, the function the adaptor's.
 void GenericFlexibleFfrBody::setTimeDependentTranslation(Jorvak::Function<Vec3(double)> *f) {
-  if (!Jorvak::wrapsAlready<Jorvak::TimeDependentFunction<Vec3>>(fPrPK, f))
+  if (Jorvak::shouldWrap<Jorvak::TimeDependentFunction<Vec3>>(*this, fPrPK, f))
     setGeneralTranslation(new Jorvak::TimeDependentFunction<Vec3>(f));
 }
 void GenericFlexibleFfrBody::setStateDependentTranslation(Jorvak::Function<Vec3(VecV)> *f) {
-  if (!Jorvak::wrapsAlready<Jorvak::StateDependentFunction<Vec3>>(fPrPK, f))
+  if (Jorvak::shouldWrap<Jorvak::StateDependentFunction<Vec3>>(*this, fPrPK, f))
     setGeneralTranslation(new Jorvak::StateDependentFunction<Vec3>(f));
 }
 void GenericFlexibleFfrBody::setTimeDependentRotation(Jorvak::Function<RotMat3(double)> *f) {
-  if (!Jorvak::wrapsAlready<Jorvak::TimeDependentFunction<RotMat3>>(fAPK, f))
+  if (Jorvak::shouldWrap<Jorvak::TimeDependentFunction<RotMat3>>(*this, fAPK, f))
     setGeneralRotation(new Jorvak::TimeDependentFunction<RotMat3>(f));
 }
 void GenericFlexibleFfrBody::setStateDependentRotation(Jorvak::Function<RotMat3(VecV)> *f) {
-  if (!Jorvak::wrapsAlready<Jorvak::StateDependentFunction<RotMat3>>(fAPK, f))
+  if (Jorvak::shouldWrap<Jorvak::StateDependentFunction<RotMat3>>(*this, fAPK, f))
     setGeneralRotation(new Jorvak::StateDependentFunction<RotMat3>(f));
 }
 

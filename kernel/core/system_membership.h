@@ -1,0 +1,67 @@
+#ifndef KERNEL_CORE_SYSTEM_MEMBERSHIP_H
+#define KERNEL_CORE_SYSTEM_MEMBERSHIP_H
+
+// Which system an element is of, how refusals name elements and systems, and the refusals that
+// keep a system to its own elements:
+// - an element uses only elements of its own system: another system's frames are never
+//   updated by this one, and they go when that system is deleted;
+// - an initialised system takes no new element: its sizes, its state and its plot files were
+//   fixed then, and the element would never be integrated nor plotted;
+// - a system that runs puts nothing new into the slots of its elements: the new object would
+//   not be initialised, and the replaced one could be freed while the run uses it.
+//
+// An element is named by the name it was given: the system solver renames every element when
+// it flattens the tree (Object_absolute_0, ...) and keeps the path it had, which is shown then.
+
+#include <string>
+#include <vector>
+
+#include "kernel/core/element.h"
+
+namespace Jorvak {
+
+class DynamicSystemSolver;
+
+//! The system solver e is in (the nearest one above it, or e itself); null while e is in none.
+JORVAK_EXPORT const DynamicSystemSolver *systemOf(const Element &e);
+
+//! The name e was given: its name, or, once the system solver renamed it, the name of the
+//! last step of the path it keeps.
+JORVAK_EXPORT std::string givenName(const Element &e);
+
+//! e in a message: its given name in double quotes, followed, where the system solver renamed
+//! it, by the path it keeps in parentheses: "B" (/Group[G]/Object[B]).
+JORVAK_EXPORT std::string named(const Element &e);
+
+//! A system in a message: system "S".
+JORVAK_EXPORT std::string namedSystem(const DynamicSystemSolver &s);
+
+//! An owner in a message: the system it is (system "S"), or its path in double quotes.
+JORVAK_EXPORT std::string namedOwner(const Element &owner);
+
+//! An element that `user` is to use without owning it, and its kind in messages ("frame").
+struct UsedElement {
+  const Element *element;
+  const char *kind;
+};
+
+//! Refuses, through user's error, elements user is to use (null ones are passed over) when one
+//! is of a system other than `system` (the system user is of or is added to; null: none yet),
+//! or two of them are of two systems. The message names the elements and both systems. An
+//! element of no system yet passes: it is checked where it is added and at initialisation.
+JORVAK_EXPORT void refuseOtherSystems(const Element &user, const DynamicSystemSolver *system,
+                                      const std::vector<UsedElement> &used);
+
+//! Refuses, through owner's error, to add `what` ("The Object \"B\"") to owner once the system
+//! owner is of is initialised: the element would never be integrated nor plotted. change
+//! names what was asked ("added to").
+JORVAK_EXPORT void refuseWhenInitialised(const Element &owner, const std::string &what, const char *change);
+
+//! Refuses, through owner's error, to change what a slot of owner holds ("put into", "lent
+//! to") once the system owner is of runs: the run evaluates what the slot held when it started
+//! (a new object would not be initialised, the replaced one could be freed while in use).
+JORVAK_EXPORT void refuseWhileRunning(const Element &owner, const std::string &what, const char *change);
+
+} // namespace Jorvak
+
+#endif
