@@ -60,6 +60,11 @@ void initializePython(const bfs::path &programPath, const string &pythonVersion,
   // The environment is the interpreter's start-up input: a running interpreter (a host's, or
   // one started before) keeps the process's environment as it is.
   const bool starting = !Py_IsInitialized();
+  // An interpreter that runs though no call here started it is a host's (a Python program
+  // that loaded the suite): the suite's code then takes its lock for each piece of work.
+  static bool startedHere = false;
+  if (!starting && !startedHere)
+    setInterpreterOfHost(true);
   if (getenv("PYTHONHOME") || !starting)
     home.clear();
   else if (!home.empty())
@@ -81,6 +86,7 @@ void initializePython(const bfs::path &programPath, const string &pythonVersion,
     if (PyStatus_Exception(status))
       throw runtime_error(string("Unable to start the Python interpreter: ") + (status.err_msg ? status.err_msg : "") +
                           (status.func ? string(" (") + status.func + ")" : string()));
+    startedHere = true;
   }
 
   if (starting) {

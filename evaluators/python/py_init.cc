@@ -42,17 +42,15 @@ PyO PyOOnDemand::operator()() {
 
 PyInit::PyInit() {
   try {
-    // An interpreter that runs already belongs to the host (the plug-in binds to the
-    // process's own, py_plugin.cc): it is used as it is, under its lock, and never ended here.
-    if (Py_IsInitialized())
-      setInterpreterOfHost(true);
-    InterpreterLock lock;
     const bfs::path &P = Eval::installPath;
     // The suite's own site-packages directory is used only inside the installation, after
     // the interpreter's own entries: nothing beside the installation can shadow a module.
+    // A host's interpreter (the plug-in binds to the process's own, py_plugin.cc) is used as
+    // it is, under its lock, and never ended here.
     initializePython(P / "bin" / "plexarypp", pythonVersion, {},
                      {P / "share" / "plexary" / "python", P / "bin", P / "jorvak-suite-python-site-packages"},
                      {P, "/usr"}, {P / "jorvak-suite-python-site-packages" / "lib"});
+    InterpreterLock lock;
     if (!importNumpy())
       throw PythonException(__FILE__, __LINE__);
     // The interpreter started without its signal handlers, so an interrupt it is asked for
