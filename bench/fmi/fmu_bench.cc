@@ -22,6 +22,8 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <list>
 #include <map>
 #include <memory>
@@ -131,7 +133,13 @@ Setup &setup(int n = masses, Code code = Code::rksuite) {
 }
 
 void silentLogger(fmiComponent, fmiString, fmiStatus status, fmiString, fmiString message, ...) {
-  if (status == fmiError) fprintf(stderr, "FMU error (format %s)\n", message);
+  if (status != fmiError) return;
+  va_list args;
+  va_start(args, message);
+  fputs("FMU error: ", stderr);
+  vfprintf(stderr, message, args);
+  fputc('\n', stderr);
+  va_end(args);
 }
 
 std::string guid(const std::string &kind) {
@@ -245,6 +253,8 @@ void csFMU(benchmark::State &state, Code code) {
     for (int k = 0; k < steps && ok; ++k) ok = doStep(c, k * H, H, fmiTrue) == fmiOK;
     allocations += jorvak_test::allocations() - before;
     stepsMade += steps;
+    // A failed call ends the measurement (the loop would go on without end, measuring nothing).
+    if (!ok) break;
   }
   if (!ok) state.SkipWithError("a co-simulation call failed");
   state.counters["H"] = H;
@@ -278,8 +288,9 @@ BENCHMARK(BM_CS_FMU)
     ->ArgNames({"steps", "masses"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CS_Integrate)->Arg(25)->Arg(1)->ArgName("masses")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CS_FMU_DOPRI5)
-    ->ArgsProduct({{100, 1000, 10000}, {1}})
-    ->ArgNames({"steps", "masses"})
-    ->Unit(benchmark::kMillisecond);
+// A fixed number of iterations: each one's reset and initialisation (the plot files made and
+// published, outside the measured time) takes longer than its steps.
+BENCHMARK(BM_CS_FMU_DOPRI5)->Args({100, 1})->ArgNames({"steps", "masses"})->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CS_FMU_DOPRI5)->Args({1000, 1})->ArgNames({"steps", "masses"})->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CS_FMU_DOPRI5)->Args({10000, 1})->ArgNames({"steps", "masses"})->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CS_Integrate_DOPRI5)->Arg(1)->ArgName("masses")->Unit(benchmark::kMillisecond);

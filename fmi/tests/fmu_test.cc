@@ -54,13 +54,14 @@ struct HostRun {
   vector<double> events;
   vector<double> done;  // the end time of each run of the Python host
   vector<int> mapped;   // each "maps" count
+  vector<string> environment;  // NAME=VALUE of each variable the Python host's runs set
   map<unsigned, string> values;       // the last value got of each reference
   vector<pair<unsigned, double>> got;  // every value got, in order, read as a number
   explicit HostRun(RunResult r) : result(std::move(r)) {
     // A message may span lines (HDF5's error stack holds the time as ctime writes it, with a
     // line end): a line that is none of the host's own continues the message before it.
     static const set<string> heads{"row", "log", "fail", "event", "value", "instance", "time", "missing", "dlopen",
-                                   "no", "unknown", "rmtree", "filelimit", "done", "maps", "rss", "copytree"};
+                                   "no", "unknown", "rmtree", "filelimit", "done", "maps", "rss", "copytree", "env"};
     istringstream in(result.output);
     bool inMessage = false;
     for (string line; getline(in, line);) {
@@ -88,6 +89,8 @@ struct HostRun {
         double t;
         words >> run >> t;
         done.push_back(t);
+      } else if (head == "env") {
+        environment.push_back(line.substr(4));
       } else if (head == "maps") {
         words >> mapped.emplace_back();
       } else if (head == "value") {
@@ -274,7 +277,12 @@ class FMUTest : public testing::Test {
       vector<string> args{PYTHON_HOST_SCRIPT, binary(root), to_string(steps), number(h)};
       args.insert(args.end(), runs.begin(), runs.end());
       bfs::create_directories(cwd);
-      return HostRun(runIn(cwd, "/usr/bin/python3", args));
+#ifdef FMI_ASAN_RUNTIME
+      const Environment env{{"LD_PRELOAD", FMI_ASAN_RUNTIME}};
+#else
+      const Environment env;
+#endif
+      return HostRun(runIn(cwd, "/usr/bin/python3", args, env));
     }
 
     static unique_ptr<TestDirectory> dir;
@@ -1347,13 +1355,17 @@ TEST_F(FMUTest, TwoThreadsInstantiateAtOnce) {
 // A project whose values are Python code, exported for co-simulation and run by a Python
 // program that loads the FMU binary into its own interpreter (as Python FMI hosts do, here
 // on the system's interpreter): the FMU's evaluator runs in the host's interpreter, twice in
-// one process, the second time on a thread of the host, and steps as the C host does.
+// one process, the second time on a thread of the host, and steps as the C host does. It
+// leaves the host's environment as it was, but for the one variable an instance sets.
 TEST_F(FMUTest, PythonHostRunsAPythonProject) {
   const string root = pendulumCS(), base = *dir / "python-host";
   const HostRun python = pythonHost(root, base + "/python", 100, 0.01, {"-", "thread:-"});
   EXPECT_EQ(python.result.status, 0) << python.result.output;
   EXPECT_TRUE(python.fails.empty()) << python.result.output;
   ASSERT_EQ(python.done, (vector<double>{1.0, 1.0})) << python.result.output;
+  const vector<string> errorOutput =
+    getenv("PLEXARY_ERROROUTPUT") ? vector<string>() : vector<string>{"PLEXARY_ERROROUTPUT=GCCNONE"};
+  EXPECT_EQ(python.environment, errorOutput) << python.result.output;
   const HostRun c = host(root, "cs", {"instantiate", "-", "-", "init", "0", "1", "cosim", "0.01", "100", "-1", "terminate", "free"},
                          base + "/c");
   ASSERT_TRUE(c.fails.empty()) << c.result.output;

@@ -9,7 +9,8 @@ RUN instantiates, sets its values, initialises (start 0, stop STEPS * H), makes 
 and frees the instance; a RUN is "-" or a comma-separated list of VR=VALUE (real values),
 prefixed "thread:" to run on a new thread of this process. Output: "log STATUS CATEGORY MESSAGE"
 per logger call, "fail FUNCTION STATUS" per call that did not return fmiOK, "done RUN TIME" after
-a run's steps."""
+a run's steps, and at the end "env NAME=VALUE" per variable of the process's environment (the C
+library's, which os.environ does not follow) that the runs set or changed."""
 
 import ctypes
 import os
@@ -39,6 +40,16 @@ def logger(component, instance, status, category, message, argument):
     say(f"log {status} {category.decode()} {text.decode(errors='replace')}")
 
 
+def environment():
+    entries = ctypes.POINTER(ctypes.c_char_p).in_dll(ctypes.CDLL(None), "environ")
+    variables, k = {}, 0
+    while entries[k] is not None:
+        name, _, value = entries[k].partition(b"=")
+        variables[name.decode()] = value.decode(errors="replace")
+        k += 1
+    return variables
+
+
 def main():
     if len(sys.argv) < 5:
         sys.exit(__doc__)
@@ -46,6 +57,7 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.dirname(binary)))
     with open(os.path.join(root, "modelDescription.xml")) as description:
         guid = re.search(r'guid="([^"]*)"', description.read()).group(1).encode()
+    before = environment()
     fmu = ctypes.CDLL(binary)
     fmu.jorvak_fmiInstantiateSlave.restype = fmiComponent
     fmu.jorvak_fmiInstantiateSlave.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p,
@@ -98,6 +110,9 @@ def main():
             worker.join()
         else:
             run(number, values)
+    for name, value in sorted(environment().items()):
+        if before.get(name) != value:
+            say(f"env {name}={value}")
 
 
 if __name__ == "__main__":
