@@ -37,8 +37,9 @@ void FMIInstance::checkCount(const char *call, const char *what, size_t host, si
 
 void FMIInstance::setTime(fmiReal time) {
   refuseAfterFailedInitialization("fmiSetTime");
-  const string problem = Jorvak::settingFinite("fmiSetTime: the time", time);
-  if (!problem.empty()) throw runtime_error(problem + "; the time stays " + valueText(*timeRef) + ".");
+  // Called at every evaluation of a model-exchange host: the text only for a time refused.
+  if (!isfinite(time))
+    throw runtime_error(Jorvak::settingFinite("fmiSetTime: the time", time) + "; the time stays " + valueText(*timeRef) + ".");
   *timeRef = time;
   if (systemSolver) systemSolver->resetUpToDate();
 }
