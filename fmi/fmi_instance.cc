@@ -127,7 +127,8 @@ void addCallVariable(const xercesc::DOMElement *sv, vector<shared_ptr<Variable>>
 
 }
 
-FMIInstance::FMIInstance(bool cosim_, fmiString instanceName_, fmiString GUID, fmiCallbackLogger logger_, fmiBoolean loggingOn)
+FMIInstance::FMIInstance(bool cosim_, fmiString instanceName_, fmiString GUID, fmiCallbackLogger logger_, fmiBoolean loggingOn,
+                         const bfs::path &extraction)
   : cosim(cosim_), instanceName(instanceName_ ? instanceName_ : ""), logger(logger_), timeRef(&timeStorage),
     stateRef(&stateStorage) {
   if (!instanceName_ || !GUID || !logger_)
@@ -146,8 +147,10 @@ FMIInstance::FMIInstance(bool cosim_, fmiString instanceName_, fmiString GUID, f
 
   parser = Plexary::DOMParser::create(static_cast<xercesc::DOMElement *>(nullptr));
   msg(Debug) << "Read modelDescription file." << endl;
-  const bfs::path root = bfs::canonical(fmuLoc()).lexically_normal().parent_path().parent_path().parent_path().parent_path();
-  shared_ptr<xercesc::DOMDocument> doc = parser->parse(modelDescriptionFile(root), nullptr, false);
+  extractionRoot = !extraction.empty()
+                     ? bfs::absolute(extraction).lexically_normal()
+                     : bfs::canonical(fmuLoc()).lexically_normal().parent_path().parent_path().parent_path().parent_path();
+  shared_ptr<xercesc::DOMDocument> doc = parser->parse(modelDescriptionFile(extractionRoot), nullptr, false);
   const xercesc::DOMElement *md = doc->getDocumentElement();
 
   if (!cosim) {
@@ -349,4 +352,14 @@ extern "C" JORVAKFMI_EXPORT std::shared_ptr<JorvakFMI::FMIInstanceBase> fmiInsta
                                                                                         fmiCallbackLogger logger, fmiBoolean loggingOn) {
   std::lock_guard<std::recursive_mutex> building(Jorvak::modelBuildingLock());
   return std::make_shared<JorvakFMI::FMIInstance>(cosim, instanceName, GUID, logger, loggingOn);
+}
+
+// The same for an instance of the extraction `root`, which need not be the one this library
+// was loaded from: the FMU binaries use it when they found this library loaded already.
+extern "C" JORVAKFMI_EXPORT std::shared_ptr<JorvakFMI::FMIInstanceBase>
+fmiInstanceCreateInExtraction(const char *root, bool cosim, fmiString instanceName, fmiString GUID, fmiCallbackLogger logger,
+                              fmiBoolean loggingOn) {
+  std::lock_guard<std::recursive_mutex> building(Jorvak::modelBuildingLock());
+  return std::make_shared<JorvakFMI::FMIInstance>(cosim, instanceName, GUID, logger, loggingOn,
+                                                  boost::filesystem::path(root ? root : ""));
 }

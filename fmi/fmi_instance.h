@@ -47,7 +47,11 @@ JORVAKFMI_EXPORT extern const char *const fmuGUID;
 
 class JORVAKFMI_EXPORT FMIInstance : public FMIInstanceBase, virtual public talvix::Atom {
   public:
-    FMIInstance(bool cosim_, fmiString instanceName_, fmiString GUID, fmiCallbackLogger logger_, fmiBoolean loggingOn);
+    // `extraction`: the root of the unpacked FMU the instance is of; empty: the one that holds
+    // this library (resources/local/lib/<library>). A library loaded from one extraction serves
+    // the later extractions of the same FMU too (fmu_entry.cc), each instance its own.
+    FMIInstance(bool cosim_, fmiString instanceName_, fmiString GUID, fmiCallbackLogger logger_, fmiBoolean loggingOn,
+                const boost::filesystem::path &extraction = {});
     // An instance without a model description, for the FMU creator: the model of `modelDir`
     // (the layout of resources/model), modules also from `moduleDirs`; messages of types
     // Info, Warn and Error reach `logger`.
@@ -182,6 +186,8 @@ class JORVAKFMI_EXPORT FMIInstance : public FMIInstanceBase, virtual public talv
     std::vector<std::shared_ptr<std::ostream>> ownStreams;
     // Set for the creator: no description to check against, model and modules given.
     bool describing{false};
+    // The root of the FMU's extraction (not for the creator).
+    boost::filesystem::path extractionRoot;
     std::string modelDirGiven;
     std::vector<std::string> moduleDirsGiven;
     std::vector<std::string> modelFilesRead;

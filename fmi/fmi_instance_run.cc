@@ -37,8 +37,9 @@ void FMIInstance::checkCount(const char *call, const char *what, size_t host, si
 
 void FMIInstance::setTime(fmiReal time) {
   refuseAfterFailedInitialization("fmiSetTime");
-  const string problem = Jorvak::settingFinite("fmiSetTime: the time", time);
-  if (!problem.empty()) throw runtime_error(problem + "; the time stays " + valueText(*timeRef) + ".");
+  // Called at every evaluation of a model-exchange host: the text only for a time refused.
+  if (!isfinite(time))
+    throw runtime_error(Jorvak::settingFinite("fmiSetTime: the time", time) + "; the time stays " + valueText(*timeRef) + ".");
   *timeRef = time;
   if (systemSolver) systemSolver->resetUpToDate();
 }
@@ -273,12 +274,15 @@ void FMIInstance::startSlave(fmiReal tStart, fmiBoolean StopTimeDefined, fmiReal
 void FMIInstance::doStep(fmiReal currentCommunicationPoint, fmiReal communicationStepSize, fmiBoolean) {
   auto &s = requireSystem("fmiDoStep");
   if (!integrator) throw runtime_error("fmiDoStep: the slave has no integrator (it was reset).");
-  // A step of 0 is the host's event iteration (below): finite and ≥ 0, not > 0.
-  const string stepSize = "fmiDoStep: the communication step size";
-  for (const string &problem : {Jorvak::settingFinite("fmiDoStep: the communication point", currentCommunicationPoint),
-                                Jorvak::settingAtLeast(stepSize, communicationStepSize, 0),
-                                Jorvak::settingFinite(stepSize, communicationStepSize)})
-    if (!problem.empty()) throw runtime_error(problem + "; nothing was integrated.");
+  // A step of 0 is the host's event iteration (below): finite and ≥ 0, not > 0. The texts are
+  // made only for a step that is refused: a step that passes costs the comparisons alone.
+  if (!isfinite(currentCommunicationPoint) || !isfinite(communicationStepSize) || !(communicationStepSize >= 0)) {
+    const string stepSize = "fmiDoStep: the communication step size";
+    for (const string &problem : {Jorvak::settingFinite("fmiDoStep: the communication point", currentCommunicationPoint),
+                                  Jorvak::settingAtLeast(stepSize, communicationStepSize, 0),
+                                  Jorvak::settingFinite(stepSize, communicationStepSize)})
+      if (!problem.empty()) throw runtime_error(problem + "; nothing was integrated.");
+  }
   const double t = s.getTime();
   if (fabs(t - currentCommunicationPoint) > 1e-13) {
     // Both to 17 significant digits: times that differ by round-off would print alike.

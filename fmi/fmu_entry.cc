@@ -3,7 +3,8 @@
 // model-instance library inside the unpacked FMU, below the co-simulation host's fmuLocation
 // when that holds one, else from this binary's own file
 // (<root>/binaries/<platform>/<binary> -> <root>/resources/local/lib/libjorvakXXX_fmi.so),
-// loads it and asks its fmiInstanceCreate for the instance; every other call is forwarded
+// loads it (or takes the same library loaded from an earlier extraction) and asks it for the
+// instance of that extraction; every other call is forwarded
 // and exceptions become fmiError with one logger call. A null where a call reads or writes
 // values is refused here, before the instance sees it. The binaries link only the C/C++
 // runtime and the dynamic loader.
@@ -13,11 +14,13 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
 #include "fmi/fmi1.h"
 #include "fmi/fmi_instance_base.h"
+#include "fmi/loaded_copy.h"
 #include "preprocessor/shared_library.h"
 
 #ifndef JORVAK_FMU_COSIM
@@ -33,6 +36,9 @@ namespace {
 
 using InstanceCreate = shared_ptr<FMIInstanceBase> (*)(bool cosim, fmiString instanceName, fmiString GUID,
                                                       fmiCallbackLogger logger, fmiBoolean loggingOn);
+// The same for an instance of the extraction `root` (the library may be another extraction's).
+using InstanceCreateIn = shared_ptr<FMIInstanceBase> (*)(const char *root, bool cosim, fmiString instanceName,
+                                                        fmiString GUID, fmiCallbackLogger logger, fmiBoolean loggingOn);
 
 struct Handle {
   shared_ptr<FMIInstanceBase> instance;
@@ -109,15 +115,19 @@ string directoryOfLocation(const char *location) {
   return !text.empty() && text[0] == '/' ? text : "";
 }
 
-// The model-instance library of the extraction that is instantiated: below the location the
-// host gives when it holds one, else below the binary the host loaded. Each extraction is
-// found afresh, so that a host that runs an FMU again from a new extraction (and removed the
-// old one) gets the new one.
-string instanceLibrary(const char *location) {
+// The root of the extraction that is instantiated: the location the host gives when it holds
+// the FMU's model-instance library, else the extraction of the binary the host loaded. Each
+// extraction is found afresh, so that a host that runs an FMU again from a new extraction (and
+// removed the old one) gets the new one.
+string extractionRoot(const char *location) {
   const string given = directoryOfLocation(location);
-  if (!given.empty() && access(libraryBelow(given).c_str(), R_OK) == 0) return libraryBelow(given);
-  return libraryBelow(rootOfBinary());
+  if (!given.empty() && access(libraryBelow(given).c_str(), R_OK) == 0) return given;
+  return rootOfBinary();
 }
+
+// Instantiations of several threads load one at a time (the loader's cache is no
+// concurrent map).
+mutex loading;
 
 void logWithoutInstance(fmiCallbackLogger logger, fmiString instanceName, const char *text) {
   if (logger) logger(nullptr, instanceName ? instanceName : "", fmiError, "error", "%s", text);
@@ -128,15 +138,28 @@ fmiComponent instantiate(bool cosim, fmiString instanceName, fmiString GUID, fmi
   if (!logger) return nullptr;
   try {
     if (!instanceName || !GUID) throw runtime_error("The instance name and the GUID must not be null.");
-    const string library = instanceLibrary(fmuLocation);
-    void *lib = Plexary::SharedLibrary::load(library, false);
+    const string root = extractionRoot(fmuLocation), library = libraryBelow(root);
+    // The library of an earlier extraction of the same FMU (the same build) serves this one:
+    // it stays loaded anyway, and a copy loaded beside it would stay too, once per extraction.
+    void *lib = nullptr;
+    {
+      lock_guard<mutex> lock(loading);
+      const string copy = JorvakFMI::loadedCopyOf(library);
+      if (!copy.empty() && copy != library) lib = dlopen(copy.c_str(), RTLD_NOW | RTLD_NOLOAD);
+      if (!lib) lib = Plexary::SharedLibrary::load(library, false);
+    }
+    auto handle = make_unique<Handle>();
+    dlerror();
+    if (auto createIn = reinterpret_cast<InstanceCreateIn>(dlsym(lib, "fmiInstanceCreateInExtraction"))) {
+      handle->instance = createIn(root.c_str(), cosim, instanceName, GUID, logger, loggingOn);
+      return handle.release();
+    }
     dlerror();
     auto create = reinterpret_cast<InstanceCreate>(dlsym(lib, "fmiInstanceCreate"));
     if (!create) {
       const char *err = dlerror();
       throw runtime_error("Unable to load the symbol 'fmiInstanceCreate' from library '" + library + "': " + (err ? err : ""));
     }
-    auto handle = make_unique<Handle>();
     handle->instance = create(cosim, instanceName, GUID, logger, loggingOn);
     return handle.release();
   } catch (const exception &ex) {

@@ -5,28 +5,21 @@
 
 #include <boost/filesystem/operations.hpp>
 
-#include "xmlhelper/this_line_location.h"
-
 namespace JorvakFMI {
 
-extern Plexary::ThisLineLocation fmuLoc;
-
 boost::filesystem::path FMIInstance::modelDir() const {
-  return describing ? boost::filesystem::path(modelDirGiven) : modelDirectory();
+  return describing ? boost::filesystem::path(modelDirGiven) : modelDirectory(extractionRoot);
 }
 
 boost::filesystem::path FMIInstance::moduleShareDir() const {
-  return describing ? boost::filesystem::path() : modelDirectory().parent_path() / "local" / "share";
+  return describing ? boost::filesystem::path() : modelDirectory(extractionRoot).parent_path() / "local" / "share";
 }
 
-boost::filesystem::path modelDirectory() {
+boost::filesystem::path modelDirectory(const boost::filesystem::path &extraction) {
   namespace bfs = boost::filesystem;
-  // <extraction>/resources/local/lib/<this library>
-  const bfs::path own(fmuLoc());
-  const bfs::path extraction = own.parent_path().parent_path().parent_path().parent_path();
   boost::system::error_code ec;
-  const bfs::path located = bfs::canonical(own, ec);
-  const bfs::path model = ec ? bfs::path() : located.parent_path().parent_path().parent_path() / "model";
+  const bfs::path located = bfs::canonical(extraction, ec);
+  const bfs::path model = ec ? bfs::path() : located / "resources" / "model";
   if (ec || !bfs::is_directory(model, ec))
     throw std::runtime_error("the FMU's extraction folder " + extraction.string() +
                              " is gone (or lacks resources/model) since the FMU was loaded: the host must keep it "

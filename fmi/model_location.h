@@ -2,8 +2,9 @@
 #define FMI_MODEL_LOCATION_H
 
 // Where a model-instance library finds its model and which modules it may load: both from
-// its own file inside the unpacked FMU (resources/local/lib/<library>), never from the host,
-// nor from the libraries of the suite, which may be loaded from another extraction.
+// the unpacked FMU of the instance (by default the one that holds the library,
+// resources/local/lib/<library>), never from the host, nor from the libraries of the suite,
+// which may be loaded from another extraction.
 
 #include <string>
 #include <vector>
@@ -12,9 +13,9 @@
 
 namespace JorvakFMI {
 
-// resources/model of the FMU that holds this library. Throws, naming the extraction folder,
+// resources/model of the FMU unpacked in `extraction`. Throws, naming the extraction folder,
 // when the host removed that folder (or its resources/model) after it loaded the FMU.
-boost::filesystem::path modelDirectory();
+boost::filesystem::path modelDirectory(const boost::filesystem::path &extraction);
 
 // While it lives, the module files and the schemas the calling thread reads come from the FMU
 // alone: the runner skips the user's module path file below HOME and reads the share

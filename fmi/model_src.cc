@@ -7,6 +7,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include "fmi/fmi_instance.h"
+#include "fmi/loaded_copy.h"
 #include "fmi/model_location.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/integrators/integrator.h"
@@ -18,7 +19,10 @@ namespace JorvakFMI {
 
 void FMIInstance::addModelParametersAndCreateSystem(vector<shared_ptr<Variable>> &) {
   const string file = boost::filesystem::canonical(modelDir() / "libjorvakfmi_model.so").string();
-  void *handle = Plexary::SharedLibrary::load(file, false);
+  // The model of an earlier extraction of the same FMU, when it is loaded, is this one.
+  const string copy = loadedCopyOf(file);
+  void *handle = copy.empty() ? nullptr : dlopen(copy.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (!handle) handle = Plexary::SharedLibrary::load(file, false);
   dlerror();
   using Entry = void (*)(Jorvak::DynamicSystemSolver **, Jorvak::Integrator **);
   auto entry = reinterpret_cast<Entry>(dlsym(handle, "jorvakSrcFMI"));

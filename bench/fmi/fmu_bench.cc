@@ -11,8 +11,9 @@
 // BM_ME_Direct: the same on the system read by the runner library: setTime, the state
 // copied in, resetUpToDate, evalzd, the derivative copied out.
 // BM_CS_FMU/steps/n: one second simulated by fmiDoStep steps of H = 1/steps (RKSUITE, 1e-8)
-// after fmiInitializeSlave; BM_CS_Integrate/n: the same integrator's integrate over that
-// second. BM_ME_*: n = 25.
+// after fmiInitializeSlave, counter "allocs_per_step"; BM_CS_Integrate/n: the same
+// integrator's integrate over that second. BM_CS_FMU_DOPRI5 and BM_CS_Integrate_DOPRI5: the
+// same with DOPRI5 on the spring-damper (n = 1), H = 1e-2 … 1e-4. BM_ME_*: n = 25.
 // The ratio BM_CS_FMU/H : BM_CS_Integrate is the cost of communication steps; RKSUITE takes
 // about "internal_steps" steps per second, so H · internal_steps is the internal steps per
 // doStep.
@@ -21,6 +22,8 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <list>
 #include <map>
 #include <memory>
@@ -45,7 +48,12 @@ namespace {
 
 const int masses = 25;
 
-std::string chainProject(int n) {
+// The integrators of the runs: RKSUITE, or DOPRI5 (a dense-output code whose communication
+// steps cost an interpolation, the host's usual choice).
+enum class Code { rksuite, dopri5 };
+
+std::string chainProject(int n, Code code) {
+  const std::string integrator = code == Code::rksuite ? "RKSuiteIntegrator" : "DOPRI5Integrator";
   std::string objects, links;
   for (int i = 1; i <= n; ++i) {
     const std::string name = "M" + std::to_string(i), previous = "../Object[M" + std::to_string(i - 1) + "]";
@@ -70,20 +78,20 @@ std::string chainProject(int n) {
          "\"><pv:evaluator>xmlflat</pv:evaluator><DynamicSystemSolver name=\"Chain\" xmlns=\"" + Plexary::jorvakURI +
          "\"><frames/><contours/><groups/><objects>" + objects + "</objects><links>" + links +
          "</links><constraints/><observers/><environments><JorvakEnvironment><accelerationOfGravity>[0;-9.81;0]"
-         "</accelerationOfGravity></JorvakEnvironment></environments></DynamicSystemSolver><RKSuiteIntegrator xmlns=\"" +
+         "</accelerationOfGravity></JorvakEnvironment></environments></DynamicSystemSolver><" + integrator + " xmlns=\"" +
          Plexary::jorvakURI + "\"><startTime>0</startTime><endTime>1</endTime><plotStepSize>1</plotStepSize>"
-         "<relativeToleranceScalar>1e-8</relativeToleranceScalar></RKSuiteIntegrator></JorvakProject>";
+         "<relativeToleranceScalar>1e-8</relativeToleranceScalar></" + integrator + "></JorvakProject>";
 }
 
 // The working directory of all runs, and per chain size a directory with the project and the
 // two FMUs (the calls below run in it).
 struct Setup {
-  explicit Setup(int n) {
+  Setup(int n, Code code) {
     static jorvak_test::WorkingDirectory top{"jorvak-bench-fmi-"};
-    dir = bfs::path(top.path()) / ("n" + std::to_string(n));
+    dir = bfs::path(top.path()) / ("n" + std::to_string(n) + (code == Code::rksuite ? "" : "-dopri5"));
     bfs::create_directories(dir);
     bfs::current_path(dir);
-    jorvak_test::writeFile("chain.jorvak.xml", chainProject(n));
+    jorvak_test::writeFile("chain.jorvak.xml", chainProject(n, code));
     me = make("me", {"chain.jorvak.xml"});
     cs = make("cs", {"--cosim", "chain.jorvak.xml"});
   }
@@ -116,16 +124,22 @@ struct Setup {
 
 // The FMUs of the chain of n masses, made at the first call; the working directory is the
 // chain's own after each call.
-Setup &setup(int n = masses) {
-  static std::map<int, std::unique_ptr<Setup>> made;
-  auto &s = made[n];
-  if (!s) s = std::make_unique<Setup>(n);
+Setup &setup(int n = masses, Code code = Code::rksuite) {
+  static std::map<std::pair<int, Code>, std::unique_ptr<Setup>> made;
+  auto &s = made[{n, code}];
+  if (!s) s = std::make_unique<Setup>(n, code);
   bfs::current_path(s->dir);
   return *s;
 }
 
 void silentLogger(fmiComponent, fmiString, fmiStatus status, fmiString, fmiString message, ...) {
-  if (status == fmiError) fprintf(stderr, "FMU error (format %s)\n", message);
+  if (status != fmiError) return;
+  va_list args;
+  va_start(args, message);
+  fputs("FMU error: ", stderr);
+  vfprintf(stderr, message, args);
+  fputc('\n', stderr);
+  va_end(args);
 }
 
 std::string guid(const std::string &kind) {
@@ -215,8 +229,8 @@ void BM_ME_Direct(benchmark::State &state) {
   benchmark::DoNotOptimize(xd.data());
 }
 
-void BM_CS_FMU(benchmark::State &state) {
-  Setup &s = setup(static_cast<int>(state.range(1)));
+void csFMU(benchmark::State &state, Code code) {
+  Setup &s = setup(static_cast<int>(state.range(1)), code);
   using Instantiate = fmiComponent (*)(fmiString, fmiString, fmiString, fmiString, fmiReal, fmiBoolean, fmiBoolean,
                                        fmiCoSimCallbackFunctions, fmiBoolean);
   auto instantiate = s.fn<Instantiate>(s.cs, "jorvak_fmiInstantiateSlave");
@@ -230,25 +244,40 @@ void BM_CS_FMU(benchmark::State &state) {
   const int steps = static_cast<int>(state.range(0));
   const double H = 1.0 / steps;
   bool ok = c != nullptr;
+  long allocations = 0, stepsMade = 0;
   for (auto _ : state) {
     state.PauseTiming();
     ok = ok && reset(c) == fmiOK && initialize(c, 0, fmiTrue, 1) == fmiOK;
     state.ResumeTiming();
+    const long before = jorvak_test::allocations();
     for (int k = 0; k < steps && ok; ++k) ok = doStep(c, k * H, H, fmiTrue) == fmiOK;
+    allocations += jorvak_test::allocations() - before;
+    stepsMade += steps;
+    // A failed call ends the measurement (the loop would go on without end, measuring nothing).
+    if (!ok) break;
   }
   if (!ok) state.SkipWithError("a co-simulation call failed");
   state.counters["H"] = H;
+  state.counters["allocs_per_step"] = double(allocations) / double(stepsMade > 0 ? stepsMade : 1);
   if (c) freeInstance(c);
 }
 
-void BM_CS_Integrate(benchmark::State &state) {
-  setup(static_cast<int>(state.range(0)));
+void BM_CS_FMU(benchmark::State &state) { csFMU(state, Code::rksuite); }
+// The spring-damper (one mass) with DOPRI5 at H = 1e-2, 1e-3, 1e-4: against
+// BM_CS_Integrate_DOPRI5, the cost of small communication steps.
+void BM_CS_FMU_DOPRI5(benchmark::State &state) { csFMU(state, Code::dopri5); }
+
+void csIntegrate(benchmark::State &state, Code code) {
+  setup(static_cast<int>(state.range(0)), code);
   Direct d;
   auto *integ = dynamic_cast<Jorvak::Integrator *>(d.solver.get());
   bfs::current_path("direct");
   for (auto _ : state) integ->integrate();
   bfs::current_path("..");
 }
+
+void BM_CS_Integrate(benchmark::State &state) { csIntegrate(state, Code::rksuite); }
+void BM_CS_Integrate_DOPRI5(benchmark::State &state) { csIntegrate(state, Code::dopri5); }
 
 }
 
@@ -259,3 +288,9 @@ BENCHMARK(BM_CS_FMU)
     ->ArgNames({"steps", "masses"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CS_Integrate)->Arg(25)->Arg(1)->ArgName("masses")->Unit(benchmark::kMillisecond);
+// A fixed number of iterations: each one's reset and initialisation (the plot files made and
+// published, outside the measured time) takes longer than its steps.
+BENCHMARK(BM_CS_FMU_DOPRI5)->Args({100, 1})->ArgNames({"steps", "masses"})->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CS_FMU_DOPRI5)->Args({1000, 1})->ArgNames({"steps", "masses"})->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CS_FMU_DOPRI5)->Args({10000, 1})->ArgNames({"steps", "masses"})->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CS_Integrate_DOPRI5)->Arg(1)->ArgName("masses")->Unit(benchmark::kMillisecond);

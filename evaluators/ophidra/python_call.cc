@@ -6,6 +6,25 @@ using namespace std;
 
 namespace PythonCpp {
 
+namespace {
+bool hostInterpreter = false;
+}
+
+void setInterpreterOfHost(bool ofHost) { hostInterpreter = ofHost; }
+
+bool interpreterOfHost() { return hostInterpreter; }
+
+InterpreterLock::InterpreterLock() : taken(hostInterpreter && Py_IsInitialized()), state() {
+  if (taken)
+    state = PyGILState_Ensure();
+}
+
+InterpreterLock::~InterpreterLock() {
+  // A host that ended its interpreter meanwhile (at its exit) has no lock left to give back.
+  if (taken && Py_IsInitialized())
+    PyGILState_Release(state);
+}
+
 DisableFPE::DisableFPE() : savedExcepts(fedisableexcept(FE_ALL_EXCEPT)) {}
 
 DisableFPE::~DisableFPE() {
@@ -14,6 +33,7 @@ DisableFPE::~DisableFPE() {
 }
 
 PythonException::PythonException(const char *file_, int line_) : file(file_ ? file_ : ""), line(line_) {
+  InterpreterLock lock;
   if (!PyErr_Occurred())
     throw runtime_error("Internal error: PythonException object created but no python error occured.");
   PyObject *t, *v, *tb;
@@ -26,9 +46,43 @@ PythonException::PythonException(const char *file_, int line_) : file(file_ ? fi
   traceback = PyO(tb);
 }
 
-PythonException::~PythonException() noexcept = default;
+PythonException::PythonException(const PythonException &other)
+  : std::exception(other), file(other.file), line(other.line), msg(other.msg) {
+  InterpreterLock lock;
+  type = other.type;
+  value = other.value;
+  traceback = other.traceback;
+}
+
+PythonException &PythonException::operator=(const PythonException &other) {
+  InterpreterLock lock;
+  file = other.file;
+  line = other.line;
+  type = other.type;
+  value = other.value;
+  traceback = other.traceback;
+  msg = other.msg;
+  return *this;
+}
+
+// The references go with the interpreter's lock: the exception may leave the evaluator's
+// work in a host's interpreter, and end where that lock is no longer held.
+PythonException::~PythonException() noexcept {
+  if (!Py_IsInitialized()) {
+    // The interpreter ended (the process's exit): nothing left to release the objects to.
+    type.release();
+    value.release();
+    traceback.release();
+    return;
+  }
+  InterpreterLock lock;
+  traceback.reset();
+  value.reset();
+  type.reset();
+}
 
 string PythonException::getTypeName() const {
+  InterpreterLock lock;
   if (!type || !PyType_Check(type.get()))
     return {};
   return reinterpret_cast<PyTypeObject *>(type.get())->tp_name;
@@ -37,6 +91,7 @@ string PythonException::getTypeName() const {
 const char *PythonException::what() const noexcept {
   if (!msg.empty())
     return msg.c_str();
+  InterpreterLock lock;
   // Rendered exactly as Python prints it, into an in-memory file put in place of sys.stderr.
   // PyErr_Display, not PyErr_Print: the latter would end the process for a SystemExit.
   PyObject *savedType, *savedValue, *savedTb;

@@ -30,6 +30,28 @@ class OPHIDRA_EXPORT DisableFPE {
     int savedExcepts;
 };
 
+//! Whether the process's interpreter belongs to a host (a Python program that loaded the suite,
+//! such as an FMI host on the system's interpreter) rather than to the suite: then the host's
+//! threads may hold its lock, and the suite's code takes it for each piece of work
+//! (InterpreterLock). Set once by the code that finds the interpreter running when it starts it.
+OPHIDRA_EXPORT void setInterpreterOfHost(bool ofHost);
+OPHIDRA_EXPORT bool interpreterOfHost();
+
+//! The interpreter's lock for the calling thread while it lives (PyGILState_Ensure), when the
+//! interpreter is a host's; nothing when the suite started it, whose thread keeps the lock
+//! from the start on. Nests.
+class OPHIDRA_EXPORT InterpreterLock {
+  public:
+    InterpreterLock();
+    ~InterpreterLock();
+    InterpreterLock(const InterpreterLock &) = delete;
+    InterpreterLock &operator=(const InterpreterLock &) = delete;
+
+  private:
+    bool taken;
+    PyGILState_STATE state;
+};
+
 //! One owned reference to a Python object (or none).
 class PyO {
   public:
@@ -60,6 +82,8 @@ class PyO {
       Py_XDECREF(p);
       p = nullptr;
     }
+    //! Gives the reference up without releasing it.
+    void release() { p = nullptr; }
 
   private:
     PyObject *p = nullptr;
@@ -69,8 +93,8 @@ class PyO {
 class OPHIDRA_EXPORT PythonException : public std::exception {
   public:
     PythonException(const char *file_, int line_);
-    PythonException(const PythonException &) = default;
-    PythonException &operator=(const PythonException &) = default;
+    PythonException(const PythonException &other);
+    PythonException &operator=(const PythonException &other);
     ~PythonException() noexcept override;
     const char *what() const noexcept override;
     //! The exception's Python type name ("ZeroDivisionError").

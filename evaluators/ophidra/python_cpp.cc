@@ -57,12 +57,20 @@ void initializePython(const bfs::path &programPath, const string &pythonVersion,
       break;
     }
   }
-  if (getenv("PYTHONHOME"))
+  // The environment is the interpreter's start-up input: a running interpreter (a host's, or
+  // one started before) keeps the process's environment as it is.
+  const bool starting = !Py_IsInitialized();
+  // An interpreter that runs though no call here started it is a host's (a Python program
+  // that loaded the suite): the suite's code then takes its lock for each piece of work.
+  static bool startedHere = false;
+  if (!starting && !startedHere)
+    setInterpreterOfHost(true);
+  if (getenv("PYTHONHOME") || !starting)
     home.clear();
   else if (!home.empty())
     setenv("PYTHONHOME", home.string().c_str(), 1);
 
-  if (!Py_IsInitialized()) {
+  if (starting) {
     PyConfig config;
     PyConfig_InitPythonConfig(&config);
     // The host program keeps its handlers of interrupt and termination signals.
@@ -78,13 +86,19 @@ void initializePython(const bfs::path &programPath, const string &pythonVersion,
     if (PyStatus_Exception(status))
       throw runtime_error(string("Unable to start the Python interpreter: ") + (status.err_msg ? status.err_msg : "") +
                           (status.func ? string(" (") + status.func + ")" : string()));
+    startedHere = true;
   }
 
-  if (!home.empty() && isDir(home / "lib"))
-    appendToPathVariable("LD_LIBRARY_PATH", home / "lib");
-  for (auto &d : libraryPathAppend)
-    if (isDir(d))
-      appendToPathVariable("LD_LIBRARY_PATH", d);
+  if (starting) {
+    if (!home.empty() && isDir(home / "lib"))
+      appendToPathVariable("LD_LIBRARY_PATH", home / "lib");
+    for (auto &d : libraryPathAppend)
+      if (isDir(d))
+        appendToPathVariable("LD_LIBRARY_PATH", d);
+  }
+
+  // A host's interpreter: its lock for the search path's change.
+  InterpreterLock lock;
 
   PyO sysPath = CALLPY(PySys_GetObject, "path");
   sysPath.incRef();

@@ -21,6 +21,9 @@ constexpr const char pythonVersion[] = OPHIDRA_STR(PY_MAJOR_VERSION) "." OPHIDRA
 //! Starts the interpreter (or extends a running one): PYTHONHOME from the first of
 //! possiblePythonHomes that holds a Python of that version (unless set), the program name,
 //! library directories appended to LD_LIBRARY_PATH and the module search path extended. The
+//! environment changes only when this call starts the interpreter (a running one, such as a
+//! host's, keeps the process's environment as it is). An interpreter found running that no
+//! call here started is the host's (interpreterOfHost). The
 //! search path never holds the current directory (nothing is imported from where the
 //! program was started unless a model asks for it).
 OPHIDRA_EXPORT void initializePython(const boost::filesystem::path &programPath, const std::string &pythonVersion,

@@ -78,6 +78,7 @@ bool isPyScalar(PyObject *o) {
 // Kinds and conversions.
 
 bool PyEval::valueIsOfType(const Value &value, ValueType type) const {
+  InterpreterLock lock;
   PyObject *o = pyObject(value).get();
   switch (type) {
     case ScalarType: return isPyScalar(o);
@@ -90,6 +91,7 @@ bool PyEval::valueIsOfType(const Value &value, ValueType type) const {
 }
 
 double PyEval::cast_double(const Value &value) const {
+  InterpreterLock lock;
   PyObject *o = pyObject(value).get();
   if (PyFloat_Check(o))
     return PyFloat_AsDouble(o);
@@ -104,6 +106,7 @@ double PyEval::cast_double(const Value &value) const {
 }
 
 vector<double> PyEval::cast_vector_double(const Value &value) const {
+  InterpreterLock lock;
   PyObject *o = pyObject(value).get();
   if (!isPyArray(o, 1))
     throw runtime_error("Value is not of type vector.");
@@ -115,6 +118,7 @@ vector<double> PyEval::cast_vector_double(const Value &value) const {
 }
 
 vector<vector<double>> PyEval::cast_vector_vector_double(const Value &value) const {
+  InterpreterLock lock;
   PyObject *o = pyObject(value).get();
   if (!isPyArray(o, 2))
     throw runtime_error("Value is not of type matrix.");
@@ -127,12 +131,14 @@ vector<vector<double>> PyEval::cast_vector_vector_double(const Value &value) con
 }
 
 string PyEval::cast_string(const Value &value) const {
+  InterpreterLock lock;
   const char *s = PyUnicode_AsUTF8(pyObject(value).get());
   checkPythonError();
   return s;
 }
 
 Value PyEval::create_double(const double &v) const {
+  InterpreterLock lock;
   int n;
   if (tryDouble2Int(v, n))
     return makeValue(CALLPY(PyLong_FromLong, n));
@@ -140,6 +146,7 @@ Value PyEval::create_double(const double &v) const {
 }
 
 Value PyEval::create_vector_double(const vector<double> &v) const {
+  InterpreterLock lock;
   npy_intp dims[1] = {static_cast<npy_intp>(v.size())};
   PyO a = CALLPY(newArray, 1, dims, NPY_DOUBLE);
   auto *arr = reinterpret_cast<PyArrayObject *>(a.get());
@@ -149,6 +156,7 @@ Value PyEval::create_vector_double(const vector<double> &v) const {
 }
 
 Value PyEval::create_vector_vector_double(const vector<vector<double>> &m) const {
+  InterpreterLock lock;
   npy_intp dims[2] = {static_cast<npy_intp>(m.size()), static_cast<npy_intp>(m.empty() ? 0 : m[0].size())};
   PyO a = CALLPY(newArray, 2, dims, NPY_DOUBLE);
   auto *arr = reinterpret_cast<PyArrayObject *>(a.get());
@@ -162,10 +170,12 @@ Value PyEval::create_vector_vector_double(const vector<vector<double>> &m) const
 }
 
 Value PyEval::create_string(const string &v) const {
+  InterpreterLock lock;
   return makeValue(CALLPY(PyUnicode_DecodeUTF8, v.data(), static_cast<Py_ssize_t>(v.size()), "strict"));
 }
 
 string PyEval::getStringRepresentation(const Value &x) const {
+  InterpreterLock lock;
   PyO indent = CALLPY(PyLong_FromLong, 4), width = CALLPY(PyLong_FromLong, 1);
   PyO text = CALLPY(PyObject_CallFunctionObjArgs, (*pyInit).pprintPformat().get(), pyObject(x).get(), indent.get(),
                     width.get(), nullptr);
@@ -178,6 +188,7 @@ string PyEval::getStringRepresentation(const Value &x) const {
 // Indices: Python counts from 0.
 
 void PyEval::convertIndex(Value &v, bool evalTo1Base) {
+  InterpreterLock lock;
   int d = evalTo1Base ? 1 : -1;
   PyObject *o = pyObject(v).get();
   if (isPyScalar(o)) {
@@ -279,6 +290,7 @@ void PyEval::interruptLent() {
 // Functions of the package plexary.
 
 Value PyEval::callFunction(const string &name, const vector<Value> &args) const {
+  InterpreterLock lock;
   auto &cache = pyInit->plexaryFunctionCache;
   auto it = cache.find(name);
   if (it == cache.end()) {
@@ -303,6 +315,7 @@ Value PyEval::callFunction(const string &name, const vector<Value> &args) const 
 // Symbolic functions: sympy dummies, numpy arrays of expressions, a tuple as function.
 
 Value PyEval::createFunctionIndep(int dim) const {
+  InterpreterLock lock;
   PyO dummy = pyInit->sympyDummy();
   if (dim == 0)
     return makeValue(CALLPY(PyObject_CallNoArgs, dummy));
@@ -315,6 +328,7 @@ Value PyEval::createFunctionIndep(int dim) const {
 }
 
 Value PyEval::createFunctionDep(const vector<Value> &v) const {
+  InterpreterLock lock;
   PyO list = CALLPY(PyList_New, static_cast<Py_ssize_t>(v.size()));
   for (size_t i = 0; i < v.size(); ++i) {
     PyO item = pyObject(v[i]);
@@ -324,6 +338,7 @@ Value PyEval::createFunctionDep(const vector<Value> &v) const {
 }
 
 Value PyEval::createFunctionDep(const vector<vector<Value>> &m) const {
+  InterpreterLock lock;
   PyO rows = CALLPY(PyList_New, static_cast<Py_ssize_t>(m.size()));
   for (size_t r = 0; r < m.size(); ++r) {
     PyO row = CALLPY(PyList_New, static_cast<Py_ssize_t>(m[r].size()));
@@ -337,6 +352,7 @@ Value PyEval::createFunctionDep(const vector<vector<Value>> &m) const {
 }
 
 Value PyEval::createFunction(const vector<Value> &indeps, const Value &dep) const {
+  InterpreterLock lock;
   PyO tuple = CALLPY(PyTuple_New, static_cast<Py_ssize_t>(indeps.size() + 1));
   for (size_t i = 0; i <= indeps.size(); ++i) {
     PyO item = pyObject(i < indeps.size() ? indeps[i] : dep);
@@ -346,6 +362,7 @@ Value PyEval::createFunction(const vector<Value> &indeps, const Value &dep) cons
 }
 
 string PyEval::serializeFunction(const Value &x) const {
+  InterpreterLock lock;
   const PyO &f = pyObject(x);
   Py_ssize_t n = CALLPY(PyTuple_Size, f) - 1;
   PyO serialize = pyInit->plexarySerializeFunction();

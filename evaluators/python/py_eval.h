@@ -31,6 +31,11 @@ class PyOOnDemand {
     PyOOnDemand() = default;
     explicit PyOOnDemand(std::function<PythonCpp::PyO()> producer_) : producer(std::move(producer_)) {}
     PythonCpp::PyO operator()();
+    //! Forgets the object without releasing it: for an interpreter that has ended.
+    void abandon() {
+      producer = nullptr;
+      cached.release();
+    }
 
   private:
     std::function<PythonCpp::PyO()> producer;
@@ -106,7 +111,13 @@ class PyEval : public Eval {
 
 //! The Python object of a value.
 inline const PythonCpp::PyO &pyObject(const Value &v) { return *static_cast<const PythonCpp::PyO *>(v.get()); }
-inline Value makeValue(PythonCpp::PyO o) { return std::make_shared<PythonCpp::PyO>(std::move(o)); }
+//! A value of the object; it releases the object under the interpreter's lock, wherever it ends.
+inline Value makeValue(PythonCpp::PyO o) {
+  return std::shared_ptr<PythonCpp::PyO>(new PythonCpp::PyO(std::move(o)), [](PythonCpp::PyO *p) {
+    PythonCpp::InterpreterLock lock;
+    delete p;
+  });
+}
 
 bool isPyScalar(PyObject *o);
 bool isPyArray(PyObject *o, int ndim);

@@ -136,10 +136,14 @@ bool literal(const string &t, PyO &result) {
 PyEval::PyEval(Dependencies *dependencies_) : Eval(dependencies_) {
   if (!pyInit)
     throw runtime_error("Internal error: the Python evaluator is used before its plug-in was initialised.");
+  InterpreterLock lock;
   currentImport = makeValue(CALLPY(PyDict_New));
 }
 
-PyEval::~PyEval() = default;
+PyEval::~PyEval() {
+  InterpreterLock lock;
+  byteCodeCache.clear();
+}
 
 PyO PyEval::importDictionary() const { return pyObject(currentImport); }
 
@@ -219,6 +223,7 @@ void PyEval::runStatements(const string &text, const PyO &dict, const xercesc::D
 }
 
 Value PyEval::fullStringToValue(const string &str, const xercesc::DOMElement *e, bool skipRet) const {
+  InterpreterLock lock;
   string t = boost::algorithm::trim_copy(str);
   PyO result;
   if (literal(t, result))
@@ -263,6 +268,7 @@ Value PyEval::fullStringToValue(const string &str, const xercesc::DOMElement *e,
 }
 
 void PyEval::addImport(const string &code, const xercesc::DOMElement *e) {
+  InterpreterLock lock;
   PyO dict = evaluationDictionary();
   PyO keys = CALLPY(PyDict_Keys, dict);
 

@@ -45,24 +45,30 @@ PyInit::PyInit() {
     const bfs::path &P = Eval::installPath;
     // The suite's own site-packages directory is used only inside the installation, after
     // the interpreter's own entries: nothing beside the installation can shadow a module.
+    // A host's interpreter (the plug-in binds to the process's own, py_plugin.cc) is used as
+    // it is, under its lock, and never ended here.
     initializePython(P / "bin" / "plexarypp", pythonVersion, {},
                      {P / "share" / "plexary" / "python", P / "bin", P / "jorvak-suite-python-site-packages"},
                      {P, "/usr"}, {P / "jorvak-suite-python-site-packages" / "lib"});
+    InterpreterLock lock;
     if (!importNumpy())
       throw PythonException(__FILE__, __LINE__);
     // The interpreter started without its signal handlers, so an interrupt it is asked for
     // (PythonInterrupts) would be dropped: its entry for SIGINT becomes the default handler,
     // which raises KeyboardInterrupt, while the process keeps the program's disposition.
     // Python allows this only on the main thread; elsewhere evaluations are not interrupted.
-    struct sigaction program;
-    sigaction(SIGINT, nullptr, &program);
-    try {
-      PyO sigint = importAttribute("signal", "SIGINT");
-      CALLPY(PyObject_CallFunctionObjArgs, importAttribute("signal", "signal").get(), sigint.get(),
-             importAttribute("signal", "default_int_handler").get(), nullptr);
-    } catch (const PythonException &) {
+    // A host's interpreter keeps the host's handlers.
+    if (!interpreterOfHost()) {
+      struct sigaction program;
+      sigaction(SIGINT, nullptr, &program);
+      try {
+        PyO sigint = importAttribute("signal", "SIGINT");
+        CALLPY(PyObject_CallFunctionObjArgs, importAttribute("signal", "signal").get(), sigint.get(),
+               importAttribute("signal", "default_int_handler").get(), nullptr);
+      } catch (const PythonException &) {
+      }
+      sigaction(SIGINT, &program, nullptr);
     }
-    sigaction(SIGINT, &program, nullptr);
     plexaryModule = PyOOnDemand([] { return CALLPY(PyImport_ImportModule, "plexary"); });
     numpyAsarray = PyOOnDemand([] { return importAttribute("numpy", "asarray"); });
     numpyZeros = PyOOnDemand([] { return importAttribute("numpy", "zeros"); });
@@ -84,14 +90,33 @@ PyInit::PyInit() {
 PyInit::~PyInit() {
   // Objects are released only while the interpreter still runs (it is never finalised,
   // but the process may be tearing it down already).
-  if (!Py_IsInitialized())
+  // The suite never ends its interpreter; a host may have ended its own by now (its exit):
+  // the objects went with it.
+  if (!Py_IsInitialized()) {
+    for (auto &entry : plexaryFunctionCache)
+      entry.second.release();
+    ioStringIO.release();
+    for (PyOOnDemand *o : {&plexaryModule, &numpyAsarray, &numpyZeros, &numpyArray, &sympyDummy,
+                           &plexarySerializeFunction, &pprintPformat})
+      o->abandon();
     return;
+  }
+  InterpreterLock lock;
   plexaryFunctionCache.clear();
+  ioStringIO.reset();
+  pprintPformat = PyOOnDemand();
+  plexarySerializeFunction = PyOOnDemand();
+  sympyDummy = PyOOnDemand();
+  numpyArray = PyOOnDemand();
+  numpyZeros = PyOOnDemand();
+  numpyAsarray = PyOOnDemand();
+  plexaryModule = PyOOnDemand();
 }
 
 }
 
-extern "C" PLEXARY_EXPORT int Plexary_SharedLibrary_init() {
+// Called once by the plug-in (py_plugin.cc) after it loaded this library.
+extern "C" PLEXARY_EXPORT int plexaryPyEvalStart() {
   try {
     auto init = make_unique<Plexary::PyInit>();
     Plexary::pyInit = std::move(init);

@@ -33,6 +33,7 @@ bool isLibrary(const bfs::path &p) {
 }
 
 const Eval::RequiredFiles &PyEval::requiredFiles() const {
+  InterpreterLock lock;
   static RequiredFiles files;
   if (!files.empty())
     return files;

@@ -18,6 +18,12 @@
  *                             null
  *   rmtree DIR                removes DIR with everything in it (a host that cleans up the
  *                             extraction of an FMU it ran)
+ *   copytree SRC DST          copies the directory SRC to DST (a host that extracts an FMU
+ *                             afresh)
+ *   unload                    dlclose of the current FMU binary (a host done with an extraction)
+ *   maps TEXT                 prints "maps N": the number of files mapped into the process whose
+ *                             path holds TEXT
+ *   rss                       prints "rss KB", the process's resident set
  *   debug 0|1                 fmiSetDebugLogging
  *   setr|seti|setb VR VALUE, sets VR TEXT, getr|geti|getb|gets VR
  *   settime T                 (model exchange)
@@ -55,6 +61,8 @@
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "fmi/fmi1.h"
 
@@ -65,14 +73,14 @@ struct Fmu {
   char root[4096], guid[256];
   int nx, ni;
 };
-static struct Fmu fmus[4];
+static struct Fmu fmus[256];
 static int nFmus;
 /* Every instance made, with the FMU it is of: alive (and reachable, so that the leak checker of
  * the sanitizer build sees no lost handle) until it is freed or the process ends. */
 static struct {
   fmiComponent component;
   int fmu;
-} instances[16];
+} instances[256];
 static int nInstances;
 /* The instance the commands go to, and its FMU (or the FMU loaded last, before its first
  * instance). */
@@ -168,6 +176,52 @@ static void readDescription(struct Fmu *fmu, const char *binaryPath, const char 
   attribute(text, "numberOfEventIndicators", value, sizeof(value));
   fmu->ni = atoi(value);
   free(text);
+}
+
+/* A copy of the directory SRC at DST, by cp (paths of the tests, no shell words). */
+static void copyTree(const char *from, const char *to) {
+  pid_t pid = fork();
+  int status = 0;
+  if (pid == 0) {
+    execlp("cp", "cp", "-r", from, to, (char *)NULL);
+    _exit(127);
+  }
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    printf("copytree failed %s\n", from);
+}
+
+/* The distinct files mapped into this process whose path holds `text`. */
+static int mappedFiles(const char *text) {
+  static char seen[1024][512];
+  int n = 0;
+  char line[4096];
+  FILE *maps = fopen("/proc/self/maps", "r");
+  if (!maps) return -1;
+  while (fgets(line, sizeof(line), maps)) {
+    const char *path = strchr(line, '/');
+    int k;
+    if (!path || !strstr(path, text)) continue;
+    line[strcspn(line, "\n")] = 0;
+    for (k = 0; k < n && strcmp(seen[k], path) != 0; ++k) {
+    }
+    if (k == n && n < 1024) {
+      snprintf(seen[n], sizeof(seen[n]), "%s", path);
+      ++n;
+    }
+  }
+  fclose(maps);
+  return n;
+}
+
+static long residentKB(void) {
+  char line[256];
+  long kb = -1;
+  FILE *status = fopen("/proc/self/status", "r");
+  if (!status) return -1;
+  while (fgets(line, sizeof(line), status))
+    if (strncmp(line, "VmRSS:", 6) == 0) kb = strtol(line + 6, NULL, 10);
+  fclose(status);
+  return kb;
 }
 
 /* Loads the FMU binary of another (or the first) extraction and makes it the current FMU. */
@@ -426,6 +480,19 @@ int main(int argc, char **argv) {
     } else if (strcmp(c, "location") == 0 && a + 1 < argc) {
       const char *form = argv[++a];
       locationForm = strcmp(form, "path") == 0 ? locationPath : strcmp(form, "none") == 0 ? locationNone : locationURI;
+    } else if (strcmp(c, "copytree") == 0 && a + 2 < argc) {
+      copyTree(argv[a + 1], argv[a + 2]);
+      a += 2;
+    } else if (strcmp(c, "unload") == 0) {
+      int k;
+      for (k = 0; k < nFmus; ++k)
+        if (fmus[k].binary == binary) fmus[k].binary = NULL;
+      if (binary) dlclose(binary);
+      binary = NULL;
+    } else if (strcmp(c, "maps") == 0 && a + 1 < argc) {
+      printf("maps %d\n", mappedFiles(argv[++a]));
+    } else if (strcmp(c, "rss") == 0) {
+      printf("rss %ld\n", residentKB());
     } else if (strcmp(c, "rmtree") == 0 && a + 1 < argc) {
       if (nftw(argv[++a], removeEntry, 16, FTW_DEPTH | FTW_PHYS) != 0) printf("rmtree failed %s\n", argv[a]);
     } else if (strcmp(c, "debug") == 0 && a + 1 < argc) {

@@ -52,13 +52,16 @@ struct HostRun {
   vector<vector<double>> rows;
   vector<string> logs, fails;
   vector<double> events;
+  vector<double> done;  // the end time of each run of the Python host
+  vector<int> mapped;   // each "maps" count
+  vector<string> environment;  // NAME=VALUE of each variable the Python host's runs set
   map<unsigned, string> values;       // the last value got of each reference
   vector<pair<unsigned, double>> got;  // every value got, in order, read as a number
   explicit HostRun(RunResult r) : result(std::move(r)) {
     // A message may span lines (HDF5's error stack holds the time as ctime writes it, with a
     // line end): a line that is none of the host's own continues the message before it.
     static const set<string> heads{"row", "log", "fail", "event", "value", "instance", "time", "missing", "dlopen",
-                                   "no", "unknown", "rmtree", "filelimit"};
+                                   "no", "unknown", "rmtree", "filelimit", "done", "maps", "rss", "copytree", "env"};
     istringstream in(result.output);
     bool inMessage = false;
     for (string line; getline(in, line);) {
@@ -81,6 +84,15 @@ struct HostRun {
         double t;
         words >> t;
         events.push_back(t);
+      } else if (head == "done") {
+        int run;
+        double t;
+        words >> run >> t;
+        done.push_back(t);
+      } else if (head == "env") {
+        environment.push_back(line.substr(4));
+      } else if (head == "maps") {
+        words >> mapped.emplace_back();
       } else if (head == "value") {
         unsigned vr;
         string v;
@@ -257,6 +269,21 @@ class FMUTest : public testing::Test {
     static string projectME() { return fmu("project-me", {projectModel}); }
     static string compiledME() { return fmu("compiled-me", {COMPILED_MODEL}); }
     static string compiledCS() { return fmu("compiled-cs", {"--cosim", COMPILED_MODEL}); }
+    static string pendulumCS() { return fmu("pendulum-cs", {"--cosim", PENDULUM_PROJECT}); }
+
+    // The Python host (python_host.py on the system's interpreter) in `cwd`: `runs` runs of
+    // `steps` steps of `h` from 0.
+    static HostRun pythonHost(const string &root, const string &cwd, int steps, double h, const vector<string> &runs) {
+      vector<string> args{PYTHON_HOST_SCRIPT, binary(root), to_string(steps), number(h)};
+      args.insert(args.end(), runs.begin(), runs.end());
+      bfs::create_directories(cwd);
+#ifdef FMI_ASAN_RUNTIME
+      const Environment env{{"LD_PRELOAD", FMI_ASAN_RUNTIME}};
+#else
+      const Environment env;
+#endif
+      return HostRun(runIn(cwd, "/usr/bin/python3", args, env));
+    }
 
     static unique_ptr<TestDirectory> dir;
     static int runs;
@@ -1322,6 +1349,97 @@ TEST_F(FMUTest, TwoThreadsInstantiateAtOnce) {
       EXPECT_EQ(vector<vector<double>>(r.rows.begin() + k * perRun, r.rows.begin() + (k + 1) * perRun),
                 vector<vector<double>>(r.rows.begin(), r.rows.begin() + perRun))
           << "instance " << k;
+  }
+}
+
+// A project whose values are Python code, exported for co-simulation and run by a Python
+// program that loads the FMU binary into its own interpreter (as Python FMI hosts do, here
+// on the system's interpreter): the FMU's evaluator runs in the host's interpreter, twice in
+// one process, the second time on a thread of the host, and steps as the C host does. It
+// leaves the host's environment as it was, but for the one variable an instance sets.
+TEST_F(FMUTest, PythonHostRunsAPythonProject) {
+  const string root = pendulumCS(), base = *dir / "python-host";
+  const HostRun python = pythonHost(root, base + "/python", 100, 0.01, {"-", "thread:-"});
+  EXPECT_EQ(python.result.status, 0) << python.result.output;
+  EXPECT_TRUE(python.fails.empty()) << python.result.output;
+  ASSERT_EQ(python.done, (vector<double>{1.0, 1.0})) << python.result.output;
+  const vector<string> errorOutput =
+    getenv("PLEXARY_ERROROUTPUT") ? vector<string>() : vector<string>{"PLEXARY_ERROROUTPUT=GCCNONE"};
+  EXPECT_EQ(python.environment, errorOutput) << python.result.output;
+  const HostRun c = host(root, "cs", {"instantiate", "-", "-", "init", "0", "1", "cosim", "0.01", "100", "-1", "terminate", "free"},
+                         base + "/c");
+  ASSERT_TRUE(c.fails.empty()) << c.result.output;
+  expectDataOfAWholeRun(base + "/c/PendulumChain.jvkh5", base + "/python/PendulumChain.jvkh5", 0, 0);
+}
+
+// A Python error of a project's code inside a Python host's interpreter is the failed
+// initialisation of that instance, with Python's message; the host goes on and runs the next
+// instance (on a thread of its own).
+TEST_F(FMUTest, PythonErrorInAPythonHostFailsTheInitialisationOnly) {
+  const string base = *dir / "python-host-error", root = base + "/fmu";
+  bfs::create_directories(base);
+  string project = readFile(projectModel);
+  const string damping = "<dampingCoefficient>4</dampingCoefficient>";
+  ASSERT_NE(project.find(damping), string::npos);
+  project.replace(project.find(damping), damping.size(), "<dampingCoefficient>4 + 1 / (c - 100)</dampingCoefficient>");
+  writeFile(base + "/mass_spring_damper.jvkx", project);
+  const auto made = run("/usr/bin/python3", {MAKE_FMU_SCRIPT, CREATE_FMU_PROGRAM, root, "--cosim", base + "/mass_spring_damper.jvkx"});
+  ASSERT_EQ(made.status, 0) << made.output;
+  const string description = readFile(root + "/modelDescription.xml");
+  const size_t c = description.find("name=\"c\"");
+  ASSERT_NE(c, string::npos) << description;
+  const size_t vr = description.find("valueReference=\"", description.rfind("<ScalarVariable", c)) + 16;
+  const string cRef = description.substr(vr, description.find('"', vr) - vr);
+
+  const HostRun r = pythonHost(root, base + "/host", 10, 0.01, {cRef + "=100", "thread:-"});
+  EXPECT_EQ(r.result.status, 0) << r.result.output;
+  EXPECT_EQ(r.fails, vector<string>{"fmiInitializeSlave 3"}) << r.result.output;
+  EXPECT_TRUE(r.logged("ZeroDivisionError")) << r.result.output;
+  EXPECT_EQ(r.done, vector<double>{0.1}) << r.result.output;
+}
+
+// A host that extracts an FMU afresh for every run, runs it and removes the extraction: the
+// libraries of the first extraction serve the later ones (the same build), so that each
+// stays mapped once however many extractions the host made; every run gives the first's rows.
+TEST_F(FMUTest, FreshExtractionsShareTheFirstOnesLibraries) {
+  struct Case {
+    const char *what, *kind;
+    string root;
+    vector<string> run;
+    vector<const char *> libraries;
+  };
+  const vector<string> cs{"instantiate", "-", "-", "init", "0", "1", "cosim", "0.1", "10", "2", "terminate", "free"};
+  const vector<string> projectMe{"instantiate", "-", "-", "init", "0", "-", "euler", "1e-3", "0.02", "8", "9", "none", "terminate", "free"};
+  const Case cases[] = {
+    {"flat", "cs", flatCS(), cs, {"/libjorvakXXX_fmi.so"}},
+    {"compiled", "cs", compiledCS(), cs, {"/libjorvakXXX_fmi.so", "/libjorvakfmi_model.so"}},
+    {"project", "me", projectME(), projectMe, {"/libjorvakXXX_fmi.so", "/libplexarypyeval.so"}},
+  };
+  const int extractions = 4;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const string base = *dir / ("fresh-extractions-" + string(c.what));
+    bfs::create_directories(base);
+    vector<string> commands;
+    for (int k = 0; k < extractions; ++k) {
+      const string extraction = base + "/x" + to_string(k);
+      if (k > 0) commands.insert(commands.end(), {"copytree", c.root, extraction, "load", binary(extraction)});
+      commands.insert(commands.end(), c.run.begin(), c.run.end());
+      commands.insert(commands.end(), {"unload", "rmtree", k > 0 ? extraction : base + "/x0"});
+    }
+    for (const char *library : c.libraries) commands.insert(commands.end(), {"maps", library});
+    // The first extraction is a copy too, so that removing it leaves the test's FMU.
+    run("cp", {"-r", c.root, base + "/x0"});
+    const HostRun r = host(base + "/x0", c.kind, commands, base + "/host");
+    EXPECT_TRUE(r.fails.empty()) << r.result.output;
+    EXPECT_EQ(r.mapped, vector<int>(c.libraries.size(), 1)) << r.result.output;
+    ASSERT_FALSE(r.rows.empty()) << r.result.output;
+    ASSERT_EQ(r.rows.size() % extractions, 0u) << r.result.output;
+    const size_t perRun = r.rows.size() / extractions;
+    for (int k = 1; k < extractions; ++k)
+      EXPECT_EQ(vector<vector<double>>(r.rows.begin() + k * perRun, r.rows.begin() + (k + 1) * perRun),
+                vector<vector<double>>(r.rows.begin(), r.rows.begin() + perRun))
+          << "extraction " << k;
   }
 }
 
