@@ -3,7 +3,8 @@ namespace every global element and type, the comment that stands before its decl
 attributes (with those of its base types) with their types and, for units, the units they
 take, the elements it holds with their types and units, and the plot features it reads (own,
 of its base types and of the elements it substitutes for, from the schemas'
-<xs:appinfo source="plotFeatures">); then an index of all plot features.
+<xs:appinfo source="plotFeatures">); beside an element held, the default and the values the
+suite's notes on its declaration give; then an index of all plot features.
 Usage: make_xml_reference.py <catalog.xml> <output.html>"""
 import html
 import os
@@ -11,6 +12,10 @@ import sys
 import xml.etree.ElementTree as ET
 
 XS = "{http://www.w3.org/2001/XMLSchema}"
+# The suite's notes on a declaration, as attributes of its own namespace on an element
+# declaration: doc:default (the value an absent element stands for, with its unit) and
+# doc:values (the texts the element takes, separated by "|").
+DOC = "{http://www.jorvak.org/SchemaNotes}"
 CATALOG = "{urn:oasis:names:tc:entity:xmlns:xml:catalog}"
 
 
@@ -205,6 +210,16 @@ def code(text):
     return "<code>%s</code>" % html.escape(text)
 
 
+def notes(decl):
+    """The default and the values a declaration's notes give, as a text to follow its type."""
+    out = []
+    if decl.get(DOC + "default") is not None:
+        out.append("default " + code(decl.get(DOC + "default")))
+    if decl.get(DOC + "values") is not None:
+        out.append("one of " + ", ".join(code(v.strip()) for v in decl.get(DOC + "values").split("|")))
+    return "; ".join(out)
+
+
 def unit_text(vocab, units):
     """The units a unit attribute takes; the open unit type by a link to its list."""
     if not units:
@@ -271,15 +286,19 @@ def main(catalog, output):
                     items = []
                     for child, ctype, cdecl in held:
                         text = code(child)
+                        note = notes(cdecl)
                         if ctype:
                             units = [u for a, _, _, u, _ in vocab.element_attributes(schema, cdecl) if a == "unit"]
-                            text += " (%s%s)" % (code(ctype), unit_text(vocab, units[0] if units else None))
+                            text += " (%s%s%s)" % (code(ctype), unit_text(vocab, units[0] if units else None),
+                                                   ", " + note if note else "")
                         elif cdecl.find(XS + "complexType") is not None:
                             own = vocab.element_attributes(schema, cdecl)
                             if own:
                                 text += " (attributes: %s)" % ", ".join(
                                     "%s %s%s" % (code(a), code(t) if t else "text", ", required" if req else "")
                                     for a, t, req, _, _ in own)
+                        elif note:
+                            text += " (%s)" % note
                         items.append(text)
                     out.append('<p class="children">Holds: %s</p>' % ", ".join(items))
                 features = vocab.plot_features(schema, decl, kind)
