@@ -60,12 +60,16 @@ def noted_children(source):
             if not name.endswith(".xsd.in"):
                 continue
             root = ET.parse(os.path.join(path, name)).getroot()
+            groups = {g.get("name"): g for g in root.findall(XS + "group")}
             for decl in root:
                 kind = {XS + "element": "element", XS + "complexType": "type"}.get(decl.tag)
                 if not kind or not decl.get("name"):
                     continue
                 anchor = "%s%s:%s:%s" % (BASE, ns, kind, decl.get("name"))
-                for e in decl.iter(XS + "element"):
+                # The elements of a model group stand in the entry of each declaration using it.
+                used = [groups[r.get("ref").split(":")[-1]] for r in decl.iter(XS + "group")
+                        if r.get("ref") and r.get("ref").split(":")[-1] in groups]
+                for e in [e for d in [decl] + used for e in d.iter(XS + "element")]:
                     texts = []
                     if e.get(DOC + "default") is not None:
                         texts.append("default <code>%s</code>" % html.escape(e.get(DOC + "default")))

@@ -72,7 +72,7 @@ class Vocabularies:
 
     def __init__(self, spaces):
         self.files = {}
-        self.types, self.elements = {}, {}
+        self.types, self.elements, self.groups = {}, {}, {}
         for uri, location in spaces:
             self.files[uri] = schema_files(location, set())
             for schema in self.files[uri]:
@@ -81,6 +81,8 @@ class Vocabularies:
                         self.types[(schema.tns, node.get("name"))] = (schema, node)
                     elif node.tag == XS + "element" and node.get("name"):
                         self.elements[(schema.tns, node.get("name"))] = (schema, node)
+                    elif node.tag == XS + "group" and node.get("name"):
+                        self.groups[(schema.tns, node.get("name"))] = node
         # The open unit type (any unit of the table), listed once at its own declaration.
         self.open_units, self.open_units_anchor = None, ""
         for (ns, name), (_, decl) in self.types.items():
@@ -178,16 +180,29 @@ def own_attributes(typedecl):
     return out
 
 
-def children(decl):
-    """(name, type or None, declaring element) of the elements a declaration holds, in order."""
-    names, out = set(), []
-    for e in decl.iter(XS + "element"):
-        if e is decl:
-            continue
-        name = e.get("name") or e.get("ref")
-        if name and name not in names:
-            names.add(name)
-            out.append((name, e.get("type"), e))
+def children(decl, group_of):
+    """(name, type or None, declaring element) of the elements a declaration holds, in order,
+    with those of the model groups it refers to (group_of: a group reference to its
+    declaration or None)."""
+    names, out, seen = set(), [], set()
+
+    def walk(node):
+        for c in node:
+            if c.tag == XS + "element":
+                name = c.get("name") or c.get("ref")
+                if name and name not in names:
+                    names.add(name)
+                    out.append((name, c.get("type"), c))
+            elif c.tag == XS + "group" and c.get("ref"):
+                group = group_of(c.get("ref"))
+                if group is not None and id(group) not in seen:
+                    seen.add(id(group))
+                    walk(group)
+                continue
+            if isinstance(c.tag, str):
+                walk(c)
+
+    walk(decl)
     return out
 
 
@@ -281,7 +296,7 @@ def main(catalog, output):
                 values = [e.get("value") for e in decl.iter(XS + "enumeration")] if decl.tag == XS + "simpleType" else []
                 if values:
                     out.append('<p class="attributes">Values: %s</p>' % ", ".join(code(v) for v in values))
-                held = children(decl)
+                held = children(decl, lambda ref, s=schema: vocab.groups.get(s.resolve(ref)))
                 if held:
                     items = []
                     for child, ctype, cdecl in held:
