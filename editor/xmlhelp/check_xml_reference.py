@@ -87,8 +87,20 @@ def held_texts(entry, child):
     holds = re.search(r'<p class="children">Holds: (.*?)</p>', entry, re.S)
     if not holds:
         return []
-    pattern = r"<code>%s</code>(?: \((?:[^()]|\([^()]*\))*\))?" % re.escape(child)
-    return re.findall(pattern, holds.group(1))
+    line, name, out = holds.group(1), "<code>%s</code>" % child, []
+    start = line.find(name)
+    while start >= 0:
+        end = start + len(name)
+        if line.startswith(" (", end):
+            depth, end = 0, end + 1
+            for end in range(end, len(line)):
+                depth += {"(": 1, ")": -1}.get(line[end], 0)
+                if depth == 0:
+                    break
+            end += 1
+        out.append(line[start:end])
+        start = line.find(name, end)
+    return out
 
 
 def block(page, anchor):
