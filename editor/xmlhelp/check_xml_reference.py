@@ -3,13 +3,17 @@
 Usage: check_xml_reference.py <jorvakxml.html> <source directory>
 
 - Elements and types list their attributes with types, value elements their units.
+- Every element held that a schema's notes give a default or a list of values shows them
+  beside it, in the entry of the global declaration that holds it.
 - Every plot feature that the kernel and the modules with a vocabulary register is in the
   page's index under its namespace, and the index names no other.
 """
 
+import html
 import os
 import re
 import sys
+import xml.etree.ElementTree as ET
 
 BASE = "http://www.jorvak.org/"
 # A module folder and the namespace of its vocabulary; the electronics have none.
@@ -36,6 +40,67 @@ def registered_features(source):
                 elif len(parts) > 1 and parts[1] in MODULE_NAMESPACES:
                     found |= {(BASE + MODULE_NAMESPACES[parts[1]], n) for n in module.findall(text)}
     return found
+
+
+XS = "{http://www.w3.org/2001/XMLSchema}"
+DOC = "{http://www.jorvak.org/SchemaNotes}"
+# The schema folders and the namespace of their vocabulary.
+SCHEMA_FOLDERS = [("kernel/schema", "Jorvak"), ("visualisation/schema", "Glimra")] + [
+    ("modules/" + folder, ns) for folder, ns in MODULE_NAMESPACES.items()]
+
+
+def noted_children(source):
+    """(anchor, child, texts the page shows beside it) of every element declaration that the
+    schemas' notes give a default or values, with the anchor of the global declaration that
+    holds it."""
+    out = []
+    for folder, ns in SCHEMA_FOLDERS:
+        path = os.path.join(source, folder)
+        for name in sorted(os.listdir(path)):
+            if not name.endswith(".xsd.in"):
+                continue
+            root = ET.parse(os.path.join(path, name)).getroot()
+            groups = {g.get("name"): g for g in root.findall(XS + "group")}
+            for decl in root:
+                kind = {XS + "element": "element", XS + "complexType": "type"}.get(decl.tag)
+                if not kind or not decl.get("name"):
+                    continue
+                anchor = "%s%s:%s:%s" % (BASE, ns, kind, decl.get("name"))
+                # The elements of a model group stand in the entry of each declaration using it.
+                used = [groups[r.get("ref").split(":")[-1]] for r in decl.iter(XS + "group")
+                        if r.get("ref") and r.get("ref").split(":")[-1] in groups]
+                for e in [e for d in [decl] + used for e in d.iter(XS + "element")]:
+                    texts = []
+                    if e.get(DOC + "default") is not None:
+                        texts.append("default <code>%s</code>" % html.escape(e.get(DOC + "default")))
+                    if e.get(DOC + "values") is not None:
+                        texts.append("one of " + ", ".join(
+                            "<code>%s</code>" % html.escape(v.strip()) for v in e.get(DOC + "values").split("|")))
+                    if texts:
+                        out.append((anchor, e.get("name"), texts))
+    return out
+
+
+def held_texts(entry, child):
+    """The texts the "Holds:" line of an entry gives beside a child name (the name and what
+    follows it in parentheses), one per place the name stands."""
+    holds = re.search(r'<p class="children">Holds: (.*?)</p>', entry, re.S)
+    if not holds:
+        return []
+    line, name, out = holds.group(1), "<code>%s</code>" % child, []
+    start = line.find(name)
+    while start >= 0:
+        end = start + len(name)
+        if line.startswith(" (", end):
+            depth, end = 0, end + 1
+            for end in range(end, len(line)):
+                depth += {"(": 1, ")": -1}.get(line[end], 0)
+                if depth == 0:
+                    break
+            end += 1
+        out.append(line[start:end])
+        start = line.find(name, end)
+    return out
 
 
 def block(page, anchor):
@@ -75,6 +140,12 @@ def main(page_file, source):
         ("http://www.jorvak.org/Glimra:type:DynamicColoredBody", ["in HSV"]),
         ("http://www.jorvak.org/Jorvak:type:GlimraColoredBody", ["in HSV"]),
         ("http://www.jorvak.org/Plexary:type:scalar", ["convertUnit, used where no unit"]),
+        # How the drawings a newcomer got wrong lie in their frames.
+        ("http://www.jorvak.org/Glimra:type:Frustum",
+         ["about the local z axis", "top circle (topRadius) lies in the plane z = 0",
+          "base circle (baseRadius) in the plane z = -height"]),
+        ("http://www.jorvak.org/Glimra:type:Rotation", ["turned about the local y axis"]),
+        ("http://www.jorvak.org/Glimra:type:Extrusion", ["extruded along +z by height"]),
         ("http://www.jorvak.org/JorvakControl:element:StateMachine",
          ["<code>transition</code> (attributes: <code>source</code>", "<code>signal</code> <code>pv:stringPartialEval</code>"]),
     ]
@@ -86,6 +157,33 @@ def main(page_file, source):
         for t in texts:
             if t not in b:
                 faults.append("%s lacks %s" % (anchor, t))
+    # (anchor, child, texts beside it): the defaults and values a newcomer looked for in vain,
+    # then those of every element the schemas' notes give them.
+    held = [
+        ("http://www.jorvak.org/Jorvak:element:LinearRegularizedCoulombFriction", "marginalVelocity",
+         ["<code>pv:velocityScalar</code>", "default <code>0.01 m/s</code>"]),
+        ("http://www.jorvak.org/Jorvak:element:LinearRegularizedStribeckFriction", "marginalVelocity",
+         ["default <code>0.01 m/s</code>"]),
+        ("http://www.jorvak.org/Jorvak:type:RootFindingIntegrator", "rootFindingAccuracy", ["default <code>1e-10"]),
+        ("http://www.jorvak.org/Jorvak:type:RootFindingIntegrator", "toleranceForPositionConstraints",
+         ["default <code>-1"]),
+        ("http://www.jorvak.org/Jorvak:type:RootFindingIntegrator", "toleranceForVelocityConstraints",
+         ["default <code>-1"]),
+        ("http://www.jorvak.org/Jorvak:type:RigidBody", "generalizedVelocityOfRotation",
+         ["default <code>&quot;derivativeOfGeneralizedPositionOfRotation&quot;</code>; one of ",
+          "<code>&quot;coordinatesOfAngularVelocityWrtFrameOfReference&quot;</code>",
+          "<code>&quot;coordinatesOfAngularVelocityWrtFrameForKinematics&quot;</code>"]),
+    ]
+    noted = noted_children(source)
+    if not noted:
+        faults.append("no default noted in the schemas below " + source)
+    for anchor, child, texts in held + noted:
+        b = block(page, anchor)
+        shown = held_texts(b, child) if b is not None else []
+        if not shown:
+            faults.append("%s does not show %s among the elements it holds" % (anchor, child))
+        elif not any(all(t in s for t in texts) for s in shown):
+            faults.append("%s shows %s without %s" % (anchor, child, " and ".join(texts)))
     listed = set(re.findall(r'<li class="feature" id="feature:\[([^\]]*)\](\w+)"', page))
     registered = registered_features(source)
     if not registered:

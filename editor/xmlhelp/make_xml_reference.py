@@ -3,7 +3,8 @@ namespace every global element and type, the comment that stands before its decl
 attributes (with those of its base types) with their types and, for units, the units they
 take, the elements it holds with their types and units, and the plot features it reads (own,
 of its base types and of the elements it substitutes for, from the schemas'
-<xs:appinfo source="plotFeatures">); then an index of all plot features.
+<xs:appinfo source="plotFeatures">); beside an element held, the default and the values the
+suite's notes on its declaration give; then an index of all plot features.
 Usage: make_xml_reference.py <catalog.xml> <output.html>"""
 import fcntl
 import html
@@ -13,6 +14,10 @@ import sys
 import xml.etree.ElementTree as ET
 
 XS = "{http://www.w3.org/2001/XMLSchema}"
+# The suite's notes on a declaration, as attributes of its own namespace on an element
+# declaration: doc:default (the value an absent element stands for, with its unit) and
+# doc:values (the texts the element takes, separated by "|").
+DOC = "{http://www.jorvak.org/SchemaNotes}"
 CATALOG = "{urn:oasis:names:tc:entity:xmlns:xml:catalog}"
 
 
@@ -69,7 +74,7 @@ class Vocabularies:
 
     def __init__(self, spaces):
         self.files = {}
-        self.types, self.elements = {}, {}
+        self.types, self.elements, self.groups = {}, {}, {}
         for uri, location in spaces:
             self.files[uri] = schema_files(location, set())
             for schema in self.files[uri]:
@@ -78,6 +83,8 @@ class Vocabularies:
                         self.types[(schema.tns, node.get("name"))] = (schema, node)
                     elif node.tag == XS + "element" and node.get("name"):
                         self.elements[(schema.tns, node.get("name"))] = (schema, node)
+                    elif node.tag == XS + "group" and node.get("name"):
+                        self.groups[(schema.tns, node.get("name"))] = node
         # The open unit type (any unit of the table), listed once at its own declaration.
         self.open_units, self.open_units_anchor = None, ""
         for (ns, name), (_, decl) in self.types.items():
@@ -175,16 +182,29 @@ def own_attributes(typedecl):
     return out
 
 
-def children(decl):
-    """(name, type or None, declaring element) of the elements a declaration holds, in order."""
-    names, out = set(), []
-    for e in decl.iter(XS + "element"):
-        if e is decl:
-            continue
-        name = e.get("name") or e.get("ref")
-        if name and name not in names:
-            names.add(name)
-            out.append((name, e.get("type"), e))
+def children(decl, group_of):
+    """(name, type or None, declaring element) of the elements a declaration holds, in order,
+    with those of the model groups it refers to (group_of: a group reference to its
+    declaration or None)."""
+    names, out, seen = set(), [], set()
+
+    def walk(node):
+        for c in node:
+            if c.tag == XS + "element":
+                name = c.get("name") or c.get("ref")
+                if name and name not in names:
+                    names.add(name)
+                    out.append((name, c.get("type"), c))
+            elif c.tag == XS + "group" and c.get("ref"):
+                group = group_of(c.get("ref"))
+                if group is not None and id(group) not in seen:
+                    seen.add(id(group))
+                    walk(group)
+                continue
+            if isinstance(c.tag, str):
+                walk(c)
+
+    walk(decl)
     return out
 
 
@@ -205,6 +225,16 @@ def declarations(root):
 
 def code(text):
     return "<code>%s</code>" % html.escape(text)
+
+
+def notes(decl):
+    """The default and the values a declaration's notes give, as a text to follow its type."""
+    out = []
+    if decl.get(DOC + "default") is not None:
+        out.append("default " + code(decl.get(DOC + "default")))
+    if decl.get(DOC + "values") is not None:
+        out.append("one of " + ", ".join(code(v.strip()) for v in decl.get(DOC + "values").split("|")))
+    return "; ".join(out)
 
 
 def unit_text(vocab, units):
@@ -268,20 +298,24 @@ def main(catalog, output):
                 values = [e.get("value") for e in decl.iter(XS + "enumeration")] if decl.tag == XS + "simpleType" else []
                 if values:
                     out.append('<p class="attributes">Values: %s</p>' % ", ".join(code(v) for v in values))
-                held = children(decl)
+                held = children(decl, lambda ref, s=schema: vocab.groups.get(s.resolve(ref)))
                 if held:
                     items = []
                     for child, ctype, cdecl in held:
                         text = code(child)
+                        note = notes(cdecl)
                         if ctype:
                             units = [u for a, _, _, u, _ in vocab.element_attributes(schema, cdecl) if a == "unit"]
-                            text += " (%s%s)" % (code(ctype), unit_text(vocab, units[0] if units else None))
+                            text += " (%s%s%s)" % (code(ctype), unit_text(vocab, units[0] if units else None),
+                                                   ", " + note if note else "")
                         elif cdecl.find(XS + "complexType") is not None:
                             own = vocab.element_attributes(schema, cdecl)
                             if own:
                                 text += " (attributes: %s)" % ", ".join(
                                     "%s %s%s" % (code(a), code(t) if t else "text", ", required" if req else "")
                                     for a, t, req, _, _ in own)
+                        elif note:
+                            text += " (%s)" % note
                         items.append(text)
                     out.append('<p class="children">Holds: %s</p>' % ", ".join(items))
                 features = vocab.plot_features(schema, decl, kind)
