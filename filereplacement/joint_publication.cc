@@ -368,7 +368,7 @@ void settleAbandonedPublications(const std::string &file) noexcept {
       struct stat st {};
       std::vector<Recorded> recorded;
       // The lock keeps out a second settlement; one that came first has unlinked the journal.
-      if (lockJournal(fd) == 0 && !otherProcessHoldsOpen(publisherOf(name), fd) && ::fstat(fd, &st) == 0 &&
+      if (lockJournal(fd) == 0 && !otherWriterMayLive(publisherOf(name), fd, path) && ::fstat(fd, &st) == 0 &&
           st.st_nlink > 0 && parseJournal(readWhole(fd), recorded)) {
         settle(recorded, true);
         ::unlink(path.c_str());
