@@ -328,10 +328,11 @@ class JORVAK_EXPORT DynamicSystem : public Element {
   void releaseHeldLinks();
 
  protected:
-  // The checks of a tolerance set in code (> 0, then finite) and of a correction value (≥ 0,
-  // then finite), with the words the solver's reader gives the element `name`.
-  void requireToleranceSetting(const char *name, double value) const;
-  void requireCorrectionSetting(const char *name, double value) const;
+  // The one check of a tolerance (> 0, then finite) and of a correction value (≥ 0, then
+  // finite), read by the solver from the element `name` or set in code: "" for an admissible
+  // value, else the refusal's text.
+  static std::string toleranceProblem(const char *name, double value);
+  static std::string correctionProblem(const char *name, double value);
   Frame *R{nullptr};
   std::vector<Object *> object;
   std::vector<Object *> objectWithNonConstantMassMatrix;

@@ -283,34 +283,33 @@ bool DynamicSystem::detectImpact() {
 // Refused as the solver's reader refuses the element of the same name: a tolerance > 0 and
 // finite, a correction value ≥ 0 and finite (a negative one pushes a closed contact into
 // penetration).
-void DynamicSystem::requireToleranceSetting(const char *name, double value) const {
-  requireSettingAbove(*this, name, value, 0);
-  const std::string infinite = settingFinite(name, value);
-  if (!infinite.empty()) throwError(infinite);
+std::string DynamicSystem::toleranceProblem(const char *name, double value) {
+  const std::string problem = settingAbove(name, value, 0);
+  return problem.empty() ? settingFinite(name, value) : problem;
 }
-void DynamicSystem::requireCorrectionSetting(const char *name, double value) const {
-  requireSettingAtLeast(*this, name, value, 0);
-  const std::string infinite = settingFinite(name, value);
-  if (!infinite.empty()) throwError(infinite);
+std::string DynamicSystem::correctionProblem(const char *name, double value) {
+  const std::string problem = settingAtLeast(name, value, 0);
+  return problem.empty() ? settingFinite(name, value) : problem;
 }
 
-#define JORVAK_FORWARD_TOLERANCE(setter, check, name) \
-  void DynamicSystem::setter(double value) {            \
-    check(name, value);                                 \
-    for (auto *sys : dynamicsystem) sys->setter(value); \
-    for (auto *lnk : link) lnk->setter(value);          \
+#define JORVAK_FORWARD_TOLERANCE(setter, check, name)                  \
+  void DynamicSystem::setter(double value) {                             \
+    if (const std::string problem = check(name, value); !problem.empty()) \
+      throwError(problem);                                               \
+    for (auto *sys : dynamicsystem) sys->setter(value);                  \
+    for (auto *lnk : link) lnk->setter(value);                           \
   }
-JORVAK_FORWARD_TOLERANCE(setGeneralizedRelativePositionTolerance, requireToleranceSetting,
+JORVAK_FORWARD_TOLERANCE(setGeneralizedRelativePositionTolerance, toleranceProblem,
                          "generalizedRelativePositionTolerance")
-JORVAK_FORWARD_TOLERANCE(setGeneralizedRelativeVelocityTolerance, requireToleranceSetting,
+JORVAK_FORWARD_TOLERANCE(setGeneralizedRelativeVelocityTolerance, toleranceProblem,
                          "generalizedRelativeVelocityTolerance")
-JORVAK_FORWARD_TOLERANCE(setGeneralizedRelativeAccelerationTolerance, requireToleranceSetting,
+JORVAK_FORWARD_TOLERANCE(setGeneralizedRelativeAccelerationTolerance, toleranceProblem,
                          "generalizedRelativeAccelerationTolerance")
-JORVAK_FORWARD_TOLERANCE(setGeneralizedForceTolerance, requireToleranceSetting, "generalizedForceTolerance")
-JORVAK_FORWARD_TOLERANCE(setGeneralizedImpulseTolerance, requireToleranceSetting, "generalizedImpulseTolerance")
-JORVAK_FORWARD_TOLERANCE(setGeneralizedRelativePositionCorrectionValue, requireCorrectionSetting,
+JORVAK_FORWARD_TOLERANCE(setGeneralizedForceTolerance, toleranceProblem, "generalizedForceTolerance")
+JORVAK_FORWARD_TOLERANCE(setGeneralizedImpulseTolerance, toleranceProblem, "generalizedImpulseTolerance")
+JORVAK_FORWARD_TOLERANCE(setGeneralizedRelativePositionCorrectionValue, correctionProblem,
                          "generalizedRelativePositionCorrectionValue")
-JORVAK_FORWARD_TOLERANCE(setGeneralizedRelativeVelocityCorrectionValue, requireCorrectionSetting,
+JORVAK_FORWARD_TOLERANCE(setGeneralizedRelativeVelocityCorrectionValue, correctionProblem,
                          "generalizedRelativeVelocityCorrectionValue")
 #undef JORVAK_FORWARD_TOLERANCE
 void DynamicSystem::setrMax(double value) {

@@ -89,18 +89,26 @@ void DynamicSystemSolver::initializeUsingXML(xercesc::DOMElement *element) {
   // tolerances positive and finite (a tolerance of 0 or below is never met, NaN passes every
   // test); correction values of 0 or more (a negative one pushes a closed contact into
   // penetration, the ball falls through the ground).
-  auto tolerance = [](xercesc::DOMElement *e) {
-    const double value = readAbove(e, 0);
-    requireFinite(e, value);
+  // Each read value passes the check its setter makes (below), refused at its element.
+  auto tagOf = [](xercesc::DOMElement *e) { return Plexary::wrapElement(e)->getTagName().second; };
+  auto checked = [](xercesc::DOMElement *e, auto value, const std::string &problem) {
+    if (!problem.empty()) throw Plexary::DOMEvalException(problem, e);
     return value;
   };
-  auto correction = [](xercesc::DOMElement *e) {
-    const double value = readAtLeast(e, 0);
-    requireFinite(e, value);
-    return value;
+  auto tolerance = [&](xercesc::DOMElement *e) {
+    const double value = Plexary::wrapElement(e)->getText<double>();
+    return checked(e, value, toleranceProblem(tagOf(e).c_str(), value));
   };
-  if (auto *e = child("maximumNumberOfIterations")) maxIter = readIntegerAtLeast(e, 0);
-  if (auto *e = child("highNumberOfIterations")) highIter = readIntegerAtLeast(e, 0);
+  auto correction = [&](xercesc::DOMElement *e) {
+    const double value = Plexary::wrapElement(e)->getText<double>();
+    return checked(e, value, correctionProblem(tagOf(e).c_str(), value));
+  };
+  auto count = [&](xercesc::DOMElement *e, long lower) {
+    const int value = Plexary::wrapElement(e)->getText<int>();
+    return checked(e, value, settingIntegerAtLeast(tagOf(e), value, lower));
+  };
+  if (auto *e = child("maximumNumberOfIterations")) maxIter = count(e, 0);
+  if (auto *e = child("highNumberOfIterations")) highIter = count(e, 0);
   if (auto *e = child("numericalJacobian")) numJac = Plexary::wrapElement(e)->getText<bool>();
   if (auto *e = child("stopIfNoConvergence")) {
     stopIfNoConvergence = Plexary::wrapElement(e)->getText<bool>();
@@ -133,15 +141,12 @@ void DynamicSystemSolver::initializeUsingXML(xercesc::DOMElement *element) {
   // when the first file is made, far from the line.
   if (auto *e = child("compressionLevel")) {
     compressionLevel = Plexary::wrapElement(e)->getText<int>();
-    if (compressionLevel > 9) refuseAt(e, "must be ≤ 9, not " + admissibleText(compressionLevel));
+    checked(e, 0, settingIntegerAtMost("compressionLevel", compressionLevel, 9));
   }
   // Rows per chunk: a chunk holds at least one row. A cache of 1 row or less means none.
-  if (auto *e = child("chunkSize")) chunkSize = readIntegerAtLeast(e, 1);
+  if (auto *e = child("chunkSize")) chunkSize = count(e, 1);
   if (auto *e = child("cacheSize")) cacheSize = Plexary::wrapElement(e)->getText<int>();
-  if (auto *e = child("flushInterval")) {
-    flushInterval = readAbove(e, 0);
-    requireFinite(e, flushInterval);
-  }
+  if (auto *e = child("flushInterval")) flushInterval = tolerance(e);
 }
 
 // ---- Settings made in code --------------------------------------------------------------
@@ -149,43 +154,41 @@ void DynamicSystemSolver::initializeUsingXML(xercesc::DOMElement *element) {
 // words, raised with the solver's path.
 
 namespace {
-void requireCount(const DynamicSystemSolver &solver, const char *name, long value, long lower) {
-  const std::string violation = settingIntegerAtLeast(name, value, lower);
-  if (!violation.empty()) solver.throwError(violation);
+void refuseProblem(const DynamicSystemSolver &solver, const std::string &problem) {
+  if (!problem.empty()) solver.throwError(problem);
 }
 } // namespace
 
 void DynamicSystemSolver::setMaximumNumberOfIterations(int iter) {
-  requireCount(*this, "maximumNumberOfIterations", iter, 0);
+  refuseProblem(*this, settingIntegerAtLeast("maximumNumberOfIterations", iter, 0));
   maxIter = iter;
 }
 void DynamicSystemSolver::setHighNumberOfIterations(int iter) {
-  requireCount(*this, "highNumberOfIterations", iter, 0);
+  refuseProblem(*this, settingIntegerAtLeast("highNumberOfIterations", iter, 0));
   highIter = iter;
 }
 void DynamicSystemSolver::setProjectionTolerance(double tol) {
-  requireToleranceSetting("projectionTolerance", tol);
+  refuseProblem(*this, toleranceProblem("projectionTolerance", tol));
   tolProj = tol;
 }
 void DynamicSystemSolver::setLocalSolverTolerance(double tol) {
-  requireToleranceSetting("localSolverTolerance", tol);
+  refuseProblem(*this, toleranceProblem("localSolverTolerance", tol));
   tolLocalSolver = tol;
 }
 void DynamicSystemSolver::setDynamicSystemSolverTolerance(double tol) {
-  requireToleranceSetting("dynamicSystemSolverTolerance", tol);
+  refuseProblem(*this, toleranceProblem("dynamicSystemSolverTolerance", tol));
   tolDSS = tol;
 }
 void DynamicSystemSolver::setCompressionLevel(int level) {
-  const std::string violation = settingIntegerAtMost("compressionLevel", level, 9);
-  if (!violation.empty()) throwError(violation);
+  refuseProblem(*this, settingIntegerAtMost("compressionLevel", level, 9));
   compressionLevel = level;
 }
 void DynamicSystemSolver::setChunkSize(int size) {
-  requireCount(*this, "chunkSize", size, 1);
+  refuseProblem(*this, settingIntegerAtLeast("chunkSize", size, 1));
   chunkSize = size;
 }
 void DynamicSystemSolver::setFlushInterval(double seconds) {
-  requireToleranceSetting("flushInterval", seconds);
+  refuseProblem(*this, toleranceProblem("flushInterval", seconds));
   flushInterval = seconds;
 }
 
