@@ -118,6 +118,14 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   double locatedRootTime{0};
   // Drops the location kept for a step's later parts: the code starts afresh.
   void forgetLocatedEvent();
+  // The stop vector at the end of the last step handled and a little before it tell how the
+  // stop functions arrive at the next step's start, the one from stopValuesTime; they are
+  // dropped when the state changes at an event or by a projection.
+  double stopValuesTime{std::numeric_limits<double>::quiet_NaN()};
+  talvix::Vec svAtStepEnd, svBeforeStepEnd, svAtStepStart, svAfterStepStart;
+  // The stop vector at the inside points of a step, evenly spaced.
+  static constexpr int insideSamples = 4;
+  talvix::Vec svInside[insideSamples];
   // The last row an earlier part of the step from earlierPartsStep plotted (-1: none).
   double earlierPartsStep{std::numeric_limits<double>::quiet_NaN()};
   double earlierPartsRow{-1};
@@ -127,6 +135,22 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
 
  private:
   void setFromDense(double x, const DenseOutput &dense);
+  // The stop vector at x from the dense output.
+  const talvix::Vec &stopVectorAt(double x, const DenseOutput &dense);
+  // Where no stop function's sign differs from svLast at the step's end, a gap that closes
+  // and opens again within the step (free fall is exact for the codes, so one step may span
+  // the whole passage) has still changed it: the stop vector is looked at on points inside
+  // the step, and each minimum of a stop function's distance from zero that these points and
+  // the directions at the step's ends bracket is searched for.
+  // The stop vector is sampled at insideSamples points inside the step. svBeforeStepEnd and
+  // svAtStepEnd hold it a little before the end and at it; svAtStepStart and svAfterStepStart
+  // at the start and a little after it, or (startKnown) a little before the start and at it.
+  // Returns a time of the step at which some sign differs from svLast (the event lies at or
+  // before it), or told when none does. Leaves the system at some time of the step.
+  double signChangeInsideStep(double told, double t, const DenseOutput &dense, bool startKnown);
+  // The part of a step by which the stop functions' direction at its ends is taken: large
+  // enough that rounding does not decide it.
+  static constexpr double probeFraction = 1e-3;
   void setStepEnd(double t, const double *y);
   // With the system at the event: marks in jsv the stop functions whose sign changed.
   void markStopFunctionsChangingSign();
