@@ -71,15 +71,23 @@ void RootFindingIntegrator::startPlotGrid(double t) {
   svLast <<= s.evalsv();
   rootFound = false;
   forgetLocatedEvent();
-  stopValuesTime = std::numeric_limits<double>::quiet_NaN();
+  startLookingInsideSteps();
   lastClock = static_cast<double>(std::clock());
   status.start();
+}
+
+void RootFindingIntegrator::startLookingInsideSteps() {
+  stopValuesTime = std::numeric_limits<double>::quiet_NaN();
+  // The stop vectors a step looks at inside get their size here, not in the steps.
+  for (talvix::Vec *v : {&svAtStepEnd, &svBeforeStepEnd, &svAtStepStart, &svAfterStepStart}) *v <<= svLast;
+  for (talvix::Vec &v : svInside) v <<= svLast;
 }
 
 void RootFindingIntegrator::takeStopVectorAfterEvent() {
   DynamicSystemSolver &s = sys();
   s.resetUpToDate();
   svLast = s.evalsv();
+  stopValuesTime = std::numeric_limits<double>::quiet_NaN();
 }
 
 void RootFindingIntegrator::setFromDense(double x, const DenseOutput &dense) {
@@ -100,12 +108,24 @@ double RootFindingIntegrator::signChangeInsideStep(double told, double t, const 
     svAtStepStart <<= stopVectorAt(told, dense);
     svAfterStepStart <<= stopVectorAt(told + probeFraction * h, dense);
     if (signChangedWRTsvLast(svAfterStepStart)) return told + probeFraction * h;
+    stopValuesProbe = probeFraction * h;
   }
+  const talvix::Vec &atStart = startKnown ? svAfterStepStart : svAtStepStart;
+  // Only a stop function that moves within the step, by its ends and its rates there, as far
+  // as it lies from zero can reach zero inside: else the step's inside is not looked at.
+  bool mayReachZero = false;
+  for (int i = 0, n = svLast.size(); i < n && !mayReachZero; ++i) {
+    const double f0 = std::fabs(atStart.e(i)), f1 = std::fabs(svAtStepEnd.e(i));
+    const double rate0 = std::fabs(svAfterStepStart.e(i) - svAtStepStart.e(i)) / stopValuesProbe;
+    const double rate1 = std::fabs(svAtStepEnd.e(i) - svBeforeStepEnd.e(i)) / (probeFraction * h);
+    mayReachZero = svLast.e(i) != 0 && !(std::fabs(f1 - f0) + h * (rate0 + rate1) < std::min(f0, f1));
+  }
+  if (!mayReachZero) return told;
   // The samples: the step's start, its inside points, its end.
   double x[insideSamples + 2];
   const talvix::Vec *sv[insideSamples + 2];
   x[0] = told;
-  sv[0] = startKnown ? &svAfterStepStart : &svAtStepStart;
+  sv[0] = &atStart;
   for (int k = 1; k <= insideSamples; ++k) {
     x[k] = told + k * h / (insideSamples + 1);
     svInside[k - 1] <<= stopVectorAt(x[k], dense);
@@ -164,6 +184,38 @@ double RootFindingIntegrator::signChangeInsideStep(double told, double t, const 
       }
     }
   }
+  return told;
+}
+
+double RootFindingIntegrator::signChangeWithinStep(double told, double t, const DenseOutput &dense,
+                                                   const StepAction &backToEnd) {
+  DynamicSystemSolver &s = *system;
+  // The last step ended here, in the same state: how it arrived tells the direction.
+  const bool startKnown = std::fabs(stopValuesTime - told) <= gridRounding(t);
+  stopValuesTime = std::numeric_limits<double>::quiet_NaN();
+  if (!(t - told > rootFindingAccuracy)) return told;
+  if (startKnown) {
+    // stopValuesProbe stays the last step's.
+    svAtStepStart <<= svBeforeStepEnd;
+    svAfterStepStart <<= svAtStepEnd;
+  }
+  svAtStepEnd <<= s.evalsv();
+  const double beforeEnd = t - probeFraction * (t - told);
+  svBeforeStepEnd <<= stopVectorAt(beforeEnd, dense);
+  const double changedAt =
+      signChangedWRTsvLast(svBeforeStepEnd) ? beforeEnd : signChangeInsideStep(told, t, dense, startKnown);
+  if (changedAt > told) {
+    setFromDense(changedAt, dense);
+    s.resetUpToDate();
+    return changedAt;
+  }
+  // Back at the step's end, evaluated there: the rest of the step (and what the kinematics
+  // keep of their last evaluation) sees it as without the search.
+  backToEnd();
+  s.resetUpToDate();
+  s.evalsv();
+  stopValuesTime = t;
+  stopValuesProbe = probeFraction * (t - told);
   return told;
 }
 
@@ -261,33 +313,16 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
       }
     } else {
       const bool longStep = t - told > rootFindingAccuracy;
-      // The last step ended here, in the same state: how it arrived tells the direction.
-      const bool startKnown = longStep && std::fabs(stopValuesTime - told) <= gridRounding(t);
       rootFound = signChangedWRTsvLast(s.evalsv());
-      stopValuesTime = std::numeric_limits<double>::quiet_NaN();
-      if (!rootFound && longStep) {
-        if (startKnown) {
-          svAtStepStart <<= svBeforeStepEnd;
-          svAfterStepStart <<= svAtStepEnd;
-        }
-        svAtStepEnd <<= s.evalsv();
-        const double beforeEnd = t - probeFraction * (t - told);
-        svBeforeStepEnd <<= stopVectorAt(beforeEnd, dense);
-        const double changedAt =
-            signChangedWRTsvLast(svBeforeStepEnd) ? beforeEnd : signChangeInsideStep(told, t, dense, startKnown);
+      if (!rootFound) {
+        const auto toEnd = [&] { setStepEnd(t, y); };
+        const double changedAt = signChangeWithinStep(told, t, dense, toEnd);
         if (changedAt > told) {
           rootFound = true;
           rootTime = stateTime = changedAt;
-          setFromDense(changedAt, dense);
-        } else {
-          // Back at the step's end, evaluated there: the rest of the step (and what the
-          // kinematics keep of their last evaluation) sees it as without the search.
-          setStepEnd(t, y);
-          s.resetUpToDate();
-          s.evalsv();
-          stopValuesTime = t;
         }
-      }
+      } else
+        stopValuesTime = std::numeric_limits<double>::quiet_NaN();
       if (rootFound) {
         // Bisection: the sign change lies after rootTime - dt or at rootTime.
         const auto bisect = [&] {

@@ -59,6 +59,11 @@ const Code codes[] = {
     {"DOP853", "DOP853Integrator", 1e-7},
     {"LSODE", "LSODEIntegrator", 1e-7},
     {"RADAU5", "RADAU5Integrator", 1e-7},
+    // Codes that look at their steps in their own loop, and one more with dense output.
+    {"DASPK", "DASPKIntegrator", 1e-7},
+    {"LSODI", "LSODIIntegrator", 1e-7},
+    {"OdeintDOPRI5", "BoostOdeintDOS_RKDOPRI5", 1e-7},
+    {"PHEM56", "PHEM56Integrator", 1e-7},
     // First order in the step: the apexes fall short by about g dt per impact.
     {"TimeStepping", "TimeSteppingIntegrator", 2e-4},
 };
