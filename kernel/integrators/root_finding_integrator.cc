@@ -118,7 +118,11 @@ double RootFindingIntegrator::signChangeInsideStep(double told, double t, const 
     const double f0 = std::fabs(atStart.e(i)), f1 = std::fabs(svAtStepEnd.e(i));
     const double rate0 = std::fabs(svAfterStepStart.e(i) - svAtStepStart.e(i)) / stopValuesProbe;
     const double rate1 = std::fabs(svAtStepEnd.e(i) - svBeforeStepEnd.e(i)) / (probeFraction * h);
-    mayReachZero = svLast.e(i) != 0 && !(std::fabs(f1 - f0) + h * (rate0 + rate1) < std::min(f0, f1));
+    // A value that stands still exactly may be a kinematics' placeholder for contours too far
+    // apart to be measured (a bounding volume): what happens between its ends is not known.
+    const bool standsStill = f1 == f0 && rate0 == 0 && rate1 == 0;
+    mayReachZero =
+        svLast.e(i) != 0 && (standsStill || !(std::fabs(f1 - f0) + h * (rate0 + rate1) < std::min(f0, f1)));
   }
   if (!mayReachZero) return told;
   // The samples: the step's start, its inside points, its end.
@@ -155,7 +159,8 @@ double RootFindingIntegrator::signChangeInsideStep(double told, double t, const 
         if (!(risingOut && f(last - 1) >= f(last))) continue;
         a = x[last - 1], b = x[last];
       } else {
-        if (!(f(k) <= f(k - 1) && f(k) <= f(k + 1))) continue;
+        // A minimum, not a flat stretch.
+        if (!(f(k) <= f(k - 1) && f(k) <= f(k + 1) && (f(k) < f(k - 1) || f(k) < f(k + 1)))) continue;
         a = x[k - 1], b = x[k + 1];
       }
       auto value = [&](double at, bool &changed) {
