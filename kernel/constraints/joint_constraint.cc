@@ -10,6 +10,7 @@
 #include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/links/link.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/core/xml_util.h"
 #include "kernel/laws/set_valued_normal_laws.h"
@@ -126,9 +127,7 @@ void JointConstraint::init(InitStage stage, const InitConfigSet &config) {
       connect(first, second);
     }
     if (!frame[0] || !frame[1]) throwError("Not all connections are given!");
-    if (!saved_ref2.empty() && frame[0] == frame[1])
-      throwError("connects the frame " + frame[0]->getPath() + " to itself: ref1 and ref2 must name two different "
-                 "frames.");
+    if (!saved_ref2.empty() && frame[0] == frame[1]) refuseConnectionToItself(*this, *frame[0], "frame", "frames");
   } else if (stage == preInit) {
     if (refFrame == unknown) throwError("(JointConstraint::init): frame of reference unknown");
     const int nF = forceDir.cols(), nM = momentDir.cols();

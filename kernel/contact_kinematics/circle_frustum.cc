@@ -231,9 +231,7 @@ ContactKinematicsCircleFrustum::Result ContactKinematicsCircleFrustum::evaluate(
     if (zc < -rC * sb || zc > rC * sb + h) return res;
     const double s0 = zc - tb * dot(eF1, WdCF);
     if (std::fabs(phiF) < epsroot) {
-      if (std::fabs(beta - M_PI / 2) < epsroot)
-        throw std::runtime_error("(ContactKinematicsCircleFrustum:updateg): Circle axis-Cylinder axis angle equals "
-                                 "90° -> indefinite contact configuration!");
+      if (std::fabs(beta - M_PI / 2) < epsroot) return crossedCylinder(pose, res, WbC, inside, report);
       funcRho = std::make_unique<FuncPairEllipseCircle>(rC, r0 / tCF, r0, ring);
       jacRho = std::make_unique<JacobianPairEllipseCircle>(r0 / tCF, r0);
       funcRho->c1 = jacRho->c1 = tCF * eF1 + sb * WaF;
@@ -304,6 +302,47 @@ ContactKinematicsCircleFrustum::Result ContactKinematicsCircleFrustum::evaluate(
     }
   }
   return closeContact(res, WaF, phiF, outCont);
+}
+
+ContactKinematicsCircleFrustum::Result &ContactKinematicsCircleFrustum::crossedCylinder(const Pose &pose, Result &res,
+                                                                                      const Vec3 &WbC, bool inside,
+                                                                                      bool report) {
+  const Vec3 WaF = column(pose.AF, 1), WdCF = pose.rC - pose.rF;
+  // The plane's direction across the axis; the circle's centre lies xc along it and dPlane
+  // along WbC from the axis. A point at angle theta on the circle lies xc + rC cos(theta)
+  // across the axis in the plane.
+  Vec3 e = cross(WbC, WaF);
+  e = e * (1 / norm(e));
+  const double xc = dot(WdCF, e), dPlane = dot(WdCF, WbC);
+  const double rC = circle->getRadius(), r0 = frustum->getRadii()(0);
+  double sideways = 0, along = 0;
+  if (inside) {
+    sideways = xc < 0 ? -rC : rC;
+  } else if (std::fabs(xc) >= rC) {
+    sideways = xc < 0 ? rC : -rC;
+  } else {
+    // The circle spans the axis' trace: two points at the plane's distance from the axis.
+    sideways = -xc;
+    along = std::sqrt(rC * rC - xc * xc);
+  }
+  res.PC = pose.rC + sideways * e + along * WaF;
+  const Vec3 radial = dPlane * WbC + (xc + sideways) * e;
+  const double rho = norm(radial), zP = dot(res.PC - pose.rF, WaF);
+  if (zP < 0 || zP > frustum->getHeight()) {
+    if (report && msgAct(Warn))
+      msg(Warn) << prefix << "Possible intersection with the bottom or top of the Cylinder not represented at the "
+                << "moment!" << std::endl;
+    res.circlePositionWritten = true;
+    return res;
+  }
+  res.g = inside ? r0 - rho : rho - r0;
+  if (res.g >= 0 && report) return res;
+  if (along != 0 && res.g < 0 && report)
+    throw std::runtime_error("(ContactKinematicsCircleFrustum:updateg): Circle axis-Cylinder axis angle equals "
+                             "90° -> indefinite contact configuration!");
+  const Vec3 rhat = across(radial, rho, pose.AF);
+  res.nF = inside ? -1. * rhat : rhat;
+  return closeContact(res, WaF, 0, frustum->getOutCont());
 }
 
 void ContactKinematicsCircleFrustum::updateg(ContactPoint &contact, int i) {

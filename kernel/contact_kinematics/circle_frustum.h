@@ -72,6 +72,11 @@ class JORVAK_EXPORT ContactKinematicsCircleFrustum : public ContactKinematics {
   talvix::Vec3 eF1, eF2;
   // The candidate, then the functions released; gap 1 without a candidate.
   Result &searchSection(const Pose &pose, Result &res, double phiF, bool report, const char *shape);
+  // A circle whose axis crosses the cylinder's at right angles: its plane holds the axis'
+  // direction and cuts the cylinder along two generatrices (or misses it), so the point of
+  // the circle nearest to the axis (outside; farthest from it inside) is the contact point,
+  // its radial distance from the surface the gap.
+  Result &crossedCylinder(const Pose &pose, Result &res, const talvix::Vec3 &WbC, bool inside, bool report);
 };
 
 } // namespace Jorvak

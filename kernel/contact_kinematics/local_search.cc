@@ -36,7 +36,14 @@ void ContactKinematicsLocalSearch::search() {
         throw std::runtime_error(std::string("(") + name +
                                  ":updateg): contact search failed! The start values are not finite");
     }
-    const Vec s = newton.solve(start);
+    Vec s;
+    try {
+      s <<= newton.solve(start);
+    } catch (const std::runtime_error &e) {
+      // A singular Jacobian on the way: the contours' parameters cannot be told apart there.
+      throw std::runtime_error(std::string("(") + name + ":updateg): contact search failed! The Newton iteration " +
+                               "stopped: " + e.what());
+    }
     for (int j = 0; j < n; ++j) nextis(n * i + j) = s(j);
     if (newton.getInfo() != 0) throw std::runtime_error(std::string("(") + name + ":updateg): contact search failed!");
   }

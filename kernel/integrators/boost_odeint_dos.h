@@ -98,6 +98,20 @@ template <class DOS> class JORVAK_EXPORT BoostOdeintDOS : public RootFindingInte
       return RHS{this};
   }
   // The system at (t, z), its caches reset.
+  // The stepper's continuous solution on its last step, through the scratch state.
+  class StepOutput : public RootFindingIntegrator::DenseOutput {
+   public:
+    StepOutput(DOSType &dos_, StateType &scratch_) : dos(dos_), scratch(scratch_) {}
+    void operator()(double x, double *z) const override {
+      dos.calc_state(x, scratch);
+      for (int i = 0, n = static_cast<int>(scratch.size()); i < n; ++i) z[i] = scratch(i);
+    }
+
+   private:
+    DOSType &dos;
+    StateType &scratch;
+  };
+
   template <class Z> void setSystemTo(double t, const Z &z) {
     system->setTime(t);
     BoostOdeintHelper::assign(system->getState(), z);
@@ -223,6 +237,7 @@ template <class DOS> void BoostOdeintDOS<DOS>::preIntegrate() {
   plotIndex = 1;
   tPlot = this->plotTimeAfter(startTime, startTime + plotStepSize, DBL_EPSILON * std::fabs(endTime));
   svLast <<= s.evalsv();
+  this->startLookingInsideSteps();
   BoostOdeintHelper::assign(zTemp, s.getState());
   dos.reset(DOS::create(aTol, rTol, dtMax));
   dos->initialize(zTemp, startTime, dt0);
@@ -245,12 +260,25 @@ template <class DOS> void BoostOdeintDOS<DOS>::subIntegrate(double tStop) {
     double t = tNew;
     ++nrSVs;
     rootFound = signChangedWRTsvLast(s.evalsv());
+    double tR = tNew;
+    if (!rootFound && s.getsvSize() > 0) {
+      // A sign changed inside the step and back; the search leaves the system at the step's
+      // end as the stepper has it.
+      const StepOutput dense(*dos, zTemp);
+      const auto toEnd = [&] { setSystemTo(dos->current_time(), dos->current_state()); };
+      const double changedAt = this->signChangeWithinStep(tOld, tNew, dense, toEnd);
+      if (changedAt > tOld) {
+        rootFound = true;
+        tR = changedAt;
+        lastSet = changedAt;
+      }
+    }
 
     if (rootFound) {
       // Bisection: the sign change lies in (tR − h, tR]; the event time is the right end of
       // the final bracket, a time at which the sign has changed and the step's dense
       // output still holds.
-      double h = tNew - tOld, tR = tNew;
+      double h = tR - tOld;
       while (h > rootFindingAccuracy) {
         h *= 0.5;
         const double tTry = tR - h;
@@ -309,6 +337,7 @@ template <class DOS> void BoostOdeintDOS<DOS>::subIntegrate(double tStop) {
       }
       ++nrSVs;
       svLast <<= s.evalsv();
+      this->startLookingInsideSteps();
       BoostOdeintHelper::assign(zTemp, s.getState());
       dos->initialize(zTemp, t, dos->current_time_step());
     } else {

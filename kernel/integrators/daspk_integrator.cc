@@ -47,6 +47,9 @@ struct DASPKIntegrator::Run {
   std::vector<double> rtol, atol;  // the code may raise them; the members keep theirs
   int lrw{0}, liw{0};
   int p{0};  // start (1-based) of the difference array in RWORK
+  // All unknowns and their rates from the polynomial, and the state at a step's end while
+  // the step's inside is looked at.
+  std::vector<double> scratch, stepEnd;
 };
 
 DASPKIntegrator::DASPKIntegrator() = default;
@@ -280,6 +283,7 @@ void DASPKIntegrator::integrate() {
   }
   s.resetUpToDate();
   svLast <<= s.evalsv();
+  startLookingInsideSteps();
 
   auto markUnknowns = [&](int from) {
     if (!run.info[15]) return;
@@ -337,9 +341,32 @@ void DASPKIntegrator::integrate() {
       rootFound = signChangedWRTsvLast(s.evalsv());
     }
     double tRoot = t;
+    const double stepStart = std::max(tPrevious, tn - H);
+    if (s.getsvSize() > 0 && !rootFound) {
+      // A sign changed inside the step and back: looked for on the code's polynomial
+      // (through a scratch of all unknowns and their rates), the state at t kept aside and
+      // put back.
+      run.scratch.resize(2 * static_cast<std::size_t>(neq));
+      run.stepEnd.assign(s.getState().begin(), s.getState().begin() + nz);
+      const auto dense = denseOutputOf([&](double x, double *z) {
+        ddatrp_(&tn, &x, run.scratch.data(), run.scratch.data() + neq, &neq, &run.iwork[7], &run.rwork[run.p - 1],
+                &run.rwork[38]);
+        std::copy(run.scratch.begin(), run.scratch.begin() + nz, z);
+      });
+      const auto toEnd = [&] {
+        s.setTime(t);
+        std::copy(run.stepEnd.begin(), run.stepEnd.end(), s.getState().begin());
+      };
+      const double changedAt = signChangeWithinStep(stepStart, t, dense, toEnd);
+      if (changedAt > stepStart) {
+        rootFound = true;
+        tRoot = changedAt;
+        stateTime = NAN;
+      }
+    }
     if (rootFound) {
       // Bisection inside the part of the step not yet handled.
-      double dt = std::min(H, t - std::max(tPrevious, tn - H));
+      double dt = std::min(H, tRoot - stepStart);
       while (dt > rootFindingAccuracy) {
         dt *= 0.5;
         const double tTry = tRoot - dt;
@@ -418,6 +445,7 @@ void DASPKIntegrator::integrate() {
       if (event) {
         // The dimension may have changed with the event: arrays and views follow it.
         svLast <<= s.evalsv();
+        startLookingInsideSteps();
         prepare();
         bindUnknowns(run, n);
         run.rwork[1] = maximumStepSize;

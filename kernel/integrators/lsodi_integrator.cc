@@ -46,6 +46,9 @@ struct LSODIIntegrator::Run {
   int lrw{0}, liw{0};
   // The time at which both the system's time and its state storage stand; NaN: unknown.
   double stateTime{std::numeric_limits<double>::quiet_NaN()};
+  // All unknowns from the polynomial, and the state at a step's end while the step's inside
+  // is looked at.
+  std::vector<double> scratch, stepEnd;
 };
 
 LSODIIntegrator::LSODIIntegrator() = default;
@@ -353,8 +356,30 @@ void LSODIIntegrator::processStep(Run &run) {
   }
   double plotEnd = t;
   double tRoot = t;
+  if (s.getsvSize() > 0 && !rootFound) {
+    // A sign changed inside the step and back: looked for on the code's polynomial (through
+    // a scratch of all unknowns), the state at t kept aside and put back.
+    run.scratch.resize(run.neq[0]);
+    run.stepEnd.assign(s.getState().begin(), s.getState().begin() + nz);
+    const auto dense = denseOutputOf([&](double x, double *z) {
+      const int k = 0;
+      int iflag = 0;
+      jorvak_dintdy_(&x, &k, run.rwork.data() + 20, run.neq, run.scratch.data(), &iflag);
+      std::copy(run.scratch.begin(), run.scratch.begin() + nz, z);
+    });
+    const auto toEnd = [&] {
+      s.setTime(t);
+      std::copy(run.stepEnd.begin(), run.stepEnd.end(), s.getState().begin());
+    };
+    const double changedAt = signChangeWithinStep(t - hu, t, dense, toEnd);
+    if (changedAt > t - hu) {
+      rootFound = true;
+      tRoot = changedAt;
+      run.stateTime = std::numeric_limits<double>::quiet_NaN();
+    }
+  }
   if (rootFound) {
-    for (double dt = hu; dt > rootFindingAccuracy;) {
+    for (double dt = tRoot == t ? hu : tRoot - (t - hu); dt > rootFindingAccuracy;) {
       dt *= 0.5;
       const double tTry = tRoot - dt;
       interpolate(tTry);
@@ -413,6 +438,7 @@ void LSODIIntegrator::processStep(Run &run) {
     }
     restartAtSystemTime();
     svLast <<= s.evalsv();
+    startLookingInsideSteps();
     restartSizes(run);
     run.rwork[4] = initialStepSize;
   } else {

@@ -1,5 +1,6 @@
 #include "kernel/integrators/root_finding_integrator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -70,19 +71,157 @@ void RootFindingIntegrator::startPlotGrid(double t) {
   svLast <<= s.evalsv();
   rootFound = false;
   forgetLocatedEvent();
+  startLookingInsideSteps();
   lastClock = static_cast<double>(std::clock());
   status.start();
+}
+
+void RootFindingIntegrator::startLookingInsideSteps() {
+  stopValuesTime = std::numeric_limits<double>::quiet_NaN();
+  // The stop vectors a step looks at inside get their size here, not in the steps.
+  for (talvix::Vec *v : {&svAtStepEnd, &svBeforeStepEnd, &svAtStepStart, &svAfterStepStart}) *v <<= svLast;
+  for (talvix::Vec &v : svInside) v <<= svLast;
 }
 
 void RootFindingIntegrator::takeStopVectorAfterEvent() {
   DynamicSystemSolver &s = sys();
   s.resetUpToDate();
   svLast = s.evalsv();
+  stopValuesTime = std::numeric_limits<double>::quiet_NaN();
 }
 
 void RootFindingIntegrator::setFromDense(double x, const DenseOutput &dense) {
   system->setTime(x);
   dense(x, system->getState().begin());
+}
+
+const talvix::Vec &RootFindingIntegrator::stopVectorAt(double x, const DenseOutput &dense) {
+  setFromDense(x, dense);
+  system->resetUpToDate();
+  return system->evalsv();
+}
+
+double RootFindingIntegrator::signChangeInsideStep(double told, double t, const DenseOutput &dense,
+                                                   bool startKnown) {
+  const double h = t - told;
+  if (!startKnown) {
+    svAtStepStart <<= stopVectorAt(told, dense);
+    svAfterStepStart <<= stopVectorAt(told + probeFraction * h, dense);
+    if (signChangedWRTsvLast(svAfterStepStart)) return told + probeFraction * h;
+    stopValuesProbe = probeFraction * h;
+  }
+  const talvix::Vec &atStart = startKnown ? svAfterStepStart : svAtStepStart;
+  // Only a stop function that moves within the step, by its ends and its rates there, as far
+  // as it lies from zero can reach zero inside: else the step's inside is not looked at.
+  bool mayReachZero = false;
+  for (int i = 0, n = svLast.size(); i < n && !mayReachZero; ++i) {
+    const double f0 = std::fabs(atStart.e(i)), f1 = std::fabs(svAtStepEnd.e(i));
+    const double rate0 = std::fabs(svAfterStepStart.e(i) - svAtStepStart.e(i)) / stopValuesProbe;
+    const double rate1 = std::fabs(svAtStepEnd.e(i) - svBeforeStepEnd.e(i)) / (probeFraction * h);
+    // A value that stands still exactly may be a kinematics' placeholder for contours too far
+    // apart to be measured (a bounding volume): what happens between its ends is not known.
+    const bool standsStill = f1 == f0 && rate0 == 0 && rate1 == 0;
+    mayReachZero =
+        svLast.e(i) != 0 && (standsStill || !(std::fabs(f1 - f0) + h * (rate0 + rate1) < std::min(f0, f1)));
+  }
+  if (!mayReachZero) return told;
+  // The samples: the step's start, its inside points, its end.
+  double x[insideSamples + 2];
+  const talvix::Vec *sv[insideSamples + 2];
+  x[0] = told;
+  sv[0] = &atStart;
+  for (int k = 1; k <= insideSamples; ++k) {
+    x[k] = told + k * h / (insideSamples + 1);
+    svInside[k - 1] <<= stopVectorAt(x[k], dense);
+    if (signChangedWRTsvLast(svInside[k - 1])) return x[k];
+    sv[k] = &svInside[k - 1];
+  }
+  x[insideSamples + 1] = t;
+  sv[insideSamples + 1] = &svAtStepEnd;
+  // Between the samples a stop function may still reach zero where it has a minimum of
+  // sv(i)·sign(svLast(i)): each such minimum the samples and the directions at the ends
+  // bracket is searched by golden section; the first time tried with a sign changed ends it.
+  const double shrink = 0.5 * (std::sqrt(5.0) - 1);
+  const double enough = std::max(rootFindingAccuracy, 1e-6 * h);
+  const int last = insideSamples + 1;
+  for (int i = 0, n = svLast.size(); i < n; ++i) {
+    const double side = svLast.e(i) > 0 ? 1 : svLast.e(i) < 0 ? -1 : 0;
+    if (side == 0) continue;
+    auto f = [&](int k) { return side * sv[k]->e(i); };
+    const bool fallingIn = side * (svAfterStepStart.e(i) - svAtStepStart.e(i)) < 0;
+    const bool risingOut = side * (svAtStepEnd.e(i) - svBeforeStepEnd.e(i)) > 0;
+    for (int k = 0; k <= last; ++k) {
+      double a, b;
+      if (k == 0) {
+        if (!(fallingIn && f(1) >= f(0))) continue;
+        a = x[0], b = x[1];
+      } else if (k == last) {
+        if (!(risingOut && f(last - 1) >= f(last))) continue;
+        a = x[last - 1], b = x[last];
+      } else {
+        // A minimum, not a flat stretch.
+        if (!(f(k) <= f(k - 1) && f(k) <= f(k + 1) && (f(k) < f(k - 1) || f(k) < f(k + 1)))) continue;
+        a = x[k - 1], b = x[k + 1];
+      }
+      auto value = [&](double at, bool &changed) {
+        const talvix::Vec &v = stopVectorAt(at, dense);
+        changed = signChangedWRTsvLast(v);
+        return side * v.e(i);
+      };
+      bool changed = false;
+      double x1 = b - shrink * (b - a), x2 = a + shrink * (b - a);
+      double f1 = value(x1, changed);
+      if (changed) return x1;
+      double f2 = value(x2, changed);
+      if (changed) return x2;
+      while (b - a > enough) {
+        if (f1 < f2) {
+          b = x2, x2 = x1, f2 = f1;
+          x1 = b - shrink * (b - a);
+          f1 = value(x1, changed);
+          if (changed) return x1;
+        } else {
+          a = x1, x1 = x2, f1 = f2;
+          x2 = a + shrink * (b - a);
+          f2 = value(x2, changed);
+          if (changed) return x2;
+        }
+      }
+    }
+  }
+  return told;
+}
+
+double RootFindingIntegrator::signChangeWithinStep(double told, double t, const DenseOutput &dense,
+                                                   const StepAction &backToEnd) {
+  DynamicSystemSolver &s = *system;
+  // The last step ended here, in the same state: how it arrived tells the direction.
+  const bool startKnown = std::fabs(stopValuesTime - told) <= gridRounding(t);
+  stopValuesTime = std::numeric_limits<double>::quiet_NaN();
+  if (!(t - told > rootFindingAccuracy)) return told;
+  if (startKnown) {
+    // stopValuesProbe stays the last step's.
+    svAtStepStart <<= svBeforeStepEnd;
+    svAfterStepStart <<= svAtStepEnd;
+  }
+  svAtStepEnd <<= s.evalsv();
+  const double beforeEnd = t - probeFraction * (t - told);
+  svBeforeStepEnd <<= stopVectorAt(beforeEnd, dense);
+  const double changedAt =
+      signChangedWRTsvLast(svBeforeStepEnd) ? beforeEnd : signChangeInsideStep(told, t, dense, startKnown);
+  if (changedAt > told) {
+    setFromDense(changedAt, dense);
+    s.resetUpToDate();
+    return changedAt;
+  }
+  // Back at the step's end, evaluated there: the rest of the step (and what the kinematics
+  // keep of their last evaluation) sees it as without the search.
+  backToEnd();
+  s.resetUpToDate();
+  s.evalsv();
+  stopValuesTime = t;
+  stopValuesProbe = probeFraction * (t - told);
+  return told;
 }
 
 void RootFindingIntegrator::setStepEnd(double t, const double *y) {
@@ -178,17 +317,43 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
         markStopFunctionsChangingSign();
       }
     } else {
+      const bool longStep = t - told > rootFindingAccuracy;
       rootFound = signChangedWRTsvLast(s.evalsv());
+      if (!rootFound) {
+        const auto toEnd = [&] { setStepEnd(t, y); };
+        const double changedAt = signChangeWithinStep(told, t, dense, toEnd);
+        if (changedAt > told) {
+          rootFound = true;
+          rootTime = stateTime = changedAt;
+        }
+      } else
+        stopValuesTime = std::numeric_limits<double>::quiet_NaN();
       if (rootFound) {
         // Bisection: the sign change lies after rootTime - dt or at rootTime.
-        double dt = t - told;
-        while (dt > rootFindingAccuracy) {
-          dt *= 0.5;
-          const double c = rootTime - dt;
-          setFromDense(c, dense);
-          stateTime = c;
-          s.resetUpToDate();
-          if (signChangedWRTsvLast(s.evalsv())) rootTime = c;
+        const auto bisect = [&] {
+          double dt = rootTime - told;
+          while (dt > rootFindingAccuracy) {
+            dt *= 0.5;
+            const double c = rootTime - dt;
+            setFromDense(c, dense);
+            stateTime = c;
+            s.resetUpToDate();
+            if (signChangedWRTsvLast(s.evalsv())) rootTime = c;
+          }
+        };
+        bisect();
+        // A stop function whose sign changes more than once within the step (a gap that is
+        // wrong deep inside a contour) may have led the bisection to a later change: an
+        // earlier one shows at the step's inside points before it.
+        for (int k = 1; longStep && k <= insideSamples; ++k) {
+          const double x = told + k * (t - told) / (insideSamples + 1);
+          if (!(x < rootTime - rootFindingAccuracy)) break;
+          stateTime = x;
+          if (signChangedWRTsvLast(stopVectorAt(x, dense))) {
+            rootTime = x;
+            bisect();
+            break;
+          }
         }
         if (stateTime != rootTime) {
           setFromDense(rootTime, dense);
@@ -275,6 +440,8 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
     }
     s.updateStopVectorParameters();
   }
+  // The state changed: the next step's start is no longer where this one ended.
+  if (interrupt) stopValuesTime = std::numeric_limits<double>::quiet_NaN();
   s.updateInternalState();
   stopOnExitRequest(rootTime);
   return interrupt;

@@ -9,6 +9,7 @@
 // the code to return whenever the system's state was changed.
 
 #include <limits>
+#include <utility>
 
 #include "kernel/export.h"
 #include "kernel/integrators/integrator.h"
@@ -40,6 +41,18 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // Processor time of the run up to the last row shown on the status line.
   double getCpuTime() const { return cpuTime; }
 
+  // A callable handed down for the length of a call, without a copy (a std::function may
+  // allocate on a step).
+  class StepAction {
+   public:
+    template <class F> StepAction(const F &f) : object(&f), call([](const void *o) { (*static_cast<const F *>(o))(); }) {}
+    void operator()() const { call(object); }
+
+   private:
+    const void *object;
+    void (*call)(const void *);
+  };
+
   // The continuous solution of a code on its last accepted step, valid while the code
   // calls the step callback.
   class DenseOutput {
@@ -57,6 +70,9 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // Starts the plot grid and the event bookkeeping of a run after the first row: the next
   // grid time is t + plotStepSize, svLast the system's stop vector now.
   void startPlotGrid(double t);
+  // With svLast taken at a run's start: nothing is known of an earlier step, and the stop
+  // vectors the steps look at inside get their size (startPlotGrid calls it).
+  void startLookingInsideSteps();
   // After a return of the code: with an event handled, the new stop vector becomes svLast.
   void takeStopVectorAfterEvent();
 
@@ -72,6 +88,12 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // state are those of the whole step handled at once.
   bool acceptedStep(double told, double t, const double *y, const DenseOutput &dense, bool systemAtT = false,
                     double partEnd = std::numeric_limits<double>::infinity());
+  // For a step from told to t whose stop vector at t, the system set there and evaluated,
+  // shows no change of sign: a change inside the step and back, found on the step's dense
+  // output (signChangeInsideStep). Returns its time, the system set there, or told when there
+  // is none, the system then set back to t by backToEnd (time and state as the code gave
+  // them) and evaluated there. Keeps the stop vector at t for the next step from t.
+  double signChangeWithinStep(double told, double t, const DenseOutput &dense, const StepAction &backToEnd);
   // Called for every grid row inside acceptedStep once the state at the grid time t is set
   // and marked for update, just before the system plots it: a wrapper whose code integrates
   // more than the state (constraint forces) sets it here.
@@ -118,6 +140,16 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   double locatedRootTime{0};
   // Drops the location kept for a step's later parts: the code starts afresh.
   void forgetLocatedEvent();
+  // The stop vector at the end of the last step handled and a little before it tell how the
+  // stop functions arrive at the next step's start, the one from stopValuesTime; they are
+  // dropped when the state changes at an event or by a projection.
+  double stopValuesTime{std::numeric_limits<double>::quiet_NaN()};
+  // The time between the two stop vectors at a step's start.
+  double stopValuesProbe{0};
+  talvix::Vec svAtStepEnd, svBeforeStepEnd, svAtStepStart, svAfterStepStart;
+  // The stop vector at the inside points of a step, evenly spaced.
+  static constexpr int insideSamples = 4;
+  talvix::Vec svInside[insideSamples];
   // The last row an earlier part of the step from earlierPartsStep plotted (-1: none).
   double earlierPartsStep{std::numeric_limits<double>::quiet_NaN()};
   double earlierPartsRow{-1};
@@ -127,6 +159,24 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
 
  private:
   void setFromDense(double x, const DenseOutput &dense);
+  // The stop vector at x from the dense output.
+  const talvix::Vec &stopVectorAt(double x, const DenseOutput &dense);
+  // Where no stop function's sign differs from svLast at the step's end, a gap that closes
+  // and opens again within the step (free fall is exact for the codes, so one step may span
+  // the whole passage) has still changed it: the stop vector is looked at on points inside
+  // the step, and each minimum of a stop function's distance from zero that these points and
+  // the directions at the step's ends bracket is searched for.
+  // The stop vector is sampled at insideSamples points inside the step where some stop
+  // function moves (by its values and rates at the ends) as far as it lies from zero; a
+  // function that moves less would need a turn the ends do not show. svBeforeStepEnd and
+  // svAtStepEnd hold it a little before the end and at it; svAtStepStart and svAfterStepStart
+  // at the start and a little after it, or (startKnown) a little before the start and at it.
+  // Returns a time of the step at which some sign differs from svLast (the event lies at or
+  // before it), or told when none does. Leaves the system at some time of the step.
+  double signChangeInsideStep(double told, double t, const DenseOutput &dense, bool startKnown);
+  // The part of a step by which the stop functions' direction at its ends is taken: large
+  // enough that rounding does not decide it.
+  static constexpr double probeFraction = 1e-3;
   void setStepEnd(double t, const double *y);
   // With the system at the event: marks in jsv the stop functions whose sign changed.
   void markStopFunctionsChangingSign();
@@ -134,6 +184,18 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // How far a grid time may lie past a step's end and still be that step's row.
   static double gridRounding(double gridTime);
 };
+
+// The dense output of a callable f(x, z) that writes the state at x into z: for the codes
+// that handle their steps in their own loop.
+template <class F> class DenseOutputOf final : public RootFindingIntegrator::DenseOutput {
+ public:
+  explicit DenseOutputOf(F f_) : f(std::move(f_)) {}
+  void operator()(double x, double *z) const override { f(x, z); }
+
+ private:
+  F f;
+};
+template <class F> DenseOutputOf<F> denseOutputOf(F f) { return DenseOutputOf<F>(std::move(f)); }
 
 // A code whose steps are controlled by an absolute and a relative tolerance, per state entry or
 // one for all (a vector of one entry). The setters refuse, with the integrator's path, what the

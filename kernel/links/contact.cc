@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <sstream>
 #include <typeinfo>
+#include <vector>
 
 #include "kernel/contact_kinematics/contact_kinematics.h"
 #include "kernel/contact_kinematics/spatial_contour_spatial_contour.h"
 #include "kernel/contours/contour.h"
 #include "kernel/contours/plane.h"
+#include "kernel/bodies/contour_frame.h"
+#include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/system_membership.h"
@@ -16,6 +19,7 @@
 #include "kernel/laws/constitutive_laws.h"
 #include "kernel/links/contact_laws.h"
 #include "kernel/laws/regularized_laws.h"
+#include "matrix/linear_algebra.h"
 #include "xmlhelper/dom.h"
 
 using namespace talvix;
@@ -115,8 +119,7 @@ void Contact::init(InitStage stage, const InitConfigSet &config) {
     if (!contour[0] || !contour[1]) throwError("Not all connections are given!");
     refuseElementsOfOtherSystems(dynamicSystemSolver);
     if (!saved_ref2.empty() && contour[0] == contour[1])
-      throwError("connects the contour " + contour[0]->getPath() + " to itself: ref1 and ref2 must name two "
-                 "different contours.");
+      refuseConnectionToItself(*this, *contour[0], "contour", "contours");
     Link::init(stage, config);
   } else if (stage == preInit) {
     Link::init(stage, config);
@@ -189,7 +192,7 @@ void Contact::init(InitStage stage, const InitConfigSet &config) {
 void Contact::updateGeneralizedPositions() {
   // Cleared first: the kinematics may ask the contact frames, which ask this contact.
   updrrel = false;
-  contactKinematics->updateg(contacts);
+  ContactLaws::locatedKinematics(*this, contour[0], contour[1], [this] { contactKinematics->updateg(contacts); });
 }
 
 namespace {
@@ -204,28 +207,82 @@ double storedEnergy(GeneralizedForceLaw &law, double g) {
   return sum * h / 3;
 }
 
+// The gap (≤ 0) at which the law's force at rest is `force` (> 0), by bisection; the law's force
+// grows with the depth.
+double gapOfForce(GeneralizedForceLaw &law, double force, double below) {
+  double deep = std::min(below, -1e-12);
+  for (int i = 0; i < 200 && law(deep, 0) < force; ++i) deep *= 2;
+  double shallow = 0;
+  for (int i = 0; i < 200 && shallow - deep > 1e-15 * -deep; ++i) {
+    const double mid = 0.5 * (deep + shallow);
+    (law(mid, 0) < force ? shallow : deep) = mid;
+  }
+  return 0.5 * (deep + shallow);
+}
+
 } // namespace
+
+double Contact::staticRestEnergy(const std::vector<SingleContact *> &points) {
+  // W: the generalized direction of each point's normal force (its share of h per newton).
+  DynamicSystemSolver &s = *dynamicSystemSolver;
+  const int n = s.gethSize(0), k = static_cast<int>(points.size());
+  Mat W(n, k, INIT, 0.);
+  Vec hOther = s.evalh(0);
+  for (int c = 0; c < k; ++c) {
+    SingleContact &sc = *points[c];
+    const Mat3xV &D = sc.evalGlobalForceDirection();
+    for (int i = 0; i < 2; ++i) {
+      const Mat3xV &JT = sc.getContourFrame(i)->evalJacobianOfTranslation(0);
+      const int at = sc.getContour(i)->gethInd(0), size = std::min(sc.getContour(i)->gethSize(0), JT.cols());
+      for (int j = 0; j < size; ++j) W(at + j, c) += (i ? 1 : -1) * (JT(0, j) * D(0, 0) + JT(1, j) * D(1, 0) + JT(2, j) * D(2, 0));
+    }
+    const double force = sc.evalGeneralizedNormalForce();
+    for (int j = 0; j < n; ++j) hOther(j) -= W(j, c) * force;
+  }
+  // At rest the points' normal accelerations vanish: W^T M^-1 (hOther + W la) = 0.
+  const SymMat &LLM = s.evalLLM();
+  const Mat MinvW = slvLLFac(LLM, W);
+  const Vec MinvH = slvLLFac(LLM, hOther);
+  SqrMat G(k, INIT, 0.);
+  Vec b(k, INIT, 0.);
+  for (int r = 0; r < k; ++r) {
+    for (int j = 0; j < n; ++j) b(r) -= W(j, r) * MinvH(j);
+    for (int c = 0; c < k; ++c)
+      for (int j = 0; j < n; ++j) G(r, c) += W(j, r) * MinvW(j, c);
+  }
+  int info = 0;
+  const Vec la = slvLU(G, b, info);
+  if (info != 0) return 0;
+  double energy = 0;
+  for (int c = 0; c < k; ++c)
+    if (la(c) > 0) energy += storedEnergy(*fcl, gapOfForce(*fcl, la(c), points[c]->getGeneralizedRelativePosition()(0)));
+  return energy;
+}
 
 void Contact::warnOfPenetratedStart() {
   if (!fcl || !dynamic_cast<RegularizedUnilateralConstraint *>(fcl) || contacts.empty()) return;
   evalGeneralizedRelativePosition();
   double deepest = 0, energy = 0;
-  int penetrated = 0;
+  std::vector<SingleContact *> penetrated;
   for (auto &sc : contacts) {
     const double g = sc.getGeneralizedRelativePosition()(0);
     if (!(g < -gTol)) continue;
-    ++penetrated;
+    penetrated.push_back(&sc);
     deepest = std::min(deepest, g);
     energy += storedEnergy(*fcl, g);
   }
-  if (!penetrated) return;
+  if (penetrated.empty()) return;
+  // A start at (or short of) the static rest under its loads releases nothing: the loads hold it.
+  const double rest = staticRestEnergy(penetrated);
+  if (!(energy > rest * (1 + 1e-6))) return;
   std::ostringstream text;
   text.precision(6);
   text << "The contact starts penetrated by " << -deepest << " (gap " << deepest << " at ";
-  if (contacts.size() > 1) text << penetrated << " of " << contacts.size() << " points, the deepest";
+  if (contacts.size() > 1) text << penetrated.size() << " of " << contacts.size() << " points, the deepest";
   else text << "its point";
-  text << "; tolerance " << gTol << "): its normal force law stores " << energy
-       << " J there, which the start releases into the motion. Start the contours touching or apart.";
+  text << "; tolerance " << gTol << "): its normal force law stores " << energy << " J there, " << energy - rest
+       << " J more than at its static rest under the start's loads, which the start releases into the motion. "
+          "Start the contours touching, apart or at that rest.";
   warnAtElement(text.str());
 }
 

@@ -42,8 +42,10 @@ class JORVAK_EXPORT Contact : public SingleContactGroup {
   //! A regularized unilateral contact whose points start penetrated deeper than its gap
   //! tolerance is warned of at its line: the deepest penetration and the energy its normal law
   //! stores in all of them (∫ from g to 0 of the force at rest), which the start releases into
-  //! the motion. Evaluates the gaps at the current state; called once, after the initial
-  //! condition. Nothing for set-valued or bilateral laws.
+  //! the motion, where it is more than the energy of the static rest under the start's loads
+  //! (the other forces of the start, which the penetrated points alone would have to bear).
+  //! Evaluates the gaps at the current state; called once, after the initial condition.
+  //! Nothing for set-valued or bilateral laws.
   void warnOfPenetratedStart();
 
   //! Contours of another system than the link's, or of two systems, are refused (naming both).
@@ -73,6 +75,9 @@ class JORVAK_EXPORT Contact : public SingleContactGroup {
   std::vector<SingleContact> &getSingleContacts() { return contacts; }
 
  protected:
+  // The energy the law stores at the points' static rest: the normal forces at which their
+  // normal accelerations vanish under the start's other forces (none where a point would lift).
+  double staticRestEnergy(const std::vector<SingleContact *> &points);
   void forEachSingleContact(const Visitor &visit) override {
     for (auto &sc : contacts) visit(sc);
   }

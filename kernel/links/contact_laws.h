@@ -4,6 +4,8 @@
 // Owning the laws of a contact element and reading them from XML. Internal to the library.
 
 #include <initializer_list>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "kernel/core/element.h"
@@ -30,6 +32,29 @@ inline void init(std::initializer_list<Element *> laws, Element::InitStage stage
     if (l) l->init(stage, config);
 }
 
+// A contour pair as messages name it: "/Contour[Ground] (Jorvak::Plane) and /Object[Ball]/Contour[S]
+// (Jorvak::Sphere)".
+inline std::string contourPair(const Element *contour0, const Element *contour1) {
+  return contour0->getPath() + " (" + contour0->getClassName() + ") and " + contour1->getPath() + " (" +
+         contour1->getClassName() + ")";
+}
+
+// Runs update, the contact kinematics' evaluation of the contours contour0 and contour1 of
+// `contact`. The kinematics know no model: a configuration they cannot handle (their runtime
+// error) is refused at the contact, with the pair, the time and their reason.
+template <class Update>
+void locatedKinematics(const Element &contact, const Element *contour0, const Element *contour1, Update &&update) {
+  try {
+    update();
+  } catch (const std::runtime_error &e) {
+    std::ostringstream text;
+    text.precision(10);
+    text << "The contact kinematics of the contour pair " << contourPair(contour0, contour1)
+         << " cannot handle the contours' configuration at t = " << contact.getTime() << ": " << e.what();
+    contact.throwError(text.str());
+  }
+}
+
 // The friction laws of a contact against the tangents of its contour pair (the contours
 // contour0 and contour1, of `directions` tangents). A law with more directions than the pair,
 // or an impact law whose number differs from the force law's, is refused at the law's
@@ -38,8 +63,7 @@ inline void init(std::initializer_list<Element *> laws, Element::InitStage stage
 inline void checkFrictionDirections(const Element *contour0, const Element *contour1, int directions,
                                     Element *forceLaw, int forceDirections, Element *impactLaw,
                                     int impactDirections) {
-  const std::string pair = contour0->getPath() + " (" + contour0->getClassName() + ") and " + contour1->getPath() +
-                           " (" + contour1->getClassName() + ")";
+  const std::string pair = contourPair(contour0, contour1);
   const auto plural = [](int n, const char *what) {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
   };

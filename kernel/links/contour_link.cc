@@ -47,8 +47,7 @@ void ContourLink::init(InitStage stage, const InitConfigSet &config) {
     if (!contour[0] || !contour[1]) throwError("Not all connections are given!");
     refuseElementsOfOtherSystems(dynamicSystemSolver);
     if (!saved_ref2.empty() && contour[0] == contour[1])
-      throwError("connects the contour " + contour[0]->getPath() + " to itself: ref1 and ref2 must name two "
-                 "different contours.");
+      refuseConnectionToItself(*this, *contour[0], "contour", "contours");
   } else if (stage == preInit) {
     for (int j = 0; j < 2; ++j) {
       W[j].resize(2);

@@ -57,9 +57,7 @@ void FrameLink::init(InitStage stage, const InitConfigSet &config) {
     if (!frame[1]) throwError("Not all connections are given!");
     refuseElementsOfOtherSystems(dynamicSystemSolver);
     // Refused as read: a model built in code may park a link on one frame.
-    if (!saved_ref2.empty() && frame[0] == frame[1])
-      throwError("connects the frame " + frame[0]->getPath() + " to itself: ref1 and ref2 must name two different "
-                 "frames.");
+    if (!saved_ref2.empty() && frame[0] == frame[1]) refuseConnectionToItself(*this, *frame[0], "frame", "frames");
   } else if (stage == preInit && isSetValued()) {
     if (updSize) calcSize();
     g.ref(Vec(ng), RangeV(0, ng - 1));

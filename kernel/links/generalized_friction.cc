@@ -1,6 +1,7 @@
 #include "kernel/links/generalized_friction.h"
 
 #include <cmath>
+#include <sstream>
 
 #include "kernel/bodies/rigid_body.h"
 #include "kernel/core/dynamic_system_solver.h"
@@ -100,6 +101,19 @@ void GeneralizedFriction::calccorrSize(int j) {
 void GeneralizedFriction::calcsvSize() { svSize = isSetValued() ? 1 + (engagementFunc ? 1 : 0) : 0; }
 
 // ---- Forces and kinematics ----------------------------------------------------------------
+
+double GeneralizedFriction::normalForce() {
+  const double n = (*laN)(getTime());
+  if (n < 0 && !negativeNormalForceWarned) {
+    negativeNormalForceWarned = true;
+    std::ostringstream text;
+    text.precision(6);
+    text << "The normal force of the friction is below zero at t = " << getTime() << ": " << n
+         << "; the friction force then acts along the slip and feeds energy into the motion.";
+    warnAtElement(text.str());
+  }
+  return n;
+}
 
 const Vec &GeneralizedFriction::relativeVelocity() {
   vrelArg(0) = evalGeneralizedRelativeVelocity()(0);

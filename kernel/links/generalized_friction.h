@@ -70,7 +70,9 @@ class JORVAK_EXPORT GeneralizedFriction : public DualRigidBodyLink {
   // The index of the sticking entry in the stop vector (after the engagement's).
   int constraintEntries(int j) const;
   int frictionEntry() const { return engagementFunc ? 1 : 0; }
-  double normalForce() { return (*laN)(getTime()); }
+  // laN at the current time; the first value below zero is warned of (friction then pushes
+  // along the slip and feeds energy into the motion).
+  double normalForce();
   // The current relative velocity as the laws' argument.
   const talvix::Vec &relativeVelocity();
   // The stage 8 step of the sticking entry.
@@ -88,6 +90,7 @@ class JORVAK_EXPORT GeneralizedFriction : public DualRigidBodyLink {
   int gdDir{1};
   int rootID{0};
   talvix::Vec vrelArg{1};
+  bool negativeNormalForceWarned{false};
 };
 
 class JORVAK_EXPORT GeneralizedClutch : public GeneralizedFriction {

@@ -171,4 +171,10 @@ void Link::resetUpToDate() {
   updla = true;
 }
 
+void refuseConnectionToItself(const Element &owner, const Element &connected, const std::string &kind,
+                              const std::string &kinds) {
+  owner.throwError("connects the " + kind + " " + connected.getPath() + " to itself: ref1 and ref2 must name two "
+                   "different " + kinds + ".");
+}
+
 } // namespace Jorvak

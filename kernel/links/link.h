@@ -314,6 +314,13 @@ class JORVAK_EXPORT Link : public Element {
   std::string getPathKind() const override { return "Link"; }
 };
 
+//! Refuses an element read with ref1 and ref2 that name one and the same `connected` element
+//! (a model built in code may park a link on one): "connects the frame /Frame[I] to itself:
+//! ref1 and ref2 must name two different frames.", located at `owner`. `kind` and `kinds`
+//! name the kind of element connected, once and in the plural.
+[[noreturn]] JORVAK_EXPORT void refuseConnectionToItself(const Element &owner, const Element &connected,
+                                                          const std::string &kind, const std::string &kinds);
+
 } // namespace Jorvak
 
 #endif

@@ -254,7 +254,9 @@ void MaxwellContact::init(InitStage stage, const InitConfigSet &config) {
 
 void MaxwellContact::updateGeneralizedPositions() {
   updrrel = false;
-  for (size_t i = 0; i < contactKinematics.size(); ++i) contactKinematics[i]->updateg(contacts[i]);
+  for (size_t i = 0; i < contactKinematics.size(); ++i)
+    ContactLaws::locatedKinematics(*this, contour[0][i], contour[1][i],
+                                   [&] { contactKinematics[i]->updateg(contacts[i]); });
 }
 
 // ---- Force computation ------------------------------------------------------------------------------

@@ -338,6 +338,8 @@ void DualRigidBodyLink::init(InitStage stage, const InitConfigSet &config) {
     else if (!saved_ref1.empty() && !saved_ref2.empty()) {
       auto *b2 = getByPath<RigidBody>(saved_ref2);
       connect(getByPath<RigidBody>(saved_ref1), b2);
+      // Against itself the relative velocity is zero: the link would never act.
+      if (body[0] == body[1]) refuseConnectionToItself(*this, *body[0], "body", "bodies");
     }
     if (body.empty() || !body[0]) throwError("No connection given!");
   } else if (stage == unknownStage && body.size() >= 2 &&

@@ -465,6 +465,14 @@ std::vector<PairCase> geometryCases() {
       oriented(still("DiskInsideTiltedCylinder", circle(0.5), frustum(1, 1, 2, false), vec3(0.6, 1, 0), O,
                      {-0.0776682445628}, {{1.07766824456, 1.14776010333, 0}}, {{1, 0, 0}}),
                circleAxis(0.3), I),
+      // Axes crossed: beside the cylinder, its plane 1.2 from the axis, the circle is 0.2 off;
+      // off the axis' trace by 0.8 its point nearest to the axis, (0.9, 1, 0.3), is inside.
+      withoutFrames(oriented(still("DiskBesideCrossedCylinder", circle(0.5), frustum(1, 1, 2, true),
+                                   vec3(1.2, 1, 0), O, {0.2}),
+                             circleAxis(M_PI / 2), I)),
+      oriented(still("DiskOutsideCrossedCylinder", circle(0.5), frustum(1, 1, 2, true), vec3(0.9, 1, 0.8), O,
+                     {std::sqrt(0.9) - 1}, {{0.9, 1, 0.3}}, {{-0.9 / std::sqrt(0.9), 0, -0.3 / std::sqrt(0.9)}}),
+               circleAxis(M_PI / 2), I),
       oriented(still("CircleOutsideTiltedCone", circle(0.5), frustum(1, 0.5, 1, true), vec3(1.15, 0.6, 0.1), O,
                      {-0.0861981135129}, {{0.67233198145, 0.455088698148, 0.0711213114928}},
                      {{-0.889464460408, -0.4472135955, -0.0940902421659}}),
@@ -684,7 +692,9 @@ std::vector<PairCase> circleFrustumFailures() {
                circleAxis(0), I),
       oriented(still("CoaxialRingCuttingCylinder", circle(0.5, false), frustum(1, 1, 2, true), vec3(0, 1, 0), O, {}),
                circleAxis(0), I),
-      oriented(still("CircleAcrossCylinder", circle(0.5), frustum(1, 1, 2, true), vec3(1.2, 1, 0), O, {}),
+      // Axes crossed, the circle spanning the axis' trace in a plane that cuts the cylinder:
+      // two points at once.
+      oriented(still("CircleAcrossCylinderCuttingIt", circle(0.5), frustum(1, 1, 2, true), vec3(0.9, 1, 0), O, {}),
                circleAxis(M_PI / 2), I),
   };
 }

@@ -158,8 +158,8 @@ TEST(CircleFrustum, ConfigurationsWithoutAContactPointGiveTheirMessages) {
       {"CoaxialRingCuttingCylinder",
        "(ContactKinematicsCircleFrustum:updateg): Infinite number of possible contact points in "
        "Circle-Frustum-Contact!"},
-      {"CircleAcrossCylinder", "(ContactKinematicsCircleFrustum:updateg): Circle axis-Cylinder axis angle equals "
-                               "90° -> indefinite contact configuration!"},
+      {"CircleAcrossCylinderCuttingIt", "(ContactKinematicsCircleFrustum:updateg): Circle axis-Cylinder axis angle "
+                                        "equals 90° -> indefinite contact configuration!"},
   };
   for (const PairCase &c : circleFrustumFailures()) {
     SCOPED_TRACE(c.name);

@@ -308,6 +308,29 @@ INSTANTIATE_TEST_SUITE_P(
                  {"</SpringDamper>", "</DirectionalSpringDamper>"},
                  {"<forceFunction>", "<forceDirection>[0;0;0]</forceDirection><forceFunction>"}},
                 "forceDirection must be a direction of finite, non-zero length", "<forceDirection>[0;0;0]"},
+        Refused{"Friction of a body with itself", "mass_spring_damper",
+                {{"<links>", "<links><GeneralizedFriction name=\"F\"><connect ref1=\"../Object[Mass]\" "
+                             "ref2=\"../Object[Mass]\"/><generalizedFrictionForceLaw><RegularizedPlanarFriction>"
+                             "<frictionForceFunction><LinearRegularizedCoulombFriction><frictionCoefficient>0.3"
+                             "</frictionCoefficient></LinearRegularizedCoulombFriction></frictionForceFunction>"
+                             "</RegularizedPlanarFriction></generalizedFrictionForceLaw>"
+                             "<generalizedNormalForceFunction><ConstantFunction><a0>1</a0></ConstantFunction>"
+                             "</generalizedNormalForceFunction></GeneralizedFriction>"}},
+                "connects the body /Object[Mass] to itself: ref1 and ref2 must name two different bodies.",
+                "<GeneralizedFriction name=\"F\">"},
+        // The ball as a sphere dropped onto a cylinder, a pair only the general search takes on.
+        Refused{"Contact pair the kinematics cannot handle", "bouncing_ball",
+                {{"<Plane name=\"Ground\">\n        <frameOfReference ref=\"../Frame[F]\"/>\n      </Plane>",
+                  "<Cylinder name=\"Ground\"><frameOfReference ref=\"../Frame[F]\"/><radius>0.2</radius>"
+                  "<height>1</height></Cylinder>"},
+                 {"<frameOfReference ref=\"../Frame[C]\"/>", "<frameOfReference ref=\"../Frame[C]\"/><radius>0.15</radius>"},
+                 {"<Point name=\"P\">", "<Sphere name=\"P\">"},
+                 {"</Point>", "</Sphere>"}},
+                "The contact kinematics of the contour pair /Contour[Ground] (Jorvak::Cylinder) and "
+                "/Object[Ball]/Contour[P] (Jorvak::Sphere) cannot handle the contours' configuration at t = 0: "
+                "(ContactKinematicsSpatialContourSpatialContour:updateg): contact search failed! The Newton iteration "
+                "stopped: Exception in slvLU: dgesv exited with info=4",
+                "<Contact name=\"Impact\">"},
         Refused{"Contact of a contour with itself", "bouncing_ball",
                 {{"<connect ref1=\"../Contour[Ground]\" ref2=\"../Object[Ball]/Contour[P]\"/>",
                   "<connect ref1=\"../Contour[Ground]\" ref2=\"../Contour[Ground]\"/>"}},

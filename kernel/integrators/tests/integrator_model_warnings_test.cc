@@ -29,6 +29,14 @@ size_t count(const std::string &text, const std::string &part) {
   return n;
 }
 
+const std::string penaltyLaw =
+    "<normalForceLaw><RegularizedUnilateralConstraint><forceFunction><LinearRegularizedUnilateralConstraint>"
+    "<stiffnessCoefficient>1e6</stiffnessCoefficient><dampingCoefficient>0</dampingCoefficient>"
+    "</LinearRegularizedUnilateralConstraint></forceFunction></RegularizedUnilateralConstraint></normalForceLaw>";
+const std::string impactLaw =
+    "<normalImpactLaw>\n          <UnilateralNewtonImpact><restitutionCoefficient>0.5</restitutionCoefficient>"
+    "</UnilateralNewtonImpact>\n        </normalImpactLaw>";
+
 class IntegratorWarning : public jorvak_test::ModelRunTest, public ::testing::WithParamInterface<Warned> {
  protected:
   IntegratorWarning() : ModelRunTest(RUNNER_PROGRAM) {}
@@ -57,6 +65,17 @@ INSTANTIATE_TEST_SUITE_P(
                "<hyd:ElasticNode name=\"volume\">",
                "the own initial state [500000] of volume is overridden by the initialState of the integrator: "
                "[100000] is used"},
+        // The ball on a penalty contact (1e6 N/m) started twice as deep as its static rest
+        // m g / K under its weight: ½ K (2 m g / K)² J stored, ¾ of it beyond the rest.
+        Warned{"regularized contact started below its static rest",
+               "bouncing_ball",
+               {{"<generalizedInitialPosition>[1]", "<generalizedInitialPosition>[-1.962e-5]"},
+                {"<normalForceLaw><UnilateralConstraint/></normalForceLaw>", penaltyLaw},
+                {impactLaw, ""}},
+               "<Contact name=\"Impact\">",
+               "The contact starts penetrated by 1.962e-05 (gap -1.962e-05 at its point; tolerance 1e-08): its "
+               "normal force law stores 0.000192472 J there, 0.000144354 J more than at its static rest under the "
+               "start's loads, which the start releases into the motion."},
         Warned{"plot step longer than the run",
                "pendulum",
                {{"<plotStepSize>0.009666674272</plotStepSize>", "<plotStepSize>100</plotStepSize>"}},
@@ -68,6 +87,25 @@ class ShippedIntegratorSettings : public jorvak_test::ModelRunTest {
  protected:
   ShippedIntegratorSettings() : ModelRunTest(RUNNER_PROGRAM) {}
 };
+
+// Started at its static rest depth m g / K the ball is held there by its weight: nothing is
+// released, so no word, and it stays at rest.
+TEST_F(ShippedIntegratorSettings, RegularizedContactStartedAtItsStaticRestIsNotWarnedOf) {
+  std::string text;
+  const jorvak_test::RunResult r =
+      runEdited(RUNNER_MODEL_DIR "/bouncing_ball.jorvak.xml",
+                {{"<generalizedInitialPosition>[1]", "<generalizedInitialPosition>[-9.81e-6]"},
+                 {"<normalForceLaw><UnilateralConstraint/></normalForceLaw>", penaltyLaw},
+                 {impactLaw, ""}},
+                text);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("starts penetrated"), std::string::npos) << r.output;
+  check(R"py(
+b = h5py.File("BouncingBall.jvkh5", "r")["objects/Ball/data"]
+close(col(b, "generalized position (0)"), -9.81e-6, 1e-9, "rest depth")
+close(col(b, "generalized velocity (0)"), 0, 1e-6, "at rest")
+)py");
+}
 
 // The shipped examples, whose initial states and plot steps fit: none of these warnings.
 TEST_F(ShippedIntegratorSettings, GiveNoneOfTheseWarnings) {

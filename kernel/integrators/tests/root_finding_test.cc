@@ -2,6 +2,7 @@
 // the test: bisection, plot rows around an event, no event on a zero stop value.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -75,7 +76,46 @@ TEST_F(RootFindingTest, ZeroStopValueAtTheStepEndIsNoEvent) {
   EXPECT_FALSE(probe.acceptedStep(0, 1, end, dense));
   EXPECT_FALSE(probe.eventFound());
   EXPECT_TRUE(s->shiftTimes.empty());
-  EXPECT_TRUE(dense.asked.empty());
+  // The step's inside was looked at; the system is left at its end.
+  for (double x : dense.asked) EXPECT_TRUE(x >= 0 && x < 1) << x;
+  EXPECT_EQ(s->getTime(), 1.0);
+}
+
+// The state rises and falls back within the step, z(x) = 4 x (1 - x): the stop function
+// z - level has the same sign at both ends, but changes it inside and back. The event is
+// located where the state first reaches the level, x = (1 - sqrt(1 - level)) / 2, whether
+// a point inside the step shows the change (level 0.9) or only the search for the minimum
+// between those points does (0.999: above it for 0.0316 only).
+class Hump : public RootFindingIntegrator::DenseOutput {
+ public:
+  void operator()(double x, double *z) const override { z[0] = 4 * x * (1 - x); }
+};
+
+TEST_F(RootFindingTest, SignChangeInsideTheStepAndBackIsFound) {
+  for (double level : {0.9, 0.999}) {
+    SCOPED_TRACE(level);
+    start(level, 10);
+    const Hump hump;
+    const double endState[1] = {0};
+    EXPECT_TRUE(probe.acceptedStep(0, 1, endState, hump));
+    EXPECT_TRUE(probe.eventFound());
+    ASSERT_EQ(s->shiftTimes.size(), 1u);
+    const double first = (1 - std::sqrt(1 - level)) / 2;
+    EXPECT_GT(s->shiftTimes[0], first);
+    EXPECT_LE(s->shiftTimes[0], first + 1e-9);
+    EXPECT_EQ(s->getjsv()(0), 1);
+  }
+}
+
+// A level the state never reaches: no event, and the system is left at the step's end.
+TEST_F(RootFindingTest, StateTurningBackShortOfTheLevelIsNoEvent) {
+  start(1.001, 10);
+  const Hump hump;
+  const double endState[1] = {0};
+  EXPECT_FALSE(probe.acceptedStep(0, 1, endState, hump));
+  EXPECT_TRUE(s->shiftTimes.empty());
+  EXPECT_EQ(s->getTime(), 1.0);
+  EXPECT_EQ(s->getState()(0), 0.0);
 }
 
 // A step no longer than the accuracy: the event is handled at the step end, which is also

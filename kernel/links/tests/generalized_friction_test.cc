@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <string>
 
 #include "kernel/functions/constant_function.h"
+#include "kernel/functions/linear_function.h"
 #include "kernel/functions/force/regularized_force_laws.h"
 #include "kernel/laws/planar_friction.h"
 #include "kernel/laws/regularized_laws.h"
@@ -134,6 +137,51 @@ TEST_F(GeneralizedFrictionTest, SetValuedFlagsAndSizes) {
   EXPECT_TRUE(c->gActiveChanged());
   EXPECT_FALSE(c->gActiveChanged());
   delete c;
+}
+
+class GeneralizedFrictionWarnings : public WarningsTest {};
+
+// A normal force below zero is warned of once, at the friction element, with the time and the
+// value of its first evaluation below zero: laN = a0 + a1 t on the sliding mass over 1 s.
+TEST_F(GeneralizedFrictionWarnings, NormalForceBelowZeroIsWarnedOfOnce) {
+  const struct {
+    const char *what;
+    double a0, a1;
+    bool warned;
+  } cases[] = {
+      {"below zero from the start", -N, 0, true},
+      {"crossing zero at 0.5 s", N, -2 * N, true},
+      {"above zero throughout", N, 0, false},
+      {"zero", 0, 0, false},
+  };
+  const std::string head = "The normal force of the friction is below zero at t = ";
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    warnings->str("");
+    auto sys = slidingMass([](RigidBody *M) -> Link * { return friction<GeneralizedFriction>(M, regularizedCoulomb()); });
+    auto *f = static_cast<GeneralizedFriction *>(sys->getLinks()[0]);
+    f->setGeneralizedNormalForceFunction(new LinearFunction<double(double)>(c.a0, c.a1));
+    sys->initialize();
+    jorvak_test::runDOPRI5(*sys, 1, 0.125, 1e-10);
+    const std::string w = warnings->str();
+    const auto at = w.find(head);
+    if (!c.warned) {
+      EXPECT_EQ(at, std::string::npos) << w;
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << w;
+    EXPECT_EQ(w.find(head, at + 1), std::string::npos) << "said twice: " << w;
+    EXPECT_NE(w.find("Link[F]"), std::string::npos) << w;
+    // The time and the value it names lie on the line laN(t) past its zero.
+    std::istringstream rest(w.substr(at + head.size()));
+    double t = -1, value = 0;
+    char colon = 0;
+    rest >> t >> colon >> value;
+    EXPECT_EQ(colon, ':') << w;
+    EXPECT_GE(t, c.a1 == 0 ? 0 : 0.5) << w;
+    EXPECT_LT(value, 0) << w;
+    EXPECT_NEAR(value, c.a0 + c.a1 * t, 1e-5 * N) << w;
+  }
 }
 
 TEST_F(GeneralizedFrictionTest, Errors) {
