@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "filereplacement/replacement_temporary.h"
+#include "filereplacement/whole_file_lock.h"
 
 namespace JorvakFileReplacement {
 
@@ -57,16 +58,7 @@ int writeAll(int fd, const std::string &text) {
   return 0;
 }
 
-int lockJournal(int fd) {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  int result;
-  do
-    result = ::fcntl(fd, F_OFD_SETLK, &lock);
-  while (result != 0 && errno == EINTR);
-  return result == 0 ? 0 : errno;
-}
+int lockJournal(int fd) { return lockWholeFile(fd, F_WRLCK); }
 
 // Whether the destination can be replaced by a rename beside it: 0 or the errno. A file this
 // user may not write is still replaced (the folder decides), one that no one may change is not.

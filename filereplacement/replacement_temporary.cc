@@ -1,4 +1,5 @@
 #include "filereplacement/replacement_temporary.h"
+#include "filereplacement/whole_file_lock.h"
 
 #include <algorithm>
 #include <atomic>
@@ -35,19 +36,6 @@ std::string baseOf(const std::string &file) {
   return (slash == std::string::npos ? file : file.substr(slash + 1)).substr(0, maximalBaseLength);
 }
 
-// A write lock on the whole file, held by the open file description.
-int lockWhole(int fd, short type) {
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 0;
-  int result;
-  do
-    result = ::fcntl(fd, F_OFD_SETLK, &lock);
-  while (result != 0 && errno == EINTR);
-  return result == 0 ? 0 : errno;
-}
 
 bool allDigits(const std::string &text, std::size_t from, std::size_t to) {
   if (from >= to)
@@ -149,7 +137,7 @@ bool removeUnlocked(int folder, const std::string &entry, pid_t pid) {
     return false;
   bool removed = false;
   struct stat opened {}, named {};
-  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && lockWhole(fd, F_RDLCK) == 0 &&
+  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && lockWholeFile(fd, F_RDLCK) == 0 &&
       (pid == 0 || !writerMayLive(pid, opened, entry)) &&
       ::fstatat(folder, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
       named.st_ino == opened.st_ino)
@@ -267,7 +255,7 @@ int ReplacementTemporary::create(const std::string &destination, mode_t mode, bo
           continue;
         return errno;
       }
-      const int locked = lockWhole(made, F_WRLCK);
+      const int locked = lockWholeFile(made, F_WRLCK);
       if (locked != 0 && locked != EINVAL && locked != ENOLCK && locked != EOPNOTSUPP) {
         // Locked by another: a sweeper that took the name for abandoned in the instant
         // before this lock. Its file is not this one's to keep.
