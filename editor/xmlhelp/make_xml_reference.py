@@ -310,10 +310,11 @@ def main(catalog, output):
                                                    ", " + note if note else "")
                         elif cdecl.find(XS + "complexType") is not None:
                             own = vocab.element_attributes(schema, cdecl)
-                            if own:
-                                text += " (attributes: %s)" % ", ".join(
-                                    "%s %s%s" % (code(a), code(t) if t else "text", ", required" if req else "")
-                                    for a, t, req, _, _ in own)
+                            said = ["attributes: " + ", ".join(
+                                "%s %s%s" % (code(a), code(t) if t else "text", ", required" if req else "")
+                                for a, t, req, _, _ in own)] if own else []
+                            if said or note:
+                                text += " (%s)" % "; ".join(said + ([note] if note else []))
                         elif note:
                             text += " (%s)" % note
                         items.append(text)
