@@ -321,6 +321,45 @@ TEST_F(Laws, BallForceAreas) {
   EXPECT_NEAR(g1(1e-4), 4 * doubled, 1e-12 * g1(1e-4));
 }
 
+// A law whose optional child is left out loses what it loses with that child at its default
+// or at a value that stands for it, for the flow the child governs; another value differs.
+TEST_F(Laws, LeftOutChildrenStandForTheirDefaults) {
+  struct Case {
+    const char *name;
+    std::function<double(const std::string &child)> loss;
+    std::vector<std::string> standIns;
+    std::string other;
+  };
+  const std::vector<Case> cases = {
+      {"negativeHydraulicDiameter: the hydraulic diameter",
+       [&](const std::string &child) {
+         return lineLaw("<h:TurbulentTubeFlowLinePressureLoss><h:referenceDiameter>0.01</h:referenceDiameter>"
+                        "<h:hydraulicDiameter>0.008</h:hydraulicDiameter>" + child +
+                        "<h:surfaceRoughness>1e-5</h:surfaceRoughness></h:TurbulentTubeFlowLinePressureLoss>")(
+             -flowAt(5000));
+       },
+       {"<h:negativeHydraulicDiameter>0.008</h:negativeHydraulicDiameter>",
+        "<h:negativeHydraulicDiameter>1e-9</h:negativeHydraulicDiameter>"},
+       "<h:negativeHydraulicDiameter>0.006</h:negativeHydraulicDiameter>"},
+      {"zetaNegative: zeta",
+       [&](const std::string &child) {
+         auto &law = closableLaw("<h:RelativeAreaZetaClosablePressureLoss><h:zeta>2</h:zeta>" + child +
+                                 "</h:RelativeAreaZetaClosablePressureLoss>");
+         opening->v = 0.5;
+         return law(-1e-4);
+       },
+       {"<h:zetaNegative>-1</h:zetaNegative>", "<h:zetaNegative>-5</h:zetaNegative>", "<h:zetaNegative>2</h:zetaNegative>"},
+       "<h:zetaNegative>3</h:zetaNegative>"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const double leftOut = c.loss("");
+    EXPECT_NE(leftOut, 0);
+    for (const auto &child : c.standIns) EXPECT_EQ(c.loss(child), leftOut) << child;
+    EXPECT_NE(c.loss(c.other), leftOut) << c.other;
+  }
+}
+
 // A ball smaller than the bore: NaN before, now an error naming the law.
 TEST_F(Laws, ConeLawRefusesABallThatFallsThroughItsSeat) {
   auto &law = closableLaw(
