@@ -77,7 +77,7 @@ def noted_children(source):
                         texts.append("one of " + ", ".join(
                             "<code>%s</code>" % html.escape(v.strip()) for v in e.get(DOC + "values").split("|")))
                     if texts:
-                        out.append((anchor, e.get("name"), texts))
+                        out.append((anchor, e.get("name") or e.get("ref"), texts))
     return out
 
 
