@@ -146,6 +146,10 @@ def main(page_file, source):
           "base circle (baseRadius) in the plane z = -height"]),
         ("http://www.jorvak.org/Glimra:type:Rotation", ["turned about the local y axis"]),
         ("http://www.jorvak.org/Glimra:type:Extrusion", ["extruded along +z by height"]),
+        ("http://www.jorvak.org/Glimra:type:IvScreenAnnotation",
+         ["window coordinates", "x runs from -1 at the left edge"]),
+        ("http://www.jorvak.org/Glimra:type:DynamicNurbsCurve", ["nothing places, turns or scales the curve"]),
+        ("http://www.jorvak.org/Glimra:type:InvisibleBody", ["each 1 long, whatever scaleFactor"]),
         ("http://www.jorvak.org/JorvakControl:element:StateMachine",
          ["<code>transition</code> (attributes: <code>source</code>", "<code>signal</code> <code>pv:stringPartialEval</code>"]),
     ]
