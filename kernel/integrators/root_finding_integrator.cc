@@ -142,7 +142,10 @@ double RootFindingIntegrator::signChangeInsideStep(double told, double t, const 
   // sv(i)·sign(svLast(i)): each such minimum the samples and the directions at the ends
   // bracket is searched by golden section; the first time tried with a sign changed ends it.
   const double shrink = 0.5 * (std::sqrt(5.0) - 1);
-  const double enough = std::max(rootFindingAccuracy, 1e-6 * h);
+  // Late in a run the times apart by the accuracy may not be representable: the bracket
+  // also ends a few roundings of the time wide, so that every try narrows it.
+  const double enough = std::max({rootFindingAccuracy, 1e-6 * h,
+                                  16 * std::numeric_limits<double>::epsilon() * std::fabs(t)});
   const int last = insideSamples + 1;
   for (int i = 0, n = svLast.size(); i < n; ++i) {
     const double side = svLast.e(i) > 0 ? 1 : svLast.e(i) < 0 ? -1 : 0;

@@ -118,6 +118,36 @@ TEST_F(RootFindingTest, StateTurningBackShortOfTheLevelIsNoEvent) {
   EXPECT_EQ(s->getState()(0), 0.0);
 }
 
+// The same hump late in a run, at t = 1e7 with a step of 1e-3, where the times the search
+// for a minimum tries are only 1.9e-9 apart: the search ends there, finding the event where
+// the level is reached and no event where it is not.
+class HumpLate : public RootFindingIntegrator::DenseOutput {
+ public:
+  static constexpr double t0 = 1e7, h = 1e-3;
+  void operator()(double x, double *z) const override {
+    const double u = (x - t0) / h;
+    z[0] = 4 * u * (1 - u);
+  }
+};
+
+TEST_F(RootFindingTest, SignChangeInsideAStepLateInARunIsFoundOrRuledOut) {
+  for (double level : {0.999, 1.001}) {
+    SCOPED_TRACE(level);
+    s = makeSystem(new LevelCrossing("L", level));
+    probe.setSystem(s.get());
+    probe.setPlotStepSize(10);
+    s->setTime(HumpLate::t0);
+    s->evalz0();
+    s->resetUpToDate();
+    probe.startPlotGrid(HumpLate::t0);
+    const HumpLate hump;
+    const double endState[1] = {0};
+    const bool found = probe.acceptedStep(HumpLate::t0, HumpLate::t0 + HumpLate::h, endState, hump);
+    EXPECT_EQ(found, level < 1);
+    EXPECT_EQ(s->shiftTimes.size(), level < 1 ? 1u : 0u);
+  }
+}
+
 // A step no longer than the accuracy: the event is handled at the step end, which is also
 // a grid time; that row shows the system before the shift, plotOnRoot adds two more.
 TEST_F(RootFindingTest, GridTimeAtTheEventIsPlottedBeforeTheShift) {
