@@ -123,20 +123,15 @@ bool readField(const std::string &text, std::size_t &at, std::string &out) {
   return true;
 }
 
-struct Recorded {
-  std::string destination, kept;
-  unsigned long long device, inode;
-};
-
-std::string journalText(const std::vector<Recorded> &entries) {
+std::string journalText(const std::vector<PublicationEntry> &entries) {
   std::string text = journalHead + std::to_string(entries.size()) + "\n";
-  for (const Recorded &e : entries)
+  for (const PublicationEntry &e : entries)
     text += std::to_string(e.device) + " " + std::to_string(e.inode) + " " + field(e.destination) + field(e.kept) +
             "\n";
   return text;
 }
 
-bool parseJournal(const std::string &text, std::vector<Recorded> &entries) {
+bool parseJournal(const std::string &text, std::vector<PublicationEntry> &entries) {
   const std::size_t head = sizeof(journalHead) - 1;
   if (text.compare(0, head, journalHead) != 0)
     return false;
@@ -148,7 +143,7 @@ bool parseJournal(const std::string &text, std::vector<Recorded> &entries) {
     const std::size_t count = std::stoul(text.substr(at, end - at));
     at = end + 1;
     for (std::size_t i = 0; i < count; ++i) {
-      Recorded e;
+      PublicationEntry e;
       std::size_t used = 0;
       e.device = std::stoull(text.substr(at), &used);
       at += used + 1;
@@ -167,7 +162,7 @@ bool parseJournal(const std::string &text, std::vector<Recorded> &entries) {
 }
 
 // Whether the destination holds another file than its last version (inode 0: it had none).
-bool renamedOver(const Recorded &e) {
+bool renamedOver(const PublicationEntry &e) {
   struct stat st {};
   if (::lstat(e.destination.c_str(), &st) != 0)
     return false;
@@ -175,12 +170,12 @@ bool renamedOver(const Recorded &e) {
 }
 
 // Completes (`mayComplete` and every destination renamed) or undoes the set.
-void settle(const std::vector<Recorded> &entries, bool mayComplete) {
+void settle(const std::vector<PublicationEntry> &entries, bool mayComplete) {
   bool all = mayComplete;
-  for (const Recorded &e : entries)
+  for (const PublicationEntry &e : entries)
     all = all && renamedOver(e);
   std::vector<std::string> changed;
-  for (const Recorded &e : entries) {
+  for (const PublicationEntry &e : entries) {
     if (all) {
       if (!e.kept.empty())
         ::unlink(e.kept.c_str());
@@ -229,14 +224,14 @@ JointPublication::~JointPublication() { close(true); }
 int JointPublication::begin(const std::vector<std::string> &destinations, std::string &refused) noexcept {
   close(true);
   try {
-    std::vector<Recorded> recorded;
+    std::vector<PublicationEntry> recorded;
     for (const std::string &destination : destinations) {
       bool exists = false;
       if (const int err = replaceable(destination, exists)) {
         refused = destination;
         return err;
       }
-      Recorded e{destination, "", 0, 0};
+      PublicationEntry e{destination, "", 0, 0};
       struct stat st {};
       if (exists && ::lstat(destination.c_str(), &st) == 0) {
         if (const int err = freeNameBeside(destination, keptInfix, e.kept)) {
@@ -301,10 +296,7 @@ void JointPublication::close(bool putBack) noexcept {
   if (journalFd < 0)
     return;
   try {
-    std::vector<Recorded> recorded;
-    for (const Entry &e : entries)
-      recorded.push_back({e.destination, e.kept, e.device, e.inode});
-    settle(recorded, !putBack);
+    settle(entries, !putBack);
   } catch (...) {
   }
   ::unlink(journal.c_str());
@@ -332,7 +324,7 @@ void settleAbandonedPublications(const std::string &file) noexcept {
       if (fd < 0)
         continue;
       struct stat st {};
-      std::vector<Recorded> recorded;
+      std::vector<PublicationEntry> recorded;
       // The lock keeps out a second settlement; one that came first has unlinked the journal.
       if (lockJournal(fd) == 0 && !otherWriterMayLive(publisherOf(name), fd, path) && ::fstat(fd, &st) == 0 &&
           st.st_nlink > 0 && parseJournal(readWhole(fd), recorded)) {
@@ -340,7 +332,7 @@ void settleAbandonedPublications(const std::string &file) noexcept {
         ::unlink(path.c_str());
         syncFolderOf(path);
         // The new files that the publisher never renamed.
-        for (const Recorded &e : recorded)
+        for (const PublicationEntry &e : recorded)
           removeAbandonedTemporaries(e.destination);
       }
       ::close(fd);
