@@ -1,12 +1,12 @@
 #include "filereplacement/joint_publication.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "filereplacement/names_beside.h"
 #include "filereplacement/replacement_temporary.h"
 #include "filereplacement/whole_file_lock.h"
 
@@ -17,45 +17,18 @@ namespace {
 const char keptInfix[] = ".kept";
 const char journalInfix[] = ".publication";
 const char journalHead[] = "jorvak joint publication 1\n";
-// Room for the prefix and the suffix in a name of at most 255 bytes.
-const std::size_t longestBase = 200;
-
-std::atomic<unsigned> nextNumber{0};
-
-struct PathParts {
-  std::string folder, base;
-};
-
-PathParts partsOf(const std::string &file) {
-  const std::size_t slash = file.rfind('/');
-  if (slash == std::string::npos)
-    return {".", file.substr(0, longestBase)};
-  return {slash == 0 ? "/" : file.substr(0, slash), file.substr(slash + 1).substr(0, longestBase)};
-}
-
-// A name ".<base><infix><pid>-<n>" beside `file` that is not taken.
-std::string freeNameBeside(const std::string &file, const char *infix) {
-  const PathParts parts = partsOf(file);
-  for (;;) {
-    const std::string name = parts.folder + "/." + parts.base + infix + std::to_string(::getpid()) + "-" +
-                             std::to_string(nextNumber.fetch_add(1));
+// A name ".<base><infix><pid>-<n>" beside `file` that is not taken, in `name`: 0 or the errno
+// of the name that cannot be tried (one too long for a path, say).
+int freeNameBeside(const std::string &file, const char *infix, std::string &name) {
+  return takeNameBeside(file, infix, [&](const std::string &candidate) {
     struct stat st {};
-    if (::lstat(name.c_str(), &st) != 0 && errno == ENOENT)
-      return name;
-  }
-}
-
-int writeAll(int fd, const std::string &text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return n < 0 ? errno : ENOSPC;
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
+    if (::lstat(candidate.c_str(), &st) == 0)
+      return EEXIST;
+    if (errno != ENOENT)
+      return errno;
+    name = candidate;
+    return 0;
+  });
 }
 
 int lockJournal(int fd) { return lockWholeFile(fd, F_WRLCK); }
@@ -63,16 +36,16 @@ int lockJournal(int fd) { return lockWholeFile(fd, F_WRLCK); }
 // Whether the destination can be replaced by a rename beside it: 0 or the errno. A file this
 // user may not write is still replaced (the folder decides), one that no one may change is not.
 int replaceable(const std::string &destination, bool &exists) {
-  const PathParts parts = partsOf(destination);
-  if (::access(parts.folder.c_str(), W_OK | X_OK) != 0)
+  const std::string folder = folderOf(destination);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0)
     return errno;
-  struct stat st {}, folder {};
+  struct stat st {}, folderStat {};
   exists = ::lstat(destination.c_str(), &st) == 0;
   if (!exists)
     return errno == ENOENT ? 0 : errno;
   if (S_ISDIR(st.st_mode))
     return EISDIR;
-  if (::stat(parts.folder.c_str(), &folder) == 0 && folder.st_dev != st.st_dev)
+  if (::stat(folder.c_str(), &folderStat) == 0 && folderStat.st_dev != st.st_dev)
     return EBUSY;
   if (S_ISREG(st.st_mode)) {
     // Direct write: opened to see whether the file may be changed, nothing written.
@@ -107,7 +80,7 @@ int copyAside(const std::string &file, const std::string &kept) {
       err = n < 0 ? errno : 0;
       break;
     }
-    if ((err = writeAll(out, std::string(buffer, static_cast<std::size_t>(n)))) != 0)
+    if ((err = writeAll(out, buffer, static_cast<std::size_t>(n))) != 0)
       break;
   }
   struct stat st {};
@@ -150,20 +123,15 @@ bool readField(const std::string &text, std::size_t &at, std::string &out) {
   return true;
 }
 
-struct Recorded {
-  std::string destination, kept;
-  unsigned long long device, inode;
-};
-
-std::string journalText(const std::vector<Recorded> &entries) {
+std::string journalText(const std::vector<PublicationEntry> &entries) {
   std::string text = journalHead + std::to_string(entries.size()) + "\n";
-  for (const Recorded &e : entries)
+  for (const PublicationEntry &e : entries)
     text += std::to_string(e.device) + " " + std::to_string(e.inode) + " " + field(e.destination) + field(e.kept) +
             "\n";
   return text;
 }
 
-bool parseJournal(const std::string &text, std::vector<Recorded> &entries) {
+bool parseJournal(const std::string &text, std::vector<PublicationEntry> &entries) {
   const std::size_t head = sizeof(journalHead) - 1;
   if (text.compare(0, head, journalHead) != 0)
     return false;
@@ -175,7 +143,7 @@ bool parseJournal(const std::string &text, std::vector<Recorded> &entries) {
     const std::size_t count = std::stoul(text.substr(at, end - at));
     at = end + 1;
     for (std::size_t i = 0; i < count; ++i) {
-      Recorded e;
+      PublicationEntry e;
       std::size_t used = 0;
       e.device = std::stoull(text.substr(at), &used);
       at += used + 1;
@@ -194,7 +162,7 @@ bool parseJournal(const std::string &text, std::vector<Recorded> &entries) {
 }
 
 // Whether the destination holds another file than its last version (inode 0: it had none).
-bool renamedOver(const Recorded &e) {
+bool renamedOver(const PublicationEntry &e) {
   struct stat st {};
   if (::lstat(e.destination.c_str(), &st) != 0)
     return false;
@@ -202,12 +170,12 @@ bool renamedOver(const Recorded &e) {
 }
 
 // Completes (`mayComplete` and every destination renamed) or undoes the set.
-void settle(const std::vector<Recorded> &entries, bool mayComplete) {
+void settle(const std::vector<PublicationEntry> &entries, bool mayComplete) {
   bool all = mayComplete;
-  for (const Recorded &e : entries)
+  for (const PublicationEntry &e : entries)
     all = all && renamedOver(e);
   std::vector<std::string> changed;
-  for (const Recorded &e : entries) {
+  for (const PublicationEntry &e : entries) {
     if (all) {
       if (!e.kept.empty())
         ::unlink(e.kept.c_str());
@@ -246,13 +214,7 @@ pid_t publisherOf(const std::string &entry) {
   const std::size_t at = entry.rfind(journalInfix);
   if (entry.empty() || entry[0] != '.' || at == std::string::npos)
     return 0;
-  const std::size_t from = at + sizeof(journalInfix) - 1, dash = entry.find('-', from);
-  if (dash == std::string::npos || dash == from || dash - from > 9 || dash + 1 == entry.size())
-    return 0;
-  for (std::size_t i = from; i < entry.size(); ++i)
-    if (i != dash && (entry[i] < '0' || entry[i] > '9'))
-      return 0;
-  return static_cast<pid_t>(std::stol(entry.substr(from, dash - from)));
+  return pidIn(entry, entry.substr(0, at + sizeof(journalInfix) - 1), false);
 }
 
 } // namespace
@@ -262,17 +224,20 @@ JointPublication::~JointPublication() { close(true); }
 int JointPublication::begin(const std::vector<std::string> &destinations, std::string &refused) noexcept {
   close(true);
   try {
-    std::vector<Recorded> recorded;
+    std::vector<PublicationEntry> recorded;
     for (const std::string &destination : destinations) {
       bool exists = false;
       if (const int err = replaceable(destination, exists)) {
         refused = destination;
         return err;
       }
-      Recorded e{destination, "", 0, 0};
+      PublicationEntry e{destination, "", 0, 0};
       struct stat st {};
       if (exists && ::lstat(destination.c_str(), &st) == 0) {
-        e.kept = freeNameBeside(destination, keptInfix);
+        if (const int err = freeNameBeside(destination, keptInfix, e.kept)) {
+          refused = destination;
+          return err;
+        }
         e.device = st.st_dev;
         e.inode = st.st_ino;
       }
@@ -282,14 +247,18 @@ int JointPublication::begin(const std::vector<std::string> &destinations, std::s
       return 0;
     // The journal first, then what it names: a publisher killed in between leaves names that
     // the settlement finds missing, never kept files that no journal names.
-    journal = freeNameBeside(destinations.front(), journalInfix);
+    const std::string text = journalText(recorded);
+    if (const int err = freeNameBeside(destinations.front(), journalInfix, journal)) {
+      refused = destinations.front();
+      return err;
+    }
     // Direct write: the journal of a publication, a file of the suite's own.
     journalFd = ::open(journal.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     int err = journalFd < 0 ? errno : 0;
     if (err == 0 && lockJournal(journalFd) == EAGAIN)
       err = EAGAIN;
     if (err == 0)
-      err = writeAll(journalFd, journalText(recorded));
+      err = writeAll(journalFd, text.data(), text.size());
     if (err == 0 && ::fsync(journalFd) != 0)
       err = errno;
     std::vector<std::string> folders{journal};
@@ -327,10 +296,7 @@ void JointPublication::close(bool putBack) noexcept {
   if (journalFd < 0)
     return;
   try {
-    std::vector<Recorded> recorded;
-    for (const Entry &e : entries)
-      recorded.push_back({e.destination, e.kept, e.device, e.inode});
-    settle(recorded, !putBack);
+    settle(entries, !putBack);
   } catch (...) {
   }
   ::unlink(journal.c_str());
@@ -342,7 +308,7 @@ void JointPublication::close(bool putBack) noexcept {
 
 void settleAbandonedPublications(const std::string &file) noexcept {
   try {
-    const std::string folder = partsOf(file).folder;
+    const std::string folder = folderOf(file);
     std::vector<std::string> journals;
     if (DIR *dir = ::opendir(folder.c_str())) {
       while (const dirent *e = ::readdir(dir)) {
@@ -358,7 +324,7 @@ void settleAbandonedPublications(const std::string &file) noexcept {
       if (fd < 0)
         continue;
       struct stat st {};
-      std::vector<Recorded> recorded;
+      std::vector<PublicationEntry> recorded;
       // The lock keeps out a second settlement; one that came first has unlinked the journal.
       if (lockJournal(fd) == 0 && !otherWriterMayLive(publisherOf(name), fd, path) && ::fstat(fd, &st) == 0 &&
           st.st_nlink > 0 && parseJournal(readWhole(fd), recorded)) {
@@ -366,7 +332,7 @@ void settleAbandonedPublications(const std::string &file) noexcept {
         ::unlink(path.c_str());
         syncFolderOf(path);
         // The new files that the publisher never renamed.
-        for (const Recorded &e : recorded)
+        for (const PublicationEntry &e : recorded)
           removeAbandonedTemporaries(e.destination);
       }
       ::close(fd);

@@ -23,6 +23,14 @@
 
 namespace JorvakFileReplacement {
 
+// A destination of a publication as its journal records it: the name its last version is
+// kept under (empty where there was none, inode 0, or where it is not kept yet) and that
+// version's device and inode.
+struct PublicationEntry {
+  std::string destination, kept;
+  unsigned long long device{0}, inode{0};
+};
+
 class JORVAKFILEREPLACEMENT_EXPORT JointPublication {
 public:
   JointPublication() = default;
@@ -43,13 +51,9 @@ public:
   bool isOpen() const { return journalFd >= 0; }
 
 private:
-  struct Entry {
-    std::string destination, kept; // kept: empty where there was no last version
-    unsigned long long device{0}, inode{0};
-  };
   void close(bool putBack) noexcept;
 
-  std::vector<Entry> entries;
+  std::vector<PublicationEntry> entries;
   std::string journal;
   int journalFd{-1};
 };

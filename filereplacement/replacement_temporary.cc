@@ -1,8 +1,8 @@
 #include "filereplacement/replacement_temporary.h"
+#include "filereplacement/names_beside.h"
 #include "filereplacement/whole_file_lock.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -21,42 +21,6 @@ namespace {
 const char partInfix[] = ".part";
 const char oldToolInfix[] = ".writing-";
 const char oldSeriesSuffix[] = ".new";
-// Room for the prefix and the suffix of a temporary in a name of at most 255 bytes.
-const std::size_t maximalBaseLength = 200;
-
-std::string folderOf(const std::string &file) {
-  const std::size_t slash = file.rfind('/');
-  if (slash == std::string::npos)
-    return ".";
-  return slash == 0 ? "/" : file.substr(0, slash);
-}
-
-std::string baseOf(const std::string &file) {
-  const std::size_t slash = file.rfind('/');
-  return (slash == std::string::npos ? file : file.substr(slash + 1)).substr(0, maximalBaseLength);
-}
-
-
-bool allDigits(const std::string &text, std::size_t from, std::size_t to) {
-  if (from >= to)
-    return false;
-  for (std::size_t i = from; i < to; ++i)
-    if (text[i] < '0' || text[i] > '9')
-      return false;
-  return true;
-}
-
-// The pid of `entry` when it is "<prefix><pid>-<n>" (or "<prefix><pid>" with `bare`), else 0.
-pid_t pidIn(const std::string &entry, const std::string &prefix, bool bare) {
-  if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0)
-    return 0;
-  const std::size_t end = bare ? entry.size() : entry.find('-', prefix.size());
-  if (end == std::string::npos || end - prefix.size() > 9 || !allDigits(entry, prefix.size(), end))
-    return 0;
-  if (!bare && !allDigits(entry, end + 1, entry.size()))
-    return 0;
-  return static_cast<pid_t>(std::stol(entry.substr(prefix.size(), end - prefix.size())));
-}
 
 // Whether `entry` is "<prefix><uuid>.new" (the series files' earlier temporaries).
 bool isOldSeriesTemporary(const std::string &entry, const std::string &prefix) {
@@ -202,8 +166,6 @@ void sweep(const std::string &destination, bool seriesWriterRole) {
   ::close(folder);
 }
 
-std::atomic<unsigned> serial{0};
-
 } // namespace
 
 bool otherWriterMayLive(pid_t pid, int fd, const std::string &path) noexcept {
@@ -241,39 +203,31 @@ int ReplacementTemporary::create(const std::string &destination, mode_t mode, bo
     close();
     name.clear();
     removeAbandonedTemporaries(destination, seriesWriterRole);
-    const std::string folder = folderOf(destination);
-    const std::string prefix = (folder == "/" ? "" : folder) + "/." + baseOf(destination) + partInfix +
-                               std::to_string(::getpid()) + "-";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string candidate = prefix + std::to_string(serial++);
+    return takeNameBeside(destination, partInfix, [&](const std::string &candidate) {
       int made;
       do
         made = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
       while (made < 0 && errno == EINTR);
-      if (made < 0) {
-        if (errno == EEXIST)
-          continue;
+      if (made < 0)
         return errno;
-      }
       const int locked = lockWholeFile(made, F_WRLCK);
       if (locked != 0 && locked != EINVAL && locked != ENOLCK && locked != EOPNOTSUPP) {
         // Locked by another: a sweeper that took the name for abandoned in the instant
         // before this lock. Its file is not this one's to keep.
         ::close(made);
-        continue;
+        return EEXIST;
       }
       // A sweeper that removed the name before the lock leaves this descriptor nameless.
       struct stat opened {}, named {};
       if (::fstat(made, &opened) != 0 || ::stat(candidate.c_str(), &named) != 0 || opened.st_ino != named.st_ino ||
           opened.st_dev != named.st_dev) {
         ::close(made);
-        continue;
+        return EEXIST;
       }
       fd = made;
       name = candidate;
       return 0;
-    }
-    return EEXIST;
+    });
   } catch (const std::bad_alloc &) {
     return ENOMEM;
   } catch (...) {
@@ -282,22 +236,7 @@ int ReplacementTemporary::create(const std::string &destination, mode_t mode, bo
 }
 
 int ReplacementTemporary::write(const void *data, std::size_t size) const noexcept {
-  if (fd < 0)
-    return EBADF;
-  const char *next = static_cast<const char *>(data);
-  while (size > 0) {
-    const ssize_t written = ::write(fd, next, size);
-    if (written < 0) {
-      if (errno == EINTR)
-        continue;
-      return errno;
-    }
-    if (written == 0)
-      return ENOSPC;
-    next += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return 0;
+  return fd < 0 ? EBADF : writeAll(fd, data, size);
 }
 
 int ReplacementTemporary::refresh() const noexcept {

@@ -269,7 +269,9 @@ private:
   enum class Liveness { alive, gone, unknown };
   Liveness livenessOf(const ProcessInfo &entry) const;
   Liveness writerRoleLiveness() const;
-  Liveness livenessOfByte(off_t byte) const;
+  // Whether an open file description other than `fd`'s holds a lock on the `length` bytes of
+  // the block from `start` (0: to its end); unknown without such locks.
+  Liveness livenessOfLocks(int fd, off_t start, off_t length) const;
   // Whether a File other than this one holds a liveness lock on the block (attached,
   // registered or holding the writer role); unknown without such locks.
   Liveness othersAttached() const;

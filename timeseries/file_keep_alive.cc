@@ -75,20 +75,6 @@ int setByteLock(int fd, off_t byte, short type) {
   return result == 0 ? 0 : errno;
 }
 
-enum class Holder { some, none, unknown };
-
-// Whether an open file description other than `fd`'s holds a lock on `byte`.
-Holder byteHolder(int fd, off_t byte) {
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = byte;
-  probe.l_len = 1;
-  if (::fcntl(fd, F_OFD_GETLK, &probe) != 0)
-    return Holder::unknown;
-  return probe.l_type == F_UNLCK ? Holder::none : Holder::some;
-}
-
 } // namespace
 
 void File::openLivenessDescriptor() {
@@ -119,18 +105,9 @@ void File::openLivenessDescriptor() {
 }
 
 File::Liveness File::othersAttached() const {
-  if (livenessFd < 0)
-    return Liveness::unknown;
   // Through this File's own descriptor, whose locks do not count: every lock of another File
   // from the writer role's byte on.
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = writerRoleByte;
-  probe.l_len = 0;
-  if (::fcntl(livenessFd, F_OFD_GETLK, &probe) != 0)
-    return Liveness::unknown;
-  return probe.l_type == F_UNLCK ? Liveness::gone : Liveness::alive;
+  return livenessOfLocks(livenessFd, writerRoleByte, 0);
 }
 
 void File::dropEntryLocks() noexcept {
@@ -149,23 +126,27 @@ void File::closeLivenessDescriptor() noexcept {
   holdsWriterRoleLock = false;
 }
 
-File::Liveness File::livenessOf(const ProcessInfo &entry) const { return livenessOfByte(entryByte(entry.UUID)); }
+// An entry's and the role's locks are probed through the mapping's descriptor: the locks of
+// this File's own one show too.
+File::Liveness File::livenessOf(const ProcessInfo &entry) const {
+  return livenessOfLocks(shm.get_mapping_handle().handle, entryByte(entry.UUID), 1);
+}
 
-File::Liveness File::writerRoleLiveness() const { return livenessOfByte(writerRoleByte); }
+File::Liveness File::writerRoleLiveness() const {
+  return livenessOfLocks(shm.get_mapping_handle().handle, writerRoleByte, 1);
+}
 
-File::Liveness File::livenessOfByte(off_t byte) const {
+File::Liveness File::livenessOfLocks(int fd, off_t start, off_t length) const {
   if (livenessFd < 0)
     return Liveness::unknown;
-  // Probed through the mapping's descriptor: the locks of this File's own one show too.
-  switch (byteHolder(shm.get_mapping_handle().handle, byte)) {
-  case Holder::some:
-    return Liveness::alive;
-  case Holder::none:
-    return Liveness::gone;
-  case Holder::unknown:
-    break;
-  }
-  return Liveness::unknown;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = start;
+  probe.l_len = length;
+  if (::fcntl(fd, F_OFD_GETLK, &probe) != 0)
+    return Liveness::unknown;
+  return probe.l_type == F_UNLCK ? Liveness::gone : Liveness::alive;
 }
 
 void File::takeWriterRole(WriterState state) {

@@ -4,6 +4,7 @@
 #include "filereplacement/joint_publication.h"
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -146,7 +147,8 @@ TEST(JointPublication, LivingPublisherIsNotSettled) {
 }
 
 // A destination that cannot be replaced is named before anything changes: one in a folder that
-// does not exist, a folder, and (where this process may set it) an immutable file.
+// does not exist, a folder, one whose kept name would not fit in a path, and (where this
+// process may set it) an immutable file.
 TEST(JointPublication, UnreplaceableDestinationIsRefusedBeforeAnyChange) {
   jorvak_test::TestDirectory dir("publication-");
   const Set set{dir};
@@ -157,6 +159,17 @@ TEST(JointPublication, UnreplaceableDestinationIsRefusedBeforeAnyChange) {
     int error;
   };
   std::vector<Case> cases = {{dir / "missing/r.glmrx", ENOENT}, {dir / "folder", EISDIR}};
+  // The file fits in a path, the name of its kept version does not.
+  jorvak_test::TestDirectory deep("publication-", jorvak_test::TestDirectory::Home::keep);
+  const std::size_t deepLength = PATH_MAX - 6;
+  std::string deepFolder = deep.path();
+  while (deepLength - deepFolder.size() - 1 > 150) {
+    deepFolder += "/" + std::string(100, 'd');
+    fs::create_directory(deepFolder);
+  }
+  const std::string tooDeep = deepFolder + "/" + std::string(deepLength - deepFolder.size() - 1, 'f');
+  jorvak_test::writeFile(tooDeep, "x");
+  cases.push_back({tooDeep, ENAMETOOLONG});
   const std::string immutable = dir / "immutable.glmrx";
   jorvak_test::writeFile(immutable, "x");
   const int fd = ::open(immutable.c_str(), O_RDONLY);
