@@ -21,7 +21,6 @@
 #include "fmi/fmi1.h"
 #include "fmi/fmi_instance_base.h"
 #include "fmi/loaded_copy.h"
-#include "preprocessor/shared_library.h"
 
 #ifndef JORVAK_FMU_COSIM
 #error "JORVAK_FMU_COSIM must be 0 (model exchange) or 1 (co-simulation)"
@@ -144,9 +143,7 @@ fmiComponent instantiate(bool cosim, fmiString instanceName, fmiString GUID, fmi
     void *lib = nullptr;
     {
       lock_guard<mutex> lock(loading);
-      const string copy = JorvakFMI::loadedCopyOf(library);
-      if (!copy.empty() && copy != library) lib = dlopen(copy.c_str(), RTLD_NOW | RTLD_NOLOAD);
-      if (!lib) lib = Plexary::SharedLibrary::load(library, false);
+      lib = JorvakFMI::loadLibraryOrItsCopy(library);
     }
     auto handle = make_unique<Handle>();
     dlerror();

@@ -1,11 +1,14 @@
 #include "fmi/loaded_copy.h"
 
+#include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
 
 #include <cstring>
 #include <fstream>
 #include <vector>
+
+#include "preprocessor/shared_library.h"
 
 using namespace std;
 
@@ -76,6 +79,12 @@ string loadedCopyOf(const string &file) {
     },
     &search);
   return search.found;
+}
+
+void *loadLibraryOrItsCopy(const string &file) {
+  const string copy = loadedCopyOf(file);
+  void *library = !copy.empty() && copy != file ? dlopen(copy.c_str(), RTLD_NOW | RTLD_NOLOAD) : nullptr;
+  return library ? library : Plexary::SharedLibrary::load(file, false);
 }
 
 }

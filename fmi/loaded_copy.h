@@ -15,6 +15,11 @@ namespace JorvakFMI {
 // build identity, or cannot be read).
 std::string loadedCopyOf(const std::string &file);
 
+// The library `file`: the copy of it loaded already from another path when there is one,
+// else `file` loaded by Plexary::SharedLibrary::load (which throws when it cannot). The
+// caller serialises the calls of its threads (the loader's cache is no concurrent map).
+void *loadLibraryOrItsCopy(const std::string &file);
+
 }
 
 #endif

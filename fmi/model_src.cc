@@ -11,7 +11,6 @@
 #include "fmi/model_location.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/integrators/integrator.h"
-#include "preprocessor/shared_library.h"
 
 using namespace std;
 
@@ -20,9 +19,7 @@ namespace JorvakFMI {
 void FMIInstance::addModelParametersAndCreateSystem(vector<shared_ptr<Variable>> &) {
   const string file = boost::filesystem::canonical(modelDir() / "libjorvakfmi_model.so").string();
   // The model of an earlier extraction of the same FMU, when it is loaded, is this one.
-  const string copy = loadedCopyOf(file);
-  void *handle = copy.empty() ? nullptr : dlopen(copy.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (!handle) handle = Plexary::SharedLibrary::load(file, false);
+  void *handle = loadLibraryOrItsCopy(file);
   dlerror();
   using Entry = void (*)(Jorvak::DynamicSystemSolver **, Jorvak::Integrator **);
   auto entry = reinterpret_cast<Entry>(dlsym(handle, "jorvakSrcFMI"));

@@ -46,12 +46,9 @@ PythonException::PythonException(const char *file_, int line_) : file(file_ ? fi
   traceback = PyO(tb);
 }
 
-PythonException::PythonException(const PythonException &other)
-  : std::exception(other), file(other.file), line(other.line), msg(other.msg) {
-  InterpreterLock lock;
-  type = other.type;
-  value = other.value;
-  traceback = other.traceback;
+// The references are copied under the interpreter's lock (operator=).
+PythonException::PythonException(const PythonException &other) : std::exception(other), line(other.line) {
+  *this = other;
 }
 
 PythonException &PythonException::operator=(const PythonException &other) {

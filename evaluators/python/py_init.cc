@@ -88,29 +88,24 @@ PyInit::PyInit() {
 }
 
 PyInit::~PyInit() {
-  // Objects are released only while the interpreter still runs (it is never finalised,
-  // but the process may be tearing it down already).
-  // The suite never ends its interpreter; a host may have ended its own by now (its exit):
-  // the objects went with it.
+  // Objects are released only while the interpreter still runs: the suite never ends its
+  // own, but the process may be tearing it down already, and a host may have ended its own
+  // by now (its exit); the objects went with it.
+  const auto onDemand = {&plexaryModule, &numpyAsarray, &numpyZeros, &numpyArray, &sympyDummy,
+                         &plexarySerializeFunction, &pprintPformat};
   if (!Py_IsInitialized()) {
     for (auto &entry : plexaryFunctionCache)
       entry.second.release();
     ioStringIO.release();
-    for (PyOOnDemand *o : {&plexaryModule, &numpyAsarray, &numpyZeros, &numpyArray, &sympyDummy,
-                           &plexarySerializeFunction, &pprintPformat})
+    for (PyOOnDemand *o : onDemand)
       o->abandon();
     return;
   }
   InterpreterLock lock;
   plexaryFunctionCache.clear();
   ioStringIO.reset();
-  pprintPformat = PyOOnDemand();
-  plexarySerializeFunction = PyOOnDemand();
-  sympyDummy = PyOOnDemand();
-  numpyArray = PyOOnDemand();
-  numpyZeros = PyOOnDemand();
-  numpyAsarray = PyOOnDemand();
-  plexaryModule = PyOOnDemand();
+  for (PyOOnDemand *o : onDemand)
+    *o = PyOOnDemand();
 }
 
 }

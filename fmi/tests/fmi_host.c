@@ -23,7 +23,6 @@
  *   unload                    dlclose of the current FMU binary (a host done with an extraction)
  *   maps TEXT                 prints "maps N": the number of files mapped into the process whose
  *                             path holds TEXT
- *   rss                       prints "rss KB", the process's resident set
  *   debug 0|1                 fmiSetDebugLogging
  *   setr|seti|setb VR VALUE, sets VR TEXT, getr|geti|getb|gets VR
  *   settime T                 (model exchange)
@@ -211,17 +210,6 @@ static int mappedFiles(const char *text) {
   }
   fclose(maps);
   return n;
-}
-
-static long residentKB(void) {
-  char line[256];
-  long kb = -1;
-  FILE *status = fopen("/proc/self/status", "r");
-  if (!status) return -1;
-  while (fgets(line, sizeof(line), status))
-    if (strncmp(line, "VmRSS:", 6) == 0) kb = strtol(line + 6, NULL, 10);
-  fclose(status);
-  return kb;
 }
 
 /* Loads the FMU binary of another (or the first) extraction and makes it the current FMU. */
@@ -491,8 +479,6 @@ int main(int argc, char **argv) {
       binary = NULL;
     } else if (strcmp(c, "maps") == 0 && a + 1 < argc) {
       printf("maps %d\n", mappedFiles(argv[++a]));
-    } else if (strcmp(c, "rss") == 0) {
-      printf("rss %ld\n", residentKB());
     } else if (strcmp(c, "rmtree") == 0 && a + 1 < argc) {
       if (nftw(argv[++a], removeEntry, 16, FTW_DEPTH | FTW_PHYS) != 0) printf("rmtree failed %s\n", argv[a]);
     } else if (strcmp(c, "debug") == 0 && a + 1 < argc) {

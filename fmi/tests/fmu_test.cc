@@ -61,7 +61,7 @@ struct HostRun {
     // A message may span lines (HDF5's error stack holds the time as ctime writes it, with a
     // line end): a line that is none of the host's own continues the message before it.
     static const set<string> heads{"row", "log", "fail", "event", "value", "instance", "time", "missing", "dlopen",
-                                   "no", "unknown", "rmtree", "filelimit", "done", "maps", "rss", "copytree", "env"};
+                                   "no", "unknown", "rmtree", "filelimit", "done", "maps", "copytree", "env"};
     istringstream in(result.output);
     bool inMessage = false;
     for (string line; getline(in, line);) {
