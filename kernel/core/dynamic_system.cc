@@ -106,13 +106,13 @@ void refuseUsedOfOtherSystems(const Element &child, const DynamicSystemSolver *s
 template <class Child, class Lookup>
 void DynamicSystem::addChild(vector<Child *> &list, Child *child, Lookup taken, const char *kind) {
   refuseNull(this, child, kind);
-  string who = "\"" + child->getName() + "\"";
-  if constexpr (std::is_base_of_v<Element, Child>) {
+  string who;
+  if constexpr (std::is_base_of_v<Element, Child>)
     who = named(*child);
-    refuseWhenInitialised(*this, string("The ") + kind + " " + who, "added to");
-    refuseHolderOf(this, child, kind);
-  } else
-    refuseWhenInitialised(*this, string("The ") + kind + " " + who, "added to");
+  else
+    who = "\"" + child->getName() + "\"";
+  refuseWhenInitialised(*this, string("The ") + kind + " " + who, "added to");
+  if constexpr (std::is_base_of_v<Element, Child>) refuseHolderOf(this, child, kind);
   // A container deletes its children: a child of two would be deleted twice.
   if (const Element *owner = child->getParent())
     throwError(string("The ") + kind + " " + who + " belongs to " + namedOwner(*owner) +

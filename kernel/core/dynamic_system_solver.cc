@@ -64,6 +64,25 @@ DynamicSystemSolver::Solver solverFromXML(const xercesc::DOMElement *e) {
   return DynamicSystemSolver::unknownSolver;
 }
 
+// The one check of each whole-number setting, read from a model file or set in code (those of
+// the tolerances and correction values are the container's): "" for an admissible value, else
+// the refusal's text. Iteration counts of 0 or more (0: no iteration, every solve ends
+// unconverged and says so). Rows per chunk: a chunk holds at least one row. A deflate level of
+// 0 or below writes without compression, above 9 the HDF5 library refuses when the first file
+// is made, far from the line.
+string iterationCountProblem(const char *name, int count) { return settingIntegerAtLeast(name, count, 0); }
+string chunkSizeProblem(const char *name, int rows) { return settingIntegerAtLeast(name, rows, 1); }
+string compressionLevelProblem(const char *name, int level) { return settingIntegerAtMost(name, level, 9); }
+
+// The element's text, refused at the element by the check of the setting it names.
+template <class T>
+T readChecked(const xercesc::DOMElement *e, string (*problemOf)(const char *, T)) {
+  const T value = Plexary::wrapElement(e)->getText<T>();
+  const string problem = problemOf(Plexary::wrapElement(e)->getTagName().second.c_str(), value);
+  if (!problem.empty()) throw Plexary::DOMEvalException(problem, e);
+  return value;
+}
+
 } // namespace
 
 void DynamicSystemSolver::initializeUsingXML(xercesc::DOMElement *element) {
@@ -85,30 +104,14 @@ void DynamicSystemSolver::initializeUsingXML(xercesc::DOMElement *element) {
   if (auto *e = child("smoothSolver")) smoothSolver = solverFromXML(e);
   if (auto *e = child("constraintSolver")) contactSolver = solverFromXML(e);
   if (auto *e = child("impactSolver")) impactSolver = solverFromXML(e);
-  // Iteration counts of 0 or more (0: no iteration, every solve ends unconverged and says so);
-  // tolerances positive and finite (a tolerance of 0 or below is never met, NaN passes every
+  // Tolerances positive and finite (a tolerance of 0 or below is never met, NaN passes every
   // test); correction values of 0 or more (a negative one pushes a closed contact into
-  // penetration, the ball falls through the ground).
-  // Each read value passes the check its setter makes (below), refused at its element.
-  auto tagOf = [](xercesc::DOMElement *e) { return Plexary::wrapElement(e)->getTagName().second; };
-  auto checked = [](xercesc::DOMElement *e, auto value, const std::string &problem) {
-    if (!problem.empty()) throw Plexary::DOMEvalException(problem, e);
-    return value;
-  };
-  auto tolerance = [&](xercesc::DOMElement *e) {
-    const double value = Plexary::wrapElement(e)->getText<double>();
-    return checked(e, value, toleranceProblem(tagOf(e).c_str(), value));
-  };
-  auto correction = [&](xercesc::DOMElement *e) {
-    const double value = Plexary::wrapElement(e)->getText<double>();
-    return checked(e, value, correctionProblem(tagOf(e).c_str(), value));
-  };
-  auto count = [&](xercesc::DOMElement *e, long lower) {
-    const int value = Plexary::wrapElement(e)->getText<int>();
-    return checked(e, value, settingIntegerAtLeast(tagOf(e), value, lower));
-  };
-  if (auto *e = child("maximumNumberOfIterations")) maxIter = count(e, 0);
-  if (auto *e = child("highNumberOfIterations")) highIter = count(e, 0);
+  // penetration, the ball falls through the ground). Each read value passes the check its
+  // setter makes (below), refused at its element.
+  auto tolerance = [](xercesc::DOMElement *e) { return readChecked(e, toleranceProblem); };
+  auto correction = [](xercesc::DOMElement *e) { return readChecked(e, correctionProblem); };
+  if (auto *e = child("maximumNumberOfIterations")) maxIter = readChecked(e, iterationCountProblem);
+  if (auto *e = child("highNumberOfIterations")) highIter = readChecked(e, iterationCountProblem);
   if (auto *e = child("numericalJacobian")) numJac = Plexary::wrapElement(e)->getText<bool>();
   if (auto *e = child("stopIfNoConvergence")) {
     stopIfNoConvergence = Plexary::wrapElement(e)->getText<bool>();
@@ -137,14 +140,9 @@ void DynamicSystemSolver::initializeUsingXML(xercesc::DOMElement *element) {
     useConstraintSolverForSmoothMotion = Plexary::wrapElement(e)->getText<bool>();
   if (auto *e = child("useConstraintSolverForPlot"))
     useConstraintSolverForPlot = Plexary::wrapElement(e)->getText<bool>();
-  // A deflate level: 0 or below writes without compression, above 9 the HDF5 library refuses
-  // when the first file is made, far from the line.
-  if (auto *e = child("compressionLevel")) {
-    compressionLevel = Plexary::wrapElement(e)->getText<int>();
-    checked(e, 0, settingIntegerAtMost("compressionLevel", compressionLevel, 9));
-  }
-  // Rows per chunk: a chunk holds at least one row. A cache of 1 row or less means none.
-  if (auto *e = child("chunkSize")) chunkSize = count(e, 1);
+  if (auto *e = child("compressionLevel")) compressionLevel = readChecked(e, compressionLevelProblem);
+  if (auto *e = child("chunkSize")) chunkSize = readChecked(e, chunkSizeProblem);
+  // A cache of 1 row or less means none.
   if (auto *e = child("cacheSize")) cacheSize = Plexary::wrapElement(e)->getText<int>();
   if (auto *e = child("flushInterval")) flushInterval = tolerance(e);
 }
@@ -154,42 +152,38 @@ void DynamicSystemSolver::initializeUsingXML(xercesc::DOMElement *element) {
 // words, raised with the solver's path.
 
 namespace {
-void refuseProblem(const DynamicSystemSolver &solver, const std::string &problem) {
+template <class T>
+void assignChecked(const DynamicSystemSolver &solver, T &setting, const char *name, T value,
+                   string (*problemOf)(const char *, T)) {
+  const string problem = problemOf(name, value);
   if (!problem.empty()) solver.throwError(problem);
+  setting = value;
 }
 } // namespace
 
 void DynamicSystemSolver::setMaximumNumberOfIterations(int iter) {
-  refuseProblem(*this, settingIntegerAtLeast("maximumNumberOfIterations", iter, 0));
-  maxIter = iter;
+  assignChecked(*this, maxIter, "maximumNumberOfIterations", iter, iterationCountProblem);
 }
 void DynamicSystemSolver::setHighNumberOfIterations(int iter) {
-  refuseProblem(*this, settingIntegerAtLeast("highNumberOfIterations", iter, 0));
-  highIter = iter;
+  assignChecked(*this, highIter, "highNumberOfIterations", iter, iterationCountProblem);
 }
 void DynamicSystemSolver::setProjectionTolerance(double tol) {
-  refuseProblem(*this, toleranceProblem("projectionTolerance", tol));
-  tolProj = tol;
+  assignChecked(*this, tolProj, "projectionTolerance", tol, toleranceProblem);
 }
 void DynamicSystemSolver::setLocalSolverTolerance(double tol) {
-  refuseProblem(*this, toleranceProblem("localSolverTolerance", tol));
-  tolLocalSolver = tol;
+  assignChecked(*this, tolLocalSolver, "localSolverTolerance", tol, toleranceProblem);
 }
 void DynamicSystemSolver::setDynamicSystemSolverTolerance(double tol) {
-  refuseProblem(*this, toleranceProblem("dynamicSystemSolverTolerance", tol));
-  tolDSS = tol;
+  assignChecked(*this, tolDSS, "dynamicSystemSolverTolerance", tol, toleranceProblem);
 }
 void DynamicSystemSolver::setCompressionLevel(int level) {
-  refuseProblem(*this, settingIntegerAtMost("compressionLevel", level, 9));
-  compressionLevel = level;
+  assignChecked(*this, compressionLevel, "compressionLevel", level, compressionLevelProblem);
 }
 void DynamicSystemSolver::setChunkSize(int size) {
-  refuseProblem(*this, settingIntegerAtLeast("chunkSize", size, 1));
-  chunkSize = size;
+  assignChecked(*this, chunkSize, "chunkSize", size, chunkSizeProblem);
 }
 void DynamicSystemSolver::setFlushInterval(double seconds) {
-  refuseProblem(*this, toleranceProblem("flushInterval", seconds));
-  flushInterval = seconds;
+  assignChecked(*this, flushInterval, "flushInterval", seconds, toleranceProblem);
 }
 
 // ---- Environments -----------------------------------------------------------------------

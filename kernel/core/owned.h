@@ -140,6 +140,9 @@ void installAppended(std::vector<T *> &list, T *value, Element *owner, const cha
 template <class T>
 void lend(T *&slot, std::shared_ptr<T> &kept, T *value, std::shared_ptr<T> shared, Element *owner, const char *name,
           const char *kind = "function") {
+  // The same object again as a plain pointer changes nothing: what keeps it alive stays (the
+  // giver that shared it may hold it no more).
+  if (value == slot && !shared) return;
   if (value != slot) {
     if (value)
       refuseWhileRunning(*owner, std::string("The ") + kind + " " + named(*value), "lent to");

@@ -1005,6 +1005,30 @@ TEST(LentSlots, AFreeFunctionStaysItsGivers) {
   }
 }
 
+// A function shared with the borrower (as a constraint shares its own with the link it makes),
+// then lent again as the same plain pointer: nothing changes, the borrower keeps its share,
+// which may be the last one (the giver replaced its function), and frees it once.
+template <class Borrower, class Sig, class LendAgain>
+void sharedThenLentAgain(LendAgain lendAgain) {
+  auto borrower = std::make_unique<Borrower>("Borrower");
+  auto *f = new ProbeFunction<Sig>;
+  const int id = f->serial;
+  borrower->setExcitationFunction(std::shared_ptr<Function<Sig>>(f));
+  lendAgain(*borrower, f);
+  EXPECT_EQ(destroyed(id), 0) << "freed while the borrower holds it";
+  borrower.reset();
+  EXPECT_EQ(destroyed(id), 1);
+}
+
+TEST(LentSlots, ASharedFunctionLentAgainStaysShared) {
+  sharedThenLentAgain<GeneralizedPositionExcitation, VecV(double)>(
+    [](GeneralizedPositionExcitation &b, Function<VecV(double)> *f) { b.setExcitationFunction(f, false); });
+  sharedThenLentAgain<GeneralizedVelocityExcitation, VecV(VecV, double)>(
+    [](GeneralizedVelocityExcitation &b, StateTimeFunction *f) { b.setExcitationFunction(f); });
+  sharedThenLentAgain<GeneralizedAccelerationExcitation, VecV(VecV, double)>(
+    [](GeneralizedAccelerationExcitation &b, StateTimeFunction *f) { b.setExcitationFunction(f); });
+}
+
 // ---- Every setter of a taken-over type has a row ------------------------------------------
 
 std::string readFile(const std::string &path) {

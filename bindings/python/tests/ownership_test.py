@@ -241,6 +241,19 @@ refused(lambda: s.addLink(spring), MemoryError, "an element has one owner only."
 del nl
 refused(lambda: f(0.5), ReferenceError, DEAD)
 """),
+    ("a function of the analyser, which is no element, replaced and freed with it", """
+import jorvak.jorvakControl as control
+analyzer = control.LinearSystemAnalyzer()
+f, g = jorvak.ConstantFunction_VecV_double(np.array([1.0])), jorvak.ConstantFunction_VecV_double(np.array([2.0]))
+analyzer.setExcitationAmplitudeFunction(f)
+analyzer.setExcitationAmplitudeFunction(f)
+analyzer.setExcitationAmplitudeFunction(g)
+refused(lambda: f(0.5), ReferenceError, DEAD)
+refused(lambda: analyzer.setExcitationPhaseFunction(g), MemoryError, "an element has one owner only.")
+del analyzer
+gc.collect()
+refused(lambda: g(0.5), ReferenceError, DEAD)
+"""),
     ("a law replaced in a contact", """
 c = jorvak.Contact("C")
 law = jorvak.UnilateralConstraint()
