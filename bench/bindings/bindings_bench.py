@@ -15,6 +15,9 @@
      proxies dropped: the time, its growth exponent and the ratio of the two, which stay linear
      and near 1 (the setters that take a function look at the recorded proxies only where a
      combinator may give a part back).
+  7. Building n combinators of two parts (n = 1000, 4000, 16000) through the setters that may
+     give a part back, proxies kept against dropped: those setters find the combinator's parts
+     by their parent, so the build stays linear however many proxies a script holds.
 
 Usage: PYTHONPATH=<build>/bin:<build>/bindings/python/tests/probe bindings_bench.py
 """
@@ -172,6 +175,40 @@ def build_growth(sizes=(1_000, 10_000, 100_000)):
     print(f"growth exponent with the proxies kept, {first} to {last} bodies: {exponent:.2f}")
 
 
+def build_combinators(n, keep):
+    """Builds n combinators of two parts and replaces both through the setters that give a
+    part back; the seconds it took. keep: every proxy made is held to the end."""
+    held = []
+    start = time.perf_counter()
+    for i in range(n):
+        first = (jorvak.ConstantFunction_double_double(-1.0), jorvak.ConstantFunction_double_double(1.0))
+        both = jorvak.BidirectionalFunction_double_double(*first)
+        # Each setter gives the part it replaces back to its giver.
+        positive, negative = jorvak.ConstantFunction_double_double(2.0), jorvak.ConstantFunction_double_double(-2.0)
+        both.setPositiveDirectionalFunction(positive)
+        both.setNegativeDirectionalFunction(negative)
+        if keep:
+            held.append((both, positive, negative) + first)
+    took = time.perf_counter() - start
+    del held
+    return took
+
+
+def combinator_growth(sizes=(1_000, 4_000, 16_000)):
+    import math
+
+    times = {}
+    for n in sizes:
+        kept = min(build_combinators(n, True) for _ in range(3))
+        dropped = min(build_combinators(n, False) for _ in range(3))
+        times[n] = kept
+        print(f"building {n} combinators of two parts: proxies kept {kept:.3f} s, dropped {dropped:.3f} s, "
+              f"ratio {kept / dropped:.2f}")
+    first, last = sizes[0], sizes[-1]
+    exponent = math.log(times[last] / times[first]) / math.log(last / first)
+    print(f"growth exponent with the proxies kept, {first} to {last} combinators: {exponent:.2f}")
+
+
 if __name__ == "__main__":
     import_against_numpy()
     view_against_numpy()
@@ -179,3 +216,4 @@ if __name__ == "__main__":
     initialisation_growth()
     function_call_cost()
     build_growth()
+    combinator_growth()

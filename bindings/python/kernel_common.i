@@ -135,8 +135,9 @@
 // Functions handed to a combinator's setter, which may give the part it held back to its giver
 // (kernel/core/owned.h, installReleasing): the parts the object held before the call and holds
 // no more after it are Python's again. The conversion is SWIG's usual one, with what the object
-// holds noted beside it: a walk over every recorded proxy, so only those setters take it (their
-// parameter is named part, generic_functions.py), not every setter of a function.
+// holds noted beside it (the recorded proxies of its parts, found by their parent); only those
+// setters take it (their parameter is named part, generic_functions.py), not every setter of a
+// function.
 %typemap(in, noblock=1) SWIGTYPE *JORVAK_GIVEN_PART (void *argp = 0, int res = 0, std::vector<const Jorvak::Element *> held) {
   res = SWIG_ConvertPtr($input, &argp, $descriptor, %convertptr_flags);
   if (!SWIG_IsOK(res)) {

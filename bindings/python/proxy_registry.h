@@ -33,6 +33,10 @@ struct ProxyRegistry {
     std::unordered_multimap<const Jorvak::Element *, PyObject *> proxies;  // one reference each
     // Proxies of objects an element only borrows, held (strongly) until the element is deleted.
     std::unordered_multimap<const Jorvak::Element *, PyObject *> borrowed;
+    // The recorded elements by the parent they had when recorded: where a combinator's parts
+    // are looked for. An entry may be stale (its element deleted or moved on): it counts only
+    // while its element is still recorded and still has that parent.
+    std::unordered_multimap<const Jorvak::Element *, const Jorvak::Element *> byParent;
     std::size_t sweepAt = 256;  // the size at which dead references are dropped next
     bool pythonAlive = true;  // false once the interpreter is finalised
 };
@@ -42,13 +46,17 @@ namespace {
 ProxyRegistry *proxyRegistry = nullptr;
 const char proxyCapsuleName[] = "jorvak._jorvakProxies";
 
-// Drops the references whose proxies are gone; the next sweep when the registry has doubled.
+// Drops the references whose proxies are gone and the stale parent entries; the next sweep
+// when the registry has doubled.
 [[maybe_unused]] void sweepDeadProxies(ProxyRegistry &r) {
+  r.byParent.clear();
   for (auto it = r.proxies.begin(); it != r.proxies.end();) {
     if (PyWeakref_GetObject(it->second) == Py_None) {
       Py_DECREF(it->second);
       it = r.proxies.erase(it);
     } else {
+      // Every element recorded is alive: the kernel's deletions drop theirs.
+      if (const Jorvak::Element *parent = it->first->getParent()) r.byParent.emplace(parent, it->first);
       ++it;
     }
   }
@@ -64,6 +72,7 @@ const char proxyCapsuleName[] = "jorvak._jorvakProxies";
   std::vector<PyObject *> refs;
   for (auto it = range.first; it != range.second; ++it) refs.push_back(it->second);
   r->proxies.erase(range.first, range.second);
+  r->byParent.erase(element);
   auto lent = r->borrowed.equal_range(element);
   std::vector<PyObject *> released;
   for (auto it = lent.first; it != lent.second; ++it) released.push_back(it->second);
@@ -137,8 +146,9 @@ const char proxyCapsuleName[] = "jorvak._jorvakProxies";
     return;
   }
   ProxyRegistry &r = *proxyRegistry;
-  if (r.proxies.size() >= r.sweepAt) sweepDeadProxies(r);
+  if (r.proxies.size() >= r.sweepAt || r.byParent.size() >= 2 * r.sweepAt) sweepDeadProxies(r);
   r.proxies.emplace(element, ref);
+  if (const Jorvak::Element *parent = element->getParent()) r.byParent.emplace(parent, element);
 }
 
 //! The same for whatever a proxy names: nothing for None or an object of another type.
@@ -174,16 +184,23 @@ const char proxyCapsuleName[] = "jorvak._jorvakProxies";
 
 //! The elements with a live proxy whose parent is the element of owner (none for None or an
 //! object of another type): what a combinator holds before a call that may give one back.
-//! O(recorded proxies).
+//! A part reaches Python, and is recorded, only once its owner holds it (handed over, or
+//! returned by a getter), so the entries by parent find every one.
 [[maybe_unused]] std::vector<const Jorvak::Element *> partsOf(PyObject *owner, swig_type_info *elementType) {
   std::vector<const Jorvak::Element *> parts;
   const Jorvak::Element *element = elementOf(owner, elementType);
   if (!element || !proxyRegistry) return parts;
-  // Every element recorded is alive: the kernel's deletions drop theirs.
-  for (const auto &[part, ref] : proxyRegistry->proxies)
-    if (part->getParent() == element && PyWeakref_GetObject(ref) != Py_None &&
-        std::find(parts.begin(), parts.end(), part) == parts.end())
-      parts.push_back(part);
+  ProxyRegistry &r = *proxyRegistry;
+  auto candidates = r.byParent.equal_range(element);
+  for (auto c = candidates.first; c != candidates.second; ++c) {
+    const Jorvak::Element *part = c->second;
+    if (std::find(parts.begin(), parts.end(), part) != parts.end()) continue;
+    // Only a recorded element is surely alive (and so may be asked for its parent).
+    auto proxies = r.proxies.equal_range(part);
+    bool live = false;
+    for (auto it = proxies.first; it != proxies.second && !live; ++it) live = PyWeakref_GetObject(it->second) != Py_None;
+    if (live && part->getParent() == element) parts.push_back(part);
+  }
   return parts;
 }
 
