@@ -52,6 +52,16 @@ QString domMessage(const XMLCh *message) {
   return message ? QString::fromUtf16(reinterpret_cast<const char16_t *>(message)) : QString();
 }
 
+// The document's text in the form it was read: only what was edited changes. A failure of
+// the serializer (a DOMLSException too) is thrown as std::runtime_error.
+std::string textToWrite(const DOMDocument *document) {
+  try {
+    return documentText(document);
+  } catch (const DOMException &e) {
+    throw std::runtime_error(domMessage(e.getMessage()).toStdString());
+  }
+}
+
 }
 
 // A file is known by the path it has with its links resolved.
@@ -368,12 +378,7 @@ void MainWindow::loadProject() {
 
 void MainWindow::writeDocument(DOMDocument *document, const QString &fileName) {
   // One file of its own (an export, the settings): not one of the project's.
-  try {
-    // In the form the file was read: only what was edited changes.
-    writeFileSafely(document, fileName.toStdString());
-  } catch (const DOMException &e) { // a DOMLSException too
-    throw std::runtime_error(domMessage(e.getMessage()).toStdString());
-  }
+  writeTextSafely(textToWrite(document), fileName.toStdString());
 }
 
 bool MainWindow::saveProject(const QString &fileName, bool clearModified, const std::vector<int> &withFiles) {
@@ -418,14 +423,8 @@ bool MainWindow::writeTogether(const QString &projectTarget, const std::vector<i
     }
   FilesWrittenTogether together;
   try {
-    for (const Part &p : parts) {
-      try {
-        // In the form the file was read: only what was edited changes.
-        together.prepare(documentText(p.document), p.path.toStdString());
-      } catch (const DOMException &e) { // a DOMLSException too
-        throw std::runtime_error(domMessage(e.getMessage()).toStdString());
-      }
-    }
+    for (const Part &p : parts)
+      together.prepare(textToWrite(p.document), p.path.toStdString());
   } catch (const std::exception &e) {
     reportError(sentence(QString::fromStdString(e.what())) + kept({}));
     return false;
