@@ -94,12 +94,14 @@ WRITE_CALLS = re.compile(r'QSaveFile|\b(QFile|QDir)::(copy|rename)\b|\w::rename\
                          r'\bcopy_file\(|\b(fs|bfs|filesystem)::copy\(|\bcreate_(hard_link|symlink|directory_symlink)\(|'
                          r'::(sym)?link(at)?\(|WriteOnly|\.open\([^)]*ReadWrite|ofstream\s*\w*\s*[({]|'
                          r'ios::(out|trunc|app)\b|fopen\(|O_CREAT|(?<![\w.])creat\(|mko?stemps?\(|H5Fcreate\(')
-# The same for Python: open() with a mode that writes, os.open with O_CREAT, renames,
-# replacements, copies and moves, links, Path's writers and h5py files made to write.
-PYTHON_WRITE_CALLS = re.compile(r'\bopen\([^)]*[\'"][wax]b?\+?[\'"]|\bmode\s*=\s*[\'"][wax]|O_CREAT|'
-                                r'\bos\.(rename|renames|replace|link|symlink)\(|\bshutil\.(copy\w*|move)\(|'
+# The same for Python: open() with a mode that writes ("w", "a", "x" or an update "+", in
+# binary or text), os.open with O_CREAT, renames, replacements, copies and moves, links,
+# Path's writers and h5py files opened to write.
+PYTHON_WRITE_MODE = r'[\'"](?:[wax]|r[bt]?\+)'
+PYTHON_WRITE_CALLS = re.compile(r'\bopen\([^)]*' + PYTHON_WRITE_MODE + r'[bt+]*[\'"]|\bmode\s*=\s*' + PYTHON_WRITE_MODE +
+                                r'|O_CREAT|\bos\.(rename|renames|replace|link|symlink)\(|\bshutil\.(copy\w*|move)\(|'
                                 r'\.(rename|write_text|write_bytes|symlink_to|hardlink_to|touch)\(|'
-                                r'\bh5py\.File\([^)]*[\'"][wax]')
+                                r'\bh5py\.File\([^)]*' + PYTHON_WRITE_MODE)
 # An output stream declared without a name, opened later by its open().
 DECLARED_STREAM = re.compile(r'ofstream\s+(\w+)\s*;')
 DIRECT_WRITE = re.compile(r'(//|#).*\bDirect write: \S')

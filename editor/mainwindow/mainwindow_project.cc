@@ -52,6 +52,16 @@ QString domMessage(const XMLCh *message) {
   return message ? QString::fromUtf16(reinterpret_cast<const char16_t *>(message)) : QString();
 }
 
+// The document's text in the form it was read: only what was edited changes. A failure of
+// the serializer (a DOMLSException too) is thrown as std::runtime_error.
+std::string textToWrite(const DOMDocument *document) {
+  try {
+    return documentText(document);
+  } catch (const DOMException &e) {
+    throw std::runtime_error(domMessage(e.getMessage()).toStdString());
+  }
+}
+
 }
 
 // A file is known by the path it has with its links resolved.
@@ -368,12 +378,7 @@ void MainWindow::loadProject() {
 
 void MainWindow::writeDocument(DOMDocument *document, const QString &fileName) {
   // One file of its own (an export, the settings): not one of the project's.
-  try {
-    // In the form the file was read: only what was edited changes.
-    writeFileSafely(document, fileName.toStdString());
-  } catch (const DOMException &e) { // a DOMLSException too
-    throw std::runtime_error(domMessage(e.getMessage()).toStdString());
-  }
+  writeTextSafely(textToWrite(document), fileName.toStdString());
 }
 
 bool MainWindow::saveProject(const QString &fileName, bool clearModified, const std::vector<int> &withFiles) {
@@ -400,44 +405,43 @@ bool MainWindow::writeTogether(const QString &projectTarget, const std::vector<i
     FileItemData *file = getFiles().at(i);
     parts.push_back({file->getFileInfo().absoluteFilePath(), file->getXMLDocument(), file});
   }
-  // What a failure left: with several files, each named (one alone is said by its failure).
-  const auto kept = [&parts](const std::vector<std::string> &written) {
+  // The paths of the parts [from, to).
+  const auto pathsOf = [&parts](std::size_t from, std::size_t to) {
+    QStringList names;
+    for (std::size_t i = from; i < to; ++i)
+      names << parts[i].path;
+    return names.join(", ");
+  };
+  // What a failure left when the first `written` parts were replaced: with several files, each
+  // named (one alone is said by its failure).
+  const auto kept = [&parts, &pathsOf](std::size_t written) {
     if (parts.size() < 2)
       return QString();
-    QStringList names;
-    for (const Part &p : parts)
-      if (std::find(written.begin(), written.end(), p.path.toStdString()) == written.end())
-        names << p.path;
-    return written.empty() ? " None of the files was written; kept as they were: " + names.join(", ") + "."
-                           : " Kept as they were: " + names.join(", ") + ".";
+    const QString names = pathsOf(written, parts.size());
+    return written == 0 ? " None of the files was written; kept as they were: " + names + "."
+                        : " Kept as they were: " + names + ".";
   };
   for (const Part &p : parts)
     if (!mayOverwrite(p.path)) {
-      statusBar()->showMessage("Not saved: " + p.path + " has been changed on disk." + kept({}));
+      statusBar()->showMessage("Not saved: " + p.path + " has been changed on disk." + kept(0));
       return false;
     }
   FilesWrittenTogether together;
   try {
-    for (const Part &p : parts) {
-      try {
-        // In the form the file was read: only what was edited changes.
-        together.prepare(documentText(p.document), p.path.toStdString());
-      } catch (const DOMException &e) { // a DOMLSException too
-        throw std::runtime_error(domMessage(e.getMessage()).toStdString());
-      }
-    }
+    for (const Part &p : parts)
+      together.prepare(textToWrite(p.document), p.path.toStdString());
   } catch (const std::exception &e) {
-    reportError(sentence(QString::fromStdString(e.what())) + kept({}));
+    reportError(sentence(QString::fromStdString(e.what())) + kept(0));
     return false;
   } catch (...) {
-    reportError("Unknown exception." + kept({}));
+    reportError("Unknown exception." + kept(0));
     return false;
   }
   std::string failure;
-  const std::vector<std::string> written = together.commit(failure);
-  for (const Part &p : parts) {
-    if (std::find(written.begin(), written.end(), p.path.toStdString()) == written.end())
-      continue;
+  // The files replaced are the first ones prepared, in order: a rename that fails stops there.
+  const std::size_t written = together.commit(failure).size();
+  for (std::size_t i = 0; i < written; ++i) {
+    const Part &p = parts[i];
     rememberOnDisk(p.path);
     if (p.file)
       p.file->setModified(false);
@@ -447,10 +451,7 @@ bool MainWindow::writeTogether(const QString &projectTarget, const std::vector<i
     }
   }
   if (!failure.empty()) {
-    QStringList names;
-    for (const std::string &w : written)
-      names << QString::fromStdString(w);
-    reportError(sentence(QString::fromStdString(failure)) + " Written: " + names.join(", ") + "." + kept(written));
+    reportError(sentence(QString::fromStdString(failure)) + " Written: " + pathsOf(0, written) + "." + kept(written));
     updateWindowTitle();
     return false;
   }

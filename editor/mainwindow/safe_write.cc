@@ -1,5 +1,4 @@
 #include "editor/mainwindow/safe_write.h"
-#include "editor/core/document_form.h"
 #include "editor/core/plain_parser.h"
 #include "xmlhelper/dom.h"
 #include "xmlhelper/whole_file.h"
@@ -49,8 +48,6 @@ void writeFileSafely(DOMDocument *document, DOMLSSerializer *serializer, const s
   }
   writeTextSafely(std::string(reinterpret_cast<const char *>(buffer.getRawBuffer()), buffer.getLen()), path);
 }
-
-void writeFileSafely(const DOMDocument *document, const std::string &path) { writeTextSafely(documentText(document), path); }
 
 namespace {
 

@@ -34,8 +34,6 @@ namespace JorvakGUI {
 //! untouched and no temporary file is left); the serializer's own exceptions pass through.
 JORVAKGUI_EXPORT void writeFileSafely(xercesc::DOMDocument *document, xercesc::DOMLSSerializer *serializer,
                                       const std::string &path);
-//! The same for the document in the form it was read (documentText).
-JORVAKGUI_EXPORT void writeFileSafely(const xercesc::DOMDocument *document, const std::string &path);
 //! The same for a text, which is parsed first: a text that does not parse is refused with
 //! the parser's reason ("line L, column C: ...") and the target is left as it was. A new file
 //! is created with newFileMode less the umask (0600: never readable by others, not even while

@@ -14,14 +14,17 @@
 
 namespace JorvakGUI {
 
-inline void restoreWindowGeometry(QWidget *window, const char *key) {
+//! Whether a geometry was kept under the key (and restored).
+inline bool restoreWindowGeometry(QWidget *window, const QString &key) {
   QSettings settings;
   const QByteArray geometry = settings.value(key, QByteArray()).toByteArray();
-  if (!geometry.isEmpty())
-    window->restoreGeometry(geometry);
+  if (geometry.isEmpty())
+    return false;
+  window->restoreGeometry(geometry);
+  return true;
 }
 
-inline void saveWindowGeometry(const QWidget *window, const char *key) {
+inline void saveWindowGeometry(const QWidget *window, const QString &key) {
   QSettings settings;
   settings.setValue(key, window->saveGeometry());
 }
@@ -41,17 +44,15 @@ class KeepsGeometry : public Base {
     //! The dialog resized itself: that size is no user's either.
     void keepChosenSize() { chosen = this->size(); }
     void showEvent(QShowEvent *event) override {
-      const QByteArray geometry = QSettings().value(geometryKey(), QByteArray()).toByteArray();
-      if (!geometry.isEmpty())
-        this->restoreGeometry(geometry);
-      else if (const QSize first = firstSize(); first.isValid())
-        this->resize(first);
+      if (!restoreWindowGeometry(this, geometryKey()))
+        if (const QSize first = firstSize(); first.isValid())
+          this->resize(first);
       chosen = this->size();
       Base::showEvent(event);
     }
     void hideEvent(QHideEvent *event) override {
       if (this->size() != chosen)
-        QSettings().setValue(geometryKey(), this->saveGeometry());
+        saveWindowGeometry(this, geometryKey());
       Base::hideEvent(event);
     }
 

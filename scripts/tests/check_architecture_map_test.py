@@ -31,6 +31,10 @@ FOUND = [
     ("a.cc", "file.open(QIODevice::ReadWrite);"),
     ("w.py", "with open(output + '.tmp', 'w', encoding='utf-8') as f:"),
     ("w.py", "open(path, \"wb\").write(data)"),
+    ("w.py", "with open(path, 'wt') as f:"),
+    ("w.py", "with open(path, 'r+b') as f:"),
+    ("w.py", "with open(path, mode='r+') as f:"),
+    ("w.py", "h5py.File(name, 'r+')"),
     ("w.py", "os.replace(a, b)"),
     ("w.py", "os.rename(a, b)"),
     ("w.py", "shutil.copyfile(a, b)"),
@@ -51,6 +55,7 @@ PASSED = [
     ("w.py", "text = line.replace('a', 'b')"),
     ("w.py", "with open(path) as f:"),
     ("w.py", "with open(path, 'rb') as f:"),
+    ("w.py", "with open(path, 'rt') as f:"),
     ("w.py", "# open(path, 'w') in a comment"),
     ("w.py", "PATTERN = re.compile(r'open\\([^)]*[\\'\"]w')"),
 ]
