@@ -224,6 +224,13 @@ double RootFindingIntegrator::signChangeWithinStep(double told, double t, const 
   return told;
 }
 
+double RootFindingIntegrator::signChangeWithinStepFromEnd(double told, double t, const DenseOutput &dense) {
+  const double *z = system->getState().begin();
+  stepEndState.assign(z, z + system->getzSize());
+  const auto toEnd = [&] { setStepEnd(t, stepEndState.data()); };
+  return signChangeWithinStep(told, t, dense, toEnd);
+}
+
 void RootFindingIntegrator::setStepEnd(double t, const double *y) {
   system->setTime(t);
   double *z = system->getState().begin();
