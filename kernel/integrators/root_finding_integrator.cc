@@ -175,6 +175,7 @@ double RootFindingIntegrator::signChangeInsideStep(double told, double t, const 
       double f2 = value(x2, changed);
       if (changed) return x2;
       while (b - a > enough) {
+        const double a0 = a, b0 = b;
         if (f1 < f2) {
           b = x2, x2 = x1, f2 = f1;
           x1 = b - shrink * (b - a);
@@ -186,6 +187,9 @@ double RootFindingIntegrator::signChangeInsideStep(double told, double t, const 
           f2 = value(x2, changed);
           if (changed) return x2;
         }
+        // Late in a long run a short step's bracket may come down to adjacent times, closer
+        // than `enough`: it shrinks no further.
+        if (a == a0 && b == b0) break;
       }
     }
   }

@@ -39,15 +39,15 @@ class RootFindingTest : public IntegratorTest {
  protected:
   // A system whose stop function changes sign at the level, a probe on it started at 0
   // with the plot grid of the given step.
-  void start(double level, double plotStep) {
+  void start(double level, double plotStep, double t0 = 0) {
     s = makeSystem(new LevelCrossing("L", level));
     dense.asked.clear();
     probe.setSystem(s.get());
     probe.setPlotStepSize(plotStep);
-    s->setTime(0);
+    s->setTime(t0);
     s->evalz0();
     s->resetUpToDate();
-    probe.startPlotGrid(0);
+    probe.startPlotGrid(t0);
   }
   std::unique_ptr<EventSystem> s;
   Probe probe;
@@ -116,6 +116,31 @@ TEST_F(RootFindingTest, StateTurningBackShortOfTheLevelIsNoEvent) {
   EXPECT_TRUE(s->shiftTimes.empty());
   EXPECT_EQ(s->getTime(), 1.0);
   EXPECT_EQ(s->getState()(0), 0.0);
+}
+
+// The same hump on a step of 1e-6 s at t = 1e4 s, with the accuracy 0: the search for its
+// minimum comes down to adjacent times (1.8e-12 s apart there) and ends; no event.
+class LateHump : public RootFindingIntegrator::DenseOutput {
+ public:
+  LateHump(double told, double h) : told(told), h(h) {}
+  void operator()(double x, double *z) const override {
+    const double s = (x - told) / h;
+    z[0] = 4 * s * (1 - s);
+  }
+
+ private:
+  double told, h;
+};
+
+TEST_F(RootFindingTest, SearchInsideAShortStepLateInARunEnds) {
+  const double told = 1e4, h = 1e-6;
+  start(1.001, 10, told);
+  probe.setRootFindingAccuracy(0);
+  const LateHump hump(told, h);
+  const double endState[1] = {0};
+  EXPECT_FALSE(probe.acceptedStep(told, told + h, endState, hump));
+  EXPECT_TRUE(s->shiftTimes.empty());
+  EXPECT_EQ(s->getTime(), told + h);
 }
 
 // A step no longer than the accuracy: the event is handled at the step end, which is also
