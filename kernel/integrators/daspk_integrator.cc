@@ -47,9 +47,8 @@ struct DASPKIntegrator::Run {
   std::vector<double> rtol, atol;  // the code may raise them; the members keep theirs
   int lrw{0}, liw{0};
   int p{0};  // start (1-based) of the difference array in RWORK
-  // All unknowns and their rates from the polynomial, and the state at a step's end while
-  // the step's inside is looked at.
-  std::vector<double> scratch, stepEnd;
+  // All unknowns and their rates from the polynomial, while a step's inside is looked at.
+  std::vector<double> scratch;
 };
 
 DASPKIntegrator::DASPKIntegrator() = default;
@@ -344,20 +343,14 @@ void DASPKIntegrator::integrate() {
     const double stepStart = std::max(tPrevious, tn - H);
     if (s.getsvSize() > 0 && !rootFound) {
       // A sign changed inside the step and back: looked for on the code's polynomial
-      // (through a scratch of all unknowns and their rates), the state at t kept aside and
-      // put back.
+      // (through a scratch of all unknowns and their rates).
       run.scratch.resize(2 * static_cast<std::size_t>(neq));
-      run.stepEnd.assign(s.getState().begin(), s.getState().begin() + nz);
       const auto dense = denseOutputOf([&](double x, double *z) {
         ddatrp_(&tn, &x, run.scratch.data(), run.scratch.data() + neq, &neq, &run.iwork[7], &run.rwork[run.p - 1],
                 &run.rwork[38]);
         std::copy(run.scratch.begin(), run.scratch.begin() + nz, z);
       });
-      const auto toEnd = [&] {
-        s.setTime(t);
-        std::copy(run.stepEnd.begin(), run.stepEnd.end(), s.getState().begin());
-      };
-      const double changedAt = signChangeWithinStep(stepStart, t, dense, toEnd);
+      const double changedAt = signChangeWithinStepFromEnd(stepStart, t, dense);
       if (changedAt > stepStart) {
         rootFound = true;
         tRoot = changedAt;

@@ -46,9 +46,8 @@ struct LSODIIntegrator::Run {
   int lrw{0}, liw{0};
   // The time at which both the system's time and its state storage stand; NaN: unknown.
   double stateTime{std::numeric_limits<double>::quiet_NaN()};
-  // All unknowns from the polynomial, and the state at a step's end while the step's inside
-  // is looked at.
-  std::vector<double> scratch, stepEnd;
+  // All unknowns from the polynomial, while a step's inside is looked at.
+  std::vector<double> scratch;
 };
 
 LSODIIntegrator::LSODIIntegrator() = default;
@@ -358,20 +357,15 @@ void LSODIIntegrator::processStep(Run &run) {
   double tRoot = t;
   if (s.getsvSize() > 0 && !rootFound) {
     // A sign changed inside the step and back: looked for on the code's polynomial (through
-    // a scratch of all unknowns), the state at t kept aside and put back.
+    // a scratch of all unknowns).
     run.scratch.resize(run.neq[0]);
-    run.stepEnd.assign(s.getState().begin(), s.getState().begin() + nz);
     const auto dense = denseOutputOf([&](double x, double *z) {
       const int k = 0;
       int iflag = 0;
       jorvak_dintdy_(&x, &k, run.rwork.data() + 20, run.neq, run.scratch.data(), &iflag);
       std::copy(run.scratch.begin(), run.scratch.begin() + nz, z);
     });
-    const auto toEnd = [&] {
-      s.setTime(t);
-      std::copy(run.stepEnd.begin(), run.stepEnd.end(), s.getState().begin());
-    };
-    const double changedAt = signChangeWithinStep(t - hu, t, dense, toEnd);
+    const double changedAt = signChangeWithinStepFromEnd(t - hu, t, dense);
     if (changedAt > t - hu) {
       rootFound = true;
       tRoot = changedAt;

@@ -142,10 +142,7 @@ double RootFindingIntegrator::signChangeInsideStep(double told, double t, const 
   // sv(i)·sign(svLast(i)): each such minimum the samples and the directions at the ends
   // bracket is searched by golden section; the first time tried with a sign changed ends it.
   const double shrink = 0.5 * (std::sqrt(5.0) - 1);
-  // Late in a run the times apart by the accuracy may not be representable: the bracket
-  // also ends a few roundings of the time wide, so that every try narrows it.
-  const double enough = std::max({rootFindingAccuracy, 1e-6 * h,
-                                  16 * std::numeric_limits<double>::epsilon() * std::fabs(t)});
+  const double enough = std::max(rootFindingAccuracy, 1e-6 * h);
   const int last = insideSamples + 1;
   for (int i = 0, n = svLast.size(); i < n; ++i) {
     const double side = svLast.e(i) > 0 ? 1 : svLast.e(i) < 0 ? -1 : 0;
@@ -178,6 +175,7 @@ double RootFindingIntegrator::signChangeInsideStep(double told, double t, const 
       double f2 = value(x2, changed);
       if (changed) return x2;
       while (b - a > enough) {
+        const double a0 = a, b0 = b;
         if (f1 < f2) {
           b = x2, x2 = x1, f2 = f1;
           x1 = b - shrink * (b - a);
@@ -189,6 +187,9 @@ double RootFindingIntegrator::signChangeInsideStep(double told, double t, const 
           f2 = value(x2, changed);
           if (changed) return x2;
         }
+        // Late in a long run a short step's bracket may come down to adjacent times, closer
+        // than `enough`: it shrinks no further.
+        if (a == a0 && b == b0) break;
       }
     }
   }
@@ -225,6 +226,13 @@ double RootFindingIntegrator::signChangeWithinStep(double told, double t, const 
   stopValuesTime = t;
   stopValuesProbe = probeFraction * (t - told);
   return told;
+}
+
+double RootFindingIntegrator::signChangeWithinStepFromEnd(double told, double t, const DenseOutput &dense) {
+  const double *z = system->getState().begin();
+  stepEndState.assign(z, z + system->getzSize());
+  const auto toEnd = [&] { setStepEnd(t, stepEndState.data()); };
+  return signChangeWithinStep(told, t, dense, toEnd);
 }
 
 void RootFindingIntegrator::setStepEnd(double t, const double *y) {

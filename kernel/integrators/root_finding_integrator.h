@@ -10,6 +10,7 @@
 
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "kernel/export.h"
 #include "kernel/integrators/integrator.h"
@@ -94,6 +95,10 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // is none, the system then set back to t by backToEnd (time and state as the code gave
   // them) and evaluated there. Keeps the stop vector at t for the next step from t.
   double signChangeWithinStep(double told, double t, const DenseOutput &dense, const StepAction &backToEnd);
+  // signChangeWithinStep for a code that handles its steps in its own loop and has set the
+  // system at t to the state it gives there: that state is kept aside while the search moves
+  // the system, and put back when it finds no change.
+  double signChangeWithinStepFromEnd(double told, double t, const DenseOutput &dense);
   // Called for every grid row inside acceptedStep once the state at the grid time t is set
   // and marked for update, just before the system plots it: a wrapper whose code integrates
   // more than the state (constraint forces) sets it here.
@@ -178,6 +183,8 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // enough that rounding does not decide it.
   static constexpr double probeFraction = 1e-3;
   void setStepEnd(double t, const double *y);
+  // The state at a step's end while signChangeWithinStepFromEnd moves the system.
+  std::vector<double> stepEndState;
   // With the system at the event: marks in jsv the stop functions whose sign changed.
   void markStopFunctionsChangingSign();
   void plotGridRow(double stepSize);

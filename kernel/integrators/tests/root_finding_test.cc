@@ -39,15 +39,15 @@ class RootFindingTest : public IntegratorTest {
  protected:
   // A system whose stop function changes sign at the level, a probe on it started at 0
   // with the plot grid of the given step.
-  void start(double level, double plotStep) {
+  void start(double level, double plotStep, double t0 = 0) {
     s = makeSystem(new LevelCrossing("L", level));
     dense.asked.clear();
     probe.setSystem(s.get());
     probe.setPlotStepSize(plotStep);
-    s->setTime(0);
+    s->setTime(t0);
     s->evalz0();
     s->resetUpToDate();
-    probe.startPlotGrid(0);
+    probe.startPlotGrid(t0);
   }
   std::unique_ptr<EventSystem> s;
   Probe probe;
@@ -118,32 +118,42 @@ TEST_F(RootFindingTest, StateTurningBackShortOfTheLevelIsNoEvent) {
   EXPECT_EQ(s->getState()(0), 0.0);
 }
 
-// The same hump late in a run, at t = 1e7 with a step of 1e-3, where the times the search
-// for a minimum tries are only 1.9e-9 apart: the search ends there, finding the event where
-// the level is reached and no event where it is not.
-class HumpLate : public RootFindingIntegrator::DenseOutput {
+// The same hump on a step of 1e-6 s at t = 1e4 s, with the accuracy 0: the search for its
+// minimum comes down to adjacent times (1.8e-12 s apart there) and ends; no event.
+class LateHump : public RootFindingIntegrator::DenseOutput {
  public:
-  static constexpr double t0 = 1e7, h = 1e-3;
+  LateHump(double told, double h) : told(told), h(h) {}
   void operator()(double x, double *z) const override {
-    const double u = (x - t0) / h;
-    z[0] = 4 * u * (1 - u);
+    const double s = (x - told) / h;
+    z[0] = 4 * s * (1 - s);
   }
+
+ private:
+  double told, h;
 };
 
+TEST_F(RootFindingTest, SearchInsideAShortStepLateInARunEnds) {
+  const double told = 1e4, h = 1e-6;
+  start(1.001, 10, told);
+  probe.setRootFindingAccuracy(0);
+  const LateHump hump(told, h);
+  const double endState[1] = {0};
+  EXPECT_FALSE(probe.acceptedStep(told, told + h, endState, hump));
+  EXPECT_TRUE(s->shiftTimes.empty());
+  EXPECT_EQ(s->getTime(), told + h);
+}
+
+// The same hump at t = 1e7 with a step of 1e-3 and the default accuracy, where the times the
+// search tries are 1.9e-9 apart: the event is found where the level is reached, ruled out
+// where it is not.
 TEST_F(RootFindingTest, SignChangeInsideAStepLateInARunIsFoundOrRuledOut) {
+  const double told = 1e7, h = 1e-3;
   for (double level : {0.999, 1.001}) {
     SCOPED_TRACE(level);
-    s = makeSystem(new LevelCrossing("L", level));
-    probe.setSystem(s.get());
-    probe.setPlotStepSize(10);
-    s->setTime(HumpLate::t0);
-    s->evalz0();
-    s->resetUpToDate();
-    probe.startPlotGrid(HumpLate::t0);
-    const HumpLate hump;
+    start(level, 10, told);
+    const LateHump hump(told, h);
     const double endState[1] = {0};
-    const bool found = probe.acceptedStep(HumpLate::t0, HumpLate::t0 + HumpLate::h, endState, hump);
-    EXPECT_EQ(found, level < 1);
+    EXPECT_EQ(probe.acceptedStep(told, told + h, endState, hump), level < 1);
     EXPECT_EQ(s->shiftTimes.size(), level < 1 ? 1u : 0u);
   }
 }
