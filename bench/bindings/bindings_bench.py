@@ -159,20 +159,25 @@ def build_bodies(n, keep):
     return took
 
 
-def build_growth(sizes=(1_000, 10_000, 100_000)):
+def growth_with_proxies_kept(build, what, sizes):
+    """Times build(n, keep) for each size with the proxies kept and dropped; prints both, their
+    ratio and the growth exponent of the kept ones."""
     import math
 
     times = {}
     for n in sizes:
         # Interleaved, best of three: the machine's other load dominates single runs.
-        kept = min(build_bodies(n, True) for _ in range(3))
-        dropped = min(build_bodies(n, False) for _ in range(3))
+        kept = min(build(n, True) for _ in range(3))
+        dropped = min(build(n, False) for _ in range(3))
         times[n] = kept
-        print(f"building {n} bodies with a spring each: proxies kept {kept:.3f} s, dropped {dropped:.3f} s, "
-              f"ratio {kept / dropped:.2f}")
+        print(f"building {n} {what}: proxies kept {kept:.3f} s, dropped {dropped:.3f} s, ratio {kept / dropped:.2f}")
     first, last = sizes[0], sizes[-1]
     exponent = math.log(times[last] / times[first]) / math.log(last / first)
-    print(f"growth exponent with the proxies kept, {first} to {last} bodies: {exponent:.2f}")
+    print(f"growth exponent with the proxies kept, {first} to {last}: {exponent:.2f}")
+
+
+def build_growth(sizes=(1_000, 10_000, 100_000)):
+    growth_with_proxies_kept(build_bodies, "bodies with a spring each", sizes)
 
 
 def build_combinators(n, keep):
@@ -195,18 +200,7 @@ def build_combinators(n, keep):
 
 
 def combinator_growth(sizes=(1_000, 4_000, 16_000)):
-    import math
-
-    times = {}
-    for n in sizes:
-        kept = min(build_combinators(n, True) for _ in range(3))
-        dropped = min(build_combinators(n, False) for _ in range(3))
-        times[n] = kept
-        print(f"building {n} combinators of two parts: proxies kept {kept:.3f} s, dropped {dropped:.3f} s, "
-              f"ratio {kept / dropped:.2f}")
-    first, last = sizes[0], sizes[-1]
-    exponent = math.log(times[last] / times[first]) / math.log(last / first)
-    print(f"growth exponent with the proxies kept, {first} to {last} combinators: {exponent:.2f}")
+    growth_with_proxies_kept(build_combinators, "combinators of two parts", sizes)
 
 
 if __name__ == "__main__":
