@@ -15,16 +15,20 @@ if [ -z "$ASAN_OPTIONS" ]; then
   exit $?
 fi
 # Under the sanitizers, LeakSanitizer's own tracer now and then crashes while it stops the
-# threads of Mesa and Qt at exit, after the test has passed: that run says nothing of the
-# test, which is run once more. Every other failure stands.
+# threads of Mesa and Qt at exit, after the test has passed (more often on a loaded machine,
+# where it may do so twice in a row): that run says nothing of the test, which is run again,
+# up to four runs in all. Every other failure stands.
 log=$(mktemp)
 trap 'rm -f "$log" "$log.status"' EXIT
-{ run "$@"; echo $? > "$log.status"; } 2>&1 | tee "$log"
-status=$(cat "$log.status")
-if [ "$status" -ne 0 ] && grep -q "LeakSanitizer has encountered a fatal error" "$log" &&
-   grep -q "Tracer caught signal" "$log" && grep -q "^\[  PASSED  \]" "$log"; then
-  echo "run_gui_test.sh: LeakSanitizer's tracer crashed after the test passed; running it once more"
-  run "$@"
-  exit $?
-fi
-exit "$status"
+runs=1
+while :; do
+  { run "$@"; echo $? > "$log.status"; } 2>&1 | tee "$log"
+  status=$(cat "$log.status")
+  if [ "$status" -ne 0 ] && [ "$runs" -lt 4 ] && grep -q "LeakSanitizer has encountered a fatal error" "$log" &&
+     grep -q "Tracer caught signal" "$log" && grep -q "^\[  PASSED  \]" "$log"; then
+    echo "run_gui_test.sh: LeakSanitizer's tracer crashed after the test passed; running it once more"
+    runs=$((runs + 1))
+    continue
+  fi
+  exit "$status"
+done
