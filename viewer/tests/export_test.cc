@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -27,9 +28,23 @@ class ExportTest : public WindowTest {
     void open(std::list<std::string> files = {}) {
       make(std::move(files));
       showWindow();
-      SbVec2s size = window->viewer3D->getViewportRegion().getViewportSizePixels();
-      viewW = size[0];
-      viewH = size[1];
+      ASSERT_TRUE(waitForSettledView());
+    }
+    //! Waits until the view has kept its size for a while: on a loaded machine the window's
+    //! layout may still grow the view after it was first shown, and an export takes the size
+    //! the view has when it runs.
+    bool waitForSettledView() {
+      QElapsedTimer unchanged;
+      unchanged.start();
+      return glimra_test::waitUntil([&] {
+        SbVec2s size = window->viewer3D->getViewportRegion().getViewportSizePixels();
+        if (size[0] != viewW || size[1] != viewH) {
+          viewW = size[0];
+          viewH = size[1];
+          unchanged.restart();
+        }
+        return viewW > 0 && viewH > 0 && unchanged.elapsed() >= 300;
+      });
     }
     QString file(const std::string &name) { return QString::fromStdString(dir / name); }
     int viewW = 0, viewH = 0;
