@@ -100,9 +100,9 @@ void Group::writeFiles(bool writeXMLFile_, bool createDataFile, bool xmlAtFirstR
     hdf5File.reset();
     hdf5File = std::make_shared<H5::File>(dataFileName(fileName), H5::File::write);
     if (writeXMLFile_ && xmlAtFirstRow) {
-      unwrittenXML = xmlDocument();
       unwrittenXMLFile = boost::filesystem::absolute(fileName).string();
-      markRun(*unwrittenXML, *hdf5File, unwrittenXMLFile);
+      const auto doc = xmlDocument();
+      unwrittenXML = markRun(*doc, *hdf5File, unwrittenXMLFile);
     }
     else if (writeXMLFile_)
       writeXML();
@@ -128,11 +128,23 @@ std::string hashOf(const std::string &bytes) {
 }
 }
 
-void Group::markRun(DOMDocument &doc, H5::File &data, const std::string &xmlFile) {
-  const std::string mark = hashOf(Plexary::Detail::serializedFileBytes(&doc, xmlFile));
-  Plexary::X x;
-  doc.insertBefore(doc.createProcessingInstruction(x % runMarkTarget, x % mark), doc.getDocumentElement());
+std::shared_ptr<const std::string> Group::markRun(DOMDocument &doc, H5::File &data, const std::string &xmlFile) {
+  const std::string bytes = Plexary::Detail::serializedFileBytes(&doc, xmlFile);
+  const std::string mark = hashOf(bytes);
   data.createChildAttribute<H5::SimpleAttribute<std::string>>(runMarkAttribute)()->write(mark);
+  // The serializer writes the declaration and every node before the root on a line of its
+  // own: the instruction goes in as a line after the declaration, so that the description is
+  // serialized once (a large one costs its first plotted step that much).
+  const std::string declarationEnd = "?>\n";
+  const std::size_t root = bytes.rfind("<?xml", 0) == 0 ? bytes.find(declarationEnd) : std::string::npos;
+  Plexary::X x;
+  if (root == std::string::npos || doc.getDocumentElement()->getPreviousSibling()) {
+    doc.insertBefore(doc.createProcessingInstruction(x % runMarkTarget, x % mark), doc.getDocumentElement());
+    return std::make_shared<const std::string>(Plexary::Detail::serializedFileBytes(&doc, xmlFile));
+  }
+  const std::size_t at = root + declarationEnd.size();
+  return std::make_shared<const std::string>(bytes.substr(0, at) + "<?" + runMarkTarget + " " + mark + "?>\n" +
+                                             bytes.substr(at));
 }
 
 bool Group::runMarksDiffer() const {
@@ -324,7 +336,7 @@ void Group::prepareSWMR() {
   H5::File &file = requireFile("enableSWMR");
   file.prepareSWMR();
   if (unwrittenXML) {
-    const std::string bytes = Plexary::Detail::serializedFileBytes(unwrittenXML.get(), unwrittenXMLFile);
+    const std::string &bytes = *unwrittenXML;
     auto pending = std::make_shared<Plexary::Detail::PendingWholeFile>();
     if (const int err = pending->prepare(unwrittenXMLFile, bytes.data(), bytes.size()))
       throw std::runtime_error("Writing " + unwrittenXMLFile + " failed: " + std::strerror(err));

@@ -117,8 +117,10 @@ class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<G
     //! The XML file's document, made of the tree as it is now.
     std::shared_ptr<xercesc::DOMDocument> xmlDocument();
     void readXML();
-    //! Marks a run's pair: the mark in the XML document before its root and on the data file.
-    static void markRun(xercesc::DOMDocument &doc, H5::File &data, const std::string &xmlFile);
+    //! Marks a run's pair: the mark on the data file and the XML file's bytes with the mark
+    //! before their root (the document serialized once).
+    static std::shared_ptr<const std::string> markRun(xercesc::DOMDocument &doc, H5::File &data,
+                                                      const std::string &xmlFile);
     //! The run marks read (empty where a file has none) differ.
     bool runMarksDiffer() const;
     //! Appends a child whose name is checked and sets its parent link.
@@ -142,8 +144,8 @@ class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<G
     std::string expand;
     std::string fileName;
     std::shared_ptr<H5::File> hdf5File;
-    //! The XML file's content made by writeAtFirstRow, until enableSWMR writes it.
-    std::shared_ptr<xercesc::DOMDocument> unwrittenXML;
+    //! The XML file's bytes made by writeAtFirstRow, until enableSWMR writes them.
+    std::shared_ptr<const std::string> unwrittenXML;
     //! That content on disk under its temporary name, from prepareSWMR to publishSWMR.
     std::shared_ptr<Plexary::Detail::PendingWholeFile> pendingXML;
     // Where it goes: named when the data file is made, so that a writer that changes its working

@@ -138,7 +138,7 @@ bool wrapsAlready(H *held, F *f) {
 template <class A, class H, class F>
 bool shouldWrap(const Element &owner, H *held, F *f) {
   if (wrapsAlready<A>(held, f)) return false;
-  if (f) refuseWhileRunning(owner, "The function " + named(*f), "put into");
+  if (f) refuseWhileRunning(owner, [&] { return "The function " + named(*f); }, "put into");
   return true;
 }
 

@@ -56,9 +56,9 @@ inline bool takeOver(const Element *owner, const Element *held, const Element *v
                      const char *slot = nullptr) {
   if (value == held) return false;
   if (value)
-    refuseWhileRunning(*owner, "The " + kind + " " + named(*value), "put into");
+    refuseWhileRunning(*owner, [&] { return "The " + kind + " " + named(*value); }, "put into");
   else
-    refuseWhileRunning(*owner, "The " + kind + " held", "taken from");
+    refuseWhileRunning(*owner, [&] { return "The " + kind + " held"; }, "taken from");
   if (!value) return true;
   refuseHolderOf(owner, value, kind);
   refuseOtherOwner(owner, value, kind);
@@ -145,9 +145,9 @@ void lend(T *&slot, std::shared_ptr<T> &kept, T *value, std::shared_ptr<T> share
   if (value == slot && !shared) return;
   if (value != slot) {
     if (value)
-      refuseWhileRunning(*owner, std::string("The ") + kind + " " + named(*value), "lent to");
+      refuseWhileRunning(*owner, [&] { return std::string("The ") + kind + " " + named(*value); }, "lent to");
     else
-      refuseWhileRunning(*owner, std::string("The ") + kind + " held", "taken from");
+      refuseWhileRunning(*owner, [&] { return std::string("The ") + kind + " held"; }, "taken from");
   }
   slot = value;
   kept = std::move(shared);

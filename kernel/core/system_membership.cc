@@ -102,10 +102,13 @@ void refuseWhenInitialised(const Element &owner, const string &what, const char 
                    ": a system runs with the elements it had when it was initialised.");
 }
 
-void refuseWhileRunning(const Element &owner, const string &what, const char *change) {
+bool systemRuns(const Element &owner) {
   const DynamicSystemSolver *s = owner.getDynamicSystemSolver();
-  if (!s || !s->hasStartedRunning()) return;
-  owner.throwError(what + " cannot be " + change + " " + placeIn(owner, *s, "running") +
+  return s && s->hasStartedRunning();
+}
+
+void refuseRunningChange(const Element &owner, const string &what, const char *change) {
+  owner.throwError(what + " cannot be " + change + " " + placeIn(owner, *owner.getDynamicSystemSolver(), "running") +
                    ": a running system evaluates what its elements held when its run started.");
 }
 

@@ -57,10 +57,21 @@ JORVAK_EXPORT void refuseOtherSystems(const Element &user, const DynamicSystemSo
 //! names what was asked ("added to").
 JORVAK_EXPORT void refuseWhenInitialised(const Element &owner, const std::string &what, const char *change);
 
+//! The refusal of refuseWhileRunning, below.
+[[noreturn]] JORVAK_EXPORT void refuseRunningChange(const Element &owner, const std::string &what, const char *change);
+
+//! Whether the system owner is of has started its run.
+JORVAK_EXPORT bool systemRuns(const Element &owner);
+
 //! Refuses, through owner's error, to change what a slot of owner holds ("put into", "lent
 //! to") once the system owner is of runs: the run evaluates what the slot held when it started
 //! (a new object would not be initialised, the replaced one could be freed while in use).
-JORVAK_EXPORT void refuseWhileRunning(const Element &owner, const std::string &what, const char *change);
+//! what() names the object ("The function \"f\""); it is called only for a refusal, since
+//! every hand-over of a build passes here.
+template <class What>
+void refuseWhileRunning(const Element &owner, What what, const char *change) {
+  if (systemRuns(owner)) refuseRunningChange(owner, what(), change);
+}
 
 } // namespace Jorvak
 
