@@ -89,11 +89,13 @@ TEST_NAME = re.compile(r'(?:[A-Za-z_]\w*/)?([A-Za-z_]\w*)\.([A-Z]\w+)')
 
 # A raw call of C++ that makes, truncates, copies over or renames a file: a stream opened on a
 # name or with an output mode, a file opened or made to write (POSIX, C, Qt, HDF5), a copy, a
-# rename of any library (std::, boost::filesystem under any alias, Qt's, POSIX's) or a link.
+# rename of any library (std::, boost::filesystem under any alias, Qt's, POSIX's), a link, or a
+# file cut or written in place (truncate, ftruncate, pwrite).
 WRITE_CALLS = re.compile(r'QSaveFile|\b(QFile|QDir)::(copy|rename)\b|\w::rename\(|(?<![\w.>])rename(at2?)?\(|'
                          r'\bcopy_file\(|\b(fs|bfs|filesystem)::copy\(|\bcreate_(hard_link|symlink|directory_symlink)\(|'
                          r'::(sym)?link(at)?\(|WriteOnly|\.open\([^)]*ReadWrite|ofstream\s*\w*\s*[({]|'
-                         r'ios::(out|trunc|app)\b|fopen\(|O_CREAT|(?<![\w.])creat\(|mko?stemps?\(|H5Fcreate\(')
+                         r'ios::(out|trunc|app)\b|fopen\(|O_CREAT|O_TRUNC|(?<![\w.])creat\(|mko?stemps?\(|H5Fcreate\(|'
+                         r'(?<![\w.>])f?truncate(64)?\([^()]*,|(?<![\w.>])pwritev?(64)?\(')
 # The same for Python: open() with a mode that writes ("w", "a", "x" or an update "+", in
 # binary or text), os.open with O_CREAT, renames, replacements, copies and moves, links,
 # Path's writers and h5py files opened to write.

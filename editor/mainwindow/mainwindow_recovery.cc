@@ -309,6 +309,8 @@ void MainWindow::RecoveryLocks::note(const QString &recovery, const QString &hea
   const std::string text = QFile::encodeName(head).toStdString() + "\n" + (unevaluated ? std::string(unevaluatedNote) + "\n" : "") +
                            writerNote + std::to_string(::getpid()) + "\n";
   // A note that cannot be written leaves the lock as it is: it only helps to sweep and restore.
+  // Direct write: the note is in the lock file that this editor holds locked; a file put in its
+  // place would not carry the lock.
   if (ftruncate(held->second, 0) == 0)
     [[maybe_unused]] const ssize_t n = pwrite(held->second, text.data(), text.size(), 0);
 }

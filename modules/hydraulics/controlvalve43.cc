@@ -1,10 +1,12 @@
 #include "modules/hydraulics/controlvalve43.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstring>
+#include <sstream>
 
 #include "kernel/numerics/epsroot.h"
 #include "kernel/core/owned.h"
+#include "kernel/utils/whole_file.h"
 #include "modules/hydraulics/closable_pressure_losses.h"
 #include "modules/hydraulics/rigid_lines.h"
 #include "modules/hydraulics/rigid_nodes.h"
@@ -193,9 +195,9 @@ void Controlvalve43::warnOfRange(const std::string &line, double position, doubl
 }
 
 void Controlvalve43::writeCharacteristicCurves() {
-  // Direct write: the characteristic curves the valve prints when asked, a diagnostic.
-  std::ofstream out(getName(), std::ios::trunc);
-  if (!out) throwError("cannot write its characteristic-curve file '" + getName() + "'.");
+  // Replaced whole, as every file beside a run's results: a run killed meanwhile leaves the
+  // last one, and an element named like another file of the folder cannot leave it cut short.
+  std::ostringstream out;
   out << "#1: FunctionValue" << std::endl;
   out << "#2: " << areaNames[0] << std::endl;
   out << "#3: " << areaNames[2] << std::endl;
@@ -208,6 +210,8 @@ void Controlvalve43::writeCharacteristicCurves() {
     for (double a : args) out << " " << (*relAlpha)(a);
     out << std::endl;
   }
+  if (const int err = Jorvak::replaceFileWhole(getName(), out.str()))
+    throwError("cannot write its characteristic-curve file '" + getName() + "': " + std::strerror(err) + ".");
 }
 
 } // namespace JorvakHydraulics

@@ -29,6 +29,10 @@ FOUND = [
     ("a.cc", "std::ofstream out(name);"),
     ("a.cc", "FILE *f = fopen(name, \"w\");"),
     ("a.cc", "file.open(QIODevice::ReadWrite);"),
+    ("a.cc", "if (ftruncate(fd, 0) == 0)"),
+    ("a.cc", "const ssize_t n = pwrite(fd, text.data(), text.size(), 0);"),
+    ("a.cc", "::truncate(name, 0);"),
+    ("a.cc", "int fd = ::open(p, O_WRONLY | O_TRUNC);"),
     ("w.py", "with open(output + '.tmp', 'w', encoding='utf-8') as f:"),
     ("w.py", "open(path, \"wb\").write(data)"),
     ("w.py", "with open(path, 'wt') as f:"),
@@ -47,6 +51,8 @@ FOUND = [
 
 PASSED = [
     ("a.cc", "std::copy(a, a + n, b);"),
+    ("a.cc", "text.truncate(40);"),
+    ("a.cc", "void truncate(std::size_t n) { buffer.truncate(n); }"),
     ("a.cc", "void MainWindow::copy(bool cut) {"),
     ("a.cc", "TyreContact &L = link();"),
     ("a.cc", "process.start(name, arguments, QIODevice::ReadWrite);"),

@@ -24,6 +24,7 @@
 #include "modules/hydraulics/rigid_lines.h"
 #include "modules/hydraulics/rigid_nodes.h"
 #include "modules/hydraulics/tests/hydraulic_test_system.h"
+#include "testsupport/file_size_limit.h"
 #include "testsupport/kernel_temp_dir_test.h"
 #include "visualisation/frustum.h"
 
@@ -115,6 +116,26 @@ TEST_F(Valves, CharacteristicCurveFileOfTheValve) {
   EXPECT_NEAR(x, 0.99, 1e-12);
   EXPECT_NEAR(at, 0.11, 1e-12);
   EXPECT_NEAR(bt, 1, 1e-12);
+}
+
+// A curve file that cannot be written whole (a full disk) is refused naming the file and the
+// cause, and the file that was there stays as it was.
+TEST_F(Valves, CharacteristicCurveFileThatCannotBeWrittenKeepsTheOldOne) {
+  std::ofstream("V1") << "the last run's curves\n";
+  auto *v = valve("V1", 0.1);
+  v->setPrintRelativeAlphaCharacteristikCurve(true);
+  try {
+    const jorvak_test::FileSizeLimit full(100);
+    ASSERT_TRUE(full.isActive());
+    v->init(Jorvak::Element::resolveStringRef, Jorvak::InitConfigSet());
+    ADD_FAILURE() << "a curve file cut short was accepted";
+  } catch (const Jorvak::JorvakError &e) {
+    EXPECT_EQ(e.getErrorMessage(), "cannot write its characteristic-curve file 'V1': File too large.");
+  }
+  std::ifstream in("V1");
+  std::string kept;
+  std::getline(in, kept);
+  EXPECT_EQ(kept, "the last run's curves");
 }
 
 // The file takes the valve's name: a name that is a path is refused before anything is written.
