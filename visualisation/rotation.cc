@@ -1,9 +1,9 @@
 #include "visualisation/rotation.h"
 
-#include <sstream>
 
 #include "visualisation/drawing_limits.h"
 #include "visualisation/xml_reading.h"
+#include "matrix/to_string.h"
 
 namespace Glimra {
 
@@ -19,12 +19,10 @@ void Rotation::initializeUsingXML(xercesc::DOMElement *element) {
     endAngle = Plexary::wrapElement(s)->getText<double>();
     const double segments = rotationSegments(endAngle - startAngle);
     if (segments > maxRotationSegments) {
-      std::ostringstream text;
-      text.precision(15);
-      text << endAngle << " gives an angle span of " << endAngle - startAngle << " rad, " << segments
-           << " segments (one for each pi/10), above " << maxRotationSegments
-           << ", the most segments of a solid of revolution the viewer draws (it is not drawn)";
-      Detail::warnAt(s, text.str());
+      auto text = [](double v) { return talvix::toString(v, 15); };
+      Detail::warnAt(s, text(endAngle) + " gives an angle span of " + text(endAngle - startAngle) + " rad, " +
+                          text(segments) + " segments (one for each pi/10), above " + text(maxRotationSegments) +
+                          ", the most segments of a solid of revolution the viewer draws (it is not drawn)");
     }
   }
   if (auto *c = e->getFirstElementChildNamed(GLIMRA % "contour"))

@@ -10,6 +10,7 @@
 #include <limits>
 #include <sstream>
 #include "xmlhelper/lexical_cast.h"
+#include "matrix/to_string.h"
 
 namespace Glimra {
 namespace Detail {
@@ -96,12 +97,7 @@ void addOneBasedIndices(xercesc::DOMElement *parent, const std::string &name, co
 
 namespace {
 // Numbers as the kernel's messages write them (15 significant digits).
-std::string numberText(double value) {
-  std::ostringstream s;
-  s.precision(15);
-  s << value;
-  return s.str();
-}
+std::string numberText(double value) { return talvix::toString(value, 15); }
 
 std::string tagOf(const xercesc::DOMElement *e) { return Plexary::wrapElement(e)->getTagName().second; }
 

@@ -1,17 +1,12 @@
 #include "kernel/core/admissible.h"
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include "matrix/atom.h"
+#include "matrix/to_string.h"
 
 namespace Jorvak {
 
-std::string admissibleText(double value) {
-  std::ostringstream s;
-  s.precision(15);
-  s << value;
-  return s.str();
-}
+std::string admissibleText(double value) { return talvix::toString(value, 15); }
 
 namespace {
 std::string nameOf(const xercesc::DOMElement *e) {

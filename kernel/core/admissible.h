@@ -84,7 +84,8 @@ JORVAK_EXPORT void requireOrdered(const xercesc::DOMElement *lowerElement, doubl
 //! refuseAt(e, "must be a positive definite matrix").
 [[noreturn]] JORVAK_EXPORT void refuseAt(const xercesc::DOMElement *e, const std::string &what);
 
-//! The short text of a number as the messages above write it (15 significant digits).
+//! The short text of a number as the messages above write it (15 significant digits:
+//! talvix::toString(value, 15)).
 JORVAK_EXPORT std::string admissibleText(double value);
 
 //! The same rules for a setting made in code, which has no element to locate: each gives the text

@@ -1,11 +1,11 @@
 #include "kernel/links/generalized_kinematic_excitation.h"
 
 #include <cmath>
-#include <sstream>
 
 #include "kernel/bodies/function_adaptors.h"
 #include "kernel/bodies/rigid_body.h"
 #include "kernel/laws/constitutive_laws.h"
+#include "kernel/core/admissible.h"
 #include "kernel/links/owned_element.h"
 
 using namespace talvix;
@@ -79,13 +79,11 @@ void GeneralizedKinematicExcitation::plot() {
       if (std::fabs(g(i)) > gTol && (worst < 0 || std::fabs(g(i)) > std::fabs(g(worst)))) worst = i;
     if (worst >= 0) {
       violationWarned = true;
-      std::ostringstream text;
-      text.precision(15);
-      text << "The prescribed motion is not followed: at t = " << getTime() << " generalized position " << worst
-           << " is off by " << g(worst) << " (tolerance " << gTol
-           << "). Where the excitation function has a kink or a jump, its second derivative misses them; give a "
-              "function that is smooth in position (and velocity).";
-      warnAtElement(text.str());
+      warnAtElement("The prescribed motion is not followed: at t = " + admissibleText(getTime()) +
+                    " generalized position " + std::to_string(worst) + " is off by " + admissibleText(g(worst)) +
+                    " (tolerance " + admissibleText(gTol) +
+                    "). Where the excitation function has a kink or a jump, its second derivative misses them; give "
+                    "a function that is smooth in position (and velocity).");
     }
   }
   DualRigidBodyLink::plot();

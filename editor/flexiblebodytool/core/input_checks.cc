@@ -1,17 +1,12 @@
 #include "editor/flexiblebodytool/core/input_checks.h"
 
 #include <cmath>
-#include <sstream>
 #include <stdexcept>
+#include "matrix/to_string.h"
 
 namespace JorvakGUI {
 
-std::string inputNumberText(double value) {
-  std::ostringstream s;
-  s.precision(15);
-  s << value;
-  return s.str();
-}
+std::string inputNumberText(double value) { return talvix::toString(value, 15); }
 
 namespace {
 [[noreturn]] void refuse(const char *step, const char *field, const std::string &rule, const std::string &value) {
