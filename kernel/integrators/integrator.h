@@ -62,9 +62,11 @@ class JORVAK_EXPORT Integrator : public Solver {
   // Whether preIntegrate, subIntegrate and postIntegrate are defined (a co-simulation needs them).
   virtual bool runsPiecewise() const { return false; }
 
-  void setStartTime(double t) { startTime = t; }
-  void setEndTime(double t) { endTime = t; }
-  void setPlotStepSize(double dt) { plotStepSize = dt; }
+  // Refused when set as when read: a time that is not finite, a plot step not > 0. That the
+  // start lies before the end is checked when the run starts (either may be set first).
+  void setStartTime(double t) { startTime = checkedFinite("startTime", t); }
+  void setEndTime(double t) { endTime = checkedFinite("endTime", t); }
+  void setPlotStepSize(double dt) { plotStepSize = checkedStepSize("plotStepSize", dt); }
   void setInitialState(const talvix::Vec &z0) { initialState <<= z0; }
   // The most plot rows a run may write: a plot step that gives more is refused before the
   // run starts (a typing slip in plotStepSize would otherwise fill the disk).

@@ -329,4 +329,10 @@ double Contact::setGeneralizedRelativeVelocityCorrectionValue(double value) {
   return gdCorr = value;
 }
 
+void Contact::setTolerance(double tol) {
+  const std::string problem = settingAbove("tolerance", tol, 0);
+  if (!problem.empty()) throwError(problem);
+  tolerance = tol;
+}
+
 } // namespace Jorvak

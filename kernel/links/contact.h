@@ -67,7 +67,8 @@ class JORVAK_EXPORT Contact : public SingleContactGroup {
   void setGlobalSearch(bool s) { globalSearch = s; }
   void setInitialGlobalSearch(bool s) { initialGlobalSearch = s; }
   void setInitialGuess(const talvix::MatV &zeta0) { initialGuess <<= zeta0; }
-  void setTolerance(double tol) { tolerance = tol; }
+  //! Refused when not > 0, as when read.
+  void setTolerance(double tol);
   void setMaximumNumberOfContacts(int n) { maximumNumberOfContacts = n; }
 
   int getNumberOfContacts() const { return static_cast<int>(contacts.size()); }

@@ -366,4 +366,10 @@ void MaxwellContact::computeMaterialConstant() {
 void MaxwellContact::updatewb() { each([](SingleContact &sc) { sc.updatewb(); }); }
 void MaxwellContact::updatecorrRef(Vec &ref) { each([&ref](SingleContact &sc) { sc.updatecorrRef(ref); }); }
 
+void MaxwellContact::setTolerance(double tol) {
+  const std::string problem = settingAbove("tolerance", tol, 0);
+  if (!problem.empty()) throwError(problem);
+  tolerance = tol;
+}
+
 } // namespace Jorvak

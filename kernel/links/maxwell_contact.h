@@ -84,7 +84,8 @@ class JORVAK_EXPORT MaxwellContact : public SingleContactGroup {
   void setGlobalSearch(bool s) { globalSearch = s; }
   void setInitialGlobalSearch(bool s) { initialGlobalSearch = s; }
   void setInitialGuess(const talvix::MatV &zeta0) { initialGuess <<= zeta0; }
-  void setTolerance(double tol) { tolerance = tol; }
+  //! Refused when not > 0, as when read.
+  void setTolerance(double tol);
 
   GeneralizedForceLaw *getNormalForceLaw() const { return fcl; }
   const std::vector<std::string> &getContactPairingNames() const { return contactPairingNames; }

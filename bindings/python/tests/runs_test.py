@@ -43,14 +43,14 @@ run.integrate()
 """, [], "rows 42 last 0.2 starts 2"),
     "after a refusal": ("""
 s.initialize()
-run.setPlotStepSize(0.0)
+run.setStartTime(1.0)
 try:
     run.integrate()
 except MemoryError as e:
     print("refused:", e)
-run.setPlotStepSize(0.01)
+run.setStartTime(0.0)
 run.integrate()
-""", ["refused: ", "plotStepSize"], "rows 21 last 0.2 starts 1"),
+""", ["refused: ", "startTime (1) must not be greater than endTime (0.2)"], "rows 21 last 0.2 starts 1"),
     "after an interrupt": ("""
 s.addObserver(Observing(0.1, lambda t: os.kill(os.getpid(), signal.SIGINT)))
 s.initialize()

@@ -356,27 +356,36 @@ TEST_F(IntegratorTest, SettingsOutOfRangeAreRefusedAtTheirElement) {
   }
 }
 
-// Set in code, the same settings are refused when the run starts, before any row.
-TEST_F(IntegratorTest, SettingsSetInCodeAreRefusedWhenTheRunStarts) {
-  struct Case {
+// Set in code, the times and the plot step are refused when set, as when read, and keep their
+// value; the order of the start and the end, which either setter may come before, when the run
+// starts, before any row.
+TEST_F(IntegratorTest, SettingsSetInCodeAreRefusedWhenSetOrWhenTheRunStarts) {
+  struct SetCase {
     std::function<void(Integrator &)> set;
     const char *message;
   };
-  const Case cases[] = {
-      {[](Integrator &i) { i.setPlotStepSize(0); }, "(Integrator::debugInit): plotStepSize must be > 0, not 0"},
-      {[](Integrator &i) { i.setPlotStepSize(INFINITY); }, "(Integrator::debugInit): plotStepSize must be finite, not inf"},
-      {[](Integrator &i) { i.setEndTime(std::nan("")); }, "(Integrator::debugInit): endTime must be finite, not nan"},
-      {[](Integrator &i) { i.setStartTime(2); },
-       "(Integrator::debugInit): startTime (2) must not be greater than endTime (1)"},
+  const SetCase setCases[] = {
+      {[](Integrator &i) { i.setPlotStepSize(0); }, "plotStepSize must be > 0, not 0"},
+      {[](Integrator &i) { i.setPlotStepSize(INFINITY); }, "plotStepSize must be finite, not inf"},
+      {[](Integrator &i) { i.setEndTime(std::nan("")); }, "endTime must be finite, not nan"},
+      {[](Integrator &i) { i.setStartTime(-INFINITY); }, "startTime must be finite, not -inf"},
   };
-  for (const Case &c : cases) {
+  for (const SetCase &c : setCases) {
+    DOPRI5Integrator integ;
+    integ.setPlotStepSize(0.1);
+    EXPECT_EQ(errorOf([&] { c.set(integ); }), c.message);
+    EXPECT_EQ(integ.getPlotStepSize(), 0.1) << c.message;
+    EXPECT_TRUE(std::isfinite(integ.getStartTime()) && std::isfinite(integ.getEndTime())) << c.message;
+  }
+  {
     auto s = makeSystem(new jorvak_test::LevelCrossing("L", 0.5));
     DOPRI5Integrator integ;
     integ.setSystem(s.get());
     integ.setPlotStepSize(0.1);
-    c.set(integ);
-    EXPECT_NE(errorOf([&] { integ.integrate(); }).find(c.message), std::string::npos) << c.message;
-    EXPECT_TRUE(s->rows.empty()) << c.message;
+    integ.setStartTime(2);
+    EXPECT_NE(errorOf([&] { integ.integrate(); }).find("(Integrator::debugInit): startTime (2) must not be greater than endTime (1)"),
+              std::string::npos);
+    EXPECT_TRUE(s->rows.empty());
   }
   // The settings of the schemes, in the form of the readers' checks.
   struct SchemeCase {

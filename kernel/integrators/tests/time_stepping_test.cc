@@ -261,8 +261,7 @@ TEST_F(TimeSteppingTest, RefusedSettings) {
     for (double plot : {0.0, -1.0, nan}) {
       auto s = ball();
       auto integ = scheme.make(s.get(), 1e-4);
-      integ->setPlotStepSize(plot);
-      EXPECT_NE(errorOf([&] { integ->integrate(); }).find("plotStepSize must be > 0, not "),
+      EXPECT_NE(errorOf([&] { integ->setPlotStepSize(plot); }).find("plotStepSize must be > 0, not "),
                 std::string::npos)
           << scheme.name << " " << plot;
     }
