@@ -192,7 +192,14 @@ std::string settle(const FoundJournal &journal) {
     return "";
   guard.unlock();
   std::vector<PublicationEntry> entries;
-  if (!parseJournal(readWhole(fd.fd), entries))
+  const std::string text = readWhole(fd.fd);
+  if (text.empty()) {
+    // Its publisher was killed before it wrote it: it is on disk before the first file is
+    // kept or renamed, so none was.
+    ::unlinkat(journal.folder, journal.name.c_str(), 0);
+    return "";
+  }
+  if (!parseJournal(text, entries))
     return leftAlone(journal, owner, "it is not the journal of a publication of this version");
   if (const std::string fault = formFault(journal, entries); !fault.empty())
     return leftAlone(journal, owner, fault);

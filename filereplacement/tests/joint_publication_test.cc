@@ -1,6 +1,6 @@
-// Files published together, all or none: a publisher killed after each of its renames, a
-// refused rename, a destination that cannot be replaced, and a living publisher whose
-// journal a settlement must leave alone.
+// Files published together, all or none: a publisher killed after each of its renames (its pid
+// then gone or taken again), a refused rename, a destination that cannot be replaced, a living
+// publisher whose journal a settlement must leave alone, and journals a run cannot trust.
 #include "filereplacement/joint_publication.h"
 
 #include <algorithm>
@@ -151,7 +151,8 @@ constexpr uid_t nobody = 65534;
 // killed after its first rename leaves (settled, the three files are the last run's again),
 // changed in one way. One that this run cannot trust is left alone with a warning that names
 // it and its owner, the run's files as they were; one it can trust is settled, however
-// its pid lives now. Nothing outside the run's folder is touched either way.
+// its pid lives now (an empty one, which names nothing, goes). Nothing outside the run's
+// folder is touched either way.
 TEST(JointPublication, OnlyATrustedJournalIsSettled) {
   jorvak_test::TestDirectory dir("publication-");
   const std::string run = dir / "run", elsewhere = dir / "elsewhere", other = dir / "other";
@@ -209,6 +210,14 @@ TEST(JointPublication, OnlyATrustedJournalIsSettled) {
          p.entries[0] = {run + "/r.jvkh5", ""};
        },
        nullptr, "", "", halfway, true},
+      {"empty, its publisher killed before it wrote it", false, false,
+       [&](Plant &p) {
+         // Nothing kept, nothing renamed yet.
+         ASSERT_EQ(::rename(p.entries[0].kept.c_str(), p.entries[0].destination.c_str()), 0);
+         for (std::size_t i = 1; i < p.entries.size(); ++i)
+           ASSERT_EQ(::unlink(p.entries[i].kept.c_str()), 0);
+       },
+       [](Plant &p) { jorvak_test::writeFile(p.journal, ""); }, "", "", last, false},
       {"a symbolic link to a journal", false, false, nullptr,
        [&](Plant &p) {
          ASSERT_EQ(::rename(p.journal.c_str(), (elsewhere + "/journal").c_str()), 0);
