@@ -36,6 +36,17 @@ bool renamedOver(int folder, const PublicationEntry &e) {
   return e.inode == 0 || st.st_dev != e.device || st.st_ino != e.inode;
 }
 
+// Whether the file under the entry's kept name is the last version its publisher kept: a copy
+// or a last version of the publisher's own user, or a hard link to the last version (its
+// inode). Another file there (one planted at a name the publisher had not taken yet) is not
+// moved. The inode alone tells only while the destination is there: a kept link holds the
+// last version's inode, but once no name holds it the number may be given to a new file.
+bool keptByPublisher(int folder, const PublicationEntry &e, uid_t publisher, bool destinationPresent) {
+  struct stat st {};
+  return ::fstatat(folder, e.kept.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+         (st.st_uid == publisher || (destinationPresent && st.st_dev == e.device && st.st_ino == e.inode));
+}
+
 } // namespace
 
 std::string journalText(const std::vector<PublicationEntry> &entries) {
@@ -110,13 +121,15 @@ std::vector<std::string> settleEntries(int folder, const std::vector<Publication
     all = all && renamedOver(folder, e);
   std::vector<std::string> changed;
   for (const PublicationEntry &e : entries) {
+    struct stat st {};
+    const bool present = ::fstatat(folder, e.destination.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!e.kept.empty() && !keptByPublisher(folder, e, publisher, present))
+      continue;
     if (all) {
       if (!e.kept.empty())
         ::unlinkat(folder, e.kept.c_str(), 0);
       continue;
     }
-    struct stat st {};
-    const bool present = ::fstatat(folder, e.destination.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (e.inode != 0 && e.kept.empty())
       continue; // a last version not kept yet, so not replaced yet either
     // What the publisher renamed there is a file of its own: another (a later run's of

@@ -40,8 +40,9 @@ std::mutex &journalLockGuard();
 // Completes (`mayComplete` and every destination renamed) or undoes the set, its names taken
 // in the folder `folder` (AT_FDCWD for absolute ones). An undo changes only destinations that
 // are missing or regular files of the user `publisher` (the owner of the journal, and so of
-// the new files its publisher renamed over the destinations). Returns the destinations it
-// changed.
+// the new files its publisher renamed over the destinations), and a kept file is moved or
+// removed only when it is a file of that user or, while its destination is there, the last
+// version itself (its inode). Returns the destinations it changed.
 std::vector<std::string> settleEntries(int folder, const std::vector<PublicationEntry> &entries, bool mayComplete,
                                        uid_t publisher);
 

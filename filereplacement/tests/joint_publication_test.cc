@@ -218,6 +218,16 @@ TEST(JointPublication, OnlyATrustedJournalIsSettled) {
            ASSERT_EQ(::unlink(p.entries[i].kept.c_str()), 0);
        },
        [](Plant &p) { jorvak_test::writeFile(p.journal, ""); }, "", "", last, false},
+      // Killed before it kept its third file, which was removed since; another user made a file
+      // at the kept name it had not taken yet.
+      {"its kept name taken by another user's file", false, false,
+       [&](Plant &p) {
+         ASSERT_EQ(::unlink(p.entries[2].kept.c_str()), 0);
+         ASSERT_EQ(::unlink(p.entries[2].destination.c_str()), 0);
+         jorvak_test::writeFile(p.entries[2].kept, "planted");
+         ASSERT_EQ(::chown(p.entries[2].kept.c_str(), nobody, nobody), 0);
+       },
+       nullptr, "", "", "last r.jvkh5|last r.glmrh5|-|", true},
       {"a symbolic link to a journal", false, false, nullptr,
        [&](Plant &p) {
          ASSERT_EQ(::rename(p.journal.c_str(), (elsewhere + "/journal").c_str()), 0);
@@ -269,7 +279,10 @@ TEST(JointPublication, OnlyATrustedJournalIsSettled) {
     if (c.reason.empty()) {
       EXPECT_EQ(warnings, std::vector<std::string>{});
       EXPECT_EQ(Set{run}.contents(), c.settledTo);
-      EXPECT_EQ(Set{run}.leftOver(), std::vector<std::string>{});
+      std::vector<std::string> left;
+      if (fs::exists(p.entries[2].kept) && contentOf(p.entries[2].kept) == "planted")
+        left.push_back(fs::path(p.entries[2].kept).filename().string());
+      EXPECT_EQ(Set{run}.leftOver(), left);
     } else {
       std::string reason = c.reason;
       if (const std::size_t at = reason.find("<pid>"); at != std::string::npos)
