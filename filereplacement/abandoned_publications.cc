@@ -110,8 +110,8 @@ std::string formFault(const FoundJournal &journal, std::vector<PublicationEntry>
     if (name.empty())
       return "it names " + e.destination + ", not a file in its own folder";
     if ((e.inode == 0) != e.kept.empty())
-      return "its entry of " + e.destination +
-             (e.inode == 0 ? " names a kept last version but records none" : " records a last version but no kept name");
+      return "its entry of " + e.destination + (e.inode == 0 ? " names a kept last version but records none"
+                                                             : " records a last version but no kept name");
     if (!e.kept.empty()) {
       const std::string keptPrefix = "." + baseOf(e.destination) + keptInfix;
       const std::string kept = folderOf(e.kept) == folderOf(e.destination) ? nameBeside(journal, e.kept) : "";
@@ -162,7 +162,8 @@ std::string settle(const FoundJournal &journal) {
     if (::fstatat(journal.folder, journal.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
       return ""; // gone meanwhile: settled or finished
     return leftAlone(journal, ownerName(st.st_uid),
-                     err == ELOOP ? "it is a symbolic link" : "it cannot be opened: " + std::string(std::strerror(err)));
+                     err == ELOOP ? std::string("it is a symbolic link")
+                                  : "it cannot be opened: " + std::string(std::strerror(err)));
   }
   struct stat st {};
   if (::fstat(fd.fd, &st) != 0)

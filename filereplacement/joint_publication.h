@@ -13,11 +13,11 @@
 // drops what was kept; undo() (also the destructor of an unfinished publication) puts the
 // kept files back over the destinations renamed so far and removes those that had no last
 // version (a destination that holds no regular file of the journal's user is not the file
-// renamed there: it stays, a later run's of another user, say). A publisher killed on the way leaves its journal: settleAbandonedPublications
-// completes the set when every destination was renamed, and otherwise undoes it from what
-// was kept. The publisher lives while its journal is locked (a process of the journal's pid
-// that holds it open is taken for the publisher too); a pid that another process took again
-// keeps nothing.
+// renamed there: it stays, a later run's of another user, say). A publisher killed on the way
+// leaves its journal: settleAbandonedPublications completes the set when every destination
+// was renamed, and otherwise undoes it from what was kept. The publisher lives while its
+// journal is locked (a process of the journal's pid that holds it open is taken for the
+// publisher too); a pid that another process took again keeps nothing.
 
 #include <string>
 #include <vector>

@@ -128,7 +128,8 @@ std::string field(const std::string &text) { return std::to_string(text.size()) 
 std::string journalText(const std::vector<Recorded> &entries) {
   std::string text = "jorvak joint publication 1\n" + std::to_string(entries.size()) + "\n";
   for (const Recorded &e : entries)
-    text += std::to_string(e.device) + " " + std::to_string(e.inode) + " " + field(e.destination) + field(e.kept) + "\n";
+    text +=
+        std::to_string(e.device) + " " + std::to_string(e.inode) + " " + field(e.destination) + field(e.kept) + "\n";
   return text;
 }
 
