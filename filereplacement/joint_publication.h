@@ -12,10 +12,12 @@
 // first rename. The caller then renames its temporaries over the destinations. finish()
 // drops what was kept; undo() (also the destructor of an unfinished publication) puts the
 // kept files back over the destinations renamed so far and removes those that had no last
-// version. A publisher killed on the way leaves its journal: settleAbandonedPublications
-// completes the set when every destination was renamed, and otherwise undoes it from what
-// was kept. The publisher's liveness is judged as that of a temporary's writer
-// (replacement_temporary.h): the journal's lock, else a process of its pid here that has it open.
+// version (a destination that holds no regular file of the journal's user is not the file
+// renamed there: it stays, a later run's of another user, say). A publisher killed on the way
+// leaves its journal: settleAbandonedPublications completes the set when every destination
+// was renamed, and otherwise undoes it from what was kept. The publisher lives while its
+// journal is locked (a process of the journal's pid that holds it open is taken for the
+// publisher too); a pid that another process took again keeps nothing.
 
 #include <string>
 #include <vector>
@@ -61,9 +63,15 @@ private:
 // Settles the publications recorded beside `file` (in its folder) whose publishers are gone:
 // completed where every destination holds its new file, undone otherwise; the temporaries
 // it left beside them are swept (removeAbandonedTemporaries). Called by a writer
-// before it makes the files of a new publication there. Nothing is reported: a journal that
-// cannot be read or settled stays.
-JORVAKFILEREPLACEMENT_EXPORT void settleAbandonedPublications(const std::string &file) noexcept;
+// before it makes the files of a new publication there. Only a journal that this process can
+// trust is settled: a regular file of its user that no other may write, not reached through a
+// symbolic link, naming files beside it in this folder and kept names of the publisher's own
+// form beside them, exactly as begin() writes it. Every other journal is left alone; the
+// result holds one warning for each, naming it, its owner and what is wrong with it ("The
+// journal <path> of an unfinished publication, owned by <user> (uid <n>), is left alone:
+// <reason>."). A journal that cannot be settled otherwise (its folder cannot be read, its
+// file system has no locks) stays without a word.
+JORVAKFILEREPLACEMENT_EXPORT std::vector<std::string> settleAbandonedPublications(const std::string &file) noexcept;
 
 } // namespace JorvakFileReplacement
 

@@ -1,5 +1,6 @@
 #include "filereplacement/replacement_temporary.h"
 #include "filereplacement/names_beside.h"
+#include "filereplacement/open_files.h"
 #include "filereplacement/whole_file_lock.h"
 
 #include <algorithm>
@@ -38,42 +39,6 @@ bool isOldSeriesTemporary(const std::string &entry, const std::string &prefix) {
 }
 
 bool processGone(pid_t pid) { return pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH; }
-
-std::string baseOfLink(std::string target) {
-  const std::string deleted = " (deleted)";
-  if (target.size() > deleted.size() && target.compare(target.size() - deleted.size(), deleted.size(), deleted) == 0)
-    target.resize(target.size() - deleted.size());
-  const std::size_t slash = target.rfind('/');
-  return slash == std::string::npos ? target : target.substr(slash + 1);
-}
-
-// Whether the process `pid` of this pid namespace has the file `file` (named `name` in its
-// folder) open, by device and inode or by its name in another view of the folder: 1 yes, 0
-// no, -1 cannot be told (its descriptors are not readable to this one).
-int holdsOpen(pid_t pid, const struct stat &file, const std::string &name) {
-  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-  DIR *dir = ::opendir(fds.c_str());
-  if (!dir)
-    return errno == ENOENT ? 0 : -1;
-  int found = 0;
-  while (const dirent *e = ::readdir(dir)) {
-    if (e->d_name[0] == '.')
-      continue;
-    struct stat st {};
-    if (::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino) {
-      found = 1;
-      break;
-    }
-    char target[4096];
-    const ssize_t n = ::readlinkat(::dirfd(dir), e->d_name, target, sizeof target - 1);
-    if (!name.empty() && n > 0 && baseOfLink(std::string(target, static_cast<std::size_t>(n))) == name) {
-      found = 1;
-      break;
-    }
-  }
-  ::closedir(dir);
-  return found;
-}
 
 bool young(const struct stat &file) {
   return ::time(nullptr) - file.st_mtime < unjudgedWriterKeptSeconds;

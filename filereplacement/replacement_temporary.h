@@ -19,7 +19,8 @@
 // the file is young (changed within unjudgedWriterKeptSeconds: every live writer refreshes it
 // more often) and swept once it is older. This is the one rule of the suite for files that a
 // live writer holds: the series files' temporaries, the XML writers' and the editor's recovery
-// lock files (otherWriterMayLive).
+// lock files (otherWriterMayLive). A joint publication's journal, whose writer holds it only for
+// the moment of its renames, is judged by its lock alone (joint_publication.h).
 
 #include <cstddef>
 #include <string>

@@ -154,8 +154,11 @@ void DynamicSystemSolver::initPlottingStage(const InitConfigSet &config) {
 
   // A run killed while it published its first row left its files half replaced: they are
   // made one run's again (the new ones or the last ones) before this run makes its own.
-  if (getPlotFeature(plotRecursive)) JorvakFileReplacement::settleAbandonedPublications(fileName);
-  if (getPlotFeature(glimra)) JorvakFileReplacement::settleAbandonedPublications(getName() + ".glmrx");
+  // Every result file lies in the working folder, whose journals one settlement takes; one
+  // this run cannot trust (another user's, say) is left alone with a warning.
+  if (getPlotFeature(plotRecursive) || getPlotFeature(glimra))
+    for (const string &warning : JorvakFileReplacement::settleAbandonedPublications(fileName))
+      msg(Warn) << warning << endl;
 
   SeriesDefaultsGuard guard(compressionLevel, chunkSize, cacheSize, flushInterval);
   if (getPlotFeature(plotRecursive)) {

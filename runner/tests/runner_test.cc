@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -869,6 +870,36 @@ TEST_F(Runner, FirstRowPublishesTheThreeFilesOfOneRunOrNone) {
         EXPECT_EQ(name.find(infix), string::npos) << name;
     }
   }
+}
+
+// A journal of a publication that anyone could have written (here one that others may write,
+// left by a gone process) naming a file of another folder to delete and one to put over the
+// plot file: the run leaves it alone, says so naming it and its owner, and touches neither.
+TEST_F(Runner, UntrustedJournalIsLeftAloneWithAWarning) {
+  boost::filesystem::create_directory("elsewhere");
+  const string here = boost::filesystem::current_path().string();
+  const string secret = here + "/elsewhere/secret.txt", config = here + "/elsewhere/config.txt";
+  jorvak_test::writeFile(secret, "secret");
+  jorvak_test::writeFile(config, "config");
+  ChildProcess gone([] { return 0; });
+  gone.finish();
+  const string journal = here + "/.FallingBody.jvkh5.publication" + to_string(gone.pid()) + "-0";
+  const string plotFile = here + "/FallingBody.jvkh5";
+  auto field = [](const string &text) { return to_string(text.size()) + ":" + text; };
+  jorvak_test::writeFile(journal, "jorvak joint publication 1\n2\n1 1 " + field(plotFile) + field(config) + "\n0 0 " +
+                                      field(secret) + field("") + "\n");
+  ASSERT_EQ(chmod(journal.c_str(), 0666), 0);
+  const RunResult r = runner({model("falling_body")});
+  EXPECT_EQ(r.status, 0) << r.output;
+  const passwd *user = getpwuid(geteuid());
+  ASSERT_NE(user, nullptr);
+  EXPECT_NE(r.output.find("The journal " + journal + " of an unfinished publication, owned by " + user->pw_name +
+                          " (uid " + to_string(geteuid()) + "), is left alone: others may write it (mode 0666)."),
+            string::npos)
+      << r.output;
+  for (const auto &[file, text] : {pair<string, string>{secret, "secret"}, {config, "config"}})
+    EXPECT_EQ(exists(file) ? jorvak_test::readFile(file) : "-", text) << file;
+  EXPECT_TRUE(exists(journal));
 }
 
 // The first run in a new folder, killed before its first row (here while it waits for another
