@@ -15,10 +15,10 @@ namespace {
 // write bits (as the series files' lock files do): the first user's lock file must not keep
 // the others out.
 void shareLikeItsFolder(int fd, const bfs::path &lockFile) {
-  struct stat folder {}, made {};
+  struct stat folder {};
   if (::stat(lockFile.parent_path().empty() ? "." : lockFile.parent_path().c_str(), &folder) == 0 &&
-      ::fstat(fd, &made) == 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-    ::fchmod(fd, (made.st_mode & 07777) | (folder.st_mode & (S_IWGRP | S_IWOTH)));
+      (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    ::fchmod(fd, 0644 | (folder.st_mode & (S_IWGRP | S_IWOTH)));
 }
 
 // The lock file opened (never through a symbolic link); -1 when `create` is false and there
