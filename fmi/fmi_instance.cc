@@ -8,6 +8,9 @@
 
 #include <boost/filesystem.hpp>
 #include <boost/lexical_cast.hpp>
+#include <boost/uuid/name_generator_sha1.hpp>
+#include <boost/uuid/string_generator.hpp>
+#include <boost/uuid/uuid_io.hpp>
 
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/model_building_lock.h"
@@ -20,7 +23,12 @@ namespace bfs = boost::filesystem;
 
 namespace JorvakFMI {
 
-const char *const fmuGUID = "{5d0c8a1e-3b7f-4e92-a6c4-jorvak-fmi-1}";
+string guidOfDescription(const string &descriptionWithEmptyGUID) {
+  // The suite's own namespace of model descriptions, so that their GUIDs are no name-based
+  // UUID of anything else.
+  static const boost::uuids::uuid descriptions = boost::uuids::string_generator()("3c7b1f52-8e0d-5a94-b6e3-2f9d4a0c71e8");
+  return "{" + boost::uuids::to_string(boost::uuids::name_generator_sha1(descriptions)(descriptionWithEmptyGUID)) + "}";
+}
 
 // The file of this library, which lies in resources/local/lib below the FMU root.
 Plexary::ThisLineLocation fmuLoc;
@@ -143,15 +151,20 @@ FMIInstance::FMIInstance(bool cosim_, fmiString instanceName_, fmiString GUID, f
   routeMessagesToHost(loggingOn);
   msg(Debug) << "Enabling debug logging." << endl;
 
-  if (string(GUID) != fmuGUID) throw runtime_error("GUID provided by caller and internal GUID does not match.");
-
   parser = Plexary::DOMParser::create(static_cast<xercesc::DOMElement *>(nullptr));
   msg(Debug) << "Read modelDescription file." << endl;
   extractionRoot = !extraction.empty()
                      ? bfs::absolute(extraction).lexically_normal()
                      : bfs::canonical(fmuLoc()).lexically_normal().parent_path().parent_path().parent_path().parent_path();
-  shared_ptr<xercesc::DOMDocument> doc = parser->parse(modelDescriptionFile(extractionRoot), nullptr, false);
+  const bfs::path description = modelDescriptionFile(extractionRoot);
+  shared_ptr<xercesc::DOMDocument> doc = parser->parse(description, nullptr, false);
   const xercesc::DOMElement *md = doc->getDocumentElement();
+
+  // Every model has a GUID of its own: the host names the one of the FMU it means.
+  const string own = Plexary::wrapElement(md)->getAttribute(Plexary::FQN("guid"));
+  if (string(GUID) != own)
+    throw runtime_error("GUID provided by caller and internal GUID does not match. The host gave " + string(GUID) +
+                        ", the model description " + description.string() + " has " + own + ".");
 
   if (!cosim) {
     *stateRef <<= talvix::Vec(static_cast<int>(unsignedAttribute(md, "numberOfContinuousStates")), talvix::INIT, 0.0);

@@ -42,8 +42,11 @@ class Integrator;
 
 namespace JorvakFMI {
 
-// The GUID of every FMU of this suite: written by the FMU creator, checked at instantiation.
-JORVAKFMI_EXPORT extern const char *const fmuGUID;
+// The GUID of a model description: the name-based UUID (SHA-1, RFC 4122 version 5) of its
+// text with an empty guid attribute, in braces. Two models get two GUIDs, one model exported
+// twice one GUID; the creator writes it into modelDescription.xml, and an instance accepts
+// only the GUID its FMU's model description carries.
+JORVAKFMI_EXPORT std::string guidOfDescription(const std::string &descriptionWithEmptyGUID);
 
 class JORVAKFMI_EXPORT FMIInstance : public FMIInstanceBase, virtual public talvix::Atom {
   public:

@@ -14,7 +14,6 @@
 
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -124,10 +123,6 @@ string extractionRoot(const char *location) {
   return rootOfBinary();
 }
 
-// Instantiations of several threads load one at a time (the loader's cache is no
-// concurrent map).
-mutex loading;
-
 void logWithoutInstance(fmiCallbackLogger logger, fmiString instanceName, const char *text) {
   if (logger) logger(nullptr, instanceName ? instanceName : "", fmiError, "error", "%s", text);
 }
@@ -140,11 +135,8 @@ fmiComponent instantiate(bool cosim, fmiString instanceName, fmiString GUID, fmi
     const string root = extractionRoot(fmuLocation), library = libraryBelow(root);
     // The library of an earlier extraction of the same FMU (the same build) serves this one:
     // it stays loaded anyway, and a copy loaded beside it would stay too, once per extraction.
-    void *lib = nullptr;
-    {
-      lock_guard<mutex> lock(loading);
-      lib = JorvakFMI::loadLibraryOrItsCopy(library);
-    }
+    // Several threads may instantiate at once: the loader's cache lock orders them.
+    void *const lib = JorvakFMI::loadLibraryOrItsCopy(library);
     auto handle = make_unique<Handle>();
     dlerror();
     if (auto createIn = reinterpret_cast<InstanceCreateIn>(dlsym(lib, "fmiInstanceCreateInExtraction"))) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <vector>
 
 #include "preprocessor/shared_library.h"
@@ -82,6 +83,7 @@ string loadedCopyOf(const string &file) {
 }
 
 void *loadLibraryOrItsCopy(const string &file) {
+  lock_guard<recursive_mutex> locked(Plexary::SharedLibrary::cacheLock());
   const string copy = loadedCopyOf(file);
   void *library = !copy.empty() && copy != file ? dlopen(copy.c_str(), RTLD_NOW | RTLD_NOLOAD) : nullptr;
   return library ? library : Plexary::SharedLibrary::load(file, false);

@@ -17,7 +17,8 @@ std::string loadedCopyOf(const std::string &file);
 
 // The library `file`: the copy of it loaded already from another path when there is one,
 // else `file` loaded by Plexary::SharedLibrary::load (which throws when it cannot). The
-// caller serialises the calls of its threads (the loader's cache is no concurrent map).
+// look-up and the load are one step under the loader's cache lock: threads may call it at
+// once (instantiations and the model building of other instances alike).
 void *loadLibraryOrItsCopy(const std::string &file);
 
 }

@@ -66,8 +66,9 @@ string FMIInstance::describeModel(string &systemName, string &integratorName) {
 
   ostringstream xml;
   xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  xml << "<fmiModelDescription fmiVersion=\"1.0\" modelName=\"" << xmlText(systemName) << "\" modelIdentifier=\"jorvak\" guid=\""
-      << fmuGUID << "\" generationTool=\"jorvakCreateFMU\" variableNamingConvention=\"structured\" numberOfContinuousStates=\""
+  xml << "<fmiModelDescription fmiVersion=\"1.0\" modelName=\"" << xmlText(systemName)
+      << "\" modelIdentifier=\"jorvak\" guid=\"\" generationTool=\"jorvakCreateFMU\" variableNamingConvention=\"structured\""
+         " numberOfContinuousStates=\""
       << systemSolver->getzSize() << "\" numberOfEventIndicators=\"" << systemSolver->getsvSize() << "\">\n";
   for (const auto &v : variables)
     if (const auto &items = v->getEnumerationList()) {
@@ -94,7 +95,11 @@ string FMIInstance::describeModel(string &systemName, string &integratorName) {
 
   releaseSystem();
   integrator.reset();
-  return xml.str();
+  // The GUID is that of the description it is written into. The root element's empty guid
+  // is the first: no text of the model holds a quote unescaped.
+  string text = xml.str();
+  const string emptyGUID = " guid=\"\"";
+  return text.insert(text.find(emptyGUID) + emptyGUID.size() - 1, guidOfDescription(text));
 }
 
 }

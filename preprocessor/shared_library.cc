@@ -25,7 +25,15 @@ string lastLoaderError() {
 
 }
 
+recursive_mutex &SharedLibrary::cacheLock() {
+  static recursive_mutex lock;
+  return lock;
+}
+
 SharedLibrary::Handle SharedLibrary::load(const string &file, bool global) {
+  // Held while the library is opened and initialised as well: a second thread that asked for
+  // it meanwhile gets it once it is ready, and its init entry runs once.
+  lock_guard<recursive_mutex> locked(cacheLock());
   auto &libs = cache();
   auto it = libs.find(file);
   if (it != libs.end())

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <cmath>
 #include <ctime>
@@ -19,7 +20,9 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/interprocess/exceptions.hpp>
 #include <boost/interprocess/sync/file_lock.hpp>
+#include <boost/uuid/name_generator_sha1.hpp>
 #include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/string_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
 extern "C" void *H5I_remove(hid_t id);
@@ -102,6 +105,21 @@ void decrement(std::uint64_t &counter) {
 
 namespace {
 
+// The name of a block whose encoded path is too long for a name: a fixed-length digest of the
+// path. No encoded name takes its form (the encoded path begins with "_", the root folder).
+std::string hashedShmName(const std::string &canonical) {
+  // A namespace of its own for the names of blocks, so that they are no UUID of anything else.
+  static const boost::uuids::uuid blockNames = boost::uuids::string_generator()("6f1e2b9c-4d3a-5c8e-9a71-0b2d4e6f8a13");
+  const boost::uuids::uuid id = boost::uuids::name_generator_sha1(blockNames)(canonical);
+  static const char digits[] = "0123456789abcdef";
+  std::string name = "chronakShm_sha1_";
+  for (std::uint8_t byte : id) {
+    name += digits[byte >> 4];
+    name += digits[byte & 15];
+  }
+  return name;
+}
+
 std::string shmNameOfCanonical(const std::string &canonical) {
   std::string name = "chronakShm_";
   for (unsigned char c : canonical) {
@@ -112,7 +130,8 @@ std::string shmNameOfCanonical(const std::string &canonical) {
     else
       name += "_" + std::to_string(static_cast<unsigned>(c)) + "_";
   }
-  return name;
+  // The platform takes names of up to NAME_MAX bytes (the leading "/" not counted).
+  return name.size() <= NAME_MAX ? name : hashedShmName(canonical);
 }
 
 } // namespace
@@ -129,7 +148,7 @@ std::string File::blockNameOf(const fs::path &filename_) {
 
 std::string File::createShmName(const fs::path &filename_) { return shmNameOfCanonical(fs::canonical(filename_).string()); }
 
-File::SharedMemObject::SharedMemObject() : shmUseCount(0) {
+File::SharedMemObject::SharedMemObject(std::uint32_t mark_) : shmUseCount(0) {
   mutex.init();
   try {
     cond.init();
@@ -143,7 +162,31 @@ File::SharedMemObject::SharedMemObject() : shmUseCount(0) {
   processesSize = 0;
   flushRequest = false;
   std::memset(reserved, 0, sizeof(reserved));
-  mark = suiteMark;
+  mark = mark_;
+}
+
+std::uint32_t File::SharedMemObject::markOf(const struct stat &object) {
+  // A 64-bit mix (splitmix64's finaliser) of what identifies the object, folded to 32 bits.
+  auto mix = [](std::uint64_t x) {
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+  };
+  std::uint64_t h = mix(suiteMark);
+  for (std::uint64_t part : {static_cast<std::uint64_t>(object.st_dev), static_cast<std::uint64_t>(object.st_ino),
+                             static_cast<std::uint64_t>(object.st_uid)})
+    h = mix(h ^ part);
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+std::string File::SharedMemObject::unusableState() const {
+  std::string why = mutex.unusableState();
+  if (!why.empty())
+    return "its mutex cannot be locked: " + why;
+  why = cond.getWaitersMutex().unusableState();
+  if (!why.empty())
+    return "the mutex of its waiters cannot be locked: " + why;
+  return "";
 }
 
 std::size_t File::SharedMemObject::processCount() const {

@@ -61,8 +61,18 @@ public:
   // The shared-memory block of a data file (5120 bytes, layout binding).
   struct SharedMemObject {
     // Constructs the block in freshly created shared memory: counts 0, mutexes initialised
-    // process-shared (and robust), writer state none, no flush request.
-    SharedMemObject();
+    // process-shared (and robust), writer state none, no flush request, and last the mark of
+    // the block (markOf of its object).
+    explicit SharedMemObject(std::uint32_t mark_);
+
+    // The mark of the block whose shared-memory object `object` describes: the suite's mark
+    // mixed with the object's identity (device, inode) and owner, so that the mark copied
+    // from one block into a file made at another block's name does not make it one.
+    static std::uint32_t markOf(const struct stat &object);
+
+    // Why this block cannot be used as it is (empty when it can): one of its mutexes is in a
+    // state it cannot be locked in (RobustMutex::unusableState).
+    std::string unusableState() const;
 
     // Makes the counts agree with the registry again after the holder of `mutex` died in the
     // middle of a change (called with `mutex` held).
@@ -85,7 +95,7 @@ public:
     bool flushRequest;
     char reserved[3];
     // Written last by the constructor: a block that lacks it was made by no File of the
-    // suite (planted, or left half made), and no File uses it.
+    // suite (planted, copied from another block, or left half made), and no File uses it.
     std::uint32_t mark;
     static constexpr std::uint32_t suiteMark = 0x4b56524a;
   };
@@ -178,7 +188,9 @@ public:
   SharedMemObject *getSharedMemory() const { return sharedData; }
 
   // "chronakShm_" + the canonical path, letters and digits kept, "/" as "_", any other byte
-  // b as "_<b>_". Throws boost::filesystem::filesystem_error when the file does not exist.
+  // b as "_<b>_". A name longer than a file name may be (NAME_MAX, 255 bytes) is
+  // "chronakShm_sha1_" + the 32 hex digits of the name-based UUID of the canonical path
+  // instead. Throws boost::filesystem::filesystem_error when the file does not exist.
   static std::string createShmName(const boost::filesystem::path &filename_);
   // The same for a data file that a writer has not made yet (it publishes the file at its
   // first row): the name the file has once made. Throws when its folder does not exist.

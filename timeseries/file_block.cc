@@ -1,8 +1,8 @@
 // Opening the shared-memory block of a data file: its hidden lock file, the checks of an
-// existing block (its owner, its mark, whether any File still uses it) and a new block where
-// there is none or the old one is abandoned. The name of a block is predictable: a block is
-// used only where it carries the suite's mark and belongs to the data file's user or to a
-// user who may write the file.
+// existing block (its owner, its mark, its mutexes, whether any File still uses it) and a new
+// block where there is none or the old one is abandoned. The name of a block is predictable:
+// a block is used only where it carries its mark and belongs to a user it may belong to (in a
+// folder that others may write: this user, the data file's owner or root).
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -72,6 +72,29 @@ std::string octal(mode_t mode) {
   return text;
 }
 
+// What a lock file that is not a regular file is, for the refusal.
+const char *kindOf(mode_t mode) {
+  if (S_ISDIR(mode))
+    return "a folder";
+  if (S_ISLNK(mode))
+    return "a symbolic link";
+  if (S_ISFIFO(mode))
+    return "a named pipe";
+  if (S_ISSOCK(mode))
+    return "a socket";
+  if (S_ISCHR(mode))
+    return "a character device";
+  if (S_ISBLK(mode))
+    return "a block device";
+  return "no regular file";
+}
+
+// Whether users other than the owner may make files in `folder` (a shared folder).
+bool othersMayWrite(const fs::path &folder) {
+  struct stat st {};
+  return ::stat(folder.c_str(), &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
 } // namespace
 
 ipc::file_lock File::openLockFile() {
@@ -85,6 +108,16 @@ ipc::file_lock File::openLockFile() {
     if (::stat(lockFile.parent_path().c_str(), &folder) == 0)
       ::fchmod(made, 0644 | (folder.st_mode & (S_IWGRP | S_IWOTH)));
     ::close(made);
+  }
+  // Something else at its name (a folder, a link, a pipe) would be opened, or fail to open,
+  // with a message about the block: it is named for what it is.
+  struct stat existing {};
+  if (::lstat(lockFile.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    const std::string remove = S_ISDIR(existing.st_mode) ? "rm -r " : "rm ";
+    throw Exception(getPath(), "The lock file " + lockFile.string() + " of " + filename + " is " +
+                                   kindOf(existing.st_mode) + " (of the user " + userName(existing.st_uid) +
+                                   "), not a regular file: the file's writers and readers cannot lock it. Remove it (" +
+                                   remove + lockFile.string() + "), or write the file in another folder.");
   }
   try {
     return ipc::file_lock(lockFile.c_str());
@@ -106,8 +139,12 @@ void File::createBlock() {
   trace("Opening shared memory failed, create now");
   region = ipc::mapped_region();
   shm = Internal::SharedMemoryCreate(shmName.c_str(), ipc::read_write, sizeof(SharedMemObject));
+  struct stat object {};
+  if (::fstat(shm.get_mapping_handle().handle, &object) != 0)
+    throw Exception(getPath(), "Reading the shared-memory block /dev/shm/" + shmName + " of " + filename +
+                                   " failed: " + std::strerror(errno) + ".");
   region = ipc::mapped_region(shm, ipc::read_write);
-  sharedData = new (region.get_address()) SharedMemObject;
+  sharedData = new (region.get_address()) SharedMemObject(SharedMemObject::markOf(object));
   openLivenessDescriptor();
 }
 
@@ -138,22 +175,28 @@ void File::openBlock() {
   if (::fstat(shm.get_mapping_handle().handle, &block) != 0)
     throw Exception(getPath(), "Reading the owner of the shared-memory block " + where + " failed: " +
                                    std::strerror(errno) + ".");
-  // The owner: this user, the administrator, the data file's user or one who may write it
-  // (for a file not made yet: who may make it in its folder).
+  // The owner: this user, the administrator or the data file's user. In a folder that only
+  // some may write, also a user who may write the file (for a file not made yet: who may make
+  // it in its folder); in one that others may write (a shared one, sticky or not) anyone may
+  // make a file, so that says nothing about a block's owner.
+  const fs::path folder = fs::absolute(filename).parent_path();
+  const bool sharedFolder = othersMayWrite(folder);
   bool trusted = block.st_uid == ::geteuid() || block.st_uid == 0;
   if (!trusted) {
     struct stat data {};
     if (::stat(filename.c_str(), &data) == 0)
-      trusted = block.st_uid == data.st_uid || userMayWrite(block.st_uid, data);
-    else if (::stat(fs::absolute(filename).parent_path().c_str(), &data) == 0)
+      trusted = block.st_uid == data.st_uid || (!sharedFolder && userMayWrite(block.st_uid, data));
+    else if (!sharedFolder && ::stat(folder.c_str(), &data) == 0)
       trusted = userMayWrite(block.st_uid, data);
   }
   if (!trusted) {
     shm = ipc::shared_memory_object();
     const std::string owner = userName(block.st_uid);
+    const std::string why = sharedFolder ? ", and " + filename + " lies in a folder that others may write, where only "
+                                               "a block of this user, of the file's owner or of root is used"
+                                         : ", who may not write " + filename;
     throw Exception(getPath(), "The shared-memory block " + where + " of " + filename + " belongs to the user " +
-                                   owner + ", who may not write " + filename +
-                                   ": it is not used. Ask " + owner + " or an administrator to remove it "
+                                   owner + why + ": it is not used. Ask " + owner + " or an administrator to remove it "
                                    "(chronak-shm remove " + filename + "), then run again.");
   }
 
@@ -174,17 +217,24 @@ void File::openBlock() {
   }
   region = ipc::mapped_region(shm, ipc::read_write);
   sharedData = static_cast<SharedMemObject *>(region.get_address());
-  if (sharedData->mark != SharedMemObject::suiteMark) {
+  auto refuse = [&](const std::string &what) {
     sharedData = nullptr;
     region = ipc::mapped_region();
     shm = ipc::shared_memory_object();
     closeLivenessDescriptor();
     throw Exception(getPath(), "The shared-memory block " + where + " of " + filename + " (of the user " +
-                                   userName(block.st_uid) +
-                                   ") carries no mark of this suite and is in use: another program, or an older "
-                                   "version of the suite, made it. It is not used. End that program, or remove the "
-                                   "block once it has ended (chronak-shm remove " + filename + ").");
-  }
+                                   userName(block.st_uid) + ") " + what + " (chronak-shm remove " + filename + ").");
+  };
+  if (sharedData->mark != SharedMemObject::markOf(block))
+    refuse("carries no mark of this suite and is in use: another program, or an older version of the suite, made "
+           "it, or its bytes were copied from another block. It is not used. End that program, or remove the block "
+           "once it has ended");
+  // Its mutexes are locked at once: bytes on which the C library would block for ever or
+  // end the process are refused first.
+  const std::string unusable = sharedData->unusableState();
+  if (!unusable.empty())
+    refuse("is in use, but " + unusable + ". It is not used. Remove the block once the runs that use the file have "
+           "ended, then run again");
 }
 
 } // namespace H5

@@ -94,14 +94,22 @@ void File::dumpSharedMemory(const fs::path &filename_, std::ostream &out) {
   out << "filename: " << filename_.string() << std::endl;
   out << "shared memory name: " << name << std::endl;
   out << "shmUseCount: " << data->shmUseCount << std::endl;
-  bool locked = !data->mutex.try_lock();
-  if (!locked) {
-    // A holder that died leaves the counts to be repaired by whoever locks next.
-    if (Internal::RobustMutex::takeOwnerDied())
-      data->repairAfterOwnerDied();
-    data->mutex.unlock();
+  // A mutex in a state it cannot be locked in (a block made by another program) is not tried:
+  // the C library could end the tool by an assertion.
+  const std::string unusable = data->mutex.unusableState();
+  if (!unusable.empty()) {
+    out << "mutex: unusable (" << unusable << "; remove the block: chronak-shm remove " << filename_.string() << ")"
+        << std::endl;
+  } else {
+    bool locked = !data->mutex.try_lock();
+    if (!locked) {
+      // A holder that died leaves the counts to be repaired by whoever locks next.
+      if (Internal::RobustMutex::takeOwnerDied())
+        data->repairAfterOwnerDied();
+      data->mutex.unlock();
+    }
+    out << "mutex: " << (locked ? "locked" : "unlocked") << std::endl;
   }
-  out << "mutex: " << (locked ? "locked" : "unlocked") << std::endl;
   out << "writerState: " << writerStateName(data->writerState) << std::endl;
   out << "activeReaders: " << data->activeReaders << std::endl;
   for (std::size_t i = 0; i < data->processCount(); ++i) {

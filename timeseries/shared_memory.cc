@@ -26,19 +26,75 @@ namespace {
 thread_local bool ownerDiedSeen = false;
 } // namespace
 
-void RobustMutex::init() {
+namespace {
+
+// Initialises `mutex` process-shared and robust; the C library's error code, or 0.
+int initRobust(pthread_mutex_t &mutex, const char *&failed) {
   pthread_mutexattr_t attr;
+  failed = "pthread_mutexattr_xxxx failed";
   if (pthread_mutexattr_init(&attr) != 0)
-    throw ipc::interprocess_exception("pthread_mutexattr_xxxx failed");
+    return -1;
   if (pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED) != 0 ||
       pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST) != 0) {
     pthread_mutexattr_destroy(&attr);
-    throw ipc::interprocess_exception("pthread_mutexattr_xxxx failed");
+    return -1;
   }
-  int rc = pthread_mutex_init(&mutex, &attr);
+  failed = "pthread_mutex_init failed";
+  const int rc = pthread_mutex_init(&mutex, &attr);
   pthread_mutexattr_destroy(&attr);
-  if (rc != 0)
-    throw ipc::interprocess_exception("pthread_mutex_init failed");
+  return rc;
+}
+
+// The kind word the C library keeps in a mutex that init() made (type, robustness and
+// sharing bits), learnt from a mutex of this process; -1 when none could be made.
+int kindOfRobustMutex() {
+  static const int kind = [] {
+    pthread_mutex_t reference;
+    const char *failed = nullptr;
+    if (initRobust(reference, failed) != 0)
+      return -1;
+    const int k = reference.__data.__kind;
+    pthread_mutex_destroy(&reference);
+    return k;
+  }();
+  return kind;
+}
+
+// The bits of a robust mutex's lock word (the kernel's robust-futex protocol).
+constexpr unsigned holderBits = 0x3fffffffu;
+constexpr unsigned ownerDiedBit = 0x40000000u;
+// What the C library's owner word holds once a mutex cannot be recovered any more.
+constexpr int notRecoverable = 0x7fffffff;
+
+} // namespace
+
+void RobustMutex::init() {
+  const char *failed = nullptr;
+  if (initRobust(mutex, failed) != 0)
+    throw ipc::interprocess_exception(failed);
+}
+
+std::string RobustMutex::unusableState() const {
+  // Read without a lock (a holder may change the words meanwhile): every judgement is
+  // repeated on fresh words before the mutex is refused for its holder.
+  const int kind = __atomic_load_n(&mutex.__data.__kind, __ATOMIC_ACQUIRE);
+  if (kind != kindOfRobustMutex())
+    return "its kind word is " + std::to_string(kind) + ", not " + std::to_string(kindOfRobustMutex()) +
+           " (a process-shared robust mutex)";
+  for (int attempt = 0;; ++attempt) {
+    if (__atomic_load_n(&mutex.__data.__owner, __ATOMIC_ACQUIRE) == notRecoverable)
+      return "it was left unrecoverable (a process died holding it, and the next holder did not repair it)";
+    const unsigned word = __atomic_load_n(reinterpret_cast<const unsigned *>(&mutex.__data.__lock), __ATOMIC_ACQUIRE);
+    const auto holder = static_cast<pid_t>(word & holderBits);
+    // A dead holder's word carries the owner-died bit, set by the kernel; a holder that never
+    // existed is waited for in vain.
+    if (holder == 0 || (word & ownerDiedBit) != 0 || ::kill(holder, 0) == 0 || errno != ESRCH)
+      return "";
+    if (attempt == 10)
+      return "it names the thread " + std::to_string(holder) + " as its holder, which does not exist";
+    timespec pause{0, 20'000'000};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 void RobustMutex::destroy() { pthread_mutex_destroy(&mutex); }

@@ -51,6 +51,13 @@ public:
   // True once after a lock of this thread found the owner dead; clears the mark.
   static bool takeOwnerDied();
 
+  // Why the mutex cannot be locked as it is (empty when it can): a block made by another
+  // program, or scribbled over, may hold bytes on which the C library's lock blocks for ever
+  // or ends the process by an assertion, so a mutex of a block found in place is judged by
+  // its bytes before its first lock. It must be of the kind init() makes and not be left
+  // unrecoverable, and a holder it names must exist (a real holder is waited for a moment).
+  std::string unusableState() const;
+
 private:
   pthread_mutex_t mutex;
 };
@@ -79,6 +86,7 @@ public:
   void notifyAll();
 
   std::uint64_t getWaiterCount() const { return waitersSize; }
+  const RobustMutex &getWaitersMutex() const { return waitersMutex; }
 
 private:
   // Locks waitersMutex; a dead previous owner may have left the count torn.

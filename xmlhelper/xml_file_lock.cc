@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <system_error>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace bfs = boost::filesystem;
@@ -10,15 +11,40 @@ namespace Plexary {
 
 namespace {
 
+// A lock file just made in a folder that others may write takes the folder's group and other
+// write bits (as the series files' lock files do): the first user's lock file must not keep
+// the others out.
+void shareLikeItsFolder(int fd, const bfs::path &lockFile) {
+  struct stat folder {};
+  if (::stat(lockFile.parent_path().empty() ? "." : lockFile.parent_path().c_str(), &folder) == 0 &&
+      (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    ::fchmod(fd, 0644 | (folder.st_mode & (S_IWGRP | S_IWOTH)));
+}
+
 // The lock file opened (never through a symbolic link); -1 when `create` is false and there
 // is none.
 int openLockFile(const bfs::path &lockFile, bool create) {
-  int fd;
-  do
-    // Direct write: the lock file beside the file it guards, never replaced.
-    fd = create ? ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666)
-                : ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-  while (fd < 0 && errno == EINTR);
+  int fd = -1;
+  // Direct write: the lock file beside the file it guards, never replaced.
+  while (create) {
+    fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0) {
+      shareLikeItsFolder(fd, lockFile);
+      return fd;
+    }
+    if (errno == EEXIST) {
+      fd = ::open(lockFile.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+      // Removed in between: made again.
+      if (fd >= 0 || (errno != ENOENT && errno != EINTR))
+        break;
+    } else if (errno != EINTR) {
+      break;
+    }
+  }
+  if (!create)
+    do
+      fd = ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
   if (fd < 0 && !(errno == ENOENT && !create))
     throw std::system_error(errno, std::generic_category(), "Cannot open the lock file " + lockFile.string());
   return fd;

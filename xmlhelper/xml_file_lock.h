@@ -14,7 +14,8 @@ namespace Plexary {
 //! when there is a lock file (whileReading), so reading leaves nothing beside its input (a
 //! read-only directory, a system directory, another user's files). The lock belongs to the open file description
 //! (an OFD lock), so two threads of one process exclude each other as two processes do.
-//! The lock file is never opened through a symbolic link.
+//! The lock file is never opened through a symbolic link. One made in a folder that others
+//! may write takes the folder's group and other write bits, so that it keeps no user out.
 //! Throws std::system_error (naming the lock file) when it cannot be opened or locked.
 class PLEXARYHELPER_EXPORT XMLFileLock {
   public:

@@ -1,22 +1,55 @@
 #include "evaluators/ophidra/python_call.h"
 
+#include <atomic>
 #include <cfenv>
+#include <mutex>
+#include <stdexcept>
 
 using namespace std;
 
 namespace PythonCpp {
 
 namespace {
+
 bool hostInterpreter = false;
+// Set at the very end of the host's Py_FinalizeEx: the interpreter has ended, not ending.
+std::atomic<bool> hostInterpreterEnded{false};
+
+void markHostInterpreterEnded() { hostInterpreterEnded = true; }
+
+// Whether the host's interpreter has begun to end (and stays so once it has ended).
+bool hostIsFinalizing() {
+#if PY_VERSION_HEX >= 0x030d0000
+  return Py_IsFinalizing() != 0;
+#else
+  return _Py_IsFinalizing() != 0;
+#endif
 }
 
-void setInterpreterOfHost(bool ofHost) { hostInterpreter = ofHost; }
+} // namespace
+
+void setInterpreterOfHost(bool ofHost) {
+  static std::once_flag watched;
+  if (ofHost)
+    std::call_once(watched, [] { Py_AtExit(markHostInterpreterEnded); });
+  hostInterpreter = ofHost;
+}
 
 bool interpreterOfHost() { return hostInterpreter; }
 
 InterpreterLock::InterpreterLock() : taken(hostInterpreter && Py_IsInitialized()), state() {
-  if (taken)
+  if (taken) {
     state = PyGILState_Ensure();
+    return;
+  }
+  // While the host finalizes its interpreter, a thread that asks for the lock is never given
+  // it (the interpreter ends such threads), and without it no Python code may run. The
+  // finalizing thread holds the lock already; once the interpreter has ended, what is left
+  // (references to let go) needs no lock.
+  if (hostInterpreter && hostIsFinalizing() && !hostInterpreterEnded && !PyGILState_Check())
+    throw runtime_error("The Python interpreter of the host program is being finalized: the suite's Python code "
+                        "cannot run any more. End the FMU instances (or other work of the suite) before the host "
+                        "ends Python.");
 }
 
 InterpreterLock::~InterpreterLock() {

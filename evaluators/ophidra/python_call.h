@@ -39,7 +39,8 @@ OPHIDRA_EXPORT bool interpreterOfHost();
 
 //! The interpreter's lock for the calling thread while it lives (PyGILState_Ensure), when the
 //! interpreter is a host's; nothing when the suite started it, whose thread keeps the lock
-//! from the start on. Nests.
+//! from the start on. Nests. While the host finalizes its interpreter, a thread that does not
+//! hold the lock is refused (std::runtime_error) instead of waiting for a lock it never gets.
 class OPHIDRA_EXPORT InterpreterLock {
   public:
     InterpreterLock();

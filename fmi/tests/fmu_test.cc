@@ -10,6 +10,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -481,6 +482,40 @@ TEST_F(FMUTest, ModelDescriptionListsTheVariablesInOrder) {
     // model-exchange FMU has no such capability to state.
     EXPECT_EQ(text.find("canBeInstantiatedOnlyOncePerProcess=\"true\"") != string::npos, c.root == flatCS()) << file;
   }
+}
+
+// Every FMU names its own model: the GUID of its model description, in a GUID's form, the
+// same in both copies of the description and again when the model is exported anew, another
+// for another description (the compiled variant of the flat model describes the same model);
+// an instance accepts only the GUID of its own FMU.
+TEST_F(FMUTest, EachModelHasAGUIDOfItsOwn) {
+  const regex guidAttribute("guid=\"([^\"]*)\"");
+  auto guidOf = [&](const string &file) {
+    smatch m;
+    const string text = readFile(file);
+    return regex_search(text, m, guidAttribute) ? m[1].str() : string("none in " + file);
+  };
+  map<string, string> descriptionOf; // GUID -> the description without it
+  for (const string &root : {flatME(), flatCS(), projectME(), compiledME(), compiledCS()}) {
+    SCOPED_TRACE(root);
+    const string guid = guidOf(root + "/modelDescription.xml");
+    EXPECT_TRUE(regex_match(guid, regex("\\{[0-9a-f]{8}-[0-9a-f]{4}-5[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\}"))) << guid;
+    EXPECT_EQ(guidOf(root + "/resources/modelDescription.xml"), guid);
+    const string description = regex_replace(readFile(root + "/modelDescription.xml"), guidAttribute, "guid=\"\"");
+    const auto [known, added] = descriptionOf.emplace(guid, description);
+    EXPECT_EQ(known->second, description) << "one GUID for two descriptions";
+  }
+  EXPECT_EQ(descriptionOf.size(), 3u) << "the flat model, its co-simulation FMU and the project";
+
+  const string again = *dir / "guid-again";
+  const auto made = run("/usr/bin/python3", {MAKE_FMU_SCRIPT, CREATE_FMU_PROGRAM, again, flatModel});
+  ASSERT_EQ(made.status, 0) << made.output;
+  EXPECT_EQ(guidOf(again + "/modelDescription.xml"), guidOf(flatME() + "/modelDescription.xml"));
+
+  const string other = guidOf(projectME() + "/modelDescription.xml");
+  const HostRun r = host(flatME(), "me", {"instantiate", "-", other});
+  EXPECT_TRUE(r.logged("GUID provided by caller and internal GUID does not match. The host gave " + other)) << r.result.output;
+  EXPECT_NE(r.result.output.find("instance null"), string::npos) << r.result.output;
 }
 
 // The three variants give the same outputs; the project's parameter set by the host is in

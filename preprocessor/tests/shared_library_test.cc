@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "testsupport/temp_directory.h"
 
 using namespace std;
@@ -65,6 +69,37 @@ TEST(SharedLibrary, FailedOpenIsNotCached) {
   ASSERT_NE(SharedLibrary::load(file), nullptr);
   EXPECT_EQ(SharedLibrary::getSymbol<void (*)()>(file, loaderSymbol, false), nullptr);
   EXPECT_EQ(SharedLibrary::getSymbol<int (*)()>(file, "answer")(), 42);
+}
+
+// Threads that load the same libraries at once (FMU instances made on some threads while
+// others build their models): each library is opened and initialised once, and every thread
+// gets its handle.
+TEST(SharedLibrary, ThreadsLoadingAtOnceInitialiseEachLibraryOnce) {
+  jorvak_test::TestDirectory dir;
+  vector<string> files;
+  for (int k = 0; k < 24; ++k) {
+    files.push_back(dir / ("libcopy" + to_string(k) + ".so"));
+    boost::filesystem::copy_file(INIT_OK_LIBRARY, files.back());
+  }
+  const size_t threads = 8;
+  vector<vector<SharedLibrary::Handle>> handles(threads, vector<SharedLibrary::Handle>(files.size()));
+  atomic<size_t> waiting{threads};
+  vector<thread> loaders;
+  for (size_t t = 0; t < threads; ++t)
+    loaders.emplace_back([&, t] {
+      --waiting;
+      while (waiting > 0) this_thread::yield();
+      for (size_t i = 0; i < files.size(); ++i) {
+        const size_t k = (i + t * 3) % files.size();
+        handles[t][k] = SharedLibrary::load(files[k]);
+      }
+    });
+  for (auto &loader : loaders) loader.join();
+  for (size_t k = 0; k < files.size(); ++k) {
+    SCOPED_TRACE(files[k]);
+    EXPECT_EQ(*SharedLibrary::getSymbol<int *>(files[k], "initCalls"), 1);
+    for (size_t t = 0; t < threads; ++t) EXPECT_EQ(handles[t][k], handles[0][k]);
+  }
 }
 
 }

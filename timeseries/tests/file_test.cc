@@ -8,6 +8,7 @@
 #include <csignal>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <memory>
@@ -295,6 +296,60 @@ TEST_F(SeriesFile, LastFileRemovesTheBlockAndTheLockFileStays) {
   EXPECT_EQ(fs::file_size(dir / ".f.h5.lock"), 0u);
   H5::File again(path, H5::File::write);
   EXPECT_EQ(again.getSharedMemory()->shmUseCount, 1u);
+}
+
+// A folder whose encoded path is longer than a name may be: the block takes a name that fits,
+// which the dump and the removal find as well.
+TEST_F(SeriesFile, FolderTooLongForABlockNameStillMeetsItsReaders) {
+  const fs::path deep = fs::path(dir.path()) / std::string(60, '-') / std::string(60, '+');
+  fs::create_directories(deep);
+  const std::string file = (deep / "f.h5").string();
+  {
+    H5::File writer(file, H5::File::write);
+    writer.enableSWMR();
+    H5::File reader(file, H5::File::read);
+    const std::string name = H5::File::blockNameOf(file);
+    EXPECT_LE(name.size(), 255u) << name;
+    std::stringstream dump;
+    H5::File::dumpSharedMemory(file, dump);
+    EXPECT_NE(dump.str().find("shared memory name: " + name + "\nshmUseCount: 2\n"), std::string::npos) << dump.str();
+    std::stringstream removal;
+    H5::File::removeSharedMemory(file, removal);
+    EXPECT_FALSE(fs::exists("/dev/shm/" + name));
+  }
+}
+
+// A lock file that is no regular file is refused for what it is, with the remedy, by writers
+// and readers alike.
+TEST_F(SeriesFile, LockFileThatIsNoRegularFileIsRefused) {
+  const std::string lockFile = dir / ".f.h5.lock";
+  struct Case {
+    const char *kind, *remedy;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"a folder", "rm -r ", [&] { fs::create_directory(lockFile); }},
+      {"a symbolic link", "rm ", [&] { fs::create_symlink(dir / "elsewhere", lockFile); }},
+      {"a named pipe", "rm ", [&] { ASSERT_EQ(::mkfifo(lockFile.c_str(), 0666), 0); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.kind);
+    fs::remove_all(lockFile);
+    c.make();
+    for (auto access : {H5::File::write, H5::File::read}) {
+      const std::string error = errorOf([&] { H5::File f(path, access); });
+      EXPECT_EQ(error.rfind("In element " + path + ": The lock file " + lockFile + " of " + path + " is " + c.kind +
+                                " (of the user ",
+                            0),
+                0u)
+          << error;
+      EXPECT_NE(error.find("), not a regular file: the file's writers and readers cannot lock it. Remove it (" +
+                           std::string(c.remedy) + lockFile + "), or write the file in another folder."),
+                std::string::npos)
+          << error;
+    }
+    EXPECT_FALSE(fs::exists(dir / "elsewhere")) << "nothing made where a link points";
+  }
 }
 
 TEST_F(SeriesFile, ClosingRemovesExactlyTheOwnEntry) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <regex>
 #include <sys/wait.h>
 #include <memory>
 #include <stdexcept>
@@ -50,6 +51,23 @@ TEST(ShmName, EncodesTheCanonicalPath) {
   fs::current_path(cwd);
   fs::remove_all(dir);
   EXPECT_THROW(H5::File::createShmName(dir / "run 1.h5"), fs::filesystem_error);
+}
+
+// A name is a file name of at most 255 bytes: a longer encoding gives way to a fixed-length
+// digest of the path, the same for the same path, another for another.
+TEST(ShmName, PathTooLongForANameTakesAFixedLengthDigest) {
+  TestDirectory scratch("cx");
+  const fs::path dir(fs::canonical(scratch.path()));
+  const std::string prefix = H5::File::createShmName(dir) + "_";
+  ASSERT_LT(prefix.size(), 250u);
+  const std::string longest(255 - prefix.size(), 'a');
+  for (const std::string &name : {longest, longest + "b", longest + "c"})
+    std::ofstream((dir / name).string()).put('x');
+  EXPECT_EQ(H5::File::createShmName(dir / longest), prefix + longest) << "255 bytes are kept as they are";
+  const std::string first = H5::File::createShmName(dir / (longest + "b"));
+  EXPECT_TRUE(std::regex_match(first, std::regex("chronakShm_sha1_[0-9a-f]{32}"))) << first;
+  EXPECT_EQ(H5::File::blockNameOf(dir / (longest + "b")), first);
+  EXPECT_NE(H5::File::createShmName(dir / (longest + "c")), first);
 }
 
 TEST(ProcessGone, AliveStoppedZombieAndGone) {
