@@ -37,16 +37,20 @@ void setInterpreterOfHost(bool ofHost) {
 
 bool interpreterOfHost() { return hostInterpreter; }
 
+// While the host finalizes its interpreter, a thread that asks for the lock is never given it
+// (the interpreter ends such threads), and without it no Python code may run. The finalizing
+// thread holds the lock already; once the interpreter has ended, what is left (references to
+// let go) needs no lock.
+bool interpreterRefusesThisThread() {
+  return hostInterpreter && hostIsFinalizing() && !hostInterpreterEnded && !PyGILState_Check();
+}
+
 InterpreterLock::InterpreterLock() : taken(hostInterpreter && Py_IsInitialized()), state() {
   if (taken) {
     state = PyGILState_Ensure();
     return;
   }
-  // While the host finalizes its interpreter, a thread that asks for the lock is never given
-  // it (the interpreter ends such threads), and without it no Python code may run. The
-  // finalizing thread holds the lock already; once the interpreter has ended, what is left
-  // (references to let go) needs no lock.
-  if (hostInterpreter && hostIsFinalizing() && !hostInterpreterEnded && !PyGILState_Check())
+  if (interpreterRefusesThisThread())
     throw runtime_error("The Python interpreter of the host program is being finalized: the suite's Python code "
                         "cannot run any more. End the FMU instances (or other work of the suite) before the host "
                         "ends Python.");
@@ -98,8 +102,9 @@ PythonException &PythonException::operator=(const PythonException &other) {
 // The references go with the interpreter's lock: the exception may leave the evaluator's
 // work in a host's interpreter, and end where that lock is no longer held.
 PythonException::~PythonException() noexcept {
-  if (!Py_IsInitialized()) {
-    // The interpreter ended (the process's exit): nothing left to release the objects to.
+  if (!Py_IsInitialized() || interpreterRefusesThisThread()) {
+    // The interpreter ended (the process's exit), or ends and gives this thread no lock:
+    // nothing left to release the objects to.
     type.release();
     value.release();
     traceback.release();
@@ -121,6 +126,8 @@ string PythonException::getTypeName() const {
 const char *PythonException::what() const noexcept {
   if (!msg.empty())
     return msg.c_str();
+  if (interpreterRefusesThisThread())
+    return "A Python error whose text cannot be rendered: the host program's interpreter is being finalized.";
   InterpreterLock lock;
   // Rendered exactly as Python prints it, into an in-memory file put in place of sys.stderr.
   // PyErr_Display, not PyErr_Print: the latter would end the process for a SystemExit.

@@ -41,6 +41,10 @@ OPHIDRA_EXPORT bool interpreterOfHost();
 //! interpreter is a host's; nothing when the suite started it, whose thread keeps the lock
 //! from the start on. Nests. While the host finalizes its interpreter, a thread that does not
 //! hold the lock is refused (std::runtime_error) instead of waiting for a lock it never gets.
+//! Whether InterpreterLock refuses the calling thread now (the host finalizes its interpreter):
+//! for the code that must not throw (destructors), which then lets its references go unreleased.
+OPHIDRA_EXPORT bool interpreterRefusesThisThread();
+
 class OPHIDRA_EXPORT InterpreterLock {
   public:
     InterpreterLock();
