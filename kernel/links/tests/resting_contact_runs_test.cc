@@ -73,6 +73,42 @@ INSTANTIATE_TEST_SUITE_P(Gravities, BallComesToRest, ::testing::Values(Gravity{9
                            return "a" + std::to_string(static_cast<int>(i.param.a));
                          });
 
+// ---- Fixed steps without events ---------------------------------------------------------------------
+
+class BallRestingUnderEuler : public jorvak_test::ModelRunTest, public ::testing::WithParamInterface<const char *> {
+ protected:
+  BallRestingUnderEuler() : ModelRunTest(RUNNER_PROGRAM) {}
+};
+
+// The ball lying still on the plane stays there under a scheme that finds no events, the
+// contact carrying its weight from the start, with no word of a violated constraint; a ball
+// above the plane is refused (the runner's table of refused models).
+TEST_P(BallRestingUnderEuler, StaysOnThePlaneCarryingItsWeight) {
+  const std::string code = GetParam();
+  std::string text;
+  const jorvak_test::RunResult run = runEdited(
+      EXAMPLE_MODEL_DIR "/bouncing_ball.jorvak.xml",
+      {{"<generalizedInitialPosition>[1]<", "<generalizedInitialPosition>[0]<"},
+       {"<DOPRI5Integrator", "<" + code},
+       {"</DOPRI5Integrator>", "</" + code + ">"},
+       {"<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>", ""},
+       {"<relativeToleranceScalar>1e-10</relativeToleranceScalar>", "<stepSize>1e-4</stepSize>"}},
+      text);
+  ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
+  EXPECT_EQ(run.output.find("violate"), std::string::npos) << run.output.substr(0, 4000);
+  check(R"py(
+f = h5py.File("BouncingBall.jvkh5", "r")
+b, c = f["objects/Ball/data"], f["links/Impact/Impact_0/data"]
+t, y = col(b, "time"), col(b, "generalized position (0)")
+assert t[-1] > 1.5 - 1e-3, ("the run ended early", t[-1])
+close(y, 0, 1e-9, "on the plane")
+close(col(c, "generalized force (0)"), 9.81, 1e-9, "the weight carried")
+)py");
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, BallRestingUnderEuler,
+                         ::testing::Values("ExplicitEulerIntegrator", "ImplicitEulerIntegrator"));
+
 // ---- A cam and a flat follower pressed by a spring -----------------------------------------------
 
 // The cam is a circle (radius R = 0.05 m) whose centre turns at e = 0.01 m about the z axis at
