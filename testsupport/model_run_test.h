@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -99,6 +100,14 @@ class ModelRunTest : public RunDirectoryTest {
   std::string runner_;
   std::string prelude_;
 };
+
+// x written with 17 significant digits: a number put into a model reads back as x itself.
+inline std::string exactText(double x) {
+  std::ostringstream s;
+  s.precision(17);
+  s << x;
+  return s.str();
+}
 
 // The line (1-based) of the first place of part in text; 0 when it is not there.
 inline int lineOf(const std::string &text, const std::string &part) {

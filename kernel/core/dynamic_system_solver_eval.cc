@@ -486,9 +486,12 @@ void DynamicSystemSolver::computeInitialCondition() {
                 << newton.getNumberOfIterations() << endl;
     if (newton.getInfo() != 0) throwError("(DynamicSystemSolver::computeInitialCondition): computation of equilibrium state failed!");
   }
-  // A regularized contact's penetration at the start is energy its law releases at once.
+  // A regularized contact's penetration at the start is energy its law releases at once; a
+  // set-valued one left inside its contour would never act.
   for (Link *l : linkSingleValued)
     if (auto *c = dynamic_cast<Contact *>(l)) c->warnOfPenetratedStart();
+  for (Link *l : linkSetValued)
+    if (auto *c = dynamic_cast<Contact *>(l)) c->refuseStartInside(initialProjection);
 }
 
 // ---- State files ---------------------------------------------------------------------------

@@ -4,12 +4,41 @@
 #include <cmath>
 #include <limits>
 #include <ctime>
+#include <string>
 
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/integrators/integrator_xml.h"
 #include "kernel/integrators/time_stepping_support.h"
+#include "kernel/links/link.h"
 
 namespace Jorvak {
+
+namespace {
+// These schemes find no events: each set-valued link keeps the activity it has at the start
+// for the whole run, and the start gives every one of them all its entries held. A link
+// whose entries are not all held at the start (a contact open or separating, a friction
+// slipping) would be held shut by the start's projection, or, left open, pass through its
+// contour: it is refused at its line.
+void refuseLinksThatMustChange(DynamicSystemSolver &s, const char *className) {
+  s.resetUpToDate();
+  s.checkActive(1);
+  s.checkActive(2);
+  for (Link *l : s.getSetValuedLinks()) {
+    l->calcgdSize(0);
+    const int all = l->getgdSize();
+    l->calcgdSize(3);
+    const int held = l->getgdSize();
+    if (held < all)
+      l->throwError(std::string("The ") + className +
+                    " finds no events, so this set-valued link keeps the state it starts in for the whole run; it "
+                    "starts open, separating or slipping (" +
+                    std::to_string(all - held) + " of its " + std::to_string(all) +
+                    " relative velocities not held), and the run could never close it or let it stick. Integrate "
+                    "the model with a code that finds events (such as DOPRI5, RADAU5 or LSODE) or with the "
+                    "TimeSteppingIntegrator.");
+  }
+}
+} // namespace
 
 FixedStepIntegrator::FixedStepIntegrator() = default;
 
@@ -59,6 +88,7 @@ void FixedStepIntegrator::startRun(const char *className) {
   checkInitialStateSize(className);
   s.setTime(startTime);
   setSystemInitialState();
+  refuseLinksThatMustChange(s, className);
   // Without constraint forces there is nothing to project onto.
   if (s.getInitialProjection() && s.getlaSize() > 0) {
     s.projectGeneralizedPositions(2, true);

@@ -48,7 +48,9 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   void checkSettings() const override;
   // debugInit, then the system at startTime with the initial state (checked for its size,
   // "(<className>::integrate): size of z0 ..."), projected when the system asks for it
-  // and has constraint forces; the counters start from 0.
+  // and has constraint forces; the counters start from 0. These schemes find no events: a
+  // set-valued link that does not start with all its entries held (a contact open,
+  // separating or slipping) is refused at its line.
   void startRun(const char *className);
   // The steps from one row to the next, plotStepSize/dt rounded, with a warning at the
   // solver's line that gives the rows' spacing when that is no whole multiple of dt.

@@ -10,6 +10,7 @@
 #include "kernel/contours/contour.h"
 #include "kernel/contours/plane.h"
 #include "kernel/bodies/contour_frame.h"
+#include "kernel/bodies/rigid_body.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
@@ -120,6 +121,11 @@ void Contact::init(InitStage stage, const InitConfigSet &config) {
     refuseElementsOfOtherSystems(dynamicSystemSolver);
     if (!saved_ref2.empty() && contour[0] == contour[1])
       refuseConnectionToItself(*this, *contour[0], "contour", "contours");
+    // Two contours of one rigid body never move relative to each other.
+    if (auto *body = dynamic_cast<RigidBody *>(contour[0]->getParent()); body && body == contour[1]->getParent())
+      throwError("The contact connects two contours of one rigid body, " + contour[0]->getPath() + " and " +
+                 contour[1]->getPath() + ": they never move relative to each other, so the contact could neither "
+                 "open nor close. Connect contours of two bodies, or of a body and its surroundings.");
     Link::init(stage, config);
   } else if (stage == preInit) {
     Link::init(stage, config);
@@ -284,6 +290,24 @@ void Contact::warnOfPenetratedStart() {
        << " J more than at its static rest under the start's loads, which the start releases into the motion. "
           "Start the contours touching, apart or at that rest.";
   warnAtElement(text.str());
+}
+
+void Contact::refuseStartInside(bool projected) {
+  if (!fcl || !fcl->isSetValued()) return;
+  for (auto &sc : contacts) {
+    if (sc.getUpdaterrel()) sc.updateGeneralizedPositions();
+    const double g = sc.normalGap();
+    if (!(g < -gTol) || (sc.isActive() && !projected)) continue;
+    std::ostringstream text;
+    text.precision(6);
+    text << "The contact starts " << -g << " m deep inside its contour (gap " << g << " at "
+         << (contacts.size() > 1 ? "its point " + sc.getName() : std::string("its point")) << ", tolerance " << gTol
+         << "), deeper than the initial projection undoes"
+         << (sc.isActive() ? "" : " (the point separates at the start, so the projection leaves it there)")
+         << ": the contact would never act and the contours would pass through each other. Start the contours "
+            "touching or apart.";
+    throwError(text.str());
+  }
 }
 
 void Contact::updatewb() {

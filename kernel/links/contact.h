@@ -47,6 +47,12 @@ class JORVAK_EXPORT Contact : public SingleContactGroup {
   //! Evaluates the gaps at the current state; called once, after the initial condition.
   //! Nothing for set-valued or bilateral laws.
   void warnOfPenetratedStart();
+  //! A set-valued unilateral contact whose point lies deeper inside its contour than the gap
+  //! tolerance after the initial condition is refused at its line, naming the depth: open
+  //! there (it separates at the start, so the projection left it where it is) its stop
+  //! value starts below zero and it would never act; closed, the initial projection
+  //! (`projected`) could not undo it. Called once, after the initial condition.
+  void refuseStartInside(bool projected);
 
   //! Contours of another system than the link's, or of two systems, are refused (naming both).
   void connect(Contour *contour0, Contour *contour1);

@@ -188,6 +188,7 @@ void FrictionalContact::updateStopVector() {
 void FrictionalContact::checkActiveAtEvent(int j) {
   switch (j) {
     case 5:
+      closesWithoutRestitution = false;
       if (!gActive) break;
       if (gdActive[0]) {
         if (gdActive[1] && !gddActive[1]) gdActive[1] = 0;
@@ -196,8 +197,10 @@ void FrictionalContact::checkActiveAtEvent(int j) {
         gActive = 0;
       break;
     case 6:
-      if (rootCode == 3 || closesWithTheImpact())
+      if (rootCode == 3 || closesWithTheImpact()) {
+        closeFlight();
         gActive = gdActive[0] = gdActive[1] = gddActive[0] = gddActive[1] = 1;
+      }
       else if (fdf && gdActive[0] && !gdActive[1])
         gdActive[1] = gddActive[1] = 1;
       // a contact without friction keeps its tangential flags at 0
@@ -321,6 +324,38 @@ void FrictionalContact::LinearImpactEstimation(double, Vec &gInActive, Vec &gdIn
     gInActive(*IndInActive) = rrel(0);
     ++*IndInActive;
   }
+}
+
+// ---- Closing after an impact -------------------------------------------------------------------
+
+void FrictionalContact::beginFlightAfterImpact(double leavingVelocity) {
+  flight.on = true;
+  flight.start = dynamicSystemSolver->getTime();
+  flight.leaving = leavingVelocity;
+  flight.highest = gCorr;
+}
+
+void FrictionalContact::noteFlightGap() {
+  if (!flight.on || gActive) return;
+  if (updrrel) updateGeneralizedPositions();
+  flight.highest = std::max(flight.highest, rrel(0));
+}
+
+void FrictionalContact::closeFlight() {
+  closesWithoutRestitution = false;
+  if (!flight.on) return;
+  flight.on = false;
+  // The highest gap of the flight: the largest one at its accepted states, and the apex of a
+  // flight under a constant relative acceleration from the gap gCorr at the leaving velocity
+  // to the gap 0 now (a flight within one step has no accepted state). Both stand for a bounce
+  // that rises above the band.
+  const double T = dynamicSystemSolver->getTime() - flight.start, v = flight.leaving;
+  double apex = gCorr;
+  if (T > 0 && v > 0) {
+    const double a = 2 * (gCorr + v * T) / (T * T);
+    apex += v * v / (2 * a);
+  }
+  closesWithoutRestitution = std::max(apex, flight.highest) <= 2 * gCorr + gTol;
 }
 
 } // namespace Jorvak

@@ -89,6 +89,22 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // holds (5), closing and sticking at the roots found (6, 7).
   void checkActiveAtEvent(int j);
   bool closesWithTheImpact();
+
+  // Closing after an impact. An impact that leaves the contact separating is followed by a
+  // position projection that opens it to its correction gap gCorr; a pressing acceleration a
+  // brings it back at sqrt(2 a gCorr), which Newton's law restitutes from about 25 m/s² on,
+  // and the contact would bounce on its correction gap for ever. A contact whose flight since
+  // the impact stayed within twice its correction gap (up to gTol) therefore closes without
+  // restitution: the flight was the projection's, not a bounce.
+  // Starts the flight at an impact that opens the contact, leaving at leavingVelocity.
+  void beginFlightAfterImpact(double leavingVelocity);
+  // Notes the gap at an accepted state of the flight.
+  void noteFlightGap();
+  // At the event that closes the contact: whether its impact takes no restitution.
+  void closeFlight();
+  // The normal velocity before the impact as the impact law sees it: 0 (nothing to
+  // restitute) when the contact closes at the end of a flight within its correction gap.
+  double approachVelocity() const { return closesWithoutRestitution ? 0 : gdN.e(0); }
   // G, and bi (impacts) or bc (constraints), brought up to date.
   void refreshSolverData(bool impacts);
 
@@ -108,6 +124,13 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   double generalizedNormalForce{0};
   bool updlaN{true}, updlaT{true};
   int rootCode{0};
+  // The flight that an impact began (on): its start time, the normal velocity it left with,
+  // and the largest gap at the accepted states since.
+  struct FlightAfterImpact {
+    bool on{false};
+    double start{0}, leaving{0}, highest{0};
+  } flight;
+  bool closesWithoutRestitution{false};
   talvix::Vec vT;  // scratch: the tangential relative velocity
 };
 

@@ -226,6 +226,7 @@ double SingleContact::slidingStopValue() {
 }
 
 void SingleContact::updateStopVectorParameters() {
+  noteFlightGap();
   if (fdf && gdActive[0] && !gdActive[1]) setDirection(slipDirection, tangentialVelocity());
 }
 
@@ -261,7 +262,10 @@ void SingleContact::checkActive(int j) {
       break;
     case 3:
       if (!gActive) break;
-      if (isNormalForceLawSetValued()) gdActive[0] = gddActive[0] = fcl->isClosed(evalgdnN()(0), gdTol) ? 1 : 0;
+      if (isNormalForceLawSetValued()) {
+        gdActive[0] = gddActive[0] = fcl->isClosed(evalgdnN()(0), gdTol) ? 1 : 0;
+        if (!gdActive[0]) beginFlightAfterImpact(gdnN(0));
+      }
       if (frictionSV) {
         if (gdActive[0]) {
           const Vec &v = evalgdnT();

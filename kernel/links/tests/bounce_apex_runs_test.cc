@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,12 +74,7 @@ struct Case {
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.pair.what << " by " << c.code.what; }
 
-std::string number(double x) {
-  std::ostringstream s;
-  s.precision(17);
-  s << x;
-  return s.str();
-}
+using jorvak_test::exactText;
 
 std::string project(const Case &c) {
   const std::string code = c.code.integrator;
@@ -93,7 +87,7 @@ std::string project(const Case &c) {
          "<plotFeature value=\"jv:generalizedPosition\">1</plotFeature>"
          "<plotFeature value=\"jv:generalizedVelocity\">1</plotFeature>"
          "<generalizedInitialPosition>[0;" +
-         number(c.pair.contactHeight + 1) + ";0]</generalizedInitialPosition><contours>" + c.pair.ball +
+         exactText(c.pair.contactHeight + 1) + ";0]</generalizedInitialPosition><contours>" + c.pair.ball +
          "</contours><mass>1</mass><inertiaTensor>[0.004,0,0;0,0.004,0;0,0,0.004]</inertiaTensor>"
          "<stateDependentTranslation><TranslationAlongAxesXYZ/></stateDependentTranslation></RigidBody></objects>"
          "<links><Contact name=\"Impact\"><connect ref1=\"../Contour[Ground]\" ref2=\"../Object[Ball]/Contour[B]\"/>"
@@ -118,7 +112,7 @@ TEST_P(BounceApexRuns, ReachTheApexesOfTheClosedForm) {
   jorvak_test::writeFile("drop.jorvak.xml", project(c));
   const jorvak_test::RunResult run = runRunner("drop.jorvak.xml");
   ASSERT_EQ(run.status, 0) << run.output;
-  check("yc, tol = " + number(c.pair.contactHeight) + ", " + number(c.code.tolerance) + R"py(
+  check("yc, tol = " + exactText(c.pair.contactHeight) + ", " + exactText(c.code.tolerance) + R"py(
 b = h5py.File("Drop.jvkh5", "r")["objects/Ball/data"]
 t, y, v = col(b, "time"), col(b, "generalized position (1)"), col(b, "generalized velocity (1)")
 assert t[-1] > 1.2 - 1e-9, ("the run ended early", t[-1])

@@ -2,7 +2,7 @@
 // files read with h5py: a box dropped onto a plane comes to rest on it, as eight corner
 // points each in its own contact, and as one cuboid contour by time stepping and by DOPRI5;
 // friction laws whose directions do not match the contour pair's tangents are refused or
-// warned of at their line.
+// warned of at their line, and starts a contact cannot take at the contact's line.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -106,9 +106,14 @@ const char *const spatialImpact = "<SpatialCoulombImpact><frictionCoefficient>0.
 const char *const planarForce = "<PlanarCoulombFriction><frictionCoefficient>0.2</frictionCoefficient></PlanarCoulombFriction>";
 const char *const planarImpact = "<PlanarCoulombImpact><frictionCoefficient>0.2</frictionCoefficient></PlanarCoulombImpact>";
 
-class FrictionLawDirections : public ContactDropRuns, public ::testing::WithParamInterface<LawDirections> {};
+class FrictionLawDirections : public ContactDropRuns, public ::testing::WithParamInterface<LawDirections> {
+ protected:
+  void expectLocatedMessage();
+};
 
-TEST_P(FrictionLawDirections, AreRefusedOrWarnedOfAtTheLawsLine) {
+TEST_P(FrictionLawDirections, AreRefusedOrWarnedOfAtTheLawsLine) { expectLocatedMessage(); }
+
+void FrictionLawDirections::expectLocatedMessage() {
   const LawDirections &c = GetParam();
   std::string text;
   const jorvak_test::RunResult r = runEdited(fixture("thrown_ball"), c.edits, text);
@@ -152,6 +157,34 @@ INSTANTIATE_TEST_SUITE_P(
                       {{spatialForce, planarForce}},
                       spatialImpact,
                       "The tangential impact law acts in 2 friction directions, the tangential force law in 1",
+                      true}),
+    [](const ::testing::TestParamInfo<LawDirections> &i) { return jorvak_test::testNameOf(i.param.what); });
+
+// Starts the contact cannot take, refused at the contact's line: the ball 0.05 m inside the
+// plane and rising too slowly to leave it (0.1 m/s: 0.5 mm), whose contact the initial
+// projection leaves open there, so that its stop value starts below zero and the ball would
+// fall through the plane; a contact between two contours of the ball itself.
+class ContactStarts : public FrictionLawDirections {};
+
+TEST_P(ContactStarts, AreRefusedAtTheContactsLine) { expectLocatedMessage(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, ContactStarts,
+    ::testing::Values(
+        LawDirections{"ball started inside the plane",
+                      {{"[0;0.1;0;0;0;0]", "[0;0.05;0;0;0;0]"}, {"[0;0;2;0;0;0]", "[0;0.1;2;0;0;0]"}},
+                      "<Contact name=\"Ground\">",
+                      "The contact starts 0.05 m deep inside its contour (gap -0.05 at its point, tolerance 1e-08), "
+                      "deeper than the initial projection undoes",
+                      true},
+        LawDirections{"two contours of the ball in contact",
+                      {{"</Sphere>", "</Sphere><Point name=\"P\"><frameOfReference ref=\"../Frame[C]\"/></Point>"},
+                       {"</links>", "<Contact name=\"Self\"><connect ref1=\"../Object[Ball]/Contour[P]\" "
+                                    "ref2=\"../Object[Ball]/Contour[S]\"/><normalForceLaw><UnilateralConstraint/>"
+                                    "</normalForceLaw></Contact></links>"}},
+                      "<Contact name=\"Self\">",
+                      "The contact connects two contours of one rigid body, /Object[Ball]/Contour[P] and "
+                      "/Object[Ball]/Contour[S]",
                       true}),
     [](const ::testing::TestParamInfo<LawDirections> &i) { return jorvak_test::testNameOf(i.param.what); });
 
