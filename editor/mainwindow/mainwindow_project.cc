@@ -575,6 +575,10 @@ bool MainWindow::saveProjectAs(QString file, const std::vector<int> &withFiles) 
   // An undone or redone state lies in the new folder too.
   rebaseSnapshots(oldBase, newBase, absolute);
   setCurrentProjectFile(absolute);
+  // What the echo view and the status bar say of the last preview names the project's file:
+  // the preview runs again on the file it is now (a full run's report stays).
+  if (autoRefresh && currentTask && !isRunning() && !evaluating)
+    refresh();
   return true;
 }
 

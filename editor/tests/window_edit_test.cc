@@ -500,6 +500,9 @@ TEST_F(Edit, AnElementIsAddedByItsKindAndAnElementOfAnotherKindIsRefused) {
   w->addElement(JorvakGUI::ElementKind::object, added, system);
   EXPECT_EQ(system->getNumberOfObjects(), objectsBefore + 1);
   EXPECT_EQ(model()->getItem(w->getElementView()->currentIndex())->getItemData(), added);
+  // Its row shows the name its element got, which its dialog shows too.
+  EXPECT_EQ(w->getElementView()->currentIndex().data().toString().toStdString(), "Rigid body");
+  EXPECT_EQ(added->getXMLName().toStdString(), "Rigid body");
   auto *dialog = dynamic_cast<JorvakGUI::PropertyDialog *>(w->getOpenEditor());
   ASSERT_TRUE(dialog);
   dialog->accept();

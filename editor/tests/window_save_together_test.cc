@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -327,4 +328,27 @@ TEST_F(SaveTogether, SaveInTheCloseQuestionWritesBothOrNeither) {
   EXPECT_TRUE(w->getFiles()[0]->getModified());
 }
 
+}
+
+// A preview's refusal names the project's file: after Save As, the echo view and the status
+// bar name the file the project has now, not the one it had.
+TEST_F(SaveTogether, AfterSaveAsThePreviewsReportNamesTheNewFile) {
+  QSettings().setValue("mainwindow/options/autorefresh", true);
+  startAgain();
+  Plexary::X x;
+  xercesc::DOMNodeList *parameters = w->getDocument()->getElementsByTagNameNS(x % "*", x % "scalarParameter");
+  ASSERT_GT(parameters->getLength(), 0u);
+  parameters->item(0)->setTextContent(x % "undefinedName");
+  w->refresh();
+  waitIdle(*w);
+  const QString before = QString::fromStdString(projectFile().string());
+  ASSERT_TRUE(w->getEchoView()->getBrowser()->toPlainText().contains(before))
+    << w->getEchoView()->getBrowser()->toPlainText().toStdString();
+  const QString renamed = QString::fromStdString((chain / "renamed.jvkx").string());
+  ASSERT_TRUE(w->saveProjectAs(renamed));
+  waitIdle(*w);
+  const QString echo = w->getEchoView()->getBrowser()->toPlainText();
+  EXPECT_TRUE(echo.contains(renamed)) << echo.toStdString();
+  EXPECT_FALSE(echo.contains(before)) << echo.toStdString();
+  EXPECT_TRUE(w->statusBar()->currentMessage().contains("renamed.jvkx")) << w->statusBar()->currentMessage().toStdString();
 }
