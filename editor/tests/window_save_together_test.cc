@@ -165,59 +165,43 @@ TEST_F(SaveTogether, ASaveKilledAtEachRenameIsSettledToOneSaveAtTheNextStart) {
   }
 }
 
-// A referenced file whose mode lets it be written but that cannot be replaced: immutable (where
-// this process may set that), or another user's in a sticky folder (the saver is then nobody:
-// root may replace anything). The save is refused before any file is renamed, naming that file.
-TEST_F(SaveTogether, AReferencedFileThatCannotBeReplacedStopsTheSaveBeforeAnyFileIsWritten) {
+// A referenced file whose mode lets it be written but that another user owns in a sticky folder:
+// the saver (nobody: root may replace anything there) may not replace it. The save is refused
+// before any file is renamed, naming that file.
+TEST_F(SaveTogether, AnotherUsersFileInAStickyFolderStopsTheSaveBeforeAnyFileIsWritten) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root to make another user's file";
   editBothFiles();
   const auto [projectText, linkText] = textsToSave();
-  const struct Case {
-      const char *what;
-      std::function<bool()> spoil; // false: not possible here
-      uid_t saver;
-  } cases[] = {
-    {"immutable", [&] { return setImmutable(linkFile(), true); }, ::geteuid()},
-    {"another user's in a sticky folder", [&] {
-       if (::geteuid() != 0)
-         return false;
-       // nobody reaches the folder through the test's own, and owns the project there.
-       ::chmod(dir.path().c_str(), 0755);
-       ::chmod(chain.c_str(), 01777);
-       ::chmod(linkFile().c_str(), 0666);
-       return ::chown(projectFile().c_str(), 65534, 65534) == 0;
-     }, 65534},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
-    if (!c.spoil()) {
-      std::cout << "Not tried here (needs root and a file system with the immutable flag): " << c.what << std::endl;
-      continue;
-    }
-    const std::map<std::string, std::string> before = filesOf(chain, true);
-    jorvak_test::ChildProcess editor(
-      [&, projectText = projectText, linkText = linkText] {
-        if (c.saver != ::geteuid() && (::setgid(c.saver) != 0 || ::setuid(c.saver) != 0))
-          return 3;
-        JorvakGUI::FilesWrittenTogether together;
-        together.prepare(projectText, projectFile().string());
-        together.prepare(linkText, linkFile().string());
-        std::string failure;
-        if (together.commit(failure))
-          return 0;
-        std::printf("%s\n", failure.c_str());
-        return 1;
-      },
-      jorvak_test::ChildProcess::Errors::merge);
-    const jorvak_test::RunResult result = editor.finish();
-    EXPECT_EQ(result.status, 1) << result.output;
-    EXPECT_EQ(result.output, "Unable to write XML file " + linkFile().string() + ": " + std::strerror(EPERM) +
-                               "; the file is left as it was\n");
-    const std::map<std::string, std::string> after = filesOf(chain, true);
-    for (const auto &[name, text] : after)
-      EXPECT_TRUE(before.count(name) && before.at(name) == text) << name << " written or left";
-    EXPECT_EQ(after.size(), before.size());
-    setImmutable(linkFile(), false);
-  }
+  // nobody reaches the folder through the test's own and owns the project there; the
+  // referenced file stays root's, writable by anyone.
+  ::chmod(dir.path().c_str(), 0755);
+  ::chmod(chain.c_str(), 01777);
+  ::chmod(linkFile().c_str(), 0666);
+  ASSERT_EQ(::chown(projectFile().c_str(), 65534, 65534), 0);
+  const std::map<std::string, std::string> before = filesOf(chain, true);
+  jorvak_test::ChildProcess editor(
+    [&, projectText = projectText, linkText = linkText] {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+        return 3;
+      JorvakGUI::FilesWrittenTogether together;
+      together.prepare(projectText, projectFile().string());
+      together.prepare(linkText, linkFile().string());
+      std::string failure;
+      if (together.commit(failure))
+        return 0;
+      std::printf("%s\n", failure.c_str());
+      return 1;
+    },
+    jorvak_test::ChildProcess::Errors::merge);
+  const jorvak_test::RunResult result = editor.finish();
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_EQ(result.output, "Unable to write XML file " + linkFile().string() + ": " + std::strerror(EPERM) +
+                             "; the file is left as it was\n");
+  const std::map<std::string, std::string> after = filesOf(chain, true);
+  for (const auto &[name, text] : after)
+    EXPECT_TRUE(before.count(name) && before.at(name) == text) << name << " written or left";
+  EXPECT_EQ(after.size(), before.size());
 }
 
 // Save project as... onto the project's own referenced file: refused before the question
@@ -257,24 +241,35 @@ TEST_F(SaveTogether, SaveAsOntoAReferencedFileIsRefusedBeforeItsReplacementIsAsk
 TEST_F(SaveTogether, ADeclinedOrFailedSaveOfAnyOneFileWritesNoneOfThem) {
   const struct Case {
       const char *what;
-      std::function<void(SaveTogether &)> spoil;
+      std::function<bool(SaveTogether &)> spoil; // false: not possible here
       const char *title; // of the box the save shows
       QMessageBox::StandardButton answer;
   } cases[] = {
     {"another program changed the project, its overwrite declined",
-     [](SaveTogether &t) { std::ofstream(t.projectFile().string(), std::ios::app) << "<!-- another program -->\n"; },
+     [](SaveTogether &t) {
+       std::ofstream(t.projectFile().string(), std::ios::app) << "<!-- another program -->\n";
+       return true;
+     },
      "Save", QMessageBox::No},
-    {"the project is read-only", [](SaveTogether &t) { ::chmod(t.projectFile().c_str(), 0444); }, "Save failed",
-     QMessageBox::Ok},
-    {"the referenced file is read-only", [](SaveTogether &t) { ::chmod(t.linkFile().c_str(), 0444); }, "Save failed",
-     QMessageBox::Ok},
+    {"the project is read-only", [](SaveTogether &t) { return ::chmod(t.projectFile().c_str(), 0444) == 0; },
+     "Save failed", QMessageBox::Ok},
+    {"the referenced file is read-only", [](SaveTogether &t) { return ::chmod(t.linkFile().c_str(), 0444) == 0; },
+     "Save failed", QMessageBox::Ok},
+    // Its mode lets it be written, but no rename may replace it (renamed last of the two).
+    {"the referenced file is immutable", [](SaveTogether &t) { return setImmutable(t.linkFile(), true); },
+     "Save failed", QMessageBox::Ok},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(w->loadProject(QString::fromStdString(projectFile().string()), true));
     waitIdle(*w);
     editBothFiles();
-    c.spoil(*this);
+    if (!c.spoil(*this)) {
+      std::cout << "Not tried here (needs root and a file system with the immutable flag): " << c.what << std::endl;
+      w->setProjectModified(false);
+      w->getFiles()[0]->setModified(false);
+      continue;
+    }
     const std::map<std::string, std::string> before = filesOf(chain, true);
     BoxCatcher box;
     box.answer = c.answer;
@@ -291,8 +286,10 @@ TEST_F(SaveTogether, ADeclinedOrFailedSaveOfAnyOneFileWritesNoneOfThem) {
     EXPECT_TRUE(said.contains("None of the files was written; kept as they were: ")) << said.toStdString();
     EXPECT_TRUE(said.contains(QString::fromStdString(projectFile().string()))) << said.toStdString();
     EXPECT_TRUE(said.contains(QString::fromStdString(linkFile().string()))) << said.toStdString();
-    for (const bfs::path &f : {projectFile(), linkFile()})
+    for (const bfs::path &f : {projectFile(), linkFile()}) {
       ::chmod(f.c_str(), 0644);
+      setImmutable(f, false);
+    }
     // Back to the files on disk, unasked: the next case starts from them.
     w->setProjectModified(false);
     w->getFiles()[0]->setModified(false);
