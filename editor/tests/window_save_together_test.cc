@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTextBrowser>
+#include <QTimer>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -224,11 +225,18 @@ TEST_F(SaveTogether, SaveAsOntoAReferencedFileIsRefusedBeforeItsReplacementIsAsk
     });
     BoxCatcher box;
     box.arm();
+    // A file dialog still open once the box was answered (its own question declined) is closed.
+    const auto asking = std::make_shared<bool>(true);
+    QTimer::singleShot(4000, [asking] {
+      if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); d && *asking)
+        d->reject();
+    });
     QAction *entry = menuEntry(*w, "Save project as...");
     ASSERT_TRUE(entry);
     entry->trigger();
+    *asking = false;
     box.wait();
-    EXPECT_EQ(box.title.toStdString(), "Save failed");
+    ASSERT_EQ(box.title.toStdString(), "Save failed") << box.text.toStdString();
     EXPECT_EQ(box.text.toStdString(), "Not saved: " + (chain / "link.jvkx").string() +
                                         " is a file of the project, referred to by \"Link0\" and 3 more: saved over it, the "
                                         "project would replace that model. Choose another name.");
