@@ -135,8 +135,9 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! Opens the file as the project; with updateRecent the project keeps the file as its
     //! own (title, Save, the recent list). A missing file shows "Project file does not
     //! exist." and changes nothing; a file that does not parse, or whose referenced files do
-    //! not, is reported (status bar, standard error, exitOK false) and changes nothing.
-    //! Returns whether the project was opened.
+    //! not, is reported (status bar, standard error, exitOK false) and changes nothing. What a
+    //! save killed part way left beside the project and its referenced files is settled before
+    //! they are read, and said (noteSettledSaves). Returns whether the project was opened.
     bool loadProject(const QString &fileName, bool updateRecent);
     //! Asks for a file (after maybeSave agreed) and opens it.
     void loadProject();

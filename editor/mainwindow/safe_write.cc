@@ -157,6 +157,7 @@ int tryReplacing(const std::string &destination) {
       // this process makes names with its pid).
       if (::lstat(probe.c_str(), &st) == 0)
         continue;
+      // Direct write: as above, where the file system cannot refuse to replace.
       if (::rename(destination.c_str(), probe.c_str()) != 0)
         return errno;
     }

@@ -357,3 +357,14 @@ TEST_F(SaveTogether, AfterSaveAsThePreviewsReportNamesTheNewFile) {
   EXPECT_FALSE(echo.contains(before)) << echo.toStdString();
   EXPECT_TRUE(w->statusBar()->currentMessage().contains("renamed.jvkx")) << w->statusBar()->currentMessage().toStdString();
 }
+
+// A save that nothing of is written says why once, without a list of what was written.
+TEST_F(SaveTogether, ASaveOntoAFolderSaysWhyAndNothingElse) {
+  bfs::create_directory(chain / "sub.jvkx");
+  const std::map<std::string, std::string> before = filesOf(chain, true);
+  EXPECT_FALSE(w->saveProjectAs(QString::fromStdString((chain / "sub.jvkx").string())));
+  EXPECT_EQ(w->statusBar()->currentMessage().toStdString(), "Unable to write XML file " + (chain / "sub.jvkx").string() +
+                                                                 ": " + std::strerror(EISDIR) + "; the file is left as it was.");
+  EXPECT_TRUE(filesOf(chain, true) == before);
+  EXPECT_EQ(w->getProjectFilePath().toStdString(), projectFile().string());
+}
