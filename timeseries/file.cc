@@ -434,7 +434,7 @@ void File::openWriter() {
       trace("Set writerState=writeRequest and notify");
       takeWriterRole(writeRequest);
       sharedData->cond.notifyAll();
-      wait(lock, "Blocking until all readers haved closed.", [this] { return sharedData->activeReaders == 0; },
+      wait(lock, "Blocking until all readers have closed.", [this] { return sharedData->activeReaders == 0; },
            true);
     }
     trace("Set writerState=active and notify");

@@ -449,8 +449,14 @@ void MainWindow::buildMenus() {
   }, "Save project and all references", QKeySequence::Save);
   entry(menu, theme("document-save"), "Save project only", [this] { saveAsked([this] { saveProject(); }); },
         "Save project (but not the references)");
-  entry(menu, theme("document-save-as"), "Save project as...", [this] { saveAsked([this] { saveProjectAs(); }); },
-        "Save project as new file", QKeySequence::SaveAs);
+  QAction *saveAs = entry(menu, theme("document-save-as"), "Save project as...",
+                          [this] { saveAsked([this] { saveProjectAs(); }); }, "Save project as new file", QKeySequence::SaveAs);
+  // A desktop without a binding of its own for SaveAs (a bare X11 session) has none at all:
+  // Ctrl+Shift+S, the one of most desktops, is always there.
+  QList<QKeySequence> saveAsKeys = QKeySequence::keyBindings(QKeySequence::SaveAs);
+  if (!saveAsKeys.contains(QKeySequence("Ctrl+Shift+S")))
+    saveAsKeys << QKeySequence("Ctrl+Shift+S");
+  saveAs->setShortcuts(saveAsKeys);
   entry(menu, theme("document-send"), "Save project as template...",
         [this] { saveAsked([this] { saveProjectAsTemplate(); }); }, "Save project as new template");
   menu->addSeparator();

@@ -135,8 +135,9 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! Opens the file as the project; with updateRecent the project keeps the file as its
     //! own (title, Save, the recent list). A missing file shows "Project file does not
     //! exist." and changes nothing; a file that does not parse, or whose referenced files do
-    //! not, is reported (status bar, standard error, exitOK false) and changes nothing.
-    //! Returns whether the project was opened.
+    //! not, is reported (status bar, standard error, exitOK false) and changes nothing. What a
+    //! save killed part way left beside the project and its referenced files is settled before
+    //! they are read, and said (noteSettledSaves). Returns whether the project was opened.
     bool loadProject(const QString &fileName, bool updateRecent);
     //! Asks for a file (after maybeSave agreed) and opens it.
     void loadProject();
@@ -467,6 +468,16 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     };
     using PackedState = std::vector<PackedDocument>;
     PackedState packDocuments();
+    //! A document's text as a snapshot keeps it (compressed): equal texts pack equal.
+    static QByteArray packText(const std::string &text);
+    //! The text of each document as this editor last read it from its file or saved it there,
+    //! packed, by the document's URI: after an undo or a redo, a document is modified exactly
+    //! when its text differs from it (a document without one: by the undo stack's clean state).
+    std::map<QString, QByteArray> savedTexts;
+    static QString uriOf(const xercesc::DOMDocument *document);
+    //! The document's text is its file's now (read or written), or (`text` empty) no longer.
+    void rememberSavedText(const xercesc::DOMDocument *document, const std::string &text);
+    void rememberSavedText(const xercesc::DOMDocument *document);
     //! Makes the packed documents current and builds the items from them; `replaced` is the
     //! state they replace (a referenced file whose text differs is marked modified). False,
     //! reported, when a document does not parse (nothing changed then).
@@ -478,8 +489,9 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! Runs `change` with a snapshot of the state before it pushed as the next undo step when
     //! the change made any document differ; returns whether it did.
     bool snapshotIfChanged(const std::function<void()> &change);
-    //! After an undo or a redo: the actions, the modified mark, the preview.
-    void undoStepDone();
+    //! After an undo or a redo to the state `shown`: the actions, the modified marks (from the
+    //! saved texts), the preview.
+    void undoStepDone(const PackedState &shown);
     //! Drops the oldest snapshots beyond maxUndo and maxUndoBytes.
     void trimUndos();
     //! Keeps only the snapshots [first, end) of the stack (all of them done).
@@ -573,8 +585,18 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     bool writeTogether(const QString &projectTarget, const std::vector<int> &fileIndices, bool clearModified);
     //! The indices of the referenced files that hold unsaved edits.
     std::vector<int> modifiedFileIndices() const;
-    //! The save dialog of "Save project as..." (empty when cancelled).
+    //! Settles what saves killed part way left beside the file (settleInterruptedSaves) and
+    //! says each outcome in the echo view (a warning), the status bar and on standard error;
+    //! kept in settledSaves too, which an opening says again once its preview began.
+    QStringList noteSettledSaves(const QString &file);
+    QStringList settledSaves;
+    //! The save dialog of "Save project as..." (empty when cancelled or refused): the name with
+    //! ".jvkx", refused (reported) when it is a file the window has open (openFileRefusal),
+    //! else, for another file that exists, asked whether it may be replaced.
     QString askProjectFileName();
+    //! Why the project must not be saved as that file (empty when it may): a referenced file of
+    //! the project, saved over, would lose its model. Names the rows that refer to it.
+    QString openFileRefusal(const QString &file) const;
     //! What a file on disk is: device, inode, size and modification time (size -1: none).
     struct DiskStamp {
         unsigned long long device = 0, inode = 0;

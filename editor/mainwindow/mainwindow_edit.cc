@@ -182,17 +182,38 @@ std::vector<DOMDocument *> MainWindow::currentDocuments() {
   return current;
 }
 
+QByteArray MainWindow::packText(const std::string &text) {
+  QByteArray packed = qCompress(reinterpret_cast<const uchar *>(text.data()), static_cast<int>(text.size()), packLevel);
+  packed.squeeze(); // qCompress leaves room for the uncompressed size
+  return packed;
+}
+
+QString MainWindow::uriOf(const DOMDocument *document) {
+  return QString::fromStdString(Plexary::X() % document->getDocumentURI());
+}
+
+void MainWindow::rememberSavedText(const DOMDocument *document, const std::string &text) {
+  if (text.empty())
+    savedTexts.erase(uriOf(document));
+  else
+    savedTexts[uriOf(document)] = packText(text);
+}
+
+void MainWindow::rememberSavedText(const DOMDocument *document) {
+  try {
+    rememberSavedText(document, documentText(document));
+  } catch (...) {
+    // A text that cannot be written again is no saved state to come back to.
+    rememberSavedText(document, std::string());
+  }
+}
+
 MainWindow::PackedState MainWindow::packDocuments() {
   PackedState state;
-  Plexary::X x;
-  for (DOMDocument *d : currentDocuments()) {
+  for (DOMDocument *d : currentDocuments())
     // The text a save would write: read again, it records the same attribute order and
     // spelling, so an undone edit is saved in the form of the file too.
-    const std::string form = documentText(d);
-    QByteArray text = qCompress(reinterpret_cast<const uchar *>(form.data()), static_cast<int>(form.size()), packLevel);
-    text.squeeze(); // qCompress leaves room for the uncompressed size
-    state.push_back({QString::fromStdString(x % d->getDocumentURI()), std::move(text)});
-  }
+    state.push_back({uriOf(d), packText(documentText(d))});
   return state;
 }
 
@@ -232,7 +253,11 @@ bool MainWindow::restoreDocuments(const PackedState &state, const PackedState &r
     auto *item = new FileItemData(parsed[i]);
     const auto b = before.find(state[i].uri);
     ownContext().files.push_back(item);
-    item->setModified(wasModified[state[i].uri] || b == before.end() || b->second != state[i].text);
+    // Back at the text of its file, it holds nothing to save; else a change of its text, or one
+    // it held before, does.
+    const auto saved = savedTexts.find(state[i].uri);
+    item->setModified(saved != savedTexts.end() ? saved->second != state[i].text
+                                                : wasModified[state[i].uri] || b == before.end() || b->second != state[i].text);
     fileModel->createFileItem(item);
   }
   showItems(treeState);
@@ -290,10 +315,7 @@ void MainWindow::rebaseSnapshots(const QDir &from, const QDir &to, const QString
       throw std::runtime_error(plainParser.lastError());
     try {
       rebaseFileReferences(d, from, to);
-      const std::string form = documentText(d);
-      QByteArray packed = qCompress(reinterpret_cast<const uchar *>(form.data()), static_cast<int>(form.size()), packLevel);
-      packed.squeeze();
-      state[0] = {uri, std::move(packed)};
+      state[0] = {uri, packText(documentText(d))};
     } catch (...) {
       releaseDocument(d);
       throw;
@@ -358,8 +380,10 @@ void MainWindow::keepUndos(int first, int end) {
   delete previous;
 }
 
-void MainWindow::undoStepDone() {
-  setWindowModified(!undoStack->isClean());
+void MainWindow::undoStepDone(const PackedState &shown) {
+  // The project is unmodified exactly at the text of its file, reached by any way.
+  const auto saved = shown.empty() ? savedTexts.end() : savedTexts.find(shown[0].uri);
+  setWindowModified(saved != savedTexts.end() ? saved->second != shown[0].text : !undoStack->isClean());
   if (autoRefresh)
     refresh();
 }
@@ -482,7 +506,7 @@ void MainWindow::undo() {
     }
     step->after = std::move(now);
     undoStack->undo();
-    undoStepDone();
+    undoStepDone(step->before);
   });
 }
 
@@ -495,9 +519,10 @@ void MainWindow::redo() {
       echoMessage("ERROR", "Redo failed: the state of the change cannot be restored; nothing was redone.");
       return;
     }
+    const PackedState shown = std::move(step->after);
     step->after.clear();
     undoStack->redo();
-    undoStepDone();
+    undoStepDone(shown);
   });
 }
 

@@ -238,6 +238,29 @@ QModelIndex rowOf(const ElementTreeModel *model, const EmbedItemData *item, cons
   return QModelIndex();
 }
 
+// Whether a refusal at `e` is one that the item's dialog can mend: inside the item's element,
+// and not inside the element (or the Embed) of an item shown below its row, whose own dialog
+// holds that field (a body's contour, a group's body).
+bool mendableIn(const ElementTreeModel *model, const EmbedItemData *item, const DOMElement *e) {
+  if (!item->getXMLElement() || !within(e, item->getXMLElement()))
+    return false;
+  std::function<bool(const QModelIndex &)> heldBelow = [&](const QModelIndex &parent) {
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+      const QModelIndex i = model->index(r, 0, parent);
+      if (auto *data = dynamic_cast<const EmbedItemData *>(model->getItem(i)->getItemData());
+          data && data != item &&
+          ((data->getXMLElement() && within(e, data->getXMLElement())) ||
+           (data->getEmbedXMLElement() && within(e, data->getEmbedXMLElement()))))
+        return true;
+      if (heldBelow(i))
+        return true;
+    }
+    return false;
+  };
+  const QModelIndex row = rowOf(model, item);
+  return !row.isValid() || !heldBelow(row);
+}
+
 }
 
 DOMDocument *MainWindow::documentOf(const QString &name) const {
@@ -285,7 +308,7 @@ bool MainWindow::markRunErrors(PropertyDialog *dialog, EmbedItemData *item) {
     return false;
   if (item->getXMLElement())
     for (const RunError &error : runErrors)
-      if (DOMElement *e = locate(error); e && within(e, item->getXMLElement())) {
+      if (DOMElement *e = locate(error); e && mendableIn(elementModel, item, e)) {
         // Put in by Edit XML, the refusal says where inside the text that was typed.
         d->markRunError(e, PlainParser::typedLine(e) > 0 ? error.message + refusalPlace(error, e) : error.message);
         return true;
@@ -389,7 +412,7 @@ void MainWindow::takeRunReport(const QString &output) {
     return;
   const bool refused = std::any_of(runErrors.begin(), runErrors.end(), [this, closed](const RunError &error) {
     const DOMElement *e = locate(error);
-    return e && within(e, closed->getXMLElement());
+    return e && mendableIn(elementModel, closed, e);
   });
   if (!refused)
     return;
@@ -518,6 +541,8 @@ template<class T> void MainWindow::addElementOfKind(T *element, Element *parent,
   const QModelIndex containerRow = elementView->currentIndex();
   (parent->*add)(element);
   layOutNew(element->createXMLElement((parent->*container)()));
+  // The row shows the name the element got, as its dialog does.
+  element->updateName();
   (elementModel->*row)(element, containerRow);
   updateReferences(parent);
   elementView->selectionModel()->setCurrentIndex(element->getModelIndex(), QItemSelectionModel::ClearAndSelect);

@@ -3,6 +3,7 @@
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/core/document_form.h"
 #include "editor/core/embed.h"
+#include "editor/core/embed_item_data.h"
 #include "editor/core/file_item_data.h"
 #include "editor/core/project.h"
 #include "editor/trees/element_tree_model.h"
@@ -15,6 +16,7 @@
 #include <stdexcept>
 #include "editor/widgets/small_dialogs.h"
 #include <algorithm>
+#include <iostream>
 #include <new>
 #include <QAction>
 #include <QApplication>
@@ -164,8 +166,10 @@ void MainWindow::newProjectFromTemplate() {
   QString file = entries[row].absoluteFilePath();
   if (file.startsWith("//"))
     file.replace('/', '\\');
-  if (loadProject(file, false))
+  if (loadProject(file, false)) {
     doc->setDocumentURI(Plexary::X() % QDir::current().absoluteFilePath(untitled).toStdString());
+    rememberSavedText(doc, std::string());
+  }
 }
 
 void MainWindow::saveProjectAsTemplate() {
@@ -250,6 +254,8 @@ void MainWindow::newProject() {
   DOMDocument *previous = doc;
   doc = impl->createDocument();
   doc->setDocumentURI(Plexary::X() % QDir::current().absoluteFilePath(untitled).toStdString());
+  // No file holds it: a file of that name read earlier is not its saved state.
+  rememberSavedText(doc, std::string());
   project = new Project;
   project->createXMLElement(doc);
   // Written as every other file the editor saves: one element a line, indented.
@@ -258,8 +264,28 @@ void MainWindow::newProject() {
   showProject();
 }
 
+QStringList MainWindow::noteSettledSaves(const QString &file) {
+  QStringList said;
+  for (const std::string &sentence : settleInterruptedSaves(QFile::encodeName(file).toStdString())) {
+    const QString message = QFile::decodeName(QByteArray::fromStdString(sentence));
+    said << message;
+    echoMessage("WARN", message);
+    statusBar()->showMessage(message);
+    std::cerr << "jorvakgui: " << message.toStdString() << std::endl;
+  }
+  settledSaves << said;
+  return said;
+}
+
 bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
   const QString source = recoverySource.isEmpty() ? fileName : recoverySource;
+  // Read as one save left them: what a save killed part way left is settled first (here and,
+  // as they are read, beside the referenced files), and said again after the preview began.
+  noteSettledSaves(fileName);
+  struct Said {
+      QStringList &notes;
+      ~Said() { notes.clear(); }
+  } said{settledSaves};
   if (!QFileInfo::exists(source)) {
     if (autoExit)
       reportError("Project file does not exist: " + fileName);
@@ -356,6 +382,11 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
   releaseDocument(doc);
   doc = loaded;
   project = loadedProject;
+  // Read from its file (not from a recovery): the text that undo and redo may come back to.
+  if (recoverySource.isEmpty())
+    rememberSavedText(doc);
+  else
+    rememberSavedText(doc, std::string());
   // Stopped while its items were built, the model stays unevaluated until it is changed or
   // the user asks: its preview says so.
   if (evaluationHeld && heldByStop) {
@@ -363,6 +394,10 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
     heldDocument = doc;
   }
   showProject();
+  for (const QString &message : settledSaves) {
+    echoMessage("WARN", message);
+    statusBar()->showMessage(message);
+  }
   return true;
 }
 
@@ -405,44 +440,53 @@ bool MainWindow::writeTogether(const QString &projectTarget, const std::vector<i
     FileItemData *file = getFiles().at(i);
     parts.push_back({file->getFileInfo().absoluteFilePath(), file->getXMLDocument(), file});
   }
-  // The paths of the parts [from, to).
-  const auto pathsOf = [&parts](std::size_t from, std::size_t to) {
-    QStringList names;
-    for (std::size_t i = from; i < to; ++i)
-      names << parts[i].path;
-    return names.join(", ");
-  };
-  // What a failure left when the first `written` parts were replaced: with several files, each
-  // named (one alone is said by its failure).
-  const auto kept = [&parts, &pathsOf](std::size_t written) {
+  // A failure writes none of them: with several files, each is named (one alone is said by
+  // its failure).
+  const auto kept = [&parts]() {
     if (parts.size() < 2)
       return QString();
-    const QString names = pathsOf(written, parts.size());
-    return written == 0 ? " None of the files was written; kept as they were: " + names + "."
-                        : " Kept as they were: " + names + ".";
+    QStringList names;
+    for (const Part &p : parts)
+      names << p.path;
+    return " None of the files was written; kept as they were: " + names.join(", ") + ".";
   };
+  // What a save killed part way left beside these files is settled (and said) first: a file
+  // it put back is a change on disk that the overwrite asks about.
+  for (const Part &p : parts)
+    noteSettledSaves(p.path);
+  settledSaves.clear();
   for (const Part &p : parts)
     if (!mayOverwrite(p.path)) {
-      statusBar()->showMessage("Not saved: " + p.path + " has been changed on disk." + kept(0));
+      statusBar()->showMessage("Not saved: " + p.path + " has been changed on disk." + kept());
       return false;
     }
   FilesWrittenTogether together;
+  std::vector<std::string> texts;
   try {
-    for (const Part &p : parts)
-      together.prepare(textToWrite(p.document), p.path.toStdString());
+    for (const Part &p : parts) {
+      texts.push_back(textToWrite(p.document));
+      together.prepare(texts.back(), p.path.toStdString());
+    }
   } catch (const std::exception &e) {
-    reportError(sentence(QString::fromStdString(e.what())) + kept(0));
+    reportError(sentence(QString::fromStdString(e.what())) + kept());
     return false;
   } catch (...) {
-    reportError("Unknown exception." + kept(0));
+    reportError("Unknown exception." + kept());
     return false;
   }
   std::string failure;
-  // The files replaced are the first ones prepared, in order: a rename that fails stops there.
-  const std::size_t written = together.commit(failure).size();
-  for (std::size_t i = 0; i < written; ++i) {
+  if (!together.commit(failure)) {
+    reportError(sentence(QString::fromStdString(failure)) + kept());
+    updateWindowTitle();
+    return false;
+  }
+  // A template is a copy: the project's saved text is that of its own file.
+  const bool ownFile = projectTarget.isEmpty() || parts[0].path == QFileInfo(getProjectFilePath()).absoluteFilePath();
+  for (std::size_t i = 0; i < parts.size(); ++i) {
     const Part &p = parts[i];
     rememberOnDisk(p.path);
+    if (p.file || ownFile)
+      rememberSavedText(p.document, texts[i]);
     if (p.file)
       p.file->setModified(false);
     else if (clearModified) {
@@ -450,18 +494,49 @@ bool MainWindow::writeTogether(const QString &projectTarget, const std::vector<i
       undoStack->setClean();
     }
   }
-  if (!failure.empty()) {
-    reportError(sentence(QString::fromStdString(failure)) + " Written: " + pathsOf(0, written) + "." + kept(written));
-    updateWindowTitle();
-    return false;
-  }
   if (clearModified || projectTarget.isEmpty())
     discardRecoveryIfSaved();
   return true;
 }
 
+QString MainWindow::openFileRefusal(const QString &file) const {
+  const QString key = stampKey(file);
+  for (FileItemData *f : getFiles()) {
+    if (stampKey(f->getFileInfo().absoluteFilePath()) != key)
+      continue;
+    // By the first row that refers to it (an array's instances are one row each in the text).
+    QStringList rows;
+    for (EmbedItemData *item : f->getReferences())
+      rows << item->getName().split(QString::fromUtf8(" \u2759 "));
+    rows.removeDuplicates();
+    const QString by = rows.isEmpty() ? QString("the project")
+                                      : "\"" + rows.front() + "\"" +
+                                          (rows.size() > 1 ? " and " + QString::number(rows.size() - 1) + " more" : QString());
+    return "Not saved: " + QFileInfo(file).absoluteFilePath() + " is a file of the project, referred to by " + by +
+           ": saved over it, the project would replace that model. Choose another name.";
+  }
+  return QString();
+}
+
 QString MainWindow::askProjectFileName() {
-  return QFileDialog::getSaveFileName(this, "Save Jorvak file", getProjectFilePath(), "Jorvak files (*.jvkx)");
+  // The dialog's own question would come first: a file of the open project is refused before
+  // anyone is asked whether it may be replaced, then the question is the editor's.
+  QString file = QFileDialog::getSaveFileName(this, "Save Jorvak file", getProjectFilePath(), "Jorvak files (*.jvkx)",
+                                              nullptr, QFileDialog::DontConfirmOverwrite);
+  if (file.isEmpty())
+    return file;
+  if (!file.endsWith(".jvkx"))
+    file += ".jvkx";
+  if (const QString refusal = openFileRefusal(file); !refusal.isEmpty()) {
+    reportError(refusal);
+    return QString();
+  }
+  if (QFileInfo::exists(file) && stampKey(file) != stampKey(getProjectFilePath()) &&
+      QMessageBox::question(this, "Save Jorvak file",
+                            QFileInfo(file).fileName() + " already exists.\nDo you want to replace it?",
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+    return QString();
+  return file;
 }
 
 bool MainWindow::saveProjectAs() {
@@ -475,6 +550,10 @@ bool MainWindow::saveProjectAs(QString file, const std::vector<int> &withFiles) 
   if (!file.endsWith(".jvkx"))
     file += ".jvkx";
   const QString absolute = QDir::current().absoluteFilePath(file);
+  if (const QString refusal = openFileRefusal(absolute); !refusal.isEmpty()) {
+    reportError(refusal);
+    return false;
+  }
   // The name was chosen for this save: whatever the file held may go.
   diskStamps.erase(stampKey(absolute));
   // Relative references name the same files from the new folder.
@@ -496,6 +575,10 @@ bool MainWindow::saveProjectAs(QString file, const std::vector<int> &withFiles) 
   // An undone or redone state lies in the new folder too.
   rebaseSnapshots(oldBase, newBase, absolute);
   setCurrentProjectFile(absolute);
+  // What the echo view and the status bar say of the last preview names the project's file:
+  // the preview runs again on the file it is now (a full run's report stays).
+  if (autoRefresh && currentTask && !isRunning() && !evaluating)
+    refresh();
   return true;
 }
 
@@ -547,6 +630,10 @@ FileItemData *MainWindow::addFile(const QFileInfo &file) {
   if (FileItemData *known = context.findFile(file))
     return known;
   const QString path = file.absoluteFilePath();
+  noteSettledSaves(path);
+  // Said now: only an opening says its notes again.
+  if (&context == &ownContext())
+    settledSaves.clear();
   const DiskStamp read = diskStamp(path);
   // Restoring: a modified file is read from its recovery copy.
   const auto recovered = restoring.find(QDir::cleanPath(path));
@@ -560,6 +647,10 @@ FileItemData *MainWindow::addFile(const QFileInfo &file) {
     restoredCopies.push_back(source);
   }
   rememberOnDisk(path, read);
+  if (recovered == restoring.end())
+    rememberSavedText(parsed);
+  else
+    rememberSavedText(parsed, std::string());
   auto *item = new FileItemData(parsed);
   item->setModified(recovered != restoring.end());
   context.files.push_back(item);

@@ -966,6 +966,9 @@ bool MainWindow::openOfferingRecovery(const QString &file) {
   // Asked before the project is evaluated: a restore opens it once, from its recovery.
   const QString absolute = QDir::current().absoluteFilePath(file);
   recoveryNotes.clear();
+  // Before its recovery is offered (its files compared with the project's): the project's
+  // files as one save left them. The opening says it again.
+  noteSettledSaves(absolute);
   if (offerRecovery(absolute)) {
     removeAbandonedRecoveries(getProjectFilePath(), getFiles());
     return true;

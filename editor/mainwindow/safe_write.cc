@@ -2,11 +2,19 @@
 #include "editor/core/plain_parser.h"
 #include "xmlhelper/dom.h"
 #include "xmlhelper/whole_file.h"
+#include "filereplacement/joint_publication.h"
 #include "filereplacement/replacement_temporary.h"
+#include <boost/filesystem/operations.hpp>
+#include <dirent.h>
+#include <regex>
+#include <set>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +25,7 @@
 #include <xercesc/framework/MemBufFormatTarget.hpp>
 
 using namespace xercesc;
+namespace bfs = boost::filesystem;
 
 namespace JorvakGUI {
 
@@ -82,27 +91,199 @@ FilesWrittenTogether::~FilesWrittenTogether() = default;
 
 void FilesWrittenTogether::prepare(const std::string &text, const std::string &path) {
   const std::string kept = checkedForWriting(text, path);
+  // What a save killed part way left here is settled before this one makes its files: its
+  // journal would later undo this save's renames from the files it kept.
+  JorvakFileReplacement::settleAbandonedPublications(bfs::absolute(path).string());
   auto file = std::make_unique<Plexary::Detail::PendingWholeFile>();
   if (const int err = file->prepare(path, text.data(), text.size()))
     fail(path, std::strerror(err) + kept);
   pending.emplace_back(path, std::move(file));
 }
 
-std::vector<std::string> FilesWrittenTogether::commit(std::string &failure) {
-  std::vector<std::string> written, destinations;
-  for (auto &[path, file] : pending) {
-    const std::string destination = file->destination();
-    if (const int err = file->commit()) {
-      failure = "Unable to write XML file " + path + ": " + std::strerror(err) + "; the file is left as it was";
-      break;
+namespace {
+
+// The name a file of the folder has among the names kept beside it (".<name>.part<pid>-<n>"
+// and the like, filereplacement/replacement_temporary.h): cut to 200 bytes.
+std::string baseBeside(const std::string &name) { return name.substr(0, 200); }
+
+std::string folderOf(const std::string &file) {
+  const std::size_t slash = file.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : file.substr(0, slash);
+}
+
+std::string nameOf(const std::string &file) { return file.substr(file.rfind('/') + 1); }
+
+// Whether this process may remove or rename other users' files in a sticky folder.
+bool overridesStickyFolders() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+  if (::syscall(SYS_capget, &header, data) != 0)
+    return ::geteuid() == 0;
+  return (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
+// A file in a sticky folder that belongs neither to this user nor to the folder's owner may be
+// written but not replaced: EPERM for it, found before anything is kept aside (a link to
+// another user's file there could not be removed again).
+int stickyRefusal(const std::string &destination) {
+  struct stat st {}, folder {};
+  if (::lstat(destination.c_str(), &st) != 0 || ::stat(folderOf(destination).c_str(), &folder) != 0)
+    return 0;
+  const uid_t user = ::geteuid();
+  return (folder.st_mode & S_ISVTX) && st.st_uid != user && folder.st_uid != user && !overridesStickyFolders() ? EPERM
+                                                                                                            : 0;
+}
+
+// Whether the file (there, not a folder: the library refused those) can be replaced by a
+// rename in its folder, found by trying: renamed aside under a temporary's name of this
+// process and back. 0 or the errno. Under the publication's journal, so that an editor killed
+// in between gets the file back at the next start (its kept version), the aside name swept as
+// a temporary its writer left.
+int tryReplacing(const std::string &destination) {
+  struct stat st {};
+  if (::lstat(destination.c_str(), &st) != 0)
+    return errno == ENOENT ? 0 : errno;
+  const std::string aside = folderOf(destination) + "/." + baseBeside(nameOf(destination)) + ".part" +
+                            std::to_string(::getpid()) + "-";
+  for (int n = 0; n < 100; ++n) {
+    const std::string probe = aside + std::to_string(900000 + n);
+    // Direct write: the file renamed aside and straight back, to see whether it may be renamed.
+    if (::renameat2(AT_FDCWD, destination.c_str(), AT_FDCWD, probe.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno == EEXIST)
+        continue;
+      if (errno != EINVAL)
+        return errno;
+      // A file system that cannot refuse to replace: the name is checked free instead (only
+      // this process makes names with its pid).
+      if (::lstat(probe.c_str(), &st) == 0)
+        continue;
+      // Direct write: as above, where the file system cannot refuse to replace.
+      if (::rename(destination.c_str(), probe.c_str()) != 0)
+        return errno;
     }
-    written.push_back(path);
-    destinations.push_back(destination);
+    // Direct write: the file back under its name.
+    if (::rename(probe.c_str(), destination.c_str()) != 0)
+      return errno;
+    return 0;
   }
-  // The temporaries not renamed go with their pending files.
+  return EEXIST;
+}
+
+}
+
+bool FilesWrittenTogether::commit(std::string &failure, const std::function<void(std::size_t)> &afterRenames) {
+  const auto refuse = [&](const std::string &path, int err) {
+    failure = "Unable to write XML file " + path + ": " + std::strerror(err) + "; the file is left as it was";
+    // The temporaries go with their pending files.
+    pending.clear();
+    return false;
+  };
+  std::vector<std::string> destinations;
+  for (auto &[path, file] : pending)
+    destinations.push_back(bfs::absolute(file->destination()).string());
+  // The path the user knows for a destination (a link is named, not its target).
+  const auto named = [&](const std::string &destination) {
+    for (std::size_t i = 0; i < destinations.size(); ++i)
+      if (destinations[i] == destination)
+        return pending[i].first;
+    return destination;
+  };
+  for (std::size_t i = 0; i < destinations.size(); ++i)
+    if (const int err = stickyRefusal(destinations[i]))
+      return refuse(pending[i].first, err);
+  JorvakFileReplacement::JointPublication publication;
+  std::string refused;
+  if (const int err = publication.begin(destinations, refused))
+    return refuse(named(refused), err);
+  for (std::size_t i = 0; i < destinations.size(); ++i)
+    if (const int err = tryReplacing(destinations[i])) {
+      publication.undo();
+      return refuse(pending[i].first, err);
+    }
+  if (afterRenames)
+    afterRenames(0);
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    if (const int err = pending[i].second->commit()) {
+      // The files renamed so far get their last versions back.
+      publication.undo();
+      return refuse(pending[i].first, err);
+    }
+    if (afterRenames)
+      afterRenames(i + 1);
+  }
   pending.clear();
   JorvakFileReplacement::syncFoldersOf(destinations);
-  return written;
+  publication.finish();
+  return true;
+}
+
+std::vector<std::string> settleInterruptedSaves(const std::string &file) {
+  // The journal lies beside the file the content went to: through a link, its target's.
+  std::string path = bfs::absolute(file).string();
+  if (char *resolved = ::realpath(path.c_str(), nullptr)) {
+    path = resolved;
+    std::free(resolved);
+  }
+  const std::string folder = folderOf(path), name = nameOf(path), base = baseBeside(name);
+  // The journals of publications whose first file is this one, ".<name>.publication<pid>-<n>",
+  // and what was known of the file before the settlement.
+  struct Journal {
+      std::string name;
+      long pid = 0;
+      timespec written{};
+      std::set<ino_t> kept; // the inodes of the last versions kept beside the file
+  };
+  static const std::regex journalName("^\\.(.+)\\.publication([0-9]{1,9})-[0-9]+$");
+  std::vector<Journal> journals;
+  std::vector<std::string> entries;
+  if (DIR *dir = ::opendir(folder.c_str())) {
+    while (const dirent *e = ::readdir(dir))
+      entries.emplace_back(e->d_name);
+    ::closedir(dir);
+  }
+  const std::string journalPrefix = "." + base + ".publication";
+  for (const std::string &entry : entries) {
+    std::smatch m;
+    if (entry.compare(0, journalPrefix.size(), journalPrefix) != 0 || !std::regex_match(entry, m, journalName) || m[1].str() != base || std::stol(m[2].str()) == ::getpid())
+      continue;
+    struct stat st {};
+    if (::lstat((folder + "/" + entry).c_str(), &st) != 0)
+      continue;
+    Journal j;
+    j.name = entry;
+    j.pid = std::stol(m[2].str());
+    j.written = st.st_mtim;
+    const std::string keptPrefix = "." + base + ".kept" + m[2].str() + "-";
+    for (const std::string &other : entries)
+      if (other.compare(0, keptPrefix.size(), keptPrefix) == 0 && ::lstat((folder + "/" + other).c_str(), &st) == 0)
+        j.kept.insert(st.st_ino);
+    journals.push_back(j);
+  }
+  if (journals.empty())
+    return {};
+  struct stat before {};
+  const bool existed = ::stat(path.c_str(), &before) == 0;
+  JorvakFileReplacement::settleAbandonedPublications(path);
+  struct stat after {};
+  const bool there = ::stat(path.c_str(), &after) == 0;
+  std::vector<std::string> said;
+  for (const Journal &j : journals) {
+    struct stat st {};
+    // Kept: its editor lives, or the journal cannot be read.
+    if (::lstat((folder + "/" + j.name).c_str(), &st) == 0)
+      continue;
+    // The first file is renamed first: the save was completed when the file held a new one
+    // that the settlement left there. A new file is one that is not its kept last version or,
+    // with no last version kept, one renamed there after the journal was written.
+    const bool changedSince = before.st_ctim.tv_sec > j.written.tv_sec ||
+                              (before.st_ctim.tv_sec == j.written.tv_sec && before.st_ctim.tv_nsec >= j.written.tv_nsec);
+    const bool renamed = existed && (j.kept.empty() ? changedSince : !j.kept.count(before.st_ino));
+    const bool completed = renamed && there && after.st_ino == before.st_ino;
+    said.push_back("An earlier save of " + path + " ended part way (its editor, pid " + std::to_string(j.pid) +
+                   ", ended): it was " +
+                   (completed ? "completed; the files are those of that save." : "undone; the files are those saved before."));
+  }
+  return said;
 }
 
 std::string copyFileSafely(const std::string &from, const std::string &path) {

@@ -7,6 +7,7 @@
 #include "editor/core/export.h"
 #include <xercesc/util/XercesDefs.hpp>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -39,11 +40,12 @@ JORVAKGUI_EXPORT void writeFileSafely(xercesc::DOMDocument *document, xercesc::D
 //! is created with newFileMode less the umask (0600: never readable by others, not even while
 //! it is written).
 JORVAKGUI_EXPORT void writeTextSafely(const std::string &text, const std::string &path, mode_t newFileMode = 0666);
-//! Several texts written to their files together or not at all: prepare() checks each as
-//! writeTextSafely does and puts it whole and synced into a temporary beside its file; once all
-//! are ready, commit() renames them over their files in the order prepared and syncs their
-//! folders. Until then no file is touched: a failed prepare, or an object destroyed without
-//! commit, removes the temporaries and leaves every file as it was.
+//! Several texts written to their files together or not at all, published as a run publishes
+//! its files (filereplacement/joint_publication.h): prepare() checks each as writeTextSafely
+//! does and puts it whole and synced into a temporary beside its file (settling first what an
+//! editor killed in a save left there: settleInterruptedSaves). Until commit() no file is
+//! touched: a failed prepare, or an object destroyed without commit, removes the temporaries
+//! and leaves every file as it was.
 class JORVAKGUI_EXPORT FilesWrittenTogether {
   public:
     FilesWrittenTogether();
@@ -52,14 +54,29 @@ class JORVAKGUI_EXPORT FilesWrittenTogether {
     FilesWrittenTogether &operator=(const FilesWrittenTogether &) = delete;
     //! Throws std::runtime_error as writeTextSafely (nothing of this file is left then).
     void prepare(const std::string &text, const std::string &path);
-    //! The paths replaced, in order; a rename that fails (which a folder of the editor's own
-    //! files hardly ever sees) stops there: `failure` gets "Unable to write XML file <path>:
-    //! <reason>" and the files after it stay as they were.
-    std::vector<std::string> commit(std::string &failure);
+    //! Renames the temporaries over their files in the order prepared and syncs their folders,
+    //! all or none. Each file is checked replaceable before the first rename: a file this user
+    //! may write but not replace (another user's in a sticky folder) first, then by the library
+    //! (its folder, an immutable file), then by renaming it aside and back; the files
+    //! replaced are kept aside until all are in place and put back on any refused rename. An
+    //! editor killed on the way leaves the publication's journal beside the first file, which
+    //! settleInterruptedSaves completes or undoes. False, with `failure` "Unable to write XML
+    //! file <path>: <reason>; the file is left as it was", when no file was replaced.
+    //! `afterRenames` (tests of a save killed part way) is called with the number of files
+    //! renamed so far, before the first rename and after each one.
+    bool commit(std::string &failure, const std::function<void(std::size_t renamed)> &afterRenames = {});
 
   private:
     std::vector<std::pair<std::string, std::unique_ptr<Plexary::Detail::PendingWholeFile>>> pending;
 };
+//! What a save that ended part way (its editor killed) left beside `file`, in its folder:
+//! each such publication is completed when all its files were renamed, else undone (the last
+//! saved files put back), as joint_publication.h settles them; publications of a live editor
+//! stay. Returns one sentence for each publication settled, naming its first file and the
+//! outcome: "An earlier save of <file> ended part way (its editor ended): it was completed;
+//! the files are those of that save." or "... it was undone; the files are those saved before."
+//! O(entries of the folder).
+JORVAKGUI_EXPORT std::vector<std::string> settleInterruptedSaves(const std::string &file);
 //! The file `from` copied byte for byte to `path` as the functions above write (the whole
 //! file or nothing, the old one kept on a failure; read-only targets refused). The source is
 //! mapped, not read into memory: a result file may be large. Returns the reason of a failure,

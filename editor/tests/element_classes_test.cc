@@ -75,15 +75,19 @@ template<class Kind> std::vector<std::string> menuOf(const QString &prefix) {
 }
 
 // The menu rule as Python states it: per record, the labels between the kind's level and the
-// class's own are nested submenus (label + "s"); in each menu the submenus stand first, in
+// class's own are nested submenus (their plurals); in each menu the submenus stand first, in
 // name order, then the actions in list order; a record of the kind itself stands first,
 // followed by a separator.
 const char *const menuModel = R"(
+def plural(label):
+    if len(label) > 1 and label[-1] == 'y' and label[-2].lower() not in 'aeiou':
+        return label[:-1] + 'ies'
+    return label + 's'
 def add(menu, levels, text):
     if not levels:
         menu['actions'].append(text)
         return
-    sub = menu['subs'].setdefault(levels[0] + 's', {'subs': {}, 'actions': []})
+    sub = menu['subs'].setdefault(plural(levels[0]), {'subs': {}, 'actions': []})
     add(sub, levels[1:], text)
 def flat(menu, prefix):
     out = []

@@ -82,7 +82,7 @@ TEST(TypeChoiceTest, SubmenusComeFirstByCodeUnitsThenEntriesInListOrder) {
   r.add("beta", path({{"beta", &typeid(A)}}));
   r.add("lower", path({{"apple", &typeid(B)}, {"lower", &typeid(C)}}));
   Block block;
-  EXPECT_EQ(block.build(r.list), std::vector<std::string>({"Bodys>", "  Add 'Body leaf'", "apples>", "  Add 'lower'",
+  EXPECT_EQ(block.build(r.list), std::vector<std::string>({"Bodies>", "  Add 'Body leaf'", "apples>", "  Add 'lower'",
                                                            "Add 'Alpha'", "Add 'beta'"}));
 }
 
@@ -117,7 +117,22 @@ TEST(TypeChoiceTest, ALevelHoldingOneSubmenuTakesOverItsEntries) {
   r.add("y", path({{"Body", &typeid(Body)}, {"y", &typeid(Leaf1)}}));
   Block block;
   EXPECT_EQ(block.build(r.list),
-            std::vector<std::string>({"As>", "  Cs>", "    Add 'x1'", "    Add 'x2'", "Bodys>", "  Add 'y'"}));
+            std::vector<std::string>({"As>", "  Cs>", "    Add 'x1'", "    Add 'x2'", "Bodies>", "  Add 'y'"}));
+}
+
+// A submenu is titled by the plural of its level's name.
+TEST(TypeChoiceTest, SubmenuTitlesAreThePluralsOfTheirLevels) {
+  const struct {
+      const char *level, *title;
+  } cases[] = {{"Body", "Bodies>"}, {"Flexible ffr body", "Flexible ffr bodies>"}, {"Key", "Keys>"},
+               {"Mechanical link", "Mechanical links>"}, {"y", "ys>"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.level);
+    Records r;
+    r.add("leaf", path({{c.level, &typeid(A)}, {"leaf", &typeid(Leaf1)}}));
+    Block block;
+    EXPECT_EQ(block.build(r.list), std::vector<std::string>({c.title, "  Add 'leaf'"}));
+  }
 }
 
 TEST(TypeChoiceTest, SharedLevelsShareSubmenus) {

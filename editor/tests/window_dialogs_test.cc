@@ -426,6 +426,39 @@ TEST_F(FlatProject, WhatEditXMLPutInIsMarkedOnItsOwnRowWithTheLineOfTheTypedText
   }
 }
 
+// A refusal inside a body's contour is the contour's: the contour's row and dialog show it, the
+// body's dialog (no field of which can mend it) does not.
+TEST_F(FlatProject, AChildsRefusalIsShownInTheChildsDialogNotInItsParents) {
+  QSettings().setValue("mainwindow/options/autorefresh", true);
+  const bfs::path file = model("bouncing_ball");
+  std::string text = slurp(file);
+  text.replace(text.find("<Point name=\"P\">"), 17, "<Point name=\"P\" foo=\"1\">");
+  write(file, text);
+  MainWindow w(QStringList{QString::fromStdString(file.string())});
+  waitIdle(w);
+  ASSERT_FALSE(w.getRunErrors().empty()) << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+  const JorvakGUI::ElementTreeModel *m = w.getElementModel();
+  const QModelIndex ball = child(m, child(m, child(m, m->index(0, 0), "BouncingBall"), "objects"), "Ball");
+  const QModelIndex point = child(m, child(m, ball, "contours"), "P");
+  ASSERT_TRUE(point.isValid());
+  EXPECT_TRUE(m->data(point, Qt::ToolTipRole).toString().contains("Refused by the runner"));
+  EXPECT_FALSE(m->data(ball, Qt::ToolTipRole).toString().contains("Refused"));
+  const struct {
+      QModelIndex row;
+      bool shown;
+  } dialogs[] = {{ball, false}, {point, true}};
+  for (const auto &c : dialogs) {
+    SCOPED_TRACE(c.row.data().toString().toStdString());
+    w.getElementView()->setCurrentIndex(c.row);
+    w.openElementEditor(true);
+    auto *shown = dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->getRunError().contains("foo"), c.shown) << shown->getRunError().toStdString();
+    shown->reject();
+    QApplication::processEvents();
+  }
+}
+
 // Each kind of dialog keeps its own size, and only one a user gave it: a parameter's dialog
 // resized first does not cut a body's or a contour's, which open showing their rows.
 TEST_F(FlatProject, EachKindOfDialogOpensAtItsOwnSizeShowingItsRows) {

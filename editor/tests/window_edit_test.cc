@@ -155,7 +155,8 @@ TEST_F(Edit, UndoKeepsTheLatestSnapshotsAndRestoresEachDocumentBeforeItsEdit) {
     ASSERT_TRUE(w->findAction("Undo")->isEnabled());
     w->undo();
     EXPECT_EQ(document(), before[i]);
-    EXPECT_TRUE(w->isWindowModified());
+    // Every other state is the file's own text again.
+    EXPECT_EQ(w->isWindowModified(), before[i] != before[0]);
   }
   EXPECT_FALSE(w->findAction("Undo")->isEnabled());
   // Redo walks back to the last state; the items are those of the restored documents.
@@ -220,13 +221,57 @@ TEST_F(Edit, UndoAndRedoClearTheModifiedMarkExactlyAtTheSavedState) {
     s.undo ? w->undo() : w->redo();
     EXPECT_EQ(w->isWindowModified(), s.modified);
   }
-  // A change without a snapshot at the saved state: no step leads back to an unmodified
-  // project any more.
+  // A change without a snapshot at the saved state: the mark follows the text, so the undo
+  // that brings back the saved text clears it.
+  Plexary::X x;
+  w->getDocument()->getDocumentElement()->setAttribute(x % "edit", x % "1");
   w->setProjectModified(true);
   w->redo();
   EXPECT_TRUE(w->isWindowModified());
   w->undo();
-  EXPECT_TRUE(w->isWindowModified());
+  EXPECT_FALSE(w->isWindowModified());
+}
+
+// Save with an edit of the project and of its referenced file, Undo, Redo: back at the saved
+// texts, the title has no star and closing asks nothing; one undo away, both files are marked.
+TEST_F(Edit, UndoAndRedoBackToTheSavedTextsLeaveNothingToSave) {
+  const bfs::path chain = bfs::path(dir.path()) / "chain";
+  copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "pendulum_chain", chain);
+  ASSERT_TRUE(w->loadProject(QString::fromStdString((chain / "pendulum_chain.jvkx").string()), true));
+  waitIdle(*w);
+  ASSERT_EQ(w->getFiles().size(), 1u);
+  const struct {
+      const char *what;
+      bool project, file;
+  } cases[] = {{"the referenced file", false, true}, {"the project and its referenced file", true, true}};
+  Plexary::X x;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    w->updateUndos();
+    if (c.project) {
+      w->getDocument()->getDocumentElement()->setAttribute(x % "edit", x % c.what);
+      w->setProjectModified(true);
+    }
+    w->getFiles()[0]->getXMLDocument()->getDocumentElement()->setAttribute(x % "edit", x % c.what);
+    w->getFiles()[0]->setModified(true);
+    ASSERT_TRUE(w->saveProjectAndFiles());
+    ASSERT_FALSE(w->hasUnsavedChanges());
+    w->undo();
+    EXPECT_EQ(w->isWindowModified(), c.project);
+    EXPECT_TRUE(w->getFiles()[0]->getModified());
+    EXPECT_TRUE(w->windowTitle().endsWith("*[*]") || w->isWindowModified());
+    w->redo();
+    EXPECT_FALSE(w->isWindowModified());
+    EXPECT_FALSE(w->getFiles()[0]->getModified());
+    EXPECT_EQ(w->windowTitle().toStdString(), "chain/pendulum_chain.jvkx[*]");
+  }
+  // Nothing to save: the close asks nothing.
+  BoxCatcher box;
+  box.tries = 10;
+  box.arm();
+  EXPECT_TRUE(w->close());
+  box.wait();
+  EXPECT_EQ(box.title.toStdString(), "");
 }
 
 TEST_F(Edit, TheUndoHistoryStaysWithinItsByteBoundAndKeepsTheNewestSnapshot) {
@@ -284,8 +329,8 @@ TEST_F(Edit, ASnapshotGivesBackEveryShippedProjectAsItWas) {
     ASSERT_EQ(w->getFiles().size(), files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
       EXPECT_EQ(text(w->getFiles()[i]->getXMLDocument()), files[i]);
-      // The file's text changed with the step: it needs saving again.
-      EXPECT_TRUE(w->getFiles()[i]->getModified());
+      // Back at the text it was read with: nothing to save.
+      EXPECT_FALSE(w->getFiles()[i]->getModified());
     }
     w->setProjectModified(false);
     for (JorvakGUI::FileItemData *f : w->getFiles())
@@ -455,6 +500,9 @@ TEST_F(Edit, AnElementIsAddedByItsKindAndAnElementOfAnotherKindIsRefused) {
   w->addElement(JorvakGUI::ElementKind::object, added, system);
   EXPECT_EQ(system->getNumberOfObjects(), objectsBefore + 1);
   EXPECT_EQ(model()->getItem(w->getElementView()->currentIndex())->getItemData(), added);
+  // Its row shows the name its element got, which its dialog shows too.
+  EXPECT_EQ(w->getElementView()->currentIndex().data().toString().toStdString(), "Rigid body");
+  EXPECT_EQ(added->getXMLName().toStdString(), "Rigid body");
   auto *dialog = dynamic_cast<JorvakGUI::PropertyDialog *>(w->getOpenEditor());
   ASSERT_TRUE(dialog);
   dialog->accept();

@@ -1,18 +1,33 @@
 // File > Save writes the project and its modified referenced files together or none of them: a
 // declined overwrite or a failed write of any one leaves every file byte for byte as it was,
-// the window keeps its marks and says which files were kept.
+// the window keeps its marks and says which files were kept; a file that cannot be replaced
+// is found before any is, and an editor killed between the renames leaves what the next start
+// settles to one save's files (and says so). Save As never writes over a referenced file.
+#include "editor/core/document_form.h"
 #include "editor/core/element.h"
 #include "editor/core/file_item_data.h"
+#include "editor/mainwindow/echo_view.h"
 #include "editor/mainwindow/mainwindow.h"
+#include "editor/mainwindow/safe_write.h"
 #include "editor/tests/window_helpers.h"
+#include "testsupport/child_process.h"
 #include "xmlhelper/dom.h"
+#include <csignal>
+#include <cstring>
 #include <map>
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QTextBrowser>
+#include <QTimer>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
@@ -37,9 +52,11 @@ class SaveTogether : public InTestDirectory {
       ASSERT_EQ(w->getFiles().size(), 1u);
     }
     void TearDown() override {
-      // Writable again, so that the folder can go.
-      for (const bfs::path &f : {projectFile(), linkFile()})
+      // Writable (and changeable) again, so that the folder can go.
+      for (const bfs::path &f : {projectFile(), linkFile()}) {
         ::chmod(f.c_str(), 0644);
+        setImmutable(f, false);
+      }
       w.reset();
       InTestDirectory::TearDown();
     }
@@ -74,31 +91,193 @@ class SaveTogether : public InTestDirectory {
       QApplication::processEvents();
     }
 
+    //! The texts File > Save would write now: the project's and the referenced file's.
+    std::pair<std::string, std::string> textsToSave() const {
+      return {JorvakGUI::documentText(w->getDocument()), JorvakGUI::documentText(w->getFiles()[0]->getXMLDocument())};
+    }
+    //! Sets or clears the file's immutable flag; false where this process or file system cannot.
+    static bool setImmutable(const bfs::path &file, bool on) {
+      const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      int flags = 0;
+      bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+      if (done) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+      }
+      if (fd >= 0)
+        ::close(fd);
+      return done;
+    }
+    //! The window closed and a new one opened on the project: the editor started again.
+    void startAgain() {
+      w.reset();
+      w = std::make_unique<MainWindow>(QStringList{QString::fromStdString(projectFile().string())});
+      waitIdle(*w);
+    }
+
     const bfs::path chain = bfs::path(dir.path()) / "chain";
     std::unique_ptr<MainWindow> w;
 };
 
+// An editor killed before the first rename, after the first or after both, leaves the journal
+// of its save: the next start finds the files of one save (the new ones only when both were
+// renamed), no journal, kept file or temporary beside them, and says what it settled.
+TEST_F(SaveTogether, ASaveKilledAtEachRenameIsSettledToOneSaveAtTheNextStart) {
+  const std::map<std::string, std::string> original = filesOf(chain, true);
+  for (std::size_t renamed = 0; renamed <= 2; ++renamed) {
+    SCOPED_TRACE("killed after " + std::to_string(renamed) + " renames");
+    for (const auto &[name, text] : original)
+      write(chain / name, text);
+    startAgain();
+    editBothFiles();
+    const auto [projectText, linkText] = textsToSave();
+    jorvak_test::ChildProcess editor([&, projectText = projectText, linkText = linkText] {
+      JorvakGUI::FilesWrittenTogether together;
+      together.prepare(projectText, projectFile().string());
+      together.prepare(linkText, linkFile().string());
+      std::string failure;
+      together.commit(failure, [renamed](std::size_t done) {
+        if (done == renamed)
+          ::raise(SIGKILL);
+      });
+      return 3;
+    });
+    ASSERT_EQ(editor.finish().signal, SIGKILL);
+    EXPECT_NE(filesOf(chain, true).size(), original.size()) << "the save left its journal";
+    w->setProjectModified(false);
+    w->getFiles()[0]->setModified(false);
+    startAgain();
+    const std::map<std::string, std::string> now = filesOf(chain, true);
+    if (renamed == 2) {
+      EXPECT_EQ(now.size(), original.size());
+      EXPECT_EQ(slurp(projectFile()), projectText);
+      EXPECT_EQ(slurp(linkFile()), linkText);
+    } else
+      EXPECT_TRUE(now == original) << "not the files saved before";
+    const QString said = w->getEchoView()->getOutputText();
+    const QString expected = "An earlier save of " + QString::fromStdString(projectFile().string()) +
+                             " ended part way (its editor, pid " + QString::number(editor.pid()) + ", ended): it was " +
+                             (renamed == 2 ? "completed; the files are those of that save."
+                                           : "undone; the files are those saved before.");
+    EXPECT_TRUE(said.contains(expected)) << said.toStdString();
+    // Settled once: the start after says nothing of it.
+    startAgain();
+    EXPECT_FALSE(w->getEchoView()->getOutputText().contains("An earlier save")) << w->getEchoView()->getOutputText().toStdString();
+  }
+}
+
+// A referenced file whose mode lets it be written but that another user owns in a sticky folder:
+// the saver (nobody: root may replace anything there) may not replace it. The save is refused
+// before any file is renamed, naming that file.
+TEST_F(SaveTogether, AnotherUsersFileInAStickyFolderStopsTheSaveBeforeAnyFileIsWritten) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root to make another user's file";
+  editBothFiles();
+  const auto [projectText, linkText] = textsToSave();
+  // nobody reaches the folder through the test's own and owns the project there; the
+  // referenced file stays root's, writable by anyone.
+  ::chmod(dir.path().c_str(), 0755);
+  ::chmod(chain.c_str(), 01777);
+  ::chmod(linkFile().c_str(), 0666);
+  ASSERT_EQ(::chown(projectFile().c_str(), 65534, 65534), 0);
+  const std::map<std::string, std::string> before = filesOf(chain, true);
+  jorvak_test::ChildProcess editor(
+    [&, projectText = projectText, linkText = linkText] {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+        return 3;
+      JorvakGUI::FilesWrittenTogether together;
+      together.prepare(projectText, projectFile().string());
+      together.prepare(linkText, linkFile().string());
+      std::string failure;
+      if (together.commit(failure))
+        return 0;
+      std::printf("%s\n", failure.c_str());
+      return 1;
+    },
+    jorvak_test::ChildProcess::Errors::merge);
+  const jorvak_test::RunResult result = editor.finish();
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_EQ(result.output, "Unable to write XML file " + linkFile().string() + ": " + std::strerror(EPERM) +
+                             "; the file is left as it was\n");
+  const std::map<std::string, std::string> after = filesOf(chain, true);
+  for (const auto &[name, text] : after)
+    EXPECT_TRUE(before.count(name) && before.at(name) == text) << name << " written or left";
+  EXPECT_EQ(after.size(), before.size());
+}
+
+// Save project as... onto the project's own referenced file: refused before the question
+// whether the file may be replaced, naming the row that refers to it; the file keeps its model
+// and the project its name.
+TEST_F(SaveTogether, SaveAsOntoAReferencedFileIsRefusedBeforeItsReplacementIsAsked) {
+  // The chain with its link as a ".jvkx" file, a name Save As can give.
+  std::string project = slurp(projectFile());
+  project.replace(project.find("href=\"link.jvkmx\""), 17, "href=\"link.jvkx\"");
+  write(projectFile(), project);
+  bfs::rename(linkFile(), chain / "link.jvkx");
+  ASSERT_TRUE(w->loadProject(QString::fromStdString(projectFile().string()), true));
+  waitIdle(*w);
+  const std::map<std::string, std::string> before = filesOf(chain, true);
+  const QString title = w->windowTitle();
+  for (const char *typed : {"link.jvkx", "link"}) {
+    SCOPED_TRACE(typed);
+    whenShown<QFileDialog>([this, typed](QFileDialog *d) {
+      answerFileDialog(d, QString::fromStdString((chain / typed).string()), {"*.jvkx"});
+    });
+    BoxCatcher box;
+    box.arm();
+    // A file dialog still open once the box was answered (its own question declined) is closed.
+    const auto asking = std::make_shared<bool>(true);
+    QTimer::singleShot(4000, [asking] {
+      if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); d && *asking)
+        d->reject();
+    });
+    QAction *entry = menuEntry(*w, "Save project as...");
+    ASSERT_TRUE(entry);
+    entry->trigger();
+    *asking = false;
+    box.wait();
+    ASSERT_EQ(box.title.toStdString(), "Save failed") << box.text.toStdString();
+    EXPECT_EQ(box.text.toStdString(), "Not saved: " + (chain / "link.jvkx").string() +
+                                        " is a file of the project, referred to by \"Link0\" and 3 more: saved over it, the "
+                                        "project would replace that model. Choose another name.");
+    EXPECT_TRUE(filesOf(chain, true) == before);
+    EXPECT_EQ(w->windowTitle(), title);
+    EXPECT_EQ(w->getProjectFilePath().toStdString(), projectFile().string());
+  }
+}
+
 TEST_F(SaveTogether, ADeclinedOrFailedSaveOfAnyOneFileWritesNoneOfThem) {
   const struct Case {
       const char *what;
-      std::function<void(SaveTogether &)> spoil;
+      std::function<bool(SaveTogether &)> spoil; // false: not possible here
       const char *title; // of the box the save shows
       QMessageBox::StandardButton answer;
   } cases[] = {
     {"another program changed the project, its overwrite declined",
-     [](SaveTogether &t) { std::ofstream(t.projectFile().string(), std::ios::app) << "<!-- another program -->\n"; },
+     [](SaveTogether &t) {
+       std::ofstream(t.projectFile().string(), std::ios::app) << "<!-- another program -->\n";
+       return true;
+     },
      "Save", QMessageBox::No},
-    {"the project is read-only", [](SaveTogether &t) { ::chmod(t.projectFile().c_str(), 0444); }, "Save failed",
-     QMessageBox::Ok},
-    {"the referenced file is read-only", [](SaveTogether &t) { ::chmod(t.linkFile().c_str(), 0444); }, "Save failed",
-     QMessageBox::Ok},
+    {"the project is read-only", [](SaveTogether &t) { return ::chmod(t.projectFile().c_str(), 0444) == 0; },
+     "Save failed", QMessageBox::Ok},
+    {"the referenced file is read-only", [](SaveTogether &t) { return ::chmod(t.linkFile().c_str(), 0444) == 0; },
+     "Save failed", QMessageBox::Ok},
+    // Its mode lets it be written, but no rename may replace it (renamed last of the two).
+    {"the referenced file is immutable", [](SaveTogether &t) { return setImmutable(t.linkFile(), true); },
+     "Save failed", QMessageBox::Ok},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(w->loadProject(QString::fromStdString(projectFile().string()), true));
     waitIdle(*w);
     editBothFiles();
-    c.spoil(*this);
+    if (!c.spoil(*this)) {
+      std::cout << "Not tried here (needs root and a file system with the immutable flag): " << c.what << std::endl;
+      w->setProjectModified(false);
+      w->getFiles()[0]->setModified(false);
+      continue;
+    }
     const std::map<std::string, std::string> before = filesOf(chain, true);
     BoxCatcher box;
     box.answer = c.answer;
@@ -115,8 +294,10 @@ TEST_F(SaveTogether, ADeclinedOrFailedSaveOfAnyOneFileWritesNoneOfThem) {
     EXPECT_TRUE(said.contains("None of the files was written; kept as they were: ")) << said.toStdString();
     EXPECT_TRUE(said.contains(QString::fromStdString(projectFile().string()))) << said.toStdString();
     EXPECT_TRUE(said.contains(QString::fromStdString(linkFile().string()))) << said.toStdString();
-    for (const bfs::path &f : {projectFile(), linkFile()})
+    for (const bfs::path &f : {projectFile(), linkFile()}) {
       ::chmod(f.c_str(), 0644);
+      setImmutable(f, false);
+    }
     // Back to the files on disk, unasked: the next case starts from them.
     w->setProjectModified(false);
     w->getFiles()[0]->setModified(false);
@@ -152,4 +333,38 @@ TEST_F(SaveTogether, SaveInTheCloseQuestionWritesBothOrNeither) {
   EXPECT_TRUE(w->getFiles()[0]->getModified());
 }
 
+}
+
+// A preview's refusal names the project's file: after Save As, the echo view and the status
+// bar name the file the project has now, not the one it had.
+TEST_F(SaveTogether, AfterSaveAsThePreviewsReportNamesTheNewFile) {
+  QSettings().setValue("mainwindow/options/autorefresh", true);
+  startAgain();
+  Plexary::X x;
+  xercesc::DOMNodeList *parameters = w->getDocument()->getElementsByTagNameNS(x % "*", x % "scalarParameter");
+  ASSERT_GT(parameters->getLength(), 0u);
+  parameters->item(0)->setTextContent(x % "undefinedName");
+  w->refresh();
+  waitIdle(*w);
+  const QString before = QString::fromStdString(projectFile().string());
+  ASSERT_TRUE(w->getEchoView()->getBrowser()->toPlainText().contains(before))
+    << w->getEchoView()->getBrowser()->toPlainText().toStdString();
+  const QString renamed = QString::fromStdString((chain / "renamed.jvkx").string());
+  ASSERT_TRUE(w->saveProjectAs(renamed));
+  waitIdle(*w);
+  const QString echo = w->getEchoView()->getBrowser()->toPlainText();
+  EXPECT_TRUE(echo.contains(renamed)) << echo.toStdString();
+  EXPECT_FALSE(echo.contains(before)) << echo.toStdString();
+  EXPECT_TRUE(w->statusBar()->currentMessage().contains("renamed.jvkx")) << w->statusBar()->currentMessage().toStdString();
+}
+
+// A save that nothing of is written says why once, without a list of what was written.
+TEST_F(SaveTogether, ASaveOntoAFolderSaysWhyAndNothingElse) {
+  bfs::create_directory(chain / "sub.jvkx");
+  const std::map<std::string, std::string> before = filesOf(chain, true);
+  EXPECT_FALSE(w->saveProjectAs(QString::fromStdString((chain / "sub.jvkx").string())));
+  EXPECT_EQ(w->statusBar()->currentMessage().toStdString(), "Unable to write XML file " + (chain / "sub.jvkx").string() +
+                                                                 ": " + std::strerror(EISDIR) + "; the file is left as it was.");
+  EXPECT_TRUE(filesOf(chain, true) == before);
+  EXPECT_EQ(w->getProjectFilePath().toStdString(), projectFile().string());
 }

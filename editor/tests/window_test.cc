@@ -175,6 +175,10 @@ TEST_F(Window, ANewProjectIsUntitledUntilSavedAsAProjectThatRuns) {
     EXPECT_EQ(asked, "Save Jorvak file");
   }
   EXPECT_EQ(fileAction(w, "Save")->shortcut(), QKeySequence(QKeySequence::Save));
+  // Save As answers Ctrl+Shift+S on every desktop, the platform's own binding besides.
+  EXPECT_TRUE(fileAction(w, "Save project as...")->shortcuts().contains(QKeySequence("Ctrl+Shift+S")));
+  for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::SaveAs))
+    EXPECT_TRUE(fileAction(w, "Save project as...")->shortcuts().contains(key));
   EXPECT_TRUE(bfs::exists("first.jvkx"));
   const QString saved = QDir::current().absoluteFilePath("fresh.JVKX.jvkx");
   EXPECT_EQ(w.getProjectFilePath(), saved);
@@ -256,6 +260,18 @@ TEST_F(Window, ANewProjectWithAParameterIsSavedIndentedAsEveryOtherFile) {
   EXPECT_EQ(replaced.find("\n  \n"), std::string::npos) << replaced;
   EXPECT_EQ(replaced.find("\n    \n"), std::string::npos) << replaced;
   EXPECT_EQ(run(JORVAK_XML_PROGRAM, {"--stopafterfirststep", file}, &out), 0) << out.toStdString();
+}
+
+// The trees' filter fields explain themselves in sentences a blank apart.
+TEST_F(Window, TheFilterTipsSeparateTheirSentences) {
+  MainWindow w({});
+  int tips = 0;
+  for (QLineEdit *field : w.findChildren<QLineEdit *>())
+    if (field->toolTip().startsWith("Filter the tree")) {
+      ++tips;
+      EXPECT_TRUE(field->toolTip().contains("(column 1). Or on the ")) << field->toolTip().toStdString();
+    }
+  EXPECT_GE(tips, 2) << "the element tree's and the parameter tree's at least";
 }
 
 TEST_F(Window, TheActionsOfTheMainMenusAndToolBarsShowAnIcon) {

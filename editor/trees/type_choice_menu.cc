@@ -9,9 +9,12 @@ namespace JorvakGUI {
 
 namespace {
 
-const QString &menuPostfix() {
-  static const QString postfix = "s";
-  return postfix;
+// A submenu's title: the plural of its entry's name ("Mechanical links", "Bodies").
+QString plural(const QString &name) {
+  static const QString vowels = "aeiou";
+  if (name.size() > 1 && name.endsWith('y') && !vowels.contains(name[name.size() - 2].toLower()))
+    return name.left(name.size() - 1) + "ies";
+  return name + "s";
 }
 
 // The submenu of that title in `menu`, made at its sorted place when missing.
@@ -91,7 +94,7 @@ void addTypeChoices(QMenu *menu, const ObjectFactory::Kinds &list, const std::ty
       }
       QMenu *in = holder;
       for (std::size_t e = found + 1; e + 1 < path.size(); ++e)
-        in = submenu(in, path[e].first + menuPostfix());
+        in = submenu(in, plural(path[e].first));
       in->addAction(entry(in, funcs));
     }
     if (base) {

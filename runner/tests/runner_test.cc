@@ -682,7 +682,7 @@ TEST_F(Runner, RunThatEndsBeforeItsFirstRowKeepsTheLastResults) {
     ChildProcess child(RUNNER_PROGRAM, {model("falling_body")});
     {
       H5::File reader("FallingBody.jvkh5", H5::File::read);
-      ASSERT_NE(child.waitFor("Blocking until all readers haved closed.", 20000), "") << child.pending();
+      ASSERT_NE(child.waitFor("Blocking until all readers have closed.", 20000), "") << child.pending();
       child.signal(SIGINT);
     }
     r = child.finish();

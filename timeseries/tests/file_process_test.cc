@@ -210,7 +210,7 @@ TEST_F(SeriesFileProcesses, SecondWriterWaitsAndReadersAreAskedToClose) {
   // (Whether the reader hears of the first writer's end before the second one asks for the
   // file depends on which of the two wakes first.)
   EXPECT_NE(reader->waitFor("event close-request"), "") << reader->pending();
-  EXPECT_NE(writer2->waitFor("Blocking until all readers haved closed."), "") << writer2->pending();
+  EXPECT_NE(writer2->waitFor("Blocking until all readers have closed."), "") << writer2->pending();
   EXPECT_EQ(writer2->waitFor("opened", 300), "") << "the reader still has the file";
 
   // A reader that comes now waits for the new writer's SWMR mode.
@@ -270,7 +270,7 @@ TEST_F(SeriesFileProcesses, KilledReaderIsTakenOutAndTheWaitingWriterGoesOn) {
 
   auto writer = peer();
   writer->send("writer " + file);
-  EXPECT_NE(writer->waitFor("Blocking until all readers haved closed."), "") << writer->pending();
+  EXPECT_NE(writer->waitFor("Blocking until all readers have closed."), "") << writer->pending();
   EXPECT_NE(other->waitFor("event close-request"), "") << other->pending();
   other->killAndReap(); // the remaining reader crashes instead of closing
   EXPECT_NE(writer->waitFor("Found process with too old keep alive timestamp", 5000), "") << writer->pending();

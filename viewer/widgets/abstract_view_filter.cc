@@ -92,7 +92,7 @@ void AbstractViewFilter::updateTooltip() {
     filterLineEdit->setStatusTip("Filter by name column.");
   } else if (typeColumn == -1) {
     filterLineEdit->setToolTip(tr("Filter the tree, by applying the given filter on the item names (column %1)."
-                                  "Or on the type by :&lt;filter&gt; or on a derived type by ::&lt;filter&gt;."
+                                  " Or on the type by :&lt;filter&gt; or on a derived type by ::&lt;filter&gt;."
                                   "<dl><dt>Case sensitivity:</dt><dd>%2</dd><dt>Filter type:</dt><dd>%3</dd></dl>")
                                  .arg(nameColumn + 1)
                                  .arg(cs, type));
@@ -102,7 +102,7 @@ void AbstractViewFilter::updateTooltip() {
         .toPlainText());
   } else {
     filterLineEdit->setToolTip(tr("Filter the tree, by applying the given filter on the item names (column %1)."
-                                  "Or on the item type (column %2) if the filter starts with ':'."
+                                  " Or on the item type (column %2) if the filter starts with ':'."
                                   "<dl><dt>Case sensitivity:</dt><dd>%3</dd><dt>Filter type:</dt><dd>%4</dd></dl>")
                                  .arg(nameColumn + 1)
                                  .arg(typeColumn + 1)
