@@ -74,7 +74,7 @@ class SystemRun {
                                "callbacks); this call is refused and the running one goes on");
       if (system->havePlotFilesClosed())
         integrator->throwError("(Integrator::integrate): The system \"" + system->getName() +
-                               "\" cannot run again: its plot files were closed where its last run ended (or by "
+                               "\" cannot run: its plot files were closed (where its last run ended, or by "
                                "closePlotFiles()), and a plot file holds one run only; build the system anew for "
                                "another run");
       runningSystems.push_back(system);

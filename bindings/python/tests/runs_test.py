@@ -64,7 +64,7 @@ attempt(run.integrate)
 rows("second:")
 """
 
-AGAIN = ('raised MemoryError', 'The system "FallingBody" cannot run again: its plot files were closed')
+AGAIN = ('raised MemoryError', 'The system "FallingBody" cannot run: its plot files were closed')
 
 CASES = {
     # (the first run's lines, what the script prints: its lines in this order)
@@ -146,7 +146,8 @@ class EachRunItsOwnFiles(TempDirTestCase):
 
 
 # The falling body run for 20 s (2001 rows) under a file-size limit (SIGXFSZ ignored, as Python
-# does): a write or the close that cannot be done raises from integrate(), naming the file.
+# does): a write or the close that cannot be done raises from integrate(), naming the file and
+# the cause. Most of the rows reach the file only at its close, which the run's end does.
 LIMITED = """
 import jorvak
 from binding_test_support import dopri5, falling_body
@@ -172,7 +173,8 @@ class FileSizeLimit(TempDirTestCase):
         unlimited = run_alone(self, LIMITED)
         self.assertIn("returned", unlimited)
         size = os.path.getsize("FallingBody.jvkh5")
-        for fraction in (0.3, 0.5, 0.7, 0.9, 0.97):
+        # Below the size by more than its spread (the deflated chunks vary by about 1 %).
+        for fraction in (0.3, 0.5, 0.7, 0.9, 0.95):
             limit = int(size * fraction)
             with self.subTest(limit=limit):
                 if os.path.exists("FallingBody.jvkh5"):
@@ -183,6 +185,7 @@ class FileSizeLimit(TempDirTestCase):
                 self.assertFalse(r.returncode < 0, f"ended by signal {-r.returncode}:\n{out}")
                 self.assertIn("raised", r.stdout, out)
                 self.assertIn("FallingBody.jvkh5", r.stdout, out)
+                self.assertIn("File too large", r.stdout, out)
 
 
 if __name__ == "__main__":
