@@ -27,6 +27,10 @@
 %exception {
   try {
     $action
+  } catch (abi::__forced_unwind &) {
+    // A thread that wants the interpreter back after its end is ended by an unwind, which must
+    // go on: one that is caught ends the process (SIGABRT).
+    throw;
   } catch (const std::exception &ex) {
     jorvak_binding::setKernelError(ex, PyExc_MemoryError, "$parentclasssymname", "$name");
     SWIG_fail;

@@ -161,6 +161,8 @@ _jorvakOpenSystems = _weakref.WeakSet()
         _jorvakOpenSystems.add(self)
 %}
 %{
+#include <chrono>
+#include <thread>
 namespace jorvak_binding {
 void endSystemAtExit(PyObject *proxy) {
   void *p = nullptr;
@@ -170,6 +172,17 @@ void endSystemAtExit(PyObject *proxy) {
     return;
   }
   auto *system = static_cast<Jorvak::DynamicSystemSolver *>(p);
+  // A run in another thread still uses the system: it is asked to end at its next step and
+  // given the interpreter to get there (its end closes its files). One that has not ended
+  // within seconds keeps the system, neither closed nor deleted under it.
+  if (system->isRunOfPlotFilesInProgress()) {
+    Jorvak::DynamicSystemSolver::exitRequest = true;
+    Py_BEGIN_ALLOW_THREADS
+    for (int ms = 0; ms < 10000 && system->isRunOfPlotFilesInProgress(); ++ms)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Py_END_ALLOW_THREADS
+    if (system->isRunOfPlotFilesInProgress()) return;
+  }
   try {
     system->closePlotFilesAfterFailure();
   } catch (const std::exception &ex) {

@@ -29,16 +29,26 @@
 %ignore Jorvak::linearAlgebraCodesInUse;
 %ignore Jorvak::LSODIIntegrator::res;
 %ignore Jorvak::DASPKIntegrator::delta;
-// A run leaves its system's files open: the next run of the system writes on in them, also
-// after a failed, refused or interrupted one. They end with the system (its deletion, or the
-// interpreter's end) or with its closePlotFiles(), which raises a close that fails (a full disk,
-// the last rows still cached). A run of a system that runs already, started from one of its
-// callbacks, is refused (SystemRun, run_interrupts.h). Ctrl-C ends the run at its next step with
-// KeyboardInterrupt (JORVAK_INTERRUPTIBLE, kernel_common.i).
+// A run is one run with files of its own, as a runner's: its first row publishes them, its
+// end (whole, failed, interrupted, or the thread's end by the interpreter's) closes them, so
+// that the script reads them as soon as the call returns or raises; a close that fails (a full
+// disk, a file-size limit) is the run's error. A run that wrote no row (refused) leaves the
+// files to the next run; once closed, a run of the system is refused, as is a run of a system
+// that runs already, started from one of its callbacks (SystemRun, run_interrupts.h). Ctrl-C
+// ends the run at its next step with KeyboardInterrupt (JORVAK_INTERRUPTIBLE, kernel_common.i).
 %exception integrate() {
   JORVAK_INTERRUPTIBLE(
     jorvak_binding::SystemRun run(arg1);
-    $action
+    try {
+      $action
+    } catch (abi::__forced_unwind &) {
+      run.endAfterFailure();
+      throw;
+    } catch (...) {
+      run.endAfterFailure();
+      throw;
+    }
+    run.end();
   )
 }
 %include "kernel/integrators/integrator.h"

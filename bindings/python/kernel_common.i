@@ -23,6 +23,10 @@
     jorvak_binding::RunInterrupts interrupts;
     try {
       BODY
+    } catch (abi::__forced_unwind &) {
+      // A thread that wants the interpreter back after its end is ended by an unwind, which
+      // must go on: one that is caught ends the process (SIGABRT).
+      throw;
     } catch (const std::exception &ex) {
       jorvak_binding::setKernelError(ex, interrupts.finish() ? PyExc_KeyboardInterrupt : PyExc_MemoryError, "$parentclasssymname", "$name");
       SWIG_fail;

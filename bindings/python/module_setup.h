@@ -9,6 +9,8 @@
 
 #include <Python.h>
 
+#include <cxxabi.h>
+
 #include <cstring>
 #include <stdexcept>
 #include <string>

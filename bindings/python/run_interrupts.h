@@ -13,6 +13,7 @@
 #include <Python.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -56,7 +57,13 @@ std::vector<const Jorvak::DynamicSystemSolver *> runningSystems;
 
 //! For the lifetime of a run of integrator: its system counts as running. A run of a system
 //! that runs already (started from one of its own callbacks) is refused before anything of
-//! either run changes: the outer run goes on.
+//! either run changes: the outer run goes on. So is a run of a system whose plot files a run
+//! before closed (a plot file holds one run).
+//!
+//! Each run ends the files it wrote to, as a runner's run does, so that the script reads them as
+//! soon as the call returns or raises: end() where the run returned (a close that fails, the
+//! last rows lost, is the run's error), endAfterFailure() where it raised (the run's own error
+//! is the one to raise; a close that fails as well is written to stderr).
 class SystemRun {
   public:
     explicit SystemRun(const Jorvak::Solver *integrator) : system(integrator->getSystem()) {
@@ -65,16 +72,41 @@ class SystemRun {
         integrator->throwError("(Integrator::integrate): the system \"" + system->getName() +
                                "\" is running already: a run of it cannot start inside another (from one of its "
                                "callbacks); this call is refused and the running one goes on");
+      if (system->havePlotFilesClosed())
+        integrator->throwError("(Integrator::integrate): The system \"" + system->getName() +
+                               "\" cannot run: its plot files were closed (where its last run ended, or by "
+                               "closePlotFiles()), and a plot file holds one run only; build the system anew for "
+                               "another run");
       runningSystems.push_back(system);
+      system->beginRunOfPlotFiles();
     }
     ~SystemRun() {
       if (system) runningSystems.pop_back();
+    }
+
+    void end() {
+      if (system) system->endRunOfPlotFiles();
+    }
+
+    //! Never throws: the caller rethrows the run's failure (or lets the unwind that ends the
+    //! thread go on).
+    void endAfterFailure() noexcept {
+      if (!system) return;
+      try {
+        system->endRunOfPlotFiles();
+      } catch (const std::exception &ex) {
+        std::fprintf(stderr, "jorvak: after the failed run the plot files of the system \"%s\" could not be closed: %s\n",
+                     system->getName().c_str(), ex.what());
+      } catch (...) {
+        std::fprintf(stderr, "jorvak: after the failed run the plot files of the system \"%s\" could not be closed\n",
+                     system->getName().c_str());
+      }
     }
     SystemRun(const SystemRun &) = delete;
     SystemRun &operator=(const SystemRun &) = delete;
 
   private:
-    const Jorvak::DynamicSystemSolver *system;
+    Jorvak::DynamicSystemSolver *system;
 };
 
 //! For the lifetime of a run: the kernel's handler takes SIGINT (see above). A run inside

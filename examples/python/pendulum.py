@@ -29,9 +29,8 @@ integrator = jorvak.DOPRI5Integrator()
 integrator.setEndTime(2.0)
 integrator.setPlotStepSize(0.01)
 integrator.setSystem(system)
+# The run's end closes its plot file: it is read at once, the system kept.
 integrator.integrate()
-# The last proxy of the system or of an element it owns closes the plot file.
-del integrator, system, rod, pivot
 
 # The body's plot data: one row per plot step, the time first, then the columns its plot
 # features chose, named by the attribute "Column Label".

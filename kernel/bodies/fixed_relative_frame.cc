@@ -7,6 +7,7 @@
 #include "kernel/bodies/relative_kinematics.h"
 #include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
+#include "kernel/core/system_membership.h"
 #include "kernel/core/xml_util.h"
 #include "xmlhelper/dom.h"
 
@@ -112,10 +113,17 @@ void FixedRelativeFrame::initializeUsingXML(xercesc::DOMElement *element) {
   classify();
 }
 
+void FixedRelativeFrame::setFrameOfReference(Frame *frame) {
+  refuseOtherSystems(*this, systemOf(*this), {{frame, "frame"}});
+  R = frame;
+  fixedR = dynamic_cast<FixedRelativeFrame *>(frame);
+}
+
 void FixedRelativeFrame::init(InitStage stage, const InitConfigSet &config) {
-  if (stage == resolveStringRef && !saved_frameOfReference.empty())
-    setFrameOfReference(getByPath<Frame>(saved_frameOfReference));
-  else if (stage == unknownStage)
+  if (stage == resolveStringRef) {
+    if (!saved_frameOfReference.empty()) setFrameOfReference(getByPath<Frame>(saved_frameOfReference));
+    refuseOtherSystems(*this, dynamicSystemSolver, {{R, "frame"}});
+  } else if (stage == unknownStage)
     checkChain(this, R);
   Frame::init(stage, config);
 }
@@ -203,9 +211,10 @@ void FloatingRelativeFrame::initializeUsingXML(xercesc::DOMElement *element) {
 }
 
 void FloatingRelativeFrame::init(InitStage stage, const InitConfigSet &config) {
-  if (stage == resolveStringRef && !saved_frameOfReference.empty())
-    R = getByPath<Frame>(saved_frameOfReference);
-  else if (stage == unknownStage)
+  if (stage == resolveStringRef) {
+    if (!saved_frameOfReference.empty()) R = getByPath<Frame>(saved_frameOfReference);
+    refuseOtherSystems(*this, dynamicSystemSolver, {{R, "frame"}});
+  } else if (stage == unknownStage)
     checkChain(this, R);
   Frame::init(stage, config);
 }

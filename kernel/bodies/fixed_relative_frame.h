@@ -38,10 +38,9 @@ class JORVAK_EXPORT FixedRelativeFrame : public Frame {
   void updateJacobians(int j = 0) override;
   void updateGyroscopicAccelerations() override;
 
-  void setFrameOfReference(Frame *frame) {
-    R = frame;
-    fixedR = dynamic_cast<FixedRelativeFrame *>(frame);
-  }
+  // A frame of this system only (refused naming both systems; checked again at the
+  // initialisation, where a frame given one before it was added is checked).
+  void setFrameOfReference(Frame *frame);
   void setFrameOfReference(const std::string &path) { saved_frameOfReference = path; }
   Frame *getFrameOfReference() const { return R; }
   //! Refuses a position that is not finite, and a matrix that is no rotation

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kernel/export.h"
+#include "kernel/core/system_membership.h"
 #include "matrix/matrices.h"
 
 namespace Jorvak {
@@ -197,7 +198,12 @@ class JORVAK_EXPORT FloatingRelativeMotion : public FrameBase {
     this->updGA = false;
   }
 
-  void setFrameOfReference(Frame *frame) { R = frame; }
+  // A frame of this system only (refused naming both systems; checked again at the
+  // initialisation, where a frame given one before it was added is checked).
+  void setFrameOfReference(Frame *frame) {
+    refuseOtherSystems(*this, systemOf(*this), {{frame, "frame"}});
+    R = frame;
+  }
   Frame *getFrameOfReference() const { return R; }
   void setRelativePosition(const talvix::Vec3 &r) {
     refuseNonFinitePosition(*this, r);

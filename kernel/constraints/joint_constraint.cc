@@ -10,6 +10,7 @@
 #include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/core/system_membership.h"
 #include "kernel/links/link.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/core/xml_util.h"
@@ -114,6 +115,39 @@ void JointConstraint::initializeUsingXML(xercesc::DOMElement *element) {
   }
 }
 
+void JointConstraint::addDependentRigidBodyOnFirstSide(RigidBody *body) {
+  refuseOtherSystems(*this, systemOf(*this), {{body, "body"}});
+  bd1.push_back(body);
+}
+
+void JointConstraint::addDependentRigidBodyOnSecondSide(RigidBody *body) {
+  refuseOtherSystems(*this, systemOf(*this), {{body, "body"}});
+  bd2.push_back(body);
+}
+
+void JointConstraint::addIndependentRigidBody(RigidBody *body) {
+  refuseOtherSystems(*this, systemOf(*this), {{body, "body"}});
+  bi.push_back(body);
+}
+
+void JointConstraint::setIndependentRigidBody(RigidBody *body) {
+  refuseOtherSystems(*this, systemOf(*this), {{body, "body"}});
+  bi.assign(1, body);
+}
+
+void JointConstraint::connect(Frame *frame0, Frame *frame1) {
+  refuseOtherSystems(*this, systemOf(*this), {{frame0, "frame"}, {frame1, "frame"}});
+  frame[0] = frame0;
+  frame[1] = frame1;
+}
+
+void JointConstraint::refuseElementsOfOtherSystems(const DynamicSystemSolver *system) const {
+  std::vector<UsedElement> used{{frame[0], "frame"}, {frame[1], "frame"}};
+  for (const auto *side : {&bd1, &bd2, &bi})
+    for (RigidBody *b : *side) used.push_back({b, "body"});
+  refuseOtherSystems(*this, system, used);
+}
+
 void JointConstraint::init(InitStage stage, const InitConfigSet &config) {
   if (stage == resolveStringRef) {
     for (const auto &p : saved_RigidBodyFirstSide) bd1.push_back(getByPath<RigidBody>(p));
@@ -127,6 +161,7 @@ void JointConstraint::init(InitStage stage, const InitConfigSet &config) {
       connect(first, second);
     }
     if (!frame[0] || !frame[1]) throwError("Not all connections are given!");
+    refuseElementsOfOtherSystems(dynamicSystemSolver);
     if (!saved_ref2.empty() && frame[0] == frame[1]) refuseConnectionToItself(*this, *frame[0], "frame", "frames");
   } else if (stage == preInit) {
     if (refFrame == unknown) throwError("(JointConstraint::init): frame of reference unknown");

@@ -43,14 +43,13 @@ class JORVAK_EXPORT JointConstraint : public MechanicalConstraint {
   explicit JointConstraint(const std::string &name = "");
   ~JointConstraint() override;
 
-  void addDependentRigidBodyOnFirstSide(RigidBody *body) { bd1.push_back(body); }
-  void addDependentRigidBodyOnSecondSide(RigidBody *body) { bd2.push_back(body); }
-  void addIndependentRigidBody(RigidBody *body) { bi.push_back(body); }
-  void setIndependentRigidBody(RigidBody *body) { bi.assign(1, body); }
-  void connect(Frame *frame0, Frame *frame1) {
-    frame[0] = frame0;
-    frame[1] = frame1;
-  }
+  // Bodies and frames of this system only (refused naming both systems; checked again at the
+  // initialisation, where a constraint given them before it was added is checked).
+  void addDependentRigidBodyOnFirstSide(RigidBody *body);
+  void addDependentRigidBodyOnSecondSide(RigidBody *body);
+  void addIndependentRigidBody(RigidBody *body);
+  void setIndependentRigidBody(RigidBody *body);
+  void connect(Frame *frame0, Frame *frame1);
   void setFrameOfReference(FrameOfReference ref) { refFrame = ref; }
   void setForceDirection(const talvix::Mat3xV &dir) { forceDir <<= dir; }
   void setMomentDirection(const talvix::Mat3xV &dir) { momentDir <<= dir; }
@@ -98,6 +97,8 @@ class JORVAK_EXPORT JointConstraint : public MechanicalConstraint {
   std::unique_ptr<Residuum> residuum;
   std::unique_ptr<MultiDimNewtonMethod> newton;
   std::vector<RigidBody *> bd1, bd2, bi;
+  // Refuses the bodies and frames held where one is of a system other than `system`.
+  void refuseElementsOfOtherSystems(const DynamicSystemSolver *system) const;
   std::vector<Frame *> frame{nullptr, nullptr};
   FrameOfReference refFrame{firstFrame};
   FloatingRelativeFrame C;

@@ -4,7 +4,9 @@
 
 #include "kernel/bodies/contour_frame.h"
 #include "kernel/bodies/frame.h"
+#include "kernel/bodies/body.h"
 #include "kernel/core/namespace.h"
+#include "kernel/core/system_membership.h"
 #include "visualisation/group.h"
 #include "visualisation/rigid_body.h"
 #include "xmlhelper/dom.h"
@@ -45,9 +47,20 @@ void RigidContour::initializeUsingXML(xercesc::DOMElement *element) {
     saved_frameOfReference = Plexary::wrapElement(e)->getAttribute("ref");
 }
 
+void RigidContour::setFrameOfReference(Frame *frame) {
+  refuseFramesOutside(systemOf(*this), frame);
+  R = frame;
+}
+
+void RigidContour::refuseFramesOutside(const DynamicSystemSolver *system, const Frame *frame) const {
+  refuseOtherSystems(*this, system, {{frame, "frame"}});
+  if (auto *body = dynamic_cast<const Body *>(parent)) refuseFrameOutsideBody(*this, *body, frame);
+}
+
 void RigidContour::init(InitStage stage, const InitConfigSet &config) {
   if (stage == resolveStringRef) {
     if (!saved_frameOfReference.empty()) R = getByPath<Frame>(saved_frameOfReference);
+    refuseFramesOutside(dynamicSystemSolver, R);
   } else if (stage == plotting) {
     if (getPlotFeature(glimra) && glimraRigidBody) {
       // A parent without a group of contour drawings (its own drawing off) shows none.

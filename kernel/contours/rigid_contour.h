@@ -75,7 +75,10 @@ class JORVAK_EXPORT RigidContour : public Contour {
 
   Frame *getFrameOfReference() const { return R; }
   Frame *getFrame() const { return R; }
-  void setFrameOfReference(Frame *frame) { R = frame; }
+  // A frame of this system only, and on a body one of the body's frames (refused naming both
+  // owners; checked again at the initialisation, where a contour given one before it was
+  // added to its body or system is checked).
+  void setFrameOfReference(Frame *frame);
   void setFrameOfReference(const std::string &path) { saved_frameOfReference = path; }
   const std::shared_ptr<Glimra::RigidBody> &getGlimraRigidBody() const { return glimraRigidBody; }
 
@@ -92,6 +95,8 @@ class JORVAK_EXPORT RigidContour : public Contour {
   talvix::Vec3 parDerKu(const talvix::Vec2 &zeta, bool second);
 
   Frame *R{nullptr};
+  // Refuses frame where it is of a system other than `system` or, on a body, not the body's.
+  void refuseFramesOutside(const DynamicSystemSolver *system, const Frame *frame) const;
   std::shared_ptr<Glimra::RigidBody> glimraRigidBody;
   // The drawing as a B when the glimra plot feature is on and the drawing is a B: what a shape
   // adjusts at its plotting stage; null otherwise.

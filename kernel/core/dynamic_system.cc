@@ -392,9 +392,15 @@ void DynamicSystem::plotAtSpecialEvent() {
   for (auto *e : observer) e->plotAtSpecialEvent();
 }
 
+void DynamicSystem::setFrameOfReference(Frame *frame_) {
+  refuseOtherSystems(*this, systemOf(*this), {{frame_, "frame"}});
+  R = frame_;
+}
+
 void DynamicSystem::init(InitStage stage, const InitConfigSet &config) {
   if (stage == resolveStringRef) {
     if (!saved_frameOfReference.empty()) R = getByPath<Frame>(saved_frameOfReference);
+    refuseOtherSystems(*this, dynamicSystemSolver, {{R, "frame"}});
   } else if (stage == preInit) {
     if (parent) {
       updatePlotFeatures();

@@ -168,7 +168,9 @@ class JORVAK_EXPORT DynamicSystem : public Element {
   // ---- Accessors ---------------------------------------------------------------------
   Frame *getFrameI() { return I; }
   Frame *getFrameOfReference() { return R; }
-  void setFrameOfReference(Frame *frame_) { R = frame_; }
+  // A frame of this system only (refused naming both systems; checked again at the
+  // initialisation, where a container given one before it was added is checked).
+  void setFrameOfReference(Frame *frame_);
   const std::vector<Frame *> &getFrames() const { return frame; }
   const std::vector<Contour *> &getContours() const { return contour; }
   const std::vector<DynamicSystem *> &getDynamicSystems() const { return dynamicsystem; }

@@ -91,7 +91,23 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // Closes the plot file and the visualisation data file where a run ends, both whatever
   // the other's close did; throws the first failure (a last write that did not reach the
   // disk, naming the file and the cause). The destructor only releases what is still open.
+  // Once closed the files stay closed: a second call does nothing, and a run started by a
+  // host that runs the system again is refused (havePlotFilesClosed).
   void closePlotFiles();
+  // A plot file holds one run. For a host that may start several runs of this system one
+  // after another (the Python binding), each run that wrote a row ends its files with it:
+  // a run published at its first row closes them (every row on disk, readable as soon as the
+  // run returns; a close that fails throws, naming the file and the cause, as closePlotFiles),
+  // one that ended within its first row drops them (the last run's files are kept, as by
+  // closePlotFilesAfterFailure). A run that wrote no row (refused, or interrupted before)
+  // leaves them to the next run, which publishes them at its first row.
+  void endRunOfPlotFiles();
+  // From beginRunOfPlotFiles to the end of endRunOfPlotFiles such a run uses the system and
+  // its files (read from any thread: a host ending while another thread integrates waits).
+  void beginRunOfPlotFiles() { runOfPlotFilesInProgress = true; }
+  bool isRunOfPlotFilesInProgress() const { return runOfPlotFilesInProgress.load(); }
+  // Once closed, a run of this system would have no file for its rows.
+  bool havePlotFilesClosed() const { return plotFilesClosed; }
 #ifndef SWIG
   // Ends the plot files where a run failed. Before its first row the new plot file and
   // visualisation files are dropped (a file is published only once it holds a row, and the
@@ -595,6 +611,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   double publicationSeconds{0};
   // The plot file's name, once the run is to write it.
   std::string plotFileName;
+  // Set where the plot and visualisation files are closed or dropped: nothing writes them again.
+  bool plotFilesClosed{false};
+  std::atomic<bool> runOfPlotFilesInProgress{false};
   // Replaces `fileName` whole by `text`; a failure throws "<what><fileName>': <cause>.".
   void writeWhole(const std::string &what, const std::string &fileName, const std::string &text) const;
   // The flat form of the state derivative, when the system has one.

@@ -188,6 +188,8 @@ void DynamicSystemSolver::initPlottingStage(const InitConfigSet &config) {
 }
 
 void DynamicSystemSolver::closePlotFiles() {
+  if (plotFilesClosed) return;
+  plotFilesClosed = true;
   exception_ptr failure;
   auto close = [&failure](H5::File *file) {
     if (!file) return;
@@ -203,10 +205,12 @@ void DynamicSystemSolver::closePlotFiles() {
 }
 
 vector<string> DynamicSystemSolver::closePlotFilesAfterFailure() {
+  if (plotFilesClosed) return {};
   if (!firstPlot) {
     closePlotFiles();
     return {};
   }
+  plotFilesClosed = true;
   // Nothing of this run was published: a discard that fails (its file's last writes on a full
   // disk) loses nothing, and the new files are gone all the same. The last run's files are
   // kept also where this run never came to make its own (refused or interrupted before).
@@ -230,6 +234,18 @@ vector<string> DynamicSystemSolver::closePlotFilesAfterFailure() {
     keep(Glimra::Group::dataFileName(xml));
   }
   return kept;
+}
+
+void DynamicSystemSolver::endRunOfPlotFiles() {
+  struct Ended {
+    atomic<bool> &inProgress;
+    ~Ended() { inProgress = false; }
+  } ended{runOfPlotFilesInProgress};
+  if (plotFilesClosed || !runStarted) return;
+  if (firstPlot)
+    closePlotFilesAfterFailure();
+  else
+    closePlotFiles();
 }
 
 // Depth-first collection of one connected component of the dependency relation, in the

@@ -88,6 +88,16 @@ void refuseOtherSystems(const Element &user, const DynamicSystemSolver *system, 
   }
 }
 
+void refuseFrameOutsideBody(const Element &part, const Element &body, const Element *frame) {
+  if (!frame) return;
+  for (const Element *up = frame; up; up = up->getParent())
+    if (up == &body) return;
+  const Element *owner = frame->getParent();
+  part.throwError("The frame " + named(*frame) + (owner ? " of " + namedOwner(*owner) : string(" of no element")) +
+                  " cannot be the frame of reference of " + named(part) + " of the body " + namedOwner(body) +
+                  ": a body's part moves with the frames of its own body.");
+}
+
 namespace {
 string placeIn(const Element &owner, const DynamicSystemSolver &s, const char *state) {
   return &owner == &s ? string("the ") + state + " " + namedSystem(s)

@@ -52,6 +52,12 @@ struct UsedElement {
 JORVAK_EXPORT void refuseOtherSystems(const Element &user, const DynamicSystemSolver *system,
                                       const std::vector<UsedElement> &used);
 
+//! Refuses, through part's error, a frame of reference that is not a frame of `body`, the body
+//! part (a contour) belongs to: the part moves with the body's frames, and on the frame of
+//! another element it would stay where that one is while the body moves away. A null frame
+//! passes (the body gives its default).
+JORVAK_EXPORT void refuseFrameOutsideBody(const Element &part, const Element &body, const Element *frame);
+
 //! Refuses, through owner's error, to add `what` ("The Object \"B\"") to owner once the system
 //! owner is of is initialised: the element would never be integrated nor plotted. change
 //! names what was asked ("added to").

@@ -9,6 +9,7 @@
 #include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/core/system_membership.h"
 #include "kernel/core/type_name.h"
 #include "kernel/core/xml_util.h"
 #include "kernel/functions/force/influence_functions.h"
@@ -115,6 +116,7 @@ void MaxwellContact::initializeUsingXML(xercesc::DOMElement *element) {
 // ---- Pairs and couplings ---------------------------------------------------------------------------
 
 void MaxwellContact::connect(Contour *contour1, Contour *contour2, ContactKinematics *ck, const std::string &name_) {
+  refuseOtherSystems(*this, systemOf(*this), {{contour1, "contour"}, {contour2, "contour"}});
   contour[0].push_back(contour1);
   contour[1].push_back(contour2);
   const int i = static_cast<int>(contactKinematics.size());
@@ -180,6 +182,10 @@ void MaxwellContact::init(InitStage stage, const InitConfigSet &config) {
         connect(c1, c2, nullptr, r.contourPairingName);
       }
     if (contour[0].empty()) throwError("no connection given!");
+    std::vector<UsedElement> used;
+    for (const auto &side : contour)
+      for (Contour *c : side) used.push_back({c, "contour"});
+    refuseOtherSystems(*this, dynamicSystemSolver, used);
     Link::init(stage, config);
   } else if (stage == preInit) {
     Link::init(stage, config);

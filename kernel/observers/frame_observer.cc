@@ -3,6 +3,7 @@
 #include "kernel/bodies/frame.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/namespace.h"
+#include "kernel/core/system_membership.h"
 #include "kernel/utils/glimra_settings.h"
 #include "kernel/utils/rotation.h"
 #include "visualisation/arrow.h"
@@ -58,10 +59,21 @@ void FrameObserver::initializeUsingXML(xercesc::DOMElement *element) {
     }
 }
 
+void FrameObserver::setFrame(Frame *frame_) {
+  refuseOtherSystems(*this, systemOf(*this), {{frame_, "frame"}});
+  frame = frame_;
+}
+
+void FrameObserver::setOutputFrame(Frame *frame_) {
+  refuseOtherSystems(*this, systemOf(*this), {{frame_, "frame"}});
+  outputFrame = frame_;
+}
+
 void FrameObserver::init(InitStage stage, const InitConfigSet &config) {
   if (stage == resolveStringRef) {
     resolveObserved(frame, saved_frame, "Frame is not given!");
     resolveFrameOrI(outputFrame, saved_outputFrame);
+    refuseOtherSystems(*this, dynamicSystemSolver, {{frame, "frame"}, {outputFrame, "frame"}});
     Observer::init(stage, config);
   } else if (stage == plotting) {
     plotOn = getPlotFeature(plotRecursive);

@@ -23,8 +23,10 @@ class JORVAK_EXPORT FrameObserver : public Observer {
   void init(InitStage stage, const InitConfigSet &config) override;
   void initializeUsingXML(xercesc::DOMElement *element) override;
 
-  void setFrame(Frame *frame_) { frame = frame_; }
-  void setOutputFrame(Frame *frame_) { outputFrame = frame_; }
+  // Frames of this system only (refused naming both systems; checked again at the
+  // initialisation, where an observer given them before it was added is checked).
+  void setFrame(Frame *frame_);
+  void setOutputFrame(Frame *frame_);
 
   double evalNone() { return 0.5; }
   double evalAbsolutePosition();

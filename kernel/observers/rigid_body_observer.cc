@@ -8,6 +8,7 @@
 #include "kernel/core/environment.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/core/system_membership.h"
 #include "kernel/links/joint.h"
 #include "kernel/utils/glimra_settings.h"
 #include "visualisation/arrow.h"
@@ -98,11 +99,28 @@ void RigidBodyObserver::initializeUsingXML(xercesc::DOMElement *element) {
     single(k);
 }
 
+void RigidBodyObserver::setRigidBody(RigidBody *body_) {
+  refuseOtherSystems(*this, systemOf(*this), {{body_, "body"}});
+  body = body_;
+}
+
+void RigidBodyObserver::setFrameOfReference(Frame *frame) {
+  refuseOtherSystems(*this, systemOf(*this), {{frame, "frame"}});
+  frameOfReference = frame;
+}
+
+void RigidBodyObserver::setOutputFrame(Frame *frame) {
+  refuseOtherSystems(*this, systemOf(*this), {{frame, "frame"}});
+  outputFrame = frame;
+}
+
 void RigidBodyObserver::init(InitStage stage, const InitConfigSet &config) {
   if (stage == resolveStringRef) {
     resolveObserved(body, saved_rigidBody, "Rigid body is not given!");
     resolveFrameOrI(frameOfReference, saved_frameOfReference);
     resolveFrameOrI(outputFrame, saved_outputFrame);
+    refuseOtherSystems(*this, dynamicSystemSolver,
+                       {{body, "body"}, {frameOfReference, "frame"}, {outputFrame, "frame"}});
     Observer::init(stage, config);
   } else if (stage == plotting) {
     plotOn = getPlotFeature(plotRecursive);

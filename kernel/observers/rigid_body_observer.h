@@ -39,9 +39,11 @@ class JORVAK_EXPORT RigidBodyObserver : public Observer {
   void init(InitStage stage, const InitConfigSet &config) override;
   void initializeUsingXML(xercesc::DOMElement *element) override;
 
-  void setRigidBody(RigidBody *body_) { body = body_; }
-  void setFrameOfReference(Frame *frame) { frameOfReference = frame; }
-  void setOutputFrame(Frame *frame) { outputFrame = frame; }
+  // Elements of this system only (refused naming both systems; checked again at the
+  // initialisation, where an observer given them before it was added is checked).
+  void setRigidBody(RigidBody *body_);
+  void setFrameOfReference(Frame *frame);
+  void setOutputFrame(Frame *frame);
 
  protected:
   // The quantities of one plot step, world coordinates.

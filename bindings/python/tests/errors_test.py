@@ -95,7 +95,7 @@ class Errors(unittest.TestCase):
 # A run onto a disk that fills (a file-size limit, SIGXFSZ ignored), in a process of its own:
 # at the start the plot file cannot take its series; in the middle its last rows cannot be
 # written; at 40 KB the rows fit while the run lasts and only the close of the file fails, which
-# closePlotFiles raises (the run leaves its files to the system, for a next run).
+# the run's end raises.
 FULL_DISK = """
 import os, resource, signal, sys
 sys.path.insert(0, {support!r})

@@ -83,5 +83,46 @@ class InterpreterEnd(TempDirTestCase):
                     self.assertEqual(digest("FallingBody.jvkh5"), before)
 
 
+# The falling body run far longer than the script lasts, in a daemon thread, watched by an
+# observer written in Python (so the thread gives the interpreter back at every row); the script
+# ends once the run has written rows, while it integrates. Python ends the thread when it wants
+# the interpreter back after the end: the unwind must pass the binding, not end the process.
+THREADED = """
+import sys, threading
+import jorvak
+from binding_test_support import dopri5, falling_body
+
+started = threading.Event()
+
+class Watching(jorvak.Observer):
+    def plot(self):
+        jorvak.Observer.plot(self)
+        if s.getTime() >= 0.05:
+            started.set()
+
+s, body = falling_body(jorvak)
+s.addObserver(Watching("Watching"))
+s.initialize()
+run = dopri5(jorvak, s, 1e4, 0.01)
+threading.Thread(target=run.integrate, daemon=True).start()
+started.wait(60)
+{end}
+"""
+
+
+class EndWhileAnotherThreadIntegrates(TempDirTestCase):
+    def test_the_script_ends_with_its_status_and_the_rows(self):
+        for end, status in (("", 0), ("sys.exit(3)", 3)):
+            with self.subTest(end or "its last line"):
+                r = subprocess.run([sys.executable, "-c", THREADED.format(end=end)], capture_output=True, text=True,
+                                   timeout=120)
+                out = r.stdout + r.stderr
+                self.assertEqual(r.returncode, status, out)
+                with h5py.File("FallingBody.jvkh5", "r") as f:
+                    t = f["/objects/Body/data"][:, 0]
+                self.assertGreaterEqual(t[-1], 0.05, out)
+                self.assertTrue((t[1:] > t[:-1]).all(), out)
+
+
 if __name__ == "__main__":
     unittest.main()

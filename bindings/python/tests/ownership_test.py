@@ -106,7 +106,7 @@ class Ownership(TempDirTestCase):
         del first, second, shared, s, body
         gc.collect()  # each excitation deletes its own function, the shared one once
 
-    def test_a_failed_run_leaves_its_files_to_the_system(self):
+    def test_a_failed_run_closes_its_files(self):
         s, body = falling_body(jorvak)
         observer = Failing()
         s.addObserver(observer)
@@ -115,9 +115,8 @@ class Ownership(TempDirTestCase):
         with self.assertRaises(ValueError) as cm:
             integrator.integrate()
         self.assertEqual(str(cm.exception), "bad plot")
-        # The files stay the system's: closePlotFiles ends them although the raised error's
-        # traceback keeps the integrator's proxy, and the system, alive.
-        s.closePlotFiles()
+        # The run's end closed them, although the raised error's traceback keeps the
+        # integrator's proxy, and the system, alive.
         open_files = [os.readlink(f"/proc/self/fd/{fd}") for fd in os.listdir("/proc/self/fd")
                       if os.path.exists(f"/proc/self/fd/{fd}")]
         here = os.getcwd()
