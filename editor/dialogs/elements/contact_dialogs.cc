@@ -6,6 +6,7 @@
 #include "editor/widgets/laws/law_kinds.h"
 #include "editor/widgets/reference_widgets.h"
 #include "editor/widgets/widget_kinds.h"
+#include <algorithm>
 
 namespace JorvakGUI {
 
@@ -32,9 +33,14 @@ void contactRows(PropertyDialog *d, Element *contact, bool tangentialOptional,
                   JORVAK % "tangentialImpactLaw", true));
 }
 
-// The contact search's starting point: a vector, as the kernel reads it.
-ExtWidget *initialGuess() {
-  return Rows::choice("Initial guess", Rows::shared("initial guess", [] { return new VecSizeVarWidgetFactory(2); }),
+// The contact search's starting point: a vector, as the kernel reads it, ticked at what leaving
+// it out runs. A contact's opens empty (each pair starts from its own values, and a guess of
+// another size is refused by the pairs that take one), a tyre contact's at the two zero road
+// parameters.
+ExtWidget *initialGuess(int size) {
+  return Rows::choice("Initial guess",
+                      Rows::shared("initial guess " + QString::number(size),
+                                   [size] { return new VecSizeVarWidgetFactory(size, std::min(size, 1)); }),
                       JORVAK % "initialGuess", true);
 }
 
@@ -48,9 +54,11 @@ ContactPropertyDialog::ContactPropertyDialog(Element *contact) : LinkPropertyDia
   contactRows(this, contact, true, [this](ExtWidget *r) { addRow("Kinetics", r); });
   addRow("Extra", Rows::boolean("Global search", JORVAK % "globalSearch", "0", true));
   addRow("Extra", Rows::boolean("Initial global search", JORVAK % "initialGlobalSearch", "0", true));
-  addRow("Extra", initialGuess());
+  addRow("Extra", initialGuess(0));
   addRow("Extra", tolerance());
-  addRow("Extra", Rows::scalar("Maximum number of contacts", JORVAK % "maximumNumberOfContacts", "1", QStringList(),
+  // -1 keeps the pair's own number of contact points, as leaving the row out does (1 would
+  // leave a cuboid on a plane with one of its corners).
+  addRow("Extra", Rows::scalar("Maximum number of contacts", JORVAK % "maximumNumberOfContacts", "-1", QStringList(),
                                0, true));
 }
 
@@ -65,7 +73,7 @@ TyreContactPropertyDialog::TyreContactPropertyDialog(Element *contact) : LinkPro
   addRow("Kinetics", Rows::widget("Connections", new ConnectElementsWidget<Contour, Contour>(2, contact, this),
                                   JORVAK % "connect", false));
   addRow("Kinetics", sharedLaw<TyreModelWidget>("Tyre model", "tyreModel", false));
-  addRow("Extra", initialGuess());
+  addRow("Extra", initialGuess(2));
   addRow("Extra", tolerance());
 }
 
