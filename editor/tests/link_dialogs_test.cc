@@ -919,6 +919,54 @@ TEST_F(ElementDialogTest, AContactsOptionalSettingsOpenAtWhatLeavingThemOutRuns)
   }
 }
 
+// A law's kind changed in the dialog keeps every field the new kind has under a name the kinds
+// shown before had: the friction coefficient across the Coulomb laws, the restitution
+// coefficient across a kind that has none.
+TEST_F(ElementDialogTest, ALawOfAnotherKindKeepsTheFieldsOfTheSameName) {
+  const struct {
+    QString row;
+    std::string property;
+    QString first;
+    std::vector<QString> then;
+    std::string law, field;
+  } cases[] = {
+    {"Tangential force law", "tangentialForceLaw", "Planar Coulomb friction", {"Spatial Coulomb friction"},
+     "SpatialCoulombFriction", "frictionCoefficient"},
+    {"Tangential impact law", "tangentialImpactLaw", "Spatial Coulomb impact", {"Planar Coulomb impact"},
+     "PlanarCoulombImpact", "frictionCoefficient"},
+    {"Normal impact law", "normalImpactLaw", "Unilateral Newton impact",
+     {"Bilateral impact", "Unilateral Newton impact"}, "UnilateralNewtonImpact", "restitutionCoefficient"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.row.toStdString());
+    load(model("<Contact name='N'/>"));
+    Element *n = project->getDynamicSystemSolver()->getLink(0);
+    ElementPropertyDialog &d = open(n, false);
+    ExtWidget *r = row(d, c.row);
+    ASSERT_TRUE(r);
+    click(r);
+    auto *choice = dynamic_cast<ChoiceWidget *>(r->getWidgetVirtual());
+    ASSERT_TRUE(choice);
+    auto pick = [choice](const QString &kind) {
+      const int i = choice->getComboBox()->findText(kind);
+      ASSERT_GE(i, 0) << kind.toStdString();
+      choice->getComboBox()->setCurrentIndex(i);
+    };
+    pick(c.first);
+    auto *field = choice->getWidgetVirtual()->findChild<QLineEdit *>();
+    ASSERT_TRUE(field);
+    field->setText("2*a");
+    for (const QString &kind : c.then)
+      pick(kind);
+    apply();
+    DOMElement *law = child(n->getXMLElement(), c.property)->getFirstElementChild();
+    ASSERT_TRUE(law);
+    EXPECT_EQ(Plexary::X() % law->getLocalName(), c.law);
+    ASSERT_TRUE(child(law, c.field));
+    EXPECT_EQ(Plexary::X() % child(law, c.field)->getTextContent(), "2*a");
+  }
+}
+
 TEST_F(ElementDialogTest, AContactKeepsALawOfUnknownKindByteExact) {
   load(model("<Contact name='C'><connect ref1='../Frame[P]' ref2='../Frame[P]'/><normalForceLaw>"
              "<jv:LaterLaw xmlns:l='urn:l' a='1'><l:p>2</l:p></jv:LaterLaw></normalForceLaw></Contact>"));

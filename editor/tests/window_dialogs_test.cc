@@ -11,6 +11,7 @@
 #include "editor/core/project.h"
 #include "editor/core/parameter.h"
 #include "editor/core/solver.h"
+#include "editor/elements/integrators.h"
 #include "editor/dialogs/property_dialog.h"
 #include "editor/dialogs/xml_property_dialogs.h"
 #include "editor/widgets/xml_editor_widget.h"
@@ -24,8 +25,11 @@
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
 #include <cstring>
+#include <functional>
 #include <map>
 #include <ostream>
+#include <regex>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -223,6 +227,47 @@ TEST_F(FlatProject, EveryIntegratorDialogSavedIsReadByTheRunner) {
     EXPECT_NE(text.find("<initialState>"), std::string::npos);
     EXPECT_NE(text.find("xmlVector"), std::string::npos) << "the initial state is written entry by entry";
     const jorvak_test::RunResult r = readByTheRunner(file, type);
+    EXPECT_EQ(r.status, 0) << r.output;
+  }
+}
+
+// Another integrator chosen keeps what the user gave the one it replaces under the names it
+// shares with it: the times and the tolerances of slider_crank (1.5 s, 0.01 s, 1e-10) stay.
+TEST_F(FlatProject, AnotherIntegratorKeepsTheTimesAndTolerancesItShares) {
+  const bfs::path file = model("slider_crank");
+  MainWindow w(QStringList{QString::fromStdString(file.string())});
+  waitIdle(w);
+  ASSERT_TRUE(w.getProject());
+  // Each replaces the one before.
+  const struct {
+    const char *kind;
+    std::function<JorvakGUI::Solver *()> make;
+    std::vector<const char *> kept;
+  } cases[] = {
+    {"RADAU5Integrator", [] { return new JorvakGUI::RADAU5Integrator; },
+     {"endTime", "plotStepSize", "absoluteToleranceScalar", "relativeToleranceScalar"}},
+    {"LSODEIntegrator", [] { return new JorvakGUI::LSODEIntegrator; },
+     {"endTime", "plotStepSize", "absoluteToleranceScalar", "relativeToleranceScalar"}},
+    {"TimeSteppingIntegrator", [] { return new JorvakGUI::TimeSteppingIntegrator; }, {"endTime", "plotStepSize"}},
+  };
+  const std::map<std::string, std::string> given{{"endTime", "1.5"}, {"plotStepSize", "0.01"},
+                                                 {"absoluteToleranceScalar", "1e-10"},
+                                                 {"relativeToleranceScalar", "1e-10"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.kind);
+    w.selectSolver(c.make());
+    auto *d = dynamic_cast<JorvakGUI::SolverPropertyDialog *>(w.getOpenEditor());
+    ASSERT_TRUE(d);
+    ok(d);
+    ASSERT_FALSE(w.getOpenEditor());
+    ASSERT_TRUE(w.saveProject());
+    const std::string text = slurp(file);
+    for (const char *setting : c.kept) {
+      const std::string value = std::regex_replace(given.at(setting), std::regex("\\."), "\\.");
+      EXPECT_TRUE(std::regex_search(text, std::regex(std::string("<") + setting + "[^>]*>" + value + "</" + setting + ">")))
+        << setting << " in\n" << text;
+    }
+    const jorvak_test::RunResult r = readByTheRunner(file, c.kind);
     EXPECT_EQ(r.status, 0) << r.output;
   }
 }
@@ -560,3 +605,4 @@ TEST_F(UndefinedName, IsReportedWithTheRowAndTheFieldThatUseIt) {
     shown->reject();
   }
 }
+
