@@ -245,17 +245,27 @@ QModelIndex rowOf(const ElementTreeModel *model, const EmbedItemData *item, cons
 
 }
 
+namespace {
+// Whether two names name one file. A project never saved (File > New) has no file on disk yet:
+// its name is compared as written, made absolute.
+bool sameFile(const QFileInfo &a, const QFileInfo &b) {
+  const QString canonical = a.canonicalFilePath();
+  if (!canonical.isEmpty() && canonical == b.canonicalFilePath())
+    return true;
+  return QDir::cleanPath(a.absoluteFilePath()) == QDir::cleanPath(b.absoluteFilePath());
+}
+}
+
 DOMDocument *MainWindow::documentOf(const QString &name) const {
   QFileInfo file(name);
   if (file.isRelative())
     file = QFileInfo(getProjectDir(), name);
-  const QString path = file.canonicalFilePath();
-  if (path.isEmpty())
+  if (name.isEmpty())
     return nullptr;
-  if (path == QFileInfo(getProjectFilePath()).canonicalFilePath())
+  if (const QString project = getProjectFilePath(); !project.isEmpty() && sameFile(file, QFileInfo(project)))
     return doc;
   for (FileItemData *f : getFiles())
-    if (f->getFileInfo().canonicalFilePath() == path)
+    if (sameFile(file, f->getFileInfo()))
       return f->getXMLDocument();
   return nullptr;
 }

@@ -11,6 +11,7 @@
 #include "editor/core/project.h"
 #include "editor/core/parameter.h"
 #include "editor/core/solver.h"
+#include "editor/elements/bodies.h"
 #include "editor/elements/integrators.h"
 #include "editor/dialogs/property_dialog.h"
 #include "editor/dialogs/xml_property_dialogs.h"
@@ -606,3 +607,33 @@ TEST_F(UndefinedName, IsReportedWithTheRowAndTheFieldThatUseIt) {
   }
 }
 
+// A project made by File > New and never saved has no file on disk: a refusal in it is placed
+// on its row and field all the same, as it is once the project is saved.
+TEST_F(UndefinedName, IsPlacedOnItsRowAndFieldInAProjectNeverSaved) {
+  QSettings().setValue("mainwindow/options/autorefresh", true);
+  MainWindow w({});
+  w.newProject();
+  waitIdle(w);
+  const JorvakGUI::ElementTreeModel *m = w.getElementModel();
+  const QModelIndex system = child(m, m->index(0, 0), "JVK");
+  ASSERT_TRUE(system.isValid());
+  auto *body = new JorvakGUI::RigidBody;
+  w.addElement(JorvakGUI::ElementKind::object,
+               body, dynamic_cast<JorvakGUI::Element *>(m->getItem(system)->getItemData()));
+  auto *d = dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+  ASSERT_TRUE(d);
+  JorvakGUI::ExtWidget *mass = rowWriting(d, JorvakGUI::JORVAK % "mass");
+  ASSERT_TRUE(mass);
+  mass->findChild<QLineEdit *>()->setText("a*a*a");
+  ok(d);
+  QApplication::processEvents();
+  waitIdle(w);
+  const QString place = "/" + body->getName() + ": mass: ";
+  EXPECT_TRUE(w.statusBar()->currentMessage().contains(place)) << w.statusBar()->currentMessage().toStdString();
+  auto *shown = dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+  ASSERT_TRUE(shown) << "OK brings the dialog back with the refusal";
+  EXPECT_TRUE(shown->getRunError().contains("NameError: name 'a' is not defined")) << shown->getRunError().toStdString();
+  EXPECT_EQ(shown->getRunErrorRow(), rowWriting(shown, JorvakGUI::JORVAK % "mass"));
+  EXPECT_TRUE(m->data(body->getModelIndex(), Qt::ToolTipRole).toString().contains(place));
+  shown->reject();
+}
