@@ -21,9 +21,6 @@
 #include "editor/trees/element_tree_model.h"
 #include "editor/trees/parameter_tree_model.h"
 #include "editor/trees/views.h"
-#include "editor/widgets/basic_widgets.h"
-#include "editor/widgets/choice_widget.h"
-#include "editor/widgets/ext_widget.h"
 #include "editor/core/plain_message.h"
 #include "editor/mainwindow/echo_view.h"
 #include "xmlhelper/dom.h"
@@ -578,28 +575,6 @@ void MainWindow::addParameter(Parameter *parameter, EmbedItemData *owner) {
   openParameterEditor(false);
 }
 
-namespace {
-
-// Whether the row finds its setting among the element's children: by its own name, or, for a
-// row of several forms named each (a tolerance as a scalar or a vector), by one of theirs.
-// Words of a kind's own vocabulary (a method, a formalism) name something else in another kind,
-// or nothing: they are not taken.
-bool settingIn(ExtWidget *row, DOMElement *element) {
-  if (dynamic_cast<TextChoiceWidget *>(row->getWidgetVirtual()))
-    return false;
-  if (!row->getXMLName().second.empty())
-    return Plexary::wrapElement(element)->getFirstElementChildNamed(row->getXMLName()) != nullptr;
-  auto *choice = dynamic_cast<ChoiceWidget *>(row->getWidgetVirtual());
-  if (!choice || choice->getMode() < 2 || choice->getMode() > 3)
-    return false;
-  for (int i = 0; i < choice->getWidgetFactory()->getSize(); ++i)
-    if (Plexary::wrapElement(element)->getFirstElementChildNamed(choice->getWidgetFactory()->getXMLName(i)))
-      return true;
-  return false;
-}
-
-}
-
 void MainWindow::selectSolver(Solver *solver) {
   updateUndos();
   setWindowModified(true);
@@ -642,9 +617,7 @@ void MainWindow::selectSolver(Solver *solver) {
   }
   openElementEditor(false);
   if (auto *d = dynamic_cast<SolverPropertyDialog *>(getOpenEditor()); d && previous)
-    for (ExtWidget *row : d->getRows())
-      if (settingIn(row, previous.get()))
-        row->initializeUsingXML(previous.get());
+    d->takeSharedSettings(previous.get());
 }
 
 }

@@ -93,25 +93,29 @@ void ChoiceWidget::changeKind(int i) {
     }
   seen->removeChild(shown)->release();
 
-  defineWidget(i);
-  DOMElement *fresh = fieldsSeen->createElement(Plexary::X() % "fresh");
-  widget->writeXMLFile(fresh);
-  bool kept = false;
-  if (DOMElement *fields = fieldsIn(fresh))
-    for (DOMElement *f = fields->getFirstElementChild(); f;) {
-      DOMElement *next = f->getNextElementSibling();
-      if (DOMElement *last = childNamedAs(seen, f)) {
-        fields->replaceChild(last->cloneNode(true), f)->release();
-        kept = true;
+  {
+    // One widgetChanged for the change, once the new kind holds the values kept.
+    QSignalBlocker block(this);
+    defineWidget(i);
+    DOMElement *fresh = fieldsSeen->createElement(Plexary::X() % "fresh");
+    widget->writeXMLFile(fresh);
+    bool kept = false;
+    if (DOMElement *fields = fieldsIn(fresh))
+      for (DOMElement *f = fields->getFirstElementChild(); f;) {
+        DOMElement *next = f->getNextElementSibling();
+        if (DOMElement *last = childNamedAs(seen, f)) {
+          fields->replaceChild(last->cloneNode(true), f)->release();
+          kept = true;
+        }
+        f = next;
       }
-      f = next;
+    if (kept && fieldsIn(fresh)) {
+      widget->initializeUsingXML(fieldsIn(fresh));
+      untouched = false;
     }
-  if (kept && fieldsIn(fresh)) {
-    widget->initializeUsingXML(fieldsIn(fresh));
-    untouched = false;
-    emit widgetChanged();
+    fresh->release();
   }
-  fresh->release();
+  emit widgetChanged();
 }
 
 void ChoiceWidget::setWidgetFactory(WidgetFactory *f) {
