@@ -198,11 +198,15 @@ TEST_F(InlineView, APreviewWriterStoppedWhileItHoldsTheFileLeavesTheWindowAnswer
   pid_t writer = 0;
   QElapsedTimer t;
   t.start();
+  // Once the run has started, the window handles no event until the writer is stopped: the
+  // writer's request for the file stands until the window lets go of it.
   while (!writer && t.elapsed() < 60000) {
-    if (w->isRunning() && writerHolds())
+    if (!w->isRunning())
+      QApplication::processEvents(QEventLoop::AllEvents, 1);
+    else if (writerHolds())
       writer = static_cast<pid_t>(w->getProcess().processId());
     else
-      QApplication::processEvents(QEventLoop::AllEvents, 1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_GT(writer, 0) << "the preview's writer never held the file";
   ASSERT_EQ(::kill(writer, SIGSTOP), 0);
