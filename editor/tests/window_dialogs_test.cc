@@ -21,6 +21,7 @@
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/trees/element_tree_model.h"
 #include "editor/widgets/ext_widget.h"
+#include "viewer/widgets/abstract_view_filter.h"
 #include "editor/tests/window_helpers.h"
 #include "testsupport/child_process.h"
 #include "testsupport/temp_directory.h"
@@ -33,6 +34,9 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QBrush>
+#include <QElapsedTimer>
+#include <QTreeView>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLayout>
@@ -270,6 +274,73 @@ TEST_F(FlatProject, AnotherIntegratorKeepsTheTimesAndTolerancesItShares) {
     }
     const jorvak_test::RunResult r = readByTheRunner(file, c.kind);
     EXPECT_EQ(r.status, 0) << r.output;
+  }
+}
+
+// A tree filtered by a text ("Cou": the coupler) keeps filtering after an edit is undone and
+// redone: the tree built anew shows the same rows, hidden and coloured as before.
+TEST_F(FlatProject, AFilteredTreeStaysFilteredAfterUndoAndRedo) {
+  MainWindow w(QStringList{QString::fromStdString(model("slider_crank").string())});
+  waitIdle(w);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  // The filter line beside the element tree (no QObject class of its own).
+  GlimraGUI::AbstractViewFilter *filter = nullptr;
+  for (QWidget *c : w.findChildren<QWidget *>())
+    if (auto *f = dynamic_cast<GlimraGUI::AbstractViewFilter *>(c);
+        f && f->parentWidget() == w.getElementView()->parentWidget())
+      filter = f;
+  ASSERT_TRUE(filter);
+  filter->show();
+  filter->setFilter("Cou");
+  auto *view = w.getElementView();
+  const QAbstractItemModel *m = view->model();
+  // Every row that can show by its path: shown or hidden, and red (context) or not (a match).
+  auto state = [view, m] {
+    std::map<std::string, std::string> rows;
+    std::function<void(const QModelIndex &, const std::string &)> walk = [&](const QModelIndex &parent,
+                                                                              const std::string &path) {
+      for (int r = 0; r < m->rowCount(parent); ++r) {
+        const QModelIndex i = m->index(r, 0, parent);
+        const std::string name = path + "/" + m->data(i).toString().toStdString();
+        const bool red = m->data(i, Qt::ForegroundRole).value<QBrush>().color() == QColor(255, 0, 0);
+        rows[name] = view->isRowHidden(r, parent) ? "hidden" : red ? "red" : "plain";
+        // Below a hidden row nothing shows.
+        if (!view->isRowHidden(r, parent))
+          walk(i, name);
+      }
+    };
+    walk(QModelIndex(), "");
+    return rows;
+  };
+  const auto filtered = state();
+  auto coupler = std::find_if(filtered.begin(), filtered.end(), [](const auto &r) {
+    return r.first.size() > 16 && r.first.compare(r.first.size() - 16, 16, "/objects/Coupler") == 0;
+  });
+  ASSERT_NE(coupler, filtered.end());
+  EXPECT_EQ(coupler->second, "plain");
+  ASSERT_GT(std::count_if(filtered.begin(), filtered.end(), [](const auto &r) { return r.second == "hidden"; }), 0);
+  const QModelIndex crank = child(m, child(m, child(m, m->index(0, 0), "SliderCrank"), "objects"), "Crank");
+  ASSERT_TRUE(crank.isValid());
+  view->setCurrentIndex(crank);
+  w.openElementEditor(true);
+  auto *d = dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+  ASSERT_TRUE(d);
+  rowWriting(d, JorvakGUI::JORVAK % "mass")->findChild<QLineEdit *>()->setText("1.25");
+  ok(d);
+  waitIdle(w);
+  for (const char *step : {"undo", "redo"}) {
+    SCOPED_TRACE(step);
+    if (std::string(step) == "undo")
+      w.undo();
+    else
+      w.redo();
+    waitIdle(w);
+    QElapsedTimer t;
+    t.start();
+    while (state() != filtered && t.elapsed() < 5000)
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(state(), filtered);
   }
 }
 
