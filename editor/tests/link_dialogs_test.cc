@@ -967,6 +967,47 @@ TEST_F(ElementDialogTest, ALawOfAnotherKindKeepsTheFieldsOfTheSameName) {
   }
 }
 
+// An impact law ticked opens at the one the contact runs without it: the impact law its
+// set-valued force law makes, a Coulomb law's with the same friction coefficient.
+TEST_F(ElementDialogTest, AnImpactLawOpensAtTheOneItsForceLawRunsWithout) {
+  const struct {
+    QString forceRow, force, impactRow;
+    std::string property, impact, field, value;
+  } cases[] = {
+    {"Normal force law", "Bilateral constraint", "Normal impact law", "normalImpactLaw", "BilateralImpact", "", ""},
+    {"Normal force law", "Unilateral constraint", "Normal impact law", "normalImpactLaw", "UnilateralNewtonImpact",
+     "restitutionCoefficient", "0"},
+    {"Tangential force law", "Planar Coulomb friction", "Tangential impact law", "tangentialImpactLaw",
+     "PlanarCoulombImpact", "frictionCoefficient", "2*a"},
+    {"Tangential force law", "Spatial Coulomb friction", "Tangential impact law", "tangentialImpactLaw",
+     "SpatialCoulombImpact", "frictionCoefficient", "2*a"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.force.toStdString());
+    load(model("<Contact name='N'/>"));
+    Element *n = project->getDynamicSystemSolver()->getLink(0);
+    ElementPropertyDialog &d = open(n, false);
+    ExtWidget *force = row(d, c.forceRow);
+    ASSERT_TRUE(force);
+    if (force->isCheckable())
+      click(force);
+    auto *forceChoice = dynamic_cast<ChoiceWidget *>(force->getWidgetVirtual());
+    ASSERT_TRUE(forceChoice);
+    forceChoice->getComboBox()->setCurrentIndex(forceChoice->getComboBox()->findText(c.force));
+    if (auto *coefficient = forceChoice->getWidgetVirtual()->findChild<QLineEdit *>(); coefficient && !c.field.empty())
+      coefficient->setText("2*a");
+    click(row(d, c.impactRow));
+    apply();
+    DOMElement *law = child(n->getXMLElement(), c.property)->getFirstElementChild();
+    ASSERT_TRUE(law);
+    EXPECT_EQ(Plexary::X() % law->getLocalName(), c.impact);
+    if (!c.field.empty()) {
+      ASSERT_TRUE(child(law, c.field));
+      EXPECT_EQ(Plexary::X() % child(law, c.field)->getTextContent(), c.value);
+    }
+  }
+}
+
 TEST_F(ElementDialogTest, AContactKeepsALawOfUnknownKindByteExact) {
   load(model("<Contact name='C'><connect ref1='../Frame[P]' ref2='../Frame[P]'/><normalForceLaw>"
              "<jv:LaterLaw xmlns:l='urn:l' a='1'><l:p>2</l:p></jv:LaterLaw></normalForceLaw></Contact>"));

@@ -77,11 +77,7 @@ void ChoiceWidget::changeKind(int i) {
     defineWidget(i);
     return;
   }
-  if (!fieldsSeen) {
-    fieldsSeen = scratchDocument();
-    fieldsSeen->appendChild(fieldsSeen->createElement(Plexary::X() % "fields"));
-  }
-  DOMElement *seen = fieldsSeen->getDocumentElement();
+  DOMElement *seen = seenFields();
   DOMElement *shown = fieldsSeen->createElement(Plexary::X() % "shown");
   seen->appendChild(shown);
   widget->writeXMLFile(shown);
@@ -97,25 +93,53 @@ void ChoiceWidget::changeKind(int i) {
     // One widgetChanged for the change, once the new kind holds the values kept.
     QSignalBlocker block(this);
     defineWidget(i);
-    DOMElement *fresh = fieldsSeen->createElement(Plexary::X() % "fresh");
-    widget->writeXMLFile(fresh);
-    bool kept = false;
-    if (DOMElement *fields = fieldsIn(fresh))
-      for (DOMElement *f = fields->getFirstElementChild(); f;) {
-        DOMElement *next = f->getNextElementSibling();
-        if (DOMElement *last = childNamedAs(seen, f)) {
-          fields->replaceChild(last->cloneNode(true), f)->release();
-          kept = true;
-        }
-        f = next;
-      }
-    if (kept && fieldsIn(fresh)) {
-      widget->initializeUsingXML(fieldsIn(fresh));
-      untouched = false;
-    }
-    fresh->release();
+    keepFields(seen);
   }
   emit widgetChanged();
+}
+
+DOMElement *ChoiceWidget::seenFields() {
+  if (!fieldsSeen) {
+    fieldsSeen = scratchDocument();
+    fieldsSeen->appendChild(fieldsSeen->createElement(Plexary::X() % "fields"));
+  }
+  return fieldsSeen->getDocumentElement();
+}
+
+void ChoiceWidget::keepFields(const DOMElement *from) {
+  seenFields();
+  DOMElement *fresh = fieldsSeen->createElement(Plexary::X() % "fresh");
+  widget->writeXMLFile(fresh);
+  bool kept = false;
+  if (DOMElement *fields = fieldsIn(fresh))
+    for (DOMElement *f = fields->getFirstElementChild(); f;) {
+      DOMElement *next = f->getNextElementSibling();
+      if (const DOMElement *last = childNamedAs(const_cast<DOMElement *>(from), f)) {
+        fields->replaceChild(fieldsSeen->importNode(last, true), f)->release();
+        kept = true;
+      }
+      f = next;
+    }
+  if (kept && fieldsIn(fresh)) {
+    widget->initializeUsingXML(fieldsIn(fresh));
+    untouched = false;
+  }
+  fresh->release();
+}
+
+void ChoiceWidget::takeKind(int i, const DOMElement *fields) {
+  {
+    QSignalBlocker block(comboBox);
+    comboBox->setCurrentIndex(i);
+  }
+  {
+    QSignalBlocker block(this);
+    defineWidget(i);
+    if (mode <= 3 && fields)
+      keepFields(fields);
+  }
+  emit widgetChanged();
+  emit comboChanged(i);
 }
 
 void ChoiceWidget::setWidgetFactory(WidgetFactory *f) {

@@ -39,6 +39,9 @@ class JORVAKGUI_EXPORT ChoiceWidget : public Widget {
     //! Replaces the chosen widget by a new one of alternative i (an index the factory has no
     //! alternative for gives a widget that reads and writes nothing); emits widgetChanged.
     void defineWidget(int i);
+    //! Alternative i chosen as by the user (widgetChanged, then comboChanged), its fields of the
+    //! names of `fields`'s children taking their values (a kind of choice, modes 0 to 3).
+    void takeKind(int i, const xercesc::DOMElement *fields);
     //! New alternatives, the default one chosen; the combo box emits nothing meanwhile.
     void setWidgetFactory(WidgetFactory *factory);
     int getIndex() const;
@@ -54,6 +57,11 @@ class JORVAKGUI_EXPORT ChoiceWidget : public Widget {
     void changeKind(int i);
     //! Where the fields of a kind written into `holder` stand (also what the kind reads).
     xercesc::DOMElement *fieldsIn(xercesc::DOMElement *holder) const;
+    //! The fields of the widget shown that `from` has children of the same names of take their
+    //! values; emits nothing.
+    void keepFields(const xercesc::DOMElement *from);
+    //! The element whose children are the fields seen (made on first use).
+    xercesc::DOMElement *seenFields();
     //! Chooses alternative i as reading does: neither widgetChanged nor comboChanged.
     void select(int i);
     //! The widget of alternative i to read into: the one shown when it is i and untouched,
