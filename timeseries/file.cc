@@ -303,8 +303,12 @@ void silenceDefaultErrorPrinting() {
 
 File::File(const fs::path &filename_, FileAccess type_, const std::function<void()> &closeRequestCallback_,
            const std::function<void()> &refreshCallback_)
+    : File(filename_, type_, closeRequestCallback_, refreshCallback_, true) {}
+
+File::File(const fs::path &filename_, FileAccess type_, const std::function<void()> &closeRequestCallback_,
+           const std::function<void()> &refreshCallback_, bool waitForWriter_)
     : GroupBase(nullptr, filename_.string()), filename(filename_.string()), access(type_),
-      closeRequestCallback(closeRequestCallback_), refreshCallback(refreshCallback_) {
+      closeRequestCallback(closeRequestCallback_), refreshCallback(refreshCallback_), waitForWriter(waitForWriter_) {
   processUUID = boost::uuids::random_generator_pure()();
 
   if (std::getenv("CHRONAK_DEBUG"))
@@ -331,6 +335,12 @@ File::File(const fs::path &filename_, FileAccess type_, const std::function<void
     throw;
   }
 }
+
+File::File(const fs::path &filename_, NoWait, const std::function<void()> &closeRequestCallback_,
+           const std::function<void()> &refreshCallback_)
+    : File(filename_, read, closeRequestCallback_, refreshCallback_, false) {}
+
+WriterNotReady::~WriterNotReady() = default;
 
 File::~File() { release(); }
 
@@ -483,6 +493,9 @@ void File::openReader() {
     Internal::ScopedLock lock(sharedData->mutex, this, "openReader");
     initProcessInfo();
     takeOutGoneFiles(boost::posix_time::microsec_clock::universal_time(), nullptr);
+    if (!waitForWriter && sharedData->writerState != none && sharedData->writerState != swmr)
+      throw WriterNotReady(getPath(), "The file " + filename + " is being written and not readable before its writer "
+                                      "has written its first row.");
     wait(
         lock, "Blocking until no writer exists or the writer is in SWMR state.",
         [this] { return sharedData->writerState == none || sharedData->writerState == swmr; }, true);

@@ -44,6 +44,14 @@ class CHRONAK_EXPORT ScopedLock;
 // callback only hands the event to another thread and returns).
 //
 // The owner calls a File from one thread at a time; all HDF5 calls run on that thread.
+// Thrown by a reader that does not wait (File::NoWait) where the file's writer has not made it
+// readable yet: the file can be opened again later.
+class CHRONAK_EXPORT WriterNotReady : public Exception {
+public:
+  using Exception::Exception;
+  ~WriterNotReady() override;
+};
+
 class CHRONAK_EXPORT File : public GroupBase {
 public:
   enum FileAccess : std::int32_t { read = 0, write = 1 };
@@ -133,6 +141,12 @@ public:
   // that this user may not write are refused (H5::Exception naming it, its owner and what to
   // do). A failed construction gives back everything it had taken.
   File(const boost::filesystem::path &filename_, FileAccess type_, const std::function<void()> &closeRequestCallback_ = {},
+       const std::function<void()> &refreshCallback_ = {});
+  // A reader that never waits, for a thread that must stay free (a window's): where the file's
+  // writer has not reached SWMR (or waits for readers to close) it throws WriterNotReady at
+  // once, having given back all it took; otherwise as the reader above.
+  struct NoWait {};
+  File(const boost::filesystem::path &filename_, NoWait, const std::function<void()> &closeRequestCallback_ = {},
        const std::function<void()> &refreshCallback_ = {});
   // Gives the role back and detaches; lets no exception out (failures go to Warn).
   ~File() override;
@@ -229,6 +243,9 @@ protected:
 private:
   friend class Internal::ScopedLock;
 
+  File(const boost::filesystem::path &filename_, FileAccess type_, const std::function<void()> &closeRequestCallback_,
+       const std::function<void()> &refreshCallback_, bool waitForWriter_);
+
   void flushWholeFile();
   // close() (publishNewFile) and discard().
   void closeFile(bool publishNewFile);
@@ -315,6 +332,8 @@ private:
   FileAccess access;
   std::function<void()> closeRequestCallback;
   std::function<void()> refreshCallback;
+  // Reader: the role is taken only where it can be at once (false: the NoWait constructor).
+  bool waitForWriter;
   std::string shmName;
   // The hidden lock file beside the data file, absolute (set with the block).
   boost::filesystem::path lockFile;

@@ -170,17 +170,30 @@ std::shared_ptr<DOMDocument> Group::xmlDocument() {
 
 void Group::writeXML() { Plexary::DOMParser::serialize(xmlDocument().get(), fileName); }
 
+namespace {
+thread_local bool readsWithoutWaiting = false;
+}
+
+Group::ReadWithoutWaiting::ReadWithoutWaiting() : before(readsWithoutWaiting) { readsWithoutWaiting = true; }
+
+Group::ReadWithoutWaiting::~ReadWithoutWaiting() { readsWithoutWaiting = before; }
+
 void Group::read() {
   auto p = parent.lock();
   std::string h5Name = dataFileName(fileName);
   boost::system::error_code ec;
+  dataFileNotReady = false;
   if (boost::filesystem::exists(h5Name, ec)) {
     setDataGroup(nullptr, {});
     if (!p) {
       try {
-        auto file = std::make_shared<H5::File>(h5Name, H5::File::read, closeRequestCallback, refreshCallback);
+        auto file = readsWithoutWaiting
+                      ? std::make_shared<H5::File>(h5Name, H5::File::NoWait{}, closeRequestCallback, refreshCallback)
+                      : std::make_shared<H5::File>(h5Name, H5::File::read, closeRequestCallback, refreshCallback);
         hdf5File = file;
         setDataGroup(hdf5File.get(), hdf5File);
+      } catch (const H5::WriterNotReady &) {
+        dataFileNotReady = true;
       } catch (...) {
         warnNoData("Unable to open the HDF5 File '" + h5Name + "'.");
       }

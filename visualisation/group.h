@@ -71,6 +71,21 @@ class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<G
     //! Reader side, top-level group with its file name set: reads the XML file (without
     //! XInclude; DOCTYPEs are refused) and opens the data file when it exists.
     void read();
+    //! While one lives, reads on its thread open the data file without waiting for its writer
+    //! (H5::File::NoWait), for a thread that must stay free (a window's): a data file whose
+    //! writer has not made it readable yet is left unopened, without a warning, and
+    //! isDataFileNotReady says so.
+    class GLIMRA_EXPORT ReadWithoutWaiting {
+      public:
+        ReadWithoutWaiting();
+        ~ReadWithoutWaiting();
+        ReadWithoutWaiting(const ReadWithoutWaiting &) = delete;
+        ReadWithoutWaiting &operator=(const ReadWithoutWaiting &) = delete;
+
+      private:
+        bool before;
+    };
+    bool isDataFileNotReady() const { return dataFileNotReady; }
 
     //! The objects of this file (top-level group) whose data could not be opened when it
     //! was read, each told on the Warn stream: they show no data.
@@ -156,6 +171,7 @@ class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<G
     int unreadableData{0};
     std::string xmlRunMark, dataRunMark;
     bool dataOfAnotherRun{false};
+    bool dataFileNotReady{false};
     friend class Object; // counts what warnNoData tells
 };
 

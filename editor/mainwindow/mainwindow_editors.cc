@@ -16,6 +16,7 @@
 #include "editor/core/solver.h"
 #include "editor/dialogs/clone_dialog.h"
 #include "editor/dialogs/property_dialog.h"
+#include "editor/dialogs/solvers/solver_property_dialog.h"
 #include "editor/dialogs/xml_property_dialogs.h"
 #include "editor/trees/element_tree_model.h"
 #include "editor/trees/parameter_tree_model.h"
@@ -27,6 +28,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -263,17 +265,27 @@ bool mendableIn(const ElementTreeModel *model, const EmbedItemData *item, const 
 
 }
 
+namespace {
+// Whether two names name one file. A project never saved (File > New) has no file on disk yet:
+// its name is compared as written, made absolute.
+bool sameFile(const QFileInfo &a, const QFileInfo &b) {
+  const QString canonical = a.canonicalFilePath();
+  if (!canonical.isEmpty() && canonical == b.canonicalFilePath())
+    return true;
+  return QDir::cleanPath(a.absoluteFilePath()) == QDir::cleanPath(b.absoluteFilePath());
+}
+}
+
 DOMDocument *MainWindow::documentOf(const QString &name) const {
   QFileInfo file(name);
   if (file.isRelative())
     file = QFileInfo(getProjectDir(), name);
-  const QString path = file.canonicalFilePath();
-  if (path.isEmpty())
+  if (name.isEmpty())
     return nullptr;
-  if (path == QFileInfo(getProjectFilePath()).canonicalFilePath())
+  if (const QString project = getProjectFilePath(); !project.isEmpty() && sameFile(file, QFileInfo(project)))
     return doc;
   for (FileItemData *f : getFiles())
-    if (f->getFileInfo().canonicalFilePath() == path)
+    if (sameFile(file, f->getFileInfo()))
       return f->getXMLDocument();
   return nullptr;
 }
@@ -592,6 +604,11 @@ void MainWindow::selectSolver(Solver *solver) {
   updateUndos();
   setWindowModified(true);
   Solver *old = project->getSolver();
+  // The settings of the kind replaced, for those the new kind has under the same name (the
+  // times, the tolerances, the initial state): the user's values stay.
+  std::unique_ptr<DOMElement, Plexary::DOMNodeReleaser> previous;
+  if (old && old->getXMLElement())
+    previous.reset(static_cast<DOMElement *>(doc->importNode(old->getXMLElement(), true)));
   FileItemData *parameterFile = old ? old->getParameterFileItem() : nullptr;
   DOMElement *wrapper = old ? old->getEmbedXMLElement() : nullptr;
   DOMElement *parameters = nullptr;
@@ -624,6 +641,8 @@ void MainWindow::selectSolver(Solver *solver) {
     solver->createParameters();
   }
   openElementEditor(false);
+  if (auto *d = dynamic_cast<SolverPropertyDialog *>(getOpenEditor()); d && previous)
+    d->takeSharedSettings(previous.get());
 }
 
 }

@@ -594,6 +594,10 @@ void MainWindow::interrupt() {
   echoView->addOutputText("<span class=\"JORVAKGUI_WARN\">Simulation interrupted</span>\n");
   echoView->updateOutput(true);
   process.terminate();
+  // A run that was stopped (SIGSTOP, a debugger) would keep the request pending until it goes
+  // on: it goes on now, to end.
+  if (const qint64 pid = process.processId(); pid > 0)
+    ::kill(static_cast<pid_t>(pid), SIGCONT);
 }
 
 void MainWindow::kill() {

@@ -844,6 +844,170 @@ TEST_F(ElementDialogTest, NewContactsGetABilateralNormalLawAndTheDiskAFrictionLa
   }
 }
 
+namespace {
+
+// The note on what leaving an optional setting out runs, from the kernel's schema source: the
+// note of `setting` inside the declaration of `element`, its first word ("-1 (the pair's own
+// number)" gives "-1"), or "[0; 0]" whole for a vector.
+std::string defaultNote(const std::string &schema, const std::string &element, const std::string &setting) {
+  const std::string text = jorvak_test::readFile(std::string(JORVAKGUI_SOURCE_DIR) + "/kernel/schema/" + schema);
+  const std::size_t from = text.find("<xs:element name=\"" + element + "\"");
+  if (from == std::string::npos)
+    return "no " + element + " in " + schema;
+  const std::size_t at = text.find("<xs:element name=\"" + setting + "\"", from);
+  const std::size_t note = text.find("doc:default=\"", at);
+  if (at == std::string::npos || note == std::string::npos || text.find('\n', at) < note)
+    return "no note of " + setting + " in " + element;
+  const std::string value = text.substr(note + 13, text.find('"', note + 13) - note - 13);
+  return value[0] == '[' ? value.substr(0, value.find(']') + 1) : value.substr(0, value.find(' '));
+}
+
+// What a dialog wrote for a setting, in the form of the notes: a vector as "[a; b]", a switch
+// as true or false.
+std::string writtenValue(const DOMElement *setting) {
+  if (!setting)
+    return "not written";
+  const DOMElement *first = setting->getFirstElementChild();
+  if (first && Plexary::X() % first->getLocalName() == "xmlVector") {
+    std::string v;
+    for (const DOMElement *e = first->getFirstElementChild(); e; e = e->getNextElementSibling())
+      v += (v.empty() ? "" : "; ") + (Plexary::X() % e->getTextContent());
+    return "[" + v + "]";
+  }
+  const std::string text = QString::fromStdString(Plexary::X() % setting->getTextContent()).trimmed().toStdString();
+  return text == "0" ? "false" : text == "1" ? "true" : text;
+}
+
+bool sameValue(const std::string &note, const std::string &written) {
+  bool numbers = false, isNumber = false;
+  const double a = QString::fromStdString(note).toDouble(&numbers), b = QString::fromStdString(written).toDouble(&isNumber);
+  if (numbers && isNumber)
+    return std::abs(a - b) <= 1e-12 * std::abs(a);
+  return note == written;
+}
+
+}
+
+// Each optional setting of the contact search, ticked in a new contact's dialog, opens at what
+// leaving it out runs: the kernel's schema notes say what that is.
+TEST_F(ElementDialogTest, AContactsOptionalSettingsOpenAtWhatLeavingThemOutRuns) {
+  const struct {
+    std::string element, schema, label, setting;
+  } rows[] = {
+    {"Contact", "contacts.xsd.in", "Global search", "globalSearch"},
+    {"Contact", "contacts.xsd.in", "Initial global search", "initialGlobalSearch"},
+    {"Contact", "contacts.xsd.in", "Initial guess", "initialGuess"},
+    {"Contact", "contacts.xsd.in", "Tolerance", "tolerance"},
+    {"Contact", "contacts.xsd.in", "Maximum number of contacts", "maximumNumberOfContacts"},
+    {"TyreContact", "tyres.xsd.in", "Initial guess", "initialGuess"},
+    {"TyreContact", "tyres.xsd.in", "Tolerance", "tolerance"},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.element + ": " + r.label);
+    load(model("<" + r.element + " name='N'/>"));
+    Element *n = project->getDynamicSystemSolver()->getLink(0);
+    ElementPropertyDialog &d = open(n, false);
+    ExtWidget *w = row(d, QString::fromStdString(r.label));
+    ASSERT_TRUE(w);
+    ASSERT_FALSE(w->isActive());
+    click(w);
+    apply();
+    const std::string note = defaultNote(r.schema, r.element, r.setting);
+    const std::string written = writtenValue(child(n->getXMLElement(), r.setting));
+    EXPECT_TRUE(sameValue(note, written)) << "written " << written << ", left out " << note;
+    EXPECT_EQ(invalid(), "");
+  }
+}
+
+// A law's kind changed in the dialog keeps every field the new kind has under a name the kinds
+// shown before had: the friction coefficient across the Coulomb laws, the restitution
+// coefficient across a kind that has none.
+TEST_F(ElementDialogTest, ALawOfAnotherKindKeepsTheFieldsOfTheSameName) {
+  const struct {
+    QString row;
+    std::string property;
+    QString first;
+    std::vector<QString> then;
+    std::string law, field;
+  } cases[] = {
+    {"Tangential force law", "tangentialForceLaw", "Planar Coulomb friction", {"Spatial Coulomb friction"},
+     "SpatialCoulombFriction", "frictionCoefficient"},
+    {"Tangential impact law", "tangentialImpactLaw", "Spatial Coulomb impact", {"Planar Coulomb impact"},
+     "PlanarCoulombImpact", "frictionCoefficient"},
+    {"Normal impact law", "normalImpactLaw", "Unilateral Newton impact",
+     {"Bilateral impact", "Unilateral Newton impact"}, "UnilateralNewtonImpact", "restitutionCoefficient"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.row.toStdString());
+    load(model("<Contact name='N'/>"));
+    Element *n = project->getDynamicSystemSolver()->getLink(0);
+    ElementPropertyDialog &d = open(n, false);
+    ExtWidget *r = row(d, c.row);
+    ASSERT_TRUE(r);
+    click(r);
+    auto *choice = dynamic_cast<ChoiceWidget *>(r->getWidgetVirtual());
+    ASSERT_TRUE(choice);
+    auto pick = [choice](const QString &kind) {
+      const int i = choice->getComboBox()->findText(kind);
+      ASSERT_GE(i, 0) << kind.toStdString();
+      choice->getComboBox()->setCurrentIndex(i);
+    };
+    pick(c.first);
+    auto *field = choice->getWidgetVirtual()->findChild<QLineEdit *>();
+    ASSERT_TRUE(field);
+    field->setText("2*a");
+    for (const QString &kind : c.then)
+      pick(kind);
+    apply();
+    DOMElement *law = child(n->getXMLElement(), c.property)->getFirstElementChild();
+    ASSERT_TRUE(law);
+    EXPECT_EQ(Plexary::X() % law->getLocalName(), c.law);
+    ASSERT_TRUE(child(law, c.field));
+    EXPECT_EQ(Plexary::X() % child(law, c.field)->getTextContent(), "2*a");
+  }
+}
+
+// An impact law ticked opens at the one the contact runs without it: the impact law its
+// set-valued force law makes, a Coulomb law's with the same friction coefficient.
+TEST_F(ElementDialogTest, AnImpactLawOpensAtTheOneItsForceLawRunsWithout) {
+  const struct {
+    QString forceRow, force, impactRow;
+    std::string property, impact, field, value;
+  } cases[] = {
+    {"Normal force law", "Bilateral constraint", "Normal impact law", "normalImpactLaw", "BilateralImpact", "", ""},
+    {"Normal force law", "Unilateral constraint", "Normal impact law", "normalImpactLaw", "UnilateralNewtonImpact",
+     "restitutionCoefficient", "0"},
+    {"Tangential force law", "Planar Coulomb friction", "Tangential impact law", "tangentialImpactLaw",
+     "PlanarCoulombImpact", "frictionCoefficient", "2*a"},
+    {"Tangential force law", "Spatial Coulomb friction", "Tangential impact law", "tangentialImpactLaw",
+     "SpatialCoulombImpact", "frictionCoefficient", "2*a"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.force.toStdString());
+    load(model("<Contact name='N'/>"));
+    Element *n = project->getDynamicSystemSolver()->getLink(0);
+    ElementPropertyDialog &d = open(n, false);
+    ExtWidget *force = row(d, c.forceRow);
+    ASSERT_TRUE(force);
+    if (force->isCheckable())
+      click(force);
+    auto *forceChoice = dynamic_cast<ChoiceWidget *>(force->getWidgetVirtual());
+    ASSERT_TRUE(forceChoice);
+    forceChoice->getComboBox()->setCurrentIndex(forceChoice->getComboBox()->findText(c.force));
+    if (auto *coefficient = forceChoice->getWidgetVirtual()->findChild<QLineEdit *>(); coefficient && !c.field.empty())
+      coefficient->setText("2*a");
+    click(row(d, c.impactRow));
+    apply();
+    DOMElement *law = child(n->getXMLElement(), c.property)->getFirstElementChild();
+    ASSERT_TRUE(law);
+    EXPECT_EQ(Plexary::X() % law->getLocalName(), c.impact);
+    if (!c.field.empty()) {
+      ASSERT_TRUE(child(law, c.field));
+      EXPECT_EQ(Plexary::X() % child(law, c.field)->getTextContent(), c.value);
+    }
+  }
+}
+
 TEST_F(ElementDialogTest, AContactKeepsALawOfUnknownKindByteExact) {
   load(model("<Contact name='C'><connect ref1='../Frame[P]' ref2='../Frame[P]'/><normalForceLaw>"
              "<jv:LaterLaw xmlns:l='urn:l' a='1'><l:p>2</l:p></jv:LaterLaw></normalForceLaw></Contact>"));

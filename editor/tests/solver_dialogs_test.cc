@@ -318,12 +318,13 @@ TEST_F(SolverDialogTest, EveryDialogWithEveryRowDefined) {
     {"SEULEXIntegrator", with(radau, {"autonomousSystem"}), {}},
     {"LSODEIntegrator", with(std::vector<std::string>(root), {}), {}},
     {"LSODAIntegrator", odepack, {}},
+    // A row defined opens at what leaving it out runs: the algebraic variables are excluded.
     {"LSODIIntegrator", with(odepack, {"formalism", "excludeAlgebraicVariablesFromErrorTest"}),
-     {{"formalism", "\"DAE2\""}}},
+     {{"formalism", "\"DAE2\""}, {"excludeAlgebraicVariablesFromErrorTest", "true"}}},
     {"DASPKIntegrator",
      with(root, {"absoluteToleranceScalar", "relativeToleranceScalar", "initialStepSize", "maximumStepSize",
                  "formalism", "excludeAlgebraicVariablesFromErrorTest"}),
-     {{"formalism", "\"DAE2\""}}},
+     {{"formalism", "\"DAE2\""}, {"excludeAlgebraicVariablesFromErrorTest", "true"}}},
     {"PHEM56Integrator",
      with(explicitRows, {"linearAlgebra", "generalVMatrix", "initialProjection", "numberOfStepsBetweenProjections",
                          "projectOntoIndex1ConstraintManifold"}),
@@ -346,7 +347,7 @@ TEST_F(SolverDialogTest, EveryDialogWithEveryRowDefined) {
                  "maximumOrder", "method", "errorTest", "absoluteToleranceScalar", "relativeToleranceScalar",
                  "stepSizeControl", "gapTolerance", "maximumGain", "safetyFactor"}),
      {{"gapControl", "\"biggestRoot\""}, {"errorTest", "\"scale\""}, {"method", "\"extrapolation\""},
-      {"stepSizeControl", "true"}, {"outputInterpolation", "false"}}},
+      {"stepSizeControl", "true"}, {"outputInterpolation", "false"}, {"maximumOrder", "1"}}},
   };
   std::vector<std::string> written;
   for (Case c : cases) {

@@ -11,6 +11,8 @@
 #include "editor/core/project.h"
 #include "editor/core/parameter.h"
 #include "editor/core/solver.h"
+#include "editor/elements/bodies.h"
+#include "editor/elements/integrators.h"
 #include "editor/dialogs/property_dialog.h"
 #include "editor/dialogs/xml_property_dialogs.h"
 #include "editor/widgets/xml_editor_widget.h"
@@ -19,15 +21,22 @@
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/trees/element_tree_model.h"
 #include "editor/widgets/ext_widget.h"
+#include "viewer/widgets/abstract_view_filter.h"
 #include "editor/tests/window_helpers.h"
 #include "testsupport/child_process.h"
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
 #include <cstring>
+#include <functional>
 #include <map>
 #include <ostream>
+#include <regex>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QBrush>
+#include <QElapsedTimer>
+#include <QTreeView>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLayout>
@@ -224,6 +233,114 @@ TEST_F(FlatProject, EveryIntegratorDialogSavedIsReadByTheRunner) {
     EXPECT_NE(text.find("xmlVector"), std::string::npos) << "the initial state is written entry by entry";
     const jorvak_test::RunResult r = readByTheRunner(file, type);
     EXPECT_EQ(r.status, 0) << r.output;
+  }
+}
+
+// Another integrator chosen keeps what the user gave the one it replaces under the names it
+// shares with it: the times and the tolerances of slider_crank (1.5 s, 0.01 s, 1e-10) stay.
+TEST_F(FlatProject, AnotherIntegratorKeepsTheTimesAndTolerancesItShares) {
+  const bfs::path file = model("slider_crank");
+  MainWindow w(QStringList{QString::fromStdString(file.string())});
+  waitIdle(w);
+  ASSERT_TRUE(w.getProject());
+  // Each replaces the one before.
+  const struct {
+    const char *kind;
+    std::function<JorvakGUI::Solver *()> make;
+    std::vector<const char *> kept;
+  } cases[] = {
+    {"RADAU5Integrator", [] { return new JorvakGUI::RADAU5Integrator; },
+     {"endTime", "plotStepSize", "absoluteToleranceScalar", "relativeToleranceScalar"}},
+    {"LSODEIntegrator", [] { return new JorvakGUI::LSODEIntegrator; },
+     {"endTime", "plotStepSize", "absoluteToleranceScalar", "relativeToleranceScalar"}},
+    {"TimeSteppingIntegrator", [] { return new JorvakGUI::TimeSteppingIntegrator; }, {"endTime", "plotStepSize"}},
+  };
+  const std::map<std::string, std::string> given{{"endTime", "1.5"}, {"plotStepSize", "0.01"},
+                                                 {"absoluteToleranceScalar", "1e-10"},
+                                                 {"relativeToleranceScalar", "1e-10"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.kind);
+    w.selectSolver(c.make());
+    auto *d = dynamic_cast<JorvakGUI::SolverPropertyDialog *>(w.getOpenEditor());
+    ASSERT_TRUE(d);
+    ok(d);
+    ASSERT_FALSE(w.getOpenEditor());
+    ASSERT_TRUE(w.saveProject());
+    const std::string text = slurp(file);
+    for (const char *setting : c.kept) {
+      const std::string value = std::regex_replace(given.at(setting), std::regex("\\."), "\\.");
+      EXPECT_TRUE(std::regex_search(text, std::regex(std::string("<") + setting + "[^>]*>" + value + "</" + setting + ">")))
+        << setting << " in\n" << text;
+    }
+    const jorvak_test::RunResult r = readByTheRunner(file, c.kind);
+    EXPECT_EQ(r.status, 0) << r.output;
+  }
+}
+
+// A tree filtered by a text ("Cou": the coupler) keeps filtering after an edit is undone and
+// redone: the tree built anew shows the same rows, hidden and coloured as before.
+TEST_F(FlatProject, AFilteredTreeStaysFilteredAfterUndoAndRedo) {
+  MainWindow w(QStringList{QString::fromStdString(model("slider_crank").string())});
+  waitIdle(w);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  // The filter line beside the element tree (no QObject class of its own).
+  GlimraGUI::AbstractViewFilter *filter = nullptr;
+  for (QWidget *c : w.findChildren<QWidget *>())
+    if (auto *f = dynamic_cast<GlimraGUI::AbstractViewFilter *>(c);
+        f && f->parentWidget() == w.getElementView()->parentWidget())
+      filter = f;
+  ASSERT_TRUE(filter);
+  filter->show();
+  filter->setFilter("Cou");
+  auto *view = w.getElementView();
+  const QAbstractItemModel *m = view->model();
+  // Every row that can show by its path: shown or hidden, and red (context) or not (a match).
+  auto state = [view, m] {
+    std::map<std::string, std::string> rows;
+    std::function<void(const QModelIndex &, const std::string &)> walk = [&](const QModelIndex &parent,
+                                                                              const std::string &path) {
+      for (int r = 0; r < m->rowCount(parent); ++r) {
+        const QModelIndex i = m->index(r, 0, parent);
+        const std::string name = path + "/" + m->data(i).toString().toStdString();
+        const bool red = m->data(i, Qt::ForegroundRole).value<QBrush>().color() == QColor(255, 0, 0);
+        rows[name] = view->isRowHidden(r, parent) ? "hidden" : red ? "red" : "plain";
+        // Below a hidden row nothing shows.
+        if (!view->isRowHidden(r, parent))
+          walk(i, name);
+      }
+    };
+    walk(QModelIndex(), "");
+    return rows;
+  };
+  const auto filtered = state();
+  auto coupler = std::find_if(filtered.begin(), filtered.end(), [](const auto &r) {
+    return r.first.size() > 16 && r.first.compare(r.first.size() - 16, 16, "/objects/Coupler") == 0;
+  });
+  ASSERT_NE(coupler, filtered.end());
+  EXPECT_EQ(coupler->second, "plain");
+  ASSERT_GT(std::count_if(filtered.begin(), filtered.end(), [](const auto &r) { return r.second == "hidden"; }), 0);
+  const QModelIndex crank = child(m, child(m, child(m, m->index(0, 0), "SliderCrank"), "objects"), "Crank");
+  ASSERT_TRUE(crank.isValid());
+  view->setCurrentIndex(crank);
+  w.openElementEditor(true);
+  auto *d = dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+  ASSERT_TRUE(d);
+  rowWriting(d, JorvakGUI::JORVAK % "mass")->findChild<QLineEdit *>()->setText("1.25");
+  ok(d);
+  waitIdle(w);
+  for (const char *step : {"undo", "redo"}) {
+    SCOPED_TRACE(step);
+    if (std::string(step) == "undo")
+      w.undo();
+    else
+      w.redo();
+    waitIdle(w);
+    QElapsedTimer t;
+    t.start();
+    while (state() != filtered && t.elapsed() < 5000)
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(state(), filtered);
   }
 }
 
@@ -592,4 +709,35 @@ TEST_F(UndefinedName, IsReportedWithTheRowAndTheFieldThatUseIt) {
     EXPECT_TRUE(m->data(row, Qt::ToolTipRole).toString().contains(c.place));
     shown->reject();
   }
+}
+
+// A project made by File > New and never saved has no file on disk: a refusal in it is placed
+// on its row and field all the same, as it is once the project is saved.
+TEST_F(UndefinedName, IsPlacedOnItsRowAndFieldInAProjectNeverSaved) {
+  QSettings().setValue("mainwindow/options/autorefresh", true);
+  MainWindow w({});
+  w.newProject();
+  waitIdle(w);
+  const JorvakGUI::ElementTreeModel *m = w.getElementModel();
+  const QModelIndex system = child(m, m->index(0, 0), "JVK");
+  ASSERT_TRUE(system.isValid());
+  auto *body = new JorvakGUI::RigidBody;
+  w.addElement(JorvakGUI::ElementKind::object,
+               body, dynamic_cast<JorvakGUI::Element *>(m->getItem(system)->getItemData()));
+  auto *d = dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+  ASSERT_TRUE(d);
+  JorvakGUI::ExtWidget *mass = rowWriting(d, JorvakGUI::JORVAK % "mass");
+  ASSERT_TRUE(mass);
+  mass->findChild<QLineEdit *>()->setText("a*a*a");
+  ok(d);
+  QApplication::processEvents();
+  waitIdle(w);
+  const QString place = "/" + body->getName() + ": mass: ";
+  EXPECT_TRUE(w.statusBar()->currentMessage().contains(place)) << w.statusBar()->currentMessage().toStdString();
+  auto *shown = dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+  ASSERT_TRUE(shown) << "OK brings the dialog back with the refusal";
+  EXPECT_TRUE(shown->getRunError().contains("NameError: name 'a' is not defined")) << shown->getRunError().toStdString();
+  EXPECT_EQ(shown->getRunErrorRow(), rowWriting(shown, JorvakGUI::JORVAK % "mass"));
+  EXPECT_TRUE(m->data(body->getModelIndex(), Qt::ToolTipRole).toString().contains(place));
+  shown->reject();
 }

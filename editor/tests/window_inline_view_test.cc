@@ -8,14 +8,22 @@
 #include "editor/mainwindow/echo_view.h"
 #include "editor/tests/window_helpers.h"
 #include "editor/trees/element_tree_model.h"
+#include "editor/trees/views.h"
+#include "timeseries/file.h"
 #include "viewer/objects/group.h"
 #include "viewer/objects/object.h"
 #include "viewer/scene/utils.h"
 #include "viewer/widgets/touch_tree_widget.h"
 #include "viewer/window/mainwindow.h"
 #include "viewer/window/so_qt_my_viewer.h"
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <memory>
 #include <set>
+#include <sstream>
+#include <thread>
 #include <vector>
 #include <QDialog>
 #include <QDir>
@@ -166,6 +174,81 @@ TEST_F(InlineView, ThePreviewOfTheFallingBodyAndOfACubeShowsItsBody) {
     EXPECT_EQ(objectsOf(body0()->getID()).size(), 1u);
     w.reset();
   }
+}
+
+// The preview's writer stopped (SIGSTOP) while it holds the view's file, before its first row:
+// the window keeps answering, the view opens the file once it can, and Stop ends the run.
+TEST_F(InlineView, APreviewWriterStoppedWhileItHoldsTheFileLeavesTheWindowAnsweringAndStopEndsIt) {
+  open(model());
+  show();
+  const std::string data = (w->getUniqueTempDir() / "JVK_tmp.glmrh5").string();
+  // The writer holds the file from its request for it until its first row lets readers in.
+  auto writerHolds = [&data] {
+    std::ostringstream dump;
+    try {
+      H5::File::dumpSharedMemory(data, dump);
+    } catch (...) {
+      return false;
+    }
+    const std::string text = dump.str();
+    return text.find("writerState: writeRequest") != std::string::npos ||
+           text.find("writerState: active") != std::string::npos;
+  };
+  w->refresh();
+  pid_t writer = 0;
+  QElapsedTimer t;
+  t.start();
+  // Once the run has started, the window handles no event until the writer is stopped: the
+  // writer's request for the file stands until the window lets go of it.
+  while (!writer && t.elapsed() < 60000) {
+    if (!w->isRunning())
+      QApplication::processEvents(QEventLoop::AllEvents, 1);
+    else if (writerHolds())
+      writer = static_cast<pid_t>(w->getProcess().processId());
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_GT(writer, 0) << "the preview's writer never held the file";
+  ASSERT_EQ(::kill(writer, SIGSTOP), 0);
+  // Should the window wait for the writer after all, the writer goes on after 10 s: the test
+  // ends, with the wait shown as the window's longest silence.
+  std::atomic<bool> done{false};
+  std::thread resume([&done, writer] {
+    for (int i = 0; i < 100 && !done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!done)
+      ::kill(writer, SIGCONT);
+  });
+  qint64 longest = 0;
+  QElapsedTimer turn, span;
+  turn.start();
+  span.start();
+  const JorvakGUI::ElementTreeModel *m = w->getElementModel();
+  const QModelIndex project = m->index(0, 0);
+  while (span.elapsed() < 3000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    longest = std::max(longest, turn.restart());
+  }
+  // A click on the tree is answered.
+  w->getElementView()->setCurrentIndex(QModelIndex());
+  const QRect rect = w->getElementView()->visualRect(project);
+  QTest::mouseClick(w->getElementView()->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(), rect.center());
+  longest = std::max(longest, turn.restart());
+  EXPECT_EQ(w->getElementView()->currentIndex(), project);
+  EXPECT_LT(longest, 1000) << "the window did not answer for " << longest << " ms";
+  EXPECT_TRUE(w->isRunning()) << "the stopped writer still runs";
+  w->interrupt();
+  t.restart();
+  while (w->isRunning() && t.elapsed() < 30000)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(w->isRunning()) << "Stop ends the stopped run";
+  done = true;
+  resume.join();
+  // The view holds the file again: the run that was stopped left the last preview's.
+  t.restart();
+  while (!viewer->objectList()->topLevelItemCount() && t.elapsed() < 10000)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_GT(viewer->objectList()->topLevelItemCount(), 0);
 }
 
 // The copy of the seed pair: byte for byte across blocks, a missing source an empty target.

@@ -24,7 +24,7 @@ ChoiceWidget::ChoiceWidget(WidgetFactory *factory_, QBoxLayout::Direction direct
     comboBox->setCurrentIndex(factory->getDefaultIndex());
   }
   defineWidget(factory->getDefaultIndex());
-  connect(comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ChoiceWidget::defineWidget);
+  connect(comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ChoiceWidget::changeKind);
   connect(comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ChoiceWidget::comboChanged);
 }
 
@@ -53,6 +53,95 @@ void ChoiceWidget::defineWidget(int i) {
   emit widgetChanged();
 }
 
+namespace {
+bool sameName(const DOMElement *a, const DOMElement *b) {
+  return Plexary::wrapElement(a)->getTagName() == Plexary::wrapElement(b)->getTagName();
+}
+
+DOMElement *childNamedAs(DOMElement *parent, const DOMElement *like) {
+  for (DOMElement *c = parent->getFirstElementChild(); c; c = c->getNextElementSibling())
+    if (sameName(c, like))
+      return c;
+  return nullptr;
+}
+}
+
+DOMElement *ChoiceWidget::fieldsIn(DOMElement *holder) const {
+  // Modes 0 to 2 write the kind's own element, mode 3 its fields into the element named after it.
+  return mode == 3 ? holder : holder->getFirstElementChild();
+}
+
+void ChoiceWidget::changeKind(int i) {
+  // A choice of value forms (modes 4 and 5) has no named fields; nor has an empty widget.
+  if (mode > 3 || !widget) {
+    defineWidget(i);
+    return;
+  }
+  DOMElement *seen = seenFields();
+  DOMElement *shown = fieldsSeen->createElement(Plexary::X() % "shown");
+  seen->appendChild(shown);
+  widget->writeXMLFile(shown);
+  if (DOMElement *fields = fieldsIn(shown))
+    for (DOMElement *f = fields->getFirstElementChild(); f; f = f->getNextElementSibling()) {
+      if (DOMElement *older = childNamedAs(seen, f); older && older != shown)
+        seen->removeChild(older)->release();
+      seen->insertBefore(f->cloneNode(true), shown);
+    }
+  seen->removeChild(shown)->release();
+
+  {
+    // One widgetChanged for the change, once the new kind holds the values kept.
+    QSignalBlocker block(this);
+    defineWidget(i);
+    keepFields(seen);
+  }
+  emit widgetChanged();
+}
+
+DOMElement *ChoiceWidget::seenFields() {
+  if (!fieldsSeen) {
+    fieldsSeen = scratchDocument();
+    fieldsSeen->appendChild(fieldsSeen->createElement(Plexary::X() % "fields"));
+  }
+  return fieldsSeen->getDocumentElement();
+}
+
+void ChoiceWidget::keepFields(const DOMElement *from) {
+  seenFields();
+  DOMElement *fresh = fieldsSeen->createElement(Plexary::X() % "fresh");
+  widget->writeXMLFile(fresh);
+  bool kept = false;
+  if (DOMElement *fields = fieldsIn(fresh))
+    for (DOMElement *f = fields->getFirstElementChild(); f;) {
+      DOMElement *next = f->getNextElementSibling();
+      if (const DOMElement *last = childNamedAs(const_cast<DOMElement *>(from), f)) {
+        fields->replaceChild(fieldsSeen->importNode(last, true), f)->release();
+        kept = true;
+      }
+      f = next;
+    }
+  if (kept && fieldsIn(fresh)) {
+    widget->initializeUsingXML(fieldsIn(fresh));
+    untouched = false;
+  }
+  fresh->release();
+}
+
+void ChoiceWidget::takeKind(int i, const DOMElement *fields) {
+  {
+    QSignalBlocker block(comboBox);
+    comboBox->setCurrentIndex(i);
+  }
+  {
+    QSignalBlocker block(this);
+    defineWidget(i);
+    if (mode <= 3 && fields)
+      keepFields(fields);
+  }
+  emit widgetChanged();
+  emit comboChanged(i);
+}
+
 void ChoiceWidget::setWidgetFactory(WidgetFactory *f) {
   factory = f;
   QSignalBlocker block(comboBox);
@@ -79,6 +168,8 @@ Widget *ChoiceWidget::prepare(int i) {
 }
 
 DOMElement *ChoiceWidget::initializeUsingXML(DOMElement *element) {
+  // What is read is the user's from here on: the fields of kinds shown before are forgotten.
+  fieldsSeen.reset();
   if (mode <= 1) {
     DOMElement *e = mode == 0 ? element->getFirstElementChild() : element;
     if (!e)

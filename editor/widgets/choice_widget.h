@@ -8,10 +8,15 @@
 //   2  the first alternative whose XML name names a child, read from that child;
 //   3  as 2, written inside an element named after the alternative (comments too);
 //   4, 5  the first alternative that reads the element.
-// A choice uses its factory but does not own it.
+// A choice uses its factory but does not own it. When the user picks another alternative of
+// a choice of kinds (modes 0 to 3: a friction law, an impact law), every field the new kind has
+// under a name that a kind shown before had takes the value last shown there.
 
 #include "editor/widgets/widget.h"
+#include "xmlhelper/dom.h"
+#include <memory>
 #include <QBoxLayout>
+#include <xercesc/dom/DOMDocument.hpp>
 
 namespace JorvakGUI {
 
@@ -34,6 +39,9 @@ class JORVAKGUI_EXPORT ChoiceWidget : public Widget {
     //! Replaces the chosen widget by a new one of alternative i (an index the factory has no
     //! alternative for gives a widget that reads and writes nothing); emits widgetChanged.
     void defineWidget(int i);
+    //! Alternative i chosen as by the user (widgetChanged, then comboChanged), its fields of the
+    //! names of `fields`'s children taking their values (a kind of choice, modes 0 to 3).
+    void takeKind(int i, const xercesc::DOMElement *fields);
     //! New alternatives, the default one chosen; the combo box emits nothing meanwhile.
     void setWidgetFactory(WidgetFactory *factory);
     int getIndex() const;
@@ -45,6 +53,15 @@ class JORVAKGUI_EXPORT ChoiceWidget : public Widget {
     void comboChanged(int index);
 
   private:
+    //! Alternative i picked by the user: defineWidget, the fields of the same names kept.
+    void changeKind(int i);
+    //! Where the fields of a kind written into `holder` stand (also what the kind reads).
+    xercesc::DOMElement *fieldsIn(xercesc::DOMElement *holder) const;
+    //! The fields of the widget shown that `from` has children of the same names of take their
+    //! values; emits nothing.
+    void keepFields(const xercesc::DOMElement *from);
+    //! The element whose children are the fields seen (made on first use).
+    xercesc::DOMElement *seenFields();
     //! Chooses alternative i as reading does: neither widgetChanged nor comboChanged.
     void select(int i);
     //! The widget of alternative i to read into: the one shown when it is i and untouched,
@@ -60,6 +77,9 @@ class JORVAKGUI_EXPORT ChoiceWidget : public Widget {
     bool untouched = false;
     WidgetFactory *factory;
     int mode;
+    //! The fields of the kinds the user moved away from since the last read, the last one of
+    //! each name (children of its document element); made on the first change of kind.
+    std::unique_ptr<xercesc::DOMDocument, Plexary::DOMNodeReleaser> fieldsSeen;
 };
 
 //! A choice (combo on the right unless `direction` says otherwise) over `factory`, which it

@@ -1,6 +1,9 @@
 #include "viewer/objects/group.h"
 
+#include <algorithm>
+#include <set>
 #include <QFileInfo>
+#include <QTimer>
 #include <QTreeWidget>
 #include <Inventor/fields/SoSFUInt32.h>
 #include <Inventor/nodes/SoSeparator.h>
@@ -15,6 +18,7 @@
 #include "visualisation/compound_rigid_body.h"
 #include "visualisation/group.h"
 #include "visualisation/object_factory.h"
+#include "timeseries/file.h"
 
 namespace GlimraGUI {
 
@@ -121,12 +125,39 @@ bool fileStillRead(SceneContext *mw, const QString &path) {
   return false;
 }
 
-void reopen(SceneContext *mw, const std::string &fileName, QTreeWidgetItem *parentItem, SoGroup *soParent, int index) {
-  mw->openFile(fileName, parentItem, soParent, index);
+// Whether the data file of the visualisation file can be read now: no writer holds it, or its
+// writer has made it readable (written its first row). Asked without waiting.
+bool readableNow(const QString &xmlFile) {
+  const std::string data = Glimra::Group::dataFileName(xmlFile.toStdString());
+  if (!QFileInfo::exists(QString::fromStdString(data)))
+    return true; // nothing to wait for: the file is shown without data
+  try {
+    H5::File probe(data, H5::File::NoWait{});
+  } catch (const H5::WriterNotReady &) {
+    return false;
+  } catch (...) {
+    return true; // the open says what is wrong with the file
+  }
+  return true;
+}
+
+// Opens the file again at its place; false when its writer made it unreadable in the meantime
+// (nothing is opened then).
+bool reopen(SceneContext *mw, const std::string &fileName, QTreeWidgetItem *parentItem, SoGroup *soParent, int index) {
+  {
+    Glimra::Group::ReadWithoutWaiting freeThread;
+    mw->openFile(fileName, parentItem, soParent, index);
+  }
   QTreeWidgetItem *root = parentItem ? parentItem : mw->objectList()->invisibleRootItem();
   QTreeWidgetItem *item = index >= 0 && index < root->childCount() ? root->child(index) : nullptr;
+  auto *group = dynamic_cast<Group *>(item);
+  if (group && group->getVisualGroup()->isDataFileNotReady()) {
+    group->unloadFileSlot();
+    return false;
+  }
   mw->objectList()->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
   mw->notifyFileReloaded(item);
+  return true;
 }
 
 }
@@ -152,16 +183,45 @@ void Group::reloadFileSlot() {
   pendingReopens().push_back({fileName, path, index});
   if (fileStillRead(mw, path))
     return;
-  std::vector<PendingReopen> now;
+  reopenWhenReadable(mw, path);
+}
+
+void Group::reopenWhenReadable(SceneContext *mw, const QString &path) {
+  // Nor does this thread wait for the writer to make the file readable (its first row may be
+  // long in coming; the writer may be stopped): it looks again a moment later, answering the
+  // user meanwhile.
+  static std::set<QString> polled;
+  auto lookAgain = [mw, path] {
+    if (!polled.insert(path).second)
+      return;
+    QTimer::singleShot(readablePoll, mw->objectList(), [mw, path] {
+      polled.erase(path);
+      reopenWhenReadable(mw, path);
+    });
+  };
   auto &pending = pendingReopens();
+  const auto waiting = [&path](const PendingReopen &p) { return p.absolutePath == path; };
+  if (std::none_of(pending.begin(), pending.end(), waiting))
+    return;
+  if (!readableNow(path)) {
+    lookAgain();
+    return;
+  }
+  std::vector<PendingReopen> now;
   for (auto it = pending.begin(); it != pending.end();)
-    if (it->absolutePath == path) {
+    if (waiting(*it)) {
       now.push_back(*it);
       it = pending.erase(it);
     } else
       ++it;
   for (auto it = now.rbegin(); it != now.rend(); ++it)
-    reopen(mw, it->fileName, nullptr, nullptr, it->index);
+    if (!reopen(mw, it->fileName, nullptr, nullptr, it->index)) {
+      // Its writer came back in between: the rest waits with it.
+      for (auto rest = it; rest != now.rend(); ++rest)
+        pending.push_back(*rest);
+      lookAgain();
+      return;
+    }
 }
 
 void Group::requestFlush() { visualGroup->requestFlush(); }

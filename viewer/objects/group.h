@@ -13,6 +13,8 @@ class Group;
 
 namespace GlimraGUI {
 
+class SceneContext;
+
 class GLIMRAGUI_EXPORT Group : public Object {
     Q_OBJECT
 
@@ -29,6 +31,8 @@ class GLIMRAGUI_EXPORT Group : public Object {
     // below are emitted by the HDF5 listener thread (queued connections).
     void refreshFileSlot();
     // Unloads the file and opens it again at the same place; emits MainWindow::fileReloaded.
+    // A top-level group is opened again once the file's writer lets readers in: this thread
+    // never waits for it (it looks again every readablePoll milliseconds).
     void reloadFileSlot();
     // Deletes this group (and closes its file once nothing else holds it).
     void unloadFileSlot();
@@ -36,12 +40,19 @@ class GLIMRAGUI_EXPORT Group : public Object {
 
     const std::shared_ptr<Glimra::Group> &getVisualGroup() const { return visualGroup; }
 
+    static constexpr int readablePoll = 100;
+
   Q_SIGNALS:
     void reloadFileSignal();
     void refreshFileSignal();
 
   protected:
     void createProperties() override;
+
+  private:
+    // Opens the top-level groups of the file that wait to be opened again, as soon as it is
+    // readable.
+    static void reopenWhenReadable(SceneContext *mw, const QString &path);
 
     std::shared_ptr<Glimra::Group> visualGroup;
 };

@@ -1,5 +1,6 @@
 // The tree filter: which rows stay, in which colour, by name and by class.
 #include "viewer/widgets/abstract_view_filter.h"
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -36,13 +37,17 @@ class FilterTest : public testing::Test {
     void SetUp() override {
       AbstractViewFilter::filterType = AbstractViewFilter::RegularExpression;
       AbstractViewFilter::caseSensitive = false;
+      build();
+      tree.show();
+    }
+    //! The tree above, (again) from scratch.
+    void build() {
       scene = new Shape(tree.invisibleRootItem(), "scene");
       parts = new Shape(scene, "parts");
       cube = new Shape(parts, "Cube1");
       lid = new Shape(cube, "lid");
       big = new Shape(parts, "BigCUBE");
       ball = new RoundShape(scene, "ball");
-      tree.show();
     }
     //! Hidden itself or below a hidden row (the walk stops at a hidden row).
     bool hidden(QTreeWidgetItem *item) {
@@ -92,6 +97,28 @@ TEST_F(FilterTest, NameMatchKeepsContextInRedAndHidesTheRest) {
   filter.updateItem(indexOf(scene), true);
   for (Shape *item : {scene, parts, cube, lid, big, ball, later})
     EXPECT_FALSE(red(item)) << item->text(0).toStdString();
+}
+
+// An undo or a redo builds the tree anew under a filter with text: once the model has settled
+// the new rows are filtered as the old ones were, hidden and coloured.
+TEST_F(FilterTest, RowsBuiltAnewAreFilteredAgain) {
+  filter.setFilter("cube");
+  ASSERT_TRUE(hidden(ball));
+  delete scene;
+  build();
+  // The main window repaints each new row at once; the next pass is due after the change.
+  filter.updateItem(indexOf(scene), true);
+  EXPECT_FALSE(red(cube)) << "a row not filtered yet is drawn plain";
+  for (int i = 0; i < 100 && !hidden(ball); ++i)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_TRUE(hidden(ball));
+  for (QTreeWidgetItem *item : {scene, parts, cube, lid, big})
+    EXPECT_FALSE(hidden(item)) << item->text(0).toStdString();
+  EXPECT_FALSE(red(cube));
+  EXPECT_FALSE(red(big));
+  EXPECT_TRUE(red(scene));
+  EXPECT_TRUE(red(lid));
+  EXPECT_TRUE(parts->isExpanded());
 }
 
 // The status line shows the tip as plain text: no entity stands in it for a character.

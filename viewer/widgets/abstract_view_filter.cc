@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QRegExp>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeView>
 
 namespace GlimraGUI {
@@ -50,11 +51,29 @@ AbstractViewFilter::AbstractViewFilter(QAbstractItemView *view_, int nameColumn_
   filterLineEdit->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(filterLineEdit, &QLineEdit::customContextMenuRequested, this, &AbstractViewFilter::showContextMenu);
   connect(filterLineEdit, &QLineEdit::textEdited, this, &AbstractViewFilter::applyFilter);
-  if (view->model())
-    connect(view->model(), &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft) {
+  if (QAbstractItemModel *model = view->model()) {
+    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft) {
       if (!filterLineEdit->text().isEmpty())
         updateItem(topLeft, false);
     });
+    // Rows built anew (an undo or a redo rebuilds the tree) have no match yet and the indexes of
+    // the rows around them have moved: the filter's text is applied again once the model has
+    // settled, one pass for the whole change.
+    connect(model, &QAbstractItemModel::rowsInserted, this, &AbstractViewFilter::refilterLater);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &AbstractViewFilter::refilterLater);
+    connect(model, &QAbstractItemModel::rowsMoved, this, &AbstractViewFilter::refilterLater);
+    connect(model, &QAbstractItemModel::modelReset, this, &AbstractViewFilter::refilterLater);
+  }
+}
+
+void AbstractViewFilter::refilterLater() {
+  if (noFilter || refilterPending)
+    return;
+  refilterPending = true;
+  QTimer::singleShot(0, this, [this] {
+    refilterPending = false;
+    applyFilter();
+  });
 }
 
 void AbstractViewFilter::showContextMenu(const QPoint &pos) {
@@ -222,7 +241,9 @@ void AbstractViewFilter::updateItem(const QModelIndex &index, bool recursive) {
   QVariant enableData = model->data(index, enableRole);
   bool enabled = (model->flags(index) & Qt::ItemIsEnabled) &&
                  (enableData.type() != QVariant::Bool || enableData.toBool());
-  bool normal = noFilter || matchMap[index].ownMatch;
+  // A row the filter has not seen yet (new since its last pass; the next is due) is drawn plain.
+  const auto match = matchMap.find(index);
+  const bool normal = noFilter || match == matchMap.end() || match->second.ownMatch;
   QBrush brush = normal ? QPalette().brush(enabled ? QPalette::Active : QPalette::Disabled, QPalette::Text)
                         : QBrush(enabled ? QColor(255, 0, 0) : QColor(128, 0, 0));
   model->setData(index, brush, Qt::ForegroundRole);

@@ -58,6 +58,8 @@ class GLIMRAGUI_EXPORT AbstractViewFilter : public QWidget {
 
   private:
     void updateTooltip();
+    //! Applies the filter again on the next turn of the event loop (nothing without text).
+    void refilterLater();
     void updateMatch(const QModelIndex &index, const QRegExp &filter);
     void updateView(const QModelIndex &index);
     void setParentMatchOfChild(const QModelIndex &index);
@@ -68,6 +70,7 @@ class GLIMRAGUI_EXPORT AbstractViewFilter : public QWidget {
     QString oldFilterValue;
     QAbstractItemView *view;
     bool noFilter{true};
+    bool refilterPending{false};
     int nameColumn;
     int typeColumn;
     QString typePrefix;

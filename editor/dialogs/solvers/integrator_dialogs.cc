@@ -59,7 +59,7 @@ ExtWidget *formalism(const std::vector<QString> &entries, int index) {
 }
 ExtWidget *reducedForm() { return boolean("Reduced form", J("reducedForm"), "0"); }
 ExtWidget *excludeAlgebraic() {
-  return boolean("Exclude algebraic variables from error test", J("excludeAlgebraicVariablesFromErrorTest"), "0");
+  return boolean("Exclude algebraic variables from error test", J("excludeAlgebraicVariablesFromErrorTest"), "1");
 }
 ExtWidget *fixedStepSize() { return timeScalar("Step size", J("stepSize"), "1e-3"); }
 ExtWidget *stepSizeControl() { return boolean("Step size control", J("stepSizeControl"), "1"); }
@@ -260,7 +260,7 @@ TimeSteppingSSCIntegratorPropertyDialog::TimeSteppingSSCIntegratorPropertyDialog
            {"Extra", boolean("Output interpolation", J("outputInterpolation"), "0")},
            {"Extra", words("Gap control", J("gapControl"),
                            {"noGapControl", "biggestRoot", "scoring", "smallestRoot", "gapTolerance"}, 1)},
-           {"Extra", plainScalar("Maximum order", J("maximumOrder"), "0")},
+           {"Extra", plainScalar("Maximum order", J("maximumOrder"), "1")},
            {"General", words("Method", J("method"), {"extrapolation", "embedded", "embeddedHigherOrder"}, 0)},
            {"Extra", words("Error test", J("errorTest"), {"all", "scale", "exclude"}, 1)},
            {"Tolerances", absoluteTolerance()},

@@ -148,6 +148,35 @@ DOMElement *IntegratorPropertyDialog::initializeUsingXML(DOMElement *element) {
   return element;
 }
 
+void IntegratorPropertyDialog::takeSharedSettings(DOMElement *replaced) {
+  SolverPropertyDialog::takeSharedSettings(replaced);
+  initialStateMeaning->setHidden(!initialState->isActive());
+}
+
+namespace {
+
+// Whether the row finds its setting among the element's children: by its own name, or, for a
+// row of several forms named each (a tolerance as a scalar or a vector), by one of theirs.
+bool settingIn(ExtWidget *row, DOMElement *element) {
+  if (!row->getXMLName().second.empty())
+    return Plexary::wrapElement(element)->getFirstElementChildNamed(row->getXMLName()) != nullptr;
+  auto *choice = dynamic_cast<ChoiceWidget *>(row->getWidgetVirtual());
+  if (!choice || choice->getMode() < 2 || choice->getMode() > 3)
+    return false;
+  for (int i = 0; i < choice->getWidgetFactory()->getSize(); ++i)
+    if (Plexary::wrapElement(element)->getFirstElementChildNamed(choice->getWidgetFactory()->getXMLName(i)))
+      return true;
+  return false;
+}
+
+}
+
+void SolverPropertyDialog::takeSharedSettings(DOMElement *replaced) {
+  for (ExtWidget *row : rows)
+    if (!dynamic_cast<TextChoiceWidget *>(row->getWidgetVirtual()) && settingIn(row, replaced))
+      row->initializeUsingXML(replaced);
+}
+
 void IntegratorPropertyDialog::fitInitialState(ExtWidget *row, bool defined) {
   initialStateNote->hide();
   initialStateMeaning->setHidden(!defined);

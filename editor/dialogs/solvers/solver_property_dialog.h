@@ -36,6 +36,12 @@ class JORVAKGUI_EXPORT SolverPropertyDialog : public EmbedItemPropertyDialog {
     //! The row labelled `label` (rows carry their label as object name), or null.
     ExtWidget *getRow(const QString &label) const;
     const std::vector<ExtWidget *> &getRows() const { return rows; }
+    //! Reads, from the element of the solver of another kind that this one replaces, every
+    //! setting it has under a name a row of this kind writes (the times, the tolerances, the
+    //! initial state): the user's values stay. Words of a kind's own vocabulary (a method, a
+    //! formalism) name something else in another kind, or nothing: they are not taken. The
+    //! other rows keep what they show.
+    virtual void takeSharedSettings(xercesc::DOMElement *replaced);
 
   protected:
     //! A row and the tab it stands on.
@@ -61,6 +67,8 @@ class JORVAKGUI_EXPORT IntegratorPropertyDialog : public SolverPropertyDialog {
     QLabel *getInitialStateMeaning() const { return initialStateMeaning; }
     //! The rows as SolverPropertyDialog reads them, then the meaning shown or hidden.
     xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *element) override;
+    //! As SolverPropertyDialog takes them, then the meaning shown or hidden.
+    void takeSharedSettings(xercesc::DOMElement *replaced) override;
 
   private:
     //! A row defined at its default (one entry) gets one entry per state of the model, which
