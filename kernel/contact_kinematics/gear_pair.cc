@@ -1,5 +1,6 @@
 #include "kernel/contact_kinematics/gear_pair.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <stdexcept>
@@ -113,8 +114,23 @@ void GearPairKinematics::updateg(ContactPoint &contact, int i) {
   g = 1e10;
   prepare();
   const double gMin = -M_PI / 2 * transverseModule;
+  // Without backlash both flank sides are shut and their gaps differ by rounding only. The
+  // contact point must not jump between the sides (its normal would reverse) from one
+  // evaluation to the next, which no projection or constraint solve would survive: while
+  // the point is a closed constraint its flank side alone is measured (the other side lies
+  // the whole play away, or opens exactly as much as this one closes); else the side taken
+  // last wins unless the other is smaller by more than the tie. A side that a closed
+  // constraint leaves (its force would pull) is opened by the correction gap, twice the gap
+  // tolerance, while the other side closes by as much; the tie lets it open on, until the
+  // other side closes by several tolerances and the contact meets it there as an impact.
+  // More contact points than one take both sides at once, smallest gap first.
+  const bool onePoint = maxNumContacts <= 1;
+  const double tie = onePoint ? std::max(1e-9 * transverseModule, 10 * contact.closingGap()) : 0;
+  const int keptFlank = saved[i].flank;
+  const bool keepSide = onePoint && saved[i].accepted && contact.isClosedConstraint();
+  double gBiased = g;
   // The gap of candidate `teeth` (NaN when a flank point lies beyond its flank); taken when
-  // it is the smallest so far.
+  // it is the smallest so far, the kept flank's less the tie.
   const auto candidate = [&](int flank, int q, const int teeth[2]) {
     Vec2 zeta[2];
     parameters(flank, q, teeth, zeta);
@@ -123,7 +139,8 @@ void GearPairKinematics::updateg(ContactPoint &contact, int i) {
     const Vec3 P1 = gear[1]->evalPosition(zeta[1]);
     const Vec3 n0 = gear[0]->evalWn(zeta[0]);
     const double gc = dot(n0, P1 - P0);
-    if (gc > gMin && gc < g) {
+    const double biased = flank == keptFlank ? gc - tie : gc;
+    if (gc > gMin && biased < gBiased) {
       Selection &s = saved[i];
       s.flank = flank;
       s.tooth[0] = teeth[0];
@@ -138,11 +155,13 @@ void GearPairKinematics::updateg(ContactPoint &contact, int i) {
         setColumns(F.getOrientation(false), n, u, cross(n, u));
       }
       g = gc;
+      gBiased = biased;
     }
     return gc > gMin;
   };
   for (int q = 0; q < 2; ++q) {
     const int flank = q == 0 ? 1 : -1;
+    if (keepSide && flank != keptFlank) continue;
     Candidates c;
     if (!candidates(flank, q, c)) continue;
     bool measured = false;

@@ -14,7 +14,11 @@
 // evaluates the two points and role 0's normal n0, and computes the gap
 // g = n0 . (P1 - P0). A candidate is accepted when g > -(pi/2) m_t and smaller than the gap
 // accepted so far (the gap starts at 1e10, which stays when nothing is accepted; then the
-// frames keep their values). Contact point i > 0 never takes the tooth pair accepted for
+// frames keep their values). With one contact point the flank side accepted last is kept:
+// while the point is a closed constraint only its side is measured, else the other side
+// must be smaller by more than a tie (1e-9 m_t, at least ten gap tolerances), so that
+// without backlash, where both sides are shut, the point does not jump between them.
+// Contact point i > 0 never takes the tooth pair accepted for
 // contact point 0. Each accepted frame has the columns: its gear's own flank normal, the
 // profile tangent and their cross product.
 //
