@@ -92,6 +92,7 @@ const Pairing pairings[] = {
     {typeid(Sphere), typeid(Sphere), create<ContactKinematicsSphereSphere>},
     {typeid(Sphere), typeid(PolynomialFrustum), create<ContactKinematicsSpherePolynomialFrustum>},
     {typeid(Sphere), typeid(SpatialContour), create<ContactKinematicsSphereSpatialContour>},
+    {typeid(Sphere), typeid(Cylinder), create<ContactKinematicsSphereCylinder>},
     {typeid(CylindricalGear), typeid(CylindricalGear), create<ContactKinematicsCylindricalGearCylindricalGear>},
     {typeid(CylindricalGear), typeid(Rack), create<ContactKinematicsCylindricalGearRack>},
     {typeid(BevelGear), typeid(PlanarGear), create<ContactKinematicsBevelGearPlanarGear>},
