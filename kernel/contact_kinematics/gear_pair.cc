@@ -67,6 +67,20 @@ double GearPairKinematics::FaceLimits::shift(double t, bool &beyond) const {
   return 0;
 }
 
+double GearPairKinematics::FaceLimits::shiftRate(double t, double td) const {
+  if (t > hiInner) return hiEdge * td / (hiOuter - hiInner);
+  if (t < loInner) return loEdge * td / (loOuter - loInner);
+  return 0;
+}
+
+double GearPairKinematics::faceShiftRate(const FaceLimits &first, double tFirst, double tdFirst,
+                                         const FaceLimits &second, double tSecond, double tdSecond) {
+  bool beyond0, beyond1;
+  const double b0 = first.shift(tFirst, beyond0), b1 = second.shift(tSecond, beyond1);
+  return beyond1 && std::fabs(b0) < std::fabs(b1) ? second.shiftRate(tSecond, tdSecond)
+                                                   : first.shiftRate(tFirst, tdFirst);
+}
+
 double GearPairKinematics::faceShift(const FaceLimits &first, double tFirst, const FaceLimits &second,
                                      double tSecond) {
   bool beyond0, beyond1;
@@ -213,20 +227,33 @@ void GearPairKinematics::updatewb(ContactPoint &contact, int i) {
   const Vec3 n0 = column(A0, 0), u0 = column(A0, 1), u1 = column(A1, 1);
   const Vec3 dv = F1.evalVelocity() - F0.evalVelocity();
   const Vec2 zeta0 = F0.getZeta(false), zeta1 = F1.getZeta(false);
+  const Vec3 &om0 = gear[0]->referenceFrame().evalAngularVelocity();
+  const Vec3 &om1 = gear[1]->referenceFrame().evalAngularVelocity();
+  Vec2 zetad[2];
+  const bool closedForm = parameterRates(saved[i].flank, saved[i].tooth, zetad);
   select(saved[i].flank, saved[i].tooth);
   const Vec3 Ws0 = gear[0]->evalWs(zeta0);
   const Vec3 Wn0d = flatReference ? Vec3() : gear[0]->evalParDer1Wn(zeta0);
   const Vec3 Ws1 = gear[1]->evalWs(zeta1);
-  const Vec3 Wu1d = gear[1]->evalParDer1Wu(zeta1);
-  const Vec3 &om0 = gear[0]->referenceFrame().evalAngularVelocity();
-  const Vec3 &om1 = gear[1]->referenceFrame().evalAngularVelocity();
-  double A[2][2] = {{-dot(u0, Ws0), dot(u0, Ws1)}, {dot(u1, Wn0d), dot(n0, Wu1d)}};
-  double b[2] = {-dot(u0, dv), -dot(u1, cross(om0, n0)) - dot(n0, cross(om1, u1))};
   double etad[2];
-  solve2(A, b, etad);
+  // The rates of the contact points over their flanks and of n0 over gear 0's flank.
+  Vec3 r0d, r1d, n0d;
+  if (closedForm) {
+    etad[0] = zetad[0](0), etad[1] = zetad[1](0);
+    r0d = Ws0 * etad[0] + gear[0]->evalWt(zeta0) * zetad[0](1);
+    r1d = Ws1 * etad[1] + gear[1]->evalWt(zeta1) * zetad[1](1);
+    if (!flatReference) n0d = Wn0d * etad[0] + gear[0]->evalParDer2Wn(zeta0) * zetad[0](1);
+  } else {
+    const Vec3 Wu1d = gear[1]->evalParDer1Wu(zeta1);
+    double A[2][2] = {{-dot(u0, Ws0), dot(u0, Ws1)}, {dot(u1, Wn0d), dot(n0, Wu1d)}};
+    double b[2] = {-dot(u0, dv), -dot(u1, cross(om0, n0)) - dot(n0, cross(om1, u1))};
+    solve2(A, b, etad);
+    r0d = Ws0 * etad[0];
+    r1d = Ws1 * etad[1];
+    n0d = Wn0d * etad[0];
+  }
   if (contact.isNormalForceLawSetValued())
-    contact.accelerationTerms()(0) +=
-        dot(cross(om0, n0) + Wn0d * etad[0], dv) + dot(n0, cross(om1, Ws1) * etad[1] - cross(om0, Ws0) * etad[0]);
+    contact.accelerationTerms()(0) += dot(cross(om0, n0) + n0d, dv) + dot(n0, cross(om1, r1d) - cross(om0, r0d));
   if (contact.isTangentialForceLawSetValued() && contact.isSticking())
     throw std::runtime_error("Tangential force law must be single valued for gear to gear contacts");
 }

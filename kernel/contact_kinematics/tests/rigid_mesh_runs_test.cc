@@ -2,9 +2,10 @@
 // with h5py: a 20-tooth driver turned at 1 rad/s meshes with a 40-tooth wheel that carries a
 // load of 1 N·m, and a 20-tooth pinion turned at 1 rad/s drives a rack that carries a load of
 // 1 N, through every change of tooth pair under every code. The wheel turns at the ratio
-// (-0.5 rad/s), the rack at the pitch speed (0.16 m/s); the tooth force is the load over the
-// base radius (wheel) or over cos alpha (rack), divided by cos beta for helical teeth; the
-// closed flank's gap stays shut.
+// (-0.5 rad/s), the rack at the pitch speed (0.16 m/s for spur teeth); the tooth force is
+// the load's tangential force over cos(alpha) cos(beta) (3.32556 N on the wheel, 1.06418 N
+// on the spur rack); the closed flank's gap and its rate stay shut, for spur teeth and for
+// helical ones of either hand.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -106,27 +107,40 @@ std::string frameA(double x, double y) {
 }
 
 // A 40-tooth wheel on the axis at the centre distance along x, turned half a pitch into
-// mesh, at the ratio, loaded by `load` N·m about z.
-std::string wheelPair(double helixAngle, double load, const Integrator &integrator) {
+// mesh, at the ratio, loaded by `load` N·m about z; its helix angle is `hand` times the
+// driver's.
+std::string wheelPairOfHand(double hand, double helixAngle, double load, const Integrator &integrator) {
   const double mt = module / std::cos(helixAngle);
   return project(frameA(30 * mt, 0),
-                 driver(helixAngle) + driven(M_PI / 40, -0.5, gear(40, -helixAngle),
+                 driver(helixAngle) + driven(M_PI / 40, -0.5, gear(40, hand * helixAngle),
                                              "<stateDependentRotation><RotationAboutZAxis/></stateDependentRotation>"),
                  loadOf(loadMoment, load), integrator);
 }
+std::string wheelPair(double helixAngle, double load, const Integrator &integrator) {
+  return wheelPairOfHand(-1, helixAngle, load, integrator);
+}
+std::string sameHandWheelPair(double helixAngle, double load, const Integrator &integrator) {
+  return wheelPairOfHand(1, helixAngle, load, integrator);
+}
 
 // A rack below the driver, its reference line on the pitch circle, shifted half a pitch
-// into mesh, moving along x at the
-// pitch speed, loaded by `load` N along x.
-std::string rackPair(double helixAngle, double load, const Integrator &integrator) {
+// into mesh, moving along x at the pitch speed, loaded by `load` N along x; its helix angle
+// is `hand` times the driver's.
+std::string rackPairOfHand(double hand, double helixAngle, double load, const Integrator &integrator) {
   const double mt = module / std::cos(helixAngle);
   const std::string rack = "<contours><Rack name=\"T\"><frameOfReference ref=\"../Frame[C]\"/>"
                            "<numberOfTeeth>40</numberOfTeeth><height>0.05</height><width>0.05</width>" +
-                           element("helixAngle", number(helixAngle)) + "</Rack></contours>";
+                           element("helixAngle", number(hand * helixAngle)) + "</Rack></contours>";
   return project(frameA(0, -10 * mt),
                  driver(helixAngle) + driven(M_PI * mt / 2, 10 * mt, rack,
                                              "<stateDependentTranslation><TranslationAlongXAxis/></stateDependentTranslation>"),
                  loadOf(loadForce, load), integrator);
+}
+std::string rackPair(double helixAngle, double load, const Integrator &integrator) {
+  return rackPairOfHand(1, helixAngle, load, integrator);
+}
+std::string otherHandRackPair(double helixAngle, double load, const Integrator &integrator) {
+  return rackPairOfHand(-1, helixAngle, load, integrator);
 }
 
 struct Case {
@@ -169,13 +183,19 @@ close(la[1:], force, 1e-5 * force, "tooth force")
 )py");
 }
 
-const double pitchRadius = 10 * module;
+const double pitchRadius = 10 * module, helix = 15 * M_PI / 180;
 
 const Case cases[] = {
     {"WheelLoadedAgainstItsTurning", wheelPair, 0, 1, -0.5, 2 * pitchRadius},
     {"WheelLoadedAlongItsTurning", wheelPair, 0, -1, -0.5, 2 * pitchRadius},
     {"RackLoadedAgainstItsRun", rackPair, 0, -1, pitchRadius, 1},
     {"RackLoadedAlongItsRun", rackPair, 0, 1, pitchRadius, 1},
+    // Helical teeth, of either hand: the contact point moves across the face width as the
+    // teeth turn.
+    {"HelicalWheel", wheelPair, helix, 1, -0.5, 2 * pitchRadius / std::cos(helix)},
+    {"HelicalWheelOfTheSameHand", sameHandWheelPair, helix, 1, -0.5, 2 * pitchRadius / std::cos(helix)},
+    {"HelicalRack", rackPair, helix, -1, pitchRadius / std::cos(helix), 1},
+    {"HelicalRackOfTheOtherHand", otherHandRackPair, helix, -1, pitchRadius / std::cos(helix), 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Gears, BacklashFreeMesh, ::testing::Combine(::testing::ValuesIn(cases), ::testing::ValuesIn(integrators)),
