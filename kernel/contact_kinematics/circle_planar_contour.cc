@@ -1,8 +1,11 @@
 #include "kernel/contact_kinematics/circle_planar_contour.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kernel/bodies/contour_frame.h"
 #include "kernel/bodies/frame.h"
@@ -55,8 +58,31 @@ void ContactKinematicsCircleCurve::search() {
                                ":updateg): contact search failed! The start value of eta is not finite");
     func->resetNumberOfEvaluations();
     nextis(i) = newton->solve(curis(i));
-    if (newton->getInfo() != 0) throw std::runtime_error(std::string("(") + name + ":updateg): contact search failed!");
+    if (newton->getInfo() != 0) {
+      // The first search starts from the given start value (eta 0 by default), which may lie
+      // far from the contact points (a polar contour): the whole curve is searched once.
+      if (!located && searchWholeCurve()) break;
+      throw std::runtime_error(std::string("(") + name + ":updateg): contact search failed!" +
+                               (located ? "" : " Neither from the start value of eta nor over the whole contour; an "
+                                               "initialGuess of eta near the contact point may help."));
+    }
   }
+  located = true;
+}
+
+bool ContactKinematicsCircleCurve::searchWholeCurve() {
+  const Vec3 &centre = circle->getFrame()->evalPosition();
+  std::vector<std::pair<double, double>> roots; // (distance from the centre, eta)
+  for (double c : searchPossibleContactPoints(func.get(), 0, curve->getEtaNodes(), tol)) {
+    const double eta = newton->solve(c);
+    if (newton->getInfo() != 0) continue;
+    roots.emplace_back(norm(centre - curve->evalPosition(Vec2({eta, 0}))), eta);
+  }
+  if (static_cast<int>(roots.size()) < searched()) return false;
+  // The curve points nearest the circle's centre are the contact points.
+  std::sort(roots.begin(), roots.end());
+  for (int i = 0; i < searched(); ++i) curis(i) = nextis(i) = roots[i].second;
+  return true;
 }
 
 void ContactKinematicsCircleCurve::updateg(ContactPoint &contact, int i) {

@@ -49,8 +49,14 @@ class JORVAK_EXPORT ContactKinematicsCircleCurve : public ContactKinematics {
   std::unique_ptr<FuncPairPlanarContourCircle> func;
   std::unique_ptr<FuncPairPlanarContourPointDerivative> jac;
   std::unique_ptr<NewtonMethod> newton;
+  // A search has found the contact points once: a search that fails from then on is an
+  // error at once.
+  bool located{false};
 
  private:
+  // Every node interval of the curve searched: the converged roots nearest the circle's
+  // centre, one per searched point, into curis and nextis; false when there are fewer.
+  bool searchWholeCurve();
   // The number of searched contact points.
   int searched() const { return swept ? 1 : maxNumContacts; }
   const char *name;

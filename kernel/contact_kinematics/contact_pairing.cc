@@ -1,5 +1,6 @@
 #include "kernel/contact_kinematics/contact_pairing.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "kernel/contact_kinematics/bevel_gear_contacts.h"
@@ -35,6 +36,8 @@
 #include "kernel/contours/polynomial_frustum.h"
 #include "kernel/contours/rigid_contour.h"
 #include "kernel/contours/sphere.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/core/type_name.h"
 
 namespace Jorvak {
 
@@ -92,6 +95,7 @@ const Pairing pairings[] = {
     {typeid(Sphere), typeid(Sphere), create<ContactKinematicsSphereSphere>},
     {typeid(Sphere), typeid(PolynomialFrustum), create<ContactKinematicsSpherePolynomialFrustum>},
     {typeid(Sphere), typeid(SpatialContour), create<ContactKinematicsSphereSpatialContour>},
+    {typeid(Sphere), typeid(Cylinder), create<ContactKinematicsSphereCylinder>},
     {typeid(CylindricalGear), typeid(CylindricalGear), create<ContactKinematicsCylindricalGearCylindricalGear>},
     {typeid(CylindricalGear), typeid(Rack), create<ContactKinematicsCylindricalGearRack>},
     {typeid(BevelGear), typeid(PlanarGear), create<ContactKinematicsBevelGearPlanarGear>},
@@ -104,6 +108,17 @@ ContactKinematics *findContactPairingRigidRigid(const std::type_info &type0, con
   for (const Pairing &p : pairings)
     if (p.type0 == type0 && p.type1 == type1) return p.create();
   return nullptr;
+}
+
+std::vector<std::string> pairedContourTypes(const std::type_info &type) {
+  std::vector<std::string> names;
+  for (const Pairing &p : pairings) {
+    const std::type_info *other = p.type0 == type ? &p.type1 : (p.type1 == type ? &p.type0 : nullptr);
+    if (!other) continue;
+    const std::string name = fixXMLLocalName(demangledTypeName(*other));
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  return names;
 }
 
 // A rigid contour is paired by the table; its own declaration is in rigid_contour.h.

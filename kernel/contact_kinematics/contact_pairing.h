@@ -5,7 +5,9 @@
 // RigidContour::findContactPairingWith (defined in contact_pairing.cc), so that the contours
 // name no contact kinematics: the table sits above both.
 
+#include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "kernel/contours/rigid_contour.h"
 #include "kernel/export.h"
@@ -18,6 +20,10 @@ class ContactKinematics;
 // type1, in that order (owned by the caller), or null when the table has no such pair.
 JORVAK_EXPORT ContactKinematics *findContactPairingRigidRigid(const std::type_info &type0,
                                                               const std::type_info &type1);
+
+// The element names of the contour types the table pairs with a contour of dynamic type
+// `type` (in either order), each once, in the table's order: what a refusal offers instead.
+JORVAK_EXPORT std::vector<std::string> pairedContourTypes(const std::type_info &type);
 
 } // namespace Jorvak
 

@@ -84,6 +84,38 @@ void ContactKinematicsCylindricalGearCylindricalGear::prepare() {
   const Vec3 d0 = inFrame(A0, -pairSign * rhat), d1 = inFrame(A1, rhat);
   phi[0] = angleFromY(d0(0), d0(1));
   phi[1] = angleFromY(d1(0), d1(1));
+  distance = d;
+  centreLine = rhat;
+  dir[0] = d0, dir[1] = d1;
+}
+
+bool ContactKinematicsCylindricalGearCylindricalGear::parameterRates(int flank, const int teeth[2], Vec2 zetad[2]) {
+  Frame &R0 = cgear[0]->referenceFrame(), &R1 = cgear[1]->referenceFrame();
+  const Vec3 rd = R1.evalVelocity() - R0.evalVelocity();
+  const double dd = dot(centreLine, rd);
+  const Vec3 rhatd = (rd - centreLine * dd) * (1 / distance);
+  // The rates of the centre line's directions in each gear's frame, and of their angles.
+  const Vec3 w[2] = {-pairSign * centreLine, centreLine}, wd[2] = {-pairSign * rhatd, rhatd};
+  Frame *R[2] = {&R0, &R1};
+  double Ed[2];
+  const double c = std::cos(transversePressureAngle) * centerDistance / distance;
+  const double deltad = c * dd / (distance * std::sqrt(1 - c * c));
+  for (int j = 0; j < 2; ++j) {
+    const Vec3 dirD = inFrame(R[j]->evalOrientation(), wd[j] - cross(R[j]->evalAngularVelocity(), w[j]));
+    const double x = dir[j](0), y = dir[j](1);
+    Ed[j] = (y * dirD(0) - x * dirD(1)) / (x * x + y * y) - flank * deltad;
+  }
+  const int q = flank == 1 ? 0 : 1;
+  double E[2];
+  for (int j = 0; j < 2; ++j)
+    E[j] = teeth[j] * 2 * M_PI / numberOfTeeth[j] + phi[j] - flank * (delta + halfToothAngle[j]);
+  const double bd = faceShiftRate(faceLimits(*cgear[0], q), E[0], Ed[0], faceLimits(*cgear[1], q), E[1], Ed[1]);
+  for (int j = 0; j < 2; ++j) {
+    const double r0 = numberOfTeeth[j] * transverseModule / 2;
+    zetad[j](0) = -Ed[j];
+    zetad[j](1) = (j == 1 ? pairSign : 1) * widthParameter(r0, Ed[j], bd, pressureAngle, helixAngle[j]);
+  }
+  return true;
 }
 
 bool ContactKinematicsCylindricalGearCylindricalGear::candidates(int flank, int q, Candidates &c) {
@@ -154,6 +186,32 @@ void ContactKinematicsCylindricalGearRack::prepare() {
   if (std::fabs(dot(column(Ar, 2), r)) > 1e-8) warnDeviation(*rack);
   const Vec3 d = inFrame(Rg.evalOrientation(), yr);
   phi = angleFromY(d(0), d(1));
+  dir = d;
+}
+
+bool ContactKinematicsCylindricalGearRack::parameterRates(int flank, const int teeth[2], Vec2 zetad[2]) {
+  Frame &Rg = cgear->referenceFrame(), &Rr = rack->referenceFrame();
+  const SqrMat3 &Ar = Rr.evalOrientation();
+  const Vec3 r = Rr.evalPosition() - Rg.evalPosition(), rd = Rr.evalVelocity() - Rg.evalVelocity();
+  const Vec3 &omr = Rr.evalAngularVelocity(), &omg = Rg.evalAngularVelocity();
+  const Vec3 xr = column(Ar, 0), yr = column(Ar, 1);
+  const double xd = dot(xr, rd) + dot(cross(omr, xr), r), Yd = dot(yr, rd) + dot(cross(omr, yr), r);
+  const Vec3 dirD = inFrame(Rg.evalOrientation(), cross(omr, yr) - cross(omg, yr));
+  const double Ed = (dir(1) * dirD(0) - dir(0) * dirD(1)) / (dir(0) * dir(0) + dir(1) * dir(1));
+  const double sa = std::sin(pressureAngle), ca = std::cos(pressureAngle);
+  const double sr = std::sin(rackHelixAngle), cr = std::cos(rackHelixAngle);
+  const double X = flank * Y * cr * ca / sa, Xd = flank * Yd * cr * ca / sa;
+  const double E = teeth[0] * 2 * M_PI / numberOfTeeth + phi - flank * halfToothAngle;
+  const double u = teeth[1] * M_PI * transverseModule + x + flank * rackHalfToothThickness;
+  const double S = rack->getMeshLimitInner(), L = rack->getMeshLimitOuter(), c = rack->getFaceEdge();
+  const int q = flank == 1 ? 0 : 1;
+  const double bd = faceShiftRate(faceLimits(*cgear, q), E, Ed, FaceLimits{S, L, c, -S, -L, -c}, u - X, xd - Xd);
+  const double xird = ((flank * Yd * ca * cr - xd * sa) * sa * sr + bd * cr) / ((sr * sa) * (sr * sa) + cr * cr);
+  zetad[0](0) = (xird * std::tan(rackHelixAngle) + xd / cr) * sa - flank * Yd * ca;
+  zetad[0](1) = xird;
+  zetad[1](0) = -Ed;
+  zetad[1](1) = widthParameter(numberOfTeeth * transverseModule / 2, Ed, bd, pressureAngle, helixAngle);
+  return true;
 }
 
 bool ContactKinematicsCylindricalGearRack::candidates(int flank, int q, Candidates &c) {

@@ -36,6 +36,7 @@ class JORVAK_EXPORT ContactKinematicsCylindricalGearCylindricalGear : public Gea
   // One tooth further on gear 1, one back on gear 0 (forward on a ring's pinion).
   bool nextPair(const int teeth[2], int step, int next[2]) const override;
   void prepare() override;
+  bool parameterRates(int flank, const int teeth[2], talvix::Vec2 zetad[2]) override;
 
   CylindricalGear *cgear[2]{nullptr, nullptr};
   double pressureAngle{0}, transversePressureAngle{0};
@@ -46,8 +47,11 @@ class JORVAK_EXPORT ContactKinematicsCylindricalGearCylindricalGear : public Gea
   int pairSign{1};
 
  private:
-  // Of the last prepare: working-angle shift and angular positions.
+  // Of the last prepare: working-angle shift and angular positions, the center distance, the
+  // direction from gear 0 to gear 1 and the directions whose angles the positions are.
   double delta{0}, phi[2]{0, 0};
+  double distance{0};
+  talvix::Vec3 centreLine, dir[2];
 };
 
 class JORVAK_EXPORT ContactKinematicsCylindricalGearRack : public GearPairKinematics {
@@ -66,6 +70,7 @@ class JORVAK_EXPORT ContactKinematicsCylindricalGearRack : public GearPairKinema
   // One tooth further on both: the gear turns by a pitch as the rack moves by one.
   bool nextPair(const int teeth[2], int step, int next[2]) const override;
   void prepare() override;
+  bool parameterRates(int flank, const int teeth[2], talvix::Vec2 zetad[2]) override;
 
   CylindricalGear *cgear{nullptr};
   Rack *rack{nullptr};
@@ -78,6 +83,8 @@ class JORVAK_EXPORT ContactKinematicsCylindricalGearRack : public GearPairKinema
   // Of the last prepare: the rack's origin along the rack from the gear centre, the gear
   // centre's distance beyond the nominal one (negative when farther), the gear's angle.
   double x{0}, Y{0}, phi{0};
+  // The rack's y axis in the gear's frame, whose angle phi is.
+  talvix::Vec3 dir;
 };
 
 } // namespace Jorvak

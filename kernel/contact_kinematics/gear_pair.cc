@@ -1,5 +1,6 @@
 #include "kernel/contact_kinematics/gear_pair.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <stdexcept>
@@ -66,6 +67,20 @@ double GearPairKinematics::FaceLimits::shift(double t, bool &beyond) const {
   return 0;
 }
 
+double GearPairKinematics::FaceLimits::shiftRate(double t, double td) const {
+  if (t > hiInner) return hiEdge * td / (hiOuter - hiInner);
+  if (t < loInner) return loEdge * td / (loOuter - loInner);
+  return 0;
+}
+
+double GearPairKinematics::faceShiftRate(const FaceLimits &first, double tFirst, double tdFirst,
+                                         const FaceLimits &second, double tSecond, double tdSecond) {
+  bool beyond0, beyond1;
+  const double b0 = first.shift(tFirst, beyond0), b1 = second.shift(tSecond, beyond1);
+  return beyond1 && std::fabs(b0) < std::fabs(b1) ? second.shiftRate(tSecond, tdSecond)
+                                                   : first.shiftRate(tFirst, tdFirst);
+}
+
 double GearPairKinematics::faceShift(const FaceLimits &first, double tFirst, const FaceLimits &second,
                                      double tSecond) {
   bool beyond0, beyond1;
@@ -113,8 +128,23 @@ void GearPairKinematics::updateg(ContactPoint &contact, int i) {
   g = 1e10;
   prepare();
   const double gMin = -M_PI / 2 * transverseModule;
+  // Without backlash both flank sides are shut and their gaps differ by rounding only. The
+  // contact point must not jump between the sides (its normal would reverse) from one
+  // evaluation to the next, which no projection or constraint solve would survive: while
+  // the point is a closed constraint its flank side alone is measured (the other side lies
+  // the whole play away, or opens exactly as much as this one closes); else the side taken
+  // last wins unless the other is smaller by more than the tie. A side that a closed
+  // constraint leaves (its force would pull) is opened by the correction gap, twice the gap
+  // tolerance, while the other side closes by as much; the tie lets it open on, until the
+  // other side closes by several tolerances and the contact meets it there as an impact.
+  // More contact points than one take both sides at once, smallest gap first.
+  const bool onePoint = maxNumContacts <= 1;
+  const double tie = onePoint ? std::max(1e-9 * transverseModule, 10 * contact.closingGap()) : 0;
+  const int keptFlank = saved[i].flank;
+  const bool keepSide = onePoint && saved[i].accepted && contact.isClosedConstraint();
+  double gBiased = g;
   // The gap of candidate `teeth` (NaN when a flank point lies beyond its flank); taken when
-  // it is the smallest so far.
+  // it is the smallest so far, the kept flank's less the tie.
   const auto candidate = [&](int flank, int q, const int teeth[2]) {
     Vec2 zeta[2];
     parameters(flank, q, teeth, zeta);
@@ -123,7 +153,8 @@ void GearPairKinematics::updateg(ContactPoint &contact, int i) {
     const Vec3 P1 = gear[1]->evalPosition(zeta[1]);
     const Vec3 n0 = gear[0]->evalWn(zeta[0]);
     const double gc = dot(n0, P1 - P0);
-    if (gc > gMin && gc < g) {
+    const double biased = flank == keptFlank ? gc - tie : gc;
+    if (gc > gMin && biased < gBiased) {
       Selection &s = saved[i];
       s.flank = flank;
       s.tooth[0] = teeth[0];
@@ -138,11 +169,13 @@ void GearPairKinematics::updateg(ContactPoint &contact, int i) {
         setColumns(F.getOrientation(false), n, u, cross(n, u));
       }
       g = gc;
+      gBiased = biased;
     }
     return gc > gMin;
   };
   for (int q = 0; q < 2; ++q) {
     const int flank = q == 0 ? 1 : -1;
+    if (keepSide && flank != keptFlank) continue;
     Candidates c;
     if (!candidates(flank, q, c)) continue;
     bool measured = false;
@@ -194,20 +227,33 @@ void GearPairKinematics::updatewb(ContactPoint &contact, int i) {
   const Vec3 n0 = column(A0, 0), u0 = column(A0, 1), u1 = column(A1, 1);
   const Vec3 dv = F1.evalVelocity() - F0.evalVelocity();
   const Vec2 zeta0 = F0.getZeta(false), zeta1 = F1.getZeta(false);
+  const Vec3 &om0 = gear[0]->referenceFrame().evalAngularVelocity();
+  const Vec3 &om1 = gear[1]->referenceFrame().evalAngularVelocity();
+  Vec2 zetad[2];
+  const bool closedForm = parameterRates(saved[i].flank, saved[i].tooth, zetad);
   select(saved[i].flank, saved[i].tooth);
   const Vec3 Ws0 = gear[0]->evalWs(zeta0);
   const Vec3 Wn0d = flatReference ? Vec3() : gear[0]->evalParDer1Wn(zeta0);
   const Vec3 Ws1 = gear[1]->evalWs(zeta1);
-  const Vec3 Wu1d = gear[1]->evalParDer1Wu(zeta1);
-  const Vec3 &om0 = gear[0]->referenceFrame().evalAngularVelocity();
-  const Vec3 &om1 = gear[1]->referenceFrame().evalAngularVelocity();
-  double A[2][2] = {{-dot(u0, Ws0), dot(u0, Ws1)}, {dot(u1, Wn0d), dot(n0, Wu1d)}};
-  double b[2] = {-dot(u0, dv), -dot(u1, cross(om0, n0)) - dot(n0, cross(om1, u1))};
   double etad[2];
-  solve2(A, b, etad);
+  // The rates of the contact points over their flanks and of n0 over gear 0's flank.
+  Vec3 r0d, r1d, n0d;
+  if (closedForm) {
+    etad[0] = zetad[0](0), etad[1] = zetad[1](0);
+    r0d = Ws0 * etad[0] + gear[0]->evalWt(zeta0) * zetad[0](1);
+    r1d = Ws1 * etad[1] + gear[1]->evalWt(zeta1) * zetad[1](1);
+    if (!flatReference) n0d = Wn0d * etad[0] + gear[0]->evalParDer2Wn(zeta0) * zetad[0](1);
+  } else {
+    const Vec3 Wu1d = gear[1]->evalParDer1Wu(zeta1);
+    double A[2][2] = {{-dot(u0, Ws0), dot(u0, Ws1)}, {dot(u1, Wn0d), dot(n0, Wu1d)}};
+    double b[2] = {-dot(u0, dv), -dot(u1, cross(om0, n0)) - dot(n0, cross(om1, u1))};
+    solve2(A, b, etad);
+    r0d = Ws0 * etad[0];
+    r1d = Ws1 * etad[1];
+    n0d = Wn0d * etad[0];
+  }
   if (contact.isNormalForceLawSetValued())
-    contact.accelerationTerms()(0) +=
-        dot(cross(om0, n0) + Wn0d * etad[0], dv) + dot(n0, cross(om1, Ws1) * etad[1] - cross(om0, Ws0) * etad[0]);
+    contact.accelerationTerms()(0) += dot(cross(om0, n0) + n0d, dv) + dot(n0, cross(om1, r1d) - cross(om0, r0d));
   if (contact.isTangentialForceLawSetValued() && contact.isSticking())
     throw std::runtime_error("Tangential force law must be single valued for gear to gear contacts");
 }

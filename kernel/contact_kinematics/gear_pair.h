@@ -14,7 +14,11 @@
 // evaluates the two points and role 0's normal n0, and computes the gap
 // g = n0 . (P1 - P0). A candidate is accepted when g > -(pi/2) m_t and smaller than the gap
 // accepted so far (the gap starts at 1e10, which stays when nothing is accepted; then the
-// frames keep their values). Contact point i > 0 never takes the tooth pair accepted for
+// frames keep their values). With one contact point the flank side accepted last is kept:
+// while the point is a closed constraint only its side is measured, else the other side
+// must be smaller by more than a tie (1e-9 m_t, at least ten gap tolerances), so that
+// without backlash, where both sides are shut, the point does not jump between them.
+// Contact point i > 0 never takes the tooth pair accepted for
 // contact point 0. Each accepted frame has the columns: its gear's own flank normal, the
 // profile tangent and their cross product.
 //
@@ -23,9 +27,12 @@
 // the gap of a meshing pair stays continuous while the teeth change, and a flank side in mesh
 // is never left out.
 //
-// The acceleration term of the normal direction: the rates of the two profile parameters
-// from a 2x2 system (the contact points keep equal velocities along u0; u1 stays normal to
-// n0), then the rate of n0 . (v1 - v0) less what the accelerations of the bodies give.
+// The acceleration term of the normal direction: the rate of n0 . (v1 - v0) less what the
+// accelerations of the bodies give, from the rates of the contour parameters. The
+// cylindrical pairs give those of both parameters as the time derivative of their closed
+// form (a helical flank point moves across the face width as the teeth turn); the bevel
+// pairs take the profile parameters' rates from a 2x2 system (the contact points keep equal
+// velocities along u0; u1 stays normal to n0) and the width parameters as still.
 
 #include <string>
 #include <vector>
@@ -84,10 +91,15 @@ class JORVAK_EXPORT GearPairKinematics : public ContactKinematics {
     double hiInner, hiOuter, hiEdge, loInner, loOuter, loEdge;
     // The shift; `beyond` tells whether t lies outside the inner limits.
     double shift(double t, bool &beyond) const;
+    // The rate of the shift for t moving at td.
+    double shiftRate(double t, double td) const;
   };
   // The shift of the contact point from both gears: the second gear's when its candidate
   // lies beyond its inner limits and its shift is larger in magnitude, else the first's.
   static double faceShift(const FaceLimits &first, double tFirst, const FaceLimits &second, double tSecond);
+  // Its rate for the positions moving at tdFirst and tdSecond.
+  static double faceShiftRate(const FaceLimits &first, double tFirst, double tdFirst, const FaceLimits &second,
+                              double tSecond, double tdSecond);
 
  protected:
   // The teeth of one flank side in loop order.
@@ -105,6 +117,14 @@ class JORVAK_EXPORT GearPairKinematics : public ContactKinematics {
   virtual bool nextPair(const int teeth[2], int step, int next[2]) const;
   // Before the flank sides of each update: the pair's relative pose, the position check.
   virtual void prepare() = 0;
+  // The rates of the contour parameters (eta, xi) of both roles' flank points of the teeth
+  // (loop order) on flank side `flank`, for the pose of the last prepare: the time derivative
+  // of what `parameters` gives. False where the pair gives none; updatewb then takes the
+  // profile parameters' rates from the 2x2 system and leaves the width parameters still.
+  virtual bool parameterRates(int flank, const int teeth[2], talvix::Vec2 zetad[2]) {
+    (void)flank, (void)teeth, (void)zetad;
+    return false;
+  }
 
   // teeth + (step0, step1) into next; false when a number would leave the range of the
   // candidates (above INT_MIN, up to INT_MAX).

@@ -1,7 +1,11 @@
 #include "kernel/contact_kinematics/line_planar_contour.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "kernel/bodies/contour_frame.h"
 #include "kernel/bodies/frame.h"
@@ -51,9 +55,32 @@ void ContactKinematicsLinePlanarContour::search() {
           "(ContactKinematicsLinePlanarContour:updateg): contact search failed! The start value "
           "of eta is not finite");
     nextis(i) = newton.solve(curis(i));
-    if (newton.getInfo() != 0)
-      throw std::runtime_error("(ContactKinematicsLinePlanarContour:updateg): contact search failed!");
+    if (newton.getInfo() != 0) {
+      // The first search starts from the given start value (eta 0 by default), which may lie
+      // far from the contact points (a cam's profile): the whole contour is searched once.
+      if (!located && searchWholeContour(newton)) break;
+      throw std::runtime_error(std::string("(ContactKinematicsLinePlanarContour:updateg): contact search failed!") +
+                               (located ? "" : " Neither from the start value of eta nor over the whole contour; an "
+                                               "initialGuess of eta near the contact point may help."));
+    }
   }
+  located = true;
+}
+
+bool ContactKinematicsLinePlanarContour::searchWholeContour(NewtonMethod &newton) {
+  Frame &L = *line->getFrame();
+  const Vec3 m = column(L.evalOrientation(), 0);
+  std::vector<std::pair<double, double>> roots; // (gap, eta)
+  for (double c : searchPossibleContactPoints(func.get(), 0, planarcontour->getEtaNodes(), tol)) {
+    const double eta = newton.solve(c);
+    if (newton.getInfo() != 0) continue;
+    roots.emplace_back(dot(m, planarcontour->evalPosition(Vec2({eta, 0})) - L.evalPosition()), eta);
+  }
+  if (static_cast<int>(roots.size()) < maxNumContacts) return false;
+  // The points nearest the line (deepest first) are the contact points.
+  std::sort(roots.begin(), roots.end());
+  for (int i = 0; i < maxNumContacts; ++i) curis(i) = nextis(i) = roots[i].second;
+  return true;
 }
 
 void ContactKinematicsLinePlanarContour::updateg(ContactPoint &contact, int i) {

@@ -3,8 +3,8 @@
 
 // A line against a free-form planar contour in its plane: the contour parameter eta of each
 // contact point is a root of the curve's tangent times the line's normal, found by a Newton
-// method from that point's previous eta (one internal-state element per contact point, no
-// global search).
+// method from that point's previous eta (one internal-state element per contact point). A
+// first search that fails from the start value searches the whole contour once.
 
 #include <memory>
 
@@ -14,6 +14,7 @@
 namespace Jorvak {
 
 class Line;
+class NewtonMethod;
 
 // u(eta) . m, m the line's normal.
 class JORVAK_EXPORT FuncPairPlanarContourLine : public Function<double(double)> {
@@ -47,6 +48,14 @@ class JORVAK_EXPORT ContactKinematicsLinePlanarContour : public ContactKinematic
   Line *line{nullptr};
   Contour *planarcontour{nullptr};
   std::unique_ptr<FuncPairPlanarContourLine> func;
+  // A search has found the contact points once: a search that fails from then on is an
+  // error at once.
+  bool located{false};
+
+ private:
+  // Every node interval of the contour searched: the converged roots nearest the line, one
+  // per contact point, into curis and nextis; false when there are fewer.
+  bool searchWholeContour(NewtonMethod &newton);
 };
 
 } // namespace Jorvak

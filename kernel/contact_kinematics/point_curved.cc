@@ -161,32 +161,6 @@ void ContactKinematicsPointCylinder::assignContours(const std::vector<Contour *>
   cylinder = static_cast<Cylinder *>(assignPoint(contour_, icylinder));
 }
 
-namespace {
-
-// The offset of a point from an axis a through r: axial coordinate h, radial offset dp
-// of length rho, radial unit vector e (the frame's x axis on the axis); with rates for a
-// point moving at v relative to the axis's origin velocity (om the axis's angular velocity).
-struct AxialOffset {
-  Vec3 a, dp, e, ad, dpd, ed;
-  double h, rho, hd{0}, rhod{0};
-  AxialOffset(const SqrMat3 &A, int axis, const Vec3 &d, const Vec3 &om, const Vec3 *dd) {
-    a = column(A, axis);
-    h = dot(a, d);
-    dp = d - h * a;
-    rho = norm(dp);
-    const bool onAxis = rho < epsroot;
-    e = onAxis ? column(A, axis == 0 ? 1 : 0) : dp * (1 / rho);
-    if (!dd) return;
-    ad = cross(om, a);
-    hd = dot(ad, d) + dot(a, *dd);
-    dpd = *dd - hd * a - h * ad;
-    rhod = dot(e, dpd);
-    ed = onAxis ? cross(om, e) : unitRate(e, rho, dpd);
-  }
-};
-
-} // namespace
-
 void ContactKinematicsPointCylinder::updateg(ContactPoint &contact, int i) {
   (void)i;
   Frame &C = *cylinder->getFrame();

@@ -85,26 +85,12 @@ void ContactKinematicsPointCurve::search() {
   func->resetNumberOfEvaluations();
   noContact = false;
   if (iGS || gS) {
-    const std::vector<double> candidates = searchPossibleContactPoints(func.get(), 0, curve->getEtaNodes(), tol);
-    const Vec3 &q = point->getFrame()->evalPosition();
-    double best = 1e13;
-    bool found = false;
-    for (double c : candidates) {
-      const double eta = newton->solve(c);
-      // A candidate whose search did not converge is no contact point.
-      if (newton->getInfo() != 0) continue;
-      const double d = norm(q - curve->evalPosition(Vec2({eta, 0})));
-      if (d < best) {
-        best = d;
-        nextis(0) = eta;
-        found = true;
-      }
-    }
-    noContact = !found;
+    searchWholeCurve();
     if (iGS) {
       curis(0) = nextis(0);
       iGS = false;
     }
+    located = true;
     return;
   }
   if (!std::isfinite(curis(0)))
@@ -116,7 +102,45 @@ void ContactKinematicsPointCurve::search() {
   // function was evaluated).
   newtonSteps = func->getNumberOfEvaluations() - 1;
   nextis(0) = eta;
-  if (newton->getInfo() != 0) throw std::runtime_error(std::string("(") + name + ":updateg): contact search failed!");
+  if (newton->getInfo() == 0) {
+    located = true;
+    return;
+  }
+  // The first search starts from the given start value (eta 0 by default), which may lie far
+  // from the contact point (a polar contour, a closed curve): it is searched over the whole
+  // curve once before the search is given up.
+  if (!located) {
+    searchWholeCurve();
+    if (!noContact) {
+      curis(0) = nextis(0);
+      located = true;
+      return;
+    }
+    noContact = false;
+    throw std::runtime_error(std::string("(") + name +
+                             ":updateg): contact search failed! Neither from the start value of eta nor over the "
+                             "whole contour; an initialGuess of eta near the contact point may help.");
+  }
+  throw std::runtime_error(std::string("(") + name + ":updateg): contact search failed!");
+}
+
+void ContactKinematicsPointCurve::searchWholeCurve() {
+  const std::vector<double> candidates = searchPossibleContactPoints(func.get(), 0, curve->getEtaNodes(), tol);
+  const Vec3 &q = point->getFrame()->evalPosition();
+  double best = 1e13;
+  bool found = false;
+  for (double c : candidates) {
+    const double eta = newton->solve(c);
+    // A candidate whose search did not converge is no contact point.
+    if (newton->getInfo() != 0) continue;
+    const double d = norm(q - curve->evalPosition(Vec2({eta, 0})));
+    if (d < best) {
+      best = d;
+      nextis(0) = eta;
+      found = true;
+    }
+  }
+  noContact = !found;
 }
 
 void ContactKinematicsPointCurve::updateg(ContactPoint &contact, int i) {

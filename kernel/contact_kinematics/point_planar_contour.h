@@ -89,9 +89,15 @@ class JORVAK_EXPORT ContactKinematicsPointCurve : public ContactKinematics {
   std::unique_ptr<NewtonMethod> newton;
   // The last global search found no converged candidate: the contact is open.
   bool noContact{false};
+  // A search has found the contact point (or its absence) once: a local search that fails
+  // from then on is an error at once.
+  bool located{false};
   int newtonSteps{0};
 
  private:
+  // Every node interval of the curve searched; the converged root nearest the point in
+  // nextis(0), else noContact.
+  void searchWholeCurve();
   const char *name;
   bool swept;
 };

@@ -175,6 +175,44 @@ void ContactKinematicsSphereSphere::updatewb(ContactPoint &contact, int i) {
                        S1.evalVelocity() - sphere1->getRadius() * c.nd, dd);
 }
 
+// Cylinder --------------------------------------------------------------------------------
+
+void ContactKinematicsSphereCylinder::assignContours(const std::vector<Contour *> &c) {
+  isphere = dynamic_cast<Sphere *>(c[0]) ? 0 : 1;
+  icylinder = 1 - isphere;
+  sphere = static_cast<Sphere *>(c[isphere]);
+  cylinder = static_cast<Cylinder *>(c[icylinder]);
+}
+
+void ContactKinematicsSphereCylinder::updateg(ContactPoint &contact, int i) {
+  (void)i;
+  Frame &C = *cylinder->getFrame(), &S = *sphere->getFrame();
+  const Vec3 &rC = C.evalPosition();
+  AxialOffset o(C.evalOrientation(), 2, S.evalPosition() - rC, Vec3(), nullptr);
+  const double side = cylinder->getSolid() ? 1 : -1, r = cylinder->getRadius();
+  const Vec3 n = side * o.e, t = side * cross(o.a, o.e);
+  ContourFrame &fc = contact.contourFrame(icylinder), &fs = contact.contourFrame(isphere);
+  setColumns(fc.getOrientation(false), n, t, o.a);
+  setColumns(fs.getOrientation(false), -n, -t, o.a);
+  fc.getPosition(false) = rC + o.h * o.a + r * o.e;
+  fs.getPosition(false) = S.evalPosition() - sphere->getRadius() * n;
+  contact.normalGap() = side * (o.rho - r) - sphere->getRadius();
+}
+
+void ContactKinematicsSphereCylinder::updatewb(ContactPoint &contact, int i) {
+  (void)i;
+  if (!wantsAccelerationTerms(contact)) return;
+  FrameMotion C(*cylinder->getFrame());
+  Frame &S = *sphere->getFrame();
+  const Vec3 dd = S.evalVelocity() - C.v;
+  AxialOffset o(C.A, 2, S.evalPosition() - C.r, C.om, &dd);
+  const double side = cylinder->getSolid() ? 1 : -1;
+  const Vec3 rates[3] = {side * o.ed, side * (cross(o.ad, o.e) + cross(o.a, o.ed)), o.ad};
+  static const double signs[3] = {-1, -1, 1};
+  addAccelerationTermsFrom(contact, icylinder, C.v + o.hd * o.a + o.h * o.ad + cylinder->getRadius() * o.ed,
+                           S.evalVelocity() - sphere->getRadius() * rates[0], rates, signs);
+}
+
 // Frustum ---------------------------------------------------------------------------------
 
 void ContactKinematicsSphereFrustum::assignContours(const std::vector<Contour *> &c) {

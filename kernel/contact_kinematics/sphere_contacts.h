@@ -12,6 +12,7 @@ class Sphere;
 class Plane;
 class Plate;
 class Frustum;
+class Cylinder;
 
 class JORVAK_EXPORT ContactKinematicsSpherePlane : public ContactKinematics {
  public:
@@ -54,6 +55,23 @@ class JORVAK_EXPORT ContactKinematicsSphereSphere : public ContactKinematics {
  protected:
   int isphere0{0}, isphere1{1};
   Sphere *sphere0{nullptr}, *sphere1{nullptr};
+};
+
+// A sphere against the lateral surface of a cylinder, from outside a solid cylinder or from
+// inside a hollow one (`solid` 0): the cylinder's normal points away from its axis or
+// towards it. A centre on the axis takes the cylinder's x axis as the radial direction.
+class JORVAK_EXPORT ContactKinematicsSphereCylinder : public ContactKinematics {
+ public:
+  using ContactKinematics::updateg;
+  using ContactKinematics::updatewb;
+  void assignContours(const std::vector<Contour *> &contour_) override;
+  void updateg(ContactPoint &contact, int i = 0) override;
+  void updatewb(ContactPoint &contact, int i = 0) override;
+
+ protected:
+  int isphere{0}, icylinder{1};
+  Sphere *sphere{nullptr};
+  Cylinder *cylinder{nullptr};
 };
 
 // Contact with the flank line of the frustum (extended by the radius beyond base and top);

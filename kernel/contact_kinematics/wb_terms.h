@@ -20,6 +20,7 @@
 #include "kernel/bodies/frame.h"
 
 #include "kernel/contact_kinematics/contact_kinematics.h"
+#include "kernel/numerics/epsroot.h"
 #include "matrix/matrices.h"
 
 namespace Jorvak {
@@ -131,6 +132,29 @@ inline double parameterRate(double num, double den) {
   if (den == 0) throw std::runtime_error("Exception in slvLU: dgesv exited with info=2");
   return num / den;
 }
+
+// The offset of a point from an axis a through r: axial coordinate h, radial offset dp
+// of length rho, radial unit vector e (the frame's x axis on the axis); with rates for a
+// point moving at v relative to the axis's origin velocity (om the axis's angular velocity).
+struct AxialOffset {
+  talvix::Vec3 a, dp, e, ad, dpd, ed;
+  double h, rho, hd{0}, rhod{0};
+  AxialOffset(const talvix::SqrMat3 &A, int axis, const talvix::Vec3 &d, const talvix::Vec3 &om,
+              const talvix::Vec3 *dd) {
+    a = column(A, axis);
+    h = dot(a, d);
+    dp = d - h * a;
+    rho = norm(dp);
+    const bool onAxis = rho < epsroot;
+    e = onAxis ? column(A, axis == 0 ? 1 : 0) : dp * (1 / rho);
+    if (!dd) return;
+    ad = cross(om, a);
+    hd = dot(ad, d) + dot(a, *dd);
+    dpd = *dd - hd * a - h * ad;
+    rhod = dot(e, dpd);
+    ed = onAxis ? cross(om, e) : unitRate(e, rho, dpd);
+  }
+};
 
 // Whether the point adds anything at all (a normal entry or sticking friction).
 bool wantsAccelerationTerms(const ContactPoint &contact);

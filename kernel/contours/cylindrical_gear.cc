@@ -116,8 +116,14 @@ Vec3 CylindricalGear::evalParDer1Ks(const Vec2 &zeta) {
   return turn(k.cp, k.sp, turnD2(k.ce, k.se, k.p) + 2 * turnD1(k.ce, k.se, k.pEta));
 }
 
-Vec3 CylindricalGear::evalParDer2Ks(const Vec2 &) { return Vec3(); }
-Vec3 CylindricalGear::evalParDer1Kt(const Vec2 &) { return Vec3(); }
+// The rack point is affine in both parameters: the mixed derivative comes from the turning
+// by eta alone (zero for spur teeth, whose pXi is the axis).
+Vec3 CylindricalGear::evalParDer2Ks(const Vec2 &zeta) {
+  const RackPoint k = rackPoint(zeta);
+  return turn(k.cp, k.sp, turnD1(k.ce, k.se, k.pXi));
+}
+
+Vec3 CylindricalGear::evalParDer1Kt(const Vec2 &zeta) { return evalParDer2Ks(zeta); }
 Vec3 CylindricalGear::evalParDer2Kt(const Vec2 &) { return Vec3(); }
 
 } // namespace Jorvak

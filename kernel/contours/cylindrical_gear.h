@@ -30,7 +30,8 @@ class JORVAK_EXPORT CylindricalGear : public GearContour {
   talvix::Vec3 evalKs(const talvix::Vec2 &zeta) override;
   talvix::Vec3 evalKt(const talvix::Vec2 &zeta) override;
   talvix::Vec3 evalParDer1Ks(const talvix::Vec2 &zeta) override;
-  // Zero: the mixed derivative is left out for helical gears as well.
+  // The mixed derivative (zero for spur teeth); the flank normal's and tangents' rates across
+  // the face width are built from it.
   talvix::Vec3 evalParDer2Ks(const talvix::Vec2 &zeta) override;
   talvix::Vec3 evalParDer1Kt(const talvix::Vec2 &zeta) override;
   talvix::Vec3 evalParDer2Kt(const talvix::Vec2 &zeta) override;

@@ -1,5 +1,6 @@
 #include "kernel/contours/planar_contour.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -8,6 +9,7 @@
 #include "kernel/contours/point.h"
 #include "kernel/contours/shape_xml.h"
 #include "kernel/core/admissible.h"
+#include "kernel/core/dom_eval_exception_stack.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/owned.h"
 #include "kernel/utils/glimra_settings.h"
@@ -39,11 +41,24 @@ Vec3 crossEz(const Vec3 &a) { return Vec3({a(1), -a(0), 0}); }
 double norm(const Vec3 &a) { return std::sqrt(a(0) * a(0) + a(1) * a(1) + a(2) * a(2)); }
 
 template <class F>
-F *contourFunction(xercesc::DOMElement *element) {
+F *contourFunction(xercesc::DOMElement *element, const char *expected) {
   xercesc::DOMElement *e = getRequiredChild(element, jorvakNamespace % "contourFunction");
   xercesc::DOMElement *f = e->getFirstElementChild();
   if (!f) throw Plexary::DOMEvalException("A function element is expected here.", e);
-  return ObjectFactory::createAndInit<F>(f);
+  try {
+    return ObjectFactory::createAndInit<F>(f);
+  } catch (DOMEvalExceptionStack &stack) {
+    // Every class of that name exists, none of the kind the contour needs (a kinematic
+    // translation maps generalized positions, not contour parameters): say so at the element.
+    const auto &entries = stack.getExceptionVector();
+    const bool wrongKind = !entries.empty() && std::all_of(entries.begin(), entries.end(), [](const auto &entry) {
+      return dynamic_cast<const DOMEvalExceptionWrongType *>(entry.second.get()) != nullptr;
+    });
+    if (!wrongKind) throw;
+    throw Plexary::DOMEvalException("contourFunction must be " + std::string(expected) + "; a " +
+                                        Plexary::wrapElement(f)->getTagName().second + " is none.",
+                                    f);
+  }
 }
 
 Vec3 column(const Mat3x2 &M, int c) { return Vec3({M(0, c), M(1, c), M(2, c)}); }
@@ -71,7 +86,7 @@ void PlanarContour::setContourFunction(Function<Vec3(double)> *f) {
 void PlanarContour::initializeUsingXML(xercesc::DOMElement *element) {
   RigidContour::initializeUsingXML(element);
   etaNodes = shape_xml::required<std::vector<double>>(element, "nodes");
-  setContourFunction(contourFunction<Function<Vec3(double)>>(element));
+  setContourFunction(contourFunction<Function<Vec3(double)>>(element, "a function of the contour parameter eta giving a point (Vec3 of a double)"));
   shape_xml::optional(element, "open", open);
   if (xercesc::DOMElement *e = shape_xml::child(element, "enableGlimra")) {
     glmr = std::make_shared<GlimraPlanarContour>();
@@ -163,7 +178,8 @@ void SpatialContour::initializeUsingXML(xercesc::DOMElement *element) {
   RigidContour::initializeUsingXML(element);
   etaNodes = shape_xml::required<std::vector<double>>(element, "etaNodes");
   xiNodes = shape_xml::required<std::vector<double>>(element, "xiNodes");
-  setContourFunction(contourFunction<Function<Vec3(Vec2)>>(element));
+  setContourFunction(contourFunction<Function<Vec3(Vec2)>>(
+      element, "a function of the two contour parameters (eta, xi) giving a point (Vec3 of a Vec2)"));
   shape_xml::optional(element, "openEta", openEta);
   shape_xml::optional(element, "openXi", openXi);
   if (xercesc::DOMElement *e = shape_xml::child(element, "enableGlimra")) {

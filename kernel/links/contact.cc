@@ -8,7 +8,14 @@
 #include "kernel/contact_kinematics/contact_kinematics.h"
 #include "kernel/contact_kinematics/spatial_contour_spatial_contour.h"
 #include "kernel/contours/contour.h"
+#include "kernel/contact_kinematics/contact_pairing.h"
+#include "kernel/contours/circle.h"
+#include "kernel/contours/compound_contour.h"
+#include "kernel/contours/nurbs_contours.h"
+#include "kernel/contours/planar_contour.h"
 #include "kernel/contours/plane.h"
+#include "kernel/contours/point.h"
+#include "kernel/contours/sphere.h"
 #include "kernel/bodies/contour_frame.h"
 #include "kernel/bodies/rigid_body.h"
 #include "kernel/core/dynamic_system_solver.h"
@@ -97,8 +104,45 @@ void Contact::createContactKinematics() {
     throwError("There is no contact kinematics for the contours " + c1->getPath() + " (" + c1->getClassName() +
                ") and " + c2->getPath() + " (" + c2->getClassName() +
                "): two planes touch in an area or not at all, with no contact point to follow.");
+  if (!ck) refuseGeneralSearch(*c1, *c2);
   if (!ck) ck = new ContactKinematicsSpatialContourSpatialContour;
   contactKinematics = ck;
+}
+
+namespace {
+
+// Why the general search cannot serve a contour, or empty: it follows the closest points of
+// two surfaces of two parameters each, on their outer sides.
+std::string unsearchable(Contour &c) {
+  const std::string type = fixXMLLocalName(c.getClassName());
+  if (dynamic_cast<Point *>(&c) || dynamic_cast<Line *>(&c) || dynamic_cast<Circle *>(&c) ||
+      dynamic_cast<Edge *>(&c) || dynamic_cast<PlanarContour *>(&c) || dynamic_cast<PlanarNurbsContour *>(&c))
+    return "a " + type + " has no surface of two parameters";
+  if (dynamic_cast<CompoundContour *>(&c)) return "a " + type + " is paired element by element";
+  if (auto *z = dynamic_cast<Cylinder *>(&c); z && !z->getSolid())
+    return "it would take the hollow " + type + " (solid 0) for a solid one";
+  return "";
+}
+
+std::string listOf(const std::vector<std::string> &names) {
+  if (names.empty()) return "no other contour";
+  std::string s;
+  for (size_t i = 0; i < names.size(); ++i) s += (i == 0 ? "" : (i + 1 == names.size() ? " and " : ", ")) + names[i];
+  return s;
+}
+
+} // namespace
+
+void Contact::refuseGeneralSearch(Contour &c1, Contour &c2) {
+  std::string why = unsearchable(c1);
+  if (why.empty()) why = unsearchable(c2);
+  if (why.empty()) return;
+  const auto offered = [](Contour &c) {
+    return "a " + fixXMLLocalName(c.getClassName()) + " with " + listOf(pairedContourTypes(typeid(c)));
+  };
+  throwError("There is no contact kinematics for the contours " + c1.getPath() + " (" + c1.getClassName() + ") and " +
+             c2.getPath() + " (" + c2.getClassName() + "), and the general search cannot take them: " + why +
+             ". Contacts are offered for " + offered(c1) + "; for " + offered(c2) + ".");
 }
 
 void Contact::connect(Contour *contour0, Contour *contour1) {

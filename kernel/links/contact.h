@@ -89,6 +89,9 @@ class JORVAK_EXPORT Contact : public SingleContactGroup {
     for (auto &sc : contacts) visit(sc);
   }
   void createContactKinematics();
+  // Refuses a pair of contours that neither the pairing table nor the general search can
+  // serve, naming the two and what the table pairs each with.
+  void refuseGeneralSearch(Contour &c1, Contour &c2);
 
   // One per potential contact point; created at preInit as a whole (no copies).
   std::vector<SingleContact> contacts;

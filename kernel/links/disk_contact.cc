@@ -121,19 +121,33 @@ void DiskContact::init(InitStage stage, const InitConfigSet &config) {
 void DiskContact::updateGeneralizedPositions() {
   // The frames ask this contact for their positions: mark them current first.
   updrrel = false;
-  Vec3 r[2];
-  SqrMat3 A0;
+  Disk *disk[2] = {static_cast<Disk *>(contour[0]), static_cast<Disk *>(contour[1])};
+  const Vec3 *rR[2];
+  const SqrMat3 *A[2];
   for (int k = 0; k < 2; ++k) {
-    auto *disk = static_cast<Disk *>(contour[k]);
-    Frame *R = disk->getFrameOfReference();
-    const Vec3 &rR = R->evalPosition();
-    const SqrMat3 &A = R->evalOrientation();
-    for (int i = 0; i < 3; ++i) r[k](i) = rR(i) + disk->getWidth() / 2 * A(i, 2);
-    cFrame[k]->getOrientation(false) = A;
-    cFrame[k]->getPosition(false) = r[k];
-    if (k == 0) A0 = A;
+    Frame *R = disk[k]->getFrameOfReference();
+    rR[k] = &R->evalPosition();
+    A[k] = &R->evalOrientation();
   }
-  rrel(0) = A0(0, 2) * (r[1](0) - r[0](0)) + A0(1, 2) * (r[1](1) - r[0](1)) + A0(2, 2) * (r[1](2) - r[0](2));
+  // Each disk touches with the side that faces the other disk's centre (the side along its
+  // axis when the centres lie in one plane across it): a disk resting on another touches
+  // with its lower face, whichever way its own axis points.
+  Vec3 r[2];
+  int side[2];
+  for (int k = 0; k < 2; ++k) {
+    const SqrMat3 &Ak = *A[k];
+    double towards = 0;
+    for (int i = 0; i < 3; ++i) towards += Ak(i, 2) * ((*rR[1 - k])(i) - (*rR[k])(i));
+    side[k] = towards >= 0 ? 1 : -1;
+    for (int i = 0; i < 3; ++i) r[k](i) = (*rR[k])(i) + side[k] * disk[k]->getWidth() / 2 * Ak(i, 2);
+    cFrame[k]->getOrientation(false) = Ak;
+    cFrame[k]->getPosition(false) = r[k];
+  }
+  // The normal is disk 0's axis turned towards disk 1.
+  normalSide = side[0];
+  const SqrMat3 &A0 = *A[0];
+  rrel(0) = normalSide *
+            (A0(0, 2) * (r[1](0) - r[0](0)) + A0(1, 2) * (r[1](1) - r[0](1)) + A0(2, 2) * (r[1](2) - r[0](2)));
 }
 
 void DiskContact::updatePositions(Frame *) {
@@ -142,7 +156,7 @@ void DiskContact::updatePositions(Frame *) {
 
 void DiskContact::updateForceDirections() {
   const SqrMat3 &A = cFrame[0]->evalOrientation();
-  for (int r = 0; r < 3; ++r) DF(r, 0) = DM(r, 0) = A(r, 2);
+  for (int r = 0; r < 3; ++r) DF(r, 0) = DM(r, 0) = normalSide * A(r, 2);
   updDF = false;
 }
 
@@ -389,7 +403,7 @@ double DiskContact::normalVelocity() {
   const Vec3 &v0 = cFrame[0]->evalVelocity(), &v1 = cFrame[1]->evalVelocity();
   Vec3 d;
   for (int i = 0; i < 3; ++i) d(i) = v1(i) - v0(i);
-  return dot(column(cFrame[0]->evalOrientation(), 2), d);
+  return normalSide * dot(column(cFrame[0]->evalOrientation(), 2), d);
 }
 
 } // namespace Jorvak

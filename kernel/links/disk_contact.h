@@ -1,8 +1,9 @@
 #ifndef JORVAK_LINKS_DISK_CONTACT_H
 #define JORVAK_LINKS_DISK_CONTACT_H
 
-// Contact between the flat sides of two coaxial disks (a clutch): the normal is the axis of
-// the first disk, the gap the distance along it between the two sides' centres, and the
+// Contact between the flat sides of two coaxial disks (a clutch): each disk touches with the
+// side that faces the other's centre; the normal is the axis of the first disk turned
+// towards the second, the gap the distance along it between the two sides' centres, and the
 // friction a torque about the axis. The tangential relative velocity is the relative
 // angular velocity about the axis times the effective friction radius rEff of the
 // overlapping annulus; the friction force acts as the moment rEff·lambda(1).
@@ -88,6 +89,9 @@ class JORVAK_EXPORT DiskContact : public FrictionalContact {
   double rEff{0};
   talvix::Vec lambdaT;
   int gdDir{1};
+  // +1 while disk 1's centre lies along disk 0's axis (or in its plane), else -1: the normal
+  // is disk 0's axis times this sign.
+  int normalSide{1};
 };
 
 } // namespace Jorvak

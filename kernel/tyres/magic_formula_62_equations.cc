@@ -102,9 +102,12 @@ void evaluateMagicFormula62(const MagicFormula62Coefficients &c, const MagicForm
                 c.QSX10 * std::atan(c.QSX11 * Fz / Fz0p) * gamma) +
            R0 * c.LMX * (Fy * (c.QSX13 + c.QSX14 * absGamma) - c.QSX12 * gamma * absGamma * Fz);
 
-  // Rolling resistance moment.
+  // Rolling resistance moment. It resists the rolling: its sign follows the forward speed,
+  // and below 1 m/s it fades linearly to 0 at rest, so that a wheel standing on a level road
+  // is not driven and one rolling backwards is braked. From 1 m/s on the factor is exactly 1.
   const double VxByV0 = in.Vx / c.LONGVL;
-  out.My = -R0 * Fz0p * c.LMY *
+  const double rolling = in.Vx / std::max(std::fabs(in.Vx), 1.0);
+  out.My = -rolling * R0 * Fz0p * c.LMY *
            (c.QSY1 + c.QSY2 * Fx / Fz0p + c.QSY3 * std::fabs(VxByV0) + c.QSY4 * std::pow(VxByV0, 4) +
             (c.QSY5 + c.QSY6 * Fz / Fz0p) * gamma2) *
            std::pow(Fz / Fz0p, c.QSY7) * std::pow(in.p / c.NOMPRES, c.QSY8);

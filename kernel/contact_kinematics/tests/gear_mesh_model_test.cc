@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "model_text.h"
 #include "testsupport/model_run_test.h"
 #include "xmlhelper/namespaces.h"
 
@@ -16,12 +17,7 @@ namespace {
 
 const double module = 0.004, stiffness = 1e7;
 
-std::string number(double x) {
-  std::ostringstream s;
-  s.precision(17);
-  s << x;
-  return s.str();
-}
+using contact_kinematics_test::number;
 
 std::string gear(int teeth, double backlash) {
   return "<contours><CylindricalGear name=\"T\"><frameOfReference ref=\"../Frame[C]\"/><numberOfTeeth>" +

@@ -60,8 +60,11 @@ ContourMaker circle(double r, bool solid = true) {
     c.setSolid(solid);
   });
 }
-ContourMaker cylinder(double r) {
-  return shape<Cylinder>([=](Cylinder &c) { c.setRadius(r); });
+ContourMaker cylinder(double r, bool solid = true) {
+  return shape<Cylinder>([=](Cylinder &c) {
+    c.setRadius(r);
+    c.setSolid(solid);
+  });
 }
 ContourMaker frustum(double r0, double r1, double h, bool outer) {
   return shape<Frustum>([=](Frustum &f) {
@@ -320,6 +323,10 @@ std::vector<PairCase> geometryCases() {
       still("PointSphere", point(), sphere(1), vec3(2, 0, 0), O, {1}, {{2, 0, 0}}, {{-1, 0, 0}}),
       still("PointSphereInside", point(), sphere(1), vec3(0, 0.5, 0), O, {-0.5}, {{0, 0.5, 0}}, {{0, -1, 0}}),
       still("PointCircleOffItsPlane", point(), circle(1), vec3(3, 0, 4), O, {4}, {{3, 0, 4}}, {{-0.6, 0, -0.8}}),
+      still("SphereInHollowCylinder", sphere(0.2), cylinder(1, false), vec3(0.3, 0, 0), O, {0.5}, {{0.5, 0, 0}},
+            {{1, 0, 0}}),
+      still("SphereOutsideCylinder", sphere(0.2), cylinder(1), vec3(1.5, 0, 0), O, {0.3}, {{1.3, 0, 0}},
+            {{-1, 0, 0}}),
       still("PointCylinderBeyondItsEnd", point(), cylinder(1), vec3(0, 2, 10), O, {1}, {{0, 2, 10}}, {{0, -1, 0}}),
       still("FrustumOuterPoint", frustum(1, 0.5, 1, true), point(), O, vec3(0.78, 0.5, 0), {0.03 * 2 / std::sqrt(5.)},
             {{0.78 - 0.03 * 0.8, 0.5 - 0.03 * 0.4, 0}}, {{2 / std::sqrt(5.), 1 / std::sqrt(5.), 0}}),
@@ -542,6 +549,11 @@ std::vector<PairCase> motionCases() {
              SqrMat3(talvix::EYE), rPlane, tilt, {0}),
       moving("PointFrustumInner", point(), frustum(1, 0.5, 1, false), at(rPlane, tilt, vec3(0.68, 0.3, -0.51)),
              SqrMat3(talvix::EYE), rPlane, tilt, {0}),
+      // A sphere touching a solid cylinder from outside and a hollow one from inside.
+      moving("SphereOnCylinder", sphere(0.2), cylinder(0.7),
+             at(rPlane, tilt, vec3(0.9 * std::cos(1.), 0.9 * std::sin(1.), 2.)), tilt2, rPlane, tilt, {0}),
+      moving("SphereInHollowCylinder", sphere(0.2), cylinder(0.7, false),
+             at(rPlane, tilt, vec3(0.5 * std::cos(1.), 0.5 * std::sin(1.), 2.)), tilt2, rPlane, tilt, {0}),
       moving("SpherePlane", sphere(0.4), plane(), at(rPlane, tilt, vec3(0.4, 0.3, -0.2)), tilt2, rPlane, tilt, {0}),
       moving("SpherePlate", sphere(0.4), plate(2, 1, 0.1), at(rPlane, tilt, vec3(0.4, 0.3, -0.2)), tilt2, rPlane, tilt,
              {0}),

@@ -143,8 +143,8 @@ TEST(CylindricalGear, ToothAndFlankSelection) {
   expectNear(spur->evalKrPS(Vec2({-0.1, 0.01})), Vec3({-a(0), a(1), a(2)}), 1e-15, "mirror");
 }
 
-// Ks, Kt and ParDer1Ks against central differences, for spur and helical, external and
-// internal gears, both flanks; the other slots are zero. A spur gear's Kt is R_z(psi) (0, 0,
+// Ks, Kt, ParDer1Ks and the mixed derivative against central differences, for spur and
+// helical, external and internal gears, both flanks; ParDer2Kt is zero. A spur gear's Kt is R_z(psi) (0, 0,
 // sigma), the normal points out of the tooth and turns with sigma.
 TEST(CylindricalGear, DerivativesAndNormals) {
   struct Case {
@@ -163,8 +163,11 @@ TEST(CylindricalGear, DerivativesAndNormals) {
         expectNear(g->evalKt(zeta), centralDifference(*g, &RigidContour::evalKrPS, zeta, 1), 1e-7, "Kt");
         expectNear(g->evalParDer1Ks(zeta), centralDifference(*g, &RigidContour::evalKs, zeta, 0), 1e-7, "ParDer1Ks");
         EXPECT_EQ(g->evalParDer1Ks(zeta)(2), 0);
-        for (auto f : {&RigidContour::evalParDer2Ks, &RigidContour::evalParDer1Kt, &RigidContour::evalParDer2Kt})
-          expectNear((g.get()->*f)(zeta), Vec3(), 0, "zero slot");
+        // The mixed derivative, taken either way round: a helical flank's profile tangent
+        // turns across the face width.
+        expectNear(g->evalParDer2Ks(zeta), centralDifference(*g, &RigidContour::evalKs, zeta, 1), 1e-7, "ParDer2Ks");
+        expectNear(g->evalParDer1Kt(zeta), centralDifference(*g, &RigidContour::evalKt, zeta, 0), 1e-7, "ParDer1Kt");
+        expectNear(g->evalParDer2Kt(zeta), Vec3(), 0, "ParDer2Kt");
         if (k.beta == 0) {
           expectNear(g->evalKt(zeta), Vec3({0, 0, k.external ? 1.0 : -1.0}), 1e-15, "spur Kt");
         }

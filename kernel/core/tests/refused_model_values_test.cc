@@ -318,18 +318,52 @@ INSTANTIATE_TEST_SUITE_P(
                              "</generalizedNormalForceFunction></GeneralizedFriction>"}},
                 "connects the body /Object[Mass] to itself: ref1 and ref2 must name two different bodies.",
                 "<GeneralizedFriction name=\"F\">"},
-        // The ball as a sphere dropped onto a cylinder, a pair only the general search takes on.
+        // The ball as a cylinder dropped onto a cylinder, a pair only the general search takes on.
         Refused{"Contact pair the kinematics cannot handle", "bouncing_ball",
                 {{"<Plane name=\"Ground\">\n        <frameOfReference ref=\"../Frame[F]\"/>\n      </Plane>",
                   "<Cylinder name=\"Ground\"><frameOfReference ref=\"../Frame[F]\"/><radius>0.2</radius>"
                   "<height>1</height></Cylinder>"},
-                 {"<frameOfReference ref=\"../Frame[C]\"/>", "<frameOfReference ref=\"../Frame[C]\"/><radius>0.15</radius>"},
-                 {"<Point name=\"P\">", "<Sphere name=\"P\">"},
-                 {"</Point>", "</Sphere>"}},
+                 {"<frameOfReference ref=\"../Frame[C]\"/>",
+                  "<frameOfReference ref=\"../Frame[C]\"/><radius>0.15</radius><height>1</height>"},
+                 {"<Point name=\"P\">", "<Cylinder name=\"P\">"},
+                 {"</Point>", "</Cylinder>"}},
                 "The contact kinematics of the contour pair /Contour[Ground] (Jorvak::Cylinder) and "
-                "/Object[Ball]/Contour[P] (Jorvak::Sphere) cannot handle the contours' configuration at t = 0: "
+                "/Object[Ball]/Contour[P] (Jorvak::Cylinder) cannot handle the contours' configuration at t = 0: "
                 "(ContactKinematicsSpatialContourSpatialContour:updateg): contact search failed! The Newton iteration "
                 "stopped: Exception in slvLU: dgesv exited with info=4",
+                "<Contact name=\"Impact\">"},
+        // The ball as a point dropped onto a cuboid: no pair kinematics serves it, and a point
+        // has no surface for the general search.
+        Refused{"Contact of a point with a cuboid", "bouncing_ball",
+                {{"<Plane name=\"Ground\">\n        <frameOfReference ref=\"../Frame[F]\"/>\n      </Plane>",
+                  "<Cuboid name=\"Ground\"><frameOfReference ref=\"../Frame[F]\"/><length>[1;1;1]</length></Cuboid>"}},
+                "There is no contact kinematics for the contours /Contour[Ground] (Jorvak::Cuboid) and "
+                "/Object[Ball]/Contour[P] (Jorvak::Point), and the general search cannot take them: a Cuboid is paired "
+                "element by element. Contacts are offered for a Cuboid with Plane, Frustum, Room and Cuboid; for a Point with Room, Plate, Frustum, Line, Circle, "
+                "Plane, Sphere, PlaneWithFrustum, LineSegment, Cylinder, PolynomialFrustum, ContourInterpolation, "
+                "PlanarContour, PlanarNurbsContour, SpatialContour and SpatialNurbsContour.",
+                "<Contact name=\"Impact\">"},
+        // The ground as a spatial contour of a kinematic translation, which maps generalized
+        // positions, not the two contour parameters.
+        Refused{"Spatial contour of a linear translation", "bouncing_ball",
+                {{"<Plane name=\"Ground\">\n        <frameOfReference ref=\"../Frame[F]\"/>\n      </Plane>",
+                  "<SpatialContour name=\"Ground\"><frameOfReference ref=\"../Frame[F]\"/><etaNodes>[-1;1]</etaNodes>"
+                  "<xiNodes>[-1;1]</xiNodes><contourFunction><LinearTranslation><translationVectors>[0,0;1,0;0,1]"
+                  "</translationVectors></LinearTranslation></contourFunction></SpatialContour>"}},
+                "contourFunction must be a function of the two contour parameters (eta, xi) giving a point (Vec3 of a "
+                "Vec2); a LinearTranslation is none."},
+        // The ball as a cylinder inside a hollow one: the general search knows no inside.
+        Refused{"Contact inside a hollow cylinder by the general search", "bouncing_ball",
+                {{"<Plane name=\"Ground\">\n        <frameOfReference ref=\"../Frame[F]\"/>\n      </Plane>",
+                  "<Cylinder name=\"Ground\"><frameOfReference ref=\"../Frame[F]\"/><radius>2</radius>"
+                  "<height>1</height><solid>0</solid></Cylinder>"},
+                 {"<frameOfReference ref=\"../Frame[C]\"/>",
+                  "<frameOfReference ref=\"../Frame[C]\"/><radius>0.15</radius><height>1</height>"},
+                 {"<Point name=\"P\">", "<Cylinder name=\"P\">"},
+                 {"</Point>", "</Cylinder>"}},
+                "There is no contact kinematics for the contours /Contour[Ground] (Jorvak::Cylinder) and "
+                "/Object[Ball]/Contour[P] (Jorvak::Cylinder), and the general search cannot take them: it would take "
+                "the hollow Cylinder (solid 0) for a solid one. Contacts are offered for a Cylinder with Point and Sphere; for a Cylinder with Point and Sphere.",
                 "<Contact name=\"Impact\">"},
         Refused{"Contact of a contour with itself", "bouncing_ball",
                 {{"<connect ref1=\"../Contour[Ground]\" ref2=\"../Object[Ball]/Contour[P]\"/>",

@@ -34,6 +34,11 @@ const Pair pairs[] = {
      "<Frustum name=\"Ground\"><frameOfReference ref=\"../Frame[F]\"/><baseRadius>0.2</baseRadius>"
      "<topRadius>0.2</topRadius><height>0.4</height><solid/></Frustum>",
      "<Sphere name=\"B\"><frameOfReference ref=\"../Frame[C]\"/><radius>0.1</radius></Sphere>", 0.3},
+    // Inside a hollow cylinder lying along z (radius 1.2), onto the lowest line of its wall.
+    {"SphereInHollowCylinder", "<FixedRelativeFrame name=\"F\"/>",
+     "<Cylinder name=\"Ground\"><frameOfReference ref=\"../Frame[F]\"/><radius>1.2</radius><height>1</height>"
+     "<solid>0</solid></Cylinder>",
+     "<Sphere name=\"B\"><frameOfReference ref=\"../Frame[C]\"/><radius>0.1</radius></Sphere>", -1.1},
     {"CircleOnCircle", "<FixedRelativeFrame name=\"F\"/>", "<Circle name=\"Ground\"><frameOfReference ref=\"../Frame[F]\"/><radius>0.2</radius></Circle>",
      "<Circle name=\"B\"><frameOfReference ref=\"../Frame[C]\"/><radius>0.1</radius></Circle>", 0.3},
     // The plane y = 0 (its normal, the frame's x, turned onto y).

@@ -10,6 +10,7 @@
 #include "kernel/core/object_factory.h"
 #include "kernel/functions/force/regularized_force_laws.h"
 #include "kernel/functions/kinematic/rotation_about_axis.h"
+#include "kernel/functions/kinematic/translation_along_axis.h"
 #include "kernel/laws/planar_friction.h"
 #include "kernel/laws/regularized_laws.h"
 #include "kernel/laws/set_valued_normal_laws.h"
@@ -204,6 +205,68 @@ TEST_F(DiskContactTest, SetUpErrors) {
   EXPECT_NE(errorOf([&] { c.contact->init(Element::resolveStringRef, InitConfigSet()); })
                 .find("Not all connections are given!"),
             std::string::npos);
+}
+
+// A disk (mass 1, radius 0.1, J = m r^2 / 2 = 0.005, width 0.02) resting by its weight on a
+// fixed disk of the same size, faces touching, spinning at 10 rad/s under set-valued laws
+// (Coulomb 0.2): each disk touches with the face towards the other whichever way its axis
+// points, so the upper disk stays at its start height 0.02 and the friction moment
+// mu m g rEff slows it down at 26.16 rad/s^2 (the run ends before it would stick, at
+// 0.382 s).
+TEST_F(DiskContactTest, ADiskRestingOnAnotherStaysAtItsHeightAndSpinsDownAtTheFrictionMoment) {
+  const double g = 9.81, width = 0.02, omega0 = 10, deceleration = 0.2 * g * (2 * 0.1 / 3) / 0.005;
+  EXPECT_NEAR(deceleration, 26.16, 1e-12);
+  SqrMat3 up, down;
+  up(0, 0) = up(1, 1) = up(2, 2) = 1;
+  down(0, 0) = 1;
+  down(1, 1) = down(2, 2) = -1;
+  const struct {
+    const char *what;
+    const SqrMat3 &lower, &upper;
+  } cases[] = {{"both axes up", up, up}, {"upper turned over", up, down}, {"lower turned over", down, up},
+               {"both turned over", down, down}};
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.what);
+    auto sys = makeSystem();
+    Vec3 grav;
+    grav(2) = -g;
+    sys->getJorvakEnvironment()->setAccelerationOfGravity(grav);
+    auto *F = new FixedRelativeFrame("F", Vec3(), k.lower);
+    sys->addFrame(F);
+    auto *d0 = new Disk("D0", F);
+    d0->setOuterRadius(0.1);
+    d0->setWidth(width);
+    sys->addContour(d0);
+    auto *b = new RigidBody("B");
+    b->setMass(1);
+    talvix::SymMat3 J = unitInertia();
+    J(2, 2) = 0.005;
+    b->setInertiaTensor(J);
+    b->setTranslation(static_cast<Function<Vec3(talvix::VecV)> *>(new TranslationAlongZAxis<talvix::VecV>));
+    b->setRotation(static_cast<Function<talvix::RotMat3(talvix::VecV)> *>(new RotationAboutZAxis<talvix::VecV>));
+    b->setGeneralizedInitialPosition(Vec({width, 0}));
+    b->setGeneralizedInitialVelocity(Vec({0, omega0}));
+    auto *K = new FixedRelativeFrame("K", Vec3(), k.upper);
+    b->addFrame(K);
+    auto *d1 = new Disk("D1", K);
+    d1->setOuterRadius(0.1);
+    d1->setWidth(width);
+    b->addContour(d1);
+    sys->addObject(b);
+    auto *c = new DiskContact("C");
+    c->connect(d0, d1);
+    c->setNormalForceLaw(new UnilateralConstraint);
+    c->setTangentialForceLaw(new PlanarCoulombFriction(0.2));
+    sys->addLink(c);
+    sys->initialize();
+    jorvak_test::runDOPRI5(*sys, 0.35, 0.01, 1e-10);
+    ASSERT_FALSE(sys->rows.empty());
+    EXPECT_NEAR(sys->rows.back().t, 0.35, 1e-12);
+    for (const auto &row : sys->rows) {
+      ASSERT_NEAR(row.z[0], width, 1e-9) << row.t;
+      ASSERT_NEAR(row.z[3], omega0 - deceleration * row.t, 1e-6) << row.t;
+    }
+  }
 }
 
 } // namespace

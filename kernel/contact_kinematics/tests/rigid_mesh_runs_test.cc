@@ -1,0 +1,206 @@
+// Gears without backlash in a set-valued contact, run by the runner program and read back
+// with h5py: a 20-tooth driver turned at 1 rad/s meshes with a 40-tooth wheel that carries a
+// load of 1 N·m, and a 20-tooth pinion turned at 1 rad/s drives a rack that carries a load of
+// 1 N, through every change of tooth pair under every code. The wheel turns at the ratio
+// (-0.5 rad/s), the rack at the pitch speed (0.16 m/s for spur teeth); the tooth force is
+// the load's tangential force over cos(alpha) cos(beta) (3.32556 N on the wheel, 1.06418 N
+// on the spur rack); the closed flank's gap and its rate stay shut, for spur teeth and for
+// helical ones of either hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "model_text.h"
+#include "testsupport/model_run_test.h"
+#include "xmlhelper/namespaces.h"
+
+namespace {
+
+const double module = 0.016, alpha = 0.349065850398866;
+
+using contact_kinematics_test::number;
+
+std::string element(const std::string &name, const std::string &content) {
+  return "<" + name + ">" + content + "</" + name + ">";
+}
+
+std::string gear(int teeth, double helixAngle) {
+  return "<contours><CylindricalGear name=\"T\"><frameOfReference ref=\"../Frame[C]\"/>" +
+         element("numberOfTeeth", std::to_string(teeth)) + "<width>0.05</width>" +
+         element("helixAngle", number(helixAngle)) + "</CylindricalGear></contours>";
+}
+
+const std::string plotted = "<plotFeature value=\"jv:generalizedPosition\">1</plotFeature>"
+                            "<plotFeature value=\"jv:generalizedVelocity\">1</plotFeature>";
+
+// The driver: turned about the world z axis at 1 rad/s from its zero angle.
+std::string driver(double helixAngle) {
+  return "<RigidBody name=\"Driver\">" + gear(20, helixAngle) +
+         "<mass>1</mass><inertiaTensor>[1,0,0;0,1,0;0,0,1]</inertiaTensor><timeDependentRotation>"
+         "<CompositeFunction><innerFunction><LinearFunction><a1>1</a1></LinearFunction></innerFunction>"
+         "<outerFunction><RotationAboutZAxis/></outerFunction></CompositeFunction></timeDependentRotation>"
+         "</RigidBody>";
+}
+
+struct Integrator {
+  const char *name;
+  const char *settings;
+};
+
+void PrintTo(const Integrator &i, std::ostream *os) { *os << i.name; }
+
+const Integrator integrators[] = {
+    {"DOPRI5Integrator", "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>"
+                         "<relativeToleranceScalar>1e-10</relativeToleranceScalar>"},
+    {"RADAU5Integrator", "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>"
+                         "<relativeToleranceScalar>1e-10</relativeToleranceScalar>"},
+    {"LSODEIntegrator", "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>"
+                        "<relativeToleranceScalar>1e-10</relativeToleranceScalar>"},
+    {"TimeSteppingIntegrator",
+     "<stepSize>1e-4</stepSize><toleranceForPositionConstraints>1e-9</toleranceForPositionConstraints>"},
+};
+
+// The project: the driver at the origin, the driven body with its frames, load and contact.
+std::string project(const std::string &frames, const std::string &driven, const std::string &load,
+                    const Integrator &integrator) {
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<JorvakProject xmlns=\"") + Plexary::jorvakXMLURI +
+         "\" xmlns:pv=\"" + Plexary::plexaryURI + "\"><pv:evaluator>xmlflat</pv:evaluator>" +
+         "<DynamicSystemSolver name=\"Mesh\" xmlns=\"" + Plexary::jorvakURI + "\" xmlns:jv=\"" + Plexary::jorvakURI +
+         "\"><frames>" + frames + "</frames><contours/><groups/><objects>" + driven +
+         "</objects><links>" + load +
+         "<Contact name=\"Teeth\"><plotFeature value=\"jv:generalizedRelativePosition\">1</plotFeature>"
+         "<plotFeature value=\"jv:generalizedRelativeVelocity\">1</plotFeature>"
+         "<plotFeature value=\"jv:generalizedForce\">1</plotFeature>"
+         "<connect ref1=\"../Object[Driver]/Contour[T]\" ref2=\"../Object[Driven]/Contour[T]\"/>"
+         "<normalForceLaw><UnilateralConstraint/></normalForceLaw><normalImpactLaw><UnilateralNewtonImpact>"
+         "<restitutionCoefficient>0</restitutionCoefficient></UnilateralNewtonImpact></normalImpactLaw>"
+         "</Contact></links><constraints/><observers/><environments/></DynamicSystemSolver><" +
+         integrator.name + " xmlns=\"" + Plexary::jorvakURI +
+         "\"><startTime>0</startTime><endTime>2</endTime><plotStepSize>1e-3</plotStepSize>" + integrator.settings +
+         "</" + integrator.name + "></JorvakProject>\n";
+}
+
+const std::string loadMoment = "<momentDirection>[0;0;1]</momentDirection><momentFunction>";
+const std::string loadForce = "<forceDirection>[1;0;0]</forceDirection><forceFunction>";
+
+// The load on the driven body: `direction` (a moment or a force function's element) of `load`.
+std::string loadOf(const std::string &direction, double load) {
+  const std::string function = direction == loadMoment ? "momentFunction" : "forceFunction";
+  return "<KineticExcitation name=\"Load\"><connect ref1=\"../Frame[I]\" ref2=\"../Object[Driven]/Frame[C]\"/>" +
+         direction + "<ConstantFunction>" + element("a0", number(load)) + "</ConstantFunction></" + function +
+         "></KineticExcitation>";
+}
+
+// The driven body, placed on frame A, at q0 and u0 along its one coordinate.
+std::string driven(double q0, double u0, const std::string &contour, const std::string &motion) {
+  return "<RigidBody name=\"Driven\">" + plotted + element("generalizedInitialPosition", "[" + number(q0) + "]") +
+         element("generalizedInitialVelocity", "[" + number(u0) + "]") + "<frameOfReference ref=\"../Frame[A]\"/>" +
+         contour + "<mass>1</mass><inertiaTensor>[1,0,0;0,1,0;0,0,0.1]</inertiaTensor>" + motion + "</RigidBody>";
+}
+
+std::string frameA(double x, double y) {
+  return "<FixedRelativeFrame name=\"A\"><relativePosition>[" + number(x) + ";" + number(y) +
+         ";0]</relativePosition></FixedRelativeFrame>";
+}
+
+// A 40-tooth wheel on the axis at the centre distance along x, turned half a pitch into
+// mesh, at the ratio, loaded by `load` N·m about z; its helix angle is `hand` times the
+// driver's.
+std::string wheelPairOfHand(double hand, double helixAngle, double load, const Integrator &integrator) {
+  const double mt = module / std::cos(helixAngle);
+  return project(frameA(30 * mt, 0),
+                 driver(helixAngle) + driven(M_PI / 40, -0.5, gear(40, hand * helixAngle),
+                                             "<stateDependentRotation><RotationAboutZAxis/></stateDependentRotation>"),
+                 loadOf(loadMoment, load), integrator);
+}
+std::string wheelPair(double helixAngle, double load, const Integrator &integrator) {
+  return wheelPairOfHand(-1, helixAngle, load, integrator);
+}
+std::string sameHandWheelPair(double helixAngle, double load, const Integrator &integrator) {
+  return wheelPairOfHand(1, helixAngle, load, integrator);
+}
+
+// A rack below the driver, its reference line on the pitch circle, shifted half a pitch
+// into mesh, moving along x at the pitch speed, loaded by `load` N along x; its helix angle
+// is `hand` times the driver's.
+std::string rackPairOfHand(double hand, double helixAngle, double load, const Integrator &integrator) {
+  const double mt = module / std::cos(helixAngle);
+  const std::string rack = "<contours><Rack name=\"T\"><frameOfReference ref=\"../Frame[C]\"/>"
+                           "<numberOfTeeth>40</numberOfTeeth><height>0.05</height><width>0.05</width>" +
+                           element("helixAngle", number(hand * helixAngle)) + "</Rack></contours>";
+  return project(frameA(0, -10 * mt),
+                 driver(helixAngle) + driven(M_PI * mt / 2, 10 * mt, rack,
+                                             "<stateDependentTranslation><TranslationAlongXAxis/></stateDependentTranslation>"),
+                 loadOf(loadForce, load), integrator);
+}
+std::string rackPair(double helixAngle, double load, const Integrator &integrator) {
+  return rackPairOfHand(1, helixAngle, load, integrator);
+}
+std::string otherHandRackPair(double helixAngle, double load, const Integrator &integrator) {
+  return rackPairOfHand(-1, helixAngle, load, integrator);
+}
+
+struct Case {
+  const char *what;
+  std::string (*model)(double, double, const Integrator &);
+  double helixAngle, load;
+  double speed;     // of the driven body
+  double leverArm;  // of the tangential tooth force for the load (1 for the rack)
+};
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.what; }
+
+class BacklashFreeMesh : public jorvak_test::ModelRunTest,
+                         public ::testing::WithParamInterface<std::tuple<Case, Integrator>> {
+ protected:
+  BacklashFreeMesh() : ModelRunTest(RUNNER_PROGRAM) {}
+};
+
+// From the first row on (the first event puts the load on its flank), the tooth force is the
+// load's tangential force over cos alpha cos beta, and the closed flank stays shut.
+TEST_P(BacklashFreeMesh, TurnsAtTheRatioWithTheToothForceOfTheLoad) {
+  const Case &c = std::get<0>(GetParam());
+  const std::string model = c.model(c.helixAngle, c.load, std::get<1>(GetParam()));
+  jorvak_test::writeFile("mesh.jorvak.xml", model);
+  const jorvak_test::RunResult run = runRunner("mesh.jorvak.xml");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("no convergence"), std::string::npos) << run.output;
+  const double force = std::fabs(c.load) / c.leverArm / (std::cos(alpha) * std::cos(c.helixAngle));
+  check("speed, force = " + number(c.speed) + ", " + number(force) + R"py(
+f = h5py.File("Mesh.jvkh5", "r")
+d, m = f["objects/Driven/data"], f["links/Teeth/Teeth_0/data"]
+t, u = col(d, "time"), col(d, "generalized velocity (0)")
+g, gd = col(m, "generalized relative position (0)"), col(m, "generalized relative velocity (0)")
+la = col(m, "generalized force (0)")
+assert t[-1] > 2 - 1e-9, ("the run ended early", t[-1])
+close(u, speed, 1e-6, "driven speed")
+close(g[1:], 0, 1e-9, "gap of the closed flank")
+close(gd[1:], 0, 1e-8, "gap rate of the closed flank")
+close(la[1:], force, 1e-5 * force, "tooth force")
+)py");
+}
+
+const double pitchRadius = 10 * module, helix = 15 * M_PI / 180;
+
+const Case cases[] = {
+    {"WheelLoadedAgainstItsTurning", wheelPair, 0, 1, -0.5, 2 * pitchRadius},
+    {"WheelLoadedAlongItsTurning", wheelPair, 0, -1, -0.5, 2 * pitchRadius},
+    {"RackLoadedAgainstItsRun", rackPair, 0, -1, pitchRadius, 1},
+    {"RackLoadedAlongItsRun", rackPair, 0, 1, pitchRadius, 1},
+    // Helical teeth, of either hand: the contact point moves across the face width as the
+    // teeth turn.
+    {"HelicalWheel", wheelPair, helix, 1, -0.5, 2 * pitchRadius / std::cos(helix)},
+    {"HelicalWheelOfTheSameHand", sameHandWheelPair, helix, 1, -0.5, 2 * pitchRadius / std::cos(helix)},
+    {"HelicalRack", rackPair, helix, -1, pitchRadius / std::cos(helix), 1},
+    {"HelicalRackOfTheOtherHand", otherHandRackPair, helix, -1, pitchRadius / std::cos(helix), 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Gears, BacklashFreeMesh, ::testing::Combine(::testing::ValuesIn(cases), ::testing::ValuesIn(integrators)),
+                         [](const ::testing::TestParamInfo<std::tuple<Case, Integrator>> &i) {
+                           return std::string(std::get<0>(i.param).what) + "_" + std::get<1>(i.param).name;
+                         });
+
+} // namespace
