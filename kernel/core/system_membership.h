@@ -58,6 +58,21 @@ JORVAK_EXPORT void refuseOtherSystems(const Element &user, const DynamicSystemSo
 //! passes (the body gives its default).
 JORVAK_EXPORT void refuseFrameOutsideBody(const Element &part, const Element &body, const Element *frame);
 
+//! A link's two connected elements (frames, contours): connectPair puts a and b into pair,
+//! refusing elements of another system than the link's (refuseOtherSystems) with pair unchanged;
+//! refusePairOfOtherSystems checks pair again against system (the link's initialisation).
+template <class T>
+void connectPair(const Element &link, T *(&pair)[2], T *a, T *b, const char *kind) {
+  refuseOtherSystems(link, systemOf(link), {{a, kind}, {b, kind}});
+  pair[0] = a;
+  pair[1] = b;
+}
+template <class T>
+void refusePairOfOtherSystems(const Element &link, const DynamicSystemSolver *system, T *const (&pair)[2],
+                              const char *kind) {
+  refuseOtherSystems(link, system, {{pair[0], kind}, {pair[1], kind}});
+}
+
 //! Refuses, through owner's error, to add `what` ("The Object \"B\"") to owner once the system
 //! owner is of is initialised: the element would never be integrated nor plotted. change
 //! names what was asked ("added to").

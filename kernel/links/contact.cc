@@ -145,14 +145,10 @@ void Contact::refuseGeneralSearch(Contour &c1, Contour &c2) {
              ". Contacts are offered for " + offered(c1) + "; for " + offered(c2) + ".");
 }
 
-void Contact::connect(Contour *contour0, Contour *contour1) {
-  refuseOtherSystems(*this, systemOf(*this), {{contour0, "contour"}, {contour1, "contour"}});
-  contour[0] = contour0;
-  contour[1] = contour1;
-}
+void Contact::connect(Contour *contour0, Contour *contour1) { connectPair(*this, contour, contour0, contour1, "contour"); }
 
 void Contact::refuseElementsOfOtherSystems(const DynamicSystemSolver *system) const {
-  refuseOtherSystems(*this, system, {{contour[0], "contour"}, {contour[1], "contour"}});
+  refusePairOfOtherSystems(*this, system, contour, "contour");
 }
 
 void Contact::init(InitStage stage, const InitConfigSet &config) {

@@ -28,14 +28,10 @@ void ContourLink::initializeUsingXML(xercesc::DOMElement *element) {
   saved_ref2 = w->hasAttribute("ref2") ? w->getAttribute("ref2") : "";
 }
 
-void ContourLink::connect(Contour *contour0, Contour *contour1) {
-  refuseOtherSystems(*this, systemOf(*this), {{contour0, "contour"}, {contour1, "contour"}});
-  contour[0] = contour0;
-  contour[1] = contour1;
-}
+void ContourLink::connect(Contour *contour0, Contour *contour1) { connectPair(*this, contour, contour0, contour1, "contour"); }
 
 void ContourLink::refuseElementsOfOtherSystems(const DynamicSystemSolver *system) const {
-  refuseOtherSystems(*this, system, {{contour[0], "contour"}, {contour[1], "contour"}});
+  refusePairOfOtherSystems(*this, system, contour, "contour");
 }
 
 void ContourLink::init(InitStage stage, const InitConfigSet &config) {

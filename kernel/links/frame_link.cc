@@ -36,14 +36,10 @@ void FrameLink::initializeUsingXML(xercesc::DOMElement *element) {
   saved_ref2 = w->hasAttribute("ref2") ? w->getAttribute("ref2") : "";
 }
 
-void FrameLink::connect(Frame *frame0, Frame *frame1) {
-  refuseOtherSystems(*this, systemOf(*this), {{frame0, "frame"}, {frame1, "frame"}});
-  frame[0] = frame0;
-  frame[1] = frame1;
-}
+void FrameLink::connect(Frame *frame0, Frame *frame1) { connectPair(*this, frame, frame0, frame1, "frame"); }
 
 void FrameLink::refuseElementsOfOtherSystems(const DynamicSystemSolver *system) const {
-  refuseOtherSystems(*this, system, {{frame[0], "frame"}, {frame[1], "frame"}});
+  refusePairOfOtherSystems(*this, system, frame, "frame");
 }
 
 void FrameLink::init(InitStage stage, const InitConfigSet &config) {
