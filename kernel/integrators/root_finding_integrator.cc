@@ -117,10 +117,11 @@ bool RootFindingIntegrator::mayReachZeroInside(double told, double t) const {
     if (!(f0 > 0 && f1 > 0)) continue;
     const double rate0 = side * (svAfterStepStart.e(i) - svAtStepStart.e(i)) / stopValuesProbe;
     const double rate1 = side * (svAtStepEnd.e(i) - svBeforeStepEnd.e(i)) / (probeFraction * h);
-    // To reach zero and be back at the end, it travels f0 + f1 at least. Its directions at the
-    // ends do not rule that out: free flight is exact for the codes, and one step may span an
-    // apex and a passage through a contour.
-    if (!(f0 + f1 > rateMargin * std::max(std::fabs(rate0), std::fabs(rate1)) * h)) return true;
+    // It may reach zero from the nearer end at the larger rate within the step (a placeholder
+    // may be back at the far end at once). Its directions at the ends do not rule that out:
+    // free flight is exact for the codes, and one step may span an apex and a passage through
+    // a contour.
+    if (!(std::min(f0, f1) > rateMargin * std::max(std::fabs(rate0), std::fabs(rate1)) * h)) return true;
   }
   return false;
 }
@@ -129,9 +130,10 @@ bool RootFindingIntegrator::mayReachZeroBetween(const Sample &a, const Sample &b
   const double h = b.x - a.x;
   for (int i = 0, n = svLast.size(); i < n; ++i) {
     const double side = svLast.e(i) > 0 ? 1 : svLast.e(i) < 0 ? -1 : 0;
-    const double fa = side * a.sv->e(i), fb = side * b.sv->e(i);
-    // A value at zero at either end (or not a number) is no sign change: nothing to find.
-    if (!(fa > 0 && fb > 0)) continue;
+    // A value at zero at a (or not a number) is no sign change: nothing to find. One whose sign
+    // changed at b may have changed it and back before.
+    const double fa = side * a.sv->e(i), fb = std::max(side * b.sv->e(i), 0.0);
+    if (!(fa > 0)) continue;
     if (fa + fb <= rateMargin * std::max(a.rate->e(i), b.rate->e(i)) * h) return true;
   }
   return false;
@@ -146,12 +148,12 @@ double RootFindingIntegrator::refineInterval(const Sample &a, const Sample &b, i
   if (!mayReachZeroBetween(a, b)) return none;
   talvix::Vec &sv = svRefined[depth], &rate = rateRefined[depth];
   sv <<= stopVectorAt(m, dense);
-  if (signChangedWRTsvLast(sv)) return m;
   for (int i = 0, n = sv.size(); i < n; ++i)
     rate.e(i) = std::max(std::fabs(sv.e(i) - a.sv->e(i)), std::fabs(b.sv->e(i) - sv.e(i))) / (0.5 * (b.x - a.x));
   const Sample mid{m, &sv, &rate};
   const double left = refineInterval(a, mid, depth + 1, resolution, dense);
   if (!std::isnan(left)) return left;
+  if (signChangedWRTsvLast(sv)) return m;
   return refineInterval(mid, b, depth + 1, resolution, dense);
 }
 

@@ -178,8 +178,8 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // and opens again within the step (free fall is exact for the codes, so one step may span
   // the whole passage) has still changed it. A stop function can do so only where it moves
   // within the step, at the larger of its rates at the step's ends, as far as it lies from
-  // zero at both (mayReachZeroInside): placeholders that stand still and values that hardly
-  // move let no step in. svBeforeStepEnd and svAtStepEnd hold the stop vector a little before the
+  // zero at the nearer end (mayReachZeroInside): placeholders that stand still and values
+  // that hardly move let no step in. svBeforeStepEnd and svAtStepEnd hold the stop vector a little before the
   // end and at it, svAtStepStart and svAfterStepStart a little before the start and at it.
   bool mayReachZeroInside(double told, double t) const;
   // Where some may, or how the stop functions arrive at the step's start is not known (after
@@ -196,7 +196,7 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
     const talvix::Vec *sv, *rate;
   };
   // Halves [a, b] where some stop function may reach zero in it, depth first from the left;
-  // returns the first time with a sign changed, or NaN.
+  // returns the earliest time found with a sign changed, or NaN.
   double refineInterval(const Sample &a, const Sample &b, int depth, double resolution, const DenseOutput &dense);
   // Whether some stop function may reach zero between a and b by its values there and the
   // bounds of its rates.
