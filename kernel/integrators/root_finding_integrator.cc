@@ -126,6 +126,12 @@ bool RootFindingIntegrator::mayReachZeroInside(double told, double t) const {
   return false;
 }
 
+bool RootFindingIntegrator::changedBeyondAccuracy(const Sample &p) const {
+  for (int i = 0, n = svLast.size(); i < n; ++i)
+    if (svLast.e(i) * p.sv->e(i) < 0 && std::fabs(p.sv->e(i)) > p.rate->e(i) * rootFindingAccuracy) return true;
+  return false;
+}
+
 bool RootFindingIntegrator::mayReachZeroBetween(const Sample &a, const Sample &b) const {
   const double h = b.x - a.x;
   for (int i = 0, n = svLast.size(); i < n; ++i) {
@@ -153,7 +159,7 @@ double RootFindingIntegrator::refineInterval(const Sample &a, const Sample &b, i
   const Sample mid{m, &sv, &rate};
   const double left = refineInterval(a, mid, depth + 1, resolution, dense);
   if (!std::isnan(left)) return left;
-  if (signChangedWRTsvLast(sv)) return m;
+  if (changedBeyondAccuracy(mid)) return m;
   return refineInterval(mid, b, depth + 1, resolution, dense);
 }
 
@@ -170,7 +176,11 @@ double RootFindingIntegrator::signChangeInsideStep(double told, double t, const 
     const double x = told + k * h / (insideSamples + 1);
     svInside[k - 1] <<= stopVectorAt(x, dense);
     samples[k] = {x, &svInside[k - 1], &rateAtSample[k]};
-    if (signChangedWRTsvLast(svInside[k - 1])) {
+    if (!signChangedWRTsvLast(svInside[k - 1])) continue;
+    // The rate there by the slope from the point before, for the change's depth.
+    for (int i = 0, n = svLast.size(); i < n; ++i)
+      rateAtSample[k].e(i) = std::fabs(svInside[k - 1].e(i) - samples[k - 1].sv->e(i)) / (x - samples[k - 1].x);
+    if (changedBeyondAccuracy(samples[k])) {
       last = k;
       break;
     }
@@ -217,6 +227,7 @@ double RootFindingIntegrator::signChangeWithinStep(double told, double t, const 
   // A code that handles its steps in its own loop has evaluated the end first: the probe then
   // moves the system.
   bool moved = !probed;
+  keepSolverStart();
   if (!probed) probeBeforeStepEnd(told, t, dense);
   svBeforeStepEnd <<= svProbedBeforeEnd;
   double changedAt = told;
@@ -235,8 +246,10 @@ double RootFindingIntegrator::signChangeWithinStep(double told, double t, const 
     // Back at the step's end, evaluated there: the rest of the step (and what the kinematics
     // keep of their last evaluation) sees it as without the search.
     backToEnd();
+    restoreSolverStart();
     s.resetUpToDate();
     s.evalsv();
+    restoreSolverStart();
   }
   stopValuesTime = t;
   stopValuesProbe = probeFraction * (t - told);
@@ -246,6 +259,15 @@ double RootFindingIntegrator::signChangeWithinStep(double told, double t, const 
 void RootFindingIntegrator::probeBeforeStepEnd(double told, double t, const DenseOutput &dense) {
   svProbedBeforeEnd <<= stopVectorAt(t - probeFraction * (t - told), dense);
   endProbed = true;
+}
+
+void RootFindingIntegrator::keepSolverStart() { solverStart <<= system->getlaParent(); }
+
+void RootFindingIntegrator::restoreSolverStart() {
+  talvix::Vec &la = system->getlaParent();
+  if (la.size() != solverStart.size()) return;
+  for (int i = 0; i < la.size(); ++i) la.e(i) = solverStart.e(i);
+  system->savela();
 }
 
 double RootFindingIntegrator::signChangeWithinStepFromEnd(double told, double t, const DenseOutput &dense) {
@@ -351,7 +373,9 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
       const bool longStep = t - told > rootFindingAccuracy;
       // The probe before the end first: the evaluation at the end is then the step's last.
       if (longStep) {
+        keepSolverStart();
         probeBeforeStepEnd(told, t, dense);
+        restoreSolverStart();
         setStepEnd(t, y);
         s.resetUpToDate();
       }

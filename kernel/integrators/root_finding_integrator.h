@@ -198,6 +198,10 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // Halves [a, b] where some stop function may reach zero in it, depth first from the left;
   // returns the earliest time found with a sign changed, or NaN.
   double refineInterval(const Sample &a, const Sample &b, int depth, double resolution, const DenseOutput &dense);
+  // Whether some stop function's sign at p differs from svLast by more than it moves within
+  // rootFindingAccuracy at its rate bound there: a change and back that lasts less than the
+  // accuracy (a gap grazing zero by the dense output's rounding) is no event.
+  bool changedBeyondAccuracy(const Sample &p) const;
   // Whether some stop function may reach zero between a and b by its values there and the
   // bounds of its rates.
   bool mayReachZeroBetween(const Sample &a, const Sample &b) const;
@@ -213,6 +217,14 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // The probe of the step being handled, and whether it was taken.
   talvix::Vec svProbedBeforeEnd;
   bool endProbed{false};
+  // The constraint solver starts from its last solution: the evaluations of the look inside a
+  // step would change where the evaluation at the step's end and the next step start from,
+  // and with them the run's last bits. The start kept before the look is put back before and
+  // after the end's evaluation, so a look that finds nothing leaves the run as it is without
+  // it.
+  talvix::Vec solverStart;
+  void keepSolverStart();
+  void restoreSolverStart();
   void setStepEnd(double t, const double *y);
   // The state at a step's end while signChangeWithinStepFromEnd moves the system.
   std::vector<double> stepEndState;
