@@ -150,8 +150,10 @@ double RootFindingIntegrator::refineInterval(const Sample &a, const Sample &b, i
   const double none = std::numeric_limits<double>::quiet_NaN();
   const double m = a.x + 0.5 * (b.x - a.x);
   // Late in a long run a short step's interval may come down to adjacent times.
-  if (depth >= refinementDepth || !(b.x - a.x > resolution) || !(m > a.x && m < b.x)) return none;
+  if (depth >= refinementDepth || refinementsLeft <= 0 || !(b.x - a.x > resolution) || !(m > a.x && m < b.x))
+    return none;
   if (!mayReachZeroBetween(a, b)) return none;
+  --refinementsLeft;
   talvix::Vec &sv = svRefined[depth], &rate = rateRefined[depth];
   sv <<= stopVectorAt(m, dense);
   for (int i = 0, n = sv.size(); i < n; ++i)
@@ -202,6 +204,7 @@ double RootFindingIntegrator::signChangeInsideStep(double told, double t, const 
     }
   }
   const double resolution = std::max(rootFindingAccuracy, 1e-6 * h);
+  refinementsLeft = refinementBudget;
   for (int k = 1; k <= last; ++k) {
     const double found = refineInterval(samples[k - 1], samples[k], 0, resolution, dense);
     if (!std::isnan(found)) return found;

@@ -163,6 +163,11 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // and the bound of its rates.
   static constexpr int refinementDepth = 24;
   talvix::Vec svRefined[refinementDepth], rateRefined[refinementDepth];
+  // The evaluations the halving may spend on one step: values at the noise of their
+  // evaluation (or jumping placeholders) would have it halve every interval down to the
+  // resolution; the earliest intervals are searched first.
+  static constexpr int refinementBudget = 128;
+  int refinementsLeft{0};
   // The last row an earlier part of the step from earlierPartsStep plotted (-1: none).
   double earlierPartsStep{std::numeric_limits<double>::quiet_NaN()};
   double earlierPartsRow{-1};
@@ -207,7 +212,7 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   bool mayReachZeroBetween(const Sample &a, const Sample &b) const;
   // Stop functions' rates within a step are known from values around them only: a value is
   // taken to move up to this many times as fast.
-  static constexpr double rateMargin = 4;
+  static constexpr double rateMargin = 2;
   // The part of a step by which the stop functions' direction at its ends is taken: large
   // enough that rounding does not decide it.
   static constexpr double probeFraction = 1e-3;
