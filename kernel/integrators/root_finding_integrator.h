@@ -184,17 +184,18 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // the whole passage) has still changed it. A stop function can do so only where it moves
   // within the step, at the larger of its rates at the step's ends, as far as it lies from
   // zero at the nearer end (mayReachZeroInside): placeholders that stand still and values
-  // that hardly move let no step in. svBeforeStepEnd and svAtStepEnd hold the stop vector a little before the
-  // end and at it, svAtStepStart and svAfterStepStart a little before the start and at it.
+  // that hardly move let no step in. svBeforeStepEnd and svAtStepEnd hold the stop vector a
+  // little before the end and at it, svAtStepStart and svAfterStepStart a little before the
+  // start and at it.
   bool mayReachZeroInside(double told, double t) const;
   // Where some may, or how the stop functions arrive at the step's start is not known (after
   // an event or a projection): the stop vector at insideSamples points inside the step, then,
   // interval by interval from the start, each interval in which some stop function may reach
   // zero by its values and the bounds of its rates at the interval's ends is halved (one
   // evaluation for all stop functions) until none may or the interval is no longer than the
-  // search's resolution. Returns the earliest time found at which some sign differs from
-  // svLast (the event lies at or before it), or told when none does. Leaves the system at
-  // some time of the step.
+  // search's resolution or its budget is spent. Returns the earliest time found at which some
+  // sign differs from svLast (the event lies at or before it), or told when none does. Leaves
+  // the system at some time of the step.
   double signChangeInsideStep(double told, double t, const DenseOutput &dense, bool startKnown);
   struct Sample {
     double x;
