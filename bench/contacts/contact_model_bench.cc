@@ -22,6 +22,7 @@
 #include "kernel/integrators/dense_output_integrators.h"
 #include "kernel/laws/set_valued_normal_laws.h"
 #include "kernel/links/contact.h"
+#include "ground_plane.h"
 
 namespace {
 
@@ -76,20 +77,8 @@ class Balls : public Jorvak::DynamicSystemSolver {
 };
 
 std::unique_ptr<Balls> balls(int n) {
-  for (auto type : {talvix::Atom::Info, talvix::Atom::Status})
-    talvix::Atom::setCurrentMessageStream(type, std::make_shared<bool>(false), std::make_shared<std::ostringstream>());
   auto s = std::make_unique<Balls>();
-  talvix::Vec3 grav;
-  grav(1) = -9.81;
-  s->getJorvakEnvironment()->setAccelerationOfGravity(grav);
-  talvix::SqrMat3 turn;  // the plane's normal (its frame's x axis) along y
-  turn(1, 0) = 1;
-  turn(0, 1) = -1;
-  turn(2, 2) = 1;
-  auto *F = new Jorvak::FixedRelativeFrame("F", talvix::Vec3(), turn);
-  s->addFrame(F);
-  auto *plane = new Jorvak::Plane("Plane", F);
-  s->addContour(plane);
+  Jorvak::Plane *plane = jorvak_bench::addGroundPlane(*s);
   talvix::SymMat3 I;
   I(0, 0) = I(1, 1) = I(2, 2) = 1;
   for (int i = 0; i < n; ++i) {

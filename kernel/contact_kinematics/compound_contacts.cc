@@ -1,5 +1,6 @@
 #include "kernel/contact_kinematics/compound_contacts.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "kernel/bodies/frame.h"
@@ -78,6 +79,8 @@ void ContactKinematicsCompound::updateg(const ContactPointList &contacts) {
     return k;
   };
   int k = nextFree(0);
+  // The nearest approach of the element pairs that fill no point, up to 1.
+  double nearest = 1;
   for (size_t j = 0; j < subKinematics.size() && k < maxNumContacts; ++j) {
     if (holding[j]) continue;
     ContactPoint &c = contacts.at(k);
@@ -85,9 +88,16 @@ void ContactKinematicsCompound::updateg(const ContactPointList &contacts) {
     if (c.normalGap() <= (withCorner[j] ? c.closingGap() : 0)) {
       filledBy[k] = static_cast<int>(j);
       k = nextFree(k + 1);
-    }
+    } else
+      nearest = std::min(nearest, c.normalGap());
   }
-  for (; k < maxNumContacts; k = nextFree(k + 1)) contacts.at(k).normalGap() = 1;
+  if (k >= maxNumContacts) return;
+  // A free point stands for the pairs that fill none: it carries their nearest approach, so
+  // its stop value heads for zero as a pair closes (edges that cross within a step show no
+  // sign at its ends, a constant would hide them), but stays above the gap at which the
+  // contact counts as closed: a free point has no pair to hold.
+  const double freeGap = std::max(nearest, 2 * std::max(contacts.at(k).closingGap(), 0.0));
+  for (; k < maxNumContacts; k = nextFree(k + 1)) contacts.at(k).normalGap() = freeGap;
 }
 
 void ContactKinematicsCompound::evaluate(size_t j, ContactPoint &contact) {

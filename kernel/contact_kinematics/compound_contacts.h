@@ -8,7 +8,8 @@
 // slightly by them is still that corner (packed anew, its point would read the gap 1 and the
 // constraint would stand for whichever pair came next). The closed element contacts of the
 // other pairs fill the free contact points from the front, in the order of the element
-// pairs (a corner's pair up to the contact's gap tolerance); the rest get the gap 1. Each
+// pairs (a corner's pair up to the contact's gap tolerance); the rest get the nearest gap of
+// the pairs that fill none, up to 1 and above twice the contact's gap tolerance. Each
 // contact point remembers which element pair filled it, which then adds its acceleration
 // terms, and each element pair keeps the side of a thin contour its point was on at the last
 // accepted state. updateg allocates nothing after its first call.

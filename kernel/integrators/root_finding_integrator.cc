@@ -78,9 +78,14 @@ void RootFindingIntegrator::startPlotGrid(double t) {
 
 void RootFindingIntegrator::startLookingInsideSteps() {
   stopValuesTime = std::numeric_limits<double>::quiet_NaN();
+  endProbed = false;
   // The stop vectors a step looks at inside get their size here, not in the steps.
-  for (talvix::Vec *v : {&svAtStepEnd, &svBeforeStepEnd, &svAtStepStart, &svAfterStepStart}) *v <<= svLast;
+  for (talvix::Vec *v : {&svAtStepEnd, &svBeforeStepEnd, &svAtStepStart, &svAfterStepStart, &svProbedBeforeEnd})
+    *v <<= svLast;
   for (talvix::Vec &v : svInside) v <<= svLast;
+  for (talvix::Vec &v : rateAtSample) v <<= svLast;
+  for (talvix::Vec &v : svRefined) v <<= svLast;
+  for (talvix::Vec &v : rateRefined) v <<= svLast;
 }
 
 void RootFindingIntegrator::takeStopVectorAfterEvent() {
@@ -101,104 +106,117 @@ const talvix::Vec &RootFindingIntegrator::stopVectorAt(double x, const DenseOutp
   return system->evalsv();
 }
 
-double RootFindingIntegrator::signChangeInsideStep(double told, double t, const DenseOutput &dense,
-                                                   bool startKnown) {
+bool RootFindingIntegrator::mayReachZeroInside(double told, double t) const {
   const double h = t - told;
-  if (!startKnown) {
-    svAtStepStart <<= stopVectorAt(told, dense);
-    svAfterStepStart <<= stopVectorAt(told + probeFraction * h, dense);
-    if (signChangedWRTsvLast(svAfterStepStart)) return told + probeFraction * h;
-    stopValuesProbe = probeFraction * h;
-  }
-  const talvix::Vec &atStart = startKnown ? svAfterStepStart : svAtStepStart;
-  // Only a stop function that moves within the step, by its ends and its rates there, as far
-  // as it lies from zero can reach zero inside: else the step's inside is not looked at.
-  bool mayReachZero = false;
-  for (int i = 0, n = svLast.size(); i < n && !mayReachZero; ++i) {
-    const double f0 = std::fabs(atStart.e(i)), f1 = std::fabs(svAtStepEnd.e(i));
-    const double rate0 = std::fabs(svAfterStepStart.e(i) - svAtStepStart.e(i)) / stopValuesProbe;
-    const double rate1 = std::fabs(svAtStepEnd.e(i) - svBeforeStepEnd.e(i)) / (probeFraction * h);
-    // A value that stands still exactly may be a kinematics' placeholder for contours too far
-    // apart to be measured (a bounding volume): what happens between its ends is not known.
-    const bool standsStill = f1 == f0 && rate0 == 0 && rate1 == 0;
-    mayReachZero =
-        svLast.e(i) != 0 && (standsStill || !(std::fabs(f1 - f0) + h * (rate0 + rate1) < std::min(f0, f1)));
-  }
-  if (!mayReachZero) return told;
-  // The samples: the step's start, its inside points, its end.
-  double x[insideSamples + 2];
-  const talvix::Vec *sv[insideSamples + 2];
-  x[0] = told;
-  sv[0] = &atStart;
-  for (int k = 1; k <= insideSamples; ++k) {
-    x[k] = told + k * h / (insideSamples + 1);
-    svInside[k - 1] <<= stopVectorAt(x[k], dense);
-    if (signChangedWRTsvLast(svInside[k - 1])) return x[k];
-    sv[k] = &svInside[k - 1];
-  }
-  x[insideSamples + 1] = t;
-  sv[insideSamples + 1] = &svAtStepEnd;
-  // Between the samples a stop function may still reach zero where it has a minimum of
-  // sv(i)·sign(svLast(i)): each such minimum the samples and the directions at the ends
-  // bracket is searched by golden section; the first time tried with a sign changed ends it.
-  const double shrink = 0.5 * (std::sqrt(5.0) - 1);
-  const double enough = std::max(rootFindingAccuracy, 1e-6 * h);
-  const int last = insideSamples + 1;
   for (int i = 0, n = svLast.size(); i < n; ++i) {
     const double side = svLast.e(i) > 0 ? 1 : svLast.e(i) < 0 ? -1 : 0;
     if (side == 0) continue;
-    auto f = [&](int k) { return side * sv[k]->e(i); };
-    const bool fallingIn = side * (svAfterStepStart.e(i) - svAtStepStart.e(i)) < 0;
-    const bool risingOut = side * (svAtStepEnd.e(i) - svBeforeStepEnd.e(i)) > 0;
-    for (int k = 0; k <= last; ++k) {
-      double a, b;
-      if (k == 0) {
-        if (!(fallingIn && f(1) >= f(0))) continue;
-        a = x[0], b = x[1];
-      } else if (k == last) {
-        if (!(risingOut && f(last - 1) >= f(last))) continue;
-        a = x[last - 1], b = x[last];
-      } else {
-        // A minimum, not a flat stretch.
-        if (!(f(k) <= f(k - 1) && f(k) <= f(k + 1) && (f(k) < f(k - 1) || f(k) < f(k + 1)))) continue;
-        a = x[k - 1], b = x[k + 1];
-      }
-      auto value = [&](double at, bool &changed) {
-        const talvix::Vec &v = stopVectorAt(at, dense);
-        changed = signChangedWRTsvLast(v);
-        return side * v.e(i);
-      };
-      bool changed = false;
-      double x1 = b - shrink * (b - a), x2 = a + shrink * (b - a);
-      double f1 = value(x1, changed);
-      if (changed) return x1;
-      double f2 = value(x2, changed);
-      if (changed) return x2;
-      while (b - a > enough) {
-        const double a0 = a, b0 = b;
-        if (f1 < f2) {
-          b = x2, x2 = x1, f2 = f1;
-          x1 = b - shrink * (b - a);
-          f1 = value(x1, changed);
-          if (changed) return x1;
-        } else {
-          a = x1, x1 = x2, f1 = f2;
-          x2 = a + shrink * (b - a);
-          f2 = value(x2, changed);
-          if (changed) return x2;
-        }
-        // Late in a long run a short step's bracket may come down to adjacent times, closer
-        // than `enough`: it shrinks no further.
-        if (a == a0 && b == b0) break;
-      }
+    // The distance from zero on svLast's side at the step's ends, and its rates there. A value
+    // at zero (or not a number) at an end is no sign change there and bounds nothing.
+    const double f0 = side * svAfterStepStart.e(i), f1 = side * svAtStepEnd.e(i);
+    if (!(f0 > 0 && f1 > 0)) continue;
+    const double rate0 = side * (svAfterStepStart.e(i) - svAtStepStart.e(i)) / stopValuesProbe;
+    const double rate1 = side * (svAtStepEnd.e(i) - svBeforeStepEnd.e(i)) / (probeFraction * h);
+    // It may reach zero from the nearer end at the larger rate within the step (a placeholder
+    // may be back at the far end at once). Its directions at the ends do not rule that out:
+    // free flight is exact for the codes, and one step may span an apex and a passage through
+    // a contour.
+    if (!(std::min(f0, f1) > rateMargin * std::max(std::fabs(rate0), std::fabs(rate1)) * h)) return true;
+  }
+  return false;
+}
+
+bool RootFindingIntegrator::changedBeyondAccuracy(const Sample &p) const {
+  for (int i = 0, n = svLast.size(); i < n; ++i)
+    if (svLast.e(i) * p.sv->e(i) < 0 && std::fabs(p.sv->e(i)) > p.rate->e(i) * rootFindingAccuracy) return true;
+  return false;
+}
+
+bool RootFindingIntegrator::mayReachZeroBetween(const Sample &a, const Sample &b) const {
+  const double h = b.x - a.x;
+  for (int i = 0, n = svLast.size(); i < n; ++i) {
+    const double side = svLast.e(i) > 0 ? 1 : svLast.e(i) < 0 ? -1 : 0;
+    // A value at zero at a (or not a number) is no sign change: nothing to find. One whose sign
+    // changed at b may have changed it and back before.
+    const double fa = side * a.sv->e(i), fb = std::max(side * b.sv->e(i), 0.0);
+    if (!(fa > 0)) continue;
+    if (fa + fb <= rateMargin * std::max(a.rate->e(i), b.rate->e(i)) * h) return true;
+  }
+  return false;
+}
+
+double RootFindingIntegrator::refineInterval(const Sample &a, const Sample &b, int depth, double resolution,
+                                             const DenseOutput &dense) {
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  const double m = a.x + 0.5 * (b.x - a.x);
+  // Late in a long run a short step's interval may come down to adjacent times.
+  if (depth >= refinementDepth || refinementsLeft <= 0 || !(b.x - a.x > resolution) || !(m > a.x && m < b.x))
+    return none;
+  if (!mayReachZeroBetween(a, b)) return none;
+  --refinementsLeft;
+  talvix::Vec &sv = svRefined[depth], &rate = rateRefined[depth];
+  sv <<= stopVectorAt(m, dense);
+  for (int i = 0, n = sv.size(); i < n; ++i)
+    rate.e(i) = std::max(std::fabs(sv.e(i) - a.sv->e(i)), std::fabs(b.sv->e(i) - sv.e(i))) / (0.5 * (b.x - a.x));
+  const Sample mid{m, &sv, &rate};
+  const double left = refineInterval(a, mid, depth + 1, resolution, dense);
+  if (!std::isnan(left)) return left;
+  if (changedBeyondAccuracy(mid)) return m;
+  return refineInterval(mid, b, depth + 1, resolution, dense);
+}
+
+double RootFindingIntegrator::signChangeInsideStep(double told, double t, const DenseOutput &dense,
+                                                   bool startKnown) {
+  const double h = t - told;
+  Sample samples[insideSamples + 2];
+  if (!startKnown) svAfterStepStart <<= stopVectorAt(told, dense);
+  samples[0] = {told, &svAfterStepStart, &rateAtSample[0]};
+  // The first inside point with a sign changed ends the sampling; an earlier change may still
+  // lie between the points before it.
+  int last = insideSamples + 1;
+  for (int k = 1; k <= insideSamples; ++k) {
+    const double x = told + k * h / (insideSamples + 1);
+    svInside[k - 1] <<= stopVectorAt(x, dense);
+    samples[k] = {x, &svInside[k - 1], &rateAtSample[k]};
+    if (!signChangedWRTsvLast(svInside[k - 1])) continue;
+    // The rate there by the slope from the point before, for the change's depth.
+    for (int i = 0, n = svLast.size(); i < n; ++i)
+      rateAtSample[k].e(i) = std::fabs(svInside[k - 1].e(i) - samples[k - 1].sv->e(i)) / (x - samples[k - 1].x);
+    if (changedBeyondAccuracy(samples[k])) {
+      last = k;
+      break;
     }
   }
-  return told;
+  if (last > insideSamples) samples[last] = {t, &svAtStepEnd, &rateAtSample[last]};
+  // The bound of each rate at a sample: the steeper of the slopes to its neighbours, and at the
+  // step's ends the rate there where it is known.
+  for (int k = 0; k <= last; ++k) {
+    talvix::Vec &rate = rateAtSample[k];
+    for (int i = 0, n = svLast.size(); i < n; ++i) {
+      double r = 0;
+      if (k > 0) r = std::fabs(samples[k].sv->e(i) - samples[k - 1].sv->e(i)) / (samples[k].x - samples[k - 1].x);
+      if (k < last)
+        r = std::max(r, std::fabs(samples[k + 1].sv->e(i) - samples[k].sv->e(i)) / (samples[k + 1].x - samples[k].x));
+      if (k == 0 && startKnown) r = std::max(r, std::fabs(svAfterStepStart.e(i) - svAtStepStart.e(i)) / stopValuesProbe);
+      if (k == insideSamples + 1)
+        r = std::max(r, std::fabs(svAtStepEnd.e(i) - svBeforeStepEnd.e(i)) / (probeFraction * h));
+      rate.e(i) = r;
+    }
+  }
+  const double resolution = std::max(rootFindingAccuracy, 1e-6 * h);
+  refinementsLeft = refinementBudget;
+  for (int k = 1; k <= last; ++k) {
+    const double found = refineInterval(samples[k - 1], samples[k], 0, resolution, dense);
+    if (!std::isnan(found)) return found;
+  }
+  return last <= insideSamples ? samples[last].x : told;
 }
 
 double RootFindingIntegrator::signChangeWithinStep(double told, double t, const DenseOutput &dense,
                                                    const StepAction &backToEnd) {
   DynamicSystemSolver &s = *system;
+  const bool probed = endProbed;
+  endProbed = false;
   // The last step ended here, in the same state: how it arrived tells the direction.
   const bool startKnown = std::fabs(stopValuesTime - told) <= gridRounding(t);
   stopValuesTime = std::numeric_limits<double>::quiet_NaN();
@@ -209,23 +227,50 @@ double RootFindingIntegrator::signChangeWithinStep(double told, double t, const 
     svAfterStepStart <<= svAtStepEnd;
   }
   svAtStepEnd <<= s.evalsv();
-  const double beforeEnd = t - probeFraction * (t - told);
-  svBeforeStepEnd <<= stopVectorAt(beforeEnd, dense);
-  const double changedAt =
-      signChangedWRTsvLast(svBeforeStepEnd) ? beforeEnd : signChangeInsideStep(told, t, dense, startKnown);
+  // A code that handles its steps in its own loop has evaluated the end first: the probe then
+  // moves the system.
+  bool moved = !probed;
+  keepSolverStart();
+  if (!probed) probeBeforeStepEnd(told, t, dense);
+  svBeforeStepEnd <<= svProbedBeforeEnd;
+  double changedAt = told;
+  if (signChangedWRTsvLast(svBeforeStepEnd))
+    changedAt = t - probeFraction * (t - told);
+  else if (!startKnown || mayReachZeroInside(told, t)) {
+    changedAt = signChangeInsideStep(told, t, dense, startKnown);
+    moved = true;
+  }
   if (changedAt > told) {
     setFromDense(changedAt, dense);
     s.resetUpToDate();
     return changedAt;
   }
-  // Back at the step's end, evaluated there: the rest of the step (and what the kinematics
-  // keep of their last evaluation) sees it as without the search.
-  backToEnd();
-  s.resetUpToDate();
-  s.evalsv();
+  if (moved) {
+    // Back at the step's end, evaluated there: the rest of the step (and what the kinematics
+    // keep of their last evaluation) sees it as without the search.
+    backToEnd();
+    restoreSolverStart();
+    s.resetUpToDate();
+    s.evalsv();
+    restoreSolverStart();
+  }
   stopValuesTime = t;
   stopValuesProbe = probeFraction * (t - told);
   return told;
+}
+
+void RootFindingIntegrator::probeBeforeStepEnd(double told, double t, const DenseOutput &dense) {
+  svProbedBeforeEnd <<= stopVectorAt(t - probeFraction * (t - told), dense);
+  endProbed = true;
+}
+
+void RootFindingIntegrator::keepSolverStart() { solverStart <<= system->getlaParent(); }
+
+void RootFindingIntegrator::restoreSolverStart() {
+  talvix::Vec &la = system->getlaParent();
+  if (la.size() != solverStart.size()) return;
+  for (int i = 0; i < la.size(); ++i) la.e(i) = solverStart.e(i);
+  system->savela();
 }
 
 double RootFindingIntegrator::signChangeWithinStepFromEnd(double told, double t, const DenseOutput &dense) {
@@ -329,6 +374,14 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
       }
     } else {
       const bool longStep = t - told > rootFindingAccuracy;
+      // The probe before the end first: the evaluation at the end is then the step's last.
+      if (longStep) {
+        keepSolverStart();
+        probeBeforeStepEnd(told, t, dense);
+        restoreSolverStart();
+        setStepEnd(t, y);
+        s.resetUpToDate();
+      }
       rootFound = signChangedWRTsvLast(s.evalsv());
       if (!rootFound) {
         const auto toEnd = [&] { setStepEnd(t, y); };
@@ -337,8 +390,10 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
           rootFound = true;
           rootTime = stateTime = changedAt;
         }
-      } else
+      } else {
         stopValuesTime = std::numeric_limits<double>::quiet_NaN();
+        endProbed = false;
+      }
       if (rootFound) {
         // Bisection: the sign change lies after rootTime - dt or at rootTime.
         const auto bisect = [&] {

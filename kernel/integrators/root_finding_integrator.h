@@ -92,8 +92,9 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // For a step from told to t whose stop vector at t, the system set there and evaluated,
   // shows no change of sign: a change inside the step and back, found on the step's dense
   // output (signChangeInsideStep). Returns its time, the system set there, or told when there
-  // is none, the system then set back to t by backToEnd (time and state as the code gave
-  // them) and evaluated there. Keeps the stop vector at t for the next step from t.
+  // is none; a search that moved the system sets it back to t by backToEnd (time and state as
+  // the code gave them) and evaluates it there, else it is left as it is. Keeps the stop
+  // vector at t for the next step from t.
   double signChangeWithinStep(double told, double t, const DenseOutput &dense, const StepAction &backToEnd);
   // signChangeWithinStep for a code that handles its steps in its own loop and has set the
   // system at t to the state it gives there: that state is kept aside while the search moves
@@ -155,6 +156,18 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // The stop vector at the inside points of a step, evenly spaced.
   static constexpr int insideSamples = 4;
   talvix::Vec svInside[insideSamples];
+  // Per sample of a step (its start, its inside points, its end): a bound of each stop
+  // function's rate there, from the slopes to its neighbours.
+  talvix::Vec rateAtSample[insideSamples + 2];
+  // The halving of the intervals between the samples: the stop vector at each depth's midpoint
+  // and the bound of its rates.
+  static constexpr int refinementDepth = 24;
+  talvix::Vec svRefined[refinementDepth], rateRefined[refinementDepth];
+  // The evaluations the halving may spend on one step: values at the noise of their
+  // evaluation (or jumping placeholders) would have it halve every interval down to the
+  // resolution; the earliest intervals are searched first.
+  static constexpr int refinementBudget = 128;
+  int refinementsLeft{0};
   // The last row an earlier part of the step from earlierPartsStep plotted (-1: none).
   double earlierPartsStep{std::numeric_limits<double>::quiet_NaN()};
   double earlierPartsRow{-1};
@@ -168,20 +181,56 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   const talvix::Vec &stopVectorAt(double x, const DenseOutput &dense);
   // Where no stop function's sign differs from svLast at the step's end, a gap that closes
   // and opens again within the step (free fall is exact for the codes, so one step may span
-  // the whole passage) has still changed it: the stop vector is looked at on points inside
-  // the step, and each minimum of a stop function's distance from zero that these points and
-  // the directions at the step's ends bracket is searched for.
-  // The stop vector is sampled at insideSamples points inside the step where some stop
-  // function moves (by its values and rates at the ends) as far as it lies from zero; a
-  // function that moves less would need a turn the ends do not show. svBeforeStepEnd and
-  // svAtStepEnd hold it a little before the end and at it; svAtStepStart and svAfterStepStart
-  // at the start and a little after it, or (startKnown) a little before the start and at it.
-  // Returns a time of the step at which some sign differs from svLast (the event lies at or
-  // before it), or told when none does. Leaves the system at some time of the step.
+  // the whole passage) has still changed it. A stop function can do so only where it moves
+  // within the step, at the larger of its rates at the step's ends, as far as it lies from
+  // zero at the nearer end (mayReachZeroInside): placeholders that stand still and values
+  // that hardly move let no step in. svBeforeStepEnd and svAtStepEnd hold the stop vector a
+  // little before the end and at it, svAtStepStart and svAfterStepStart a little before the
+  // start and at it.
+  bool mayReachZeroInside(double told, double t) const;
+  // Where some may, or how the stop functions arrive at the step's start is not known (after
+  // an event or a projection): the stop vector at insideSamples points inside the step, then,
+  // interval by interval from the start, each interval in which some stop function may reach
+  // zero by its values and the bounds of its rates at the interval's ends is halved (one
+  // evaluation for all stop functions) until none may or the interval is no longer than the
+  // search's resolution or its budget is spent. Returns the earliest time found at which some
+  // sign differs from svLast (the event lies at or before it), or told when none does. Leaves
+  // the system at some time of the step.
   double signChangeInsideStep(double told, double t, const DenseOutput &dense, bool startKnown);
+  struct Sample {
+    double x;
+    const talvix::Vec *sv, *rate;
+  };
+  // Halves [a, b] where some stop function may reach zero in it, depth first from the left;
+  // returns the earliest time found with a sign changed, or NaN.
+  double refineInterval(const Sample &a, const Sample &b, int depth, double resolution, const DenseOutput &dense);
+  // Whether some stop function's sign at p differs from svLast by more than it moves within
+  // rootFindingAccuracy at its rate bound there: a change and back that lasts less than the
+  // accuracy (a gap grazing zero by the dense output's rounding) is no event.
+  bool changedBeyondAccuracy(const Sample &p) const;
+  // Whether some stop function may reach zero between a and b by its values there and the
+  // bounds of its rates.
+  bool mayReachZeroBetween(const Sample &a, const Sample &b) const;
+  // Stop functions' rates within a step are known from values around them only: a value is
+  // taken to move up to this many times as fast.
+  static constexpr double rateMargin = 2;
   // The part of a step by which the stop functions' direction at its ends is taken: large
   // enough that rounding does not decide it.
   static constexpr double probeFraction = 1e-3;
+  // The stop vector a little before a step's end, from the dense output, before the system is
+  // evaluated at the end: the end's evaluation is then the step's last.
+  void probeBeforeStepEnd(double told, double t, const DenseOutput &dense);
+  // The probe of the step being handled, and whether it was taken.
+  talvix::Vec svProbedBeforeEnd;
+  bool endProbed{false};
+  // The constraint solver starts from its last solution: the evaluations of the look inside a
+  // step would change where the evaluation at the step's end and the next step start from,
+  // and with them the run's last bits. The start kept before the look is put back before and
+  // after the end's evaluation, so a look that finds nothing leaves the run as it is without
+  // it.
+  talvix::Vec solverStart;
+  void keepSolverStart();
+  void restoreSolverStart();
   void setStepEnd(double t, const double *y);
   // The state at a step's end while signChangeWithinStepFromEnd moves the system.
   std::vector<double> stepEndState;

@@ -70,14 +70,22 @@ void SingleContact::init(InitStage stage, const InitConfigSet &config) {
 
 // ---- Kinematics ---------------------------------------------------------------------------
 
+Link *SingleContact::owningLink() {
+  if (parent != castParent) {
+    castParent = parent;
+    owningLinkOfParent = dynamic_cast<Link *>(parent);
+  }
+  return owningLinkOfParent;
+}
+
 void SingleContact::updateGeneralizedPositions() {
-  if (auto *owner = dynamic_cast<Link *>(parent))
+  if (auto *owner = owningLink())
     if (owner->getUpdaterrel()) owner->updateGeneralizedPositions();
   updrrel = false;
 }
 
 void SingleContact::updatePositions(Frame *) {
-  if (auto *owner = dynamic_cast<Link *>(parent))
+  if (auto *owner = owningLink())
     if (owner->getUpdaterrel()) owner->updateGeneralizedPositions();
 }
 
@@ -114,7 +122,7 @@ void SingleContact::updateGeneralizedForces() {
 }
 
 void SingleContact::updateGeneralizedNormalForceP() {
-  if (auto *owner = dynamic_cast<Link *>(parent)) owner->updateGeneralizedForces();
+  if (auto *owner = owningLink()) owner->updateGeneralizedForces();
 }
 
 void SingleContact::updateGeneralizedNormalForceS() {

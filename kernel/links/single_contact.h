@@ -158,6 +158,13 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   talvix::Vec generalizedTangentialForce;
   talvix::Vec slipDirection;
   bool frontNow{false}, frontAtAccepted{false}, sideRecorded{false};
+
+ private:
+  // The parent as a link (null for another parent), cast once per parent: the kinematics
+  // ask for it on every evaluation of a contour frame.
+  Link *owningLink();
+  Element *castParent{nullptr};
+  Link *owningLinkOfParent{nullptr};
 };
 
 } // namespace Jorvak

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kernel/contact_kinematics/cone_section_functions.h"
 #include "kernel/contact_kinematics/contact_kinematics.h"
 #include "kernel/contact_kinematics/circle_contacts.h"
@@ -279,8 +281,8 @@ TEST(PairingTable, CompoundContoursPairTheirElements) {
 // 6) lie on it. After a first evaluation lying flat, some contact points are closed
 // constraints and the cuboid is turned about y by 1e-3 (corners 1, 2 lifted by 5e-4, 5, 6
 // sunk by as much) or lifted by 1e-8. A closed point keeps its corner with that corner's
-// gap, the other closed corners fill the free points from the front, and no corner stands
-// in two points.
+// gap, the other closed corners fill the free points from the front, no corner stands in two
+// points, and the points left free carry the nearest gap of the corners that fill none.
 TEST(CompoundContactKinematics, ClosedPointsKeepTheirElementPair) {
   using jorvak_test::UniformBody;
   const double a = 1e-3;
@@ -288,7 +290,7 @@ TEST(CompoundContactKinematics, ClosedPointsKeepTheirElementPair) {
     const char *name;
     std::vector<int> closed;       // points that are closed constraints before the move
     bool tilt;                     // else lifted by 1e-8
-    std::array<int, 4> corners;    // corner index per point after the move, -1: gap 1
+    std::array<int, 4> corners;    // corner index per point after the move, -1: free
   } cases[] = {
       {"NothingClosedPacksTheSunkCorners", {}, true, {5, 6, -1, -1}},
       {"LiftedClosedCornerKeepsItsPoint", {0}, false, {1, -1, -1, -1}},
@@ -326,15 +328,24 @@ TEST(CompoundContactKinematics, ClosedPointsKeepTheirElementPair) {
     cuboid.resetUpToDate();
     for (auto &p : points) p.reset();
     k->updateg(points);
+    const auto heightOf = [&](int e) {
+      return body.frame.getPosition() +
+             body.frame.getOrientation() * Vec3({corner[e][0] / 2, corner[e][1] / 2, corner[e][2] / 2});
+    };
+    // A free point carries the nearest gap of the corners that fill none, up to 1 and above
+    // twice the closing gap.
+    double nearest = 1;
+    for (int e = 0; e < 8; ++e)
+      if (std::find(c.corners.begin(), c.corners.end(), e) == c.corners.end()) nearest = std::min(nearest, heightOf(e)(0));
+    nearest = std::max(nearest, 2 * points[0].closingGap());
     for (int i = 0; i < 4; ++i) {
       SCOPED_TRACE(i);
       const int e = c.corners[i];
       if (e < 0) {
-        EXPECT_EQ(points[i].gap, 1);
+        EXPECT_NEAR(points[i].gap, nearest, 1e-15);
         continue;
       }
-      const Vec3 WrOC = body.frame.getPosition() +
-                        body.frame.getOrientation() * Vec3({corner[e][0] / 2, corner[e][1] / 2, corner[e][2] / 2});
+      const Vec3 WrOC = heightOf(e);
       EXPECT_NEAR(points[i].gap, WrOC(0), 1e-15);
       for (int d = 0; d < 3; ++d) EXPECT_NEAR(points[i].frame[1].getPosition()(d), WrOC(d), 1e-15);
     }

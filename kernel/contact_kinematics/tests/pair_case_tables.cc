@@ -249,6 +249,11 @@ PairCase withoutFrames(PairCase c) {
   return c;
 }
 
+PairCase withFreePointsFrom(PairCase c, std::size_t k) {
+  c.freePointsFrom = k;
+  return c;
+}
+
 // A tilted orientation and a motion used by the motion cases.
 const SqrMat3 tilt = rotation(vec3(0.3, -0.5, 0.7));
 
@@ -504,9 +509,14 @@ std::vector<PairCase> geometryCases() {
       // Compound contours.
       still("CuboidOnPlane", cuboid(1, 1, 1), plane(), vec3(0.5, 0, 0), O, {0, 0, 0, 0},
             {{0, 0.5, 0.5}, {0, -0.5, 0.5}, {0, 0.5, -0.5}, {0, -0.5, -0.5}}),
-      oriented(
-          still("CuboidOnACorner", cuboid(1, 1, 1), plane(), vec3(std::sqrt(3.) / 2 - 0.01, 0, 0), O, {-0.01, 1, 1, 1}),
-          axes(vec3(1, 1, 1) * (-1 / std::sqrt(3.)), vec3(1, -1, 0) * (1 / std::sqrt(2.))).T(), SqrMat3(talvix::EYE)),
+      // The three free points carry the gap of the next corners, 1 / (2 sqrt 3) above the centre's
+      // projection.
+      withFreePointsFrom(
+          oriented(still("CuboidOnACorner", cuboid(1, 1, 1), plane(), vec3(std::sqrt(3.) / 2 - 0.01, 0, 0), O,
+                         {-0.01, std::sqrt(3.) / 3 - 0.01, std::sqrt(3.) / 3 - 0.01, std::sqrt(3.) / 3 - 0.01}),
+                   axes(vec3(1, 1, 1) * (-1 / std::sqrt(3.)), vec3(1, -1, 0) * (1 / std::sqrt(2.))).T(),
+                   SqrMat3(talvix::EYE)),
+          1),
       still("CuboidAbovePlane", cuboid(1, 1, 1), plane(), vec3(3, 0, 0), O, {1, 1, 1, 1}),
       // A plate against a polynomial frustum: the face search (near and penetrating) and the
       // coarse tests.

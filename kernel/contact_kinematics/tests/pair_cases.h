@@ -32,6 +32,9 @@ struct PairCase {
   std::vector<std::vector<double>> P0;              // expected contact points on contour 0 (optional)
   std::vector<std::vector<double>> n0;              // expected normals of contour 0 (optional)
   bool framesWritten{true};                         // false: a gap without contact points
+  // The points from this one on are free points of a compound pair: their gap stands for
+  // the pairs that fill none, their frames are not written.
+  std::size_t freePointsFrom{static_cast<std::size_t>(-1)};
   talvix::MatV zeta0;                               // start values of searching pairs
   talvix::MatV zeta0Swapped;                        // the same for the swapped order, if they differ
   // The kinematics of a pair that no pairing table creates (null: the contact's look-ups).

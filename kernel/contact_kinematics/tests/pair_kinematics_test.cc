@@ -39,7 +39,8 @@ TEST_P(Geometry, GapsPointsAndNormalsInBothOrders) {
       TestContactPoint &p = run.points[k];
       EXPECT_NEAR(p.gap, c.g[k], 1e-6);
       ASSERT_TRUE(finiteFrames(p));
-      if (p.gap == 1 || !c.framesWritten) continue; // open: the frames are not all written
+      // Open: the frames are not all written.
+      if (p.gap == 1 || !c.framesWritten || k >= c.freePointsFrom) continue;
       const Vec3 n0 = ContactTestDetail::column(p.frame[0].getOrientation(false), 0);
       const Vec3 n1 = ContactTestDetail::column(p.frame[1].getOrientation(false), 0);
       // The gap is the distance along frame 0's normal; the normals oppose each other.
@@ -75,7 +76,7 @@ TEST_P(Motion, RelativeVelocitiesAndAccelerationTermsInBothOrders) {
     for (size_t k = 0; k < n; ++k) {
       SCOPED_TRACE("contact point " + std::to_string(k));
       TestContactPoint &p = run.points[k];
-      if (p.gap == 1 || !c.framesWritten) continue;
+      if (p.gap == 1 || !c.framesWritten || k >= c.freePointsFrom) continue;
       EXPECT_NEAR(p.gap, c.g[k], 1e-9);
       const Vec3 gd = p.relativeVelocity();
       EXPECT_NEAR(gd(0), (gPlus[k] - gMinus[k]) / (2 * delta), 1e-6) << "normal velocity";

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "kernel/integrators/root_finding_integrator.h"
@@ -60,8 +62,10 @@ TEST_F(RootFindingTest, BisectionHalvesTowardsTheFirstSignChange) {
   std::size_t rowsAtShift = 99;
   s->onShift = [&] { rowsAtShift = s->rows.size(); };
   EXPECT_TRUE(probe.acceptedStep(0, 1, end, dense));
-  ASSERT_GE(dense.asked.size(), 4u);
-  EXPECT_EQ(std::vector<double>(dense.asked.begin(), dense.asked.begin() + 4),
+  // First the probe of the stop functions' direction a little before the step's end.
+  ASSERT_GE(dense.asked.size(), 5u);
+  EXPECT_EQ(dense.asked[0], 1 - 1e-3);
+  EXPECT_EQ(std::vector<double>(dense.asked.begin() + 1, dense.asked.begin() + 5),
             (std::vector<double>{0.5, 0.25, 0.375, 0.3125}));
   ASSERT_EQ(s->shiftTimes.size(), 1u);
   EXPECT_GT(s->shiftTimes[0], 0.3);
@@ -157,6 +161,67 @@ TEST_F(RootFindingTest, SignChangeInsideAStepLateInARunIsFoundOrRuledOut) {
     EXPECT_EQ(s->shiftTimes.size(), level < 1 ? 1u : 0u);
   }
 }
+
+// A stop value that dips through zero between the samples of one step and is back on svLast's
+// side at both ends; each dip is found where it first reaches zero (the crossing, found by a
+// scan and bisection of the same function beside), whatever the values at the evenly spaced
+// points inside the step show.
+struct InsideDip {
+  const char *name;
+  const char *what;
+  double (*distance)(double x); // the stop value's distance from zero on svLast's side
+};
+void PrintTo(const InsideDip &c, std::ostream *os) { *os << c.what; }
+
+const double pi = std::acos(-1.0);
+
+// A cosine bump of height h and width w about c, zero outside.
+double bump(double x, double c, double w, double h) {
+  return std::fabs(x - c) < w / 2 ? h * std::pow(std::cos(pi * (x - c) / w), 2) : 0;
+}
+
+const InsideDip insideDips[] = {
+    // A value rising towards zero that stops 0.01 short of it, with a narrow bump off the
+    // centre of the last interval between the samples.
+    {"NarrowBump", "bump of width 0.02 on a rising value", [](double x) { return 1 - (0.99 * x + bump(x, 0.985, 0.02, 0.05)); }},
+    {"Bump", "bump of width 0.05 on a rising value", [](double x) { return 1 - (0.99 * x + bump(x, 0.955, 0.05, 0.1)); }},
+    // A free flight passing close by (0.02 at 0.5), with two narrow dips on the way, the first
+    // between the samples at 0.2 and 0.4.
+    {"TwoDips", "two dips in one step", [](double x) { return 0.02 + 2 * (x - 0.5) * (x - 0.5) - bump(x, 0.3, 0.05, 0.15) - bump(x, 0.75, 0.05, 0.2); }},
+    // Flat at both ends (rate 0), which differ by 0.01, 0.2 from zero.
+    {"DipBetweenFlatEnds", "dip between flat ends", [](double x) { return 0.2 + 0.01 * (3 * x * x - 2 * x * x * x) - 0.3 * std::pow(std::sin(pi * x), 2); }},
+};
+
+class InsideDipTest : public RootFindingTest, public ::testing::WithParamInterface<InsideDip> {};
+
+class DenseOfDistance : public RootFindingIntegrator::DenseOutput {
+ public:
+  explicit DenseOfDistance(double (*f)(double)) : f(f) {}
+  void operator()(double x, double *z) const override { z[0] = 1 - f(x); }
+
+ private:
+  double (*f)(double);
+};
+
+TEST_P(InsideDipTest, IsFoundWhereItFirstReachesZero) {
+  double (*f)(double) = GetParam().distance;
+  double a = 0;
+  while (f(a + 1e-5) > 0) a += 1e-5;
+  double b = a + 1e-5;
+  for (int i = 0; i < 60; ++i) (f(0.5 * (a + b)) > 0 ? a : b) = 0.5 * (a + b);
+  start(1, 10);
+  const DenseOfDistance dense(f);
+  const double endState[1] = {1 - f(1)};
+  ASSERT_GT(f(0), 0);
+  ASSERT_GT(f(1), 0);
+  EXPECT_TRUE(probe.acceptedStep(0, 1, endState, dense));
+  ASSERT_EQ(s->shiftTimes.size(), 1u);
+  EXPECT_GT(s->shiftTimes[0], b - 1e-12);
+  EXPECT_LE(s->shiftTimes[0], b + 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dips, InsideDipTest, ::testing::ValuesIn(insideDips),
+                         [](const ::testing::TestParamInfo<InsideDip> &i) { return std::string(i.param.name); });
 
 // A step no longer than the accuracy: the event is handled at the step end, which is also
 // a grid time; that row shows the system before the shift, plotOnRoot adds two more.

@@ -1,7 +1,8 @@
 // Cuboid contours in contact with a plane and with each other, run by the runner program
 // under each integrator that handles set-valued contacts and compared with closed forms: a
 // box thrown sliding on a plane, a box landing flat (four corners at once) on a plane and on
-// a fixed box, and three equal boxes stacked face on face.
+// a fixed box, two bars crossed and dropped edge on edge, and three equal boxes stacked face on
+// face.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -117,6 +118,23 @@ for i in range(3):
 
 const char *const plane = "<Plane name=\"Ground\">\n        <frameOfReference ref=\"../Frame[F]\"/>\n      </Plane>";
 
+// A bar (0.1 x 0.1 x 1, along z) turned 45 degrees about its axis, dropped from 1 m edge down
+// across a fixed bar along x turned 45 degrees about its own: the edges cross at right angles
+// over both centres, so it bounces straight up to e^2 h = 0.25 m above its rest height
+// y0 = 0.1 sqrt(2) (the first apex, the last row before the velocity turns), never sinks below
+// it and does not tip.
+const char *const crossedCheck = R"py(
+f = h5py.File("CuboidLanding.jvkh5", "r")
+b = f["objects/Box/data"]
+t, q, u = col(b, "time"), columns(b, "generalized position"), columns(b, "generalized velocity")
+y, v = q[:, 1], u[:, 1]
+assert y.min() > y0 - 1e-8, ("below the rest height", y.min() - y0, t[np.argmin(y)])
+turns = np.where((v[:-1] > 0) & (v[1:] <= 0))[0]
+assert len(turns) >= 1, ("no bounce", y.min())
+close(y[turns[0]] + v[turns[0]]**2 / (2 * g) - y0, 0.25, tol, "first apex e^2 h")
+close(q[:, 3:5], 0, 1e-6, "not tipping")
+)py";
+
 const Scenario scenarios[] = {
     {"thrown sliding on a plane", "cuboid_thrown", "1.5", {}, thrownCheck},
     {"landing flat on a plane", "cuboid_landing", "2", {{"", "y0 = 0.05\n"}}, landingCheck},
@@ -127,6 +145,19 @@ const Scenario scenarios[] = {
       {"[0;1.05;0;0;0;0]", "[0;1.15;0;0;0;0]"},
       {"", "y0 = 0.15\n"}},
      landingCheck},
+    {"crossed bars dropped edge on edge",
+     "cuboid_landing",
+     "0.8",
+     {{"<FixedRelativeFrame name=\"F\">",
+       "<FixedRelativeFrame name=\"E\"><relativeOrientation>[1,0,0;0,0.707106781186548,-0.707106781186548;0,"
+       "0.707106781186548,0.707106781186548]</relativeOrientation></FixedRelativeFrame><FixedRelativeFrame name=\"F\">"},
+      {plane, "<Cuboid name=\"Ground\"><frameOfReference ref=\"../Frame[E]\"/><length>[1;0.1;0.1]</length></Cuboid>"},
+      {"[0;1.05;0;0;0;0]", "[0;1.14142135623731;0;0;0;0.785398163397448]"},
+      {"<length>[0.4;0.1;0.2]</length>", "<length>[0.1;0.1;1]</length>"},
+      {"[0.00416666666666667,0,0;0,0.0166666666666667,0;0,0,0.0141666666666667]",
+       "[0.0841666666666667,0,0;0,0.0841666666666667,0;0,0,0.00166666666666667]"},
+      {"", "y0 = 0.1 * np.sqrt(2)\n"}},
+     crossedCheck},
     {"stacked face on face", "cuboid_stack", "1", {}, stackCheck},
 };
 
