@@ -107,6 +107,19 @@ RULES += [
     for i, family in enumerate(_FLEXIBLE_FAMILIES)
 ] + [("modules/flexiblebody/*", "modules/flexiblebody/", [_FLEXIBLE_BASE])]
 
+# What a tree may use of another one (file pattern, scope, allowed), checked beside its layers:
+# the editor embeds the viewer's window as its inline 3D view and shares its tree filter, and
+# the plot program its signal watcher; nothing else of the viewer.
+EDITOR_VIEWER_HEADERS = [
+    "viewer/objects/group.h",
+    "viewer/objects/object.h",
+    "viewer/scene/opengl_available.h",
+    "viewer/scene/unix_signal_watcher.h",
+    "viewer/widgets/abstract_view_filter.h",
+    "viewer/window/mainwindow.h",
+]
+CROSS_RULES = [("editor/*", "viewer/", EDITOR_VIEWER_HEADERS)]
+
 SOURCE_SUFFIXES = (".h", ".cc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
@@ -172,12 +185,14 @@ def _circles(graph):
     return found
 
 
-def check(root, installed, rules=RULES, folders=("kernel", "modules", "viewer", "editor"), guarded="kernel/"):
+def check(root, installed, rules=RULES, folders=("kernel", "modules", "viewer", "editor"), guarded="kernel/",
+          cross_rules=CROSS_RULES):
     """The faults of the tree below root, as printable lines; modules may include only the
     installed headers of the guarded tree."""
     faults, graph = [], {}
     for path in _files(root, folders):
         rule = _rule(path, rules)
+        cross = _rule(path, cross_rules)
         for number, include in _includes(root, path):
             if path.endswith(".h") and os.path.isfile(os.path.join(root, include)):
                 a, b = _one_header(path), _one_header(include)
@@ -186,6 +201,8 @@ def check(root, installed, rules=RULES, folders=("kernel", "modules", "viewer", 
             where = f"{path}:{number}: #include \"{include}\""
             if rule and include.startswith(rule[0]) and not _allowed(include, rule[1]):
                 faults.append(f"{where}: reaches up out of its layer (allowed: {', '.join(rule[1])})")
+            if cross and include.startswith(cross[0]) and not _allowed(include, cross[1]):
+                faults.append(f"{where}: uses a header of {cross[0]} that this tree may not (allowed: {', '.join(cross[1])})")
             if path.startswith("modules/") and include.startswith(guarded) and include not in installed:
                 faults.append(f"{where}: a module includes a kernel header that is not installed")
     for circle in _circles(graph):

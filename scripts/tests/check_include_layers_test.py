@@ -92,6 +92,12 @@ class IncludeLayers(unittest.TestCase):
             ("editor/flexiblebodytool/core/c.cc", "editor/flexiblebodytool/wizard/wizard.h", True),
             ("editor/flexiblebodytool/core/c.cc", "editor/flexiblebodytool/batch/settings_file.h", True),
             ("editor/flexiblebodytool/wizard/w.cc", "editor/mainwindow/mainwindow.h", True),
+            # Of the viewer, the headers the map names, and from tests anything.
+            ("editor/mainwindow/m.cc", "viewer/window/mainwindow.h", False),
+            ("editor/plotrana/p.cc", "viewer/scene/unix_signal_watcher.h", False),
+            ("editor/tests/t_test.cc", "viewer/window/so_qt_my_viewer.h", False),
+            ("editor/mainwindow/m.cc", "viewer/window/so_qt_my_viewer.h", True),
+            ("editor/widgets/w.cc", "viewer/scene/utils.h", True),
         ]
         for path, include, refused in cases:
             with self.subTest(path=path, include=include):
@@ -103,7 +109,7 @@ class IncludeLayers(unittest.TestCase):
     def test_the_tree_rules_name_existing_folders(self):
         # A row whose folder was renamed would silently check nothing.
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-        for pattern, _, allowed in layers.RULES:
+        for pattern, _, allowed in layers.RULES + layers.CROSS_RULES:
             for entry in [pattern] + allowed:
                 with self.subTest(entry=entry):
                     self.assertTrue(glob.glob(os.path.join(root, entry)), entry)
