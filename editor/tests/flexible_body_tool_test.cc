@@ -241,6 +241,10 @@ TEST_F(FlexibleBodyToolTest, SaveProposesTheOutputsNameBesideTheProject) {
               auto *d = qobject_cast<QFileDialog *>(w);
               ASSERT_TRUE(d);
               proposed = d->selectedFiles().value(0);
+              // The dialog leaves the name field as it is while the field has the focus
+              // (the user may be typing): the focus goes before the choice.
+              if (QWidget *focused = d->focusWidget())
+                focused->clearFocus();
               d->selectFile(QString::fromStdString(dir / "settings"));
               static_cast<QDialog *>(d)->accept();
             });
