@@ -69,6 +69,27 @@ inline bool takeOver(const Element *owner, const Element *held, const Element *v
   return true;
 }
 
+//! takeOver for an object that is no element (a contact kinematics): it has no parent that
+//! tells who else holds it, so the slot knows its own object only. The same object again
+//! changes nothing (false); while owner's system runs nothing new is taken, since the run
+//! evaluates the object it started with.
+template <class T>
+bool takeOverObject(const Element *owner, const T *held, const T *value, const std::string &kind) {
+  if (value == held) return false;
+  refuseWhileRunning(*owner, [&] { return "The " + kind + (value ? " given" : " held"); },
+                     value ? "put into" : "taken from");
+  return true;
+}
+
+//! takeOver or takeOverObject, as T is an element or not.
+template <class T>
+bool mayTake(const Element *owner, const T *held, const T *value, const char *kind, const char *slot) {
+  if constexpr (std::is_base_of_v<Element, T>)
+    return takeOver(owner, held, value, kind, slot);
+  else
+    return takeOverObject(owner, held, value, kind);
+}
+
 //! Makes owner the parent of an object it has just taken over, names it (name non-null) and
 //! hands it owner's system solver, once owner has one.
 inline void adopt(Element *value, Element *owner, const char *name) {
@@ -82,18 +103,19 @@ inline void adopt(Element *value, Element *owner, const char *name) {
 //! a pointer the owner deletes, a unique_ptr, or a shared_ptr it shares with its helpers (the
 //! old object goes with its last user). The same object again changes nothing; one that is
 //! owned already (by another element, or by owner in another slot) is refused, and the slot
-//! keeps what it held. kind names value in the message.
+//! keeps what it held. kind names value in the message. An object that is no element (a
+//! contact kinematics) gets no parent and no name: takeOverObject's checks are all it has.
 template <class Slot, class T>
 void install(Slot &slot, T *value, Element *owner, const char *name = nullptr, const char *kind = "element") {
   if constexpr (std::is_pointer_v<Slot>) {
-    if (!takeOver(owner, slot, value, kind, name)) return;
+    if (!mayTake(owner, slot, value, kind, name)) return;
     delete slot;
     slot = value;
   } else {
-    if (!takeOver(owner, slot.get(), value, kind, name)) return;
+    if (!mayTake(owner, slot.get(), value, kind, name)) return;
     slot.reset(value);
   }
-  adopt(value, owner, name);
+  if constexpr (std::is_base_of_v<Element, T>) adopt(value, owner, name);
 }
 
 //! The same for a slot whose replaced object is not deleted: it goes back to whoever gave it,
@@ -155,6 +177,75 @@ void lend(T *&slot, std::shared_ptr<T> &kept, T *value, std::shared_ptr<T> share
   if (name) value->setName(name);
   if (owner->getDynamicSystemSolver()) value->setDynamicSystemSolver(owner->getDynamicSystemSolver());
 }
+
+//! A slot that owns what it is given with ownership and borrows what it is lent (a position
+//! excitation owns the function read for it and borrows the constraint's that made it).
+//! Owning, it follows install: owner becomes the parent and the slot deletes it. Borrowing, it
+//! follows lend: the parent stays as it is, and a shared object stays alive for as long as
+//! the slot holds it. The object it holds given again, in either form, changes nothing; a
+//! refusal leaves the slot as it was, with what it held alive; what the slot replaces goes
+//! only once the new object is in: an owned one is deleted, a borrowed one left to its giver.
+template <class T>
+class OwnedOrLent {
+ public:
+  OwnedOrLent() = default;
+  OwnedOrLent(const OwnedOrLent &) = delete;
+  OwnedOrLent &operator=(const OwnedOrLent &) = delete;
+  ~OwnedOrLent() {
+    if (owning) delete held;
+  }
+
+  T *get() const { return held; }
+  T *operator->() const { return held; }
+  T &operator*() const { return *held; }
+  explicit operator bool() const { return held; }
+
+  //! Takes value over, with install's checks. A borrowed object given now with ownership is
+  //! taken over when it is free; one shared with the slot is refused, its share would delete
+  //! it too.
+  void install(T *value, Element *owner, const char *name, const char *kind = "function") {
+    if (value == held && (owning || !value)) return;
+    if (value && value == held && kept)
+      owner->throwError(std::string("The ") + kind + " " + named(*value) + " is shared with \"" + owner->getPath() +
+                        "\", which borrows it; it cannot be given with ownership too.");
+    if (!takeOver(owner, value ? nullptr : held, value, kind, name)) return;
+    T *const replaced = owning ? held : nullptr;
+    held = value;
+    kept.reset();
+    owning = true;
+    delete replaced;
+    adopt(value, owner, name);
+  }
+
+  //! Borrows value (kept alive by shared when given, the same object), with lend's checks.
+  //! The object the slot owns lent again as a plain pointer stays owned; lent shared, its
+  //! shares delete it from then on, and the slot lets it go free and keeps one. An object that
+  //! the owned one holds is refused: it would go with the one it replaces.
+  void lend(T *value, std::shared_ptr<T> shared, Element *owner, const char *name, const char *kind = "function") {
+    if (owning && value && value == held) {
+      if (!shared) return;
+      value->setParent(nullptr);
+      kept = std::move(shared);
+      owning = false;
+      return;
+    }
+    if (owning && held && value)
+      for (const Element *e = value->getParent(); e; e = e->getParent())
+        if (e == held)
+          owner->throwError(std::string("The ") + kind + " " + named(*value) + " is part of " + named(*held) +
+                            ", which \"" + owner->getPath() + "\" deletes when it is replaced; lend the part "
+                            "elsewhere or give the whole.");
+    T *const replaced = owning ? held : nullptr;
+    Jorvak::lend(held, kept, value, std::move(shared), owner, name, kind);
+    owning = false;
+    delete replaced;
+  }
+
+ private:
+  T *held{nullptr};
+  std::shared_ptr<T> kept;  // a borrowed object's share, when its giver shares it
+  bool owning{false};
+};
 
 //! Hands the system solver on to an owned object that is set.
 inline void handOn(Element *owned, DynamicSystemSolver *sys) {

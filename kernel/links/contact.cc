@@ -52,8 +52,7 @@ void Contact::setTangentialForceLaw(FrictionForceLaw *law) { ContactLaws::replac
 void Contact::setTangentialImpactLaw(FrictionImpactLaw *law) { ContactLaws::replace(ftil, law, this); }
 
 void Contact::setContactKinematics(ContactKinematics *ck) {
-  if (contactKinematics != ck) delete contactKinematics;
-  contactKinematics = ck;
+  install(contactKinematics, ck, this, nullptr, "contact kinematics");
 }
 
 int Contact::getFrictionDirections() const { return fdf ? fdf->getFrictionDirections() : 0; }

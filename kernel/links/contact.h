@@ -67,7 +67,9 @@ class JORVAK_EXPORT Contact : public SingleContactGroup {
   FrictionForceLaw *getTangentialForceLaw() const { return fdf; }
   GeneralizedImpactLaw *getNormalImpactLaw() const { return fnil; }
   FrictionImpactLaw *getTangentialImpactLaw() const { return ftil; }
-  // A kinematics set before preInit is used unchanged (the contact owns it).
+  // A kinematics set before preInit is used unchanged (the contact owns it, and deletes the
+  // one it replaces). The one it holds again changes nothing; while the system runs, the
+  // contact takes no other (the run evaluates the one it started with).
   void setContactKinematics(ContactKinematics *ck);
   ContactKinematics *getContactKinematics() const { return contactKinematics; }
   void setGlobalSearch(bool s) { globalSearch = s; }

@@ -106,35 +106,18 @@ void GeneralizedKinematicExcitation::updateGeneralizedForces() {
 GeneralizedPositionExcitation::GeneralizedPositionExcitation(const std::string &name)
     : GeneralizedKinematicExcitation(name) {}
 
-GeneralizedPositionExcitation::~GeneralizedPositionExcitation() {
-  if (ownsFunction) delete f;
-}
+GeneralizedPositionExcitation::~GeneralizedPositionExcitation() = default;
 
 void GeneralizedPositionExcitation::setExcitationFunction(TimeFunction *f_, bool owner) {
-  if (owner) {
-    // A borrowed function is its owner's to delete: the slot starts empty then.
-    if (!ownsFunction) {
-      f = nullptr;
-      shared.reset();
-    }
-    ownsFunction = true;
-    LinkDetail::install(f, f_, this, "Excitation");
-    return;
-  }
-  // The function it owns, now lent, stays its own.
-  if (ownsFunction && f && f == f_) return;
-  TimeFunction *replaced = ownsFunction ? f : nullptr;
-  lend(f, shared, f_, {}, this, "Excitation");
-  ownsFunction = false;
-  delete replaced;
+  if (owner)
+    f.install(f_, this, "Excitation");
+  else
+    f.lend(f_, {}, this, "Excitation");
 }
 
 void GeneralizedPositionExcitation::setExcitationFunction(std::shared_ptr<TimeFunction> f_) {
-  TimeFunction *replaced = ownsFunction && f != f_.get() ? f : nullptr;
   TimeFunction *given = f_.get();
-  lend(f, shared, given, std::move(f_), this, "Excitation");
-  ownsFunction = false;
-  delete replaced;
+  f.lend(given, std::move(f_), this, "Excitation");
 }
 
 void GeneralizedPositionExcitation::initializeUsingXML(xercesc::DOMElement *element) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "kernel/core/function.h"
+#include "kernel/core/owned.h"
 #include "kernel/links/generalized_connection.h"
 
 namespace Jorvak {
@@ -71,7 +72,7 @@ class JORVAK_EXPORT GeneralizedPositionExcitation : public GeneralizedKinematicE
 #endif
 
  protected:
-  bool hasExcitation() const override { return f; }
+  bool hasExcitation() const override { return f.get(); }
   int excitationSize() const override { return firstBodyq(); }
   int excitationRows() const override { return f->getRetSize().first; }
   void initExcitation(InitStage stage, const InitConfigSet &config) override {
@@ -82,9 +83,7 @@ class JORVAK_EXPORT GeneralizedPositionExcitation : public GeneralizedKinematicE
   const char *neededDerivatives() const override {
     return "a function with first and second derivatives in time (its velocity and acceleration)";
   }
-  TimeFunction *f{nullptr};
-  bool ownsFunction{true};
-  std::shared_ptr<TimeFunction> shared;
+  OwnedOrLent<TimeFunction> f;
 };
 
 // What the velocity and acceleration excitations share: a function of (x, t), given as such

@@ -142,13 +142,13 @@ void MaxwellContact::addContourCoupling(Contour *contour1, Contour *contour2, In
   const auto k = key(contour1, contour2);
   const auto held = couplings.find(k);
   // The coupling held for the pair again changes nothing; one owned elsewhere (or held for
-  // another pair) is refused before anything changes.
+  // another pair) is refused before anything changes. Another one for a pair that has one is
+  // not taken: it stays its giver's.
   if (!takeOver(this, held == couplings.end() ? nullptr : held->second, function, "function", "coupling")) return;
   if (held != couplings.end()) {
     msg(Warn) << "Function existed for contour-pair: \"" << contour1->getPath() << "\" + \"" << contour2->getPath()
               << "\"." << std::endl
               << "No Function has been added." << std::endl;
-    delete function;
     return;
   }
   couplings[k] = function;
@@ -164,8 +164,11 @@ void MaxwellContact::initializeContourCouplings() {
   for (auto &info : referencedFunctions) {
     Contour *c1 = getByPath<Contour>(info.name1);
     Contour *c2 = getByPath<Contour>(info.name2);
-    addContourCoupling(c1, c2, info.function);
+    // The function read is this element's to free where the pair kept the one it had.
+    std::unique_ptr<InfluenceFunction> read(info.function);
     info.function = nullptr;
+    addContourCoupling(c1, c2, read.get());
+    if (coupling(c1, c2) == read.get()) read.release();
   }
   referencedFunctions.clear();
 }

@@ -77,7 +77,8 @@ class JORVAK_EXPORT MaxwellContact : public SingleContactGroup {
   void setNormalImpactLaw(GeneralizedImpactLaw *law);
   void setTangentialForceLaw(FrictionForceLaw *law);
   void setTangentialImpactLaw(FrictionImpactLaw *law);
-  // The element owns the function; a second one for the same unordered pair is refused.
+  // The element owns the function. A second one for the same unordered pair is not taken (a
+  // warning says so) and stays its giver's to free.
   void addContourCoupling(Contour *contour1, Contour *contour2, InfluenceFunction *function);
   void setDampingCoefficient(double d) { dampingCoefficient = d; }
   void setDampingGapLimit(double g) { dampingGapLimit = g; }

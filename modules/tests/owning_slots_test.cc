@@ -29,6 +29,7 @@
 #include "kernel/constraints/generalized_position_constraint.h"
 #include "kernel/constraints/generalized_state_constraint.h"
 #include "kernel/constraints/inverse_kinematics_constraint.h"
+#include "kernel/contact_kinematics/point_flat.h"
 #include "kernel/contact_kinematics/polar_contour_function.h"
 #include "kernel/contours/compound_contour.h"
 #include "kernel/contours/planar_contour.h"
@@ -83,6 +84,8 @@
 #include "modules/physics/buoyancy.h"
 #include "modules/physics/drag.h"
 #include "modules/physics/weight.h"
+#include "testsupport/captured_messages.h"
+#include "testsupport/kernel_test_objects.h"
 
 using namespace Jorvak;
 using talvix::RotMat3;
@@ -111,6 +114,12 @@ class Counted {
 
 int serialOf(Element *e) { return dynamic_cast<Counted &>(*e).serial; }
 int destroyed(int serial) { return destructions()[serial]; }
+// Every destruction of a probe so far: a refusal must leave this as it was.
+int destructionsSoFar() {
+  int n = 0;
+  for (int d : destructions()) n += d;
+  return n;
+}
 
 template <class Sig>
 class ProbeFunction;
@@ -213,6 +222,20 @@ Slot slot(const char *header, const char *name, void (B::*set)(V *), const char 
           Form form = Form::replaces) {
   static_assert(std::is_base_of_v<B, O>, "the setter belongs to the owner's type");
   return slotBy<O, V>(header, name, [set](O &o, V *v) { (static_cast<B &>(o).*set)(v); }, place, form);
+}
+
+// A position excitation that borrows a function it keeps the last share of (as after the
+// constraint that shared it replaced its own): given one to own, it lets the borrowed one go
+// only once the new one is in, never on a refusal.
+template <class S>
+S afterASharedFunction(S s) {
+  s.name += " (after a shared one)";
+  s.makeOwner = [] {
+    auto *o = new GeneralizedPositionExcitation("Owner");
+    o->setExcitationFunction(std::shared_ptr<Function<VecV(double)>>(new ProbeFunction<VecV(double)>));
+    return static_cast<Element *>(o);
+  };
+  return s;
 }
 
 // Two contours that only serve as the keys of the couplings.
@@ -414,6 +437,9 @@ const std::vector<Slot> &slots() {
     slotBy<GeneralizedPositionExcitation, Function<VecV(double)>>(
       "kernel/links/generalized_kinematic_excitation.h", "GeneralizedPositionExcitation::setExcitationFunction",
       [](GeneralizedPositionExcitation &o, Function<VecV(double)> *f) { o.setExcitationFunction(f); }),
+    afterASharedFunction(slotBy<GeneralizedPositionExcitation, Function<VecV(double)>>(
+      "kernel/links/generalized_kinematic_excitation.h", "GeneralizedPositionExcitation::setExcitationFunction",
+      [](GeneralizedPositionExcitation &o, Function<VecV(double)> *f) { o.setExcitationFunction(f); })),
     slot<GeneralizedVelocityExcitation, Function<VecV(VecV)>>("kernel/links/generalized_kinematic_excitation.h",
                                                               "GeneralizedStateExcitation::setExcitationFunction",
                                                               &GeneralizedVelocityExcitation::setExcitationFunction,
@@ -641,6 +667,7 @@ TEST_P(OwningSlot, AnObjectOfAnotherOwnerIsRefusedAndStaysThere) {
   s.put(first.get(), v);
   s.put(second.get(), w);
   const Element *parent = v->getParent();
+  const int freed = destructionsSoFar();
   try {
     s.put(second.get(), v);
     ADD_FAILURE() << s.name << " took an object of another owner";
@@ -648,6 +675,7 @@ TEST_P(OwningSlot, AnObjectOfAnotherOwnerIsRefusedAndStaysThere) {
     EXPECT_NE(std::string(e.what()).find(refusal), std::string::npos) << e.what();
   }
   EXPECT_EQ(v->getParent(), parent);
+  EXPECT_EQ(destructionsSoFar(), freed) << "the refusal freed an object";
   second.reset();
   EXPECT_EQ(destroyed(idW), 1);
   EXPECT_EQ(destroyed(idV), 0);
@@ -661,7 +689,9 @@ TEST_P(OwningSlot, AFreeObjectAfterARefusalIsStillTaken) {
   Element *v = s.makeValue(), *w = s.makeValue();
   const int idW = serialOf(w);
   s.put(first.get(), v);
+  const int freed = destructionsSoFar();
   EXPECT_THROW(s.put(second.get(), v), JorvakError);
+  EXPECT_EQ(destructionsSoFar(), freed) << "the refusal freed what the owner held";
   s.put(second.get(), w);
   EXPECT_TRUE(holds(second.get(), w));
   second.reset();
@@ -714,11 +744,16 @@ TEST(OwningSlots, EverySlotOfAClassDisposesOfAReplacedObjectAlike) {
     SCOPED_TRACE(s.name);
     std::unique_ptr<Element> owner(s.makeOwner());
     Element *v = s.makeValue(), *w = s.makeValue();
-    const int id = serialOf(v);
+    const int id = serialOf(v), idW = serialOf(w);
     s.put(owner.get(), v);
     s.put(owner.get(), w);
     const bool deletes = destroyed(id) == 1;
-    if (!deletes && holds(owner.get(), v)) continue;  // a slot that keeps the first it was given
+    if (!deletes && holds(owner.get(), v)) {
+      // A slot that keeps the first it was given leaves the other to its giver.
+      EXPECT_EQ(destroyed(idW), 0) << "the object not taken was deleted";
+      if (destroyed(idW) == 0 && !holds(owner.get(), w)) delete w;
+      continue;
+    }
     if (!deletes) {
       EXPECT_EQ(v->getParent(), nullptr) << "the replaced object is neither deleted nor given back";
       delete v;
@@ -874,6 +909,67 @@ TEST(OwningSlots, AnalyzerSlots) {
   EXPECT_EQ(destroyed(idG), 1);
 }
 
+// A contour pair has one coupling: another one for it (in either order) is not taken, with
+// the warning, and stays its giver's; the one kept is freed once, with the contact.
+TEST(OwningSlots, AContourPairKeepsItsCouplingAndLeavesAnotherToItsGiver) {
+  plexary_test::CapturedMessages messages;
+  auto contact = std::make_unique<MaxwellContact>("Owner");
+  Element *kept = ProbeOf<InfluenceFunction>::make(), *other = ProbeOf<InfluenceFunction>::make();
+  const int idKept = serialOf(kept), idOther = serialOf(other);
+  contact->addContourCoupling(keyContour(0), keyContour(1), dynamic_cast<InfluenceFunction *>(kept));
+  contact->addContourCoupling(keyContour(1), keyContour(0), dynamic_cast<InfluenceFunction *>(other));
+  EXPECT_NE(messages.str().find("Function existed for contour-pair: \"" + keyContour(1)->getPath() + "\" + \"" +
+                                keyContour(0)->getPath() + "\".\nNo Function has been added.\n"),
+            std::string::npos)
+      << messages.str();
+  ASSERT_EQ(destroyed(idOther), 0) << "the function not taken was deleted";
+  EXPECT_EQ(other->getParent(), nullptr);
+  EXPECT_TRUE(holds(contact.get(), kept));
+  delete other;
+  contact.reset();
+  EXPECT_EQ(destroyed(idKept), 1);
+}
+
+// The contact kinematics is no element: with no parent to tell who else holds it, the
+// contact's slot knows its own object only. The same one again changes nothing; a contact
+// whose system runs takes no other (the run evaluates the one it started with, which must
+// not be freed under it); a contact outside a run takes a free one and frees the one it held.
+TEST(OwningSlots, TheContactKinematicsSlot) {
+  auto system = jorvak_test::ballsOnFloor(1, 1, 0.5);
+  auto *contact = dynamic_cast<Contact *>(system->getLinks().at(0));
+  ASSERT_NE(contact, nullptr);
+  ContactKinematics *used = contact->getContactKinematics();
+  ASSERT_NE(used, nullptr);
+  EXPECT_NO_THROW(contact->setContactKinematics(used));
+  auto *late = new Probed<ContactKinematicsPointPlane>;
+  const int idLate = late->serial;
+  std::string refused;
+  system->onPlot = [&] {
+    if (!refused.empty()) return;
+    try {
+      contact->setContactKinematics(late);
+      refused = "taken";
+    } catch (const JorvakError &e) {
+      refused = e.what();
+    }
+  };
+  jorvak_test::runDOPRI5(*system, 0.2, 0.1, 1e-8);
+  EXPECT_NE(refused.find("The contact kinematics given cannot be put into \"/Link[Contact0]\" of the running system"),
+            std::string::npos)
+      << refused;
+  EXPECT_EQ(contact->getContactKinematics(), used);
+  EXPECT_EQ(destroyed(idLate), 0);
+
+  auto idle = std::make_unique<Contact>("Idle");
+  idle->setContactKinematics(late);
+  auto *next = new Probed<ContactKinematicsPointPlane>;
+  const int idNext = next->serial;
+  idle->setContactKinematics(next);
+  EXPECT_EQ(destroyed(idLate), 1);
+  idle.reset();
+  EXPECT_EQ(destroyed(idNext), 1);
+}
+
 // ---- Lent slots ------------------------------------------------------------------------
 
 // Slots that only borrow: the link evaluates a function whose giver keeps it (the constraint
@@ -1027,6 +1123,32 @@ TEST(LentSlots, ASharedFunctionLentAgainStaysShared) {
     [](GeneralizedVelocityExcitation &b, StateTimeFunction *f) { b.setExcitationFunction(f); });
   sharedThenLentAgain<GeneralizedAccelerationExcitation, VecV(VecV, double)>(
     [](GeneralizedAccelerationExcitation &b, StateTimeFunction *f) { b.setExcitationFunction(f); });
+}
+
+// A position excitation owns or borrows its function. Lent a part of the one it owns, it
+// refuses it: replacing the whole would free the part with it. Lent its own as a share, the
+// share deletes it from then on: it is freed once, when the last share goes.
+TEST(LentSlots, APositionExcitationOwnsOrBorrowsWithoutFreeingWhatItIsGiven) {
+  using TimeFunction = Function<VecV(double)>;
+  auto excitation = std::make_unique<GeneralizedPositionExcitation>("Owner");
+  auto *whole = new Probed<ContinuedFunction<VecV(double)>>;
+  auto *part = new ProbeFunction<VecV(double)>;
+  const int idWhole = whole->serial, idPart = part->serial;
+  whole->setFunction(part);
+  excitation->setExcitationFunction(whole);
+  EXPECT_THROW(excitation->setExcitationFunction(part, false), JorvakError);
+  EXPECT_EQ(destroyed(idWhole), 0);
+  EXPECT_EQ(destroyed(idPart), 0);
+  EXPECT_TRUE(holds(excitation.get(), part));
+
+  auto share = std::shared_ptr<TimeFunction>(whole);
+  excitation->setExcitationFunction(share);
+  EXPECT_EQ(whole->getParent(), nullptr);
+  excitation.reset();
+  EXPECT_EQ(destroyed(idWhole), 0) << "freed while the giver shares it";
+  share.reset();
+  EXPECT_EQ(destroyed(idWhole), 1);
+  EXPECT_EQ(destroyed(idPart), 1);
 }
 
 // ---- Every setter of a taken-over type has a row ------------------------------------------
