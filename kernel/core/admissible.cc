@@ -250,4 +250,27 @@ std::string settingOrdered(const std::string &lowerName, double lower, const std
          admissibleText(upper) + ")";
 }
 
+namespace {
+template <class Rule>
+void requireEachEntry(const xercesc::DOMElement *e, const talvix::VecV &values, Rule problemOf) {
+  for (int k = 0; k < values.size(); ++k) {
+    const std::string problem = problemOf("entry " + std::to_string(k + 1), values(k));
+    if (!problem.empty()) refuseAt(e, problem);
+  }
+}
+} // namespace
+
+void requireEntriesAtLeast(const xercesc::DOMElement *e, const talvix::VecV &values, double lower) {
+  requireEachEntry(e, values, [lower](const std::string &name, double v) { return settingAtLeast(name, v, lower); });
+}
+
+void requireEntriesAbove(const xercesc::DOMElement *e, const talvix::VecV &values, double lower) {
+  requireEachEntry(e, values, [lower](const std::string &name, double v) { return settingAbove(name, v, lower); });
+}
+
+void requireEntriesWithin(const xercesc::DOMElement *e, const talvix::VecV &values, double lower, double upper) {
+  requireEachEntry(e, values,
+                   [lower, upper](const std::string &name, double v) { return settingWithin(name, v, lower, upper); });
+}
+
 } // namespace Jorvak
