@@ -251,26 +251,23 @@ std::string settingOrdered(const std::string &lowerName, double lower, const std
 }
 
 namespace {
-template <class Rule>
-void requireEachEntry(const xercesc::DOMElement *e, const talvix::VecV &values, Rule problemOf) {
-  for (int k = 0; k < values.size(); ++k) {
-    const std::string problem = problemOf("entry " + std::to_string(k + 1), values(k));
-    if (!problem.empty()) refuseAt(e, problem);
-  }
-}
+// The entry's name is built only for its refusal, so that a list that passes allocates nothing.
+std::string entryName(int k) { return "entry " + std::to_string(k + 1); }
 } // namespace
 
 void requireEntriesAtLeast(const xercesc::DOMElement *e, const talvix::VecV &values, double lower) {
-  requireEachEntry(e, values, [lower](const std::string &name, double v) { return settingAtLeast(name, v, lower); });
+  for (int k = 0; k < values.size(); ++k)
+    if (!(values(k) >= lower)) refuseAt(e, settingAtLeast(entryName(k), values(k), lower));
 }
 
 void requireEntriesAbove(const xercesc::DOMElement *e, const talvix::VecV &values, double lower) {
-  requireEachEntry(e, values, [lower](const std::string &name, double v) { return settingAbove(name, v, lower); });
+  for (int k = 0; k < values.size(); ++k)
+    if (!(values(k) > lower)) refuseAt(e, settingAbove(entryName(k), values(k), lower));
 }
 
 void requireEntriesWithin(const xercesc::DOMElement *e, const talvix::VecV &values, double lower, double upper) {
-  requireEachEntry(e, values,
-                   [lower, upper](const std::string &name, double v) { return settingWithin(name, v, lower, upper); });
+  for (int k = 0; k < values.size(); ++k)
+    if (!(values(k) >= lower && values(k) <= upper)) refuseAt(e, settingWithin(entryName(k), values(k), lower, upper));
 }
 
 } // namespace Jorvak
