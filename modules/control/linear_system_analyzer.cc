@@ -141,10 +141,9 @@ void LinearSystemAnalyzer::initializeUsingXML(xercesc::DOMElement *element) {
                                             to_string(rows.cols()),
                                           m);
         // The first column holds the frequencies (in Hz).
-        for (int k = 0; k < rows.rows(); ++k) {
-          const std::string problem = Jorvak::settingAtLeast("row " + to_string(k + 1) + " frequency", rows(k, 0), 0);
-          if (!problem.empty()) Jorvak::refuseAt(m, problem);
-        }
+        for (int k = 0; k < rows.rows(); ++k)
+          if (!(rows(k, 0) >= 0))
+            Jorvak::refuseAt(m, Jorvak::settingAtLeast("row " + to_string(k + 1) + " frequency", rows(k, 0), 0));
         frequencyAmplitudePhaseArray.push_back(rows);
       }
     }

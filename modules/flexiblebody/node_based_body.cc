@@ -40,8 +40,9 @@ void NodeBasedBody::buildNodeMap() {
                to_string(n) + " nodes.");
   int largest = 0;
   for (size_t i = 0; i < nodeNumbers.size(); ++i) {
-    const string problem = Jorvak::settingIntegerAtLeast("nodeNumbers entry " + to_string(i + 1), nodeNumbers[i], 0);
-    if (!problem.empty()) throwError("(NodeBasedBody::init): " + problem);
+    if (nodeNumbers[i] < 0)
+      throwError("(NodeBasedBody::init): " +
+                 Jorvak::settingIntegerAtLeast("nodeNumbers entry " + to_string(i + 1), nodeNumbers[i], 0));
     largest = max(largest, nodeNumbers[i]);
   }
   nodeMap.assign(largest + 1, -1);

@@ -28,10 +28,9 @@ class Refusal : public std::runtime_error {
 // A vector from the client that becomes part of the model (the state, the inputs): an entry
 // that is no finite number is refused and nothing is set.
 void refuseNonFinite(const talvix::Vec &v, const char *what, const char *stays) {
-  for (int i = 0; i < v.size(); ++i) {
-    const std::string problem = Jorvak::settingFinite(std::string(what) + " entry " + std::to_string(i + 1), v(i));
-    if (!problem.empty()) throw Refusal(problem + "; " + stays);
-  }
+  for (int i = 0; i < v.size(); ++i)
+    if (!std::isfinite(v(i)))
+      throw Refusal(Jorvak::settingFinite(std::string(what) + " entry " + std::to_string(i + 1), v(i)) + "; " + stays);
 }
 
 // The names of the requests in the log, request 1 + 5k at index k.
@@ -204,8 +203,8 @@ void InterfaceIntegrator::handle(unsigned char code, const char *payload, unsign
 }
 
 void InterfaceIntegrator::refuseNonFiniteTime(double t) {
-  const std::string problem = Jorvak::settingFinite("time", t);
-  if (!problem.empty()) throw Refusal(problem + "; the time stays " + talvix::doubleText(sys().getTime()));
+  if (!std::isfinite(t))
+    throw Refusal(Jorvak::settingFinite("time", t) + "; the time stays " + talvix::doubleText(sys().getTime()));
 }
 
 talvix::Vec InterfaceIntegrator::readVector(const char *payload, unsigned length) const {
