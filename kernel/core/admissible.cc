@@ -250,4 +250,24 @@ std::string settingOrdered(const std::string &lowerName, double lower, const std
          admissibleText(upper) + ")";
 }
 
+namespace {
+// The entry's name is built only for its refusal, so that a list that passes allocates nothing.
+std::string entryName(int k) { return "entry " + std::to_string(k + 1); }
+} // namespace
+
+void requireEntriesAtLeast(const xercesc::DOMElement *e, const talvix::VecV &values, double lower) {
+  for (int k = 0; k < values.size(); ++k)
+    if (!(values(k) >= lower)) refuseAt(e, settingAtLeast(entryName(k), values(k), lower));
+}
+
+void requireEntriesAbove(const xercesc::DOMElement *e, const talvix::VecV &values, double lower) {
+  for (int k = 0; k < values.size(); ++k)
+    if (!(values(k) > lower)) refuseAt(e, settingAbove(entryName(k), values(k), lower));
+}
+
+void requireEntriesWithin(const xercesc::DOMElement *e, const talvix::VecV &values, double lower, double upper) {
+  for (int k = 0; k < values.size(); ++k)
+    if (!(values(k) >= lower && values(k) <= upper)) refuseAt(e, settingWithin(entryName(k), values(k), lower, upper));
+}
+
 } // namespace Jorvak

@@ -132,6 +132,14 @@ void requireSettingWithin(const Owner &owner, const std::string &name, double va
   if (!violation.empty()) owner.throwError(violation);
 }
 
+//! Each entry of a list read from one element by the rule of the same name, the first entry
+//! refused named (1-based) as requireFinite names it: "relativePlotPoints entry 2 must lie in
+//! [0, 1], not 1.5". A NaN fails every check.
+JORVAK_EXPORT void requireEntriesAtLeast(const xercesc::DOMElement *e, const talvix::VecV &values, double lower);
+JORVAK_EXPORT void requireEntriesAbove(const xercesc::DOMElement *e, const talvix::VecV &values, double lower);
+JORVAK_EXPORT void requireEntriesWithin(const xercesc::DOMElement *e, const talvix::VecV &values, double lower,
+                                        double upper);
+
 } // namespace Jorvak
 
 #endif

@@ -35,12 +35,7 @@ void optionalVector(xercesc::DOMElement *element, const char *name, talvix::Vec 
 }
 
 // Frequencies in Hz: each ≥ 0, the message naming the entry (1-based).
-void requireFrequencies(const xercesc::DOMElement *e, const talvix::Vec &f) {
-  for (int k = 0; k < f.size(); ++k)
-    if (!(f(k) >= 0))
-      Jorvak::refuseAt(e, "entry " + to_string(k + 1) + " must be a frequency ≥ 0 (in Hz), not " +
-                            Jorvak::admissibleText(f(k)));
-}
+void requireFrequencies(const xercesc::DOMElement *e, const talvix::Vec &f) { Jorvak::requireEntriesAtLeast(e, f, 0); }
 
 using VectorFunction = Jorvak::Function<talvix::VecV(double)>;
 
@@ -145,10 +140,10 @@ void LinearSystemAnalyzer::initializeUsingXML(xercesc::DOMElement *element) {
                                           "Hz, amplitude, phase in rad), not " +
                                             to_string(rows.cols()),
                                           m);
+        // The first column holds the frequencies (in Hz).
         for (int k = 0; k < rows.rows(); ++k)
           if (!(rows(k, 0) >= 0))
-            Jorvak::refuseAt(m, "row " + to_string(k + 1) + " must have a frequency ≥ 0 (in Hz), not " +
-                                  Jorvak::admissibleText(rows(k, 0)));
+            Jorvak::refuseAt(m, Jorvak::settingAtLeast("row " + to_string(k + 1) + " frequency", rows(k, 0), 0));
         frequencyAmplitudePhaseArray.push_back(rows);
       }
     }

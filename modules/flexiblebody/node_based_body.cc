@@ -5,6 +5,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/finite.h"
 #include "modules/flexiblebody/node_frame.h"
 #include "modules/flexiblebody/not_implemented.h"
@@ -38,9 +39,11 @@ void NodeBasedBody::buildNodeMap() {
     throwError("(NodeBasedBody::init): the body lists " + to_string(nodeNumbers.size()) + " node numbers but has " +
                to_string(n) + " nodes.");
   int largest = 0;
-  for (int number : nodeNumbers) {
-    if (number < 0) throwError("(NodeBasedBody::init): node number " + to_string(number) + " is negative.");
-    largest = max(largest, number);
+  for (size_t i = 0; i < nodeNumbers.size(); ++i) {
+    if (nodeNumbers[i] < 0)
+      throwError("(NodeBasedBody::init): " +
+                 Jorvak::settingIntegerAtLeast("nodeNumbers entry " + to_string(i + 1), nodeNumbers[i], 0));
+    largest = max(largest, nodeNumbers[i]);
   }
   nodeMap.assign(largest + 1, -1);
   for (int i = 0; i < n; ++i) nodeMap[nodeNumbers[i]] = i;

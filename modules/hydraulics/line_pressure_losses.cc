@@ -71,10 +71,11 @@ ParallelResistanceLinePressureLoss::~ParallelResistanceLinePressureLoss() { dele
 
 void ParallelResistanceLinePressureLoss::setLinePressureLoss(LinePressureLoss *l, double n) {
   // n ≤ 0 would hand the branch an infinite or reversed flow.
-  if (!(n > 0)) {
+  const std::string problem = Jorvak::settingAbove("number", n, 0);
+  if (!problem.empty()) {
     // The refused law is freed unless it is held (here or by another owner).
     if (l && l != law && !l->getParent()) delete l;
-    throwError("needs a number of parallel branches > 0 (given " + std::to_string(n) + ").");
+    throwError(problem);
   }
   number = n;
   Jorvak::install(law, l, this);

@@ -97,7 +97,8 @@ void StatelessOrifice::init(InitStage stage, const Jorvak::InitConfigSet &config
     if (!pInFunction || !pOutFunction || !openingFunction) throwError("needs its two pressure and opening functions!");
     checkAtLeastOneNode();
     // Refused before the run rather than at the first evaluation of the flow.
-    if (areaModus != 0 && areaModus != 1) throwError("Error in StatelessOrifice::calculateQ: areaModus must be 0 or 1.");
+    const std::string problem = Jorvak::settingIntegerWithin("areaModus", areaModus, 0, 1);
+    if (!problem.empty()) throwError("Error in StatelessOrifice::calculateQ: " + problem);
   } else if (stage == plotting && getPlotFeature(Jorvak::plotRecursive)) {
     for (const char *c : {"pInflow [bar]", "pOutflow [bar]", "dp [bar]", "sign [-]", "opening [mm]", "area [mm^2]",
                           "sqrt_dp [sqrt(bar)]", "Q [l/min]"})

@@ -1,5 +1,6 @@
 #include "modules/hydraulics/rigid_lines.h"
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/dynamic_system.h"
 #include "kernel/core/owned.h"
 #include "kernel/core/plot_feature.h"
@@ -57,8 +58,9 @@ void RigidLine::init(InitStage stage, const Jorvak::InitConfigSet &config) {
   } else if (stage == unknownStage) {
     const double rho = environment->getSpecificMass();
     // Without a fluid density the line has no mass and the mass matrix is singular.
-    if (!(rho > 0)) throwError("needs a specific mass > 0 (give a HydraulicEnvironment).");
-    if (!(diameter > 0)) throwError("needs a diameter > 0.");
+    const std::string noDensity = Jorvak::settingAbove("specificMass of the hydraulic environment", rho, 0);
+    if (!noDensity.empty()) throwError(noDensity + " (give a HydraulicEnvironment)");
+    Jorvak::requireSettingAbove(*this, "diameter", diameter, 0);
     const double A = 3.141592653589793 * diameter * diameter * 0.25;
     localMass.resize(1);
     localMass(0, 0) = rho * length / A;

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "matrix/matrix_reader.h"
 #include "matrix/matrix_writer.h"
@@ -29,8 +30,7 @@ class Refusal : public std::runtime_error {
 void refuseNonFinite(const talvix::Vec &v, const char *what, const char *stays) {
   for (int i = 0; i < v.size(); ++i)
     if (!std::isfinite(v(i)))
-      throw Refusal(std::string(what) + " must hold finite numbers, not " + talvix::doubleText(v(i)) + " at index " +
-                    std::to_string(i) + "; " + stays);
+      throw Refusal(Jorvak::settingFinite(std::string(what) + " entry " + std::to_string(i + 1), v(i)) + "; " + stays);
 }
 
 // The names of the requests in the log, request 1 + 5k at index k.
@@ -142,7 +142,7 @@ void InterfaceIntegrator::handle(unsigned char code, const char *payload, unsign
     case 71: {
       const talvix::Vec z = readVector(payload, length);
       if (z.size() != zSize) refuseVectorSize("vector z", payload, length, z, "zSize", zSize);
-      refuseNonFinite(z, "the state", "the state stays as it was");
+      refuseNonFinite(z, "state", "the state stays as it was");
       setz(z);
       break;
     }
@@ -175,7 +175,7 @@ void InterfaceIntegrator::handle(unsigned char code, const char *payload, unsign
       const talvix::Vec v = readVector(payload, length);
       if (v.size() != inputValues.size())
         refuseVectorSize("input vector", payload, length, v, "inputSize", inputValues.size());
-      refuseNonFinite(v, "the input signals", "the inputs stay as they were");
+      refuseNonFinite(v, "input signals", "the inputs stay as they were");
       scatterInputs(v);
       break;
     }
@@ -204,8 +204,7 @@ void InterfaceIntegrator::handle(unsigned char code, const char *payload, unsign
 
 void InterfaceIntegrator::refuseNonFiniteTime(double t) {
   if (!std::isfinite(t))
-    throw Refusal("the time must be a finite number, not " + talvix::doubleText(t) + "; the time stays " +
-                  talvix::doubleText(sys().getTime()));
+    throw Refusal(Jorvak::settingFinite("time", t) + "; the time stays " + talvix::doubleText(sys().getTime()));
 }
 
 talvix::Vec InterfaceIntegrator::readVector(const char *payload, unsigned length) const {

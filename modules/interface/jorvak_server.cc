@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/xml_util.h"
 #include "modules/interface/interface_integrator.h"
 #include "modules/interface/namespace.h"
@@ -64,8 +65,9 @@ void JorvakServer::initializeUsingXML(xercesc::DOMElement *element) {
 }
 
 void JorvakServer::setPort(long p) {
-  if (p < 0 || p > 65535)
-    throw std::invalid_argument("port must be 0 to 65535 (0: any free port), not " + std::to_string(p));
+  // 0 asks for any free port.
+  const std::string problem = Jorvak::settingIntegerWithin("port", p, 0, 65535);
+  if (!problem.empty()) throw std::invalid_argument(problem);
   port = static_cast<int>(p);
 }
 

@@ -9,6 +9,7 @@
 #include <boost/asio/write.hpp>
 #include <poll.h>
 
+#include "kernel/core/admissible.h"
 #include "modules/interface/interface_integrator.h"
 #include "modules/interface/jorvak_server.h"
 #include "modules/interface/namespace.h"
@@ -87,7 +88,8 @@ void JorvakTcpServer::initializeUsingXML(xercesc::DOMElement *element) {
 }
 
 void JorvakTcpServer::setOutputPrecision(int p) {
-  if (p < 0 || p > 30) throw std::invalid_argument("outputPrecision must be 0 to 30, not " + std::to_string(p));
+  const std::string problem = Jorvak::settingIntegerWithin("outputPrecision", p, 0, 30);
+  if (!problem.empty()) throw std::invalid_argument(problem);
   outputPrecision = p;
 }
 

@@ -87,6 +87,12 @@ TEST(Admissible, RefusalsNameTheElementTheValueAndTheRange) {
        "frictionCoefficient must hold three directions that do not lie in one plane"},
       {[&] { Jorvak::requireIndependentDirections(e, directions({{1, 0, 0}, {0, 0, 0}})); },
        "frictionCoefficient column 2 must be a direction of finite, non-zero length, not [0; 0; 0]"},
+      {[&] { Jorvak::requireEntriesAtLeast(e, talvix::VecV({0, -1, -2}), 0); },
+       "frictionCoefficient entry 2 must be ≥ 0, not -1"},
+      {[&] { Jorvak::requireEntriesAbove(e, talvix::VecV({1, nan}), 0); },
+       "frictionCoefficient entry 2 must be > 0, not nan"},
+      {[&] { Jorvak::requireEntriesWithin(e, talvix::VecV({1.5, 0.5}), 0, 1); },
+       "frictionCoefficient entry 1 must lie in [0, 1], not 1.5"},
   };
   for (const auto &c : cases) EXPECT_EQ(refusal(c.check, c.message), "") << c.message;
 }
@@ -174,6 +180,9 @@ TEST(Admissible, AdmissibleValuesPass) {
   EXPECT_NO_THROW(Jorvak::requireIndependentDirections(e, directions({{0, 0, 2}})));
   EXPECT_EQ(Jorvak::readWithin(element("theta", "0.5"), 0, 1), 0.5);
   EXPECT_EQ(Jorvak::readAtLeast(element("n", "0"), 0), 0);
+  EXPECT_NO_THROW(Jorvak::requireEntriesAtLeast(e, talvix::VecV({0, 3}), 0));
+  EXPECT_NO_THROW(Jorvak::requireEntriesAbove(e, talvix::VecV(), 0));
+  EXPECT_NO_THROW(Jorvak::requireEntriesWithin(e, talvix::VecV({0, 1}), 0, 1));
 }
 
 } // namespace

@@ -504,7 +504,7 @@ const Failure failures[] = {
   {"no excitation frequency", "chain", {{"[0.5;1;2]</ctl:excitationFrequencies>", "[]</ctl:excitationFrequencies>"}},
    "excitationFrequencies must hold at least one frequency (in Hz)", inAnalyzer + "121", false},
   {"negative excitation frequency", "chain", {{"[0.5;1;2]</ctl:excitationFrequencies>", "[0.5;-1;2]</ctl:excitationFrequencies>"}},
-   "excitationFrequencies entry 2 must be a frequency ≥ 0 (in Hz), not -1", inAnalyzer + "121", false},
+   "excitationFrequencies entry 2 must be ≥ 0, not -1", inAnalyzer + "121", false},
   {"frequency range reversed", "chain",
    {{"<ctl:visualizeFrequencyResponse/>",
      "<ctl:visualizeFrequencyResponse><ctl:frequencyRange>[10;1]</ctl:frequencyRange></ctl:visualizeFrequencyResponse>"}},
@@ -512,7 +512,7 @@ const Failure failures[] = {
   {"frequency range below zero", "chain",
    {{"<ctl:visualizeFrequencyResponse/>",
      "<ctl:visualizeFrequencyResponse><ctl:frequencyRange>[-1;1]</ctl:frequencyRange></ctl:visualizeFrequencyResponse>"}},
-   "frequencyRange entry 1 must be a frequency ≥ 0 (in Hz), not -1", inAnalyzer + "124", false},
+   "frequencyRange entry 1 must be ≥ 0, not -1", inAnalyzer + "124", false},
   {"negative loop count", "chain", {{"<ctl:loops>2<", "<ctl:loops>-1<"}}, "loops must lie in [0, 1000000000], not -1",
    inAnalyzer + "126", false},
   {"fractional loop count", "chain", {{"<ctl:loops>2<", "<ctl:loops>1.5<"}}, "loops must be a whole number, not 1.5",
@@ -529,7 +529,7 @@ const Failure failures[] = {
    {{tail, "<ctl:visualizeSuperposedSolution><ctl:frequencyAmplitudePhaseArray><ctl:ele>[1,1,0;-2,1,0]</ctl:ele></"
            "ctl:frequencyAmplitudePhaseArray></ctl:visualizeSuperposedSolution>" +
              tail}},
-   "row 2 must have a frequency ≥ 0 (in Hz), not -2", inAnalyzer, false},
+   "row 2 frequency must be ≥ 0, not -2", inAnalyzer, false},
   {"mode of zero frequency", "undamped",
    {{"39.47841760435743", "0"},
     before("<ctl:maximumNaturalFrequency>", "<ctl:minimumNaturalFrequency>0</ctl:minimumNaturalFrequency>"),

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kernel/bodies/frame.h"
+#include "kernel/core/admissible.h"
 #include "modules/flexiblebody/ancf/located_errors.h"
 #include "modules/flexiblebody/ancf/node_layout.h"
 #include "modules/flexiblebody/flexible_body_1s.h"
@@ -41,7 +42,8 @@ class AncfBeam : public FlexibleBody1s {
       : FlexibleBody1s(name, openStructure), className(className_) {}
 
   void setNumberElements(int N) {
-    if (N < 1) fail("setNumberElements", "the beam needs at least one element, not " + std::to_string(N) + ".");
+    const std::string problem = Jorvak::settingIntegerAtLeast("numberOfElements", N, 1);
+    if (!problem.empty()) fail("setNumberElements", problem);
     elementCount = N;
     qSize = layout().size();
     uSize[0] = uSize[1] = qSize;

@@ -8,6 +8,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/jorvak_error.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/plot_feature.h"
@@ -164,8 +165,8 @@ void ExternalFlexibleFfrBody::importData() {
 
     if (present(set = "mass", true)) {
       mass = h5.openChildObject<H5::SimpleDataset<double>>(set)->read();
-      if (!(mass > 0 && std::isfinite(mass)))
-        convert.fail("the mass must be a positive number (in kg), not " + talvix::toString(mass) + ".");
+      const string problem = Jorvak::settingFiniteAbove("mass", mass, 0);
+      if (!problem.empty()) convert.fail(problem);
     }
     if (present(set = "position integral", true)) {
       const vector<double> d = values(set);

@@ -9,7 +9,6 @@
 #include "kernel/core/xml_util.h"
 #include "matrix/linear_algebra.h"
 #include "modules/flexiblebody/ffr/model_data_readers.h"
-#include "modules/flexiblebody/material_constants.h"
 #include "modules/flexiblebody/namespace.h"
 #include "visualisation/flexible_body.h"
 #include "visualisation/object_factory.h"
@@ -122,7 +121,7 @@ void FlexibleFfrBody::initializeUsingXML(xercesc::DOMElement *element) {
   // A negative damping ratio would feed energy into its mode.
   if (auto *e = child(element, "modalDamping")) {
     Jorvak::readMatrixText(e, modalDamping);
-    requireEntries(e, modalDamping, 0, false);
+    Jorvak::requireEntriesAtLeast(e, modalDamping, 0);
   }
   if (auto *e = child(element, "proportionalDamping")) {
     VecV d;

@@ -41,10 +41,10 @@ void FlexibleBody2s13::setUpGrid(int (*cornerOrder)(int i, int j, int c, int nj)
   for (const std::string &problem : {Jorvak::settingIntegerAtLeast("radialElementCount", nr, 1),
                                      Jorvak::settingIntegerAtLeast("azimuthalElementCount", nj, 1),
                                      Jorvak::settingAbove("innerRadius", innerRadius, 0),
-                                     Jorvak::settingGreater("outerRadius", outerRadius, "innerRadius", innerRadius)})
+                                     Jorvak::settingGreater("outerRadius", outerRadius, "innerRadius", innerRadius),
+                                     // 0 clamps the inner ring, 1 the outer one.
+                                     Jorvak::settingIntegerWithin("clampedRing", clampedRing, 0, 1)})
     if (!problem.empty()) refuse(problem);
-  if (clampedRing != 0 && clampedRing != 1)
-    refuse("clampedRing must be 0 (inner ring) or 1 (outer ring), not " + std::to_string(clampedRing));
 
   calcSize();
   const int p = referenceDofs;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/environment.h"
 #include "kernel/core/object_factory.h"
@@ -11,7 +12,6 @@
 #include "kernel/numerics/epsroot.h"
 #include "matrix/to_string.h"
 #include "modules/flexiblebody/element_scatter.h"
-#include "modules/flexiblebody/material_constants.h"
 #include "modules/flexiblebody/namespace.h"
 #include "modules/flexiblebody/not_implemented.h"
 #include "modules/flexiblebody/rcm/curve_file.h"
@@ -103,7 +103,7 @@ void FlexibleBody1s33RCM::initializeUsingXML(xercesc::DOMElement *element) {
     throw Plexary::DOMEvalException("momentOfInertia takes three values (the two bending moments, then the polar one), not " +
                                         to_string(values.size()) + ".",
                                     I);
-  requireEntries(I, values, 0, true);
+  Jorvak::requireEntriesAbove(I, values, 0);
   for (int k = 0; k < 3; ++k) momentOfInertia(k) = values(k);
   xercesc::DOMElement *damping = child("dampingOfMaterial");
   // A negative material damping would feed energy in.

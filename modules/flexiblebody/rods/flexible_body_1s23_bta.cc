@@ -10,7 +10,6 @@
 #include "kernel/core/xml_util.h"
 #include "matrix/to_string.h"
 #include "modules/flexiblebody/element_scatter.h"
-#include "modules/flexiblebody/material_constants.h"
 #include "modules/flexiblebody/namespace.h"
 #include "modules/flexiblebody/node_frame.h"
 #include "modules/flexiblebody/not_implemented.h"
@@ -36,7 +35,8 @@ FlexibleBody1s23BTA::FlexibleBody1s23BTA(const std::string &name) : FlexibleBody
 FlexibleBody1s23BTA::~FlexibleBody1s23BTA() = default;
 
 void FlexibleBody1s23BTA::setNumberElements(int n) {
-  if (n < 1) throwError("The beam needs at least one element, not " + std::to_string(n) + ".");
+  const std::string problem = Jorvak::settingIntegerAtLeast("numberOfElements", n, 1);
+  if (!problem.empty()) throwError(problem);
   elementCount = n;
   qSize = 5 * n + 5;
   for (int &s : uSize) s = 5 * n + 5;
@@ -79,7 +79,7 @@ void FlexibleBody1s23BTA::initializeUsingXML(xercesc::DOMElement *element) {
     throw Plexary::DOMEvalException("Three moments of inertia (I_y, I_z, I_0) are expected, not " +
                                         std::to_string(I.size()) + ".",
                                     mi);
-  requireEntries(mi, I, 0, true);
+  Jorvak::requireEntriesAbove(mi, I, 0);
   setMomentsInertia(I(0), I(1), I(2));
   torsionalDamping = Jorvak::readAtLeast(required(element, "torsionalDamping"), 0);
   if (auto *fs = Plexary::wrapElement(element)->getFirstElementChildNamed(flexibleBodyNamespace % "frames"))

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kernel/bodies/frame.h"
+#include "kernel/core/admissible.h"
 #include "modules/flexiblebody/not_implemented.h"
 
 namespace JorvakFlexibleBody {
@@ -17,7 +18,8 @@ int FlexibleBody1sCosserat::getNumberOfElementDOF() const {
 }
 
 void FlexibleBody1sCosserat::requireElements(int n) const {
-  if (n < 1) throwError("A rod needs at least one element, not " + std::to_string(n) + ".");
+  const std::string problem = Jorvak::settingIntegerAtLeast("numberOfElements", n, 1);
+  if (!problem.empty()) throwError(problem);
 }
 
 void FlexibleBody1sCosserat::BuildElementTranslation(const double &s, double &sLocal, int &k) {

@@ -297,7 +297,7 @@ TEST_F(HydraulicModels, RefusedModels) {
       {"no hydraulic environment",
        "oscillator",
        {{"<hyd:HydraulicEnvironment>", "<!--"}, {"</hyd:HydraulicEnvironment>", "-->"}},
-       "needs a specific mass > 0"},
+       "specificMass of the hydraulic environment must be > 0, not 0 (give a HydraulicEnvironment)"},
       {"cavitation node under DOPRI5",
        "cavitation",
        {{"<TimeSteppingIntegrator", "<DOPRI5Integrator"},
@@ -313,7 +313,7 @@ TEST_F(HydraulicModels, RefusedModels) {
        {{"<hyd:normal>[1;0;0]</hyd:normal>", "<hyd:normal>[1;0]</hyd:normal>"}},
        "'normal' must have 3 elements."},
       {"area modus 2", "orifices", {{"<hyd:areaModus>0</hyd:areaModus>", "<hyd:areaModus>2</hyd:areaModus>"}},
-       "Error in StatelessOrifice::calculateQ"},
+       "Error in StatelessOrifice::calculateQ: areaModus must lie in [0, 1], not 2"},
       {"zero bulk modulus", "oscillator",
        {{"<hyd:basicBulkModulus>2e9</hyd:basicBulkModulus>", "<hyd:basicBulkModulus>0</hyd:basicBulkModulus>"}},
        "basicBulkModulus must be > 0, not 0", "oscillator.jorvak.xml:47"},
@@ -344,7 +344,7 @@ TEST_F(HydraulicModels, LineParameterThatIsNotANumberStopsTheRun) {
       {"<hyd:length>1</hyd:length>", "<hyd:length>nan</hyd:length>",
        {"length must be > 0, not nan", "oscillator.jorvak.xml:14:", "/Object[line]"}},
       {"<hyd:diameter>0.01</hyd:diameter>", "<hyd:diameter>nan</hyd:diameter>",
-       {"needs a diameter > 0.", "oscillator.jorvak.xml:14:", "/Object[line]"}},
+       {"diameter must be > 0, not nan", "oscillator.jorvak.xml:14:", "/Object[line]"}},
   };
   for (const auto &c : cases) {
     const auto [status, output] = runVariant("oscillator", {{c.from, c.to}});

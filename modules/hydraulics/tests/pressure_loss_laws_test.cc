@@ -472,8 +472,14 @@ TEST_F(Laws, ParallelNumberMustBePositive) {
                   std::string("number must be ≥ 1, not ") + n, "number"),
               "");
   }
+  // Set in code, the number is refused with its value as well.
   ParallelResistanceLinePressureLoss p;
-  EXPECT_THROW(p.setLinePressureLoss(new ZetaLinePressureLoss, 0), std::exception);
+  try {
+    p.setLinePressureLoss(new ZetaLinePressureLoss, 0);
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception &e) {
+    EXPECT_NE(std::string(e.what()).find("number must be > 0, not 0"), std::string::npos) << e.what();
+  }
 }
 
 } // namespace

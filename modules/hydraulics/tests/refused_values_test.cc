@@ -65,7 +65,7 @@ const jorvak_test::ModelVariant variants[] = {
     {"negative Lehr damping", "galerkin_step", "<hyd:dLehr>0<", "<hyd:dLehr>-0.1<", "dLehr must be ≥ 0, not -0.1",
      "galerkin_step.jorvak.xml:16"},
     {"plot point beyond the line", "galerkin_step", "<hyd:relativePlotPoints>[0.25]<",
-     "<hyd:relativePlotPoints>[1.5]<", "relativePlotPoints entry 1 must lie in [0, 1]", "galerkin_step.jorvak.xml:20"},
+     "<hyd:relativePlotPoints>[1.5]<", "relativePlotPoints entry 1 must lie in [0, 1], not 1.5", "galerkin_step.jorvak.xml:20"},
     {"ansatz of negative order", "galerkin_step", "<hyd:order>2<", "<hyd:order>-3<", "order must be ≥ 0, not -3",
      "galerkin_step.jorvak.xml:19"},
     {"elastic line of length zero", "galerkin_step", "<hyd:length>1<", "<hyd:length>0<", "length must be > 0, not 0",

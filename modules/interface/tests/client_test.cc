@@ -497,7 +497,7 @@ struct SettingVariant {
 const SettingVariant settingVariants[] = {
   {"UnknownServer", "<JorvakTcpServer>\n        <port>0</port>", "<JorvakPipeServer>\n        <port>0</port>",
    "JorvakPipeServer"},
-  {"PortBeyond16Bits", "<port>0</port>", "<port>70000</port>", "port must be 0 to 65535 (0: any free port), not 70000"},
+  {"PortBeyond16Bits", "<port>0</port>", "<port>70000</port>", "port must lie in [0, 65535], not 70000"},
   {"OpenListenAddressWithoutPeer", "<listenAddress>\"127.0.0.1\"</listenAddress>\n        <allowedPeer>\"127.0.0.1\"</allowedPeer>",
    "<listenAddress>\"0.0.0.0\"</listenAddress>",
    "listenAddress 0.0.0.0 lies off the loopback network: name the clients that may drive the model, at least one allowedPeer"},

@@ -243,13 +243,13 @@ const std::vector<RefusalCase> refusalCases = {
    "wrong value of the precision: a number of digits up to 30 expected, not 3.05e01", ""},
   {"precision infinite", bytes(186, "[inf]"),
    "wrong value of the precision: a number of digits up to 30 expected, not inf", ""},
-  {"time nan", bytes(36, "[nan]"), "the time must be a finite number, not nan; the time stays 0", ""},
-  {"raw time infinite", bytes(41, raw(-HUGE_VAL)), "the time must be a finite number, not -inf", ""},
-  {"state with nan", bytes(71, "[1;nan]"), "the state must hold finite numbers, not nan at index 1; the state stays", ""},
-  {"state with inf", bytes(71, "[inf;0]"), "the state must hold finite numbers, not inf at index 0", ""},
+  {"time nan", bytes(36, "[nan]"), "time must be finite, not nan; the time stays 0", ""},
+  {"raw time infinite", bytes(41, raw(-HUGE_VAL)), "time must be finite, not -inf", ""},
+  {"state with nan", bytes(71, "[1;nan]"), "state entry 2 must be finite, not nan; the state stays", ""},
+  {"state with inf", bytes(71, "[inf;0]"), "state entry 1 must be finite, not inf", ""},
   {"inputs with nan", bytes(161, "[1;nan;3]"),
-   "the input signals must hold finite numbers, not nan at index 1; the inputs stay as they were", ""},
-  {"inputs with inf", bytes(161, "[1;2;-inf]"), "the input signals must hold finite numbers, not -inf at index 2", ""},
+   "input signals entry 2 must be finite, not nan; the inputs stay as they were", ""},
+  {"inputs with inf", bytes(161, "[1;2;-inf]"), "input signals entry 3 must be finite, not -inf", ""},
   {"unknown code 0 (an empty datagram)", bytes(0), "unknown request code 0: the codes are 1, 6, 11", "Unknown IPC message!!!\n"},
   {"unknown code 2", bytes(2), "unknown request code 2: the codes are 1, 6, 11", ""},
   {"unknown code 187", bytes(187), "unknown request code 187", ""},
@@ -420,11 +420,11 @@ TEST_F(Protocol, RawRequestsAllocateNothing) {
 TEST(ServerSettings, RefusedWithTheirReason) {
   JorvakInterface::JorvakTcpServer s(nullptr);
   const std::vector<std::pair<std::function<void()>, std::string>> refused = {
-    {[&] { s.setPort(70000); }, "port must be 0 to 65535 (0: any free port), not 70000"},
-    {[&] { s.setPort(-1); }, "port must be 0 to 65535 (0: any free port), not -1"},
+    {[&] { s.setPort(70000); }, "port must lie in [0, 65535], not 70000"},
+    {[&] { s.setPort(-1); }, "port must lie in [0, 65535], not -1"},
     {[&] { s.setListenAddress("localhost"); }, "listenAddress must be an IPv4 address in dotted form"},
     {[&] { s.addAllowedPeer("10.0.0"); }, "allowedPeer must be an IPv4 address in dotted form"},
-    {[&] { s.setOutputPrecision(31); }, "outputPrecision must be 0 to 30, not 31"},
+    {[&] { s.setOutputPrecision(31); }, "outputPrecision must lie in [0, 30], not 31"},
   };
   for (const auto &r : refused) {
     try {

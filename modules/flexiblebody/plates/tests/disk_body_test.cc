@@ -186,7 +186,7 @@ TEST_F(DiskBody, RefusesASetUpThatFormsNoRing) {
     const char *says;
   };
   const Case cases[] = {
-      {"clamped ring 2", [](DiskSetUp &s) { s.clampedRing = 2; }, "clampedRing must be 0 (inner ring) or 1 (outer ring), not 2"},
+      {"clamped ring 2", [](DiskSetUp &s) { s.clampedRing = 2; }, "clampedRing must lie in [0, 1], not 2"},
       {"no rings", [](DiskSetUp &s) { s.nr = 0; }, "radialElementCount must be ≥ 1, not 0"},
       {"no sectors", [](DiskSetUp &s) { s.nj = 0; }, "azimuthalElementCount must be ≥ 1, not 0"},
       {"inner radius 0", [](DiskSetUp &s) { s.Ri = 0; }, "innerRadius must be > 0, not 0"},

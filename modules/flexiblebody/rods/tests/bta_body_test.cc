@@ -83,7 +83,7 @@ TEST_F(BtaBodyTest, SizesAndElementLookup) {
     EXPECT_EQ(i, c.element) << c.s;
     EXPECT_NEAR(sLocal, c.sLocal, 1e-15) << c.s;
   }
-  EXPECT_NE(errorOf([] { FlexibleBody1s23BTA("b").setNumberElements(0); }).find("at least one element, not 0"),
+  EXPECT_NE(errorOf([] { FlexibleBody1s23BTA("b").setNumberElements(0); }).find("numberOfElements must be ≥ 1, not 0"),
             std::string::npos);
 }
 

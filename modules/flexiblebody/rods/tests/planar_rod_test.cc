@@ -217,7 +217,7 @@ TEST_F(PlanarRodTest, SettersReachTheElementsOnlyAfterInitialisation) {
 }
 
 TEST_F(PlanarRodTest, RefusalsNameTheOperation) {
-  EXPECT_NE(errorOf([] { FlexibleBody1s21Cosserat("r", false).setNumberElements(0); }).find("at least one element, not 0"),
+  EXPECT_NE(errorOf([] { FlexibleBody1s21Cosserat("r", false).setNumberElements(0); }).find("numberOfElements must be ≥ 1, not 0"),
             std::string::npos);
   {
     auto sys = systemWith(new FlexibleBody1s21Cosserat("open", true));

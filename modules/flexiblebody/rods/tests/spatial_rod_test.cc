@@ -112,7 +112,7 @@ TEST_F(SpatialRodTest, LayoutsOfOpenAndClosedRods) {
                   " 10 values are given, the rod of 4 elements has 24 generalized coordinates.");
     EXPECT_EQ((velocities ? b.getu0() : b.getq0()).size(), 10);
   }
-  EXPECT_NE(errorOf([] { FlexibleBody1s33Cosserat("r", true).setNumberElements(0); }).find("at least one element, not 0"),
+  EXPECT_NE(errorOf([] { FlexibleBody1s33Cosserat("r", true).setNumberElements(0); }).find("numberOfElements must be ≥ 1, not 0"),
             std::string::npos);
 }
 
