@@ -13,6 +13,7 @@
 // folder keeps its locks to itself); any other process of that pid is one that took the pid
 // again, and keeps nothing.
 
+#include "filereplacement/folder_users.h"
 #include "filereplacement/joint_publication.h"
 
 #include <cerrno>
@@ -22,9 +23,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "filereplacement/folder_users.h"
 #include "filereplacement/journal_form.h"
 #include "filereplacement/names_beside.h"
 #include "filereplacement/open_files.h"
@@ -43,15 +44,6 @@ struct FoundJournal {
   pid_t publisher;
   std::string path() const { return (folderPath == "/" ? "" : folderPath) + "/" + name; }
 };
-
-// "name (uid N)", or "uid N" for a user without an entry.
-std::string ownerName(uid_t uid) {
-  std::vector<char> buffer(16384);
-  passwd entry{}, *found = nullptr;
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-    return std::string(found->pw_name) + " (uid " + std::to_string(uid) + ")";
-  return "uid " + std::to_string(uid);
-}
 
 std::string leftAlone(const FoundJournal &journal, const std::string &owner, const std::string &reason) {
   return "The journal " + journal.path() + " of an unfinished publication, owned by " + owner + ", is left alone: " +
@@ -161,14 +153,14 @@ std::string settle(const FoundJournal &journal) {
     struct stat st {};
     if (::fstatat(journal.folder, journal.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
       return ""; // gone meanwhile: settled or finished
-    return leftAlone(journal, ownerName(st.st_uid),
+    return leftAlone(journal, userText(st.st_uid),
                      err == ELOOP ? std::string("it is a symbolic link")
                                   : "it cannot be opened: " + std::string(std::strerror(err)));
   }
   struct stat st {};
   if (::fstat(fd.fd, &st) != 0)
     return "";
-  const std::string owner = ownerName(st.st_uid);
+  const std::string owner = userText(st.st_uid);
   if (!S_ISREG(st.st_mode))
     return leftAlone(journal, owner, "it is not a regular file");
   if (lockHeld(fd.fd))

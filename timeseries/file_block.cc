@@ -16,6 +16,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/interprocess/exceptions.hpp>
 #include "timeseries/file.h"
+#include "filereplacement/folder_users.h"
 
 namespace H5 {
 
@@ -23,15 +24,6 @@ namespace ipc = boost::interprocess;
 namespace fs = boost::filesystem;
 
 namespace {
-
-// "name (uid N)", or "uid N" for a user without an entry.
-std::string userName(uid_t uid) {
-  std::vector<char> buffer(16384);
-  passwd entry{}, *found = nullptr;
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-    return std::string(found->pw_name) + " (uid " + std::to_string(uid) + ")";
-  return "uid " + std::to_string(uid);
-}
 
 bool inGroup(uid_t uid, gid_t gid) {
   std::vector<char> buffer(16384);
@@ -104,9 +96,7 @@ ipc::file_lock File::openLockFile() {
   // Direct write: the series file's empty lock file, made once.
   const int made = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (made >= 0) {
-    struct stat folder {};
-    if (::stat(lockFile.parent_path().c_str(), &folder) == 0)
-      ::fchmod(made, 0644 | (folder.st_mode & (S_IWGRP | S_IWOTH)));
+    JorvakFileReplacement::shareLikeItsFolder(made, lockFile.parent_path().string());
     ::close(made);
   }
   // Something else at its name (a folder, a link, a pipe) would be opened, or fail to open,
@@ -115,7 +105,7 @@ ipc::file_lock File::openLockFile() {
   if (::lstat(lockFile.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
     const std::string remove = S_ISDIR(existing.st_mode) ? "rm -r " : "rm ";
     throw Exception(getPath(), "The lock file " + lockFile.string() + " of " + filename + " is " +
-                                   kindOf(existing.st_mode) + " (of the user " + userName(existing.st_uid) +
+                                   kindOf(existing.st_mode) + " (of the user " + JorvakFileReplacement::userText(existing.st_uid) +
                                    "), not a regular file: the file's writers and readers cannot lock it. Remove it (" +
                                    remove + lockFile.string() + "), or write the file in another folder.");
   }
@@ -124,7 +114,7 @@ ipc::file_lock File::openLockFile() {
   } catch (const ipc::interprocess_exception &) {
     struct stat st {};
     if (::lstat(lockFile.c_str(), &st) == 0 && st.st_uid != ::geteuid() && ::access(lockFile.c_str(), W_OK) != 0) {
-      const std::string owner = userName(st.st_uid);
+      const std::string owner = JorvakFileReplacement::userText(st.st_uid);
       throw Exception(getPath(), "The lock file " + lockFile.string() + " of " + filename + " belongs to the user " +
                                      owner + " and this user may not write it (mode " + octal(st.st_mode) +
                                      "): this user cannot take part in the file's reader/writer protocol. Ask " +
@@ -160,7 +150,7 @@ void File::openBlock() {
     }
     struct stat st {};
     if (::stat(where.c_str(), &st) == 0 && st.st_uid != ::geteuid()) {
-      const std::string owner = userName(st.st_uid);
+      const std::string owner = JorvakFileReplacement::userText(st.st_uid);
       throw Exception(getPath(), "The shared-memory block " + where + " of " + filename + " belongs to the user " +
                                      owner + " and this user may not write it (mode " + octal(st.st_mode) +
                                      "): a run of " + owner + " uses the file now, or one of its runs was killed. "
@@ -191,7 +181,7 @@ void File::openBlock() {
   }
   if (!trusted) {
     shm = ipc::shared_memory_object();
-    const std::string owner = userName(block.st_uid);
+    const std::string owner = JorvakFileReplacement::userText(block.st_uid);
     const std::string why = sharedFolder ? ", and " + filename + " lies in a folder that others may write, where only "
                                                "a block of this user, of the file's owner or of root is used"
                                          : ", who may not write " + filename;
@@ -223,7 +213,7 @@ void File::openBlock() {
     shm = ipc::shared_memory_object();
     closeLivenessDescriptor();
     throw Exception(getPath(), "The shared-memory block " + where + " of " + filename + " (of the user " +
-                                   userName(block.st_uid) + ") " + what + " (chronak-shm remove " + filename + ").");
+                                   JorvakFileReplacement::userText(block.st_uid) + ") " + what + " (chronak-shm remove " + filename + ").");
   };
   if (sharedData->mark != SharedMemObject::markOf(block))
     refuse("carries no mark of this suite and is in use: another program, or an older version of the suite, made "

@@ -1,4 +1,5 @@
 #include "xmlhelper/xml_file_lock.h"
+#include "filereplacement/folder_users.h"
 #include <cerrno>
 #include <system_error>
 #include <fcntl.h>
@@ -11,16 +12,6 @@ namespace Plexary {
 
 namespace {
 
-// A lock file just made in a folder that others may write takes the folder's group and other
-// write bits (as the series files' lock files do): the first user's lock file must not keep
-// the others out.
-void shareLikeItsFolder(int fd, const bfs::path &lockFile) {
-  struct stat folder {};
-  if (::stat(lockFile.parent_path().empty() ? "." : lockFile.parent_path().c_str(), &folder) == 0 &&
-      (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-    ::fchmod(fd, 0644 | (folder.st_mode & (S_IWGRP | S_IWOTH)));
-}
-
 // The lock file opened (never through a symbolic link); -1 when `create` is false and there
 // is none.
 int openLockFile(const bfs::path &lockFile, bool create) {
@@ -29,7 +20,7 @@ int openLockFile(const bfs::path &lockFile, bool create) {
   while (create) {
     fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd >= 0) {
-      shareLikeItsFolder(fd, lockFile);
+      JorvakFileReplacement::shareLikeItsFolder(fd, lockFile.parent_path().string());
       return fd;
     }
     if (errno == EEXIST) {
