@@ -486,6 +486,15 @@ TEST_F(WidgetsTest, StrToVec) {
     EXPECT_EQ(strToVec(text), entries) << text;
 }
 
+// An element of an indented file is shown indented from its own depth, its text values kept.
+TEST_F(WidgetsTest, XMLEditorIndentsAnElementFromItsOwnDepth) {
+  DOMElement *doc = root("<r>\n  <g>\n    <Frame name='F'>\n      <c> 1 </c>\n      <d><e/></d>\n    </Frame>\n  </g>\n</r>");
+  XMLEditorWidget editor;
+  editor.initializeUsingXML(doc->getFirstElementChild()->getFirstElementChild());
+  EXPECT_EQ(editor.getEditor()->toPlainText().toStdString(),
+            "<Frame name=\"F\">\n  <c> 1 </c>\n  <d>\n    <e/>\n  </d>\n</Frame>");
+}
+
 TEST_F(WidgetsTest, XMLEditorReplacesOrRefuses) {
   // Good text: the element takes the old one's place, between the same siblings.
   DOMElement *doc = root("<r><a/><old/><b/></r>");

@@ -36,7 +36,7 @@ XMLEditorWidget::XMLEditorWidget(const QString &text) {
 }
 
 DOMElement *XMLEditorWidget::initializeUsingXML(DOMElement *element) {
-  editor->setPlainText(serializeElement(element));
+  editor->setPlainText(serializeElementIndented(element));
   return element;
 }
 

@@ -5,6 +5,7 @@
 #include "xmlhelper/dom.h"
 #include <iostream>
 #include <stdexcept>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <xercesc/dom/DOMComment.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
@@ -80,6 +81,44 @@ QString serializeElement(const DOMNode *e) {
     result = result.mid(end + 2).trimmed();
   }
   return result;
+}
+
+namespace {
+bool isBlank(const DOMNode *n) {
+  if (n->getNodeType() != DOMNode::TEXT_NODE)
+    return false;
+  for (const XMLCh *c = n->getNodeValue(); c && *c; ++c)
+    if (*c != ' ' && *c != '\t' && *c != '\n' && *c != '\r')
+      return false;
+  return true;
+}
+
+// Removes the blank text nodes of every element below e that holds elements (a text value
+// such as " " of an element without element children stays as it is).
+void removeBlankIndentation(DOMElement *e) {
+  if (!e->getFirstElementChild())
+    return;
+  for (DOMNode *n = e->getFirstChild(); n;) {
+    DOMNode *next = n->getNextSibling();
+    if (isBlank(n))
+      e->removeChild(n)->release();
+    else if (n->getNodeType() == DOMNode::ELEMENT_NODE)
+      removeBlankIndentation(static_cast<DOMElement *>(n));
+    n = next;
+  }
+}
+} // namespace
+
+QString serializeElementIndented(const DOMElement *e) {
+  // A copy made the root of a document of its own: the serializer indents a document's tree
+  // from its root.
+  auto doc = scratchDocument();
+  auto *copy = static_cast<DOMElement *>(doc->importNode(e, true));
+  doc->appendChild(copy);
+  removeBlankIndentation(copy);
+  // The serializer puts an empty line where it left out a blank text between two tags.
+  static const QRegularExpression emptyLinesBetweenTags(">\\n(?:[ \\t]*\\n)+([ \\t]*<)");
+  return serializeElement(doc.get()).replace(emptyLinesBetweenTags, ">\n\\1");
 }
 
 DOMElement *parseElement(const QString &text, DOMDocument *doc, bool typed) {

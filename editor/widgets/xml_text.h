@@ -31,6 +31,9 @@ JORVAKGUI_EXPORT void setXMLAttribute(xercesc::DOMElement *e, const char *name, 
 
 //! The element as the window's serializer writes it (pretty printed, no declaration).
 JORVAKGUI_EXPORT QString serializeElement(const xercesc::DOMNode *e);
+//! The same, indented from the element's own depth: the blank text between the elements of
+//! its content (the indentation its file gave them at their depth there) is left out.
+JORVAKGUI_EXPORT QString serializeElementIndented(const xercesc::DOMElement *e);
 //! Parses the text as a document and returns a deep copy of its root element made in `doc`,
 //! not inserted anywhere. Throws std::runtime_error with the parser's message (line and
 //! column) when the text is no well-formed document. With `typed` (a text the user typed), the
