@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "kernel/contact_kinematics/point_flat.h"
 #include "kernel/contours/plane.h"
@@ -332,7 +333,9 @@ TEST_F(ContactTest, MaxwellSetUp) {
   mc->connect(m.plane, m.point, nullptr, "named");
   EXPECT_EQ(mc->getContactPairingNames(), (std::vector<std::string>{"mc_0", "named"}));
   mc->addContourCoupling(m.point, m.plane, new ConstantInfluenceFunction(1));
-  mc->addContourCoupling(m.plane, m.point, new ConstantInfluenceFunction(2));
+  // A second function for the pair stays its giver's.
+  const auto second = std::make_unique<ConstantInfluenceFunction>(2);
+  mc->addContourCoupling(m.plane, m.point, second.get());
   EXPECT_EQ(warn->str(), "Function existed for contour-pair: \"" + m.plane->getPath() + "\" + \"" +
                              m.point->getPath() + "\".\nNo Function has been added.\n");
   talvix::Atom::setCurrentMessageStream(talvix::Atom::Warn, std::make_shared<bool>(true),
