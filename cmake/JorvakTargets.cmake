@@ -219,20 +219,28 @@ function(jorvak_add_module_file name library)
   add_dependencies(jorvakxml-program ${library})
 endfunction()
 
-# jorvak_add_test(<target> SOURCES ... LIBS ... [PROPERTIES ...]): a GoogleTest
+# jorvak_add_test(<target> [RUNS_MODELS] SOURCES ... LIBS ... [PROPERTIES ...]): a GoogleTest
 # executable in tests/, each test registered with ctest. Tests run in the build folder of
 # their CMakeLists.txt, so that a test that forgets its temporary directory cannot write
-# into the checkout; fixtures are found by paths the CMakeLists.txt passes in.
+# into the checkout; fixtures are found by paths the CMakeLists.txt passes in. RUNS_MODELS:
+# the test runs models by the runner program, RUNNER_PROGRAM, with the shipped examples in
+# JORVAK_EXAMPLE_MODELS (built before it).
 function(jorvak_add_test target)
   if(NOT JORVAK_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "RUNS_MODELS" "TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${JORVAK_BUILD_TEST_DIR}
     INSTALL_RPATH "$ORIGIN/../lib")
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(ARG_RUNS_MODELS)
+    target_compile_definitions(${target} PRIVATE
+      RUNNER_PROGRAM="$<TARGET_FILE:jorvakflatxml-program>"
+      JORVAK_EXAMPLE_MODELS="${JORVAK_BUILD_SHARE_DIR}/jorvak/examples/models")
+    add_dependencies(${target} jorvakflatxml-program)
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
