@@ -376,7 +376,9 @@ TEST_F(SeriesFile, FullRegistryFailsTheConstructionAndGivesEverythingBack) {
     H5::Internal::ScopedLock lock(block->mutex, &writer, "test");
     for (auto i = realCount; i < H5::Internal::maxProcesses; ++i) {
       block->processes[i] = block->processes[0];
-      block->processes[i].UUID.data[0] ^= static_cast<unsigned char>(i + 1);
+      // Another UUID with the writer's first eight bytes: its liveness byte is the writer's,
+      // held, so the writer's keep-alive pass between here and the reader finds it alive.
+      block->processes[i].UUID.data[15] ^= static_cast<unsigned char>(i + 1);
       block->processes[i].pid = static_cast<std::int32_t>(getpid());
     }
     block->processesSize = H5::Internal::maxProcesses;
