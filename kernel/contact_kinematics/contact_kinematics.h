@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/core/owner_record.h"
 #include "kernel/export.h"
 #include "matrix/atom.h"
 #include "matrix/matrices.h"
@@ -111,7 +112,8 @@ class ContactPointVector : public ContactPointList {
   std::vector<C> &v;
 };
 
-class JORVAK_EXPORT ContactKinematics : virtual public talvix::Atom {
+// The contact that owns it is recorded (OwnerRecord), so that another contact given it refuses it.
+class JORVAK_EXPORT ContactKinematics : virtual public talvix::Atom, public OwnerRecord {
  public:
   explicit ContactKinematics(int maxNumContacts = 1);
   ~ContactKinematics() override;

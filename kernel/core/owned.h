@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "kernel/core/element.h"
+#include "kernel/core/owner_record.h"
 #include "kernel/core/system_membership.h"
 
 namespace Jorvak {
@@ -69,15 +70,21 @@ inline bool takeOver(const Element *owner, const Element *held, const Element *v
   return true;
 }
 
-//! takeOver for an object that is no element (a contact kinematics): it has no parent that
-//! tells who else holds it, so the slot knows its own object only. The same object again
+//! takeOver for an object that is no element (a contact kinematics). The same object again
 //! changes nothing (false); while owner's system runs nothing new is taken, since the run
-//! evaluates the object it started with.
+//! evaluates the object it started with. An object with an OwnerRecord that another element
+//! owns is refused, naming both; one without a record is seen by its own slot only.
 template <class T>
 bool takeOverObject(const Element *owner, const T *held, const T *value, const std::string &kind) {
   if (value == held) return false;
   refuseWhileRunning(*owner, [&] { return "The " + kind + (value ? " given" : " held"); },
                      value ? "put into" : "taken from");
+  if constexpr (std::is_base_of_v<OwnerRecord, T>) {
+    const Element *other = value ? value->getOwner() : nullptr;
+    if (other && other != owner)
+      owner->throwError("The " + kind + " given belongs to " + namedOwner(*other) + " already; it cannot be put into \"" +
+                        owner->getPath() + "\" too: an object has one owner only.");
+  }
   return true;
 }
 
@@ -104,7 +111,8 @@ inline void adopt(Element *value, Element *owner, const char *name) {
 //! old object goes with its last user). The same object again changes nothing; one that is
 //! owned already (by another element, or by owner in another slot) is refused, and the slot
 //! keeps what it held. kind names value in the message. An object that is no element (a
-//! contact kinematics) gets no parent and no name: takeOverObject's checks are all it has.
+//! contact kinematics) gets no parent and no name: takeOverObject's checks are all it has,
+//! and owner is written into its OwnerRecord, if it has one.
 template <class Slot, class T>
 void install(Slot &slot, T *value, Element *owner, const char *name = nullptr, const char *kind = "element") {
   if constexpr (std::is_pointer_v<Slot>) {
@@ -116,6 +124,8 @@ void install(Slot &slot, T *value, Element *owner, const char *name = nullptr, c
     slot.reset(value);
   }
   if constexpr (std::is_base_of_v<Element, T>) adopt(value, owner, name);
+  if constexpr (std::is_base_of_v<OwnerRecord, T>)
+    if (value) value->setOwner(owner);
 }
 
 //! The same for a slot whose replaced object is not deleted: it goes back to whoever gave it,

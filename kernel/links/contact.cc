@@ -106,6 +106,7 @@ void Contact::createContactKinematics() {
   if (!ck) refuseGeneralSearch(*c1, *c2);
   if (!ck) ck = new ContactKinematicsSpatialContourSpatialContour;
   contactKinematics = ck;
+  ck->setOwner(this);
 }
 
 namespace {

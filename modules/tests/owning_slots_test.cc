@@ -930,10 +930,10 @@ TEST(OwningSlots, AContourPairKeepsItsCouplingAndLeavesAnotherToItsGiver) {
   EXPECT_EQ(destroyed(idKept), 1);
 }
 
-// The contact kinematics is no element: with no parent to tell who else holds it, the
-// contact's slot knows its own object only. The same one again changes nothing; a contact
-// whose system runs takes no other (the run evaluates the one it started with, which must
-// not be freed under it); a contact outside a run takes a free one and frees the one it held.
+// The contact kinematics is no element: it records the contact that owns it in place of a
+// parent. The same one again changes nothing; a contact whose system runs takes no other (the
+// run evaluates the one it started with, which must not be freed under it); a contact outside
+// a run takes a free one and frees the one it held.
 TEST(OwningSlots, TheContactKinematicsSlot) {
   auto system = jorvak_test::ballsOnFloor(1, 1, 0.5);
   auto *contact = dynamic_cast<Contact *>(system->getLinks().at(0));
@@ -968,6 +968,45 @@ TEST(OwningSlots, TheContactKinematicsSlot) {
   EXPECT_EQ(destroyed(idLate), 1);
   idle.reset();
   EXPECT_EQ(destroyed(idNext), 1);
+}
+
+// A contact given the kinematics another contact owns (made at its initialisation or given
+// to it) refuses it, naming both, and each keeps its own: both would delete it.
+TEST(OwningSlots, AContactKinematicsHasOneContact) {
+  auto system = jorvak_test::ballsOnFloor(2, 1, 0.5);
+  auto *first = dynamic_cast<Contact *>(system->getLinks().at(0));
+  auto *second = dynamic_cast<Contact *>(system->getLinks().at(1));
+  ASSERT_TRUE(first && second);
+  ContactKinematics *firstKinematics = first->getContactKinematics();
+  ContactKinematics *secondKinematics = second->getContactKinematics();
+  auto refusal = [](Contact &contact, ContactKinematics *kinematics) {
+    try {
+      contact.setContactKinematics(kinematics);
+    } catch (const JorvakError &e) {
+      return std::string(e.what());
+    }
+    return std::string("taken");
+  };
+  const std::string made = refusal(*second, firstKinematics);
+  EXPECT_NE(made.find("The contact kinematics given belongs to \"/Link[Contact0]\" already; it cannot be put into "
+                      "\"/Link[Contact1]\" too"),
+            std::string::npos)
+      << made;
+  EXPECT_EQ(first->getContactKinematics(), firstKinematics);
+  EXPECT_EQ(second->getContactKinematics(), secondKinematics);
+
+  auto giver = std::make_unique<Contact>("Giver");
+  auto *given = new Probed<ContactKinematicsPointPlane>;
+  const int idGiven = given->serial;
+  giver->setContactKinematics(given);
+  auto taker = std::make_unique<Contact>("Taker");
+  const std::string handed = refusal(*taker, given);
+  EXPECT_NE(handed.find("belongs to \"" + giver->getPath() + "\" already"), std::string::npos) << handed;
+  EXPECT_EQ(taker->getContactKinematics(), nullptr);
+  taker.reset();
+  EXPECT_EQ(destroyed(idGiven), 0);
+  giver.reset();
+  EXPECT_EQ(destroyed(idGiven), 1);
 }
 
 // ---- Lent slots ------------------------------------------------------------------------
