@@ -36,7 +36,7 @@ namespace {
 // at initialisation, so that the error names the body's path as well as its place in the file.
 std::string massProblem(double m) {
   if (std::isnan(m) || std::isinf(m))
-    return "The mass must be finite, not " + admissibleText(m) + ": the mass matrix would not be positive definite.";
+    return settingFinite("The mass", m) + ": the mass matrix would not be positive definite.";
   return atLeastProblem(m, 0, "The mass must be nonnegative");
 }
 
@@ -61,7 +61,10 @@ std::string inertiaProblem(const SymMat3 &I) {
   double scale = 0;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j <= i; ++j) {
-      if (!std::isfinite(I(i, j))) return "The inertia tensor must be finite.";
+      if (!std::isfinite(I(i, j)))
+        return settingFinite("The inertia tensor entry (" + std::to_string(i + 1) + ", " + std::to_string(j + 1) + ")",
+                             I(i, j)) +
+               ".";
       scale = std::max(scale, std::fabs(I(i, j)));
     }
   for (int i = 0; i < 3; ++i)
@@ -268,8 +271,9 @@ void RigidBody::init(InitStage stage, const InitConfigSet &config) {
     // A body free to translate carries its mass along: without one its mass matrix is
     // singular. (A body moved by a constraint may be massless: it has no velocities.)
     if (!constraint && iuT.size() > 0 && !(m > 0))
-      throwError("The mass must be greater than 0 for a body with translational degrees of freedom, not " + admissibleText(m) +
-                 ": its mass matrix would not be positive definite.");
+      throwError(settingAbove("The mass", m, 0) +
+                 ": a body with translational degrees of freedom needs one, else its mass matrix is not positive "
+                 "definite.");
     fixConstants();
     convertInertiaTensor();
     setUpConstantMassMatrix();

@@ -8,6 +8,7 @@
 
 #include <boost/lexical_cast.hpp>
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/integrators/code_guard.h"
@@ -62,7 +63,7 @@ void DASPKIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   if (auto *e = child(element, "formalism")) {
     // A quoted string: its first and last characters are the quotes.
     std::string text = Plexary::Detail::textOf(Plexary::wrapElement(e)->getFirstTextChild());
-    if (text.size() < 2) throw Plexary::DOMEvalException("formalism must be a quoted string", e);
+    if (text.size() < 2) refuseAt(e, "must be a quoted string, not '" + text + "'");
     const std::string inner = text.substr(1, text.size() - 2);
     formalism = inner == "ODE" ? ODE : inner == "DAE1" ? DAE1 : inner == "DAE2" ? DAE2 : inner == "GGL" ? GGL : unknown;
   }

@@ -71,8 +71,11 @@ void DiskContact::init(InitStage stage, const InitConfigSet &config) {
     if (fdf->getFrictionDirections() > 1) throwError("Spatial friction for disk contacts not yet implemented!");
     if (!nN() && rT())
       throwError("(DiskContact::init): a set-valued tangential force law needs a set-valued normal force law");
-    auto *d0 = dynamic_cast<Disk *>(contour[0]), *d1 = dynamic_cast<Disk *>(contour[1]);
-    if (!d0 || !d1) throwError("(DiskContact::init): both contours must be disks");
+    for (Contour *c : contour)
+      if (!dynamic_cast<Disk *>(c))
+        throwError("(DiskContact::init): both contours must be disks, not " +
+                   (c ? c->getClassName() + " \"" + c->getPath() + "\"" : std::string("none")));
+    auto *d0 = static_cast<Disk *>(contour[0]), *d1 = static_cast<Disk *>(contour[1]);
     const double ro = std::min(d0->getOuterRadius(), d1->getOuterRadius());
     const double ri = std::max(d0->getInnerRadius(), d1->getInnerRadius());
     if (!(ro > ri))

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <functional>
 #include <stdexcept>
+#include "kernel/core/admissible.h"
 #include "kernel/numerics/epsroot.h"
 #include "matrix/linear_algebra.h"
 
@@ -41,9 +42,9 @@ Vec fslvLUMDNW(const SqrMat &A, const Vec &b, int &info) { return talvix::slvLU(
 Vec fslvLSMDNW(const SqrMat &A, const Vec &b, int &) { return talvix::slvLS(A, b, -1); }
 
 void MultiDimensionalNewtonMethod::setJacobianUpdateFreq(int k) {
-  if (k < 1)
-    throw std::invalid_argument("(MultiDimensionalNewtonMethod::setJacobianUpdateFreq): the update frequency must be at "
-                                "least 1, not " + std::to_string(k) + ".");
+  const std::string problem = settingIntegerAtLeast("the Jacobian update frequency", k, 1);
+  if (!problem.empty())
+    throw std::invalid_argument("(MultiDimensionalNewtonMethod::setJacobianUpdateFreq): " + problem + ".");
   jacobianUpdateFreq = k;
 }
 

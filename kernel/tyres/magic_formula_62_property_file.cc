@@ -96,9 +96,10 @@ const std::vector<Table> &sections() {
 // The physical sign of an entry: 1 for a value > 0, 0 for ≥ 0, -1 for any. Speeds and sizes the
 // laws divide by must be positive; stiffnesses, dampings, loads, pressures and the scales of
 // friction and slip stiffness cannot be negative (squared on the way, the sign of the vertical
-// stiffness would be lost in one law and kept in the next).
+// stiffness would be lost in one law and kept in the next). The unloaded radius scales the loaded
+// radius, the rolling resistance and the moments: without it the tyre has no size.
 int signOf(const std::string &name) {
-  static const char *const positive[] = {"LONGVL", "WIDTH"};
+  static const char *const positive[] = {"UNLOADED_RADIUS", "LONGVL", "WIDTH"};
   static const char *const nonNegative[] = {
       "RIM_RADIUS", "INFLPRES", "NOMPRES", "FNOMIN", "VERTICAL_STIFFNESS", "VERTICAL_DAMPING", "BOTTOM_STIFF",
       "LONGITUDINAL_STIFFNESS", "LATERAL_STIFFNESS", "PRESMIN", "PRESMAX", "FZMIN", "FZMAX", "LFZO", "LMUX", "LMUY",
@@ -163,20 +164,17 @@ class Reader {
         c.FITTYP = toInt(tok.size() > 2 ? tok[2] : "", t.header, e.name);
       } else {
         const double v = toDouble(tok.size() > 2 ? tok[2] : "", t.header, e.name);
-        // The radius scales the loaded radius, the rolling resistance and the moments: without
-        // it the tyre has no size.
-        if (name == "UNLOADED_RADIUS" && !(v > 0))
-          throw std::runtime_error(where() + t.header + " entry UNLOADED_RADIUS: the unloaded radius must be a positive " +
-                                   "number (in m), not '" + (tok.size() > 2 ? tok[2] : "") + "'.");
+        // In the words of the kernel's range checks (admissible.h), which this reader does not
+        // link: it is built alone for fuzzing.
         const int sign = signOf(name);
         if ((sign == 1 && !(v > 0)) || (sign == 0 && !(v >= 0)))
           throw std::runtime_error(where() + t.header + " entry " + name + " must be " + (sign == 1 ? ">" : "≥") +
                                    " 0, not " + talvix::toString(v, 15) + ".");
         // The ranges' sections hold a minimum followed by its maximum.
         if (boost::algorithm::ends_with(std::string(t.header), "_RANGE]") && k == 1 && !(previous <= v))
-          throw std::runtime_error(where() + t.header + " entry " + name + " (" + talvix::toString(v, 15) +
-                                   ") must not be less than " + t.entries[0].name + " (" + talvix::toString(previous, 15) +
-                                   ").");
+          throw std::runtime_error(where() + t.header + " entry " + t.entries[0].name + " (" +
+                                   talvix::toString(previous, 15) + ") must not be greater than " + name + " (" +
+                                   talvix::toString(v, 15) + ").");
         previous = v;
         if (e.value && (!e.onlyIfNegative || c.*(e.value) < 0)) c.*(e.value) = v;
       }

@@ -446,7 +446,7 @@ TEST_F(Runner, RefusedModels) {
     {"mass inf", "falling_body", {{"<mass>1<", "<mass>inf<"}},
      {"@F@:11:", "The mass must be finite, not inf: the mass matrix would not be positive definite.", "/Object[Body0]"}},
     {"mass 0 of a body that translates", "falling_body", {{"<mass>1<", "<mass>0<"}},
-     {"@F@:11:", "The mass must be greater than 0 for a body with translational degrees of freedom, not 0",
+     {"@F@:11:", "The mass must be > 0, not 0: a body with translational degrees of freedom needs one",
       "/Object[Body0]"}},
     {"no mass and no inertia on a turning rod", "pendulum",
      {{"<mass>1<", "<mass>0<"}, {"[0.001,0,0;0,0.08333333333333333,0;0,0,0.08333333333333333]", "[0,0,0;0,0,0;0,0,0]"}},

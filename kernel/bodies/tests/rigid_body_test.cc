@@ -807,6 +807,10 @@ TEST_F(RigidBodyTest, ErrorsOfTheSetUp) {
        head + "<j:mass>1</j:mass><j:inertiaTensor>[1,2,0;2,1,0;0,0,1]</j:inertiaTensor></j:RigidBody>",
        {},
        "case2.xml:1: The inertia tensor must be positive semi-definite"},
+      {"inertia not finite",
+       head + "<j:mass>1</j:mass><j:inertiaTensor>[1,0,0;0,1,inf;0,inf,1]</j:inertiaTensor></j:RigidBody>",
+       {},
+       "The inertia tensor entry (3, 2) must be finite, not inf."},
       {"mass not a number", head + "<j:mass>nan</j:mass>" + mass.substr(mass.find("<j:inertia")) + "</j:RigidBody>",
        {}, "The mass must be finite, not nan: the mass matrix would not be positive definite."},
       {"infinite mass", head + "<j:mass>inf</j:mass>" + mass.substr(mass.find("<j:inertia")) + "</j:RigidBody>",
@@ -814,8 +818,8 @@ TEST_F(RigidBodyTest, ErrorsOfTheSetUp) {
       {"massless body free to translate", head + "<j:mass>0</j:mass>" + mass.substr(mass.find("<j:inertia")) +
        "</j:RigidBody>",
        [](RigidBody &b) { b.setTranslation(static_cast<Function<Vec3(VecV)> *>(new TranslationXYZ)); },
-       "The mass must be greater than 0 for a body with translational degrees of freedom, not 0: its mass matrix "
-       "would not be positive definite."},
+       "The mass must be > 0, not 0: a body with translational degrees of freedom needs one, else its mass matrix "
+       "is not positive definite."},
       {"no inertia about the axis it turns about",
        head + "<j:mass>1</j:mass><j:inertiaTensor>[1,0,0;0,1,0;0,0,0]</j:inertiaTensor></j:RigidBody>",
        [](RigidBody &b) { b.setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new RotationZ)); },

@@ -393,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"Width zero", "rolling_wheel", {{"WIDTH                    = 0.2", "WIDTH = 0"}},
                 "[DIMENSION] entry WIDTH must be > 0, not 0", "", true},
         Refused{"Load range reversed", "rolling_wheel", {{"FZMAX", "FZMAX = 1 $"}},
-                "[VERTICAL_FORCE_RANGE] entry FZMAX (1) must not be less than FZMIN", "", true}),
+                "[VERTICAL_FORCE_RANGE] entry FZMIN (100) must not be greater than FZMAX (1)", "", true}),
     caseName);
 
 const std::string firstPiece = "<ConstantFunction><a0>1</a0></ConstantFunction></function><limit>1e-3</limit>";

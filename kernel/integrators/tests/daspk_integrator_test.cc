@@ -212,6 +212,13 @@ TEST_F(DaspkEvents, XMLSettings) {
   unquoted.setSystem(s.get());
   EXPECT_EQ(jorvak_test::errorOf([&] { unquoted.integrate(); }), "(DASPKIntegrator::integrate): formalism unknown");
 
+  DASPKIntegrator tooShort;
+  EXPECT_NE(jorvak_test::errorOf([&] {
+              tooShort.initializeUsingXML(parse(
+                  "<j:DASPKIntegrator @J@>" + times + "<j:formalism>D</j:formalism></j:DASPKIntegrator>", "s.xml"));
+            }).find("formalism must be a quoted string, not 'D'"),
+            std::string::npos);
+
   DASPKIntegrator bad;
   EXPECT_NE(jorvak_test::errorOf([&] {
               bad.initializeUsingXML(parse("<j:DASPKIntegrator @J@>" + times +

@@ -7,6 +7,7 @@
 
 #include "kernel/bodies/fixed_relative_frame.h"
 #include "kernel/contours/disk.h"
+#include "kernel/contours/point.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/functions/force/regularized_force_laws.h"
 #include "kernel/functions/kinematic/rotation_about_axis.h"
@@ -200,6 +201,16 @@ TEST_F(DiskContactTest, SetUpErrors) {
     const std::string e = errorOf([&] { c.contact->init(Element::preInit, InitConfigSet()); });
     EXPECT_NE(e.find(k.message), std::string::npos) << k.what << ": " << e;
   }
+  Clutch notDisks = clutch(0.099, 0);
+  auto *point = new Point("P", notDisks.sys->getFrameI());
+  notDisks.sys->addContour(point);
+  notDisks.contact->connect(notDisks.contact->getContour(0), point);
+  notDisks.contact->setNormalForceLaw(new UnilateralConstraint);
+  notDisks.contact->setTangentialForceLaw(new PlanarCoulombFriction(0.3));
+  const std::string notDisksError = errorOf([&] { notDisks.contact->init(Element::preInit, InitConfigSet()); });
+  EXPECT_NE(notDisksError.find("(DiskContact::init): both contours must be disks, not Jorvak::Point \"" + point->getPath() + "\""),
+            std::string::npos)
+      << notDisksError;
   Clutch c = clutch(0.099, 0);
   c.contact->connect(nullptr, nullptr);
   EXPECT_NE(errorOf([&] { c.contact->init(Element::resolveStringRef, InitConfigSet()); })

@@ -179,7 +179,13 @@ TEST(MultiDimensionalNewton, JacobianUpdateFrequency) {
   s.newton.solve(Vec{3.0});
   EXPECT_EQ(jacobians, 3); // iterations 0, 3, 6
   EXPECT_THROW(s.newton.setJacobianUpdateFreq(0), std::invalid_argument);
-  EXPECT_THROW(s.newton.setJacobianUpdateFreq(-2), std::invalid_argument);
+  try {
+    s.newton.setJacobianUpdateFreq(-2);
+    ADD_FAILURE() << "a frequency of -2 was taken";
+  } catch (const std::invalid_argument &e) {
+    EXPECT_STREQ(e.what(), "(MultiDimensionalNewtonMethod::setJacobianUpdateFreq): the Jacobian update frequency must "
+                           "be ≥ 1, not -2.");
+  }
 }
 
 TEST(NumericalNewtonJacobian, IncrementsAndNonFiniteComponents) {

@@ -142,9 +142,9 @@ TEST_F(PropertyFile, LocatedErrors) {
       {edited("FNOMIN", "FNOMIN ="), "[VERTICAL] entry FNOMIN: the value '' is no number (stod)."},
       {edited("UNLOADED_RADIUS", "UNLOADED_RADIUS = 0"),
        "tyre.prop:" + std::to_string(lineOf(smallFile(), "UNLOADED_RADIUS")) +
-           ": [DIMENSION] entry UNLOADED_RADIUS: the unloaded radius must be a positive number (in m), not '0'."},
+           ": [DIMENSION] entry UNLOADED_RADIUS must be > 0, not 0."},
       {edited("UNLOADED_RADIUS", "UNLOADED_RADIUS = -0.3"),
-       "[DIMENSION] entry UNLOADED_RADIUS: the unloaded radius must be a positive number (in m), not '-0.3'."},
+       "[DIMENSION] entry UNLOADED_RADIUS must be > 0, not -0.3."},
       {noRolling, "the section(s) [ROLLING_COEFFICIENTS] the model uses are missing"},
       {shortRange, "[INCLINATION_ANGLE_RANGE] ends after 1 of its 2 entries (CAMMAX is missing)."},
   };
