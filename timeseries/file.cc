@@ -1,6 +1,7 @@
 #include "timeseries/file.h"
 #include "timeseries/chunk_deflate.h"
 #include "filereplacement/replacement_temporary.h"
+#include "matrix/to_string.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -87,7 +88,7 @@ std::int64_t later(std::int64_t from, std::int64_t interval) {
 // A flush interval in seconds (0: every row, infinity: never) as nanoseconds.
 std::int64_t intervalNanoseconds(double seconds, const std::string &path) {
   if (!(seconds >= 0))
-    throw Exception(path, "The flush interval must be 0 or more seconds, not " + std::to_string(seconds) + ".");
+    throw Exception(path, "The flush interval must be ≥ 0 s, not " + talvix::toString(seconds, 15) + ".");
   if (seconds >= 1e9) // some 30 years: never
     return std::numeric_limits<std::int64_t>::max();
   return static_cast<std::int64_t>(std::llround(seconds * 1e9));

@@ -1123,8 +1123,9 @@ TEST(VectorSerieSwmr, FlushIntervalIsAWritersNonNegativeNumber) {
   const std::string fn = dir.file("interval.h5");
   {
     H5::File file(fn, H5::File::write);
-    for (double bad : {-1.0, std::nan("")})
-      expectH5ErrorPrefix([&] { file.setFlushInterval(bad); }, fn, "The flush interval must be 0 or more seconds");
+    for (const auto &[bad, text] : {std::pair<double, const char *>{-1.0, "-1"}, {std::nan(""), "nan"}})
+      expectH5ErrorPrefix([&] { file.setFlushInterval(bad); }, fn,
+                          std::string("The flush interval must be ≥ 0 s, not ") + text + ".");
   }
   H5::File file(fn, H5::File::read);
   expectH5Error([&] { file.setFlushInterval(1); }, fn, "setFlushInterval() can only be called for writing files");
