@@ -20,12 +20,7 @@ namespace jorvak_test {
 
 void runDOPRI5(Jorvak::DynamicSystemSolver &sys, double t1, double dt, double tol) {
   Jorvak::DOPRI5Integrator integ;
-  integ.setSystem(&sys);
-  integ.setEndTime(t1);
-  integ.setPlotStepSize(dt);
-  integ.setAbsoluteTolerance(tol);
-  integ.setRelativeTolerance(tol);
-  integ.integrate();
+  runAtTolerance(integ, sys, t1, dt, tol);
 }
 
 FallingPoint::FallingPoint(const std::string &name, double m_) : Object(name), m(m_) {

@@ -172,6 +172,18 @@ class EventSystem : public Jorvak::DynamicSystemSolver {
 // (its y axis onto −x, z kept), added to s: a plane on it is the floor y = 0.
 Jorvak::FixedRelativeFrame *addFloorFrame(Jorvak::DynamicSystemSolver &s);
 
+// The integrator integ (a code with tolerances) from 0 to t1 with a plot row every dt at the
+// tolerance tol (absolute and relative).
+template <class Integrator>
+void runAtTolerance(Integrator &integ, Jorvak::DynamicSystemSolver &sys, double t1, double dt, double tol) {
+  integ.setSystem(&sys);
+  integ.setEndTime(t1);
+  integ.setPlotStepSize(dt);
+  integ.setAbsoluteTolerance(tol);
+  integ.setRelativeTolerance(tol);
+  integ.integrate();
+}
+
 // DOPRI5 from 0 to t1 with a plot row every dt at the tolerance tol (absolute and relative).
 void runDOPRI5(Jorvak::DynamicSystemSolver &sys, double t1, double dt, double tol);
 

@@ -50,6 +50,8 @@ struct Pairing {
   const std::type_info &type0;
   const std::type_info &type1;
   ContactKinematics *(*create)();
+  // The kinematics touch the circle (type0) from outside whatever its solid flag says.
+  bool solidCircleOnly{false};
 };
 
 // One row per ordered pair of shapes; types match by identity, so a shape derived from a
@@ -57,12 +59,12 @@ struct Pairing {
 const Pairing pairings[] = {
     {typeid(Circle), typeid(Frustum), create<ContactKinematicsCircleFrustum>},
     {typeid(Circle), typeid(Circle), create<ContactKinematicsCircleCircle>},
-    {typeid(Circle), typeid(PlanarContour), create<ContactKinematicsCirclePlanarContour>},
-    {typeid(Circle), typeid(Line), create<ContactKinematicsCircleLine>},
-    {typeid(Circle), typeid(LineSegment), create<ContactKinematicsCircleLineSegment>},
-    {typeid(Circle), typeid(Plane), create<ContactKinematicsCirclePlane>},
-    {typeid(Circle), typeid(SpatialContour), create<ContactKinematicsCircleSpatialContour>},
-    {typeid(Circle), typeid(PlanarFrustum), create<ContactKinematicsCirclePlanarFrustum>},
+    {typeid(Circle), typeid(PlanarContour), create<ContactKinematicsCirclePlanarContour>, true},
+    {typeid(Circle), typeid(Line), create<ContactKinematicsCircleLine>, true},
+    {typeid(Circle), typeid(LineSegment), create<ContactKinematicsCircleLineSegment>, true},
+    {typeid(Circle), typeid(Plane), create<ContactKinematicsCirclePlane>, true},
+    {typeid(Circle), typeid(SpatialContour), create<ContactKinematicsCircleSpatialContour>, true},
+    {typeid(Circle), typeid(PlanarFrustum), create<ContactKinematicsCirclePlanarFrustum>, true},
     {typeid(Line), typeid(PlanarContour), create<ContactKinematicsLinePlanarContour>},
     {typeid(Line), typeid(PlanarNurbsContour), create<ContactKinematicsLinePlanarContour>},
     {typeid(PlanarContour), typeid(PlanarContour), create<ContactKinematicsPlanarContourPlanarContour>},
@@ -119,6 +121,19 @@ std::vector<std::string> pairedContourTypes(const std::type_info &type) {
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
   return names;
+}
+
+std::string unservedSide(const Contour &c0, const Contour &c1) {
+  for (const auto &[circle, other] : {std::make_pair(&c0, &c1), std::make_pair(&c1, &c0)}) {
+    auto *hollow = dynamic_cast<const Circle *>(circle);
+    if (!hollow || hollow->getSolid()) continue;
+    for (const Pairing &p : pairings)
+      if (p.solidCircleOnly && p.type0 == typeid(*circle) && p.type1 == typeid(*other))
+        return "the kinematics of a Circle with a " + fixXMLLocalName(demangledTypeName(p.type1)) +
+               " touch the circle from outside only, and a hollow circle (solid 0) is touched from inside. Make "
+               "the circle solid, or pair the hollow circle with a Point, a Circle or a Frustum";
+  }
+  return "";
 }
 
 // A rigid contour is paired by the table; its own declaration is in rigid_contour.h.

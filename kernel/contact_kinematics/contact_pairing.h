@@ -25,6 +25,12 @@ JORVAK_EXPORT ContactKinematics *findContactPairingRigidRigid(const std::type_in
 // `type` (in either order), each once, in the table's order: what a refusal offers instead.
 JORVAK_EXPORT std::vector<std::string> pairedContourTypes(const std::type_info &type);
 
+class Contour;
+
+// Why the table's kinematics for the two contours cannot serve them as they are configured
+// (the side of a contour they would touch against its solid flag), or empty.
+JORVAK_EXPORT std::string unservedSide(const Contour &c0, const Contour &c1);
+
 } // namespace Jorvak
 
 #endif

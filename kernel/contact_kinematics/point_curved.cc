@@ -139,9 +139,10 @@ void ContactKinematicsPointCircle::updateg(ContactPoint &contact, int i) {
   const SqrMat3 &AC = C.evalOrientation();
   const Vec3 d = point->getFrame()->evalPosition() - rC;
   CircleFrame f(AC, Vec3(), d, nullptr);
-  writeFrames(contact, icircle, f.n, f.t, f.w, rC + circle->getRadius() * f.n);
+  const double side = circle->getSolid() ? 1 : -1;
+  writeFrames(contact, icircle, side * f.n, side * f.t, f.w, rC + circle->getRadius() * f.n);
   contact.contourFrame(icircle).getZeta(false)(0) = azimuth(AC.T() * f.n);
-  contact.normalGap() = dot(f.n, d) - circle->getRadius();
+  contact.normalGap() = side * (dot(f.n, d) - circle->getRadius());
 }
 
 void ContactKinematicsPointCircle::updatewb(ContactPoint &contact, int i) {
@@ -151,7 +152,8 @@ void ContactKinematicsPointCircle::updatewb(ContactPoint &contact, int i) {
   Frame &P = *point->getFrame();
   const Vec3 dd = P.evalVelocity() - C.v;
   CircleFrame f(C.A, C.om, P.evalPosition() - C.r, &dd);
-  const Vec3 rates[3] = {f.nd, f.td, f.wd};
+  const double side = circle->getSolid() ? 1 : -1;
+  const Vec3 rates[3] = {side * f.nd, side * f.td, f.wd};
   addTerms(contact, icircle, C.v + circle->getRadius() * f.nd, rates);
 }
 
@@ -167,12 +169,12 @@ void ContactKinematicsPointCylinder::updateg(ContactPoint &contact, int i) {
   const Vec3 &rC = C.evalPosition();
   const SqrMat3 &AC = C.evalOrientation();
   AxialOffset o(AC, 2, point->getFrame()->evalPosition() - rC, Vec3(), nullptr);
-  const double r = cylinder->getRadius();
-  writeFrames(contact, icylinder, o.e, cross(o.a, o.e), o.a, rC + o.h * o.a + r * o.e);
+  const double side = cylinder->getSolid() ? 1 : -1, r = cylinder->getRadius();
+  writeFrames(contact, icylinder, side * o.e, side * cross(o.a, o.e), o.a, rC + o.h * o.a + r * o.e);
   Vec2 &z = contact.contourFrame(icylinder).getZeta(false);
   z(0) = azimuth(AC.T() * o.e);
   z(1) = o.h;
-  contact.normalGap() = dot(o.e, o.dp) - r;
+  contact.normalGap() = side * (dot(o.e, o.dp) - r);
 }
 
 void ContactKinematicsPointCylinder::updatewb(ContactPoint &contact, int i) {
@@ -182,7 +184,8 @@ void ContactKinematicsPointCylinder::updatewb(ContactPoint &contact, int i) {
   Frame &P = *point->getFrame();
   const Vec3 dd = P.evalVelocity() - C.v;
   AxialOffset o(C.A, 2, P.evalPosition() - C.r, C.om, &dd);
-  const Vec3 rates[3] = {o.ed, cross(o.ad, o.e) + cross(o.a, o.ed), o.ad};
+  const double side = cylinder->getSolid() ? 1 : -1;
+  const Vec3 rates[3] = {side * o.ed, side * (cross(o.ad, o.e) + cross(o.a, o.ed)), o.ad};
   const double r = cylinder->getRadius();
   addTerms(contact, icylinder, C.v + o.hd * o.a + o.h * o.ad + r * o.ed, rates);
 }

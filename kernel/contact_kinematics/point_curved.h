@@ -52,8 +52,9 @@ class JORVAK_EXPORT ContactKinematicsPointSphere : public ContactKinematicsPoint
   Sphere *sphere{nullptr};
 };
 
-// The normal runs from the centre to the point (not projected onto the circle's plane); the
-// point is taken as outside the circle.
+// The normal runs from the centre to the point (not projected onto the circle's plane): a
+// solid circle is touched from outside, a hollow one (a ring, `solid` 0) from inside, its
+// normal pointing to the centre.
 class JORVAK_EXPORT ContactKinematicsPointCircle : public ContactKinematicsPointCurved {
  public:
   int getTangentialDirections() const override { return 1; }
@@ -68,6 +69,8 @@ class JORVAK_EXPORT ContactKinematicsPointCircle : public ContactKinematicsPoint
   Circle *circle{nullptr};
 };
 
+// A solid cylinder is touched from outside (its normal points away from the axis), a hollow
+// one (`solid` 0) from inside (towards the axis).
 class JORVAK_EXPORT ContactKinematicsPointCylinder : public ContactKinematicsPointCurved {
  public:
   using ContactKinematics::updateg;

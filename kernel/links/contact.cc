@@ -104,6 +104,14 @@ void Contact::createContactKinematics() {
                ") and " + c2->getPath() + " (" + c2->getClassName() +
                "): two planes touch in an area or not at all, with no contact point to follow.");
   if (!ck) refuseGeneralSearch(*c1, *c2);
+  if (ck) {
+    const std::string why = unservedSide(*c1, *c2);
+    if (!why.empty()) {
+      delete ck;
+      throwError("The contact cannot take the contours " + c1->getPath() + " (" + c1->getClassName() + ") and " +
+                 c2->getPath() + " (" + c2->getClassName() + "): " + why + ".");
+    }
+  }
   if (!ck) ck = new ContactKinematicsSpatialContourSpatialContour;
   contactKinematics = ck;
   ck->setOwner(this);

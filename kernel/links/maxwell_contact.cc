@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "kernel/contact_kinematics/contact_kinematics.h"
+#include "kernel/contact_kinematics/contact_pairing.h"
 #include "kernel/contours/contour.h"
 #include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
@@ -126,6 +127,12 @@ void MaxwellContact::connect(Contour *contour1, Contour *contour2, ContactKinema
     if (!ck) ck = contour2->findContactPairingWith(T2, T1);
     if (!ck) ck = contour1->findContactPairingWith(T2, T1);
     if (!ck) ck = contour2->findContactPairingWith(T1, T2);
+    const std::string why = ck ? unservedSide(*contour1, *contour2) : "";
+    if (!why.empty()) {
+      delete ck;
+      throwError("(MaxwellContact::init): the contact pairing between " + contour1->getPath() + " and " +
+                 contour2->getPath() + " cannot take them: " + why + ".");
+    }
   }
   contactKinematics.push_back(ck);
   contactPairingNames.push_back(name_.empty() ? name + "_" + std::to_string(i) : name_);

@@ -365,6 +365,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "/Object[Ball]/Contour[P] (Jorvak::Cylinder), and the general search cannot take them: it would take "
                 "the hollow Cylinder (solid 0) for a solid one. Contacts are offered for a Cylinder with Point and Sphere; for a Cylinder with Point and Sphere.",
                 "<Contact name=\"Impact\">"},
+        // The ball as a ring (a hollow circle) on the plane: the circle-plane kinematics touch a
+        // circle from outside only.
+        Refused{"Hollow circle on a plane", "bouncing_ball",
+                {{"<frameOfReference ref=\"../Frame[C]\"/>",
+                  "<frameOfReference ref=\"../Frame[C]\"/><radius>0.1</radius><solid>0</solid>"},
+                 {"<Point name=\"P\">", "<Circle name=\"P\">"},
+                 {"</Point>", "</Circle>"}},
+                "The contact cannot take the contours /Contour[Ground] (Jorvak::Plane) and /Object[Ball]/Contour[P] "
+                "(Jorvak::Circle): the kinematics of a Circle with a Plane touch the circle from outside only, and a "
+                "hollow circle (solid 0) is touched from inside. Make the circle solid, or pair the hollow circle with "
+                "a Point, a Circle or a Frustum.",
+                "<Contact name=\"Impact\">"},
         Refused{"Contact of a contour with itself", "bouncing_ball",
                 {{"<connect ref1=\"../Contour[Ground]\" ref2=\"../Object[Ball]/Contour[P]\"/>",
                   "<connect ref1=\"../Contour[Ground]\" ref2=\"../Contour[Ground]\"/>"}},

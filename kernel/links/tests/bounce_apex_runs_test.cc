@@ -39,6 +39,15 @@ const Pair pairs[] = {
      "<Cylinder name=\"Ground\"><frameOfReference ref=\"../Frame[F]\"/><radius>1.2</radius><height>1</height>"
      "<solid>0</solid></Cylinder>",
      "<Sphere name=\"B\"><frameOfReference ref=\"../Frame[C]\"/><radius>0.1</radius></Sphere>", -1.1},
+    // A point inside the same hollow cylinder, and inside a ring (a hollow circle) in the
+    // x-y plane.
+    {"PointInHollowCylinder", "<FixedRelativeFrame name=\"F\"/>",
+     "<Cylinder name=\"Ground\"><frameOfReference ref=\"../Frame[F]\"/><radius>1.2</radius><height>1</height>"
+     "<solid>0</solid></Cylinder>",
+     "<Point name=\"B\"><frameOfReference ref=\"../Frame[C]\"/></Point>", -1.2},
+    {"PointInRing", "<FixedRelativeFrame name=\"F\"/>",
+     "<Circle name=\"Ground\"><frameOfReference ref=\"../Frame[F]\"/><radius>1.2</radius><solid>0</solid></Circle>",
+     "<Point name=\"B\"><frameOfReference ref=\"../Frame[C]\"/></Point>", -1.2},
     {"CircleOnCircle", "<FixedRelativeFrame name=\"F\"/>", "<Circle name=\"Ground\"><frameOfReference ref=\"../Frame[F]\"/><radius>0.2</radius></Circle>",
      "<Circle name=\"B\"><frameOfReference ref=\"../Frame[C]\"/><radius>0.1</radius></Circle>", 0.3},
     // The plane y = 0 (its normal, the frame's x, turned onto y).

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "kernel/contact_kinematics/point_flat.h"
+#include "kernel/contours/circle.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
 #include "kernel/core/object_factory.h"
@@ -322,6 +323,66 @@ TEST_F(ContactTest, FrictionLawDirectionsAgainstThePair) {
   }
   talvix::Atom::setCurrentMessageStream(talvix::Atom::Warn, std::make_shared<bool>(true),
                                         std::shared_ptr<std::ostream>(&std::cerr, [](std::ostream *) {}));
+}
+
+// A hollow circle (a ring, solid 0) is touched from inside; the kinematics of a circle with a
+// line, a line segment or a plane touch it from outside only, so these pairs are refused at
+// the contact, in either order and for a Maxwell contact too. A point, a circle or a solid
+// circle are taken.
+TEST_F(ContactTest, AHollowCircleIsRefusedWhereItsKinematicsTouchItFromOutside) {
+  enum Ground { OnLine, OnSegment, OnPlane, OnPoint, OnCircle };
+  const struct {
+    const char *what;
+    Ground ground;
+    bool hollow, ringFirst, maxwell;
+    double height;        // of the circle's centre (radius 2) above the ground contour
+    const char *refusal;  // empty: taken
+  } cases[] = {
+      {"ring on a line", OnLine, true, true, false, 3, "a Circle with a Line"},
+      {"line under a ring", OnLine, true, false, false, 3, "a Circle with a Line"},
+      {"ring on a segment", OnSegment, true, true, false, 3, "a Circle with a LineSegment"},
+      {"ring on a plane", OnPlane, true, true, false, 3, "a Circle with a Plane"},
+      {"ring on a plane, Maxwell", OnPlane, true, true, true, 3, "a Circle with a Plane"},
+      {"disk on a line", OnLine, false, true, false, 3, ""},
+      {"point in a ring", OnPoint, true, true, false, 0.5, ""},
+      {"circle in a ring", OnCircle, true, false, false, 0.5, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Model m = ball(c.height, 0, !c.maxwell);
+    auto *ring = new Circle("Ring", 2, !c.hollow, m.point->getFrame());
+    dynamic_cast<RigidBody &>(*m.point->getFrame()->getParent()).addContour(ring);
+    Contour *ground = m.plane;
+    Frame *F = m.plane->getFrameOfReference();
+    if (c.ground == OnLine) ground = new Line("Ground", F);
+    if (c.ground == OnSegment) ground = new LineSegment("Ground", 1, F);
+    if (c.ground == OnPoint) ground = new Point("Ground", F);
+    if (c.ground == OnCircle) ground = new Circle("Ground", 0.5, true, F);
+    if (ground != m.plane) m.sys->addContour(ground);
+    Contour *first = c.ringFirst ? static_cast<Contour *>(ring) : ground;
+    Contour *second = c.ringFirst ? ground : static_cast<Contour *>(ring);
+    MaxwellContact *mc = nullptr;
+    if (c.maxwell) {
+      mc = new MaxwellContact("MC");
+      m.sys->addLink(mc);
+    } else {
+      m.contact->connect(first, second);
+      m.contact->setNormalForceLaw(new UnilateralConstraint);
+    }
+    // A Maxwell contact pairs its contours as they are connected.
+    const std::string error = errorOf([&] {
+      if (mc) mc->connect(first, second);
+      m.sys->initialize();
+    });
+    if (!*c.refusal) {
+      EXPECT_EQ(error, "");
+      continue;
+    }
+    for (const std::string &part :
+         {std::string(c.refusal) + " touch the circle from outside only", std::string("hollow circle (solid 0)"),
+          ring->getPath(), ground->getPath(), std::string("Make the circle solid")})
+      EXPECT_NE(error.find(part), std::string::npos) << part << " in: " << error;
+  }
 }
 
 TEST_F(ContactTest, MaxwellSetUp) {

@@ -3,7 +3,9 @@
 // default impact laws, and the set-up errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "kernel/bodies/fixed_relative_frame.h"
 #include "kernel/contours/disk.h"
@@ -12,6 +14,10 @@
 #include "kernel/functions/force/regularized_force_laws.h"
 #include "kernel/functions/kinematic/rotation_about_axis.h"
 #include "kernel/functions/kinematic/translation_along_axis.h"
+#include "kernel/integrators/dense_output_integrators.h"
+#include "kernel/integrators/odepack_integrators.h"
+#include "kernel/integrators/radau_integrators.h"
+#include "kernel/integrators/time_stepping_integrator.h"
 #include "kernel/laws/planar_friction.h"
 #include "kernel/laws/regularized_laws.h"
 #include "kernel/laws/set_valued_normal_laws.h"
@@ -218,66 +224,155 @@ TEST_F(DiskContactTest, SetUpErrors) {
             std::string::npos);
 }
 
-// A disk (mass 1, radius 0.1, J = m r^2 / 2 = 0.005, width 0.02) resting by its weight on a
-// fixed disk of the same size, faces touching, spinning at 10 rad/s under set-valued laws
-// (Coulomb 0.2): each disk touches with the face towards the other whichever way its axis
-// points, so the upper disk stays at its start height 0.02 and the friction moment
-// mu m g rEff slows it down at 26.16 rad/s^2 (the run ends before it would stick, at
-// 0.382 s).
+// The event-driven codes at their tolerances, and time stepping.
+enum class Code { DOPRI5, RADAU5, LSODE, TimeStepping };
+const Code codes[] = {Code::DOPRI5, Code::RADAU5, Code::LSODE, Code::TimeStepping};
+const char *nameOf(Code c) {
+  return c == Code::DOPRI5 ? "DOPRI5" : c == Code::RADAU5 ? "RADAU5" : c == Code::LSODE ? "LSODE" : "time stepping";
+}
+
+// Time stepping takes the step `step`, a divisor of dt.
+void run(Code code, DynamicSystemSolver &sys, double t1, double dt, double step = 1e-4) {
+  if (code == Code::TimeStepping) {
+    TimeSteppingIntegrator ts;
+    ts.setSystem(&sys);
+    ts.setStepSize(step);
+    ts.setPlotStepSize(dt);
+    ts.setEndTime(t1);
+    ts.integrate();
+  } else if (code == Code::DOPRI5) {
+    DOPRI5Integrator integ;
+    jorvak_test::runAtTolerance(integ, sys, t1, dt, 1e-10);
+  } else if (code == Code::RADAU5) {
+    RADAU5Integrator integ;
+    jorvak_test::runAtTolerance(integ, sys, t1, dt, 1e-10);
+  } else {
+    LSODEIntegrator integ;
+    jorvak_test::runAtTolerance(integ, sys, t1, dt, 1e-10);
+  }
+}
+
+// A disk (mass 1, radius 0.1, J = m r^2 / 2 = 0.005, width 0.02) moving along and turning
+// about z, above a fixed disk of the same size at the origin, under set-valued laws (Coulomb
+// 0.2) and gravity a along -z; the axes of the two disks as given. Its faces touch the lower
+// disk's at the height 0.02. The test system shifts as the solver does. Initialised.
+struct StackedDisks {
+  std::unique_ptr<jorvak_test::EventSystem> sys;
+  DiskContact *contact;
+};
+const double width = 0.02;
+StackedDisks stackedDisks(const SqrMat3 &lower, const SqrMat3 &upper, double a, double z0, double omega0,
+                          GeneralizedImpactLaw *impactLaw = nullptr) {
+  StackedDisks d;
+  d.sys = makeSystem();
+  d.sys->onShift = [raw = d.sys.get()] { raw->DynamicSystemSolver::shift(); };
+  Vec3 grav;
+  grav(2) = -a;
+  d.sys->getJorvakEnvironment()->setAccelerationOfGravity(grav);
+  auto *F = new FixedRelativeFrame("F", Vec3(), lower);
+  d.sys->addFrame(F);
+  auto *d0 = new Disk("D0", F);
+  d0->setOuterRadius(0.1);
+  d0->setWidth(width);
+  d.sys->addContour(d0);
+  auto *b = new RigidBody("B");
+  b->setMass(1);
+  talvix::SymMat3 J = unitInertia();
+  J(2, 2) = 0.005;
+  b->setInertiaTensor(J);
+  b->setTranslation(static_cast<Function<Vec3(talvix::VecV)> *>(new TranslationAlongZAxis<talvix::VecV>));
+  b->setRotation(static_cast<Function<talvix::RotMat3(talvix::VecV)> *>(new RotationAboutZAxis<talvix::VecV>));
+  b->setGeneralizedInitialPosition(Vec({z0, 0}));
+  b->setGeneralizedInitialVelocity(Vec({0, omega0}));
+  auto *K = new FixedRelativeFrame("K", Vec3(), upper);
+  b->addFrame(K);
+  auto *d1 = new Disk("D1", K);
+  d1->setOuterRadius(0.1);
+  d1->setWidth(width);
+  b->addContour(d1);
+  d.sys->addObject(b);
+  d.contact = new DiskContact("C");
+  d.contact->connect(d0, d1);
+  d.contact->setNormalForceLaw(new UnilateralConstraint);
+  if (impactLaw) d.contact->setNormalImpactLaw(impactLaw);
+  d.contact->setTangentialForceLaw(new PlanarCoulombFriction(0.2));
+  d.sys->addLink(d.contact);
+  d.sys->initialize();
+  return d;
+}
+
+SqrMat3 axisUp() {
+  SqrMat3 A;
+  A(0, 0) = A(1, 1) = A(2, 2) = 1;
+  return A;
+}
+SqrMat3 axisDown() {
+  SqrMat3 A;
+  A(0, 0) = 1;
+  A(1, 1) = A(2, 2) = -1;
+  return A;
+}
+
+// The upper disk resting by its weight (g 9.81), spinning at 10 rad/s: each disk touches with
+// the face towards the other whichever way its axis points, so the upper disk stays at its
+// start height 0.02 and the friction moment mu m g rEff slows it down at 26.16 rad/s^2 until
+// it sticks at 10 / 26.16 s; from there on it stays at rest. (A test system whose shift
+// changed nothing would leave the contact slipping through zero relative speed, its friction
+// flipping at every step.)
 TEST_F(DiskContactTest, ADiskRestingOnAnotherStaysAtItsHeightAndSpinsDownAtTheFrictionMoment) {
-  const double g = 9.81, width = 0.02, omega0 = 10, deceleration = 0.2 * g * (2 * 0.1 / 3) / 0.005;
+  const double g = 9.81, omega0 = 10, deceleration = 0.2 * g * (2 * 0.1 / 3) / 0.005;
   EXPECT_NEAR(deceleration, 26.16, 1e-12);
-  SqrMat3 up, down;
-  up(0, 0) = up(1, 1) = up(2, 2) = 1;
-  down(0, 0) = 1;
-  down(1, 1) = down(2, 2) = -1;
+  const SqrMat3 up = axisUp(), down = axisDown();
   const struct {
     const char *what;
     const SqrMat3 &lower, &upper;
   } cases[] = {{"both axes up", up, up}, {"upper turned over", up, down}, {"lower turned over", down, up},
                {"both turned over", down, down}};
-  for (const auto &k : cases) {
-    SCOPED_TRACE(k.what);
-    auto sys = makeSystem();
-    Vec3 grav;
-    grav(2) = -g;
-    sys->getJorvakEnvironment()->setAccelerationOfGravity(grav);
-    auto *F = new FixedRelativeFrame("F", Vec3(), k.lower);
-    sys->addFrame(F);
-    auto *d0 = new Disk("D0", F);
-    d0->setOuterRadius(0.1);
-    d0->setWidth(width);
-    sys->addContour(d0);
-    auto *b = new RigidBody("B");
-    b->setMass(1);
-    talvix::SymMat3 J = unitInertia();
-    J(2, 2) = 0.005;
-    b->setInertiaTensor(J);
-    b->setTranslation(static_cast<Function<Vec3(talvix::VecV)> *>(new TranslationAlongZAxis<talvix::VecV>));
-    b->setRotation(static_cast<Function<talvix::RotMat3(talvix::VecV)> *>(new RotationAboutZAxis<talvix::VecV>));
-    b->setGeneralizedInitialPosition(Vec({width, 0}));
-    b->setGeneralizedInitialVelocity(Vec({0, omega0}));
-    auto *K = new FixedRelativeFrame("K", Vec3(), k.upper);
-    b->addFrame(K);
-    auto *d1 = new Disk("D1", K);
-    d1->setOuterRadius(0.1);
-    d1->setWidth(width);
-    b->addContour(d1);
-    sys->addObject(b);
-    auto *c = new DiskContact("C");
-    c->connect(d0, d1);
-    c->setNormalForceLaw(new UnilateralConstraint);
-    c->setTangentialForceLaw(new PlanarCoulombFriction(0.2));
-    sys->addLink(c);
-    sys->initialize();
-    jorvak_test::runDOPRI5(*sys, 0.35, 0.01, 1e-10);
-    ASSERT_FALSE(sys->rows.empty());
-    EXPECT_NEAR(sys->rows.back().t, 0.35, 1e-12);
-    for (const auto &row : sys->rows) {
-      ASSERT_NEAR(row.z[0], width, 1e-9) << row.t;
-      ASSERT_NEAR(row.z[3], omega0 - deceleration * row.t, 1e-6) << row.t;
+  for (const auto &k : cases)
+    for (Code code : codes) {
+      SCOPED_TRACE(std::string(k.what) + ", " + nameOf(code));
+      StackedDisks d = stackedDisks(k.lower, k.upper, g, width, omega0);
+      run(code, *d.sys, 0.6, 0.01);
+      ASSERT_FALSE(d.sys->rows.empty());
+      EXPECT_NEAR(d.sys->rows.back().t, 0.6, 1e-9);
+      EXPECT_EQ(d.sys->shiftTimes.size(), code == Code::TimeStepping ? 0u : 1u);
+      for (const auto &row : d.sys->rows) {
+        ASSERT_NEAR(row.z[0], width, 1e-9) << row.t;
+        ASSERT_NEAR(row.z[3], std::max(0.0, omega0 - deceleration * row.t), 1e-6) << row.t;
+      }
     }
-  }
+}
+
+// The upper disk dropped from 0.01 m above the lower one (Newton's impact law, e = 0.5) comes
+// to rest after the series of its bounces, 3 sqrt(2 h / a), under any load a: from there on
+// it lies on the lower disk and the normal force is m a at every row, after a few impacts.
+// After an impact that leaves the contact separating the projection opens it to its
+// correction gap; from about 25 m/s² on the load brings it back fast enough for Newton's law
+// to restitute, and the contact must close then instead of bouncing on that gap for ever.
+TEST_F(DiskContactTest, ADiskDroppedOnAnotherComesToRestAndCarriesItsLoadUnderAnyAcceleration) {
+  const double h = 0.01;
+  for (double a : {9.81, 26., 100., 1000.})
+    for (Code code : codes) {
+      SCOPED_TRACE(std::to_string(a) + " m/s², " + nameOf(code));
+      StackedDisks d = stackedDisks(axisUp(), axisUp(), a, width + h, 0, new UnilateralNewtonImpact(0.5));
+      std::vector<double> normalForce;
+      d.sys->onPlot = [&] { normalForce.push_back(d.contact->evalGeneralizedForce()(0)); };
+      const double t1 = std::sqrt(2 * h / a), rest = 3 * t1 * (1 + 1e-2);
+      run(code, *d.sys, 4 * t1, t1 / 100, t1 / 1000);
+      ASSERT_EQ(normalForce.size(), d.sys->rows.size());
+      EXPECT_NEAR(d.sys->rows.back().t, 4 * t1, 1e-9);
+      EXPECT_LT(d.sys->shiftTimes.size(), 100u);
+      int resting = 0;
+      for (size_t i = 0; i < d.sys->rows.size(); ++i) {
+        const auto &row = d.sys->rows[i];
+        if (row.t < rest) continue;
+        ++resting;
+        EXPECT_NEAR(row.z[0], width, 1e-7) << row.t;
+        EXPECT_NEAR(row.z[2], 0, 1e-7) << row.t;
+        EXPECT_NEAR(normalForce[i] / a, 1, 1e-8) << row.t;
+      }
+      EXPECT_GT(resting, 90);
+    }
 }
 
 } // namespace
