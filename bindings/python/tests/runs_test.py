@@ -111,6 +111,13 @@ attempt(run.integrate)
 s.initialize()
 s.closePlotFiles()
 """, ["first: rows 0 last None rising True", *SECOND]),
+    "a whole run, then a refused one": ("""
+s.initialize()
+attempt(run.integrate)
+run.setStartTime(1.0)
+attempt(run.integrate)
+""", ["returned", "raised MemoryError", "startTime (1) must not be greater than endTime (0.2)", "first: " + WHOLE,
+      *SECOND]),
     "a run before the initialisation": ("""
 attempt(run.integrate)
 s.initialize()
