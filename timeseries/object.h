@@ -16,7 +16,8 @@
 // The object tree of a series file: the file at the root (H5::File), groups (H5::Group),
 // datasets and the attributes of any of these. A parent owns its children through its
 // registry (H5::Container); pointers handed out by the opening and creating operations stay
-// valid until the root is destroyed (attributes: until the next enableSWMR of their object).
+// valid until the root is destroyed (attributes: until the next enableSWMR or remake of their
+// object).
 // A tree is used by one thread at a time; nothing here takes a lock.
 
 namespace H5 {
