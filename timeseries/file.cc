@@ -441,19 +441,20 @@ void File::openWriter() {
                                                  holder + "; waiting until it has closed it.");
     }
     wait(lock, "", [this] { return sharedData->writerState == none; }, true);
-    if (sharedData->activeReaders != 0) {
-      trace("Set writerState=writeRequest and notify");
-      takeWriterRole(writeRequest);
-      sharedData->cond.notifyAll();
-      wait(lock, "Blocking until all readers have closed.", [this] { return sharedData->activeReaders == 0; },
-           true);
-    }
-    trace("Set writerState=active and notify");
-    takeWriterRole(active);
-    sharedData->cond.notifyAll();
+    activateWriterRole(lock);
   }
 
   flushIntervalNs = intervalNanoseconds(defaultFlushInterval, getPath());
+  // A data file that is a link is written where the link points, as in place.
+  // Both names are absolute: a process that changes its working folder before the rename (a
+  // host that runs several instances, each in its own folder) still publishes where it created.
+  boost::system::error_code ec;
+  const fs::path target = fs::is_symlink(filename, ec) ? fs::canonical(filename, ec) : fs::path(filename);
+  publishedName = fs::absolute(ec ? fs::path(filename) : target).string();
+  createNewFile();
+}
+
+void File::createNewFile() {
   trace("Create HDF5 file");
   ScopedHID fapl = accessList(getPath());
   H5Pset_libver_bounds(fapl, H5F_LIBVER_LATEST, H5F_LIBVER_LATEST);
@@ -462,13 +463,7 @@ void File::openWriter() {
   // No times in the root group's header: the same content gives the same file.
   H5Pset_obj_track_times(fcpl, 0);
   // The new file is made under a temporary name beside the old one, which stays whole until
-  // the new one's structure is written: a writer killed before then leaves the old file. A
-  // data file that is a link is written where the link points, as in place.
-  // Both names are absolute: a process that changes its working folder before the rename (a
-  // host that runs several instances, each in its own folder) still publishes where it created.
-  boost::system::error_code ec;
-  const fs::path target = fs::is_symlink(filename, ec) ? fs::canonical(filename, ec) : fs::path(filename);
-  publishedName = fs::absolute(ec ? fs::path(filename) : target).string();
+  // the new one's structure is written: a writer killed before then leaves the old file.
   // Hidden and locked while this writer lives, in the scheme every replacing writer of the
   // suite uses: the temporaries that killed writers left are removed first (with the writer
   // role held, also those of the earlier ".<uuid>.new" scheme).
@@ -487,6 +482,50 @@ void File::openWriter() {
     throw Exception(getPath(), ex.getMessage(), ex.getHDF5Errors());
   }
   nextFlushAt = later(coarseNanoseconds(), flushIntervalNs);
+}
+
+void File::retakeWriterRole() {
+  Internal::ScopedLock lock(sharedData->mutex, this, "remake");
+  if (ownEntryLost())
+    throw Exception(getPath(), "The file " + filename + " cannot be made anew: another process took this writer "
+                                                       "for gone and gave its role away.");
+  activateWriterRole(lock);
+}
+
+void File::activateWriterRole(Internal::ScopedLock &lock) {
+  if (sharedData->activeReaders != 0) {
+    trace("Set writerState=writeRequest and notify");
+    takeWriterRole(writeRequest);
+    sharedData->cond.notifyAll();
+    wait(lock, "Blocking until all readers have closed.", [this] { return sharedData->activeReaders == 0; }, true);
+  }
+  trace("Set writerState=active and notify");
+  takeWriterRole(active);
+  sharedData->cond.notifyAll();
+}
+
+void File::remake() {
+  if (access != write)
+    throw Exception(getPath(), "remake() can only be called for writing files");
+  if (id.valid())
+    throw Exception(getPath(), "The file " + filename + " is open: only a closed file can be made anew.");
+  if (!treeKept)
+    throw Exception(getPath(), "The file " + filename + " cannot be made anew: its close kept no tree "
+                                                       "(keepTreeForRemake before the close).");
+  retakeWriterRole();
+  createNewFile();
+  try {
+    remakeContents();
+  } catch (...) {
+    // The half-made file goes, the kept tree stays for another try.
+    remakeFailed = true;
+    try {
+      discard();
+    } catch (...) {
+    }
+    remakeFailed = false;
+    throw;
+  }
 }
 
 void File::openReader() {
@@ -657,10 +696,20 @@ void File::closeFile(bool publishNewFile) {
   // The tree is closed whatever failed in it (a row that could not be written): the file is
   // released all the same, and the first failure raised.
   std::exception_ptr failure;
+  if (keepsTree && !remakeFailed && id.valid()) {
+    treeKept = false;
+    try {
+      GroupBase::keepForRemake();
+      treeKept = true;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
   try {
     GroupBase::close();
   } catch (...) {
-    failure = std::current_exception();
+    if (!failure)
+      failure = std::current_exception();
   }
   if (!id.valid()) {
     if (failure)
@@ -715,6 +764,21 @@ void File::closeFile(bool publishNewFile) {
     }
   }
   discardCreated();
+  // A writer that makes a new file for another run keeps its role until then, but readers may
+  // read the file it closed (or the last one it kept) meanwhile; remake asks them to close.
+  if (keepsTree && sharedData) {
+    try {
+      Internal::ScopedLock lock(sharedData->mutex, this, "close");
+      if (ownsWriterState && !ownEntryLost()) {
+        trace("Set writerState=swmr and notify");
+        sharedData->writerState = swmr;
+      }
+      sharedData->cond.notifyAll();
+    } catch (...) {
+      if (!failure)
+        failure = std::current_exception();
+    }
+  }
   if (failure)
     std::rethrow_exception(failure);
 }

@@ -162,6 +162,23 @@ public:
   void discard();
   // Reader: lets the tree see what the writer has flushed.
   void refresh() override;
+  // Writer: from now on each close keeps what remake needs (keepForRemake: the attributes of
+  // every object and the order of every group's children), at the cost of reading every
+  // attribute at the close. For a writer that makes a new file for another run of the same
+  // tree. Such a writer keeps its role after a close (or discard) until remake or its end,
+  // but lets readers in on the file closed (or kept) meanwhile.
+  void keepTreeForRemake() { keepsTree = true; }
+  // Writer, closed or discarded after keepTreeForRemake: makes a new file for the same tree, as
+  // the constructor made the first. The writer role is taken again (readers asked to close and
+  // waited for; interruptWaits ends the wait with H5::Exception), the new file is made under a
+  // temporary name beside the data file where the last one was published (also after the
+  // process changed its working folder), and every group and series of the tree is made anew
+  // under the same C++ object, with its attributes and no rows, so that their holders write
+  // on into the new file. It is published as the first one was (prepareSWMR and publishSWMR,
+  // or the close); discard drops it, the data file keeping the last content. Throws
+  // H5::Exception for an open file, a file whose close kept no tree, and HDF5's failures (the
+  // half-made new file is dropped then, and the tree stays kept for another try).
+  void remake() override;
   // Writer: switches the file to SWMR writing (attribute objects of the tree are dropped)
   // and lets readers in. The new file is made under a hidden temporary name beside the data
   // file and takes the data file's name here (or at the close, when it is never switched):
@@ -247,6 +264,14 @@ private:
        const std::function<void()> &refreshCallback_, bool waitForWriter_);
 
   void flushWholeFile();
+  // Writer: the new HDF5 file under a new temporary name beside publishedName.
+  void createNewFile();
+  // Writer that holds the role from its last file (remake): readers of it asked to close and
+  // waited for, then the role active again.
+  void retakeWriterRole();
+  // With the mutex held by `lock` and no other writer: asks the readers to close and waits for
+  // them (interruptible), then takes writerState active.
+  void activateWriterRole(Internal::ScopedLock &lock);
   // close() (publishNewFile) and discard().
   void closeFile(bool publishNewFile);
   // Writer: gives the new file, made under creatingName, the data file's name (a rename
@@ -377,6 +402,12 @@ private:
   std::unique_ptr<JorvakFileReplacement::ReplacementTemporary> temporary;
   // Guards `temporary` between the owner's thread and the keep-alive thread's refresh.
   std::mutex temporaryGuard;
+
+  // Writer: whether a close keeps the tree for remake, and whether the last close did.
+  bool keepsTree{false};
+  bool treeKept{false};
+  // While remake drops the file it could not make whole: its tree is not kept.
+  bool remakeFailed{false};
 
   // Reader whose HDF5 file could not be opened: HDF5's account of it.
   bool openFailed{false};

@@ -1,6 +1,7 @@
 #include "timeseries/group.h"
 
 #include <exception>
+#include <set>
 #include <stdexcept>
 #include "timeseries/file.h"
 
@@ -57,6 +58,30 @@ void GroupBase::writeCached() {
   for (auto &[childName, child] : ChildRegistry::childMap)
     if (child)
       child->writeCached();
+}
+
+void GroupBase::keepForRemake() {
+  Object::keepForRemake();
+  const std::list<std::string> names = getChildObjectNames();
+  keptChildOrder.assign(names.begin(), names.end());
+  for (auto &[childName, child] : ChildRegistry::childMap)
+    if (child)
+      child->keepForRemake();
+}
+
+void GroupBase::remakeContents() {
+  remakeAttributes();
+  std::set<std::string> remade;
+  for (const std::string &childName : keptChildOrder) {
+    auto it = ChildRegistry::childMap.find(childName);
+    if (it != ChildRegistry::childMap.end() && it->second) {
+      it->second->remake();
+      remade.insert(childName);
+    }
+  }
+  for (auto &[childName, child] : ChildRegistry::childMap)
+    if (child && !remade.count(childName))
+      child->remake();
 }
 
 GroupBase *GroupBase::getFileAsGroup() { return file; }
@@ -143,10 +168,21 @@ std::list<std::string> GroupBase::getChildObjectNames() {
 
 // ---- Group ---------------------------------------------------------------------------
 
-Group::Group(GroupBase *parent_, const std::string &name_) : GroupBase(parent_, name_) {
+Group::Group(GroupBase *parent_, const std::string &name_) : GroupBase(parent_, name_) { create(); }
+
+void Group::create() {
   ScopedHID gcpl(H5Pcreate(H5P_GROUP_CREATE), &H5Pclose);
   H5Pset_link_creation_order(gcpl, H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED);
-  id.reset(H5Gcreate2(parent_->getID(), name_.c_str(), H5P_DEFAULT, gcpl, H5P_DEFAULT), &H5Gclose);
+  id.reset(H5Gcreate2(parent->getID(), name.c_str(), H5P_DEFAULT, gcpl, H5P_DEFAULT), &H5Gclose);
+}
+
+void Group::remake() {
+  try {
+    create();
+  } catch (...) {
+    parent->rethrowForChild(name);
+  }
+  remakeContents();
 }
 
 Group::Group(int, GroupBase *parent_, const std::string &name_) : GroupBase(0, parent_, name_) {

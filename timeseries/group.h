@@ -3,6 +3,7 @@
 
 #include <list>
 #include <string>
+#include <vector>
 #include <hdf5.h>
 #include "timeseries/container.h"
 #include "timeseries/element_type.h"
@@ -35,6 +36,8 @@ public:
   void enableSWMR() override;
   // Every child's writeCached, in byte order of the names.
   void writeCached() override;
+  // The group's attributes, the order in which its children were made, then every child's.
+  void keepForRemake() override;
 
   // The root group of the file.
   GroupBase *getFileAsGroup();
@@ -95,6 +98,15 @@ public:
   // Whether the group holds no link, read from the file without listing the names (one call,
   // whatever the number of children). Throws as getChildObjectNames.
   bool hasNoChildObjects();
+
+protected:
+  // For a group whose own HDF5 object is made anew (remake): its kept attributes, then every
+  // child made anew, in the order in which they were made in the last file (a child made
+  // since the close, in name order after them).
+  void remakeContents();
+
+private:
+  std::vector<std::string> keptChildOrder;
 };
 
 // An HDF5 group below another group, created with link creation order tracked and indexed.
@@ -109,6 +121,12 @@ public:
 
   // GroupBase::close, then the group's own id is released.
   void close() override;
+  // Creates the group anew in its parent's new file, as the create form does, then its
+  // attributes and children (remakeContents).
+  void remake() override;
+
+private:
+  void create();
 };
 
 } // namespace H5

@@ -138,6 +138,19 @@ void Object::enableSWMR() {
   clearInNameOrder();
 }
 
+void Object::keepForRemake() { keptAttributes = Internal::KeptAttribute::readAll(id, getPath()); }
+
+void Object::remake() {
+  throw Exception(getPath(), "This object cannot be made anew in a new file: only groups and series made by the "
+                             "file's writer can.");
+}
+
+void Object::remakeAttributes() {
+  clearInNameOrder();
+  for (const Internal::KeptAttribute &attribute : keptAttributes)
+    attribute.writeTo(id, getPath());
+}
+
 std::string Object::notOpenReason() const { return "The element " + getPath() + " is not open."; }
 
 void Object::rethrowForChild(const std::string &childName) const {

@@ -10,12 +10,14 @@
 #include "timeseries/container.h"
 #include "timeseries/element_type.h"
 #include "timeseries/exception.h"
+#include "timeseries/kept_attribute.h"
 #include "timeseries/export.h"
 
 // The object tree of a series file: the file at the root (H5::File), groups (H5::Group),
 // datasets and the attributes of any of these. A parent owns its children through its
 // registry (H5::Container); pointers handed out by the opening and creating operations stay
-// valid until the root is destroyed (attributes: until the next enableSWMR of their object).
+// valid until the root is destroyed (attributes: until the next enableSWMR or remake of their
+// object).
 // A tree is used by one thread at a time; nothing here takes a lock.
 
 namespace H5 {
@@ -69,6 +71,17 @@ public:
   void flush() override;
   void enableSWMR() override;
 
+  // A writer's closed file made anew for another run (File::remake). keepForRemake, at the
+  // close, keeps what the new file needs and the tree does not hold: the attributes as the
+  // file has them (a group also the order in which its children were made). remake makes the
+  // object anew in its parent's new file, as it was made, with those attributes, under this
+  // same C++ object, so that whoever holds it writes on into the new file. The attribute
+  // objects of the last file are deleted (pointers to them are void). Only groups and series
+  // that this writer made can be made anew; here: H5::Exception(path, "... cannot be made
+  // anew ...").
+  virtual void keepForRemake();
+  virtual void remake();
+
   // The parent's path, "/" and the name; the root's name alone. Rebuilt at each call.
   std::string getPath() const;
   GroupBase *getParent() const { return parent; }
@@ -104,9 +117,13 @@ protected:
   // why it could not be opened.
   virtual std::string notOpenReason() const;
   virtual std::string notOpenHDF5Errors() const { return {}; }
+  // Drops the attribute objects of the last file and writes the kept attributes on the new
+  // object (remake).
+  void remakeAttributes();
 
   GroupBase *parent;
   File *file;
+  std::vector<Internal::KeptAttribute> keptAttributes;
 };
 
 // A dataset: an object that refreshes and flushes its HDF5 dataset.

@@ -74,6 +74,11 @@ template <class T>
 VectorSerie<T>::VectorSerie(GroupBase *parent_, const std::string &name_, int cols, int compression, int chunkSize,
                             int cacheSize)
     : Dataset(parent_, name_), elementType(toH5Type<T>()), dims{0, widen(cols)} {
+  create(compression, chunkSize, cacheSize);
+}
+
+template <class T> void VectorSerie<T>::create(int compression, int chunkSize, int cacheSize) {
+  madeWith = Settings{compression, chunkSize, cacheSize};
   const hsize_t maxDims[2] = {H5S_UNLIMITED, dims[1]};
   fileSpace.reset(H5Screate_simple(2, dims, maxDims), &H5Sclose);
 
@@ -112,6 +117,30 @@ VectorSerie<T>::VectorSerie(GroupBase *parent_, const std::string &name_, int co
     Internal::writeLines(msg(Debug), {"HDF5:", "Created object with name = " + name + ", id = " +
                                                    std::to_string(id.getID()) + " at parent with id = " +
                                                    std::to_string(parent->getID()) + "."});
+}
+
+template <class T> void VectorSerie<T>::remake() {
+  if (!madeWith)
+    throw Exception(getPath(), "This series was opened, not made by the file's writer: it cannot be made anew in a "
+                               "new file.");
+  // As made: no rows, nothing cached or held, no chunk at the workers (the close stored them).
+  chunkTarget.reset();
+  chunkJobs.clear();
+  firstJob = queuedJobs = 0;
+  rowCache.clear();
+  cacheCapacity = 0;
+  cachedRows = heldRows = 0;
+  deflateLevel = 0;
+  chunkRows = 0;
+  fileSpaceBehind = false;
+  blockSpace.reset();
+  dims[0] = 0;
+  try {
+    create(madeWith->compression, madeWith->chunkSize, madeWith->cacheSize);
+  } catch (...) {
+    parent->rethrowForChild(name);
+  }
+  remakeAttributes();
 }
 
 template <class T> void VectorSerie<T>::setDescription(const std::string &description) {

@@ -4,6 +4,7 @@
 #include <complex>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include <hdf5.h>
@@ -83,6 +84,10 @@ public:
   // Waits for the chunks still at the compression workers (the switch flushes the file, which
   // makes the rows written so far visible), then the dataset's switch.
   void enableSWMR() override;
+  // A closed series made anew in its group's new file (File::remake): no rows, its columns,
+  // compression, chunk and cache size as made, and the attributes it had ("Description",
+  // "Column Label"). A series opened rather than made here cannot be: H5::Exception.
+  void remake() override;
 
   // Writes "Description" / "Column Label" once (a second call throws "A element of name
   // ... already exists."). setColumnLabel throws "Size of column labe does not match"
@@ -118,6 +123,9 @@ public:
   std::vector<T> getColumn(int col);
 
 private:
+  // The dataset, its spaces and the way its chunks are written, by the settings of the create
+  // form (the constructor and remake).
+  void create(int compression, int chunkSize, int cacheSize);
   void readRows(hid_t memSpace, std::size_t n, T *data);
   void writeCachedRows();
   // Gives fileSpace the dataset's extent after the writer's extensions.
@@ -170,6 +178,11 @@ private:
   // closed.
   std::unique_ptr<Internal::ChunkTarget> chunkTarget;
   std::size_t firstJob{0}, queuedJobs{0};
+  // The settings it was made with (none for a series opened).
+  struct Settings {
+    int compression, chunkSize, cacheSize;
+  };
+  std::optional<Settings> madeWith;
 };
 
 #define CHRONAK_VECTOR_SERIE_EXTERN(E) extern template class VectorSerie<E>;

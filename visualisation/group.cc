@@ -96,11 +96,15 @@ void Group::writeFiles(bool writeXMLFile_, bool createDataFile, bool xmlAtFirstR
   if (fileName.empty())
     fileName = name + ".glmrx";
   if (createDataFile) {
+    // A later run of this writer makes its pair where the first one did, also after the
+    // process changed its working folder.
+    const bool again = xmlAtFirstRow && !unwrittenXMLFile.empty();
     // A new writer of a file starts only after the previous one has finished.
     hdf5File.reset();
-    hdf5File = std::make_shared<H5::File>(dataFileName(fileName), H5::File::write);
+    hdf5File = std::make_shared<H5::File>(dataFileName(again ? unwrittenXMLFile : fileName), H5::File::write);
     if (writeXMLFile_ && xmlAtFirstRow) {
-      unwrittenXMLFile = boost::filesystem::absolute(fileName).string();
+      if (!again)
+        unwrittenXMLFile = boost::filesystem::absolute(fileName).string();
       const auto doc = xmlDocument();
       unwrittenXML = markRun(*doc, *hdf5File, unwrittenXMLFile);
     }

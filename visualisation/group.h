@@ -62,8 +62,12 @@ class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<G
     //! Writer side, top-level group, for a run: creates the data file as write() does and
     //! makes the XML file's content now, but writes the XML file only when enableSWMR
     //! publishes the data file (at the run's first row), so that a run that ends before it
-    //! (discard) leaves the last run's pair of files as they were.
+    //! (discard) leaves the last run's pair of files as they were. Called again for a later
+    //! run of the same tree, it makes the pair anew where the first call made it.
     void writeAtFirstRow();
+    //! Writer side: whether the XML file made by writeAtFirstRow still waits for the data
+    //! file's publication.
+    bool isDescriptionWaiting() const { return unwrittenXML != nullptr; }
     //! Writer side: ends the files of a run that may have written no row. Unpublished, the
     //! XML content waiting for the first row is dropped and the new data file removed
     //! (H5::File::discard): the last run's files stay. Published, the data file is closed.

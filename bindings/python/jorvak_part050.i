@@ -206,8 +206,10 @@ def _jorvakEndOpenSystems():
 _atexit.register(_jorvakEndOpenSystems)
 %}
 // The plotting stage opens the run's files and waits there for another writer of them: Ctrl-C
-// ends that wait too.
+// ends that wait too. A script may run the system again after its files were closed: their
+// closes keep what new files need.
 %exception Jorvak::DynamicSystemSolver::initialize {
+  arg1->keepPlotTreeForAnotherRun();
   JORVAK_INTERRUPTIBLE($action)
 }
 %include "kernel/core/dynamic_system_solver.h"

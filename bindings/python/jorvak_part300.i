@@ -33,8 +33,8 @@
 // end (whole, failed, interrupted, or the thread's end by the interpreter's) closes them, so
 // that the script reads them as soon as the call returns or raises; a close that fails (a full
 // disk, a file-size limit) is the run's error. A run that wrote no row (refused) leaves the
-// files to the next run; once closed, a run of the system is refused, as is a run of a system
-// that runs already, started from one of its callbacks (SystemRun, run_interrupts.h). Ctrl-C
+// files to the next run; once closed, the next run makes new ones. A run of a system that runs
+// already, started from one of its callbacks, is refused (SystemRun, run_interrupts.h). Ctrl-C
 // ends the run at its next step with KeyboardInterrupt (JORVAK_INTERRUPTIBLE, kernel_common.i).
 %exception integrate() {
   JORVAK_INTERRUPTIBLE(

@@ -57,8 +57,8 @@ std::vector<const Jorvak::DynamicSystemSolver *> runningSystems;
 
 //! For the lifetime of a run of integrator: its system counts as running. A run of a system
 //! that runs already (started from one of its own callbacks) is refused before anything of
-//! either run changes: the outer run goes on. So is a run of a system whose plot files a run
-//! before closed (a plot file holds one run).
+//! either run changes: the outer run goes on. A run of a system whose plot files were closed
+//! makes new ones first (DynamicSystemSolver::remakePlotFiles).
 //!
 //! Each run ends the files it wrote to, as a runner's run does, so that the script reads them as
 //! soon as the call returns or raises: end() where the run returned (a close that fails, the
@@ -72,11 +72,9 @@ class SystemRun {
         integrator->throwError("(Integrator::integrate): the system \"" + system->getName() +
                                "\" is running already: a run of it cannot start inside another (from one of its "
                                "callbacks); this call is refused and the running one goes on");
-      if (system->havePlotFilesClosed())
-        integrator->throwError("(Integrator::integrate): The system \"" + system->getName() +
-                               "\" cannot run: its plot files were closed (where its last run ended, or by "
-                               "closePlotFiles()), and a plot file holds one run only; build the system anew for "
-                               "another run");
+      // A plot file holds one run: one whose files were closed (where its last run ended, or by
+      // closePlotFiles()) gets new ones, published at its first row.
+      if (system->havePlotFilesClosed()) system->remakePlotFiles();
       runningSystems.push_back(system);
       system->beginRunOfPlotFiles();
     }

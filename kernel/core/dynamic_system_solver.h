@@ -91,8 +91,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // Closes the plot file and the visualisation data file where a run ends, both whatever
   // the other's close did; throws the first failure (a last write that did not reach the
   // disk, naming the file and the cause). The destructor only releases what is still open.
-  // Once closed the files stay closed: a second call does nothing, and a run started by a
-  // host that runs the system again is refused (havePlotFilesClosed).
+  // Before the first row, files whose visualisation pair waits for its description are first
+  // published together, as at a first row. Once closed the files stay closed: a second call
+  // does nothing, and a host that runs the system again makes new ones (remakePlotFiles).
   void closePlotFiles();
   // A plot file holds one run. For a host that may start several runs of this system one
   // after another (the Python binding), each run that wrote a row ends its files with it:
@@ -106,8 +107,20 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // its files (read from any thread: a host ending while another thread integrates waits).
   void beginRunOfPlotFiles() { runOfPlotFilesInProgress = true; }
   bool isRunOfPlotFilesInProgress() const { return runOfPlotFilesInProgress.load(); }
-  // Once closed, a run of this system would have no file for its rows.
+  // Once closed, a run of this system has no file for its rows until remakePlotFiles.
   bool havePlotFilesClosed() const { return plotFilesClosed; }
+  // A host that may run this system again after its plot files were closed (the Python
+  // binding) says so before the initialisation: each close of the plot file then keeps what
+  // a new one needs (its tree's attributes; H5::File::keepTreeForRemake).
+  void keepPlotTreeForAnotherRun() { plotTreeKeptForAnotherRun = true; }
+  // Makes new plot and visualisation files for another run, once the last ones were closed
+  // (the last run's end, or closePlotFiles): the plot file's tree made anew under the same
+  // groups and series (H5::File::remake), the visualisation pair written anew, both in the
+  // folder of the first and published, as the first, at the run's first row (the last run's
+  // files replaced all or none); a run that ends before keeps the last run's files. Throws
+  // JorvakError where the files were not kept for another run, and the failures of the
+  // making (the files stay closed then, and the next call tries again).
+  void remakePlotFiles();
 #ifndef SWIG
   // Ends the plot files where a run failed. Before its first row the new plot file and
   // visualisation files are dropped (a file is published only once it holds a row, and the
@@ -613,6 +626,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   std::string plotFileName;
   // Set where the plot and visualisation files are closed or dropped: nothing writes them again.
   bool plotFilesClosed{false};
+  bool plotTreeKeptForAnotherRun{false};
   std::atomic<bool> runOfPlotFilesInProgress{false};
   // Replaces `fileName` whole by `text`; a failure throws "<what><fileName>': <cause>.".
   void writeWhole(const std::string &what, const std::string &fileName, const std::string &text) const;

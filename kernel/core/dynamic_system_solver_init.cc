@@ -164,6 +164,7 @@ void DynamicSystemSolver::initPlottingStage(const InitConfigSet &config) {
   if (getPlotFeature(plotRecursive)) {
     plotFileName = fileName;
     hdf5File = make_shared<H5::File>(fileName, H5::File::write);
+    if (plotTreeKeptForAnotherRun) hdf5File->keepTreeForRemake();
   }
 
   Group::init(plotting, config);
@@ -187,8 +188,44 @@ void DynamicSystemSolver::initPlottingStage(const InitConfigSet &config) {
   }
 }
 
+void DynamicSystemSolver::remakePlotFiles() {
+  if (!plotFilesClosed) return;
+  if (!plotTreeKeptForAnotherRun)
+    throwError("The system \"" + getName() + "\" cannot run again: its plot files were closed, and it was not "
+               "initialised to run again (keepPlotTreeForAnotherRun before initialize()).");
+  // As at the initialisation: a publication of another process killed in the folder is settled
+  // before this run makes its own there.
+  if (hdf5File)
+    for (const string &warning : JorvakFileReplacement::settleAbandonedPublications(hdf5File->getPublishedName()))
+      msg(Warn) << warning << endl;
+  SeriesDefaultsGuard guard(compressionLevel, chunkSize, cacheSize, flushInterval);
+  if (hdf5File) hdf5File->remake();
+  try {
+    if (getPlotFeature(glimra) && glimraGrp && truncateSimulationFiles) glimraGrp->writeAtFirstRow();
+  } catch (...) {
+    try {
+      if (hdf5File) hdf5File->discard();
+    } catch (...) {
+    }
+    throw;
+  }
+  plotFilesClosed = false;
+  firstPlot = true;
+}
+
 void DynamicSystemSolver::closePlotFiles() {
   if (plotFilesClosed) return;
+  // Closed before its first row, the visualisation pair still waits for its description: the
+  // files are published together as at a first row (all or none), so that the pair is one
+  // run's, not new data beside the last run's description.
+  if (firstPlot && glimraGrp && glimraGrp->isDescriptionWaiting()) {
+    try {
+      publishAtFirstRow();
+    } catch (...) {
+      closePlotFilesAfterFailure();
+      throw;
+    }
+  }
   plotFilesClosed = true;
   exception_ptr failure;
   auto close = [&failure](H5::File *file) {

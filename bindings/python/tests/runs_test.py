@@ -1,10 +1,11 @@
 """Each integrate() is one run with files of its own: its end, however it ends, closes them, so
-the script reads them at once, the system kept; a second run after one that wrote rows is
-refused, one after a run that wrote none (refused) writes them; a run started from a callback
-of a running system is refused and the running one ends with every row; a close that cannot be
-written raises from integrate(). Each case runs in an interpreter of its own and must end
-without a signal."""
+the script reads them at once, the system kept; the next run makes new files, which replace the
+last run's at its first row, so that a plot file never holds two runs; a run started from a
+callback of a running system is refused and the running one ends with every row; a close that
+cannot be written raises from integrate(). Each case runs in an interpreter of its own and must
+end without a signal."""
 import os
+import re
 import resource
 import signal
 import subprocess
@@ -14,10 +15,12 @@ import unittest
 from binding_test_support import TempDirTestCase, run_alone
 
 # The falling body run from 0 to 0.2 with rows every 0.01 (21 rows). Each case's first lines
-# run the first run, then the plot file is read (h5py, in this script, the system and every
-# proxy kept), then a second run is tried and the file read again.
+# run the first run, then the files are read (h5py, in this script, the system and every proxy
+# kept), then a second run from the start and the files read again. A reading tells the rows of
+# the plot file, whether its time column rises, a digest of its data, and whether the
+# visualisation pair carries one run's mark.
 SCRIPT = """
-import os, signal
+import hashlib, os, signal
 import h5py
 import numpy as np
 import jorvak
@@ -40,13 +43,26 @@ class ScriptsOwn(Exception):
 def fail(t):
     raise ScriptsOwn("failed at %g" % t)
 
+def text(x):
+    return x.decode() if isinstance(x, bytes) else x
+
+def pair():
+    with open("FallingBody.glmrx") as f:
+        xml = f.read()
+    start = xml.index("<?glimra-run ") + len("<?glimra-run ")
+    with h5py.File("FallingBody.glmrh5", "r") as f:
+        data = text(f.attrs["runMark"])
+    return "one run" if xml[start:xml.index("?>", start)] == data else "two runs"
+
 def rows(when):
     if not os.path.exists("FallingBody.jvkh5"):
         print(when, "no file")
         return
     with h5py.File("FallingBody.jvkh5", "r") as f:
-        t = f["/objects/Body/data"][:, 0]
-    print(when, "rows", len(t), "last", round(t[-1], 9) if len(t) else None, "rising", bool(np.all(np.diff(t) > 0)))
+        d = f["/objects/Body/data"][:]
+    t = d[:, 0]
+    print(when, "rows", len(t), "last", round(t[-1], 9) if len(t) else None, "rising",
+          bool(np.all(np.diff(t) > 0)), "data", hashlib.sha1(d.tobytes()).hexdigest()[:16], "pair", pair())
 
 def attempt(what):
     try:
@@ -56,6 +72,7 @@ def attempt(what):
         print("raised", type(e).__name__, e)
 
 s, body = falling_body(jorvak)
+s.setPlotFeature(jorvak.cvar.glimra, True)
 run = dopri5(jorvak, s, 0.2, 0.01)
 {first}
 rows("first:")
@@ -64,48 +81,55 @@ attempt(run.integrate)
 rows("second:")
 """
 
-AGAIN = ('raised MemoryError', 'The system "FallingBody" cannot run: its plot files were closed')
+# A second run from the start writes the 21 rows of a whole run, alone in new files.
+WHOLE = "rows 21 last 0.2 rising True"
+SECOND = ["returned", "second: " + WHOLE]
 
 CASES = {
     # (the first run's lines, what the script prints: its lines in this order)
     "a whole run": ("""
 s.initialize()
 attempt(run.integrate)
-""", ["returned", "first: rows 21 last 0.2 rising True", *AGAIN, "second: rows 21 last 0.2 rising True"]),
+""", ["returned", "first: " + WHOLE, *SECOND]),
     "a refused run": ("""
 s.initialize()
 run.setStartTime(1.0)
 attempt(run.integrate)
-""", ["raised MemoryError", "startTime (1) must not be greater than endTime (0.2)", "first: no file", "returned",
-      "second: rows 21 last 0.2 rising True"]),
+""", ["raised MemoryError", "startTime (1) must not be greater than endTime (0.2)", "first: no file", *SECOND]),
     "an interrupted run": ("""
 s.addObserver(Observing(0.1, lambda t: os.kill(os.getpid(), signal.SIGINT)))
 s.initialize()
 attempt(run.integrate)
 """, ["raised KeyboardInterrupt The integration was interrupted by the user's request at t = ", "first: rows 1",
-      "rising True", *AGAIN, "second: rows 1"]),
+      "last 0.1", "rising True", *SECOND]),
     "an exception in a callback": ("""
 s.addObserver(Observing(0.1, fail))
 s.initialize()
 attempt(run.integrate)
-""", ["raised ScriptsOwn failed at 0.1", "first: rows 1", "rising True", *AGAIN, "second: rows 1"]),
+""", ["raised ScriptsOwn failed at 0.1", "first: rows 1", "last 0.1", "rising True", *SECOND]),
     "closePlotFiles() first": ("""
 s.initialize()
 s.closePlotFiles()
-""", ["first: ", *AGAIN, "second: "]),
+""", ["first: rows 0 last None rising True", *SECOND]),
+    "a whole run, then a refused one": ("""
+s.initialize()
+attempt(run.integrate)
+run.setStartTime(1.0)
+attempt(run.integrate)
+""", ["returned", "raised MemoryError", "startTime (1) must not be greater than endTime (0.2)", "first: " + WHOLE,
+      *SECOND]),
     "a run before the initialisation": ("""
 attempt(run.integrate)
 s.initialize()
-""", ['raised MemoryError', 'the system "FallingBody" is not initialised', "first: no file", "returned",
-      "second: rows 21 last 0.2 rising True"]),
+""", ['raised MemoryError', 'the system "FallingBody" is not initialised', "first: no file", *SECOND]),
     "a run inside the run": ("""
 def nested(t):
     attempt(dopri5(jorvak, s, 0.2, 0.01).integrate)
 s.addObserver(Observing(0.1, nested))
 s.initialize()
 attempt(run.integrate)
-""", ["raised MemoryError", 'the system "FallingBody" is running already', "returned",
-      "first: rows 21 last 0.2 rising True", *AGAIN, "second: rows 21"]),
+""", ["raised MemoryError", 'the system "FallingBody" is running already', "returned", "first: " + WHOLE,
+      *SECOND]),
 }
 
 
@@ -118,20 +142,10 @@ def in_order(test, out, said):
         at = found + len(text)
 
 
-def marks(folder):
-    """The run marks of the visualisation pair in folder: the XML file's and the data file's."""
-    import h5py
-    with open(os.path.join(folder, "FallingBody.glmrx")) as f:
-        xml = f.read()
-    start = xml.index("<?glimra-run ") + len("<?glimra-run ")
-    with h5py.File(os.path.join(folder, "FallingBody.glmrh5"), "r") as f:
-        data = f.attrs["runMark"]
-    return xml[start:xml.index("?>", start)], data.decode() if isinstance(data, bytes) else data
-
-
 class EachRunItsOwnFiles(TempDirTestCase):
     def test_each_first_run_and_a_second_after_it(self):
         here = os.getcwd()
+        whole = set()
         for name, (first, said) in CASES.items():
             with self.subTest(name):
                 os.mkdir(name)
@@ -141,9 +155,14 @@ class EachRunItsOwnFiles(TempDirTestCase):
                 finally:
                     os.chdir(here)
                 in_order(self, out, said)
-                if os.path.exists(os.path.join(name, "FallingBody.glmrx")):
-                    xml_mark, data_mark = marks(name)
-                    self.assertEqual(xml_mark, data_mark)
+                readings = re.findall(r"^(first|second): (rows .*) data (\w+) pair (.*)$", out, re.M)
+                self.assertIn("second", [when for when, *_ in readings], out)
+                for when, counted, digest, marks in readings:
+                    self.assertEqual(marks, "one run", f"{when}:\n{out}")
+                    if counted == WHOLE:
+                        whole.add(digest)
+        # The model is deterministic: every whole run, first or second, wrote the same rows.
+        self.assertEqual(len(whole), 1, whole)
 
 
 # The falling body run for 20 s (2001 rows) under a file-size limit (SIGXFSZ ignored, as Python

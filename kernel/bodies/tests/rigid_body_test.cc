@@ -966,6 +966,39 @@ for n in body + frame:
   EXPECT_EQ(std::system("xmllint --noout --nonet --schema " GLIMRA_XSD " TS.glmrx"), 0);
 }
 
+// A host that runs a system again (the Python binding) gets new files for each run: the plot
+// file with the first one's tree and only this run's rows, the visualisation pair with this
+// run's rows and one mark in both files; the rows of the second run equal the first's.
+TEST_F(RigidBodyTest, EachRunOfASystemHasFilesOfItsOwn) {
+  std::ofstream("check.py") << R"py(
+import h5py, numpy as np
+f = h5py.File("TS.jvkh5", "r")
+pose = f["objects/B/frames/C/data"][:, 0:7]
+assert pose.shape == (10, 7), pose.shape
+assert np.all(np.diff(pose[:, 0]) > 0), pose[:, 0]
+assert abs(pose[-1, 2] - (10 + 2 * 0.5 - 4.905 * 0.25)) < 1e-8, pose[-1]
+g = h5py.File("TS.glmrh5", "r")
+assert np.array_equal(g["objects/B/B/data"][:, 0:7], pose), g["objects/B/B/data"][:]
+xml = open("TS.glmrx").read()
+start = xml.index("<?glimra-run ") + len("<?glimra-run ")
+mark = g.attrs["runMark"]
+assert xml[start:xml.index("?>", start)] == (mark.decode() if isinstance(mark, bytes) else mark)
+)py";
+  auto sys = makeSystem("TS", true);
+  sys->addObject(fixture("free_body"));
+  sys->keepPlotTreeForAnotherRun();
+  sys->initialize();
+  for (int run = 1; run <= 3; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    if (run > 1) sys->remakePlotFiles();
+    sys->beginRunOfPlotFiles();
+    rk4(*sys, 0.5, 0.05, [&](double) { sys->plot(); });
+    sys->endRunOfPlotFiles();
+    EXPECT_TRUE(sys->havePlotFilesClosed());
+    EXPECT_EQ(std::system(JORVAK_PYTHON " check.py"), 0);
+  }
+}
+
 // A system's frames and contours are computed once: one that hangs on a body's frame is
 // refused, naming it, instead of silently keeping its first pose.
 TEST_F(RigidBodyTest, SystemFrameOnABodyIsRefused) {
