@@ -117,11 +117,15 @@ bool RootFindingIntegrator::mayReachZeroInside(double told, double t) const {
     if (!(f0 > 0 && f1 > 0)) continue;
     const double rate0 = side * (svAfterStepStart.e(i) - svAtStepStart.e(i)) / stopValuesProbe;
     const double rate1 = side * (svAtStepEnd.e(i) - svBeforeStepEnd.e(i)) / (probeFraction * h);
-    // It may reach zero from the nearer end at the larger rate within the step (a placeholder
-    // may be back at the far end at once). Its directions at the ends do not rule that out:
-    // free flight is exact for the codes, and one step may span an apex and a passage through
-    // a contour.
-    if (!(std::min(f0, f1) > rateMargin * std::max(std::fabs(rate0), std::fabs(rate1)) * h)) return true;
+    // Within the step it moves at most reach, at the larger rate. Its directions at the ends
+    // do not rule a passage out: free flight is exact for the codes, and one step may span an
+    // apex and a passage through a contour. A value that keeps to that rate reaches zero and
+    // is back at the far end only where it moves from the one end to zero and on to the other
+    // within reach; one whose ends lie further apart than reach does not keep to it (a
+    // placeholder may be back at the far end at once) and may reach zero from the nearer end.
+    const double reach = rateMargin * std::max(std::fabs(rate0), std::fabs(rate1)) * h;
+    const bool keepsToRate = std::fabs(f1 - f0) <= reach;
+    if (!((keepsToRate ? f0 + f1 : std::min(f0, f1)) > reach)) return true;
   }
   return false;
 }

@@ -183,8 +183,9 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // and opens again within the step (free fall is exact for the codes, so one step may span
   // the whole passage) has still changed it. A stop function can do so only where it moves
   // within the step, at the larger of its rates at the step's ends, as far as it lies from
-  // zero at the nearer end (mayReachZeroInside): placeholders that stand still and values
-  // that hardly move let no step in. svBeforeStepEnd and svAtStepEnd hold the stop vector a
+  // zero at both ends together, or at the nearer end where its ends lie further apart than
+  // that rate moves it (mayReachZeroInside): placeholders that stand still, values that hardly
+  // move and values that do not come near zero at that rate let no step in. svBeforeStepEnd and svAtStepEnd hold the stop vector a
   // little before the end and at it, svAtStepStart and svAfterStepStart a little before the
   // start and at it.
   bool mayReachZeroInside(double told, double t) const;
