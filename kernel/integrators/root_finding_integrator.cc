@@ -72,6 +72,7 @@ void RootFindingIntegrator::startPlotGrid(double t) {
   rootFound = false;
   forgetLocatedEvent();
   startLookingInsideSteps();
+  svLastRestartTime = t;
   lastClock = static_cast<double>(std::clock());
   status.start();
 }
@@ -93,6 +94,7 @@ void RootFindingIntegrator::takeStopVectorAfterEvent() {
   s.resetUpToDate();
   svLast = s.evalsv();
   stopValuesTime = std::numeric_limits<double>::quiet_NaN();
+  svLastRestartTime = s.getTime();
 }
 
 void RootFindingIntegrator::setFromDense(double x, const DenseOutput &dense) {
@@ -173,14 +175,17 @@ double RootFindingIntegrator::signChangeInsideStep(double told, double t, const 
                                                    bool startKnown) {
   const double h = t - told;
   Sample samples[insideSamples + 2];
-  if (!startKnown) svAfterStepStart <<= stopVectorAt(told, dense);
+  // The code starts again from the state svLast was taken at.
+  if (!startKnown) svAfterStepStart <<= startIsRestart ? svLast : stopVectorAt(told, dense);
   samples[0] = {told, &svAfterStepStart, &rateAtSample[0]};
   // The first inside point with a sign changed ends the sampling; an earlier change may still
   // lie between the points before it.
   int last = insideSamples + 1;
+  insideSamplesTaken = 0;
   for (int k = 1; k <= insideSamples; ++k) {
     const double x = told + k * h / (insideSamples + 1);
     svInside[k - 1] <<= stopVectorAt(x, dense);
+    insideSamplesTaken = k;
     samples[k] = {x, &svInside[k - 1], &rateAtSample[k]};
     if (!signChangedWRTsvLast(svInside[k - 1])) continue;
     // The rate there by the slope from the point before, for the change's depth.
@@ -224,6 +229,9 @@ double RootFindingIntegrator::signChangeWithinStep(double told, double t, const 
   // The last step ended here, in the same state: how it arrived tells the direction.
   const bool startKnown = std::fabs(stopValuesTime - told) <= gridRounding(t);
   stopValuesTime = std::numeric_limits<double>::quiet_NaN();
+  startIsRestart = told == svLastRestartTime;
+  svLastRestartTime = std::numeric_limits<double>::quiet_NaN();
+  insideSamplesTaken = 0;
   if (!(t - told > rootFindingAccuracy)) return told;
   if (startKnown) {
     // stopValuesProbe stays the last step's.
@@ -396,7 +404,9 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
         }
       } else {
         stopValuesTime = std::numeric_limits<double>::quiet_NaN();
+        svLastRestartTime = std::numeric_limits<double>::quiet_NaN();
         endProbed = false;
+        insideSamplesTaken = 0;
       }
       if (rootFound) {
         // Bisection: the sign change lies after rootTime - dt or at rootTime.
@@ -414,12 +424,14 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
         bisect();
         // A stop function whose sign changes more than once within the step (a gap that is
         // wrong deep inside a contour) may have led the bisection to a later change: an
-        // earlier one shows at the step's inside points before it.
+        // earlier one shows at the step's inside points before it. The look inside the step, where
+        // it found the change, has taken the stop vector at the first of them already.
+        const int taken = insideSamplesTaken;
         for (int k = 1; longStep && k <= insideSamples; ++k) {
           const double x = told + k * (t - told) / (insideSamples + 1);
           if (!(x < rootTime - rootFindingAccuracy)) break;
-          stateTime = x;
-          if (signChangedWRTsvLast(stopVectorAt(x, dense))) {
+          if (k > taken) stateTime = x;
+          if (signChangedWRTsvLast(k <= taken ? svInside[k - 1] : stopVectorAt(x, dense))) {
             rootTime = x;
             bisect();
             break;

@@ -153,9 +153,15 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // The time between the two stop vectors at a step's start.
   double stopValuesProbe{0};
   talvix::Vec svAtStepEnd, svBeforeStepEnd, svAtStepStart, svAfterStepStart;
-  // The stop vector at the inside points of a step, evenly spaced.
+  // The stop vector at the inside points of a step, evenly spaced, of which the look inside
+  // the step being handled took the first insideSamplesTaken.
   static constexpr int insideSamples = 4;
   talvix::Vec svInside[insideSamples];
+  int insideSamplesTaken{0};
+  // The time of the state svLast was taken at where the code starts again from it (the run's
+  // start, an event), until the first step from there: that step's look starts from svLast.
+  double svLastRestartTime{std::numeric_limits<double>::quiet_NaN()};
+  bool startIsRestart{false};
   // Per sample of a step (its start, its inside points, its end): a bound of each stop
   // function's rate there, from the slopes to its neighbours.
   talvix::Vec rateAtSample[insideSamples + 2];
