@@ -229,10 +229,12 @@ double RootFindingIntegrator::signChangeWithinStep(double told, double t, const 
   // The last step ended here, in the same state: how it arrived tells the direction.
   const bool startKnown = std::fabs(stopValuesTime - told) <= gridRounding(t);
   stopValuesTime = std::numeric_limits<double>::quiet_NaN();
+  insideSamplesTaken = 0;
+  // A code's first call for a run or after an event may be for its start alone: the step from
+  // there comes next.
+  if (!(t - told > rootFindingAccuracy)) return told;
   startIsRestart = told == svLastRestartTime;
   svLastRestartTime = std::numeric_limits<double>::quiet_NaN();
-  insideSamplesTaken = 0;
-  if (!(t - told > rootFindingAccuracy)) return told;
   if (startKnown) {
     // stopValuesProbe stays the last step's.
     svAtStepStart <<= svBeforeStepEnd;
