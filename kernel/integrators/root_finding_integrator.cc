@@ -72,6 +72,7 @@ void RootFindingIntegrator::startPlotGrid(double t) {
   rootFound = false;
   forgetLocatedEvent();
   startLookingInsideSteps();
+  svLastRestartTime = t;
   lastClock = static_cast<double>(std::clock());
   status.start();
 }
@@ -93,6 +94,7 @@ void RootFindingIntegrator::takeStopVectorAfterEvent() {
   s.resetUpToDate();
   svLast = s.evalsv();
   stopValuesTime = std::numeric_limits<double>::quiet_NaN();
+  svLastRestartTime = s.getTime();
 }
 
 void RootFindingIntegrator::setFromDense(double x, const DenseOutput &dense) {
@@ -117,11 +119,15 @@ bool RootFindingIntegrator::mayReachZeroInside(double told, double t) const {
     if (!(f0 > 0 && f1 > 0)) continue;
     const double rate0 = side * (svAfterStepStart.e(i) - svAtStepStart.e(i)) / stopValuesProbe;
     const double rate1 = side * (svAtStepEnd.e(i) - svBeforeStepEnd.e(i)) / (probeFraction * h);
-    // It may reach zero from the nearer end at the larger rate within the step (a placeholder
-    // may be back at the far end at once). Its directions at the ends do not rule that out:
-    // free flight is exact for the codes, and one step may span an apex and a passage through
-    // a contour.
-    if (!(std::min(f0, f1) > rateMargin * std::max(std::fabs(rate0), std::fabs(rate1)) * h)) return true;
+    // Within the step it moves at most reach, at the larger rate. Its directions at the ends
+    // do not rule a passage out: free flight is exact for the codes, and one step may span an
+    // apex and a passage through a contour. A value that keeps to that rate reaches zero and
+    // is back at the far end only where it moves from the one end to zero and on to the other
+    // within reach; one whose ends lie further apart than reach does not keep to it (a
+    // placeholder may be back at the far end at once) and may reach zero from the nearer end.
+    const double reach = rateMargin * std::max(std::fabs(rate0), std::fabs(rate1)) * h;
+    const bool keepsToRate = std::fabs(f1 - f0) <= reach;
+    if (!((keepsToRate ? f0 + f1 : std::min(f0, f1)) > reach)) return true;
   }
   return false;
 }
@@ -169,14 +175,17 @@ double RootFindingIntegrator::signChangeInsideStep(double told, double t, const 
                                                    bool startKnown) {
   const double h = t - told;
   Sample samples[insideSamples + 2];
-  if (!startKnown) svAfterStepStart <<= stopVectorAt(told, dense);
+  // The code starts again from the state svLast was taken at.
+  if (!startKnown) svAfterStepStart <<= startIsRestart ? svLast : stopVectorAt(told, dense);
   samples[0] = {told, &svAfterStepStart, &rateAtSample[0]};
   // The first inside point with a sign changed ends the sampling; an earlier change may still
   // lie between the points before it.
   int last = insideSamples + 1;
+  insideSamplesTaken = 0;
   for (int k = 1; k <= insideSamples; ++k) {
     const double x = told + k * h / (insideSamples + 1);
     svInside[k - 1] <<= stopVectorAt(x, dense);
+    insideSamplesTaken = k;
     samples[k] = {x, &svInside[k - 1], &rateAtSample[k]};
     if (!signChangedWRTsvLast(svInside[k - 1])) continue;
     // The rate there by the slope from the point before, for the change's depth.
@@ -220,7 +229,12 @@ double RootFindingIntegrator::signChangeWithinStep(double told, double t, const 
   // The last step ended here, in the same state: how it arrived tells the direction.
   const bool startKnown = std::fabs(stopValuesTime - told) <= gridRounding(t);
   stopValuesTime = std::numeric_limits<double>::quiet_NaN();
+  insideSamplesTaken = 0;
+  // A code's first call for a run or after an event may be for its start alone: the step from
+  // there comes next.
   if (!(t - told > rootFindingAccuracy)) return told;
+  startIsRestart = told == svLastRestartTime;
+  svLastRestartTime = std::numeric_limits<double>::quiet_NaN();
   if (startKnown) {
     // stopValuesProbe stays the last step's.
     svAtStepStart <<= svBeforeStepEnd;
@@ -392,7 +406,9 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
         }
       } else {
         stopValuesTime = std::numeric_limits<double>::quiet_NaN();
+        svLastRestartTime = std::numeric_limits<double>::quiet_NaN();
         endProbed = false;
+        insideSamplesTaken = 0;
       }
       if (rootFound) {
         // Bisection: the sign change lies after rootTime - dt or at rootTime.
@@ -410,12 +426,14 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
         bisect();
         // A stop function whose sign changes more than once within the step (a gap that is
         // wrong deep inside a contour) may have led the bisection to a later change: an
-        // earlier one shows at the step's inside points before it.
+        // earlier one shows at the step's inside points before it. The look inside the step, where
+        // it found the change, has taken the stop vector at the first of them already.
+        const int taken = insideSamplesTaken;
         for (int k = 1; longStep && k <= insideSamples; ++k) {
           const double x = told + k * (t - told) / (insideSamples + 1);
           if (!(x < rootTime - rootFindingAccuracy)) break;
-          stateTime = x;
-          if (signChangedWRTsvLast(stopVectorAt(x, dense))) {
+          if (k > taken) stateTime = x;
+          if (signChangedWRTsvLast(k <= taken ? svInside[k - 1] : stopVectorAt(x, dense))) {
             rootTime = x;
             bisect();
             break;

@@ -153,9 +153,15 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // The time between the two stop vectors at a step's start.
   double stopValuesProbe{0};
   talvix::Vec svAtStepEnd, svBeforeStepEnd, svAtStepStart, svAfterStepStart;
-  // The stop vector at the inside points of a step, evenly spaced.
+  // The stop vector at the inside points of a step, evenly spaced, of which the look inside
+  // the step being handled took the first insideSamplesTaken.
   static constexpr int insideSamples = 4;
   talvix::Vec svInside[insideSamples];
+  int insideSamplesTaken{0};
+  // The time of the state svLast was taken at where the code starts again from it (the run's
+  // start, an event), until the first step from there: that step's look starts from svLast.
+  double svLastRestartTime{std::numeric_limits<double>::quiet_NaN()};
+  bool startIsRestart{false};
   // Per sample of a step (its start, its inside points, its end): a bound of each stop
   // function's rate there, from the slopes to its neighbours.
   talvix::Vec rateAtSample[insideSamples + 2];
@@ -183,8 +189,9 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // and opens again within the step (free fall is exact for the codes, so one step may span
   // the whole passage) has still changed it. A stop function can do so only where it moves
   // within the step, at the larger of its rates at the step's ends, as far as it lies from
-  // zero at the nearer end (mayReachZeroInside): placeholders that stand still and values
-  // that hardly move let no step in. svBeforeStepEnd and svAtStepEnd hold the stop vector a
+  // zero at both ends together, or at the nearer end where its ends lie further apart than
+  // that rate moves it (mayReachZeroInside): placeholders that stand still, values that hardly
+  // move and values that do not come near zero at that rate let no step in. svBeforeStepEnd and svAtStepEnd hold the stop vector a
   // little before the end and at it, svAtStepStart and svAfterStepStart a little before the
   // start and at it.
   bool mayReachZeroInside(double told, double t) const;

@@ -180,8 +180,8 @@ void FrictionalContact::updateStopVector() {
     sv(0) = rrel(0);
     if (rT()) sv(k) = 1;
   } else {
-    if (k) sv(0) = evalgddN()(0) - gddTol;
-    if (rT()) sv(k) = gdActive[1] ? ContactRows::norm(evalgddT()) - gddTol : slidingStopValue();
+    if (k) sv(0) = accelerationStopValue(evalgddN()(0));
+    if (rT()) sv(k) = gdActive[1] ? accelerationStopValue(ContactRows::norm(evalgddT())) : slidingStopValue();
   }
 }
 

@@ -171,7 +171,7 @@ void GeneralizedFriction::updateStopVector() {
   if (!gActive)
     sv(k) = 1.0;
   else if (gdActive)
-    sv(k) = std::fabs(evalgdd()(0)) - gddTol;
+    sv(k) = accelerationStopValue(std::fabs(evalgdd()(0)));
   else
     sv(k) = evalGeneralizedRelativeVelocity()(0);
 }

@@ -194,10 +194,15 @@ const InsideDip insideDips[] = {
 
 class InsideDipTest : public RootFindingTest, public ::testing::WithParamInterface<InsideDip> {};
 
+// The state 1 - f(x) of a distance f; records every time asked for.
 class DenseOfDistance : public RootFindingIntegrator::DenseOutput {
  public:
   explicit DenseOfDistance(double (*f)(double)) : f(f) {}
-  void operator()(double x, double *z) const override { z[0] = 1 - f(x); }
+  void operator()(double x, double *z) const override {
+    asked.push_back(x);
+    z[0] = 1 - f(x);
+  }
+  mutable std::vector<double> asked;
 
  private:
   double (*f)(double);
@@ -222,6 +227,47 @@ TEST_P(InsideDipTest, IsFoundWhereItFirstReachesZero) {
 
 INSTANTIATE_TEST_SUITE_P(Dips, InsideDipTest, ::testing::ValuesIn(insideDips),
                          [](const ::testing::TestParamInfo<InsideDip> &i) { return std::string(i.param.name); });
+
+// A second step, from 1 to 2, after a first one that arrived at its start: what the stop value's
+// values and rates at the step's ends show decides whether the step is looked into. A value
+// approaching zero at its rate that stays short of it within the step is not (the dense output
+// is asked for the probe before the end only); one that approaches and leaves again at rates
+// that could take it to zero and back is, and its crossing is found.
+struct SecondStep {
+  const char *name;
+  double (*distance)(double x); // from zero on svLast's side, as InsideDip's
+  double crossing;              // the first time it reaches zero, or 0: never
+};
+void PrintTo(const SecondStep &c, std::ostream *os) { *os << c.name; }
+
+const SecondStep secondSteps[] = {
+    {"ApproachingShortOfZero", [](double x) { return 1 - 0.3 * x; }, 0},
+    {"DipBetweenApproachAndLeave", [](double x) { return 0.4 * (x - 1.5) * (x - 1.5) - 0.05; }, 1.5 - std::sqrt(0.125)},
+};
+
+class SecondStepTest : public RootFindingTest, public ::testing::WithParamInterface<SecondStep> {};
+
+TEST_P(SecondStepTest, IsLookedIntoWhereTheRatesAtItsEndsCouldTakeTheValueToZero) {
+  const SecondStep &c = GetParam();
+  start(1, 10);
+  const DenseOfDistance dense(c.distance);
+  const double firstEnd[1] = {1 - c.distance(1)}, secondEnd[1] = {1 - c.distance(2)};
+  ASSERT_FALSE(probe.acceptedStep(0, 1, firstEnd, dense));
+  ASSERT_TRUE(s->shiftTimes.empty());
+  dense.asked.clear();
+  EXPECT_EQ(probe.acceptedStep(1, 2, secondEnd, dense), c.crossing > 0);
+  if (c.crossing > 0) {
+    ASSERT_EQ(s->shiftTimes.size(), 1u);
+    EXPECT_GT(s->shiftTimes[0], c.crossing - 1e-12);
+    EXPECT_LE(s->shiftTimes[0], c.crossing + 1e-9);
+  } else {
+    EXPECT_TRUE(s->shiftTimes.empty());
+    EXPECT_EQ(dense.asked, std::vector<double>{2 - 1e-3});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, SecondStepTest, ::testing::ValuesIn(secondSteps),
+                         [](const ::testing::TestParamInfo<SecondStep> &i) { return std::string(i.param.name); });
 
 // A step no longer than the accuracy: the event is handled at the step end, which is also
 // a grid time; that row shows the system before the shift, plotOnRoot adds two more.
