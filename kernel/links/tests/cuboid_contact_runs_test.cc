@@ -1,6 +1,6 @@
 // Cuboid contours in contact with a plane and with each other, run by the runner program
 // under each integrator that handles set-valued contacts and compared with closed forms: a
-// box thrown sliding on a plane, a box landing flat (four corners at once) on a plane and on
+// box thrown sliding on a plane (on its cuboid contour, or on four corner points), a box landing flat (four corners at once) on a plane and on
 // a fixed box, two bars crossed and dropped edge on edge, and three equal boxes stacked face on
 // face.
 #include <gtest/gtest.h>
@@ -60,14 +60,15 @@ def normalForces(f, link):
 g, mu = 9.81, 0.2
 )py";
 
-// Thrown at v0 = 2 m/s along the long side: sliding on four corners, normal forces summing
-// to m g and none negative, decelerating at mu g, no lift and no pitch, at rest after
-// v0 / (mu g) = 1.01937 s and v0^2 / (2 mu g) = 1.01937 m.
+// Thrown at v0 = 2 m/s along the long side: sliding on four corners (the contacts `links`),
+// normal forces summing to m g and none negative, decelerating at mu g, no lift and no pitch,
+// at rest after v0 / (mu g) = 1.01937 s and v0^2 / (2 mu g) = 1.01937 m, and staying there
+// (four contacts at rest carry the body redundantly: their forces are not unique).
 const char *const thrownCheck = R"py(
 f = h5py.File("CuboidThrown.jvkh5", "r")
 b = f["objects/Box/data"]
 t, q, u = col(b, "time"), columns(b, "generalized position"), columns(b, "generalized velocity")
-N = normalForces(f, "Ground")
+N = np.column_stack([normalForces(f, link) for link in links])
 tStop = 2 / (mu * g)
 sliding = (t > 0) & (t < tStop - 0.01)
 close(N[sliding].sum(axis=1), g, 1e-6, "normal forces summing to m g")
@@ -79,8 +80,40 @@ stopped = np.abs(u[:, 0]) < 1e-8
 assert stopped.any(), ("never stops", u[-1])
 assert abs(t[np.argmax(stopped)] - tStop) < 2e-3, ("stop time", t[np.argmax(stopped)], tStop)
 close(q[-1, 0], 2**2 / (2 * mu * g), tol, "distance")
-close(u[-1], 0, 1e-8, "at rest")
+resting = t > tStop + 0.01
+close(u[resting], 0, 1e-8, "staying at rest")
+close(q[resting, 0], 2**2 / (2 * mu * g), tol, "staying where it stopped")
 )py";
+
+// The box's cuboid contour replaced by points at its four bottom corners, each in a contact
+// of its own with the plane (Touch0 … Touch3); the cuboid's contact stays in the file as a comment.
+std::vector<std::pair<std::string, std::string>> cornerPointEdits() {
+  std::string frames = "<frames>", points, contacts;
+  const char *const corners[] = {"0.2;-0.05;0.1", "0.2;-0.05;-0.1", "-0.2;-0.05;0.1", "-0.2;-0.05;-0.1"};
+  for (int i = 0; i < 4; ++i) {
+    const std::string n = std::to_string(i);
+    frames += "<FixedRelativeFrame name=\"K" + n + "\"><relativePosition>[" + corners[i] +
+              "]</relativePosition></FixedRelativeFrame>";
+    points += "<Point name=\"P" + n + "\"><frameOfReference ref=\"../Frame[K" + n + "]\"/></Point>";
+    contacts += "<Contact name=\"Touch" + n +
+                "\"><plotFeature value=\"jv:generalizedForce\">1</plotFeature>"
+                "<connect ref1=\"../Contour[Ground]\" ref2=\"../Object[Box]/Contour[P" + n + "]\"/>"
+                "<normalForceLaw><UnilateralConstraint/></normalForceLaw>"
+                "<normalImpactLaw><UnilateralNewtonImpact><restitutionCoefficient>0</restitutionCoefficient>"
+                "</UnilateralNewtonImpact></normalImpactLaw>"
+                "<tangentialForceLaw><SpatialCoulombFriction><frictionCoefficient>0.2</frictionCoefficient>"
+                "</SpatialCoulombFriction></tangentialForceLaw>"
+                "<tangentialImpactLaw><SpatialCoulombImpact><frictionCoefficient>0.2</frictionCoefficient>"
+                "</SpatialCoulombImpact></tangentialImpactLaw></Contact>";
+  }
+  const std::string cuboid = "<Cuboid name=\"Block\">\n            <frameOfReference ref=\"../Frame[C]\"/>\n"
+                             "            <length>[0.4;0.1;0.2]</length>\n          </Cuboid>";
+  return {{"<frames/>", frames + "</frames>"},
+          {cuboid, points},
+          {"<links>", "<links>" + contacts + "<!--"},
+          {"</links>", "--></links>"},
+          {"", "links = ['Touch0', 'Touch1', 'Touch2', 'Touch3']\n"}};
+}
 
 // Dropped flat from h = 1 m with restitution e = 0.5: the first three apexes e^(2k) h above
 // the rest height y0 (an apex is y + v^2 / (2 g) at the last row before the velocity turns),
@@ -136,7 +169,8 @@ close(q[:, 3:5], 0, 1e-6, "not tipping")
 )py";
 
 const Scenario scenarios[] = {
-    {"thrown sliding on a plane", "cuboid_thrown", "1.5", {}, thrownCheck},
+    {"thrown sliding on a plane", "cuboid_thrown", "1.5", {{"", "links = ['Ground']\n"}}, thrownCheck},
+    {"thrown sliding on four corner points", "cuboid_thrown", "1.5", cornerPointEdits(), thrownCheck},
     {"landing flat on a plane", "cuboid_landing", "2", {{"", "y0 = 0.05\n"}}, landingCheck},
     {"landing flat on a fixed cuboid",
      "cuboid_landing",
