@@ -34,7 +34,7 @@ void refuseOwned(const Body &body, const Element *child, const char *kind) {
 }
 
 void Body::setFrameOfReference(Frame *frame) {
-  refuseOtherSystems(*this, systemOf(*this), {{frame, "frame"}});
+  refuseOtherSystemsWhereGiven(*this, {{frame, "frame"}});
   R = frame;
 }
 

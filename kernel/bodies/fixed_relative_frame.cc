@@ -114,7 +114,7 @@ void FixedRelativeFrame::initializeUsingXML(xercesc::DOMElement *element) {
 }
 
 void FixedRelativeFrame::setFrameOfReference(Frame *frame) {
-  refuseOtherSystems(*this, systemOf(*this), {{frame, "frame"}});
+  refuseOtherSystemsWhereGiven(*this, {{frame, "frame"}});
   R = frame;
   fixedR = dynamic_cast<FixedRelativeFrame *>(frame);
 }

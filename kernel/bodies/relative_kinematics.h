@@ -201,7 +201,7 @@ class JORVAK_EXPORT FloatingRelativeMotion : public FrameBase {
   // A frame of this system only (refused naming both systems; checked again at the
   // initialisation, where a frame given one before it was added is checked).
   void setFrameOfReference(Frame *frame) {
-    refuseOtherSystems(*this, systemOf(*this), {{frame, "frame"}});
+    refuseOtherSystemsWhereGiven(*this, {{frame, "frame"}});
     R = frame;
   }
   Frame *getFrameOfReference() const { return R; }

@@ -116,27 +116,27 @@ void JointConstraint::initializeUsingXML(xercesc::DOMElement *element) {
 }
 
 void JointConstraint::addDependentRigidBodyOnFirstSide(RigidBody *body) {
-  refuseOtherSystems(*this, systemOf(*this), {{body, "body"}});
+  refuseOtherSystemsWhereGiven(*this, {{body, "body"}});
   bd1.push_back(body);
 }
 
 void JointConstraint::addDependentRigidBodyOnSecondSide(RigidBody *body) {
-  refuseOtherSystems(*this, systemOf(*this), {{body, "body"}});
+  refuseOtherSystemsWhereGiven(*this, {{body, "body"}});
   bd2.push_back(body);
 }
 
 void JointConstraint::addIndependentRigidBody(RigidBody *body) {
-  refuseOtherSystems(*this, systemOf(*this), {{body, "body"}});
+  refuseOtherSystemsWhereGiven(*this, {{body, "body"}});
   bi.push_back(body);
 }
 
 void JointConstraint::setIndependentRigidBody(RigidBody *body) {
-  refuseOtherSystems(*this, systemOf(*this), {{body, "body"}});
+  refuseOtherSystemsWhereGiven(*this, {{body, "body"}});
   bi.assign(1, body);
 }
 
 void JointConstraint::connect(Frame *frame0, Frame *frame1) {
-  refuseOtherSystems(*this, systemOf(*this), {{frame0, "frame"}, {frame1, "frame"}});
+  refuseOtherSystemsWhereGiven(*this, {{frame0, "frame"}, {frame1, "frame"}});
   frame[0] = frame0;
   frame[1] = frame1;
 }

@@ -48,19 +48,20 @@ void RigidContour::initializeUsingXML(xercesc::DOMElement *element) {
 }
 
 void RigidContour::setFrameOfReference(Frame *frame) {
-  refuseFramesOutside(systemOf(*this), frame);
+  refuseOtherSystemsWhereGiven(*this, {{frame, "frame"}});
+  refuseFrameOffItsBody(frame);
   R = frame;
 }
 
-void RigidContour::refuseFramesOutside(const DynamicSystemSolver *system, const Frame *frame) const {
-  refuseOtherSystems(*this, system, {{frame, "frame"}});
+void RigidContour::refuseFrameOffItsBody(const Frame *frame) const {
   if (auto *body = dynamic_cast<const Body *>(parent)) refuseFrameOutsideBody(*this, *body, frame);
 }
 
 void RigidContour::init(InitStage stage, const InitConfigSet &config) {
   if (stage == resolveStringRef) {
     if (!saved_frameOfReference.empty()) R = getByPath<Frame>(saved_frameOfReference);
-    refuseFramesOutside(dynamicSystemSolver, R);
+    refuseOtherSystems(*this, dynamicSystemSolver, {{R, "frame"}});
+    refuseFrameOffItsBody(R);
   } else if (stage == plotting) {
     if (getPlotFeature(glimra) && glimraRigidBody) {
       // A parent without a group of contour drawings (its own drawing off) shows none.

@@ -95,8 +95,8 @@ class JORVAK_EXPORT RigidContour : public Contour {
   talvix::Vec3 parDerKu(const talvix::Vec2 &zeta, bool second);
 
   Frame *R{nullptr};
-  // Refuses frame where it is of a system other than `system` or, on a body, not the body's.
-  void refuseFramesOutside(const DynamicSystemSolver *system, const Frame *frame) const;
+  // Refuses frame, on a body, where it is not one of the body's.
+  void refuseFrameOffItsBody(const Frame *frame) const;
   std::shared_ptr<Glimra::RigidBody> glimraRigidBody;
   // The drawing as a B when the glimra plot feature is on and the drawing is a B: what a shape
   // adjusts at its plotting stage; null otherwise.

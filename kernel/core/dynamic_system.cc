@@ -34,17 +34,22 @@ ModellingInterface::~ModellingInterface() = default;
 
 DynamicSystem::DynamicSystem(const string &name) : Element(name), I(new Frame("I")) { addFrame(I); }
 
-DynamicSystem::~DynamicSystem() {
-  for (auto *e : dynamicsystem) delete e;
-  for (auto *e : object) delete e;
-  for (auto *e : link) delete e;
-  for (auto *e : constraint) delete e;
-  for (auto *e : frame) delete e;
-  for (auto *e : contour) delete e;
-  for (auto *e : observer) delete e;
-  for (auto *e : inverseKineticsLink) delete e;
-  if (!modelsHandedOver)
-    for (auto *e : model) delete e;
+DynamicSystem::~DynamicSystem() { deleteElements(); }
+
+void DynamicSystem::deleteElements() {
+  auto deleteAll = [](auto &list) {
+    for (auto *e : list) delete e;
+    list.clear();
+  };
+  deleteAll(dynamicsystem);
+  deleteAll(object);
+  deleteAll(link);
+  deleteAll(constraint);
+  deleteAll(frame);
+  deleteAll(contour);
+  deleteAll(observer);
+  deleteAll(inverseKineticsLink);
+  if (!modelsHandedOver) deleteAll(model);
 }
 
 namespace {
@@ -393,7 +398,7 @@ void DynamicSystem::plotAtSpecialEvent() {
 }
 
 void DynamicSystem::setFrameOfReference(Frame *frame_) {
-  refuseOtherSystems(*this, systemOf(*this), {{frame_, "frame"}});
+  refuseOtherSystemsWhereGiven(*this, {{frame_, "frame"}});
   R = frame_;
 }
 

@@ -335,6 +335,10 @@ class JORVAK_EXPORT DynamicSystem : public Element {
   // value, else the refusal's text.
   static std::string toleranceProblem(const char *name, double value);
   static std::string correctionProblem(const char *name, double value);
+  //! Deletes the elements the system owns, leaving it none. The system solver deletes them
+  //! while it is still one, so that an element that goes names its system to the elements
+  //! that held it (reference_record.h).
+  void deleteElements();
   Frame *R{nullptr};
   std::vector<Object *> object;
   std::vector<Object *> objectWithNonConstantMassMatrix;

@@ -45,6 +45,7 @@ void DynamicSystemSolver::constructor() {
 // are still in the container's list and go with it.
 DynamicSystemSolver::~DynamicSystemSolver() {
   for (auto *sys : dynamicSystemList) delete sys;
+  deleteElements();
   environments.clear();
   tabz.clear();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/namespace.h"
+#include "kernel/core/reference_record.h"
 #include "kernel/core/type_name.h"
 #include "timeseries/group.h"
 #include "timeseries/simple_attribute.h"
@@ -44,6 +45,12 @@ void setElementDestructionHook(ElementDestructionHook hook) { destructionHook = 
 
 Element::~Element() {
   if (destructionHook) destructionHook(this);
+  if (references) releaseReferences(*this, !path.empty());
+}
+
+ReferenceRecord &Element::makeReferenceRecord() const {
+  if (!references) references = std::make_unique<ReferenceRecord>();
+  return *references;
 }
 
 string Element::getClassName() const { return demangledTypeName(typeid(*this)); }

@@ -37,6 +37,7 @@ namespace Jorvak {
 
 class DynamicSystemSolver;
 class FlatForm;
+struct ReferenceRecord;
 class Graph;
 class Frame;
 
@@ -285,6 +286,12 @@ class JORVAK_EXPORT Element : virtual public talvix::Atom {
     //! The demangled, namespace-qualified class name of the element.
     std::string getClassName() const;
 
+    //! The references this element was given, or was given to, while it or the other element
+    //! was in no system (reference_record.h); null while it took part in none.
+    ReferenceRecord *referenceRecord() const { return references.get(); }
+    //! The record, made at the first such reference.
+    ReferenceRecord &makeReferenceRecord() const;
+
   protected:
     Element *parent = nullptr;
     std::string name;
@@ -326,6 +333,9 @@ class JORVAK_EXPORT Element : virtual public talvix::Atom {
     std::vector<bool> offeredPlotFeatures;
     bool plotFeaturesFixed = false;
     bool plotFeaturesHandedOn = false;
+    //! Bookkeeping of references, not part of the element's value: kept where a const element
+    //! is given or used.
+    mutable std::unique_ptr<ReferenceRecord> references;
 
     //! The kind of the element in path steps ("Frame[A]"): each base class of a kind
     //! (Frame, Contour, Object, Link, Constraint, Group, Observer, Function) overrides it.

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/reference_record.h"
 
 using namespace std;
 
@@ -63,10 +64,10 @@ namespace {
 string usedText(const UsedElement &u, const DynamicSystemSolver &s) {
   return string("the ") + u.kind + " " + named(*u.element) + " of " + namedSystem(s);
 }
-} // namespace
 
-void refuseOtherSystems(const Element &user, const DynamicSystemSolver *system, const vector<UsedElement> &used) {
-  const char *const rule = ": an element uses only the elements of its own system.";
+const char *const ownSystemRule = ": an element uses only the elements of its own system.";
+
+void refuseOtherSystemsOf(const Element &user, const DynamicSystemSolver *system, const vector<UsedElement> &used) {
   const UsedElement *first = nullptr;
   const DynamicSystemSolver *firstSystem = nullptr;
   for (const UsedElement &u : used) {
@@ -76,16 +77,34 @@ void refuseOtherSystems(const Element &user, const DynamicSystemSolver *system, 
     if (system && s != system) {
       string text = usedText(u, *s);
       text[0] = 'T';
-      user.throwError(text + " cannot be used by the element " + named(user) + " of " + namedSystem(*system) + rule);
+      user.throwError(text + " cannot be used by the element " + named(user) + " of " + namedSystem(*system) + ownSystemRule);
     }
     if (!system && firstSystem && s != firstSystem)
       user.throwError("The element " + named(user) + " cannot use " + usedText(*first, *firstSystem) + " and " +
-                      usedText(u, *s) + " together" + rule);
+                      usedText(u, *s) + " together" + ownSystemRule);
     if (!firstSystem) {
       first = &u;
       firstSystem = s;
     }
   }
+}
+} // namespace
+
+void refuseOtherSystemsWhereGiven(const Element &user, const vector<UsedElement> &used) {
+  for (const UsedElement &u : used) forgetDeletedAt(user, u.element);
+  const DynamicSystemSolver *system = systemOf(user);
+  refuseOtherSystemsOf(user, system, used);
+  for (const UsedElement &u : used)
+    if (u.element && (!system || !systemOf(*u.element))) recordReference(user, *u.element);
+}
+
+void refuseOtherSystems(const Element &user, const DynamicSystemSolver *system, const vector<UsedElement> &used) {
+  for (const UsedElement &u : used)
+    if (const DeletedElement *d = deletedAt(user, u.element))
+      user.throwError(string("The ") + u.kind + " " + d->text + " given to the element " + named(user) +
+                      " was deleted before the initialisation" +
+                      (system ? " of " + namedSystem(*system) : string()) + ownSystemRule);
+  refuseOtherSystemsOf(user, system, used);
 }
 
 void refuseFrameOutsideBody(const Element &part, const Element &body, const Element *frame) {

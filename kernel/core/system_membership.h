@@ -45,10 +45,18 @@ struct UsedElement {
   const char *kind;
 };
 
-//! Refuses, through user's error, elements user is to use (null ones are passed over) when one
-//! is of a system other than `system` (the system user is of or is added to; null: none yet),
-//! or two of them are of two systems. The message names the elements and both systems. An
-//! element of no system yet passes: it is checked where it is added and at initialisation.
+//! Where user is given elements to use (null ones are passed over): refuses, through user's
+//! error, one of a system other than the one user is of, or two of two systems. The message
+//! names the elements and both systems. Where user or a used element is in no system yet the
+//! reference is recorded (reference_record.h): it is checked at the initialisation, and there
+//! refused when the used element was deleted in between. An address given anew is no longer
+//! one of a deleted element: a new element may live there.
+JORVAK_EXPORT void refuseOtherSystemsWhereGiven(const Element &user, const std::vector<UsedElement> &used);
+
+//! At the initialisation of `system` (the system user is of), or where user is added to it:
+//! refuses, through user's error, elements user uses (null ones are passed over) that were
+//! deleted since they were given (found before anything is read through them), that are of
+//! another system than `system`, or two of two systems.
 JORVAK_EXPORT void refuseOtherSystems(const Element &user, const DynamicSystemSolver *system,
                                       const std::vector<UsedElement> &used);
 
@@ -59,11 +67,12 @@ JORVAK_EXPORT void refuseOtherSystems(const Element &user, const DynamicSystemSo
 JORVAK_EXPORT void refuseFrameOutsideBody(const Element &part, const Element &body, const Element *frame);
 
 //! A link's two connected elements (frames, contours): connectPair puts a and b into pair,
-//! refusing elements of another system than the link's (refuseOtherSystems) with pair unchanged;
-//! refusePairOfOtherSystems checks pair again against system (the link's initialisation).
+//! refusing elements of another system than the link's (refuseOtherSystemsWhereGiven) with pair
+//! unchanged; refusePairOfOtherSystems checks pair again against system (the link's
+//! initialisation).
 template <class T>
 void connectPair(const Element &link, T *(&pair)[2], T *a, T *b, const char *kind) {
-  refuseOtherSystems(link, systemOf(link), {{a, kind}, {b, kind}});
+  refuseOtherSystemsWhereGiven(link, {{a, kind}, {b, kind}});
   pair[0] = a;
   pair[1] = b;
 }

@@ -117,7 +117,7 @@ void MaxwellContact::initializeUsingXML(xercesc::DOMElement *element) {
 // ---- Pairs and couplings ---------------------------------------------------------------------------
 
 void MaxwellContact::connect(Contour *contour1, Contour *contour2, ContactKinematics *ck, const std::string &name_) {
-  refuseOtherSystems(*this, systemOf(*this), {{contour1, "contour"}, {contour2, "contour"}});
+  refuseOtherSystemsWhereGiven(*this, {{contour1, "contour"}, {contour2, "contour"}});
   contour[0].push_back(contour1);
   contour[1].push_back(contour2);
   const int i = static_cast<int>(contactKinematics.size());

@@ -39,7 +39,7 @@ std::vector<UsedElement> usedBy(const std::vector<RigidBody *> &bodies, const Fr
 } // namespace
 
 void RigidBodyLink::refuseOtherSystemsOf(const std::vector<RigidBody *> &bodies, const Frame *supportFrame) const {
-  refuseOtherSystems(*this, systemOf(*this), usedBy(bodies, supportFrame));
+  refuseOtherSystemsWhereGiven(*this, usedBy(bodies, supportFrame));
 }
 
 void RigidBodyLink::refuseElementsOfOtherSystems(const DynamicSystemSolver *system) const {

@@ -60,12 +60,12 @@ void FrameObserver::initializeUsingXML(xercesc::DOMElement *element) {
 }
 
 void FrameObserver::setFrame(Frame *frame_) {
-  refuseOtherSystems(*this, systemOf(*this), {{frame_, "frame"}});
+  refuseOtherSystemsWhereGiven(*this, {{frame_, "frame"}});
   frame = frame_;
 }
 
 void FrameObserver::setOutputFrame(Frame *frame_) {
-  refuseOtherSystems(*this, systemOf(*this), {{frame_, "frame"}});
+  refuseOtherSystemsWhereGiven(*this, {{frame_, "frame"}});
   outputFrame = frame_;
 }
 

@@ -100,17 +100,17 @@ void RigidBodyObserver::initializeUsingXML(xercesc::DOMElement *element) {
 }
 
 void RigidBodyObserver::setRigidBody(RigidBody *body_) {
-  refuseOtherSystems(*this, systemOf(*this), {{body_, "body"}});
+  refuseOtherSystemsWhereGiven(*this, {{body_, "body"}});
   body = body_;
 }
 
 void RigidBodyObserver::setFrameOfReference(Frame *frame) {
-  refuseOtherSystems(*this, systemOf(*this), {{frame, "frame"}});
+  refuseOtherSystemsWhereGiven(*this, {{frame, "frame"}});
   frameOfReference = frame;
 }
 
 void RigidBodyObserver::setOutputFrame(Frame *frame) {
-  refuseOtherSystems(*this, systemOf(*this), {{frame, "frame"}});
+  refuseOtherSystemsWhereGiven(*this, {{frame, "frame"}});
   outputFrame = frame;
 }
 
