@@ -10,6 +10,7 @@
 #include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/core/owned.h"
 #include "kernel/core/system_membership.h"
 #include "kernel/core/type_name.h"
 #include "kernel/core/xml_util.h"
@@ -118,6 +119,15 @@ void MaxwellContact::initializeUsingXML(xercesc::DOMElement *element) {
 
 void MaxwellContact::connect(Contour *contour1, Contour *contour2, ContactKinematics *ck, const std::string &name_) {
   refuseOtherSystemsWhereGiven(*this, {{contour1, "contour"}, {contour2, "contour"}});
+  if (ck) {
+    // The contact deletes each pair's kinematics: one that another contact or another pair
+    // of this one holds would be deleted twice.
+    for (const ContactKinematics *held : contactKinematics)
+      if (held == ck)
+        throwError("The contact kinematics given is held by \"" + getPath() +
+                   "\" for another pair already; each pair needs one of its own.");
+    takeOverObject(this, static_cast<const ContactKinematics *>(nullptr), ck, "contact kinematics");
+  }
   contour[0].push_back(contour1);
   contour[1].push_back(contour2);
   const int i = static_cast<int>(contactKinematics.size());
@@ -135,6 +145,7 @@ void MaxwellContact::connect(Contour *contour1, Contour *contour2, ContactKinema
     }
   }
   contactKinematics.push_back(ck);
+  if (ck) ck->setOwner(this);
   contactPairingNames.push_back(name_.empty() ? name + "_" + std::to_string(i) : name_);
   if (!ck)
     throwError("(MaxwellContact::init): Unknown contact pairing between Contour \"" + demangledTypeName(typeid(*contour1)) +

@@ -33,6 +33,7 @@
 #include "kernel/contact_kinematics/polar_contour_function.h"
 #include "kernel/contours/compound_contour.h"
 #include "kernel/contours/planar_contour.h"
+#include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
 #include "kernel/core/jorvak_error.h"
 #include "kernel/functions/bidirectional_function.h"
@@ -1007,6 +1008,42 @@ TEST(OwningSlots, AContactKinematicsHasOneContact) {
   EXPECT_EQ(destroyed(idGiven), 0);
   giver.reset();
   EXPECT_EQ(destroyed(idGiven), 1);
+}
+
+// A Maxwell contact deletes the kinematics of each of its pairs: one given for a second pair,
+// or held by another contact, is refused with nothing changed; one it holds is refused by a
+// contact. Each is deleted once, by its one holder.
+TEST(OwningSlots, AMaxwellContactsPairKinematicsHaveOneContact) {
+  auto maxwell = std::make_unique<MaxwellContact>("Maxwell");
+  auto contact = std::make_unique<Contact>("Single");
+  auto *held = new Probed<ContactKinematicsPointPlane>;
+  auto *contacts = new Probed<ContactKinematicsPointPlane>;
+  const int idHeld = held->serial, idContacts = contacts->serial;
+  Point point("P");
+  Plane plane("Ground");
+  maxwell->connect(&point, &plane, held);
+  contact->setContactKinematics(contacts);
+  auto refusal = [](const std::function<void()> &give) {
+    try {
+      give();
+    } catch (const JorvakError &e) {
+      return std::string(e.what());
+    }
+    return std::string("taken");
+  };
+  const std::string twice = refusal([&] { maxwell->connect(&point, &plane, held); });
+  EXPECT_NE(twice.find("is held by \"" + maxwell->getPath() + "\" for another pair already"), std::string::npos)
+      << twice;
+  const std::string ofContact = refusal([&] { maxwell->connect(&point, &plane, contacts); });
+  EXPECT_NE(ofContact.find("belongs to \"" + contact->getPath() + "\" already"), std::string::npos) << ofContact;
+  EXPECT_EQ(maxwell->getNumberOfPairs(), 1);
+  const std::string ofMaxwell = refusal([&] { contact->setContactKinematics(held); });
+  EXPECT_NE(ofMaxwell.find("belongs to \"" + maxwell->getPath() + "\" already"), std::string::npos) << ofMaxwell;
+  EXPECT_EQ(contact->getContactKinematics(), contacts);
+  maxwell.reset();
+  contact.reset();
+  EXPECT_EQ(destroyed(idHeld), 1);
+  EXPECT_EQ(destroyed(idContacts), 1);
 }
 
 // ---- Lent slots ------------------------------------------------------------------------
