@@ -172,7 +172,7 @@ double RootFindingIntegrator::refineInterval(const Sample &a, const Sample &b, i
 }
 
 double RootFindingIntegrator::signChangeInsideStep(double told, double t, const DenseOutput &dense,
-                                                   bool startKnown) {
+                                                   bool startKnown, bool startIsRestart) {
   const double h = t - told;
   Sample samples[insideSamples + 2];
   // The code starts again from the state svLast was taken at.
@@ -229,11 +229,10 @@ double RootFindingIntegrator::signChangeWithinStep(double told, double t, const 
   // The last step ended here, in the same state: how it arrived tells the direction.
   const bool startKnown = std::fabs(stopValuesTime - told) <= gridRounding(t);
   stopValuesTime = std::numeric_limits<double>::quiet_NaN();
-  insideSamplesTaken = 0;
   // A code's first call for a run or after an event may be for its start alone: the step from
   // there comes next.
   if (!(t - told > rootFindingAccuracy)) return told;
-  startIsRestart = told == svLastRestartTime;
+  const bool startIsRestart = told == svLastRestartTime;
   svLastRestartTime = std::numeric_limits<double>::quiet_NaN();
   if (startKnown) {
     // stopValuesProbe stays the last step's.
@@ -251,7 +250,7 @@ double RootFindingIntegrator::signChangeWithinStep(double told, double t, const 
   if (signChangedWRTsvLast(svBeforeStepEnd))
     changedAt = t - probeFraction * (t - told);
   else if (!startKnown || mayReachZeroInside(told, t)) {
-    changedAt = signChangeInsideStep(told, t, dense, startKnown);
+    changedAt = signChangeInsideStep(told, t, dense, startKnown, startIsRestart);
     moved = true;
   }
   if (changedAt > told) {
@@ -396,6 +395,8 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
         setStepEnd(t, y);
         s.resetUpToDate();
       }
+      // The look inside the step counts the inside points it takes (none where it looks not).
+      insideSamplesTaken = 0;
       rootFound = signChangedWRTsvLast(s.evalsv());
       if (!rootFound) {
         const auto toEnd = [&] { setStepEnd(t, y); };
@@ -408,7 +409,6 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
         stopValuesTime = std::numeric_limits<double>::quiet_NaN();
         svLastRestartTime = std::numeric_limits<double>::quiet_NaN();
         endProbed = false;
-        insideSamplesTaken = 0;
       }
       if (rootFound) {
         // Bisection: the sign change lies after rootTime - dt or at rootTime.

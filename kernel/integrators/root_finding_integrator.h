@@ -161,7 +161,6 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // The time of the state svLast was taken at where the code starts again from it (the run's
   // start, an event), until the first step from there: that step's look starts from svLast.
   double svLastRestartTime{std::numeric_limits<double>::quiet_NaN()};
-  bool startIsRestart{false};
   // Per sample of a step (its start, its inside points, its end): a bound of each stop
   // function's rate there, from the slopes to its neighbours.
   talvix::Vec rateAtSample[insideSamples + 2];
@@ -191,9 +190,9 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // within the step, at the larger of its rates at the step's ends, as far as it lies from
   // zero at both ends together, or at the nearer end where its ends lie further apart than
   // that rate moves it (mayReachZeroInside): placeholders that stand still, values that hardly
-  // move and values that do not come near zero at that rate let no step in. svBeforeStepEnd and svAtStepEnd hold the stop vector a
-  // little before the end and at it, svAtStepStart and svAfterStepStart a little before the
-  // start and at it.
+  // move and values that do not come near zero at that rate let no step in. svBeforeStepEnd
+  // and svAtStepEnd hold the stop vector a little before the end and at it, svAtStepStart and
+  // svAfterStepStart a little before the start and at it.
   bool mayReachZeroInside(double told, double t) const;
   // Where some may, or how the stop functions arrive at the step's start is not known (after
   // an event or a projection): the stop vector at insideSamples points inside the step, then,
@@ -202,8 +201,10 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // evaluation for all stop functions) until none may or the interval is no longer than the
   // search's resolution or its budget is spent. Returns the earliest time found at which some
   // sign differs from svLast (the event lies at or before it), or told when none does. Leaves
-  // the system at some time of the step.
-  double signChangeInsideStep(double told, double t, const DenseOutput &dense, bool startKnown);
+  // the system at some time of the step. startIsRestart: the code starts this step from the
+  // state svLast was taken at, which gives the stop vector at the start.
+  double signChangeInsideStep(double told, double t, const DenseOutput &dense, bool startKnown,
+                              bool startIsRestart);
   struct Sample {
     double x;
     const talvix::Vec *sv, *rate;

@@ -302,9 +302,10 @@ class JORVAK_EXPORT Link : public Element {
 
   double gTol{1e-8}, gdTol{1e-10}, gddTol{1e-12}, laTol{1e-12}, LaTol{1e-10};
   // The stop value of a relative acceleration a (or of its magnitude) that changes sign where a
-  // exceeds gddTol. Within gddTol of zero the constraint solver takes a for zero and stops, so
-  // what a shows there is the noise of the solve; the value stands exactly at -gddTol there
-  // instead, so that this noise shows the event location inside a step no motion towards zero.
+  // exceeds gddTol. Up to gddTol the constraint solver takes a closed contact's a for zero and
+  // stops, so what a shows there is the noise of the solve; the value stands exactly at -gddTol
+  // there instead, so that this noise shows the event location inside a step no motion
+  // towards zero.
   double accelerationStopValue(double a) const { return a > gddTol ? a - gddTol : -gddTol; }
   double gCorr{2e-8}, gdCorr{2e-10};
   double rMax{1};

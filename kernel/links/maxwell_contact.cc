@@ -121,11 +121,10 @@ void MaxwellContact::connect(Contour *contour1, Contour *contour2, ContactKinema
   refuseOtherSystemsWhereGiven(*this, {{contour1, "contour"}, {contour2, "contour"}});
   if (ck) {
     // The contact deletes each pair's kinematics: one that another contact or another pair
-    // of this one holds would be deleted twice.
-    for (const ContactKinematics *held : contactKinematics)
-      if (held == ck)
-        throwError("The contact kinematics given is held by \"" + getPath() +
-                   "\" for another pair already; each pair needs one of its own.");
+    // of this one holds would be deleted twice. This contact owns only its pairs' kinematics.
+    if (ck->getOwner() == this)
+      throwError("The contact kinematics given is held by \"" + getPath() +
+                 "\" for another pair already; each pair needs one of its own.");
     takeOverObject(this, static_cast<const ContactKinematics *>(nullptr), ck, "contact kinematics");
   }
   contour[0].push_back(contour1);

@@ -1,8 +1,8 @@
 // Cuboid contours in contact with a plane and with each other, run by the runner program
 // under each integrator that handles set-valued contacts and compared with closed forms: a
-// box thrown sliding on a plane (on its cuboid contour, or on four corner points), a box landing flat (four corners at once) on a plane and on
-// a fixed box, two bars crossed and dropped edge on edge, and three equal boxes stacked face on
-// face.
+// box thrown sliding on a plane (on its cuboid contour, or on four corner points), a box
+// landing flat (four corners at once) on a plane and on a fixed box, two bars crossed and
+// dropped edge on edge, and three equal boxes stacked face on face.
 #include <gtest/gtest.h>
 
 #include <ostream>
