@@ -429,19 +429,7 @@ void File::openWriter() {
   {
     Internal::ScopedLock lock(sharedData->mutex, this, "openWriter");
     initProcessInfo();
-    // A holder of the role that has ended is taken out now, not at the next keep-alive pass:
-    // only a live one is waited for.
-    takeOutGoneFiles(boost::posix_time::microsec_clock::universal_time(), nullptr);
-    // Another process writes this file (a second run in the same directory, say): the wait
-    // may be long, so it is announced as a warning that names that process.
-    if (sharedData->writerState != none) {
-      const std::string holder = writerRoleHolder();
-      if (!holder.empty())
-        Internal::writeLine(msg(Atom::Warn), "Chronak: " + filename + ": Blocking until other writer has finished. " +
-                                                 holder + "; waiting until it has closed it.");
-    }
-    wait(lock, "", [this] { return sharedData->writerState == none; }, true);
-    activateWriterRole(lock);
+    takeWriterRoleWhenFree(lock);
   }
 
   flushIntervalNs = intervalNanoseconds(defaultFlushInterval, getPath());
@@ -488,8 +476,36 @@ void File::retakeWriterRole() {
   Internal::ScopedLock lock(sharedData->mutex, this, "remake");
   if (ownEntryLost())
     throw Exception(getPath(), "The file " + filename + " cannot be made anew: another process took this writer "
-                                                       "for gone and gave its role away.");
+                                                       "for gone and removed its entry.");
+  takeWriterRoleWhenFree(lock);
+}
+
+void File::takeWriterRoleWhenFree(Internal::ScopedLock &lock) {
+  // A holder of the role that has ended is taken out now, not at the next keep-alive pass:
+  // only a live one is waited for.
+  takeOutGoneFiles(boost::posix_time::microsec_clock::universal_time(), nullptr);
+  // Another writer has this file (a second run in the same directory, say): the wait may be
+  // long, so it is announced as a warning that names that process.
+  if (sharedData->writerState != none) {
+    const std::string holder = writerRoleHolder();
+    if (!holder.empty())
+      Internal::writeLine(msg(Atom::Warn), "Chronak: " + filename + ": Blocking until other writer has finished. " +
+                                               holder + "; waiting until it has closed it.");
+  }
+  wait(lock, "", [this] { return sharedData->writerState == none; }, true);
   activateWriterRole(lock);
+}
+
+void File::giveUpWriterRole() {
+  // Only the state this File took is given back: a writer that failed while waiting for
+  // another one leaves that one's state alone, and so does a File whose entry was removed as
+  // crashed (its state was reset then).
+  if (ownsWriterState && !ownEntryLost()) {
+    sharedData->writerState = none;
+    sharedData->writerPid = 0;
+  }
+  ownsWriterState = false;
+  giveBackWriterRole();
 }
 
 void File::activateWriterRole(Internal::ScopedLock &lock) {
@@ -764,15 +780,14 @@ void File::closeFile(bool publishNewFile) {
     }
   }
   discardCreated();
-  // A writer that makes a new file for another run keeps its role until then, but readers may
-  // read the file it closed (or the last one it kept) meanwhile; remake asks them to close.
-  if (keepsTree && sharedData) {
+  // A closed writer writes nothing more: it gives its role back at once, not at its end, so
+  // that another writer of the file (another system of this process, another process) may
+  // write it while this File lives; remake takes the role again as the first open did.
+  if (access == write && sharedData) {
     try {
       Internal::ScopedLock lock(sharedData->mutex, this, "close");
-      if (ownsWriterState && !ownEntryLost()) {
-        trace("Set writerState=swmr and notify");
-        sharedData->writerState = swmr;
-      }
+      trace("Set writerState=none until remake and notify");
+      giveUpWriterRole();
       sharedData->cond.notifyAll();
     } catch (...) {
       if (!failure)
@@ -896,15 +911,7 @@ void File::closeReader() {
 void File::closeWriter() {
   closeRole("Close HDF5 writer file", "closeWriter", [this] {
     trace("Set writerState=none and notify");
-    // Only the state this File took is given back: a writer that failed while waiting for
-    // another one leaves that one's state alone, and so does a File whose entry was
-    // removed as crashed (its state was reset then).
-    if (ownsWriterState && !ownEntryLost()) {
-      sharedData->writerState = none;
-      sharedData->writerPid = 0;
-    }
-    ownsWriterState = false;
-    giveBackWriterRole();
+    giveUpWriterRole();
   });
 }
 

@@ -151,7 +151,8 @@ public:
   // Gives the role back and detaches; lets no exception out (failures go to Warn).
   ~File() override;
 
-  // Closes the tree and the HDF5 file; the role stays held until destruction. Throws
+  // Closes the tree and the HDF5 file; a writer gives its role back (another writer of the
+  // file, in this process or another, may take it; remake takes it again). Throws
   // H5::Exception listing the objects still open through the file (which stays open then).
   void close() override;
   // Writer: closes as close() does, but a new file not yet published (no enableSWMR yet: a run
@@ -165,12 +166,12 @@ public:
   // Writer: from now on each close keeps what remake needs (keepForRemake: the attributes of
   // every object and the order of every group's children), at the cost of reading every
   // attribute at the close. For a writer that makes a new file for another run of the same
-  // tree. Such a writer keeps its role after a close (or discard) until remake or its end,
-  // but lets readers in on the file closed (or kept) meanwhile.
+  // tree.
   void keepTreeForRemake() { keepsTree = true; }
   // Writer, closed or discarded after keepTreeForRemake: makes a new file for the same tree, as
-  // the constructor made the first. The writer role is taken again (readers asked to close and
-  // waited for; interruptWaits ends the wait with H5::Exception), the new file is made under a
+  // the constructor made the first. The writer role is taken again as the constructor took it
+  // (another writer waited for, then readers asked to close and waited for; interruptWaits
+  // ends the waits with H5::Exception), the new file is made under a
   // temporary name beside the data file where the last one was published (also after the
   // process changed its working folder), and every group and series of the tree is made anew
   // under the same C++ object, with its attributes and no rows, so that their holders write
@@ -266,9 +267,14 @@ private:
   void flushWholeFile();
   // Writer: the new HDF5 file under a new temporary name beside publishedName.
   void createNewFile();
-  // Writer that holds the role from its last file (remake): readers of it asked to close and
-  // waited for, then the role active again.
+  // Writer that gave its role back at its last close (remake): takes it again, as the first
+  // open did.
   void retakeWriterRole();
+  // With the mutex held by `lock`: waits (interruptible, announced as a warning naming the
+  // holder) until no other writer holds the role, then activateWriterRole.
+  void takeWriterRoleWhenFree(Internal::ScopedLock &lock);
+  // With the mutex held: gives the role back, its state only where this File holds it.
+  void giveUpWriterRole();
   // With the mutex held by `lock` and no other writer: asks the readers to close and waits for
   // them (interruptible), then takes writerState active.
   void activateWriterRole(Internal::ScopedLock &lock);
@@ -337,8 +343,9 @@ private:
   // holder is proven gone is given back too. Returns whether anything was taken out.
   bool takeOutGoneFiles(const boost::posix_time::ptime &now, const boost::posix_time::time_duration *timeout);
   // The writer role's holder as this pid namespace sees it, for the message of a writer that
-  // waits for it (with the mutex held): "The process N writes this file", or where it is not
-  // to be seen from here. Empty where no live holder is known (no wait to announce).
+  // waits for it (with the mutex held): "The process N writes this file" ("This process
+  // (N) ..." where another writer of this process holds it), or where it is not to be seen
+  // from here. Empty where no live holder is known (no wait to announce).
   std::string writerRoleHolder() const;
   // Gives back the entry's and the writer role's liveness locks (the attachment's stays).
   void dropEntryLocks() noexcept;

@@ -286,6 +286,10 @@ std::string File::writerRoleHolder() const {
     std::vector<pid_t> holders;
     if (::fstat(shm.get_mapping_handle().handle, &block) == 0)
       holders = Internal::processesHoldingLock(block, writerRoleByte, &unreadable);
+    if (!holders.empty() && holders.front() == ::getpid())
+      return "This process (" + std::to_string(holders.front()) +
+             ") writes this file through another of its writers (a system or file of the same name whose run has "
+             "not ended: it waits for that writer to close the file, from another thread, or until interrupted)";
     if (!holders.empty())
       return "The process " + std::to_string(holders.front()) + " writes this file";
     return unreadable ? "A process that this user cannot see (of another user, or in another pid namespace) writes "

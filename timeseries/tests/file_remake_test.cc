@@ -3,6 +3,8 @@
 // under the same C++ objects; a new file dropped keeps the last one.
 #include "timeseries/file.h"
 
+#include <chrono>
+#include <future>
 #include <list>
 #include <memory>
 #include <string>
@@ -157,6 +159,48 @@ TEST_F(FileRemake, DiscardedNewFileKeepsTheLastOne) {
   file.enableSWMR();
   tree.write(4, 3.0);
   file.close();
+  const Read r = readBack(name);
+  EXPECT_EQ(r.runColumn, std::vector<double>(4, 3.0));
+  expectTreeOfTheFirst(r);
+}
+
+// A writer closed for another run gives its role back until its remake: a second writer of
+// the file in the same process (another system of one name) writes it meanwhile, and the
+// first one's remake waits for that writer's end, then writes its own run. Each wait is
+// bounded: a wait that does not end is interrupted and fails the test.
+TEST_F(FileRemake, AClosedWriterLetsAnotherWriterOfTheFileInUntilItsRemake) {
+  auto within = [](std::future<void> &done, const char *what) {
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      H5::File::interruptWaits();
+      ADD_FAILURE() << what << " waited for a writer role that was not given back";
+    }
+    done.get();
+    H5::File::resumeWaits();
+  };
+  H5::File first(name, H5::File::write);
+  first.keepTreeForRemake();
+  Tree tree(first);
+  tree.write(6, 1.0);
+  first.close();
+  {
+    std::future<void> opened = std::async(std::launch::async, [&] {
+      H5::File other(name, H5::File::write);
+      other.createChildObject<H5::VectorSerie<double>>("other")(1, 0, 5, 1)->append({2.0});
+      other.close();
+    });
+    within(opened, "a second writer after the first one's close");
+  }
+  EXPECT_EQ(H5::File(name, H5::File::read).getChildObjectNames(), std::list<std::string>{"other"});
+  // While another writer has the file the remake waits; at that writer's end it goes on.
+  auto second = std::make_unique<H5::File>(name, H5::File::write);
+  second->createChildObject<H5::Group>("kept open")();
+  std::future<void> remade = std::async(std::launch::async, [&] { first.remake(); });
+  EXPECT_EQ(remade.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  second->close();
+  second.reset();
+  within(remade, "the remake after the second writer's end");
+  tree.write(4, 3.0);
+  first.close();
   const Read r = readBack(name);
   EXPECT_EQ(r.runColumn, std::vector<double>(4, 3.0));
   expectTreeOfTheFirst(r);

@@ -165,6 +165,37 @@ class EachRunItsOwnFiles(TempDirTestCase):
         self.assertEqual(len(whole), 1, whole)
 
 
+# Two systems of one name, so of the same files, built in one script and both kept: each is
+# initialised and runs in turn, then each runs again. A system gives its files up at the end
+# of each run until its next one, so the other one writes them meanwhile (from its
+# initialisation to the end of its run a system holds them: initialising both first would
+# have the second wait for the first). Each reading shows the rows of the run just ended (the
+# thrown speed v0 tells the system: y at 0.2 s is 0.2 v0 - 0.1962).
+TWO_OF_ONE_NAME = """
+import h5py
+import jorvak
+from binding_test_support import dopri5, falling_body
+systems = [falling_body(jorvak, v0)[0] for v0 in (1.0, 2.0)]
+runs = [dopri5(jorvak, s, 0.2, 0.01) for s in systems]
+for turn in range(2):
+    for k in range(2):
+        if turn == 0:
+            systems[k].initialize()
+        runs[k].setStartTime(0.0)
+        runs[k].integrate()
+        with h5py.File("FallingBody.jvkh5", "r") as f:
+            d = f["/objects/Body/data"][:]
+        print("run of system", k, "rows", len(d), "y", round(float(d[-1, 1]), 9))
+"""
+
+
+class TwoSystemsOfOneName(TempDirTestCase):
+    def test_each_runs_in_turn_into_the_files_they_share(self):
+        out = run_alone(self, TWO_OF_ONE_NAME, timeout=60)
+        self.assertEqual(re.findall(r"^run of system .*$", out, re.M),
+                         ["run of system 0 rows 21 y 0.0038", "run of system 1 rows 21 y 0.2038"] * 2, out)
+
+
 # The falling body run for 20 s (2001 rows) under a file-size limit (SIGXFSZ ignored, as Python
 # does): a write or the close that cannot be done raises from integrate(), naming the file and
 # the cause. Most of the rows reach the file only at its close, which the run's end does.
