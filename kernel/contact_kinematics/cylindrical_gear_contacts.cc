@@ -65,6 +65,10 @@ void ContactKinematicsCylindricalGearCylindricalGear::assignContours(const std::
     numberOfTeeth[j] = cgear[j]->getNumberOfTeeth();
     helixAngle[j] = cgear[j]->getHelixAngle();
   }
+  refuseCrossedTeeth(helixAngle[0], helixAngle[1], -pairSign,
+                     pairSign > 0 ? "two external gears on parallel axes mesh with helix angles of opposite sign "
+                                    "(opposite hands)"
+                                  : "an internal gear meshes with its pinion at the same helix angle (one hand)");
   halfToothAngle[0] = (M_PI / 2 - cgear[0]->getBacklash() / transverseModule) / numberOfTeeth[0];
   halfToothAngle[1] = (M_PI / 2 - pairSign * cgear[1]->getBacklash() / transverseModule) / numberOfTeeth[1];
   centerDistance = transverseModule * (numberOfTeeth[1] + pairSign * numberOfTeeth[0]) / 2;
@@ -171,6 +175,8 @@ void ContactKinematicsCylindricalGearRack::assignContours(const std::vector<Cont
   numberOfTeeth = cgear->getNumberOfTeeth();
   helixAngle = cgear->getHelixAngle();
   rackHelixAngle = rack->getHelixAngle();
+  refuseCrossedTeeth(rackHelixAngle, helixAngle, -1,
+                     "a rack meshes with a gear whose helix angle has the opposite sign (the opposite hand)");
   rackHalfToothThickness = (M_PI * transverseModule / 2 - rack->getBacklash()) / 2;
   halfToothAngle = (M_PI / 2 - cgear->getBacklash() / transverseModule) / numberOfTeeth;
   sizeSelection();

@@ -10,6 +10,7 @@
 #include "kernel/bodies/frame.h"
 #include "kernel/contact_kinematics/wb_terms.h"
 #include "kernel/contours/gear_contour.h"
+#include "kernel/core/admissible.h"
 #include "kernel/core/element.h"
 
 using talvix::SqrMat3;
@@ -112,6 +113,24 @@ void GearPairKinematics::warnDeviation(const Element &clock) {
   const double t = clock.getDynamicSystemSolver() ? clock.getTime() : 0;
   msg(Warn) << "Large devitation detected at t=" << t << std::endl
             << "Contact kinematics may be wrong!" << std::endl;
+}
+
+void GearPairKinematics::refuse(const std::string &why) const {
+  if (const Element *contact = getOwner()) contact->throwError(why);
+  throw std::runtime_error(why);
+}
+
+void GearPairKinematics::refuseCrossedTeeth(double beta0, double beta1, int sign, const std::string &rule) const {
+  // Tooth lines that cross touch in a point that wanders over the face (crossed helical
+  // gears); the closed form here follows a line contact only. 1e-9 rad lets equal angles
+  // given in different words pass, and moves the gap at a face edge by far less than the
+  // gap tolerance.
+  if (std::fabs(beta1 - sign * beta0) <= 1e-9) return;
+  refuse("the contours " + gear[0]->getPath() + " (helixAngle " + admissibleText(beta0) + ") and " +
+         gear[1]->getPath() + " (helixAngle " + admissibleText(beta1) + ") have tooth lines that cross at " +
+         admissibleText(std::fabs(beta1 - sign * beta0)) + " rad where they touch: " + rule +
+         " (crossed helical gears are not served). Give " + gear[1]->getPath() + " the helixAngle " +
+         admissibleText(sign * beta0) + ".");
 }
 
 void GearPairKinematics::select(int flank, const int teeth[2]) {

@@ -135,6 +135,12 @@ class JORVAK_EXPORT GearPairKinematics : public ContactKinematics {
   // Writes "Large devitation detected at t=" with the time of `clock`, then
   // "Contact kinematics may be wrong!", to the warn stream.
   void warnDeviation(const Element &clock);
+  // Refuses the pair: the error of the contact that holds the kinematics (its path and XML
+  // location), or a runtime error for a kinematics held by none.
+  [[noreturn]] void refuse(const std::string &why) const;
+  // Refuses two gears whose tooth lines cross where they touch: the second helix angle must
+  // be `sign` times the first (within 1e-9 rad); `rule` says which pairs mesh.
+  void refuseCrossedTeeth(double beta0, double beta1, int sign, const std::string &rule) const;
 
   GearContour *gear[2]{nullptr, nullptr}; // role 0, role 1
   int frameIndex[2]{0, 1};                // the contact frame of each role

@@ -573,3 +573,100 @@ TEST(GearPairs, ZeroAnglesOfTheTenOnTwentyFivePairOverlap) {
 }
 
 } // namespace
+
+namespace {
+
+// Helical teeth in conjugate motion: gear 0 turned through more than a tooth pitch, the wheel
+// turned back at the ratio (or the rack moved at the pitch speed), both started half a pitch
+// into mesh. Without backlash both flank sides stay shut at every angle (gap 0), and the
+// contact point stays on the face, |z| <= width / 2 (0.025 m), at every helix angle: a
+// point past the face edge measures the gap where there are no teeth.
+struct HelicalMeshCase {
+  std::string name;
+  double beta;
+  bool onRack;
+};
+
+void PrintTo(const HelicalMeshCase &c, std::ostream *os) { *os << c.name; }
+
+class HelicalMesh : public ::testing::TestWithParam<HelicalMeshCase> {};
+
+TEST_P(HelicalMesh, StaysShutOnTheFaceThroughAPitch) {
+  const HelicalMeshCase &h = GetParam();
+  const double mt = 0.016 / std::cos(h.beta), r0 = 10 * mt, halfWidth = 0.025;
+  PairCase c;
+  c.make0 = cylindrical({20, h.beta});
+  c.make1 = h.onRack ? rack(-h.beta) : cylindrical({40, -h.beta});
+  const double pitch = 2 * M_PI / 20, step = pitch / 200;
+  for (int k = 0; k <= 300; ++k) {
+    const double theta = k * step;
+    c.A0 = rotation(vec3(0, 0, theta));
+    if (h.onRack) {
+      c.r1 = vec3(M_PI * mt / 2 + r0 * theta, -r0, 0);
+    } else {
+      c.r1 = vec3(30 * mt, 0, 0);
+      c.A1 = rotation(vec3(0, 0, M_PI / 40 - theta / 2));
+    }
+    PairRun run(c, false);
+    TestContactPoint &p = run.points[0];
+    ASSERT_NEAR(p.gap, 0, 1e-12) << "at " << theta;
+    for (int i = 0; i < 2; ++i)
+      ASSERT_LE(std::fabs(p.frame[i].getPosition(false)(2)), halfWidth * (1 + 1e-12)) << "at " << theta;
+  }
+}
+
+const double degree = M_PI / 180;
+
+// Each angle on the wheel and on the rack; -40 degrees the other hand.
+std::vector<HelicalMeshCase> helicalMeshes() {
+  std::vector<HelicalMeshCase> cases;
+  for (bool onRack : {false, true})
+    for (int degrees : {15, 28, 30, 35, 40, 60, 80, -40})
+      cases.push_back({std::string(onRack ? "Rack" : "Wheel") + (degrees < 0 ? "LeftHand" : "") +
+                           std::to_string(std::abs(degrees)),
+                       degrees * degree, onRack});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gears, HelicalMesh, ::testing::ValuesIn(helicalMeshes()),
+                         [](const ::testing::TestParamInfo<HelicalMeshCase> &i) { return i.param.name; });
+
+} // namespace
+
+namespace {
+
+// Tooth lines that cross where the gears touch are refused when the pair is assigned: the
+// second helix angle must be the first's of the opposite sign (external pair, rack) or the
+// same (ring and pinion) within 1e-9 rad, which angles given in different words keep.
+TEST(GearPairs, CrossedToothLinesAreRefused) {
+  const double beta = 0.3;
+  struct Case {
+    const char *what;
+    ContourMaker first, second;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"opposite hands", cylindrical({20, beta}), cylindrical({30, -beta}), false},
+      {"opposite hands within 1e-9", cylindrical({20, beta}), cylindrical({30, -beta + 0.9e-9}), false},
+      {"opposite hands off by 1.1e-9", cylindrical({20, beta}), cylindrical({30, -beta + 1.1e-9}), true},
+      {"one hand", cylindrical({20, beta}), cylindrical({30, beta}), true},
+      {"spur and helical", cylindrical({20}), cylindrical({30, beta}), true},
+      {"ring of the pinion's hand", cylindrical({20, beta}), cylindrical({50, beta, false}), false},
+      {"ring of the other hand", cylindrical({50, -beta, false}), cylindrical({20, beta}), true},
+      {"rack of the other hand", cylindrical({20, beta}), rack(-beta), false},
+      {"rack of the gear's hand", rack(beta), cylindrical({20, beta}), true},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    Frame R0("R0"), R1("R1");
+    auto a = k.first(&R0), b = k.second(&R1);
+    std::unique_ptr<ContactKinematics> kin(pairingFor(*a, *b));
+    const std::string e = errorOf([&] { kin->assignContours(a.get(), b.get()); });
+    if (k.refused)
+      EXPECT_NE(e.find("have tooth lines that cross at"), std::string::npos) << e;
+    else
+      EXPECT_EQ(e, "");
+  }
+}
+
+} // namespace
