@@ -12,6 +12,7 @@
 #include "kernel/contours/gear_contour.h"
 #include "kernel/core/admissible.h"
 #include "kernel/core/element.h"
+#include "kernel/core/jorvak_error.h"
 
 using talvix::SqrMat3;
 using talvix::Vec2;
@@ -133,6 +134,25 @@ void GearPairKinematics::refuseCrossedTeeth(double beta0, double beta1, int sign
          admissibleText(sign * beta0) + ".");
 }
 
+void GearPairKinematics::warnAtContact(const std::string &what) {
+  if (!msgAct(Warn)) return;
+  if (const Element *contact = getOwner())
+    msg(Warn) << JorvakError(contact, what).what() << std::endl;
+  else
+    msg(Warn) << what << std::endl;
+}
+
+void GearPairKinematics::lookAtStart(double g, double closing) {
+  std::string what = startDistanceProblem();
+  // Rounding alone gives shut flanks gaps of either sign.
+  if (what.empty() && g < -std::max(closing, 1e-9 * transverseModule))
+    what = "the teeth of " + gear[0]->getPath() + " and " + gear[1]->getPath() + " overlap by " +
+           admissibleText(-g) + " m at the start: a tooth stands in a tooth of the other gear. Turn one gear about "
+           "its axis until its teeth face the other's spaces (tooth 0 of a CylindricalGear or a BevelGear is "
+           "centred on its frame's -y axis, of a Rack on its y axis, of a PlanarGear on its +z axis).";
+  if (!what.empty()) warnAtContact(what);
+}
+
 void GearPairKinematics::select(int flank, const int teeth[2]) {
   for (int r = 0; r < 2; ++r) {
     gear[r]->setFlank(flank);
@@ -216,6 +236,10 @@ void GearPairKinematics::updateg(ContactPoint &contact, int i) {
       const int nearest[2] = {c.first[0], c.first[1]};
       if (nextPair(nearest, step, teeth) && candidate(flank, q, teeth)) break;
     }
+  }
+  if (i == 0 && !startSeen) {
+    startSeen = true;
+    lookAtStart(g, contact.closingGap());
   }
 }
 

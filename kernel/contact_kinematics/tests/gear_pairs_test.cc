@@ -670,3 +670,145 @@ TEST(GearPairs, CrossedToothLinesAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// The distance of a contact ratio of 1 against the kinematics: spur gears of 10 and 25 teeth
+// (m = 4 mm) and a 10-tooth gear on a rack, one flank side closed and turned on at the ratio
+// (the rack at the pitch speed) through two pitches. Just inside that distance the closed side
+// stays shut from one tooth pair to the next; just beyond it, it opens between them. The
+// distance is sqrt((ra0' + ra1' - pb)^2 + (rb0 + rb1)^2) with ra' = sqrt(ra^2 - rb^2) and the
+// base pitch pb = pi m cos(alpha); for the rack, r0 + m - sin(alpha) (pb - ra0' + r0 sin(alpha)).
+struct ContactRatioLimit {
+  std::string name;
+  ContourMaker make0, make1;
+  double limit;
+  bool onRack;
+};
+
+void PrintTo(const ContactRatioLimit &c, std::ostream *os) { *os << c.name; }
+
+std::vector<ContactRatioLimit> contactRatioLimits() {
+  const double ca = std::cos(alpha20), sa = std::sin(alpha20), pb = M_PI * m4 * ca;
+  const auto reach = [&](double r) { return std::sqrt((r + m4) * (r + m4) - r * r * ca * ca); };
+  const double r0 = 5 * m4, r1 = 12.5 * m4;
+  return {{"TenOnTwentyFive", cylindrical({10, 0, true, 0, m4}), cylindrical({25, 0, true, 0, m4}),
+           std::hypot(reach(r0) + reach(r1) - pb, (r0 + r1) * ca), false},
+          {"TenOnRack", cylindrical({10, 0, true, 0, m4}), [](Frame *R) {
+             auto r = std::make_unique<Rack>("R");
+             r->setFrameOfReference(R);
+             r->setModule(m4);
+             r->init(Element::preInit, InitConfigSet());
+             return std::unique_ptr<RigidContour>(std::move(r));
+           },
+           r0 + m4 - sa * (pb - reach(r0) + r0 * sa), true}};
+}
+
+class ContactRatioOfOne : public ::testing::TestWithParam<ContactRatioLimit> {};
+
+TEST_P(ContactRatioOfOne, HoldsTheMeshJustInsideAndLosesItJustBeyond) {
+  const ContactRatioLimit &l = GetParam();
+  for (double factor : {1 - 1e-3, 1 + 1e-3}) {
+    SCOPED_TRACE(factor);
+    PairCase c;
+    c.make0 = l.make0;
+    c.make1 = l.make1;
+    const double d = l.limit * factor;
+    c.r1 = l.onRack ? vec3(-M_PI * m4 / 2, -d, 0) : vec3(d, 0, 0);
+    c = closedOnOneSide(c);
+    const SqrMat3 A0 = c.A0;
+    const Vec3 r1 = c.r1;
+    double widest = -1;
+    for (int k = 0; k <= 400; ++k) {
+      const double theta = k * (2 * M_PI / 10) / 200;
+      c.A0 = rotation(vec3(0, 0, theta)) * A0;
+      if (l.onRack)
+        c.r1 = r1 + vec3(5 * m4 * theta, 0, 0);
+      else
+        c.A1 = rotation(vec3(0, 0, -theta * 10 / 25));
+      widest = std::max(widest, PairRun(c, false).points[0].gap);
+    }
+    if (factor < 1)
+      EXPECT_LT(widest, 1e-9) << "opened inside the limit";
+    else
+      EXPECT_GT(widest, 1e-6) << "held beyond the limit";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gears, ContactRatioOfOne, ::testing::ValuesIn(contactRatioLimits()),
+                         [](const ::testing::TestParamInfo<ContactRatioLimit> &i) { return i.param.name; });
+
+} // namespace
+
+namespace {
+
+// The start warning against the kinematics' own gap: the worked 20/30 pair with a backlash of
+// 0.001 on each gear, at its symmetric pose, shuts both flanks at the distance where the gap
+// (bisected) is 0, 0.3971753 m: 1e-6 farther nothing is said, 1e-4 closer the overlap of both
+// flanks is warned with the range. Without a contact the warning names no location.
+TEST(GearPairs, StartCloserThanBothFlanksShutIsWarned) {
+  PairCase c = caseOf(meshes()[2]);
+  const auto gapAt = [&](double d) {
+    c.r1 = vec3(d, 0, 0);
+    return PairRun(c, false).points[0].gap;
+  };
+  double lo = 0.39, hi = 0.4;
+  warningsOf([&] {
+    for (int k = 0; k < 60; ++k) (gapAt(0.5 * (lo + hi)) < 0 ? lo : hi) = 0.5 * (lo + hi);
+  });
+  const double shut = 0.5 * (lo + hi);
+  EXPECT_NEAR(shut, 0.3971753, 1e-7);
+  const auto warnedAt = [&](double d) {
+    return warningsOf([&] {
+      c.r1 = vec3(d, 0, 0);
+      PairRun run(c, false);
+      run.at(0); // said once, at the first evaluation
+    });
+  };
+  EXPECT_EQ(warnedAt(shut * (1 + 1e-6)), "");
+  const std::string closer = warnedAt(shut * (1 - 1e-4));
+  EXPECT_NE(closer.find("the gears Contour[G] and Contour[G] mesh at centre distances from 0.39717528"), std::string::npos)
+      << closer;
+  EXPECT_NE(closer.find("their teeth overlap on both flanks. Place them within that range.\n"), std::string::npos)
+      << closer;
+  EXPECT_EQ(closer.find("Large devitation"), std::string::npos) << closer;
+}
+
+} // namespace
+
+namespace {
+
+// Teeth that overlap at the start are said once, with the depth, when deeper than the
+// contact's gap tolerance (1e-8 here): gear 1 of the worked pair turned so that one flank
+// side overlaps by 0.5e-8 (nothing said), 2e-7 and a tenth of a module. (Up to ten gap
+// tolerances the first evaluation keeps flank +1, open by as much, as one without backlash.)
+TEST(GearPairs, ToothInToothAtTheStartIsWarnedBeyondTheGapTolerance) {
+  const double rb1 = 0.24 * std::cos(alpha20);
+  for (double depth : {0.5e-8, 2e-7, 1.6e-3}) {
+    SCOPED_TRACE(depth);
+    PairCase c = caseOf(meshes()[0]);
+    c.A1 = rotation(vec3(0, 0, depth / rb1));
+    std::unique_ptr<PairRun> run;
+    warningsOf([&] { run = std::make_unique<PairRun>(c, false); });
+    std::vector<TestContactPoint> points(1);
+    points[0].attach(&run->body[0].frame, &run->body[1].frame);
+    points[0].gapTolerance = 1e-8;
+    const std::string text = warningsOf([&] { // the kinematics made inside, for its warn stream
+      std::unique_ptr<ContactKinematics> kin(pairingFor(*run->contour[0], *run->contour[1]));
+      kin->assignContours(run->contour[0].get(), run->contour[1].get());
+      kin->updateg(points);
+      kin->updateg(points); // said once
+    });
+    EXPECT_NEAR(std::fabs(points[0].gap), depth, 1e-6 * depth);
+    if (depth < 1e-8) {
+      EXPECT_EQ(text, "");
+    } else {
+      const std::string said = "the teeth of Contour[G] and Contour[G] overlap by ";
+      ASSERT_EQ(text.find(said), 0u) << text;
+      EXPECT_NEAR(std::stod(text.substr(said.size())), depth, 1e-6 * depth) << text;
+      EXPECT_EQ(text.find("overlap by", text.find("overlap by") + 1), std::string::npos) << text;
+    }
+  }
+}
+
+} // namespace
