@@ -131,7 +131,7 @@ void GearPairKinematics::refuseCrossedTeeth(double beta0, double beta1, int sign
          gear[1]->getPath() + " (helixAngle " + admissibleText(beta1) + ") have tooth lines that cross at " +
          admissibleText(std::fabs(beta1 - sign * beta0)) + " rad where they touch: " + rule +
          " (crossed helical gears are not served). Give " + gear[1]->getPath() + " the helixAngle " +
-         admissibleText(sign * beta0) + ".");
+         admissibleText(sign * beta0 + 0.0) + "."); // + 0.0: no "-0" for a spur gear
 }
 
 void GearPairKinematics::warnAtContact(const std::string &what) {

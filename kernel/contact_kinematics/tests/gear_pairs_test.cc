@@ -667,6 +667,12 @@ TEST(GearPairs, CrossedToothLinesAreRefused) {
     else
       EXPECT_EQ(e, "");
   }
+  // A spur gear is asked for as such.
+  Frame R0("R0"), R1("R1");
+  auto spur = cylindrical({20})(&R0), helical = cylindrical({30, beta})(&R1);
+  ContactKinematicsCylindricalGearCylindricalGear k;
+  const std::string e = errorOf([&] { k.assignContours(spur.get(), helical.get()); });
+  EXPECT_NE(e.find("Give Contour[G] the helixAngle 0."), std::string::npos) << e;
 }
 
 } // namespace
