@@ -621,7 +621,7 @@ const double degree = M_PI / 180;
 std::vector<HelicalMeshCase> helicalMeshes() {
   std::vector<HelicalMeshCase> cases;
   for (bool onRack : {false, true})
-    for (int degrees : {15, 28, 30, 35, 40, 60, 80, -40})
+    for (int degrees : {15, 28, 30, 35, 40, 60, 80, 89, -40})
       cases.push_back({std::string(onRack ? "Rack" : "Wheel") + (degrees < 0 ? "LeftHand" : "") +
                            std::to_string(std::abs(degrees)),
                        degrees * degree, onRack});
