@@ -1,12 +1,15 @@
 #include "kernel/contact_kinematics/cylindrical_gear_contacts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "kernel/bodies/frame.h"
 #include "kernel/contact_kinematics/wb_terms.h"
 #include "kernel/contours/cylindrical_gear.h"
 #include "kernel/contours/rack.h"
+#include "kernel/core/admissible.h"
 
 using talvix::SqrMat3;
 using talvix::Vec2;
@@ -29,6 +32,34 @@ GearPairKinematics::FaceLimits faceLimits(const CylindricalGear &g, int q) {
 double widthParameter(double r0, double E, double b, double alpha, double beta) {
   const double sa = std::sin(alpha), sb = std::sin(beta), cb = std::cos(beta);
   return (r0 * E * sa * sa * sb + b * cb) / ((sa * sb) * (sa * sb) + cb * cb);
+}
+
+double involute(double a) { return std::tan(a) - a; }
+
+// The angle in [0, pi/2) whose involute is v, 0 for v <= 0: Newton's method from above (the
+// series start cbrt(3 v) overshoots, and the involute is convex), monotone to the root.
+double involuteInverse(double v) {
+  if (!(v > 0)) return 0;
+  double a = std::cbrt(3 * v);
+  for (int k = 0; k < 60; ++k) {
+    const double t = std::tan(a), step = (t - a - v) / (t * t);
+    a -= step;
+    if (!(std::fabs(step) > 1e-15 * a)) break;
+  }
+  return a;
+}
+
+// The length along the line of action that one tooth pair must cover for the next to take
+// over: the transverse base pitch less what the overlap of helical teeth across the common
+// face width carries (none once the overlap ratio reaches 1).
+double baseLengthToCover(double baseRadius, int teeth, double faceWidth, double helixAngle, double mt) {
+  const double overlap = faceWidth * std::tan(std::fabs(helixAngle)) / (M_PI * mt);
+  return std::max(1 - overlap, 0.0) * 2 * M_PI * baseRadius / teeth;
+}
+
+std::string meshingRangeText(double from, double to) {
+  return "from " + admissibleText(from) + " m (both flanks shut) to " + admissibleText(to) +
+         " m (a contact ratio of 1)";
 }
 
 template <class T>
@@ -65,6 +96,10 @@ void ContactKinematicsCylindricalGearCylindricalGear::assignContours(const std::
     numberOfTeeth[j] = cgear[j]->getNumberOfTeeth();
     helixAngle[j] = cgear[j]->getHelixAngle();
   }
+  refuseCrossedTeeth(helixAngle[0], helixAngle[1], -pairSign,
+                     pairSign > 0 ? "two external gears on parallel axes mesh with helix angles of opposite sign "
+                                    "(opposite hands)"
+                                  : "an internal gear meshes with its pinion at the same helix angle (one hand)");
   halfToothAngle[0] = (M_PI / 2 - cgear[0]->getBacklash() / transverseModule) / numberOfTeeth[0];
   halfToothAngle[1] = (M_PI / 2 - pairSign * cgear[1]->getBacklash() / transverseModule) / numberOfTeeth[1];
   centerDistance = transverseModule * (numberOfTeeth[1] + pairSign * numberOfTeeth[0]) / 2;
@@ -87,6 +122,35 @@ void ContactKinematicsCylindricalGearCylindricalGear::prepare() {
   distance = d;
   centreLine = rhat;
   dir[0] = d0, dir[1] = d1;
+}
+
+std::string ContactKinematicsCylindricalGearCylindricalGear::startDistanceProblem() const {
+  if (pairSign < 0) return "";
+  const double at = transversePressureAngle, mt = transverseModule;
+  double rb[2], reach = 0;
+  for (int j = 0; j < 2; ++j) {
+    const double r = numberOfTeeth[j] * mt / 2, ra = r + cgear[j]->getModule();
+    rb[j] = r * std::cos(at);
+    reach += std::sqrt(ra * ra - rb[j] * rb[j]);
+  }
+  const double rbs = rb[0] + rb[1];
+  // Both flanks shut where the backlashes are used up: inv(alpha_w) = inv(alpha_t) - (b0 + b1) / (2 a).
+  const double play = cgear[0]->getBacklash() + cgear[1]->getBacklash();
+  const double shut = rbs / std::cos(involuteInverse(involute(at) - play / (2 * centerDistance)));
+  // The path of contact, reach - sqrt(d^2 - rbs^2), covers the base length up to this distance.
+  const double width = std::min(cgear[0]->getWidth(), cgear[1]->getWidth());
+  const double cover = baseLengthToCover(rb[0], numberOfTeeth[0], width, helixAngle[0], mt);
+  const double last = reach > cover ? std::hypot(reach - cover, rbs) : 0;
+  const double tol = 1e-9 * centerDistance;
+  if (distance >= shut - tol && distance <= last + tol) return "";
+  const std::string pair = "the gears " + cgear[0]->getPath() + " and " + cgear[1]->getPath();
+  if (last < shut)
+    return pair + " mesh at no centre distance: the path of contact stays shorter than a base pitch";
+  return pair + " mesh at centre distances " + meshingRangeText(shut, last) + ", and their centres are " +
+         admissibleText(distance) + " m apart at the start: " +
+         (distance > last ? "their teeth do not hold the mesh from one pair to the next, or do not reach"
+                          : "their teeth overlap on both flanks") +
+         ". Place them within that range.";
 }
 
 bool ContactKinematicsCylindricalGearCylindricalGear::parameterRates(int flank, const int teeth[2], Vec2 zetad[2]) {
@@ -171,6 +235,8 @@ void ContactKinematicsCylindricalGearRack::assignContours(const std::vector<Cont
   numberOfTeeth = cgear->getNumberOfTeeth();
   helixAngle = cgear->getHelixAngle();
   rackHelixAngle = rack->getHelixAngle();
+  refuseCrossedTeeth(rackHelixAngle, helixAngle, -1,
+                     "a rack meshes with a gear whose helix angle has the opposite sign (the opposite hand)");
   rackHalfToothThickness = (M_PI * transverseModule / 2 - rack->getBacklash()) / 2;
   halfToothAngle = (M_PI / 2 - cgear->getBacklash() / transverseModule) / numberOfTeeth;
   sizeSelection();
@@ -187,6 +253,27 @@ void ContactKinematicsCylindricalGearRack::prepare() {
   const Vec3 d = inFrame(Rg.evalOrientation(), yr);
   phi = angleFromY(d(0), d(1));
   dir = d;
+}
+
+std::string ContactKinematicsCylindricalGearRack::startDistanceProblem() const {
+  const double mt = transverseModule, at = std::atan(std::tan(pressureAngle) / std::cos(helixAngle));
+  const double r0 = numberOfTeeth * mt / 2, rb = r0 * std::cos(at), ra = r0 + cgear->getModule();
+  const double sa = std::sin(at), D = r0 - Y; // the gear's centre from the rack's reference line
+  const double shut = r0 - (cgear->getBacklash() + rack->getBacklash()) / (2 * std::tan(at));
+  // The path of contact, (m - e) / sin(alpha_t) + sqrt(ra^2 - rb^2) - r0 sin(alpha_t) with the
+  // centre e beyond r0, covers the base length up to this distance.
+  const double width = std::min(cgear->getWidth(), rack->getWidth());
+  const double cover = baseLengthToCover(rb, numberOfTeeth, width, helixAngle, mt);
+  const double last = r0 + rack->getModule() - sa * (cover - std::sqrt(ra * ra - rb * rb) + r0 * sa);
+  const double tol = 1e-9 * r0;
+  if (D >= shut - tol && D <= last + tol) return "";
+  const std::string pair = "the gear " + cgear->getPath() + " and the rack " + rack->getPath();
+  if (last < shut) return pair + " mesh at no distance: the path of contact stays shorter than a base pitch";
+  return pair + " mesh with the gear's centre at distances " + meshingRangeText(shut, last) +
+         " from the rack's reference line, and it is " + admissibleText(D) + " m from it at the start: " +
+         (D > last ? "the teeth do not hold the mesh from one pair to the next, or do not reach"
+                   : "the teeth overlap on both flanks") +
+         ". Place them within that range.";
 }
 
 bool ContactKinematicsCylindricalGearRack::parameterRates(int flank, const int teeth[2], Vec2 zetad[2]) {

@@ -37,6 +37,10 @@ class JORVAK_EXPORT ContactKinematicsCylindricalGearCylindricalGear : public Gea
   bool nextPair(const int teeth[2], int step, int next[2]) const override;
   void prepare() override;
   bool parameterRates(int flank, const int teeth[2], talvix::Vec2 zetad[2]) override;
+  // An external pair meshes from the distance at which both flanks shut (the nominal one
+  // less what the backlashes allow) to the one of a contact ratio of 1 (profile and overlap).
+  // An internal pair is not looked at.
+  std::string startDistanceProblem() const override;
 
   CylindricalGear *cgear[2]{nullptr, nullptr};
   double pressureAngle{0}, transversePressureAngle{0};
@@ -71,6 +75,9 @@ class JORVAK_EXPORT ContactKinematicsCylindricalGearRack : public GearPairKinema
   bool nextPair(const int teeth[2], int step, int next[2]) const override;
   void prepare() override;
   bool parameterRates(int flank, const int teeth[2], talvix::Vec2 zetad[2]) override;
+  // The gear's centre meshes from the distance to the rack's reference line at which both
+  // flanks shut to the one of a contact ratio of 1.
+  std::string startDistanceProblem() const override;
 
   CylindricalGear *cgear{nullptr};
   Rack *rack{nullptr};

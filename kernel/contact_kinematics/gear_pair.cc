@@ -10,7 +10,9 @@
 #include "kernel/bodies/frame.h"
 #include "kernel/contact_kinematics/wb_terms.h"
 #include "kernel/contours/gear_contour.h"
+#include "kernel/core/admissible.h"
 #include "kernel/core/element.h"
+#include "kernel/core/jorvak_error.h"
 
 using talvix::SqrMat3;
 using talvix::Vec2;
@@ -114,6 +116,43 @@ void GearPairKinematics::warnDeviation(const Element &clock) {
             << "Contact kinematics may be wrong!" << std::endl;
 }
 
+void GearPairKinematics::refuse(const std::string &why) const {
+  if (const Element *contact = getOwner()) contact->throwError(why);
+  throw std::runtime_error(why);
+}
+
+void GearPairKinematics::refuseCrossedTeeth(double beta0, double beta1, int sign, const std::string &rule) const {
+  // Tooth lines that cross touch in a point that wanders over the face (crossed helical
+  // gears); the closed form here follows a line contact only. 1e-9 rad lets equal angles
+  // given in different words pass, and moves the gap at a face edge by far less than the
+  // gap tolerance.
+  if (std::fabs(beta1 - sign * beta0) <= 1e-9) return;
+  refuse("the contours " + gear[0]->getPath() + " (helixAngle " + admissibleText(beta0) + ") and " +
+         gear[1]->getPath() + " (helixAngle " + admissibleText(beta1) + ") have tooth lines that cross at " +
+         admissibleText(std::fabs(beta1 - sign * beta0)) + " rad where they touch: " + rule +
+         " (crossed helical gears are not served). Give " + gear[1]->getPath() + " the helixAngle " +
+         admissibleText(sign * beta0 + 0.0) + "."); // + 0.0: no "-0" for a spur gear
+}
+
+void GearPairKinematics::warnAtContact(const std::string &what) {
+  if (!msgAct(Warn)) return;
+  if (const Element *contact = getOwner())
+    msg(Warn) << JorvakError(contact, what).what() << std::endl;
+  else
+    msg(Warn) << what << std::endl;
+}
+
+void GearPairKinematics::lookAtStart(double g, double closing) {
+  std::string what = startDistanceProblem();
+  // Rounding alone gives shut flanks gaps of either sign.
+  if (what.empty() && g < -std::max(closing, 1e-9 * transverseModule))
+    what = "the teeth of " + gear[0]->getPath() + " and " + gear[1]->getPath() + " overlap by " +
+           admissibleText(-g) + " m at the start: a tooth stands in a tooth of the other gear. Turn one gear about "
+           "its axis until its teeth face the other's spaces (tooth 0 of a CylindricalGear or a BevelGear is "
+           "centred on its frame's -y axis, of a Rack on its y axis, of a PlanarGear on its +z axis).";
+  if (!what.empty()) warnAtContact(what);
+}
+
 void GearPairKinematics::select(int flank, const int teeth[2]) {
   for (int r = 0; r < 2; ++r) {
     gear[r]->setFlank(flank);
@@ -197,6 +236,10 @@ void GearPairKinematics::updateg(ContactPoint &contact, int i) {
       const int nearest[2] = {c.first[0], c.first[1]};
       if (nextPair(nearest, step, teeth) && candidate(flank, q, teeth)) break;
     }
+  }
+  if (i == 0 && !startSeen) {
+    startSeen = true;
+    lookAtStart(g, contact.closingGap());
   }
 }
 

@@ -27,6 +27,11 @@
 // the gap of a meshing pair stays continuous while the teeth change, and a flank side in mesh
 // is never left out.
 //
+// At its first evaluation (the start of a run) the pair says, as a warning located at the
+// contact that holds it, why its gears may not mesh: centres outside the distances at which
+// the teeth mesh (startDistanceProblem), or teeth that overlap deeper than the contact's gap
+// tolerance (at least 1e-9 m_t; a tooth placed in a tooth), with the depth.
+//
 // The acceleration term of the normal direction: the rate of n0 . (v1 - v0) less what the
 // accelerations of the bodies give, from the rates of the contour parameters. The
 // cylindrical pairs give those of both parameters as the time derivative of their closed
@@ -117,6 +122,9 @@ class JORVAK_EXPORT GearPairKinematics : public ContactKinematics {
   virtual bool nextPair(const int teeth[2], int step, int next[2]) const;
   // Before the flank sides of each update: the pair's relative pose, the position check.
   virtual void prepare() = 0;
+  // Why the pose of the last prepare lets no teeth mesh (a centre distance outside the
+  // range that meshes, with that range), or "".
+  virtual std::string startDistanceProblem() const { return ""; }
   // The rates of the contour parameters (eta, xi) of both roles' flank points of the teeth
   // (loop order) on flank side `flank`, for the pose of the last prepare: the time derivative
   // of what `parameters` gives. False where the pair gives none; updatewb then takes the
@@ -135,6 +143,14 @@ class JORVAK_EXPORT GearPairKinematics : public ContactKinematics {
   // Writes "Large devitation detected at t=" with the time of `clock`, then
   // "Contact kinematics may be wrong!", to the warn stream.
   void warnDeviation(const Element &clock);
+  // Refuses the pair: the error of the contact that holds the kinematics (its path and XML
+  // location), or a runtime error for a kinematics held by none.
+  [[noreturn]] void refuse(const std::string &why) const;
+  // A warning located at the contact that holds the kinematics (unlocated for one held by none).
+  void warnAtContact(const std::string &what);
+  // Refuses two gears whose tooth lines cross where they touch: the second helix angle must
+  // be `sign` times the first (within 1e-9 rad); `rule` says which pairs mesh.
+  void refuseCrossedTeeth(double beta0, double beta1, int sign, const std::string &rule) const;
 
   GearContour *gear[2]{nullptr, nullptr}; // role 0, role 1
   int frameIndex[2]{0, 1};                // the contact frame of each role
@@ -149,7 +165,10 @@ class JORVAK_EXPORT GearPairKinematics : public ContactKinematics {
     bool accepted;
   };
   std::vector<Selection> saved;
+  bool startSeen{false};
   void select(int flank, const int teeth[2]);
+  // The warning of the first evaluation, for the gap g it found with the gap tolerance `closing`.
+  void lookAtStart(double g, double closing);
 };
 
 } // namespace Jorvak

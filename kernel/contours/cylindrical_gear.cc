@@ -60,7 +60,7 @@ void CylindricalGear::init(InitStage stage, const InitConfigSet &config) {
       drawn->setOutsideRadius(outsideRadius);
     }
   }
-  RigidContour::init(stage, config);
+  GearContour::init(stage, config);
 }
 
 double CylindricalGear::getEtaMax(double r, double b) const {

@@ -4,12 +4,27 @@
 
 #include "kernel/contours/rigid_contour.h"
 #include "kernel/contours/shape_xml.h"
+#include "kernel/core/admissible.h"
 #include "visualisation/gears.h"
 
 namespace Jorvak {
 
 GearContour::GearContour(const std::string &name, Frame *R) : RigidContour(name, R) {}
 GearContour::~GearContour() = default;
+
+namespace {
+
+// Why the backlash b leaves no tooth, or "": it thins the tooth's arc thickness on the pitch
+// circle, pi m_t / 2, by b, and at b = pi m_t / 2 or more nothing of the tooth is left (the
+// flanks of one tooth would cross).
+std::string toothlessBacklash(const GearContour &g) {
+  const double b = g.getBacklash(), s = g.getToothThickness();
+  if (b < s) return "";
+  return "must be < " + admissibleText(s) + " (pi module / (2 cos helixAngle), the teeth's arc thickness on the "
+         "pitch circle, which the backlash thins), not " + admissibleText(b);
+}
+
+} // namespace
 
 void GearContour::initializeUsingXML(xercesc::DOMElement *element) {
   RigidContour::initializeUsingXML(element);
@@ -30,7 +45,17 @@ void GearContour::initializeUsingXML(xercesc::DOMElement *element) {
   if (auto *e = shape_xml::child(element, "backlash")) {
     backlash = readAtLeast(e, 0);
     requireFinite(e, backlash);
+    const std::string why = toothlessBacklash(*this);
+    if (!why.empty()) refuseAt(e, why);
   }
+}
+
+void GearContour::init(InitStage stage, const InitConfigSet &config) {
+  if (stage == preInit) {
+    const std::string why = toothlessBacklash(*this);
+    if (!why.empty()) throwError("backlash " + why);
+  }
+  RigidContour::init(stage, config);
 }
 
 void GearContour::copySettingsTo(Glimra::Gear &drawing) const {

@@ -34,6 +34,9 @@ class JORVAK_EXPORT GearContour : public RigidContour {
   // The rigid contour's settings, then numberOfTeeth and width (required), then helixAngle,
   // module, pressureAngle and backlash when present. Shapes read their own elements after.
   void initializeUsingXML(xercesc::DOMElement *element) override;
+  // At preInit, refuses a backlash set in code that leaves the teeth no thickness (as the
+  // reader refuses one read at its element), then the rigid contour's stages.
+  void init(InitStage stage, const InitConfigSet &config) override;
 
   void setFlank(int flank_) { flank = flank_; }
   void setTooth(int tooth_) { tooth = tooth_; }
@@ -57,6 +60,9 @@ class JORVAK_EXPORT GearContour : public RigidContour {
 
   // m / cos(beta).
   double getTransverseModule() const { return module / std::cos(helixAngle); }
+  // pi m_t / 2: a tooth's arc thickness on the pitch circle without backlash, and so the
+  // backlash that leaves it none.
+  double getToothThickness() const { return M_PI * getTransverseModule() / 2; }
 
  protected:
   // The common settings onto a drawing (number of teeth, width, helix angle, module,

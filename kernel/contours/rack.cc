@@ -40,7 +40,7 @@ void Rack::init(InitStage stage, const InitConfigSet &config) {
       drawn->setHeight(height);
     }
   }
-  RigidContour::init(stage, config);
+  GearContour::init(stage, config);
 }
 
 Vec3 Rack::evalKrPS(const Vec2 &zeta) {

@@ -11,6 +11,7 @@
 #include "kernel/contact_kinematics/contact_pairing.h"
 #include "kernel/contours/circle.h"
 #include "kernel/contours/compound_contour.h"
+#include "kernel/contours/gear_contour.h"
 #include "kernel/contours/nurbs_contours.h"
 #include "kernel/contours/planar_contour.h"
 #include "kernel/contours/plane.h"
@@ -127,6 +128,7 @@ std::string unsearchable(Contour &c) {
       dynamic_cast<Edge *>(&c) || dynamic_cast<PlanarContour *>(&c) || dynamic_cast<PlanarNurbsContour *>(&c))
     return "a " + type + " has no surface of two parameters";
   if (dynamic_cast<CompoundContour *>(&c)) return "a " + type + " is paired element by element";
+  if (dynamic_cast<GearContour *>(&c)) return "a " + type + " meshes only through the kinematics of a gear pair, which choose the tooth flank it shows";
   if (auto *z = dynamic_cast<Cylinder *>(&c); z && !z->getSolid())
     return "it would take the hollow " + type + " (solid 0) for a solid one";
   return "";

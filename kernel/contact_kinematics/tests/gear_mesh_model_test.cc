@@ -61,10 +61,10 @@ std::string project(const std::string &frames, const std::string &objects) {
          "</relativeToleranceScalar></DOPRI5Integrator></JorvakProject>\n";
 }
 
-// The pinion at the origin, the wheel at the center distance 35 m / 2 along x, both at their
-// angle q0 about z.
-std::string model(double pinionAngle, double backlash) {
-  const std::string centre = "<FixedRelativeFrame name=\"C\"><relativePosition>[" + number(35 * module / 2) +
+// The pinion at the origin, the wheel at the centre distance (35 m / 2 unless given) along x,
+// both at their angle q0 about z.
+std::string model(double pinionAngle, double backlash, double centreDistance = 35 * module / 2) {
+  const std::string centre = "<FixedRelativeFrame name=\"C\"><relativePosition>[" + number(centreDistance) +
                              ";0;0]</relativePosition></FixedRelativeFrame>";
   return project(centre, wheel("Pinion", "", pinionAngle, gear(10, backlash), 0.02) +
                            wheel("Wheel", "<frameOfReference ref=\"../Frame[C]\"/>", 0, gear(25, backlash), 0.5));
@@ -75,6 +75,8 @@ struct Start {
   double pinionAngle, backlash;
   double gap;          // at the first row
   const char *warning; // part of the run's output; null: the run warns of no penetration
+  // The gear pair's own warning at the contact's line; null: none.
+  const char *gearWarning = nullptr;
 };
 
 void PrintTo(const Start &s, std::ostream *os) { *os << s.what; }
@@ -90,7 +92,9 @@ const Start starts[] = {
     // ½ c g0² the overlap holds.
     {"BothAtZero", 0, 0, -M_PI * module * cosAlpha / 4,
      "The contact starts penetrated by 0.00295213 (gap -0.00295213 at its point; tolerance 1e-08): its normal force "
-     "law stores 43.5754 J there"},
+     "law stores 43.5754 J there",
+     // and the gear pair says that a tooth stands in a tooth, with where tooth 0 stands.
+     "the teeth of /Object[Pinion]/Contour[T] and /Object[Wheel]/Contour[T] overlap by 0.00295213"},
 };
 
 class GearMeshModel : public jorvak_test::ModelRunTest, public ::testing::WithParamInterface<Start> {
@@ -109,6 +113,10 @@ TEST_P(GearMeshModel, EnergyWithinTheWorkAndRatioInMesh) {
   } else {
     EXPECT_EQ(run.output.find("starts penetrated"), std::string::npos) << run.output;
   }
+  if (s.gearWarning)
+    EXPECT_NE(run.output.find(std::string("gears.jorvak.xml:2: ") + s.gearWarning), std::string::npos) << run.output;
+  else
+    EXPECT_EQ(run.output.find("Contour[T] overlap by"), std::string::npos) << run.output;
   check("g0, c = " + number(s.gap) + ", " + number(stiffness) + R"py(
 f = h5py.File("Gears.jvkh5", "r")
 p, w, m = f["objects/Pinion/data"], f["objects/Wheel/data"], f["links/Mesh/Mesh_0/data"]
@@ -130,6 +138,47 @@ assert g[late].max() < 0, "the driving flanks stay in contact"
 
 INSTANTIATE_TEST_SUITE_P(Gears, GearMeshModel, ::testing::ValuesIn(starts),
                          [](const ::testing::TestParamInfo<Start> &i) { return std::string(i.param.what); });
+
+// The wheel placed 10 mm beyond the farthest centre distance at which the teeth hold the mesh
+// (a contact ratio of 1: sqrt((ra0' + ra1' - pb)^2 + (rb0 + rb1)^2), ra' = sqrt(ra^2 - rb^2),
+// pb = pi m cos(alpha), 72.19 mm here), its teeth out of reach of the pinion's: the run warns
+// at the contact's line with the distance and the range that meshes (from the nominal 70 mm,
+// where both flanks shut). 0.1 mm inside that distance it says nothing.
+class FarGearMeshModel : public jorvak_test::ModelRunTest, public ::testing::WithParamInterface<double> {
+ protected:
+  FarGearMeshModel() : ModelRunTest(RUNNER_PROGRAM) {}
+};
+
+double farthestMeshingDistance() {
+  const double reach0 = std::sqrt(std::pow(6 * module, 2) - std::pow(5 * module * cosAlpha, 2));
+  const double reach1 = std::sqrt(std::pow(13.5 * module, 2) - std::pow(12.5 * module * cosAlpha, 2));
+  return std::hypot(reach0 + reach1 - M_PI * module * cosAlpha, 17.5 * module * cosAlpha);
+}
+
+TEST_P(FarGearMeshModel, IsWarnedAtTheContactsLine) {
+  const double beyond = GetParam(), d = farthestMeshingDistance() + beyond;
+  jorvak_test::writeFile("gears.jorvak.xml", model(0, 0, d));
+  const jorvak_test::RunResult run = runRunner("gears.jorvak.xml");
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::ostringstream distances;
+  distances.precision(10);
+  distances << "the gears /Object[Pinion]/Contour[T] and /Object[Wheel]/Contour[T] mesh at centre distances from "
+               "0.07 m (both flanks shut) to " << farthestMeshingDistance();
+  const std::string warning = "gears.jorvak.xml:2: " + distances.str();
+  if (beyond > 0) {
+    EXPECT_NE(run.output.find(warning), std::string::npos) << warning << "\n" << run.output;
+    EXPECT_NE(run.output.find("their teeth do not hold the mesh from one pair to the next, or do not reach"),
+              std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("(At Jorvak element /Link[Mesh])"), std::string::npos) << run.output;
+  } else {
+    EXPECT_EQ(run.output.find("mesh at centre distances"), std::string::npos) << run.output;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gears, FarGearMeshModel, ::testing::Values(0.01, -1e-4),
+                         [](const ::testing::TestParamInfo<double> &i) {
+                           return std::string(i.param > 0 ? "TenMillimetresBeyond" : "JustInside");
+                         });
 
 // A 20-tooth bevel pinion (pitch angle atan 1/2, J 0.02) on the z axis driven by 3 N·m into
 // mesh with a free 40-tooth bevel wheel (pitch angle atan 2, J 0.5) on the y axis, the apexes

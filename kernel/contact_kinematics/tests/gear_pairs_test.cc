@@ -573,3 +573,248 @@ TEST(GearPairs, ZeroAnglesOfTheTenOnTwentyFivePairOverlap) {
 }
 
 } // namespace
+
+namespace {
+
+// Helical teeth in conjugate motion: gear 0 turned through more than a tooth pitch, the wheel
+// turned back at the ratio (or the rack moved at the pitch speed), both started half a pitch
+// into mesh. Without backlash both flank sides stay shut at every angle (gap 0), and the
+// contact point stays on the face, |z| <= width / 2 (0.025 m), at every helix angle: a
+// point past the face edge measures the gap where there are no teeth.
+struct HelicalMeshCase {
+  std::string name;
+  double beta;
+  bool onRack;
+};
+
+void PrintTo(const HelicalMeshCase &c, std::ostream *os) { *os << c.name; }
+
+class HelicalMesh : public ::testing::TestWithParam<HelicalMeshCase> {};
+
+TEST_P(HelicalMesh, StaysShutOnTheFaceThroughAPitch) {
+  const HelicalMeshCase &h = GetParam();
+  const double mt = 0.016 / std::cos(h.beta), r0 = 10 * mt, halfWidth = 0.025;
+  PairCase c;
+  c.make0 = cylindrical({20, h.beta});
+  c.make1 = h.onRack ? rack(-h.beta) : cylindrical({40, -h.beta});
+  const double pitch = 2 * M_PI / 20, step = pitch / 200;
+  for (int k = 0; k <= 300; ++k) {
+    const double theta = k * step;
+    c.A0 = rotation(vec3(0, 0, theta));
+    if (h.onRack) {
+      c.r1 = vec3(M_PI * mt / 2 + r0 * theta, -r0, 0);
+    } else {
+      c.r1 = vec3(30 * mt, 0, 0);
+      c.A1 = rotation(vec3(0, 0, M_PI / 40 - theta / 2));
+    }
+    PairRun run(c, false);
+    TestContactPoint &p = run.points[0];
+    ASSERT_NEAR(p.gap, 0, 1e-12) << "at " << theta;
+    for (int i = 0; i < 2; ++i)
+      ASSERT_LE(std::fabs(p.frame[i].getPosition(false)(2)), halfWidth * (1 + 1e-12)) << "at " << theta;
+  }
+}
+
+const double degree = M_PI / 180;
+
+// Each angle on the wheel and on the rack; -40 degrees the other hand.
+std::vector<HelicalMeshCase> helicalMeshes() {
+  std::vector<HelicalMeshCase> cases;
+  for (bool onRack : {false, true})
+    for (int degrees : {15, 28, 30, 35, 40, 60, 80, 89, -40})
+      cases.push_back({std::string(onRack ? "Rack" : "Wheel") + (degrees < 0 ? "LeftHand" : "") +
+                           std::to_string(std::abs(degrees)),
+                       degrees * degree, onRack});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gears, HelicalMesh, ::testing::ValuesIn(helicalMeshes()),
+                         [](const ::testing::TestParamInfo<HelicalMeshCase> &i) { return i.param.name; });
+
+} // namespace
+
+namespace {
+
+// Tooth lines that cross where the gears touch are refused when the pair is assigned: the
+// second helix angle must be the first's of the opposite sign (external pair, rack) or the
+// same (ring and pinion) within 1e-9 rad, which angles given in different words keep.
+TEST(GearPairs, CrossedToothLinesAreRefused) {
+  const double beta = 0.3;
+  struct Case {
+    const char *what;
+    ContourMaker first, second;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"opposite hands", cylindrical({20, beta}), cylindrical({30, -beta}), false},
+      {"opposite hands within 1e-9", cylindrical({20, beta}), cylindrical({30, -beta + 0.9e-9}), false},
+      {"opposite hands off by 1.1e-9", cylindrical({20, beta}), cylindrical({30, -beta + 1.1e-9}), true},
+      {"one hand", cylindrical({20, beta}), cylindrical({30, beta}), true},
+      {"spur and helical", cylindrical({20}), cylindrical({30, beta}), true},
+      {"ring of the pinion's hand", cylindrical({20, beta}), cylindrical({50, beta, false}), false},
+      {"ring of the other hand", cylindrical({50, -beta, false}), cylindrical({20, beta}), true},
+      {"rack of the other hand", cylindrical({20, beta}), rack(-beta), false},
+      {"rack of the gear's hand", rack(beta), cylindrical({20, beta}), true},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    Frame R0("R0"), R1("R1");
+    auto a = k.first(&R0), b = k.second(&R1);
+    std::unique_ptr<ContactKinematics> kin(pairingFor(*a, *b));
+    const std::string e = errorOf([&] { kin->assignContours(a.get(), b.get()); });
+    if (k.refused)
+      EXPECT_NE(e.find("have tooth lines that cross at"), std::string::npos) << e;
+    else
+      EXPECT_EQ(e, "");
+  }
+  // A spur gear is asked for as such.
+  Frame R0("R0"), R1("R1");
+  auto spur = cylindrical({20})(&R0), helical = cylindrical({30, beta})(&R1);
+  ContactKinematicsCylindricalGearCylindricalGear k;
+  const std::string e = errorOf([&] { k.assignContours(spur.get(), helical.get()); });
+  EXPECT_NE(e.find("Give Contour[G] the helixAngle 0."), std::string::npos) << e;
+}
+
+} // namespace
+
+namespace {
+
+// The distance of a contact ratio of 1 against the kinematics: spur gears of 10 and 25 teeth
+// (m = 4 mm) and a 10-tooth gear on a rack, one flank side closed and turned on at the ratio
+// (the rack at the pitch speed) through two pitches. Just inside that distance the closed side
+// stays shut from one tooth pair to the next; just beyond it, it opens between them. The
+// distance is sqrt((ra0' + ra1' - pb)^2 + (rb0 + rb1)^2) with ra' = sqrt(ra^2 - rb^2) and the
+// base pitch pb = pi m cos(alpha); for the rack, r0 + m - sin(alpha) (pb - ra0' + r0 sin(alpha)).
+struct ContactRatioLimit {
+  std::string name;
+  ContourMaker make0, make1;
+  double limit;
+  bool onRack;
+};
+
+void PrintTo(const ContactRatioLimit &c, std::ostream *os) { *os << c.name; }
+
+std::vector<ContactRatioLimit> contactRatioLimits() {
+  const double ca = std::cos(alpha20), sa = std::sin(alpha20), pb = M_PI * m4 * ca;
+  const auto reach = [&](double r) { return std::sqrt((r + m4) * (r + m4) - r * r * ca * ca); };
+  const double r0 = 5 * m4, r1 = 12.5 * m4;
+  return {{"TenOnTwentyFive", cylindrical({10, 0, true, 0, m4}), cylindrical({25, 0, true, 0, m4}),
+           std::hypot(reach(r0) + reach(r1) - pb, (r0 + r1) * ca), false},
+          {"TenOnRack", cylindrical({10, 0, true, 0, m4}), [](Frame *R) {
+             auto r = std::make_unique<Rack>("R");
+             r->setFrameOfReference(R);
+             r->setModule(m4);
+             r->init(Element::preInit, InitConfigSet());
+             return std::unique_ptr<RigidContour>(std::move(r));
+           },
+           r0 + m4 - sa * (pb - reach(r0) + r0 * sa), true}};
+}
+
+class ContactRatioOfOne : public ::testing::TestWithParam<ContactRatioLimit> {};
+
+TEST_P(ContactRatioOfOne, HoldsTheMeshJustInsideAndLosesItJustBeyond) {
+  const ContactRatioLimit &l = GetParam();
+  for (double factor : {1 - 1e-3, 1 + 1e-3}) {
+    SCOPED_TRACE(factor);
+    PairCase c;
+    c.make0 = l.make0;
+    c.make1 = l.make1;
+    const double d = l.limit * factor;
+    c.r1 = l.onRack ? vec3(-M_PI * m4 / 2, -d, 0) : vec3(d, 0, 0);
+    c = closedOnOneSide(c);
+    const SqrMat3 A0 = c.A0;
+    const Vec3 r1 = c.r1;
+    double widest = -1;
+    for (int k = 0; k <= 400; ++k) {
+      const double theta = k * (2 * M_PI / 10) / 200;
+      c.A0 = rotation(vec3(0, 0, theta)) * A0;
+      if (l.onRack)
+        c.r1 = r1 + vec3(5 * m4 * theta, 0, 0);
+      else
+        c.A1 = rotation(vec3(0, 0, -theta * 10 / 25));
+      widest = std::max(widest, PairRun(c, false).points[0].gap);
+    }
+    if (factor < 1)
+      EXPECT_LT(widest, 1e-9) << "opened inside the limit";
+    else
+      EXPECT_GT(widest, 1e-6) << "held beyond the limit";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gears, ContactRatioOfOne, ::testing::ValuesIn(contactRatioLimits()),
+                         [](const ::testing::TestParamInfo<ContactRatioLimit> &i) { return i.param.name; });
+
+} // namespace
+
+namespace {
+
+// The start warning against the kinematics' own gap: the worked 20/30 pair with a backlash of
+// 0.001 on each gear, at its symmetric pose, shuts both flanks at the distance where the gap
+// (bisected) is 0, 0.3971753 m: 1e-6 farther nothing is said, 1e-4 closer the overlap of both
+// flanks is warned with the range. Without a contact the warning names no location.
+TEST(GearPairs, StartCloserThanBothFlanksShutIsWarned) {
+  PairCase c = caseOf(meshes()[2]);
+  const auto gapAt = [&](double d) {
+    c.r1 = vec3(d, 0, 0);
+    return PairRun(c, false).points[0].gap;
+  };
+  double lo = 0.39, hi = 0.4;
+  warningsOf([&] {
+    for (int k = 0; k < 60; ++k) (gapAt(0.5 * (lo + hi)) < 0 ? lo : hi) = 0.5 * (lo + hi);
+  });
+  const double shut = 0.5 * (lo + hi);
+  EXPECT_NEAR(shut, 0.3971753, 1e-7);
+  const auto warnedAt = [&](double d) {
+    return warningsOf([&] {
+      c.r1 = vec3(d, 0, 0);
+      PairRun run(c, false);
+      run.at(0); // said once, at the first evaluation
+    });
+  };
+  EXPECT_EQ(warnedAt(shut * (1 + 1e-6)), "");
+  const std::string closer = warnedAt(shut * (1 - 1e-4));
+  EXPECT_NE(closer.find("the gears Contour[G] and Contour[G] mesh at centre distances from 0.39717528"), std::string::npos)
+      << closer;
+  EXPECT_NE(closer.find("their teeth overlap on both flanks. Place them within that range.\n"), std::string::npos)
+      << closer;
+  EXPECT_EQ(closer.find("Large devitation"), std::string::npos) << closer;
+}
+
+} // namespace
+
+namespace {
+
+// Teeth that overlap at the start are said once, with the depth, when deeper than the
+// contact's gap tolerance (1e-8 here): gear 1 of the worked pair turned so that one flank
+// side overlaps by 0.5e-8 (nothing said), 2e-7 and a tenth of a module. (Up to ten gap
+// tolerances the first evaluation keeps flank +1, open by as much, as one without backlash.)
+TEST(GearPairs, ToothInToothAtTheStartIsWarnedBeyondTheGapTolerance) {
+  const double rb1 = 0.24 * std::cos(alpha20);
+  for (double depth : {0.5e-8, 2e-7, 1.6e-3}) {
+    SCOPED_TRACE(depth);
+    PairCase c = caseOf(meshes()[0]);
+    c.A1 = rotation(vec3(0, 0, depth / rb1));
+    std::unique_ptr<PairRun> run;
+    warningsOf([&] { run = std::make_unique<PairRun>(c, false); });
+    std::vector<TestContactPoint> points(1);
+    points[0].attach(&run->body[0].frame, &run->body[1].frame);
+    points[0].gapTolerance = 1e-8;
+    const std::string text = warningsOf([&] { // the kinematics made inside, for its warn stream
+      std::unique_ptr<ContactKinematics> kin(pairingFor(*run->contour[0], *run->contour[1]));
+      kin->assignContours(run->contour[0].get(), run->contour[1].get());
+      kin->updateg(points);
+      kin->updateg(points); // said once
+    });
+    EXPECT_NEAR(std::fabs(points[0].gap), depth, 1e-6 * depth);
+    if (depth < 1e-8) {
+      EXPECT_EQ(text, "");
+    } else {
+      const std::string said = "the teeth of Contour[G] and Contour[G] overlap by ";
+      ASSERT_EQ(text.find(said), 0u) << text;
+      EXPECT_NEAR(std::stod(text.substr(said.size())), depth, 1e-6 * depth) << text;
+      EXPECT_EQ(text.find("overlap by", text.find("overlap by") + 1), std::string::npos) << text;
+    }
+  }
+}
+
+} // namespace

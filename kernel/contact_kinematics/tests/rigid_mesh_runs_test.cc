@@ -108,7 +108,7 @@ std::string frameA(double x, double y) {
 
 // A 40-tooth wheel on the axis at the centre distance along x, turned half a pitch into
 // mesh, at the ratio, loaded by `load` N·m about z; its helix angle is `hand` times the
-// driver's.
+// driver's (external gears mesh at opposite hands: hand -1).
 std::string wheelPairOfHand(double hand, double helixAngle, double load, const Integrator &integrator) {
   const double mt = module / std::cos(helixAngle);
   return project(frameA(30 * mt, 0),
@@ -119,13 +119,10 @@ std::string wheelPairOfHand(double hand, double helixAngle, double load, const I
 std::string wheelPair(double helixAngle, double load, const Integrator &integrator) {
   return wheelPairOfHand(-1, helixAngle, load, integrator);
 }
-std::string sameHandWheelPair(double helixAngle, double load, const Integrator &integrator) {
-  return wheelPairOfHand(1, helixAngle, load, integrator);
-}
 
 // A rack below the driver, its reference line on the pitch circle, shifted half a pitch
 // into mesh, moving along x at the pitch speed, loaded by `load` N along x; its helix angle
-// is `hand` times the driver's.
+// is `hand` times the driver's (a rack meshes at the gear's opposite hand: hand -1).
 std::string rackPairOfHand(double hand, double helixAngle, double load, const Integrator &integrator) {
   const double mt = module / std::cos(helixAngle);
   const std::string rack = "<contours><Rack name=\"T\"><frameOfReference ref=\"../Frame[C]\"/>"
@@ -137,9 +134,6 @@ std::string rackPairOfHand(double hand, double helixAngle, double load, const In
                  loadOf(loadForce, load), integrator);
 }
 std::string rackPair(double helixAngle, double load, const Integrator &integrator) {
-  return rackPairOfHand(1, helixAngle, load, integrator);
-}
-std::string otherHandRackPair(double helixAngle, double load, const Integrator &integrator) {
   return rackPairOfHand(-1, helixAngle, load, integrator);
 }
 
@@ -183,7 +177,16 @@ close(la[1:], force, 1e-5 * force, "tooth force")
 )py");
 }
 
-const double pitchRadius = 10 * module, helix = 15 * M_PI / 180;
+const double pitchRadius = 10 * module, degree = M_PI / 180, helix = 15 * degree;
+
+// A helical wheel of 20 on 40 teeth at the helix angle beta (of the driver), and a helical
+// rack under the same driver; the lever arm is the pitch radius of the wheel.
+Case helicalWheel(const char *what, double beta) {
+  return {what, wheelPair, beta, 1, -0.5, 2 * pitchRadius / std::cos(beta)};
+}
+Case helicalRack(const char *what, double beta) {
+  return {what, rackPair, beta, -1, pitchRadius / std::cos(beta), 1};
+}
 
 const Case cases[] = {
     {"WheelLoadedAgainstItsTurning", wheelPair, 0, 1, -0.5, 2 * pitchRadius},
@@ -191,16 +194,110 @@ const Case cases[] = {
     {"RackLoadedAgainstItsRun", rackPair, 0, -1, pitchRadius, 1},
     {"RackLoadedAlongItsRun", rackPair, 0, 1, pitchRadius, 1},
     // Helical teeth, of either hand: the contact point moves across the face width as the
-    // teeth turn.
-    {"HelicalWheel", wheelPair, helix, 1, -0.5, 2 * pitchRadius / std::cos(helix)},
-    {"HelicalWheelOfTheSameHand", sameHandWheelPair, helix, 1, -0.5, 2 * pitchRadius / std::cos(helix)},
-    {"HelicalRack", rackPair, helix, -1, pitchRadius / std::cos(helix), 1},
-    {"HelicalRackOfTheOtherHand", otherHandRackPair, helix, -1, pitchRadius / std::cos(helix), 1},
+    // teeth turn, and stays on the face up to the steep angles where it spans the whole face.
+    helicalWheel("HelicalWheel", helix),
+    helicalWheel("HelicalWheelOfTheOtherHand", -helix),
+    helicalWheel("HelicalWheelAt28Degrees", 28 * degree),
+    helicalWheel("HelicalWheelAt30Degrees", 30 * degree),
+    helicalWheel("HelicalWheelAt35Degrees", 35 * degree),
+    helicalWheel("HelicalWheelAt40Degrees", 40 * degree),
+    helicalRack("HelicalRack", helix),
+    helicalRack("HelicalRackOfTheOtherHand", -helix),
+    helicalRack("HelicalRackAt28Degrees", 28 * degree),
+    helicalRack("HelicalRackAt30Degrees", 30 * degree),
+    helicalRack("HelicalRackAt35Degrees", 35 * degree),
+    helicalRack("HelicalRackAt40Degrees", 40 * degree),
 };
 
 INSTANTIATE_TEST_SUITE_P(Gears, BacklashFreeMesh, ::testing::Combine(::testing::ValuesIn(cases), ::testing::ValuesIn(integrators)),
                          [](const ::testing::TestParamInfo<std::tuple<Case, Integrator>> &i) {
                            return std::string(std::get<0>(i.param).what) + "_" + std::get<1>(i.param).name;
                          });
+
+// Pairs the contact cannot serve as given, refused at the contact's line (the project puts
+// the contact on a line of its own): tooth lines that cross where the gears touch (a pair of
+// one hand, a ring of the other hand than its pinion, a rack of the gear's hand), and a crown
+// gear with a cylindrical pinion, which no kinematics pairs.
+struct RefusedPair {
+  const char *what;
+  std::string model;
+  std::string message;
+};
+
+void PrintTo(const RefusedPair &r, std::ostream *os) { *os << r.what; }
+
+class RefusedMesh : public jorvak_test::ModelRunTest, public ::testing::WithParamInterface<RefusedPair> {
+ protected:
+  RefusedMesh() : ModelRunTest(RUNNER_PROGRAM) {}
+};
+
+const std::string contactStart = "<Contact name=\"Teeth\">";
+
+// The model with the contact on a line of its own.
+std::string contactOnItsLine(std::string model) {
+  model.replace(model.find(contactStart), contactStart.size(), "\n" + contactStart);
+  return model;
+}
+
+TEST_P(RefusedMesh, AtTheContactsLine) {
+  jorvak_test::writeFile("mesh.jorvak.xml", contactOnItsLine(GetParam().model));
+  expectRefused("mesh.jorvak.xml", GetParam().message, "mesh.jorvak.xml:3:");
+}
+
+const Integrator &dopri5 = integrators[0];
+
+// A 50-tooth internal ring around the driver, at the helix angle `hand` times the driver's.
+std::string ringOfHand(double hand, double helixAngle) {
+  const double mt = module / std::cos(helixAngle);
+  return project(frameA(15 * mt, 0),
+                 driver(helixAngle) +
+                     driven(0, 0.4,
+                            "<contours><CylindricalGear name=\"T\"><frameOfReference ref=\"../Frame[C]\"/>"
+                            "<numberOfTeeth>50</numberOfTeeth><width>0.05</width>" +
+                                element("helixAngle", number(hand * helixAngle)) +
+                                "<externalToothed>0</externalToothed></CylindricalGear></contours>",
+                            "<stateDependentRotation><RotationAboutZAxis/></stateDependentRotation>"),
+                 loadOf(loadMoment, 1), dopri5);
+}
+
+// A crown gear of 40 teeth driven by the cylindrical driver.
+std::string crownGearOnCylindricalPinion() {
+  return project(frameA(0, -0.2),
+                 driver(0) + driven(0, 0.5,
+                                    "<contours><PlanarGear name=\"T\"><frameOfReference ref=\"../Frame[C]\"/>"
+                                    "<numberOfTeeth>40</numberOfTeeth><height>0.05</height><width>0.05</width>"
+                                    "</PlanarGear></contours>",
+                                    "<stateDependentRotation><RotationAboutYAxis/></stateDependentRotation>"),
+                 loadOf(loadMoment, 1), dopri5);
+}
+
+const std::string crossing = "have tooth lines that cross at ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Gears, RefusedMesh,
+    ::testing::Values(
+        RefusedPair{"WheelOfTheSameHand", wheelPairOfHand(1, helix, 1, dopri5),
+                    "/Object[Driver]/Contour[T] (helixAngle 0.261799387799149) and /Object[Driven]/Contour[T] "
+                    "(helixAngle 0.261799387799149) " + crossing + "0.523598775598299 rad where they touch: two "
+                    "external gears on parallel axes mesh with helix angles of opposite sign (opposite hands) "
+                    "(crossed helical gears are not served). Give /Object[Driven]/Contour[T] the helixAngle "
+                    "-0.261799387799149."},
+        RefusedPair{"WheelOfTheSameHandAt40Degrees", wheelPairOfHand(1, 40 * degree, 1, dopri5),
+                    crossing + "1.39626340159546 rad"},
+        RefusedPair{"RingOfTheOtherHand", ringOfHand(-1, helix),
+                    crossing + "0.523598775598299 rad where they touch: an internal gear meshes with its pinion at "
+                               "the same helix angle (one hand)"},
+        RefusedPair{"RackOfTheGearsHand", rackPairOfHand(1, helix, -1, dopri5),
+                    crossing + "0.523598775598299 rad where they touch: a rack meshes with a gear whose helix angle "
+                               "has the opposite sign (the opposite hand)"},
+        RefusedPair{"RackOfTheGearsHandAt40Degrees", rackPairOfHand(1, 40 * degree, -1, dopri5),
+                    crossing + "1.39626340159546 rad"},
+        RefusedPair{"CrownGearOnCylindricalPinion", crownGearOnCylindricalPinion(),
+                    "There is no contact kinematics for the contours /Object[Driver]/Contour[T] "
+                    "(Jorvak::CylindricalGear) and /Object[Driven]/Contour[T] (Jorvak::PlanarGear), and the "
+                    "general search cannot take them: a CylindricalGear meshes only through the kinematics of a "
+                    "gear pair, which choose the tooth flank it shows. Contacts are offered for a CylindricalGear "
+                    "with CylindricalGear and Rack; for a PlanarGear with BevelGear."}),
+    [](const ::testing::TestParamInfo<RefusedPair> &i) { return std::string(i.param.what); });
 
 } // namespace

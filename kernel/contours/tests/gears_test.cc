@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -337,6 +339,47 @@ TEST_F(GearXml, MissingAndBadSettingsAreLocated) {
              "model.xml:1: "}}) {
     const std::string e = readError(k.xml);
     EXPECT_NE(e.find(k.part), std::string::npos) << k.xml << "\n" << e;
+  }
+}
+
+// A backlash thins each tooth's arc thickness on the pitch circle, pi m / (2 cos beta), and
+// one that leaves none is refused: read from XML at its element, set in code at preInit,
+// for every gear contour. At m = 4 mm the limit is 6.283 mm (6.2 mm passes, 6.3 mm and 1 m do
+// not); at 40 degrees it widens to 8.202 mm, which 8 mm stays below.
+TEST_F(GearXml, BacklashThatLeavesNoToothIsRefused) {
+  struct Case {
+    double backlash, beta;
+    bool refused;
+  };
+  const Case cases[] = {{0.0062, 0, false}, {0.0063, 0, true}, {1, 0, true},
+                        {0.008, 40 * M_PI / 180, false}, {0.0083, 40 * M_PI / 180, true}};
+  const char *limits[] = {"must be < 0.00628318530717959", "must be < 0.0082021159002177"};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(std::to_string(k.backlash) + " at " + std::to_string(k.beta));
+    const std::string limit = limits[k.beta == 0 ? 0 : 1];
+    std::vector<std::unique_ptr<GearContour>> gears;
+    gears.emplace_back(std::make_unique<CylindricalGear>("G"));
+    gears.emplace_back(std::make_unique<Rack>("G"));
+    for (auto &g : gears) {
+      g->setModule(0.004);
+      g->setHelixAngle(k.beta);
+      g->setBacklash(k.backlash);
+      const std::string e = errorOf([&] { preInit(*g); });
+      if (k.refused)
+        EXPECT_NE(e.find("backlash " + limit), std::string::npos) << e;
+      else
+        EXPECT_EQ(e, "");
+    }
+    std::ostringstream settings;
+    settings.precision(17);
+    settings << "<j:numberOfTeeth>15</j:numberOfTeeth><j:width>0.05</j:width><j:helixAngle>" << k.beta
+             << "</j:helixAngle><j:module>0.004</j:module>\n<j:backlash>" << k.backlash << "</j:backlash>";
+    const std::string e = readError("<j:CylindricalGear name='G'>" + settings.str() + "</j:CylindricalGear>");
+    if (k.refused) {
+      EXPECT_NE(e.find("model.xml:2: backlash " + limit), std::string::npos) << e;
+    } else {
+      EXPECT_EQ(e, "");
+    }
   }
 }
 

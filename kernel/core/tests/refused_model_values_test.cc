@@ -502,6 +502,20 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"Backlash infinite", "bouncing_ball",
                 ballContour("CylindricalGear", gearTeeth + "<backlash>inf</backlash>"),
                 "backlash must be finite, not inf", "<backlash>"},
+        // A backlash that thins a tooth's arc thickness on the pitch circle, pi m / (2 cos beta),
+        // to nothing or less.
+        Refused{"Backlash wider than the tooth", "bouncing_ball",
+                ballContour("CylindricalGear", gearTeeth + "<module>0.004</module><backlash>0.0063</backlash>"),
+                "backlash must be < 0.00628318530717959 (pi module / (2 cos helixAngle), the teeth's arc thickness "
+                "on the pitch circle, which the backlash thins), not 0.0063",
+                "<backlash>"},
+        Refused{"Backlash of a metre", "bouncing_ball",
+                ballContour("CylindricalGear", gearTeeth + "<module>0.004</module><backlash>1</backlash>"),
+                "backlash must be < 0.00628318530717959", "<backlash>"},
+        Refused{"Rack backlash wider than the tooth", "bouncing_ball",
+                ballContour("Rack", "<numberOfTeeth>20</numberOfTeeth><height>0.05</height><width>0.05</width>"
+                                    "<backlash>0.0252</backlash>"),
+                "backlash must be < 0.0251327412287183", "<backlash>"},
         Refused{"Outside radius NaN", "bouncing_ball",
                 ballContour("CylindricalGear", gearTeeth + "<outsideRadius>nan</outsideRadius>"),
                 "outsideRadius must be finite, not nan", "<outsideRadius>"},
