@@ -100,6 +100,12 @@ void TyreContact::calcSize() {
   updSize = false;
 }
 
+std::vector<std::string> TyreContact::getGeneralizedForceLabels() const {
+  if (lambda.size() == 6) return {"Fx", "Fy", "Fz", "Mx", "My", "Mz"};
+  if (lambda.size() == 4) return {"Fx", "Fy", "Fz", "Mz"};
+  return {};
+}
+
 void TyreContact::calcxSize() { xSize = tyreModel ? tyreModel->getxSize() : 0; }
 
 void TyreContact::calcisSize() { isSize = contourIsPlane ? 0 : 2; }

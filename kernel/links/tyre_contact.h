@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kernel/links/contour_link.h"
 #include "kernel/links/tyre_contact_search.h"
@@ -72,6 +73,10 @@ class JORVAK_EXPORT TyreContact : public ContourLink {
   void setTolerance(double tol) { tolerance = tol; }
   // Newton steps of the last search on a spatial contour (0 on a plane).
   int getNumberOfSearchIterations() const { return search.iterations(); }
+
+ protected:
+  // Fx, Fy, Fz, then Mz, or Mx, My, Mz for a model with three moments.
+  std::vector<std::string> getGeneralizedForceLabels() const override;
 
  private:
   Tyre &tyre() const;

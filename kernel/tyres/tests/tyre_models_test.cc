@@ -56,19 +56,19 @@ TEST_F(TyreModels, MagicFormula62OnAPlane) {
   const Case cases[] = {
       {"0.28", "0", "36", R"py(
 near(col(d, "longitudinal slip")[-1], 0.04892405602, 1e-6, "kappa")
-near(col(d, "generalized force (0)")[-1], 3344.566431, 1e-6, "Fx")
-near(col(d, "generalized force (1)")[-1], 0, 1e-6, "Fy")
-near(col(d, "generalized force (2)")[-1], 4000, 1e-6, "Fz")
-near(col(d, "generalized force (4)")[-1], -12, 1e-6, "My")
-near(col(d, "generalized force (5)")[-1], 22.46739859, 1e-6, "Mz")
+near(col(d, "generalized force (Fx)")[-1], 3344.566431, 1e-6, "Fx")
+near(col(d, "generalized force (Fy)")[-1], 0, 1e-6, "Fy")
+near(col(d, "generalized force (Fz)")[-1], 4000, 1e-6, "Fz")
+near(col(d, "generalized force (My)")[-1], -12, 1e-6, "My")
+near(col(d, "generalized force (Mz)")[-1], 22.46739859, 1e-6, "Mz")
 near(col(d, "generalized relative position (0)")[-1], -0.02, 1e-9, "g")
 )py"},
       {"0.27", "0.3", "33", R"py(
 near(col(d, "longitudinal slip")[-1], -0.04147630907, 1e-6, "kappa")
-near(col(d, "generalized force (0)")[-1], -4125.801304, 1e-6, "Fx")
-near(col(d, "generalized force (1)")[-1], -1749.351902, 1e-6, "Fy")
-near(col(d, "generalized force (2)")[-1], 6000, 1e-6, "Fz")
-near(col(d, "generalized force (5)")[-1], 21.32903845, 1e-6, "Mz")
+near(col(d, "generalized force (Fx)")[-1], -4125.801304, 1e-6, "Fx")
+near(col(d, "generalized force (Fy)")[-1], -1749.351902, 1e-6, "Fy")
+near(col(d, "generalized force (Fz)")[-1], 6000, 1e-6, "Fz")
+near(col(d, "generalized force (Mz)")[-1], 21.32903845, 1e-6, "Mz")
 )py"},
   };
   for (const Case &c : cases) {
@@ -80,6 +80,9 @@ near(col(d, "generalized force (5)")[-1], 21.32903845, 1e-6, "Mz")
 assert labels(d)[:10] == ["time", "camber angle", "rolling velocity", "spin component of longitudinal velocity",
     "longitudinal slip", "cornering stiffness", "relaxation length for longitudinal slip",
     "relaxation length for sideslip", "slip angle", "deflection"], labels(d)
+# The force columns are named by their component, as the contact's other columns are.
+assert [x for x in labels(d) if x.startswith("generalized force")] == [
+    "generalized force (" + n + ")" for n in ("Fx", "Fy", "Fz", "Mx", "My", "Mz")], labels(d)
 )py") + c.expectations);
   }
 }
@@ -91,7 +94,7 @@ TEST_F(TyreModels, MagicFormula62BelowTheLeastLoad) {
   ASSERT_EQ(r.status, 0) << r.output;
   check(R"py(
 kappa = col(d, "longitudinal slip")[-1]
-near(col(d, "generalized force (2)")[-1], 50, 1e-9, "Fz")
+near(col(d, "generalized force (Fz)")[-1], 50, 1e-9, "Fz")
 # Fx at Fz = FZMIN = 100 by the formulas of the small file (alpha = gamma = 0).
 Fz, Fz0 = 100.0, 4000.0
 dfz = (Fz - Fz0) / Fz0
@@ -99,8 +102,8 @@ Dx = (1.1 - 0.1 * dfz) * Fz
 Bx = 22 * Fz / (1.6 * Dx)
 x = Bx * kappa
 Fx = Dx * np.sin(1.6 * np.arctan(x - 0.2 * (x - np.arctan(x))))
-near(col(d, "generalized force (0)")[-1], 0.5 * Fx, 1e-9, "Fx")
-near(col(d, "generalized force (4)")[-1], 0.5 * -0.003 * Fz, 1e-9, "My")
+near(col(d, "generalized force (Fx)")[-1], 0.5 * Fx, 1e-9, "Fx")
+near(col(d, "generalized force (My)")[-1], 0.5 * -0.003 * Fz, 1e-9, "My")
 )py");
 }
 
@@ -117,10 +120,10 @@ TEST_F(TyreModels, MagicFormula62MirroredSide) {
   check(R"py(
 left, right = np.load("left.npy"), np.load("right.npy")
 L = labels(d)
-for k, sign in [(0, 1), (1, -1), (2, 1), (3, -1), (4, 1), (5, -1)]:
-    i = L.index("generalized force (%d)" % k)
+for k, sign in [("Fx", 1), ("Fy", -1), ("Fz", 1), ("Mx", -1), ("My", 1), ("Mz", -1)]:
+    i = L.index("generalized force (%s)" % k)
     near(left[i], sign * right[i], 1e-9, k)
-assert abs(left[L.index("generalized force (1)")]) > 100
+assert abs(left[L.index("generalized force (Fy)")]) > 100
 i = L.index("slip angle")
 near(left[i], -right[i], 1e-12, "alpha")
 assert left[i] > 0
@@ -261,7 +264,7 @@ def drawing(g, path):
     assert len(found) == 1, (path, found)
     return found[0][:]
 g = h5py.File("Wheel.glmrh5", "r")
-la = [col(d, "generalized force (%d)" % k)[-1] for k in range(6)]
+la = [col(d, "generalized force (" + k + ")")[-1] for k in ("Fx", "Fy", "Fz", "Mx", "My", "Mz")]
 P0 = np.array([col(o, "position 0 (" + c + ")")[-1] for c in "xyz"])
 P1 = np.array([col(o, "position 1 (" + c + ")")[-1] for c in "xyz"])
 # The contact axes: x, y and z of the world (upright wheel on z = 0).
@@ -320,14 +323,14 @@ def drawing(g, path):
     g.visititems(lambda n, o: found.append(o) if isinstance(o, h5py.Dataset) and n.endswith(path + "/data") else None)
     assert len(found) == 1, (path, found)
     return found[0][:]
-assert "generalized force (3)" in labels(d) and "generalized force (4)" not in labels(d), labels(d)
-near(col(d, "generalized force (2)")[-1], 1500, 1e-6, "Fz")
+assert [x for x in labels(d) if x.startswith("generalized force")] == ["generalized force (" + n + ")" for n in ("Fx", "Fy", "Fz", "Mz")], labels(d)
+near(col(d, "generalized force (Fz)")[-1], 1500, 1e-6, "Fz")
 g = h5py.File("Wheel.glmrh5", "r")
 for name in ("OverturningMoment_0", "OverturningMoment_1", "RollingResistanceMoment_B"):
     a = drawing(g, "observers/Sharp/" + name)
     assert np.all(a[:, 4:7] == 0) and np.all(a[:, 7] == 1), (name, a)
 m = drawing(g, "observers/Sharp/AligningMoment_B")[-1]
-near(m[6], col(d, "generalized force (3)")[-1], 1e-12, "Mz about the normal")
+near(m[6], col(d, "generalized force (Mz)")[-1], 1e-12, "Mz about the normal")
 )py");
 }
 
