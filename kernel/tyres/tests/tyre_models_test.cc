@@ -150,8 +150,13 @@ TEST_F(TyreModels, MagicFormula62Errors) {
   replaceAll(noPressure, "NOMPRES                  = 220000.0", "NOMPRES                  = 0       ");
   std::string noLoad = jorvak_test::readFile(TYRE_FIXTURE_DIR "/mf62_small.prop");
   replaceAll(noLoad, "FNOMIN                   = 4000", "FNOMIN                   = 0   ");
+  std::string noNominalLoad = jorvak_test::readFile(TYRE_FIXTURE_DIR "/mf62_small.prop");
+  replaceAll(noNominalLoad, "FNOMIN                   = 4000              $fnomin\n", "");
+  const int vertical = 1 + static_cast<int>(std::count(noNominalLoad.begin(),
+                                                       noNominalLoad.begin() + noNominalLoad.find("[VERTICAL]"), '\n'));
   const Case cases[] = {
       {"", letter, "mf62_small.prop:" + std::to_string(line) + ": [VERTICAL] entry VERTICAL_STIFFNESS: the value 'x2e5' is no number (stod)."},
+      {"", noNominalLoad, "mf62_small.prop:" + std::to_string(vertical) + ": [VERTICAL] has no entry FNOMIN"},
       // Q_FZ1 = sqrt(15² - 4·100) has no real value.
       {"", noRoot, "(MagicFormula62::init): mf62_small.prop: (VERTICAL_STIFFNESS·UNLOADED_RADIUS/FNOMIN)² - 4·Q_FZ2 = -175 is negative"},
       // Divisors of the force laws.
