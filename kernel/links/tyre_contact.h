@@ -80,6 +80,10 @@ class JORVAK_EXPORT TyreContact : public ContourLink {
 
  private:
   Tyre &tyre() const;
+  // At the first search: a wheel centre behind a plane road is refused with its depth, a road
+  // whose normal does not face against gravity is warned of with the angle, both at the
+  // contact's element.
+  void checkStart(const TyreContactPoint &p, double r0);
 
   std::unique_ptr<TyreModel> tyreModel;
   talvix::Vec3 forwardVelocity;
@@ -89,6 +93,7 @@ class JORVAK_EXPORT TyreContact : public ContourLink {
   bool updFV{true};
   TyreContactSearch search;
   TyreSection section; // the tyre geometry of the searches, but for the free radius
+  bool startChecked{false};
 };
 
 } // namespace Jorvak

@@ -356,3 +356,53 @@ TEST_F(TyreModels, TyreContactObserverOfAnotherLink) {
   EXPECT_NE(r.output.find("The mechanical link \"/Link[Spring]\" is not a tyre contact."), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("wheel.jorvak.xml:"), std::string::npos) << r.output;
 }
+
+// What the tyre contact says of its start, at its element's line: a wheel centre behind the
+// plane road is refused with its depth (at the road's surface and beyond; just above it runs),
+// a road whose normal has no part against gravity is warned of with the angle (a road frame
+// left unturned has its normal along x; one turned a degree short of that is a steep road).
+TEST_F(TyreModels, TyreContactStart) {
+  const std::string turned = "<relativeOrientation>[0,0,-1;0,1,0;1,0,0]</relativeOrientation>";
+  const double d = M_PI / 180;
+  auto orientation = [](double angle) {  // the road's normal turned by `angle` from z about y
+    const double c = std::cos(angle), s = std::sin(angle);
+    return "<relativeOrientation>[" + jorvak_test::exactText(s) + ",0," + jorvak_test::exactText(-c) + ";0,1,0;" +
+           jorvak_test::exactText(c) + ",0," + jorvak_test::exactText(s) + "]</relativeOrientation>";
+  };
+  struct Case {
+    std::string height, road, message;
+    bool refused;
+    std::string x0{"0"};  // the wheel's place along x at the start
+  };
+  const std::string behind = "(TyreContact::init): the centre of the wheel '/Object[Wheel]/Contour[Tyre]' starts ";
+  const Case cases[] = {
+      {"-0.15", turned, behind + "0.15 m behind the road '/Contour[Road]', its tyre 0.45 m deep in it, deeper than its "
+                        "free radius 0.3 m", true},
+      {"0", turned, behind + "0 m behind the road '/Contour[Road]', its tyre 0.3 m deep in it", true},
+      {"0.01", turned, "", false},
+      // The wheel 2 m in front of the road turned up: it falls past it.
+      {"0.28", "<relativeOrientation>[1,0,0;0,1,0;0,0,1]</relativeOrientation>",
+       "(TyreContact::init): the normal of the road '/Contour[Road]' makes 90 degrees with the upward vertical", false, "2"},
+      {"0.28", orientation(120 * d), "the normal of the road '/Contour[Road]' makes 120 degrees with the upward vertical",
+       false, "2"},
+      {"0.28", orientation(89 * d), "", false, "2"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE("height " + c.height + ", road " + c.road);
+    writeWheel({{"{HEIGHT}", c.height}, {"{MODEL_OPTIONS}", noStates}});
+    std::string model = jorvak_test::readFile("wheel.jorvak.xml");
+    replaceAll(model, turned, c.road);
+    replaceAll(model, "<LinearFunction><a1>10</a1></LinearFunction>", "<LinearFunction><a0>" + c.x0 + "</a0><a1>10</a1></LinearFunction>");
+    jorvak_test::writeFile("wheel.jorvak.xml", model);
+    const int line = 1 + static_cast<int>(std::count(model.begin(), model.begin() + model.find("<TyreContact "), '\n'));
+    const auto r = runWheel();
+    EXPECT_EQ(r.status != 0, c.refused) << r.output;
+    if (c.message.empty())
+      EXPECT_EQ(r.output.find("(TyreContact::init)"), std::string::npos) << r.output;
+    else
+      EXPECT_NE(r.output.find("wheel.jorvak.xml:" + std::to_string(line) + ": " +
+                              (c.message[0] == '(' ? c.message : "(TyreContact::init): " + c.message)),
+                std::string::npos)
+          << r.output;
+  }
+}
