@@ -316,18 +316,22 @@ void MagicFormula62::updateGeneralizedForces() {
     }
     int j = 0;
     // Below the least rolling speed the deflection of the tyre (the states) carries the load
-    // as a spring, and the slip at the least speed damps it in parallel: a spring holds a
-    // standing wheel where a damper alone would let it creep. The damping fades out towards
-    // the least speed, and as far as the tyre slides (a sliding patch is not damped).
+    // as a spring, damped in parallel by the rate of the deflection (over the least speed): a
+    // spring holds a standing wheel where a damper alone would let it creep. The damping fades
+    // out towards the least speed, and as far as the tyre slides (a sliding patch is not
+    // damped); rolling or sliding steadily, the deflection does not change and is not damped.
     const double standstill = Vroll < 1 ? (1 - Vroll) / std::max(1.0, frictionShare()) : 0;
     if (sigmaKappaXML != 0) {
       const double relaxed = x(j++);
-      kappa = limited(standstill > 0 ? relaxed - standstill * Vsx / Vcxp : relaxed, c.KPUMIN, c.KPUMAX);
+      kappa = limited(standstill > 0 ? relaxed + standstill * (-Vsx - relaxed * Vroll) / Vcxp : relaxed, c.KPUMIN,
+                      c.KPUMAX);
     } else
       kappa = limited(-Vsx / Vcxp, c.KPUMIN, c.KPUMAX);
     if (sigmaAlphaXML != 0) {
       const double relaxed = x(j);
-      alpha = limited(standstill > 0 ? relaxed + standstill * alphaStar : relaxed, c.ALPMIN, c.ALPMAX);
+      alpha = limited(standstill > 0 ? relaxed + standstill * (std::atan(Vcy / Vcxp) * Vcxp - relaxed * Vroll) / Vcxp
+                                     : relaxed,
+                      c.ALPMIN, c.ALPMAX);
     } else
       alpha = limited(alphaStar, c.ALPMIN, c.ALPMAX);
     if (mirror) {

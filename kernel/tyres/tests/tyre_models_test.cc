@@ -406,3 +406,29 @@ TEST_F(TyreModels, TyreContactStart) {
           << r.output;
   }
 }
+
+// With relaxation states the slip settles to the kinematic slip -Vsx / |Vx| of a wheel rolling
+// steadily, below the least rolling speed (1 m/s) as above it: the states relax over the
+// distance rolled (4 s are 9 relaxation times at 0.5 m/s).
+TEST_F(TyreModels, MagicFormula62SteadySlipAtLowSpeed) {
+  std::string prop = jorvak_test::readFile(TYRE_FIXTURE_DIR "/mf62_small.prop");
+  replaceAll(prop, "LONGITUDINAL_STIFFNESS   = 0 ", "LONGITUDINAL_STIFFNESS   = 4e5 ");
+  replaceAll(prop, "LATERAL_STIFFNESS        = 0 ", "LATERAL_STIFFNESS        = 2e5 ");
+  for (const char *speed : {"0.5", "0.99", "1.5"}) {
+    SCOPED_TRACE(std::string("speed ") + speed);
+    const double omega = 1.03 * std::stod(speed) / 0.28;
+    writeWheel({{"{OMEGA}", jorvak_test::exactText(omega)}}, prop);
+    std::string model = jorvak_test::readFile("wheel.jorvak.xml");
+    replaceAll(model, "<LinearFunction><a1>10</a1></LinearFunction>", std::string("<LinearFunction><a1>") + speed + "</a1></LinearFunction>");
+    replaceAll(model, "<endTime>0.01</endTime>", "<endTime>4</endTime>");
+    jorvak_test::writeFile("wheel.jorvak.xml", model);
+    const auto r = runWheel();
+    ASSERT_EQ(r.status, 0) << r.output;
+    check(std::string("V = ") + speed + R"py(
+Vsx = col(d, "spin component of longitudinal velocity")[-1] + col(d, "rolling velocity")[-1]
+kappa = col(d, "longitudinal slip")[-1]
+assert kappa > 0.01, kappa
+assert abs(kappa / (-Vsx / V) - 1) < 1e-3, ("steady slip", kappa, -Vsx / V)
+)py");
+  }
+}
