@@ -403,6 +403,9 @@ void MagicFormula62::updatexd() {
     const double back = std::max(0.0, Vsx * sgn(x(0)));
     xd(0) = (-Vsx - x(0) * Vroll) / state.sigmaKappa;
     if (bound > 0) xd(0) -= standstill * back * excess * x(0) / (state.sigmaKappa * bound);
+    // Beyond its range the slip changes no force: sliding on at standstill, the state stops
+    // there instead of growing for as long as the slide lasts.
+    if (std::fabs(x(0)) >= c.KPUMAX && xd(0) * x(0) > 0) xd(0) = 0;
     j = 1;
   }
   if (sigmaAlphaXML != 0) {
@@ -410,6 +413,7 @@ void MagicFormula62::updatexd() {
     const double back = std::max(0.0, -driveAlpha * sgn(x(j)));
     xd(j) = (driveAlpha - x(j) * Vroll) / state.sigmaAlpha;
     if (bound > 0) xd(j) -= standstill * back * excess * x(j) / (state.sigmaAlpha * bound);
+    if (std::fabs(x(j)) >= c.ALPMAX && xd(j) * x(j) > 0) xd(j) = 0;
   }
 }
 
