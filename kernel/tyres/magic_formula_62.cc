@@ -394,7 +394,8 @@ void MagicFormula62::updatexd() {
   // without the least speed: standing, they are the tyre's deflection, a spring. The deflection
   // a sliding tyre brings to rest can exceed what the road's friction holds; once the slip
   // velocity turns against it, the patch sticks again and the part beyond the friction goes
-  // within the patch's own elastic travel.
+  // within the patch's own elastic travel (sigma times the bound), the faster the further the
+  // state lies beyond (a locked wheel sliding to rest asks some 20 times the friction).
   const double standstill = 1 - Vroll;
   const double driveAlpha = std::atan(Vcy / Vcxp) * Vcxp;
   const double share = frictionShare(), excess = share > 1 ? (share - 1) * share : 0;
