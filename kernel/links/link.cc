@@ -140,7 +140,13 @@ void Link::init(InitStage stage, const InitConfigSet &config) {
     if (getPlotFeature(plotRecursive)) {
       if (getPlotFeature(generalizedRelativePosition)) addToPlot("generalized relative position", rrel.size());
       if (getPlotFeature(generalizedRelativeVelocity)) addToPlot("generalized relative velocity", vrel.size());
-      if (getPlotFeature(generalizedForce)) addToPlot("generalized force", lambda.size());
+      if (getPlotFeature(generalizedForce)) {
+        const std::vector<std::string> labels = getGeneralizedForceLabels();
+        if (labels.empty())
+          addToPlot("generalized force", lambda.size());
+        else
+          addToPlot("generalized force", labels);
+      }
     }
   } else if (stage == unknownStage) {
     rFactorUnsure <<= VecInt(rFactorSize);

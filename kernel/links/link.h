@@ -276,6 +276,9 @@ class JORVAK_EXPORT Link : public Element {
   const talvix::Vec &getrFactor() const { return rFactor; }
 
  protected:
+  // The names of the generalized force's columns in the plot: empty numbers them (0), (1), ...
+  virtual std::vector<std::string> getGeneralizedForceLabels() const { return {}; }
+
   int xSize{0}, xInd{0};
   int svSize{0}, svInd{0};
   int isSize{0}, isInd{0};

@@ -1,5 +1,6 @@
 #include "kernel/links/tyre_contact.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -8,6 +9,8 @@
 #include "kernel/contours/plane.h"
 #include "kernel/contours/tyre.h"
 #include "kernel/core/admissible.h"
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/environment.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/plot_feature.h"
@@ -100,6 +103,12 @@ void TyreContact::calcSize() {
   updSize = false;
 }
 
+std::vector<std::string> TyreContact::getGeneralizedForceLabels() const {
+  if (lambda.size() == 6) return {"Fx", "Fy", "Fz", "Mx", "My", "Mz"};
+  if (lambda.size() == 4) return {"Fx", "Fy", "Fz", "Mz"};
+  return {};
+}
+
 void TyreContact::calcxSize() { xSize = tyreModel ? tyreModel->getxSize() : 0; }
 
 void TyreContact::calcisSize() { isSize = contourIsPlane ? 0 : 2; }
@@ -138,11 +147,47 @@ void TyreContact::updateGeneralizedPositions() {
     throwError("(TyreContact::updateGeneralizedPositions): the wheel axis of '" + t.getPath() +
                "' lies along the road normal at t = " + std::to_string(getTime()) +
                ": the wheel lies flat on the road and has no rolling direction");
+  if (!startChecked) {
+    startChecked = true;
+    checkStart(p, s.r0);
+  }
   for (auto *f : cFrame) f->setOrientation(p.AC);
   cFrame[0]->setPosition(p.WrOP0);
   cFrame[1]->setPosition(p.WrOP1);
   rrel(0) = p.g;
   updrrel = false;
+}
+
+void TyreContact::checkStart(const TyreContactPoint &p, double r0) {
+  Frame &R = *tyre().getFrameOfReference();
+  const Vec3 &rR = R.evalPosition();
+  double n[3], height = 0;
+  for (int i = 0; i < 3; ++i) n[i] = p.AC(i, 2);
+  // A road whose normal has no part against gravity carries no weight: a road frame left
+  // unturned has its normal (x) horizontal under a gravity along z.
+  JorvakEnvironment *environment = dynamicSystemSolver ? dynamicSystemSolver->getJorvakEnvironment() : nullptr;
+  const Vec3 *a = environment ? &environment->getAccelerationOfGravity() : nullptr;
+  const double ga = a ? std::sqrt((*a)(0) * (*a)(0) + (*a)(1) * (*a)(1) + (*a)(2) * (*a)(2)) : 0;
+  if (ga > 0) {
+    const double up = -(n[0] * (*a)(0) + n[1] * (*a)(1) + n[2] * (*a)(2)) / ga;
+    if (up <= 1e-12)
+      warnAtElement("(TyreContact::init): the normal of the road '" + contour[0]->getPath() + "' makes " +
+                    admissibleText(std::acos(std::max(-1.0, std::min(1.0, up))) * 180 / M_PI) +
+                    " degrees with the upward vertical (against gravity): the road does not face the wheel from "
+                    "below and carries none of its weight; its normal is the x axis of its frame");
+  }
+  // On a plane the road is everywhere: a wheel centre behind it has no contact to stand on, and
+  // the tyre would throw it out with the force of its whole deflection.
+  if (contourIsPlane) {
+    const Vec3 &O = static_cast<Plane *>(contour[0])->getFrameOfReference()->evalPosition();
+    for (int i = 0; i < 3; ++i) height += n[i] * (rR(i) - O(i));
+    if (height <= 0)
+      throwError("(TyreContact::init): the centre of the wheel '" + tyre().getPath() + "' starts " +
+                 admissibleText(0.0 - height) + " m behind the road '" + contour[0]->getPath() + "', its tyre " +
+                 admissibleText(-p.g) + " m deep in it, deeper than its free radius " + admissibleText(r0) +
+                 " m: the road's normal (the x axis of its frame) must point to the wheel, and the wheel stand "
+                 "above the road");
+  }
 }
 
 void TyreContact::updateGeneralizedVelocities() {

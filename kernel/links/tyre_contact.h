@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kernel/links/contour_link.h"
 #include "kernel/links/tyre_contact_search.h"
@@ -73,8 +74,16 @@ class JORVAK_EXPORT TyreContact : public ContourLink {
   // Newton steps of the last search on a spatial contour (0 on a plane).
   int getNumberOfSearchIterations() const { return search.iterations(); }
 
+ protected:
+  // Fx, Fy, Fz, then Mz, or Mx, My, Mz for a model with three moments.
+  std::vector<std::string> getGeneralizedForceLabels() const override;
+
  private:
   Tyre &tyre() const;
+  // At the first search: a wheel centre behind a plane road is refused with its depth, a road
+  // whose normal does not face against gravity is warned of with the angle, both at the
+  // contact's element.
+  void checkStart(const TyreContactPoint &p, double r0);
 
   std::unique_ptr<TyreModel> tyreModel;
   talvix::Vec3 forwardVelocity;
@@ -84,6 +93,7 @@ class JORVAK_EXPORT TyreContact : public ContourLink {
   bool updFV{true};
   TyreContactSearch search;
   TyreSection section; // the tyre geometry of the searches, but for the free radius
+  bool startChecked{false};
 };
 
 } // namespace Jorvak

@@ -1,5 +1,6 @@
 #include "kernel/tyres/magic_formula_62.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
@@ -217,7 +218,8 @@ void MagicFormula62::updateGeneralizedForces() {
   gamma = limited(std::asin(columns(AM, 1, AP0, 2)), c.CAMMIN, c.CAMMAX);
   Vx = column(AP0, 0, M.evalVelocity());
   const Vec3 &fv = L.evalForwardVelocity();
-  Vcxp = std::fabs(fv(0)) > 1 ? std::fabs(fv(0)) : 1;
+  Vroll = std::fabs(fv(0));
+  Vcxp = Vroll > 1 ? Vroll : 1;
   Vcy = fv(1);
   Vc = std::sqrt(Vcy * Vcy + Vcxp * Vcxp);
   const double Omega = column(AM, 1, M.evalAngularVelocity());
@@ -287,6 +289,7 @@ void MagicFormula62::updateGeneralizedForces() {
   if (F <= 0) {
     kappa = gamma = alpha = 0;
     state.Kya = 0;
+    grip = {};
     f = 1;
   } else {
     if (F > c.FZMAX) {
@@ -301,18 +304,40 @@ void MagicFormula62::updateGeneralizedForces() {
     }
     const Vec &x = L.getx();
     const double alphaStar = limited(std::atan(Vcy / Vcxp), c.ALPMIN, c.ALPMAX);
-    int j = 0;
-    kappa = limited(sigmaKappaXML != 0 ? x(j++) : -Vsx / Vcxp, c.KPUMIN, c.KPUMAX);
-    alpha = limited(sigmaAlphaXML != 0 ? x(j) : alphaStar, c.ALPMIN, c.ALPMAX);
-    if (mirror) {
-      alpha = -alpha;
-      gamma = -gamma;
-    }
     MagicFormula62Inputs in;
     in.Fz = Fz;
     in.Fz0p = Fz0p;
     in.dpi = dpi;
     in.p = c.INFLPRES;
+    in.gamma = gamma;
+    if (Vroll < 1) {
+      const MagicFormula62Grip g = magicFormula62Grip(c, in);
+      grip = {g.Kxk, g.mux * Fz, g.Kya, g.muy * Fz};
+    }
+    int j = 0;
+    // Below the least rolling speed the deflection of the tyre (the states) carries the load
+    // as a spring, damped in parallel by the rate of the deflection (over the least speed): a
+    // spring holds a standing wheel where a damper alone would let it creep. The damping fades
+    // out towards the least speed, and as far as the tyre slides (a sliding patch is not
+    // damped); rolling or sliding steadily, the deflection does not change and is not damped.
+    const double standstill = Vroll < 1 ? (1 - Vroll) / std::max(1.0, frictionShare()) : 0;
+    if (sigmaKappaXML != 0) {
+      const double relaxed = x(j++);
+      kappa = limited(standstill > 0 ? relaxed + standstill * (-Vsx - relaxed * Vroll) / Vcxp : relaxed, c.KPUMIN,
+                      c.KPUMAX);
+    } else
+      kappa = limited(-Vsx / Vcxp, c.KPUMIN, c.KPUMAX);
+    if (sigmaAlphaXML != 0) {
+      const double relaxed = x(j);
+      alpha = limited(standstill > 0 ? relaxed + standstill * (std::atan(Vcy / Vcxp) * Vcxp - relaxed * Vroll) / Vcxp
+                                     : relaxed,
+                      c.ALPMIN, c.ALPMAX);
+    } else
+      alpha = limited(alphaStar, c.ALPMIN, c.ALPMAX);
+    if (mirror) {
+      alpha = -alpha;
+      gamma = -gamma;
+    }
     in.kappa = kappa;
     in.alpha = alpha;
     in.gamma = gamma;
@@ -357,11 +382,54 @@ void MagicFormula62::updatexd() {
   const Vec &x = L.getx();
   Vec &xd = L.writableStateDerivative();
   int j = 0;
+  if (Vroll >= 1) {
+    if (sigmaKappaXML != 0) {
+      xd(0) = (-Vsx - x(0) * Vcxp) / state.sigmaKappa;
+      j = 1;
+    }
+    if (sigmaAlphaXML != 0) xd(j) = (std::atan(Vcy / Vcxp) - x(j)) * Vcxp / state.sigmaAlpha;
+    return;
+  }
+  // Below the least rolling speed the states relax over the distance rolled, as at speed, but
+  // without the least speed: standing, they are the tyre's deflection, a spring. The deflection
+  // a sliding tyre brings to rest can exceed what the road's friction holds; once the slip
+  // velocity turns against it, the patch sticks again and the part beyond the friction goes
+  // within the patch's own elastic travel (sigma times the bound), the faster the further the
+  // state lies beyond (a locked wheel sliding to rest asks some 20 times the friction).
+  const double standstill = 1 - Vroll;
+  const double driveAlpha = std::atan(Vcy / Vcxp) * Vcxp;
+  const double share = frictionShare(), excess = share > 1 ? (share - 1) * share : 0;
   if (sigmaKappaXML != 0) {
-    xd(0) = (-Vsx - x(0) * Vcxp) / state.sigmaKappa;
+    const double bound = grip.Kxk > 0 ? grip.Dx / grip.Kxk : 0;
+    const double back = std::max(0.0, Vsx * sgn(x(0)));
+    xd(0) = (-Vsx - x(0) * Vroll) / state.sigmaKappa;
+    if (bound > 0) xd(0) -= standstill * back * excess * x(0) / (state.sigmaKappa * bound);
+    // Beyond its range the slip changes no force: sliding on at standstill, the state stops
+    // there instead of growing for as long as the slide lasts.
+    if (std::fabs(x(0)) >= c.KPUMAX && xd(0) * x(0) > 0) xd(0) = 0;
     j = 1;
   }
-  if (sigmaAlphaXML != 0) xd(j) = (std::atan(Vcy / Vcxp) - x(j)) * Vcxp / state.sigmaAlpha;
+  if (sigmaAlphaXML != 0) {
+    const double bound = grip.Kya != 0 ? std::fabs(grip.Dy / grip.Kya) : 0;
+    const double back = std::max(0.0, -driveAlpha * sgn(x(j)));
+    xd(j) = (driveAlpha - x(j) * Vroll) / state.sigmaAlpha;
+    if (bound > 0) xd(j) -= standstill * back * excess * x(j) / (state.sigmaAlpha * bound);
+    if (std::fabs(x(j)) >= c.ALPMAX && xd(j) * x(j) > 0) xd(j) = 0;
+  }
+}
+
+double MagicFormula62::frictionShare() const {
+  // The force the deflection asks of a linear tyre, over the peak force of the road, in both
+  // directions at once.
+  const Vec &x = link().getx();
+  double s2 = 0;
+  int j = 0;
+  if (sigmaKappaXML != 0) {
+    if (grip.Dx > 0) s2 += std::pow(grip.Kxk * x(0) / grip.Dx, 2);
+    j = 1;
+  }
+  if (sigmaAlphaXML != 0 && grip.Dy > 0) s2 += std::pow(grip.Kya * x(j) / grip.Dy, 2);
+  return std::sqrt(s2);
 }
 
 void MagicFormula62::initPlot(std::vector<std::string> &columns) {

@@ -12,6 +12,15 @@
 // motorcycle: the gap of the cross-section contour), the slip velocity from two auxiliary frames
 // at the effective rolling radius ("S0" on the road, "S1" moving with the wheel).
 //
+// Below the least rolling speed (1 m/s) the states hold a standing tyre as friction does: they
+// relax over the distance rolled (not at the least speed), so standing they are the tyre's
+// deflection, a spring of the tyre's stiffness (Kxk / sigma_kappa, Kya / sigma_alpha) that
+// holds up to the road's peak friction; the slips at the least speed damp it in parallel,
+// fading out towards 1 m/s and as far as the tyre slides. What a sliding tyre brings to rest
+// beyond the friction (a state of a sliding slip) relaxes as soon as the slip velocity turns
+// against it. Without a state (a relaxation length of 0) the slip is -Vsx / max(|Vcx|, 1): a
+// damper at standstill, which cannot hold a loaded wheel on a slope.
+//
 // An evaluation allocates nothing. A force or moment that is not finite stops with a located
 // error naming the contact and the time.
 
@@ -67,6 +76,8 @@ class JORVAK_EXPORT MagicFormula62 : public TyreModel {
   TyreContact &link() const { return *contact; }
   // The limit of v in magnitude to [vmin, vmax], its sign kept.
   static double limited(double v, double vmin, double vmax);
+  // The share of the road's friction the states ask, standing.
+  double frictionShare() const;
 
   std::string inputDataFile;
   int tyreSide{sideNotGiven};
@@ -82,7 +93,12 @@ class JORVAK_EXPORT MagicFormula62 : public TyreModel {
   double f{1}, dpi{0}, QFZ1{0};
   MagicFormula62State state;
   // Of the last evaluation.
-  double gamma{0}, Vx{0}, Vsx{0}, Vcxp{1}, Vcy{0}, Vc{0}, kappa{0}, alpha{0}, rho{0};
+  double gamma{0}, Vx{0}, Vsx{0}, Vroll{0}, Vcxp{1}, Vcy{0}, Vc{0}, kappa{0}, alpha{0}, rho{0};
+  // Below the least rolling speed, of the last evaluation in contact: the slip stiffnesses and
+  // the peak forces that hold the standing tyre.
+  struct Grip {
+    double Kxk, Dx, Kya, Dy;
+  } grip{0, 0, 0, 0};
   std::unique_ptr<ContourFrame> S0, S1;
   TyreContact *contact{nullptr};
   Tyre *tyre{nullptr};

@@ -25,6 +25,20 @@ constexpr double twoByPi = 2 / M_PI;
 
 } // namespace
 
+MagicFormula62Grip magicFormula62Grip(const MagicFormula62Coefficients &c, const MagicFormula62Inputs &in) {
+  const double Fz = in.Fz, Fz0p = in.Fz0p, dfz = (Fz - Fz0p) / Fz0p, dpi = in.dpi;
+  const double gamma2 = in.gamma * in.gamma, absGamma = std::fabs(in.gamma);
+  MagicFormula62Grip g;
+  g.Kxk = Fz * (c.PKX1 + c.PKX2 * dfz) * std::exp(c.PKX3 * dfz) * (1 + c.PPX1 * dpi + c.PPX2 * dpi * dpi) * c.LKX;
+  g.mux = (c.PDX1 + c.PDX2 * dfz) * (1 + c.PPX3 * dpi + c.PPX4 * dpi * dpi) * (1 - c.PDX3 * gamma2) * c.LMUX;
+  const double pressureKy = 1 + c.PPY1 * dpi, pressureFz = 1 + c.PPY2 * dpi;
+  g.Kya = c.PKY1 * Fz0p * pressureKy * (1 - c.PKY3 * absGamma) *
+          std::sin(c.PKY4 * std::atan(Fz / ((c.PKY2 + c.PKY5 * gamma2) * pressureFz * Fz0p))) * c.LKY;
+  const double pressureMu = 1 + c.PPY3 * dpi + c.PPY4 * dpi * dpi;
+  g.muy = (c.PDY1 + c.PDY2 * dfz) * pressureMu * (1 - c.PDY3 * gamma2) * c.LMUY;
+  return g;
+}
+
 void evaluateMagicFormula62(const MagicFormula62Coefficients &c, const MagicFormula62Settings &s,
                             const MagicFormula62Inputs &in, MagicFormula62State &st, MagicFormula62Forces &out) {
   const double Fz = in.Fz, Fz0p = in.Fz0p, dfz = (Fz - Fz0p) / Fz0p, dpi = in.dpi;
@@ -42,8 +56,8 @@ void evaluateMagicFormula62(const MagicFormula62Coefficients &c, const MagicForm
   const double phi = st.phi, epsG = st.epsilonGamma;
 
   // Longitudinal force.
-  const double Kxk = Fz * (c.PKX1 + c.PKX2 * dfz) * std::exp(c.PKX3 * dfz) * (1 + c.PPX1 * dpi + c.PPX2 * dpi * dpi) * c.LKX;
-  const double mux = (c.PDX1 + c.PDX2 * dfz) * (1 + c.PPX3 * dpi + c.PPX4 * dpi * dpi) * (1 - c.PDX3 * gamma2) * c.LMUX;
+  const MagicFormula62Grip grip = magicFormula62Grip(c, in);
+  const double Kxk = grip.Kxk, mux = grip.mux;
   const double Dx = mux * Fz * zeta[1], Cx = c.PCX1 * c.LCX, Bx = Kxk / (Cx * Dx);
   const double kappax = kappa + (c.PHX1 + c.PHX2 * dfz) * c.LHX;
   const double Ex = (c.PEX1 + c.PEX2 * dfz + c.PEX3 * dfz * dfz) * (1 - c.PEX4 * sgn(kappax)) * c.LEX;
@@ -65,14 +79,13 @@ void evaluateMagicFormula62(const MagicFormula62Coefficients &c, const MagicForm
 
   // Lateral force.
   const double pressureKy = 1 + c.PPY1 * dpi, pressureFz = 1 + c.PPY2 * dpi;
-  st.Kya = c.PKY1 * Fz0p * pressureKy * (1 - c.PKY3 * absGamma) *
-           std::sin(c.PKY4 * std::atan(Fz / ((c.PKY2 + c.PKY5 * gamma2) * pressureFz * Fz0p))) * c.LKY * zeta[3];
+  st.Kya = grip.Kya * zeta[3];
   const double Kya = st.Kya;
   const double SVyg = Fz * (c.PVY3 + c.PVY4 * dfz) * gamma * c.LKYC * c.LMUY * zeta[2];
   const double Kyg0 = Fz * (c.PKY6 + c.PKY7 * dfz) * (1 + c.PPY5 * dpi) * c.LKYC;
   const double SVy0 = Fz * (c.PVY1 + c.PVY2 * dfz) * c.LVY * c.LMUY;
   const double pressureMu = 1 + c.PPY3 * dpi + c.PPY4 * dpi * dpi;
-  const double muy = (c.PDY1 + c.PDY2 * dfz) * pressureMu * (1 - c.PDY3 * gamma2) * c.LMUY;
+  const double muy = grip.muy;
   // The zero-camber cornering stiffness (without zeta3), of the turn slip and of the trail.
   const double Kya0 = c.PKY1 * Fz0p * pressureKy * std::sin(c.PKY4 * std::atan(Fz / (c.PKY2 * pressureFz * Fz0p))) * c.LKY;
   if (s.turnSlip) {

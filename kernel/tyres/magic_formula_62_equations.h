@@ -48,6 +48,14 @@ struct JORVAK_EXPORT MagicFormula62Forces {
   double Fx{0}, Fy{0}, Mx{0}, My{0}, Mz{0};
 };
 
+// What grips the road at the load, camber and pressure of `in`, before turn slip: the
+// longitudinal slip stiffness Kxk, the friction coefficients mux and muy and the cornering
+// stiffness Kya. The equations use these; a standing tyre is held by them.
+struct JORVAK_EXPORT MagicFormula62Grip {
+  double Kxk{0}, mux{0}, Kya{0}, muy{0};
+};
+JORVAK_EXPORT MagicFormula62Grip magicFormula62Grip(const MagicFormula62Coefficients &c, const MagicFormula62Inputs &in);
+
 JORVAK_EXPORT void evaluateMagicFormula62(const MagicFormula62Coefficients &c, const MagicFormula62Settings &s,
                                           const MagicFormula62Inputs &in, MagicFormula62State &st,
                                           MagicFormula62Forces &out);

@@ -56,19 +56,19 @@ TEST_F(TyreModels, MagicFormula62OnAPlane) {
   const Case cases[] = {
       {"0.28", "0", "36", R"py(
 near(col(d, "longitudinal slip")[-1], 0.04892405602, 1e-6, "kappa")
-near(col(d, "generalized force (0)")[-1], 3344.566431, 1e-6, "Fx")
-near(col(d, "generalized force (1)")[-1], 0, 1e-6, "Fy")
-near(col(d, "generalized force (2)")[-1], 4000, 1e-6, "Fz")
-near(col(d, "generalized force (4)")[-1], -12, 1e-6, "My")
-near(col(d, "generalized force (5)")[-1], 22.46739859, 1e-6, "Mz")
+near(col(d, "generalized force (Fx)")[-1], 3344.566431, 1e-6, "Fx")
+near(col(d, "generalized force (Fy)")[-1], 0, 1e-6, "Fy")
+near(col(d, "generalized force (Fz)")[-1], 4000, 1e-6, "Fz")
+near(col(d, "generalized force (My)")[-1], -12, 1e-6, "My")
+near(col(d, "generalized force (Mz)")[-1], 22.46739859, 1e-6, "Mz")
 near(col(d, "generalized relative position (0)")[-1], -0.02, 1e-9, "g")
 )py"},
       {"0.27", "0.3", "33", R"py(
 near(col(d, "longitudinal slip")[-1], -0.04147630907, 1e-6, "kappa")
-near(col(d, "generalized force (0)")[-1], -4125.801304, 1e-6, "Fx")
-near(col(d, "generalized force (1)")[-1], -1749.351902, 1e-6, "Fy")
-near(col(d, "generalized force (2)")[-1], 6000, 1e-6, "Fz")
-near(col(d, "generalized force (5)")[-1], 21.32903845, 1e-6, "Mz")
+near(col(d, "generalized force (Fx)")[-1], -4125.801304, 1e-6, "Fx")
+near(col(d, "generalized force (Fy)")[-1], -1749.351902, 1e-6, "Fy")
+near(col(d, "generalized force (Fz)")[-1], 6000, 1e-6, "Fz")
+near(col(d, "generalized force (Mz)")[-1], 21.32903845, 1e-6, "Mz")
 )py"},
   };
   for (const Case &c : cases) {
@@ -80,6 +80,9 @@ near(col(d, "generalized force (5)")[-1], 21.32903845, 1e-6, "Mz")
 assert labels(d)[:10] == ["time", "camber angle", "rolling velocity", "spin component of longitudinal velocity",
     "longitudinal slip", "cornering stiffness", "relaxation length for longitudinal slip",
     "relaxation length for sideslip", "slip angle", "deflection"], labels(d)
+# The force columns are named by their component, as the contact's other columns are.
+assert [x for x in labels(d) if x.startswith("generalized force")] == [
+    "generalized force (" + n + ")" for n in ("Fx", "Fy", "Fz", "Mx", "My", "Mz")], labels(d)
 )py") + c.expectations);
   }
 }
@@ -91,7 +94,7 @@ TEST_F(TyreModels, MagicFormula62BelowTheLeastLoad) {
   ASSERT_EQ(r.status, 0) << r.output;
   check(R"py(
 kappa = col(d, "longitudinal slip")[-1]
-near(col(d, "generalized force (2)")[-1], 50, 1e-9, "Fz")
+near(col(d, "generalized force (Fz)")[-1], 50, 1e-9, "Fz")
 # Fx at Fz = FZMIN = 100 by the formulas of the small file (alpha = gamma = 0).
 Fz, Fz0 = 100.0, 4000.0
 dfz = (Fz - Fz0) / Fz0
@@ -99,8 +102,8 @@ Dx = (1.1 - 0.1 * dfz) * Fz
 Bx = 22 * Fz / (1.6 * Dx)
 x = Bx * kappa
 Fx = Dx * np.sin(1.6 * np.arctan(x - 0.2 * (x - np.arctan(x))))
-near(col(d, "generalized force (0)")[-1], 0.5 * Fx, 1e-9, "Fx")
-near(col(d, "generalized force (4)")[-1], 0.5 * -0.003 * Fz, 1e-9, "My")
+near(col(d, "generalized force (Fx)")[-1], 0.5 * Fx, 1e-9, "Fx")
+near(col(d, "generalized force (My)")[-1], 0.5 * -0.003 * Fz, 1e-9, "My")
 )py");
 }
 
@@ -117,10 +120,10 @@ TEST_F(TyreModels, MagicFormula62MirroredSide) {
   check(R"py(
 left, right = np.load("left.npy"), np.load("right.npy")
 L = labels(d)
-for k, sign in [(0, 1), (1, -1), (2, 1), (3, -1), (4, 1), (5, -1)]:
-    i = L.index("generalized force (%d)" % k)
+for k, sign in [("Fx", 1), ("Fy", -1), ("Fz", 1), ("Mx", -1), ("My", 1), ("Mz", -1)]:
+    i = L.index("generalized force (%s)" % k)
     near(left[i], sign * right[i], 1e-9, k)
-assert abs(left[L.index("generalized force (1)")]) > 100
+assert abs(left[L.index("generalized force (Fy)")]) > 100
 i = L.index("slip angle")
 near(left[i], -right[i], 1e-12, "alpha")
 assert left[i] > 0
@@ -147,8 +150,13 @@ TEST_F(TyreModels, MagicFormula62Errors) {
   replaceAll(noPressure, "NOMPRES                  = 220000.0", "NOMPRES                  = 0       ");
   std::string noLoad = jorvak_test::readFile(TYRE_FIXTURE_DIR "/mf62_small.prop");
   replaceAll(noLoad, "FNOMIN                   = 4000", "FNOMIN                   = 0   ");
+  std::string noNominalLoad = jorvak_test::readFile(TYRE_FIXTURE_DIR "/mf62_small.prop");
+  replaceAll(noNominalLoad, "FNOMIN                   = 4000              $fnomin\n", "");
+  const int vertical = 1 + static_cast<int>(std::count(noNominalLoad.begin(),
+                                                       noNominalLoad.begin() + noNominalLoad.find("[VERTICAL]"), '\n'));
   const Case cases[] = {
       {"", letter, "mf62_small.prop:" + std::to_string(line) + ": [VERTICAL] entry VERTICAL_STIFFNESS: the value 'x2e5' is no number (stod)."},
+      {"", noNominalLoad, "mf62_small.prop:" + std::to_string(vertical) + ": [VERTICAL] has no entry FNOMIN"},
       // Q_FZ1 = sqrt(15² - 4·100) has no real value.
       {"", noRoot, "(MagicFormula62::init): mf62_small.prop: (VERTICAL_STIFFNESS·UNLOADED_RADIUS/FNOMIN)² - 4·Q_FZ2 = -175 is negative"},
       // Divisors of the force laws.
@@ -261,7 +269,7 @@ def drawing(g, path):
     assert len(found) == 1, (path, found)
     return found[0][:]
 g = h5py.File("Wheel.glmrh5", "r")
-la = [col(d, "generalized force (%d)" % k)[-1] for k in range(6)]
+la = [col(d, "generalized force (" + k + ")")[-1] for k in ("Fx", "Fy", "Fz", "Mx", "My", "Mz")]
 P0 = np.array([col(o, "position 0 (" + c + ")")[-1] for c in "xyz"])
 P1 = np.array([col(o, "position 1 (" + c + ")")[-1] for c in "xyz"])
 # The contact axes: x, y and z of the world (upright wheel on z = 0).
@@ -320,14 +328,14 @@ def drawing(g, path):
     g.visititems(lambda n, o: found.append(o) if isinstance(o, h5py.Dataset) and n.endswith(path + "/data") else None)
     assert len(found) == 1, (path, found)
     return found[0][:]
-assert "generalized force (3)" in labels(d) and "generalized force (4)" not in labels(d), labels(d)
-near(col(d, "generalized force (2)")[-1], 1500, 1e-6, "Fz")
+assert [x for x in labels(d) if x.startswith("generalized force")] == ["generalized force (" + n + ")" for n in ("Fx", "Fy", "Fz", "Mz")], labels(d)
+near(col(d, "generalized force (Fz)")[-1], 1500, 1e-6, "Fz")
 g = h5py.File("Wheel.glmrh5", "r")
 for name in ("OverturningMoment_0", "OverturningMoment_1", "RollingResistanceMoment_B"):
     a = drawing(g, "observers/Sharp/" + name)
     assert np.all(a[:, 4:7] == 0) and np.all(a[:, 7] == 1), (name, a)
 m = drawing(g, "observers/Sharp/AligningMoment_B")[-1]
-near(m[6], col(d, "generalized force (3)")[-1], 1e-12, "Mz about the normal")
+near(m[6], col(d, "generalized force (Mz)")[-1], 1e-12, "Mz about the normal")
 )py");
 }
 
@@ -347,4 +355,80 @@ TEST_F(TyreModels, TyreContactObserverOfAnotherLink) {
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.output.find("The mechanical link \"/Link[Spring]\" is not a tyre contact."), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("wheel.jorvak.xml:"), std::string::npos) << r.output;
+}
+
+// What the tyre contact says of its start, at its element's line: a wheel centre behind the
+// plane road is refused with its depth (at the road's surface and beyond; just above it runs),
+// a road whose normal has no part against gravity is warned of with the angle (a road frame
+// left unturned has its normal along x; one turned a degree short of that is a steep road).
+TEST_F(TyreModels, TyreContactStart) {
+  const std::string turned = "<relativeOrientation>[0,0,-1;0,1,0;1,0,0]</relativeOrientation>";
+  const double d = M_PI / 180;
+  auto orientation = [](double angle) {  // the road's normal turned by `angle` from z about y
+    const double c = std::cos(angle), s = std::sin(angle);
+    return "<relativeOrientation>[" + jorvak_test::exactText(s) + ",0," + jorvak_test::exactText(-c) + ";0,1,0;" +
+           jorvak_test::exactText(c) + ",0," + jorvak_test::exactText(s) + "]</relativeOrientation>";
+  };
+  struct Case {
+    std::string height, road, message;
+    bool refused;
+    std::string x0{"0"};  // the wheel's place along x at the start
+  };
+  const std::string behind = "(TyreContact::init): the centre of the wheel '/Object[Wheel]/Contour[Tyre]' starts ";
+  const Case cases[] = {
+      {"-0.15", turned, behind + "0.15 m behind the road '/Contour[Road]', its tyre 0.45 m deep in it, deeper than its "
+                        "free radius 0.3 m", true},
+      {"0", turned, behind + "0 m behind the road '/Contour[Road]', its tyre 0.3 m deep in it", true},
+      {"0.01", turned, "", false},
+      // The wheel 2 m in front of the road turned up: it falls past it.
+      {"0.28", "<relativeOrientation>[1,0,0;0,1,0;0,0,1]</relativeOrientation>",
+       "(TyreContact::init): the normal of the road '/Contour[Road]' makes 90 degrees with the upward vertical", false, "2"},
+      {"0.28", orientation(120 * d), "the normal of the road '/Contour[Road]' makes 120 degrees with the upward vertical",
+       false, "2"},
+      {"0.28", orientation(89 * d), "", false, "2"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE("height " + c.height + ", road " + c.road);
+    writeWheel({{"{HEIGHT}", c.height}, {"{MODEL_OPTIONS}", noStates}});
+    std::string model = jorvak_test::readFile("wheel.jorvak.xml");
+    replaceAll(model, turned, c.road);
+    replaceAll(model, "<LinearFunction><a1>10</a1></LinearFunction>", "<LinearFunction><a0>" + c.x0 + "</a0><a1>10</a1></LinearFunction>");
+    jorvak_test::writeFile("wheel.jorvak.xml", model);
+    const int line = 1 + static_cast<int>(std::count(model.begin(), model.begin() + model.find("<TyreContact "), '\n'));
+    const auto r = runWheel();
+    EXPECT_EQ(r.status != 0, c.refused) << r.output;
+    if (c.message.empty())
+      EXPECT_EQ(r.output.find("(TyreContact::init)"), std::string::npos) << r.output;
+    else
+      EXPECT_NE(r.output.find("wheel.jorvak.xml:" + std::to_string(line) + ": " +
+                              (c.message[0] == '(' ? c.message : "(TyreContact::init): " + c.message)),
+                std::string::npos)
+          << r.output;
+  }
+}
+
+// With relaxation states the slip settles to the kinematic slip -Vsx / |Vx| of a wheel rolling
+// steadily, below the least rolling speed (1 m/s) as above it: the states relax over the
+// distance rolled (4 s are 9 relaxation times at 0.5 m/s).
+TEST_F(TyreModels, MagicFormula62SteadySlipAtLowSpeed) {
+  std::string prop = jorvak_test::readFile(TYRE_FIXTURE_DIR "/mf62_small.prop");
+  replaceAll(prop, "LONGITUDINAL_STIFFNESS   = 0 ", "LONGITUDINAL_STIFFNESS   = 4e5 ");
+  replaceAll(prop, "LATERAL_STIFFNESS        = 0 ", "LATERAL_STIFFNESS        = 2e5 ");
+  for (const char *speed : {"0.5", "0.99", "1.5"}) {
+    SCOPED_TRACE(std::string("speed ") + speed);
+    const double omega = 1.03 * std::stod(speed) / 0.28;
+    writeWheel({{"{OMEGA}", jorvak_test::exactText(omega)}}, prop);
+    std::string model = jorvak_test::readFile("wheel.jorvak.xml");
+    replaceAll(model, "<LinearFunction><a1>10</a1></LinearFunction>", std::string("<LinearFunction><a1>") + speed + "</a1></LinearFunction>");
+    replaceAll(model, "<endTime>0.01</endTime>", "<endTime>4</endTime>");
+    jorvak_test::writeFile("wheel.jorvak.xml", model);
+    const auto r = runWheel();
+    ASSERT_EQ(r.status, 0) << r.output;
+    check(std::string("V = ") + speed + R"py(
+Vsx = col(d, "spin component of longitudinal velocity")[-1] + col(d, "rolling velocity")[-1]
+kappa = col(d, "longitudinal slip")[-1]
+assert kappa > 0.01, kappa
+assert abs(kappa / (-Vsx / V) - 1) < 1e-3, ("steady slip", kappa, -Vsx / V)
+)py");
+  }
 }
