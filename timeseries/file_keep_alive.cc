@@ -349,7 +349,7 @@ void File::stillAlivePing() {
     }
 
     try {
-      Internal::ScopedLock lock(sharedData->mutex, this, "stillAlivePing");
+      Internal::ScopedLock lock(sharedData->mutex, this, "stillAlivePing", Internal::Party::keepAlive);
       const auto now = boost::posix_time::microsec_clock::universal_time();
       if (ProcessInfo *own = sharedData->findProcess(processUUID))
         own->lastAliveTime = now;

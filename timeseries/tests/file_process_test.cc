@@ -7,7 +7,12 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <csignal>
+#include <cstddef>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
@@ -505,6 +510,99 @@ TEST_F(SeriesFileProcesses, InterruptEndsTheWaitForAnotherWriter) {
     EXPECT_NE(dump.output.find("shmUseCount: 1\n"), std::string::npos) << dump.output;
     ASSERT_NE(writer1->call("close", "closed"), "");
   }
+}
+
+// The lock word of the block's mutex (the first word of the C library's mutex), mapped from
+// the block as any program of the user can map it.
+class BlockMutexWord {
+public:
+  explicit BlockMutexWord(const std::string &block) {
+    const int fd = ::open(block.c_str(), O_RDWR);
+    if (fd >= 0) {
+      void *at = ::mmap(nullptr, sizeof(H5::File::SharedMemObject), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+      ::close(fd);
+      if (at != MAP_FAILED)
+        mapped = at;
+    }
+  }
+  ~BlockMutexWord() {
+    if (mapped)
+      ::munmap(mapped, sizeof(H5::File::SharedMemObject));
+  }
+  BlockMutexWord(const BlockMutexWord &) = delete;
+  BlockMutexWord &operator=(const BlockMutexWord &) = delete;
+
+  // Sets the word to `to` where it names `from` (its waiters' bit left out of the comparison),
+  // trying again while a File holds the mutex for a moment.
+  bool set(unsigned from, unsigned to) {
+    if (!mapped)
+      return false;
+    auto *word = reinterpret_cast<unsigned *>(static_cast<char *>(mapped) + offsetof(H5::File::SharedMemObject, mutex));
+    for (int attempt = 0; attempt < 5000; ++attempt) {
+      unsigned seen = __atomic_load_n(word, __ATOMIC_ACQUIRE);
+      if ((seen & 0x3fffffffu) == from && __atomic_compare_exchange_n(word, &seen, to, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+        return true;
+      usleep(1000);
+    }
+    return false;
+  }
+
+private:
+  void *mapped{nullptr};
+};
+
+// Any program of the user may set the lock word of a block's mutex to a living process that
+// never lets it go. A run's writer or a reader that comes then waits, says for whom and what
+// to do, and ends on an interrupt (the handlers of a run); once the holder has ended without
+// letting go, the lock can never be had and the wait ends saying so; once the word is free
+// again, the File that waited meanwhile goes on.
+TEST_F(SeriesFileProcesses, MutexHeldByAnotherProcessIsWaitedForSaidAndInterruptible) {
+  auto writer = peer();
+  ASSERT_NE(writer->call("writer " + file, "opened"), "");
+  ASSERT_NE(writer->call("series s 1"), "");
+  ASSERT_NE(writer->call("swmr"), "");
+  jorvak_test::ChildProcess holder([] {
+    for (;;)
+      pause();
+    return 0;
+  });
+  const auto holderPid = static_cast<unsigned>(holder.pid());
+  BlockMutexWord word(shmPath());
+  ASSERT_TRUE(word.set(0, holderPid));
+  const std::string named = "the process " + std::to_string(holderPid) + " (";
+
+  for (const char *role : {"reader", "writer"})
+    for (int sig : {SIGINT, SIGTERM}) {
+      SCOPED_TRACE(std::string(role) + " ended by signal " + std::to_string(sig));
+      auto waiting = peer();
+      ASSERT_NE(waiting->call("interruptible"), "");
+      waiting->send(std::string(role) + " " + file);
+      const std::string told = waiting->waitFor("Waiting for a mutex of its shared-memory block", 10000);
+      EXPECT_NE(told.find(named), std::string::npos) << told << waiting->pending();
+      EXPECT_NE(told.find("(chronak-shm remove " + file + ")"), std::string::npos) << told;
+      waiting->signal(sig);
+      const std::string ended = waiting->waitFor("error ", 10000, true);
+      EXPECT_NE(ended.find(": Waiting for the file " + file + " was interrupted by the user's request (a mutex of its "
+                           "shared-memory block is held by " + named),
+                std::string::npos)
+          << ended << waiting->pending();
+    }
+
+  // The holder ends without letting go (the kernel frees only what a process locked itself).
+  auto waiting = peer();
+  waiting->send("reader " + file);
+  ASSERT_NE(waiting->waitFor("Waiting for a mutex of its shared-memory block", 10000), "") << waiting->pending();
+  holder.killAndReap();
+  const std::string ended = waiting->waitFor("error ", 10000, true);
+  EXPECT_NE(ended.find("The file " + file + " cannot be used: a mutex of its shared-memory block cannot be locked: it "
+                       "names the thread " + std::to_string(holderPid) + " as its holder, which does not exist"),
+            std::string::npos)
+      << ended << waiting->pending();
+  EXPECT_NE(ended.find("chronak-shm remove " + file), std::string::npos) << ended;
+
+  // Free again: the writer, whose keep-alive waited all the while, closes whole.
+  ASSERT_TRUE(word.set(holderPid, 0));
+  EXPECT_NE(writer->call("close", "closed", 10000), "") << writer->pending();
 }
 
 TEST_F(SeriesFileProcesses, ProcessDyingWithTheMutexHeldFreezesNobody) {
