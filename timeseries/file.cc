@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <climits>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include <limits>
 #include <mutex>
 #include <fcntl.h>
+#include <fstream>
+#include <sys/sysmacros.h>
 #include <new>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -445,18 +448,27 @@ void File::lockLockFile(ipc::scoped_lock<ipc::file_lock> &locked) {
 }
 
 std::string File::lockFileHolder() const {
-  const int fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  const bool seen = fd >= 0 && ::fcntl(fd, F_GETLK, &probe) == 0;
-  if (fd >= 0)
-    ::close(fd);
-  if (!seen || probe.l_type == F_UNLCK)
+  // Read from the kernel's table of locks: a descriptor of the lock file opened and closed here
+  // would drop every lock of this process on it (another File's of this process too).
+  struct stat st {};
+  if (::stat(lockFile.c_str(), &st) != 0)
     return "a holder that has just let it go";
-  if (probe.l_pid <= 0)
-    return "a program that locks it by an open file description (which names no process)";
-  return Internal::processInWords(probe.l_pid);
+  char device[64];
+  std::snprintf(device, sizeof device, " %02x:%02x:%llu ", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  std::ifstream table("/proc/locks");
+  for (std::string line; std::getline(table, line);) {
+    const auto at = line.find(device);
+    if (at == std::string::npos || line.find(" WRITE ") == std::string::npos)
+      continue;
+    // "N: POSIX  ADVISORY  WRITE <pid> <device> <start> <end>": the pid before the device.
+    const auto pidStart = line.rfind(' ', at - 1);
+    const long pid = std::strtol(line.c_str() + pidStart + 1, nullptr, 10);
+    if (pid <= 0)
+      return "a program that locks it by an open file description (which names no process)";
+    return Internal::processInWords(static_cast<pid_t>(pid));
+  }
+  return "a holder that has just let it go";
 }
 
 void File::interruptWaits() noexcept { Internal::setWaitsInterrupted(true); }

@@ -9,14 +9,15 @@
 #include <thread>
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
 #include "timeseries/file.h"
+#include "testsupport/block_mutex_word.h"
 #include "testsupport/child_process.h"
 #include "testsupport/temp_directory.h"
 #include "timeseries/tests/settings_file.h"
@@ -512,45 +513,6 @@ TEST_F(SeriesFileProcesses, InterruptEndsTheWaitForAnotherWriter) {
   }
 }
 
-// The lock word of the block's mutex (the first word of the C library's mutex), mapped from
-// the block as any program of the user can map it.
-class BlockMutexWord {
-public:
-  explicit BlockMutexWord(const std::string &block) {
-    const int fd = ::open(block.c_str(), O_RDWR);
-    if (fd >= 0) {
-      void *at = ::mmap(nullptr, sizeof(H5::File::SharedMemObject), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-      ::close(fd);
-      if (at != MAP_FAILED)
-        mapped = at;
-    }
-  }
-  ~BlockMutexWord() {
-    if (mapped)
-      ::munmap(mapped, sizeof(H5::File::SharedMemObject));
-  }
-  BlockMutexWord(const BlockMutexWord &) = delete;
-  BlockMutexWord &operator=(const BlockMutexWord &) = delete;
-
-  // Sets the word to `to` where it names `from` (its waiters' bit left out of the comparison),
-  // trying again while a File holds the mutex for a moment.
-  bool set(unsigned from, unsigned to) {
-    if (!mapped)
-      return false;
-    auto *word = reinterpret_cast<unsigned *>(static_cast<char *>(mapped) + offsetof(H5::File::SharedMemObject, mutex));
-    for (int attempt = 0; attempt < 5000; ++attempt) {
-      unsigned seen = __atomic_load_n(word, __ATOMIC_ACQUIRE);
-      if ((seen & 0x3fffffffu) == from && __atomic_compare_exchange_n(word, &seen, to, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
-        return true;
-      usleep(1000);
-    }
-    return false;
-  }
-
-private:
-  void *mapped{nullptr};
-};
-
 // Any program of the user may set the lock word of a block's mutex to a living process that
 // never lets it go. A run's writer or a reader that comes then waits, says for whom and what
 // to do, and ends on an interrupt (the handlers of a run); once the holder has ended without
@@ -567,7 +529,7 @@ TEST_F(SeriesFileProcesses, MutexHeldByAnotherProcessIsWaitedForSaidAndInterrupt
     return 0;
   });
   const auto holderPid = static_cast<unsigned>(holder.pid());
-  BlockMutexWord word(shmPath());
+  jorvak_test::BlockMutexWord word(shmPath(), offsetof(H5::File::SharedMemObject, mutex), sizeof(H5::File::SharedMemObject));
   ASSERT_TRUE(word.set(0, holderPid));
   const std::string named = "the process " + std::to_string(holderPid) + " (";
 
@@ -603,6 +565,44 @@ TEST_F(SeriesFileProcesses, MutexHeldByAnotherProcessIsWaitedForSaidAndInterrupt
   // Free again: the writer, whose keep-alive waited all the while, closes whole.
   ASSERT_TRUE(word.set(holderPid, 0));
   EXPECT_NE(writer->call("close", "closed", 10000), "") << writer->pending();
+}
+
+// The hidden lock file beside the data file, locked by another program that never lets go: a
+// File that comes waits for it as for the block's mutex, names the holder and ends on an
+// interrupt.
+TEST_F(SeriesFileProcesses, LockFileHeldByAnotherProcessIsWaitedForSaidAndInterruptible) {
+  const std::string lockFile = dir / ".run.h5.lock";
+  jorvak_test::ChildProcess holder(
+      [&] {
+        const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0644);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (fd < 0 || ::fcntl(fd, F_SETLK, &lock) != 0)
+          return 1;
+        std::printf("locked\n");
+        std::fflush(stdout);
+        for (;;)
+          pause();
+        return 0;
+      },
+      jorvak_test::ChildProcess::Errors::merge);
+  ASSERT_EQ(holder.waitFor("locked", 10000), "locked");
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    auto waiting = peer();
+    ASSERT_NE(waiting->call("interruptible"), "");
+    waiting->send("reader " + file);
+    const std::string told = waiting->waitFor("Waiting for its lock file " + lockFile, 10000);
+    EXPECT_NE(told.find("which the process " + std::to_string(holder.pid()) + " ("), std::string::npos)
+        << told << waiting->pending();
+    waiting->signal(sig);
+    const std::string ended = waiting->waitFor("error ", 10000, true);
+    EXPECT_NE(ended.find("was interrupted by the user's request (its lock file " + lockFile + " is held by the process " +
+                         std::to_string(holder.pid())),
+              std::string::npos)
+        << ended << waiting->pending();
+  }
 }
 
 TEST_F(SeriesFileProcesses, ProcessDyingWithTheMutexHeldFreezesNobody) {
