@@ -9,8 +9,9 @@
 //   reads, while it is preprocessed or while it runs (all below its directory), go to
 //   resources/model with XMLProjectFile.txt.
 // The model is built once, by the instance library's own functions, in a private temporary
-// directory; that run writes modelDescription.xml (in the FMU's root and, for hosts that unpack
-// only binaries/ and resources/, in resources/). The archive is written under a temporary
+// directory; that run describes it, and modelDescription.xml (in the FMU's root and, for hosts
+// that unpack only binaries/ and resources/, in resources/) carries the description with the
+// GUID of the whole model (model_guid.h). The archive is written under a temporary
 // name and renamed, so a failed run leaves no .fmu behind.
 
 #include <dlfcn.h>
@@ -39,6 +40,7 @@
 #include "filereplacement/replacement_temporary.h"
 #include "fmi/in_directory.h"
 #include "fmi/model_data_files.h"
+#include "fmi/model_guid.h"
 #include "xmlhelper/dom.h"
 #include "xmlhelper/namespaces.h"
 
@@ -340,16 +342,6 @@ int createFMU(bool cosim, bool compress, const vector<string> &moduleDirs, const
       throw runtime_error(text);
     }
   }
-  // The root's copy is the standard's; the one in resources/ serves a host that unpacks only
-  // binaries/ and resources/ (the instance reads the root's when it is there).
-  for (const bfs::path &file : {fmu / "modelDescription.xml", fmu / "resources" / "modelDescription.xml"}) {
-    // Direct write: the model description in the FMU's staging folder.
-    ofstream out(file.string());
-    out << description;
-    out.close();
-    if (!out) throw runtime_error("Cannot write " + file.string() + ".");
-  }
-
   if (variant == Variant::ppxml) {
     const bfs::path projectDir = model.parent_path();
     for (const auto &file : modelFiles) {
@@ -362,6 +354,18 @@ int createFMU(bool cosim, bool compress, const vector<string> &moduleDirs, const
     }
     // Direct write: a file of the FMU's staging folder.
     ofstream((modelDir / "XMLProjectFile.txt").string()) << model.filename().string() << "\n";
+  }
+
+  // The model folder is whole: the GUID digests it with the description.
+  description = JorvakFMI::withGUID(description, JorvakFMI::modelGUID(description, modelDir));
+  // The root's copy is the standard's; the one in resources/ serves a host that unpacks only
+  // binaries/ and resources/ (the instance reads the root's when it is there).
+  for (const bfs::path &file : {fmu / "modelDescription.xml", fmu / "resources" / "modelDescription.xml"}) {
+    // Direct write: the model description in the FMU's staging folder.
+    ofstream out(file.string());
+    out << description;
+    out.close();
+    if (!out) throw runtime_error("Cannot write " + file.string() + ".");
   }
 
   copyFile(prefix / "lib" / (cosim ? "jorvak_cosim.so" : "jorvak_me.so"), fmu / "binaries" / "linux64" / "jorvak.so");

@@ -8,9 +8,6 @@
 
 #include <boost/filesystem.hpp>
 #include <boost/lexical_cast.hpp>
-#include <boost/uuid/name_generator_sha1.hpp>
-#include <boost/uuid/string_generator.hpp>
-#include <boost/uuid/uuid_io.hpp>
 
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/model_building_lock.h"
@@ -22,13 +19,6 @@ using namespace std;
 namespace bfs = boost::filesystem;
 
 namespace JorvakFMI {
-
-string guidOfDescription(const string &descriptionWithEmptyGUID) {
-  // The suite's own namespace of model descriptions, so that their GUIDs are no name-based
-  // UUID of anything else.
-  static const boost::uuids::uuid descriptions = boost::uuids::string_generator()("3c7b1f52-8e0d-5a94-b6e3-2f9d4a0c71e8");
-  return "{" + boost::uuids::to_string(boost::uuids::name_generator_sha1(descriptions)(descriptionWithEmptyGUID)) + "}";
-}
 
 // The file of this library, which lies in resources/local/lib below the FMU root.
 Plexary::ThisLineLocation fmuLoc;

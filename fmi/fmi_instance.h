@@ -42,12 +42,6 @@ class Integrator;
 
 namespace JorvakFMI {
 
-// The GUID of a model description: the name-based UUID (SHA-1, RFC 4122 version 5) of its
-// text with an empty guid attribute, in braces. Two models get two GUIDs, one model exported
-// twice one GUID; the creator writes it into modelDescription.xml, and an instance accepts
-// only the GUID its FMU's model description carries.
-JORVAKFMI_EXPORT std::string guidOfDescription(const std::string &descriptionWithEmptyGUID);
-
 class JORVAKFMI_EXPORT FMIInstance : public FMIInstanceBase, virtual public talvix::Atom {
   public:
     // `extraction`: the root of the unpacked FMU the instance is of; empty: the one that holds
@@ -100,7 +94,8 @@ class JORVAKFMI_EXPORT FMIInstance : public FMIInstanceBase, virtual public talv
 
     // Builds and initialises the model once (in the working directory) and returns the text
     // of its modelDescription.xml: the variables in value-reference order with their current
-    // values as start values, the counts of states and event indicators, the GUID. The
+    // values as start values, the counts of states and event indicators, an empty guid
+    // attribute, which the creator fills with the model's GUID (model_guid.h). The
     // system's name goes to `systemName`; the type of the integrator a co-simulation FMU
     // carries (the model's) to `integratorName` (empty for model exchange). Only for an
     // instance made for the creator.

@@ -95,11 +95,8 @@ string FMIInstance::describeModel(string &systemName, string &integratorName) {
 
   releaseSystem();
   integrator.reset();
-  // The GUID is that of the description it is written into. The root element's empty guid
-  // is the first: no text of the model holds a quote unescaped.
-  string text = xml.str();
-  const string emptyGUID = " guid=\"\"";
-  return text.insert(text.find(emptyGUID) + emptyGUID.size() - 1, guidOfDescription(text));
+  // The GUID digests the model's files too, which the creator gathers: it fills the attribute.
+  return xml.str();
 }
 
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <climits>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include <limits>
 #include <mutex>
 #include <fcntl.h>
+#include <fstream>
+#include <sys/sysmacros.h>
 #include <new>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -243,8 +246,41 @@ void File::SharedMemObject::repairAfterOwnerDied() {
 
 namespace Internal {
 
-ScopedLock::ScopedLock(RobustMutex &mutex, File *file_, std::string_view context_)
-    : lock(mutex, ipc::defer_lock), file(file_), context(context_) {
+bool BlockLockWaiter::stopRequested() const {
+  switch (party) {
+  case Party::keepAlive:
+    return boost::this_thread::interruption_requested();
+  case Party::listener:
+    return file.exitThread.load();
+  case Party::owner:
+    break;
+  }
+  return waitsInterrupted();
+}
+
+void BlockLockWaiter::holdsTooLong(const std::string &what, const std::string &holder) {
+  file.warn("Chronak: " + file.filename + ": Waiting for " + what + ", which " + holder +
+            " has held for a second already, where the runs and readers of the file hold it for moments only. If that "
+            "process hangs, end it; if it is no program of this suite, or the wait goes on once it has ended, the "
+            "shared-memory block /dev/shm/" + file.shmName + " of the file is damaged: end the runs and readers of "
+            "the file, remove the block (chronak-shm remove " + file.filename + ") and run again. An interrupt "
+            "(Ctrl-C) ends this wait.");
+}
+
+void BlockLockWaiter::giveUp(const std::string &what, const std::string &holder, const std::string &why) {
+  if (why.empty() && party == Party::keepAlive)
+    throw boost::thread_interrupted();
+  if (why.empty())
+    throw Exception(file.getPath(), "Waiting for the file " + file.filename + " was interrupted by the user's request (" +
+                                        what + " is held by " + holder + ").");
+  throw Exception(file.getPath(), "The file " + file.filename + " cannot be used: " + what + " cannot be locked: " +
+                                      why + ". Remove the block /dev/shm/" + file.shmName +
+                                      " once the runs and readers of the file have ended (chronak-shm remove " +
+                                      file.filename + "), then run again.");
+}
+
+ScopedLock::ScopedLock(RobustMutex &mutex, File *file_, std::string_view context_, Party party)
+    : waiter(*file_, party), lock(mutex, ipc::defer_lock), file(file_), context(context_) {
   if (file->msgAct(Atom::Debug))
     file->trace(std::string("Trying to lock mutex: ").append(context));
   lock.lock();
@@ -383,7 +419,8 @@ void File::openOrCreateShm() {
 
   trace("Trying to lock file: openOrCreateShm");
   ipc::file_lock fileLock = openLockFile();
-  ipc::scoped_lock<ipc::file_lock> fileLocked(fileLock);
+  ipc::scoped_lock<ipc::file_lock> fileLocked(fileLock, ipc::defer_lock);
+  lockLockFile(fileLocked);
   trace("File locked: openOrCreateShm");
 
   openBlock();
@@ -395,26 +432,59 @@ void File::openOrCreateShm() {
   trace("Unlock file: openOrCreateShm");
 }
 
-namespace {
-// Set by File::interruptWaits, from a signal handler too.
-std::atomic<bool> waitsInterrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from signal handlers");
-} // namespace
+void File::lockLockFile(ipc::scoped_lock<ipc::file_lock> &locked) {
+  if (locked.try_lock())
+    return;
+  Internal::BlockLockWaiter waiter(*this, Internal::Party::owner);
+  Internal::awaitLock(
+      "its lock file " + lockFile.string(),
+      [&](std::chrono::milliseconds slice) {
+        const auto ns = std::chrono::nanoseconds(slice).count();
+        timespec pause{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+        nanosleep(&pause, nullptr);
+        return locked.try_lock();
+      },
+      [this] { return lockFileHolder(); }, [] { return std::string(); });
+}
 
-void File::interruptWaits() noexcept { waitsInterrupted.store(true); }
+std::string File::lockFileHolder() const {
+  // Read from the kernel's table of locks: a descriptor of the lock file opened and closed here
+  // would drop every lock of this process on it (another File's of this process too).
+  struct stat st {};
+  if (::stat(lockFile.c_str(), &st) != 0)
+    return "a holder that has just let it go";
+  char device[64];
+  std::snprintf(device, sizeof device, " %02x:%02x:%llu ", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  std::ifstream table("/proc/locks");
+  for (std::string line; std::getline(table, line);) {
+    const auto at = line.find(device);
+    if (at == std::string::npos || line.find(" WRITE ") == std::string::npos)
+      continue;
+    // "N: POSIX  ADVISORY  WRITE <pid> <device> <start> <end>": the pid before the device.
+    const auto pidStart = line.rfind(' ', at - 1);
+    const long pid = std::strtol(line.c_str() + pidStart + 1, nullptr, 10);
+    if (pid <= 0)
+      return "a program that locks it by an open file description (which names no process)";
+    return Internal::processInWords(static_cast<pid_t>(pid));
+  }
+  return "a holder that has just let it go";
+}
 
-void File::resumeWaits() noexcept { waitsInterrupted.store(false); }
+void File::interruptWaits() noexcept { Internal::setWaitsInterrupted(true); }
+
+void File::resumeWaits() noexcept { Internal::setWaitsInterrupted(false); }
 
 void File::wait(Internal::ScopedLock &lock, std::string_view message, const std::function<bool()> &condition,
                 bool interruptible) {
   trace(std::string("Waiting for: ").append(message));
-  if (interruptible && waitsInterrupted.load() && !condition())
+  if (interruptible && Internal::waitsInterrupted() && !condition())
     throw Exception(getPath(), "Waiting for the file " + filename + " was interrupted by the user's request.");
   if (!message.empty() && !condition())
     Internal::writeLine(msg(Atom::Info), std::string("Chronak: ").append(filename).append(": ").append(message));
   std::function<bool()> stop;
   if (interruptible)
-    stop = [] { return waitsInterrupted.load(); };
+    stop = [] { return Internal::waitsInterrupted(); };
   sharedData->cond.wait(lock.getLock(), condition, stop);
   if (Internal::RobustMutex::takeOwnerDied())
     sharedData->repairAfterOwnerDied();
@@ -858,7 +928,7 @@ void File::listenForRequest() {
   };
   try {
     trace("Thread started");
-    Internal::ScopedLock lock(sharedData->mutex, this, "listenForRequest");
+    Internal::ScopedLock lock(sharedData->mutex, this, "listenForRequest", Internal::Party::listener);
     auto served = [this] { return flushRequested && !sharedData->flushRequest; };
     auto writerEnded = [this] { return lastWriterState != none && sharedData->writerState == none; };
     while (true) {
@@ -956,7 +1026,8 @@ void File::closeRole(std::string_view closeTrace, std::string_view lockContext,
 void File::detach() {
   trace("Trying to lock file: dtor");
   ipc::file_lock fileLock(lockFile.c_str());
-  ipc::scoped_lock<ipc::file_lock> fileLocked(fileLock);
+  ipc::scoped_lock<ipc::file_lock> fileLocked(fileLock, ipc::defer_lock);
+  lockLockFile(fileLocked);
   trace("File locked: dtor");
   std::uint64_t count;
   {

@@ -28,6 +28,7 @@ namespace H5 {
 
 namespace Internal {
 class CHRONAK_EXPORT ScopedLock;
+class BlockLockWaiter;
 }
 
 // The root group of one HDF5 series file and the party through which a process takes part
@@ -240,9 +241,10 @@ public:
   void trace(std::string_view text);
 
   // Ends the waits of this process's Files for their role (for another writer, for the
-  // readers to close, for a writer to reach SWMR): a constructor that waits, or comes to
-  // wait later, throws H5::Exception "Waiting for the file <filename> was interrupted by the
-  // user's request." and gives back what it took. Async-signal-safe: a program's SIGINT or
+  // readers to close, for a writer to reach SWMR) and for a lock of a block that another
+  // process holds (Internal::BlockLockWaiter): a constructor that waits, or comes to wait
+  // later, throws H5::Exception "Waiting for the file <filename> was interrupted by the user's
+  // request." (naming the lock's holder where it waited for one) and gives back what it took. Async-signal-safe: a program's SIGINT or
   // SIGTERM handler calls it. It stays in force for the rest of the process, as the
   // program's exit request does, until resumeWaits.
   static void interruptWaits() noexcept;
@@ -260,6 +262,7 @@ protected:
 
 private:
   friend class Internal::ScopedLock;
+  friend class Internal::BlockLockWaiter;
 
   File(const boost::filesystem::path &filename_, FileAccess type_, const std::function<void()> &closeRequestCallback_,
        const std::function<void()> &refreshCallback_, bool waitForWriter_);
@@ -291,6 +294,11 @@ private:
   // a shared folder) and opened; a lock file of another user that this one may not write is
   // refused with a message that names it and its owner.
   boost::interprocess::file_lock openLockFile();
+  // Takes the lock of the opened lock file, waiting for another process that holds it as a
+  // lock of the block is waited for (BlockLockWaiter).
+  void lockLockFile(boost::interprocess::scoped_lock<boost::interprocess::file_lock> &locked);
+  // The holder of the lock file's lock in words (for a long wait).
+  std::string lockFileHolder() const;
   // Opens the existing block of shmName under the lock file, or makes a new one where there is
   // none or where the old one is abandoned (no File of any process attached). A block that does
   // not belong to the data file's user or to a user who may write the file, one that this user
@@ -380,7 +388,8 @@ private:
   WriterState lastWriterState{none};
   boost::thread pingThread;
   std::thread listenerThread;
-  bool exitThread{false};
+  // Set by the owner's thread, read by the listener (also while it waits for the mutex).
+  std::atomic<bool> exitThread{false};
 
   // The liveness of a File is an open-file-description lock that it holds on a byte of its
   // block's shared-memory object (beyond the block's data) from its registration to its
@@ -423,12 +432,35 @@ private:
 
 namespace Internal {
 
+// Which thread of a File waits for a lock of its block: the owner's, the keep-alive's or the
+// reader's listener.
+enum class Party { owner, keepAlive, listener };
+
+// How a thread of a File waits for a lock of the file's block that another process may hold,
+// while this object lives (it is the thread's LockWaiter): the owner's wait ends on
+// File::interruptWaits, the keep-alive's at its interruption (by boost::thread_interrupted),
+// the listener's at the File's close; a long one is told on the File's Warn stream with its
+// holder and what to do. The other ends are H5::Exception naming the file and the holder.
+class BlockLockWaiter final : public LockWaiter {
+public:
+  BlockLockWaiter(File &file_, Party party_) : file(file_), party(party_), scope(*this) {}
+  bool stopRequested() const override;
+  void holdsTooLong(const std::string &what, const std::string &holder) override;
+  [[noreturn]] void giveUp(const std::string &what, const std::string &holder, const std::string &why) override;
+
+private:
+  File &file;
+  Party party;
+  WaitingAs scope;
+};
+
 // Holds the block's mutex for a scope, with a trace of locking and unlocking on the File's
-// Debug stream. After a previous holder died, the block's counts are repaired first.
-// Belongs to the thread that created it.
+// Debug stream. After a previous holder died, the block's counts are repaired first. A
+// holder of another process is waited for as BlockLockWaiter says (also in the condition
+// waits under this lock). Belongs to the thread that created it.
 class CHRONAK_EXPORT ScopedLock {
 public:
-  ScopedLock(RobustMutex &mutex, File *file_, std::string_view context_);
+  ScopedLock(RobustMutex &mutex, File *file_, std::string_view context_, Party party = Party::owner);
   ~ScopedLock();
   ScopedLock(const ScopedLock &) = delete;
   ScopedLock &operator=(const ScopedLock &) = delete;
@@ -436,6 +468,7 @@ public:
   Lock &getLock() { return lock; }
 
 private:
+  BlockLockWaiter waiter;
   Lock lock;
   File *file;
   std::string_view context;

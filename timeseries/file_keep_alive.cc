@@ -180,8 +180,17 @@ bool File::ownedWriterState(const ProcessInfo &entry) const {
 
 void File::initProcessInfo() {
   trace("init process info and start thread");
+  // A count beyond the registry's room is none that a File wrote: the block was written over.
+  if (sharedData->processesSize > Internal::maxProcesses)
+    throw Exception(getPath(), "The shared-memory block /dev/shm/" + shmName + " of " + filename +
+                                   " is damaged: its registry counts " + std::to_string(sharedData->processesSize) +
+                                   " attached Files, where it has room for " + std::to_string(Internal::maxProcesses) +
+                                   ". Remove the block once the runs and readers of the file have ended (chronak-shm "
+                                   "remove " + filename + "), then run again.");
   if (sharedData->processCount() >= Internal::maxProcesses)
-    throw Exception(getPath(), "Too many process are accessing this file.");
+    throw Exception(getPath(), "Too many processes are accessing the file " + filename + ": its shared-memory block "
+                                   "lists " + std::to_string(Internal::maxProcesses) + " attached Files, all it has "
+                                   "room for. Close one of its readers or writers, then open it again.");
   // The entry's lock is taken before the entry is listed (both under the mutex): a listed
   // entry without lock is one whose process has ended. Only a file system without such
   // locks leaves the decision to the time stamp and the pid.
@@ -349,7 +358,7 @@ void File::stillAlivePing() {
     }
 
     try {
-      Internal::ScopedLock lock(sharedData->mutex, this, "stillAlivePing");
+      Internal::ScopedLock lock(sharedData->mutex, this, "stillAlivePing", Internal::Party::keepAlive);
       const auto now = boost::posix_time::microsec_clock::universal_time();
       if (ProcessInfo *own = sharedData->findProcess(processUUID))
         own->lastAliveTime = now;

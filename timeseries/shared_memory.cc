@@ -1,6 +1,7 @@
 #include "timeseries/shared_memory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -100,7 +101,9 @@ std::string RobustMutex::unusableState() const {
 void RobustMutex::destroy() { pthread_mutex_destroy(&mutex); }
 
 bool RobustMutex::lock() {
-  int rc = pthread_mutex_lock(&mutex);
+  int rc = pthread_mutex_trylock(&mutex);
+  if (rc == EBUSY)
+    rc = lockWaiting();
   if (rc == EOWNERDEAD) {
     pthread_mutex_consistent(&mutex);
     ownerDiedSeen = true;
@@ -109,6 +112,28 @@ bool RobustMutex::lock() {
   if (rc != 0)
     throw ipc::lock_exception();
   return false;
+}
+
+int RobustMutex::lockWaiting() {
+  int rc = EBUSY;
+  awaitLock(
+      "a mutex of its shared-memory block",
+      [&](std::chrono::milliseconds slice) {
+        timespec until{};
+        clock_gettime(CLOCK_MONOTONIC, &until);
+        const auto ns = until.tv_nsec + std::chrono::nanoseconds(slice).count();
+        until.tv_sec += static_cast<time_t>(ns / 1'000'000'000);
+        until.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+        rc = pthread_mutex_clocklock(&mutex, CLOCK_MONOTONIC, &until);
+        return rc != ETIMEDOUT;
+      },
+      [this] {
+        const unsigned word = __atomic_load_n(reinterpret_cast<const unsigned *>(&mutex.__data.__lock), __ATOMIC_ACQUIRE);
+        const auto holder = static_cast<pid_t>(word & holderBits);
+        return holder == 0 ? std::string("a holder that has just let it go") : processInWords(holder);
+      },
+      [this] { return unusableState(); });
+  return rc;
 }
 
 bool RobustMutex::try_lock() {
@@ -128,6 +153,73 @@ bool RobustMutex::try_lock() {
 void RobustMutex::unlock() { pthread_mutex_unlock(&mutex); }
 
 bool RobustMutex::takeOwnerDied() { return std::exchange(ownerDiedSeen, false); }
+
+// ---- waits for locks that another process may hold -----------------------------------
+
+namespace {
+thread_local LockWaiter *threadWaiter = nullptr;
+std::atomic<bool> interruptedWaits{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from signal handlers");
+} // namespace
+
+WaitingAs::WaitingAs(LockWaiter &waiter) : previous(std::exchange(threadWaiter, &waiter)) {}
+
+WaitingAs::~WaitingAs() { threadWaiter = previous; }
+
+bool waitsInterrupted() noexcept { return interruptedWaits.load(); }
+
+void setWaitsInterrupted(bool interrupted) noexcept { interruptedWaits.store(interrupted); }
+
+void awaitLock(const std::string &what, const std::function<bool(std::chrono::milliseconds)> &trySlice,
+               const std::function<std::string()> &holder, const std::function<std::string()> &unusable) {
+  const auto start = std::chrono::steady_clock::now();
+  bool told = false;
+  while (!trySlice(lockWaitSlice)) {
+    LockWaiter *const waiter = threadWaiter;
+    if (waiter ? waiter->stopRequested() : waitsInterrupted()) {
+      if (waiter)
+        waiter->giveUp(what, holder(), "");
+      throw std::runtime_error("Waiting for " + what + ", held by " + holder() + ", was interrupted.");
+    }
+    if (!told && std::chrono::steady_clock::now() - start >= longLockWait) {
+      told = true;
+      if (waiter)
+        waiter->holdsTooLong(what, holder());
+    }
+    // The holder may be one that can never let go: one that is not there.
+    if (const std::string why = unusable(); !why.empty()) {
+      if (waiter)
+        waiter->giveUp(what, holder(), why);
+      throw std::runtime_error(what + " cannot be locked: " + why + ".");
+    }
+  }
+}
+
+std::string processInWords(pid_t tid) {
+  auto field = [](const std::string &status, const std::string &name) {
+    const auto at = status.find("\n" + name + ":");
+    if (at == std::string::npos)
+      return std::string();
+    auto begin = status.find_first_not_of(" \t", at + name.size() + 2);
+    const auto end = status.find('\n', begin);
+    return begin == std::string::npos ? std::string() : status.substr(begin, end - begin);
+  };
+  std::ifstream in("/proc/" + std::to_string(tid) + "/status");
+  std::stringstream text;
+  text << "\n" << in.rdbuf();
+  const std::string status = text.str();
+  const std::string tgid = field(status, "Tgid");
+  if (tgid.empty())
+    return "the process " + std::to_string(tid) + ", which is not to be seen from here (it has ended, or it runs in "
+                                                  "another pid namespace)";
+  std::ifstream comm("/proc/" + tgid + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  const std::string self = tgid == std::to_string(::getpid()) ? ", this process" : "";
+  if (tgid == std::to_string(tid))
+    return "the process " + tgid + " (" + name + self + ")";
+  return "the thread " + std::to_string(tid) + " of the process " + tgid + " (" + name + self + ")";
+}
 
 // ---- ConditionVariable ---------------------------------------------------------------
 

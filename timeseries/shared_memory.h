@@ -1,6 +1,7 @@
 #ifndef CHRONAK_SHARED_MEMORY_H
 #define CHRONAK_SHARED_MEMORY_H
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -42,7 +43,9 @@ public:
 
   // Blocking lock. Returns true (and remembers it for this thread, see takeOwnerDied) when
   // the previous owner died while holding the mutex. Throws boost::interprocess::lock_exception
-  // when the mutex cannot be locked.
+  // when the mutex cannot be locked. Another process may hold the mutex as long as it likes
+  // (or its lock word may name a process that never locked it): the wait goes by the thread's
+  // LockWaiter (see awaitLock), ending by its exception.
   bool lock();
   // Non-blocking; true when locked (also after a dead owner, remembered as above).
   bool try_lock();
@@ -59,11 +62,67 @@ public:
   std::string unusableState() const;
 
 private:
+  // The contended lock: awaitLock with slices of pthread_mutex_clocklock; the C library's code.
+  int lockWaiting();
+
   pthread_mutex_t mutex;
 };
 static_assert(sizeof(RobustMutex) == 40, "layout of the shared-memory block");
 
 using Lock = boost::interprocess::scoped_lock<RobustMutex>;
+
+// The party of a thread that waits for a lock that another process may hold (a mutex of a
+// block, a block's lock file): it says when the wait is to end and tells the user of a long
+// one. Set for a scope by WaitingAs, so that every lock of the thread inside it (the relock
+// after a condition wait, the waiters' mutex too) goes by it.
+class LockWaiter {
+public:
+  // Asked between the slices of a wait, without the lock: whether to give up now.
+  virtual bool stopRequested() const = 0;
+  // Once per wait, when it has lasted longLockWait: `what` is waited for, `holder` holds it
+  // (in words: "the process N (name)").
+  virtual void holdsTooLong(const std::string &what, const std::string &holder) = 0;
+  // Ends the wait by an exception: stopped (`why` empty), or the lock can never be had (`why`
+  // says what is wrong with it).
+  [[noreturn]] virtual void giveUp(const std::string &what, const std::string &holder, const std::string &why) = 0;
+
+  virtual ~LockWaiter() = default;
+};
+
+// Makes `waiter` the LockWaiter of this thread while it lives (the one before comes back).
+class WaitingAs {
+public:
+  explicit WaitingAs(LockWaiter &waiter);
+  ~WaitingAs();
+  WaitingAs(const WaitingAs &) = delete;
+  WaitingAs &operator=(const WaitingAs &) = delete;
+
+private:
+  LockWaiter *previous;
+};
+
+// A wait is tried in slices of lockWaitSlice: a stop request ends it at the end of its slice
+// (so a lock taken after an interrupt still gets one slice, far more than anybody holds a
+// block's lock in use). Once it has lasted longLockWait it is told (LockWaiter::holdsTooLong).
+inline constexpr std::chrono::milliseconds lockWaitSlice{100};
+inline constexpr std::chrono::milliseconds longLockWait{1000};
+
+// Whether the waits of this process for its series files are to end (File::interruptWaits,
+// from a signal handler too); asked where a thread has no LockWaiter.
+bool waitsInterrupted() noexcept;
+void setWaitsInterrupted(bool interrupted) noexcept;
+
+// Waits for a lock that another process may hold, by this thread's LockWaiter (without one:
+// until waitsInterrupted, then std::runtime_error). `trySlice` tries to take the lock for at
+// most one slice and says whether it did; `holder` names the holder in words; `unusable`,
+// asked after every slice, says why the lock can never be had (empty: it can). `what` names
+// what is waited for.
+void awaitLock(const std::string &what, const std::function<bool(std::chrono::milliseconds)> &trySlice,
+               const std::function<std::string()> &holder, const std::function<std::string()> &unusable);
+
+// The process (or thread) `tid` in words, as this pid namespace sees it: "the process N
+// (name)", "the thread T of the process N (name)", or that it is not to be seen from here.
+std::string processInWords(pid_t tid);
 
 // A condition variable that works across processes by polling: a waiter registers a random
 // identity and polls (every 40 ms) until a notification empties the list, then re-checks its

@@ -484,17 +484,20 @@ TEST_F(FMUTest, ModelDescriptionListsTheVariablesInOrder) {
   }
 }
 
-// Every FMU names its own model: the GUID of its model description, in a GUID's form, the
-// same in both copies of the description and again when the model is exported anew, another
-// for another description (the compiled variant of the flat model describes the same model);
-// an instance accepts only the GUID of its own FMU.
+// The GUID of an FMU's model description, or why there is none.
+string guidOf(const string &description) {
+  static const regex guidAttribute("guid=\"([^\"]*)\"");
+  smatch m;
+  const string text = readFile(description);
+  return regex_search(text, m, guidAttribute) ? m[1].str() : string("none in " + description);
+}
+
+// Every FMU names its own model: a GUID in a GUID's form, the same in both copies of the
+// description and again when the model is exported anew, another for another model (also for
+// the compiled variant of the flat model, whose library is another file than the flat one); an
+// instance accepts only the GUID of its own FMU.
 TEST_F(FMUTest, EachModelHasAGUIDOfItsOwn) {
   const regex guidAttribute("guid=\"([^\"]*)\"");
-  auto guidOf = [&](const string &file) {
-    smatch m;
-    const string text = readFile(file);
-    return regex_search(text, m, guidAttribute) ? m[1].str() : string("none in " + file);
-  };
   map<string, string> descriptionOf; // GUID -> the description without it
   for (const string &root : {flatME(), flatCS(), projectME(), compiledME(), compiledCS()}) {
     SCOPED_TRACE(root);
@@ -503,9 +506,8 @@ TEST_F(FMUTest, EachModelHasAGUIDOfItsOwn) {
     EXPECT_EQ(guidOf(root + "/resources/modelDescription.xml"), guid);
     const string description = regex_replace(readFile(root + "/modelDescription.xml"), guidAttribute, "guid=\"\"");
     const auto [known, added] = descriptionOf.emplace(guid, description);
-    EXPECT_EQ(known->second, description) << "one GUID for two descriptions";
+    EXPECT_TRUE(added) << "one GUID for two models";
   }
-  EXPECT_EQ(descriptionOf.size(), 3u) << "the flat model, its co-simulation FMU and the project";
 
   const string again = *dir / "guid-again";
   const auto made = run("/usr/bin/python3", {MAKE_FMU_SCRIPT, CREATE_FMU_PROGRAM, again, flatModel});
@@ -516,6 +518,63 @@ TEST_F(FMUTest, EachModelHasAGUIDOfItsOwn) {
   const HostRun r = host(flatME(), "me", {"instantiate", "-", other});
   EXPECT_TRUE(r.logged("GUID provided by caller and internal GUID does not match. The host gave " + other)) << r.result.output;
   EXPECT_NE(r.result.output.find("instance null"), string::npos) << r.result.output;
+}
+
+// The GUID digests everything that makes the model, not only what its description shows: a
+// value that no variable of the FMU exposes (the flat model's mass, the project's damping, the
+// inertia of a body the project embeds from a file of its own) gives another GUID, and the
+// same files, exported again from another folder, give the same one.
+TEST_F(FMUTest, AValueNoVariableExposesChangesTheGUID) {
+  // The project's body in a file of its own, embedded by the project.
+  const string project = readFile(projectModel);
+  const size_t bodyFrom = project.find("<RigidBody name=\"Mass\">"), bodyTo = project.find("</RigidBody>") + 12;
+  ASSERT_NE(bodyFrom, string::npos);
+  smatch ns;
+  ASSERT_TRUE(regex_search(project, ns, regex("<DynamicSystemSolver[^>]* xmlns=\"([^\"]*)\"")));
+  const string embedding = string(project).replace(bodyFrom, bodyTo - bodyFrom, "<pv:Embed href=\"mass.jvkmx\"/>");
+  const string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" +
+                      regex_replace(project.substr(bodyFrom, bodyTo - bodyFrom), regex("^<RigidBody name=\"Mass\""),
+                                    "<RigidBody name=\"Mass\" xmlns=\"" + ns[1].str() + "\" xmlns:jv=\"" + ns[1].str() + "\"") +
+                      "\n";
+  struct Case {
+    const char *key;
+    vector<pair<string, string>> files;  // the model's files (name, text): the first is the one exported
+    string file, from, to;       // the change: in `file`, `from` becomes `to`
+  };
+  const string flatName = bfs::path(flatModel).filename().string(), projectName = bfs::path(projectModel).filename().string();
+  for (const Case &c : {Case{"flat", {{flatName, readFile(flatModel)}}, flatName, "<mass>2</mass>", "<mass>5</mass>"},
+                        Case{"project", {{projectName, project}}, projectName, "<dampingCoefficient>4</dampingCoefficient>",
+                             "<dampingCoefficient>5</dampingCoefficient>"},
+                        Case{"embedded", {{projectName, embedding}, {"mass.jvkmx", body}}, "mass.jvkmx",
+                             "[[0.01,0,0],[0,0.01,0],[0,0,0.01]]", "[[0.02,0,0],[0,0.02,0],[0,0,0.02]]"}}) {
+    SCOPED_TRACE(c.key);
+    map<string, string> guid, description;  // of the model as it is and as changed (the description without GUID)
+    for (const bool changed : {false, true}) {
+      const string folder = *dir / ("guid-" + string(c.key) + (changed ? "-changed" : "-same"));
+      bfs::create_directories(folder + "/model");
+      for (auto [name, text] : c.files) {
+        if (changed && name == c.file) {
+          const size_t at = text.find(c.from);
+          ASSERT_NE(at, string::npos) << c.from << " in " << name;
+          text.replace(at, c.from.size(), c.to);
+        }
+        writeFile(folder + "/model/" + name, text);
+      }
+      const auto made = run("/usr/bin/python3", {MAKE_FMU_SCRIPT, CREATE_FMU_PROGRAM, folder + "/fmu", folder + "/model/" + c.files.front().first});
+      ASSERT_EQ(made.status, 0) << made.output;
+      const string which = changed ? "changed" : "same";
+      guid[which] = guidOf(folder + "/fmu/modelDescription.xml");
+      description[which] = regex_replace(readFile(folder + "/fmu/modelDescription.xml"), regex("guid=\"[^\"]*\""), "");
+    }
+    EXPECT_EQ(description["changed"], description["same"]) << "no variable shows the value";
+    EXPECT_NE(guid["changed"], guid["same"]);
+    if (string(c.key) == "flat") {
+      EXPECT_EQ(guid["same"], guidOf(flatME() + "/modelDescription.xml"));
+    }
+    if (string(c.key) == "project") {
+      EXPECT_EQ(guid["same"], guidOf(projectME() + "/modelDescription.xml"));
+    }
+  }
 }
 
 // The three variants give the same outputs; the project's parameter set by the host is in

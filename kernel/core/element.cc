@@ -185,8 +185,13 @@ void Element::plot() {
   // feature that asks for a group are not written. The features are fixed from then on.
   if (dataSeries) {
     plotVector[0] = getTime(); // the row's first entry is kept for the time
+    // The row ends here also where its write fails (a full disk): its columns must not stay
+    // in front of the next row, which the next run of the system writes.
+    struct RowEnd {
+      vector<double> &row;
+      ~RowEnd() { row.resize(1); }
+    } rowEnd{plotVector};
     dataSeries->append(plotVector);
-    plotVector.resize(1);
   }
 }
 

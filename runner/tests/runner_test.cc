@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -19,6 +20,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include "runner/tests/test_module_files.h"
+#include "testsupport/block_mutex_word.h"
 #include "testsupport/child_process.h"
 #include "testsupport/run_directory_test.h"
 #include "testsupport/temp_directory.h"
@@ -977,6 +979,41 @@ TEST_F(Runner, WaitForAnotherRunEndsOnAnInterrupt) {
   EXPECT_EQ(first.waitFor("Error", 100), "") << first.pending();
   first.signal(SIGINT);
   EXPECT_NE(first.finish().status, 0);
+}
+
+// A run whose plot file's block has its mutex word set to a living process that never lets go
+// (any program of the user can set it) says for whom it waits and ends on an interrupt as a
+// run does; the run that uses the block goes on once the word is free again.
+TEST_F(Runner, RunWaitingForABlockMutexEndsOnAnInterrupt) {
+  string longRun = variant("falling_body", {{"<endTime>1</endTime>", "<endTime>1e5</endTime>"}});
+  ChildProcess first(RUNNER_PROGRAM, {longRun});
+  ASSERT_NE(first.waitFor("Done initializing stage 3/3", 20000), "");
+  ChildProcess holder([] {
+    for (;;)
+      pause();
+    return 0;
+  });
+  const auto holderPid = static_cast<unsigned>(holder.pid());
+  jorvak_test::BlockMutexWord word("/dev/shm/" + H5::File::blockNameOf("FallingBody.jvkh5"),
+                                   offsetof(H5::File::SharedMemObject, mutex), sizeof(H5::File::SharedMemObject));
+  ASSERT_TRUE(word.set(0, holderPid));
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    ChildProcess second(RUNNER_PROGRAM, {model("falling_body")});
+    const string told = second.waitFor("Waiting for a mutex of its shared-memory block", 20000);
+    EXPECT_NE(told.find("the process " + to_string(holderPid) + " ("), string::npos) << told << second.pending();
+    second.signal(sig);
+    RunResult r = second.finish();
+    EXPECT_EQ(r.signal, 0) << r.output;
+    EXPECT_NE(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("The run was interrupted by the user's request during its initialisation."), string::npos)
+        << r.output;
+  }
+  ASSERT_TRUE(word.set(holderPid, 0));
+  first.signal(SIGINT);
+  RunResult r = first.finish();
+  EXPECT_EQ(r.signal, 0) << r.output;
+  EXPECT_NE(r.output.find("Jorvak: User exit request: Ask integrator to terminate!"), string::npos) << r.output;
 }
 
 // The status line ("t = ..., dt = ...", rewritten in place) is for a terminal: in a file or a

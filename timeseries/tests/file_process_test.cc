@@ -7,11 +7,17 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <csignal>
+#include <cstddef>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
 #include "timeseries/file.h"
+#include "testsupport/block_mutex_word.h"
 #include "testsupport/child_process.h"
 #include "testsupport/temp_directory.h"
 #include "timeseries/tests/settings_file.h"
@@ -504,6 +510,98 @@ TEST_F(SeriesFileProcesses, InterruptEndsTheWaitForAnotherWriter) {
     EXPECT_NE(dump.output.find("writerState: swmr\n"), std::string::npos) << dump.output;
     EXPECT_NE(dump.output.find("shmUseCount: 1\n"), std::string::npos) << dump.output;
     ASSERT_NE(writer1->call("close", "closed"), "");
+  }
+}
+
+// Any program of the user may set the lock word of a block's mutex to a living process that
+// never lets it go. A run's writer or a reader that comes then waits, says for whom and what
+// to do, and ends on an interrupt (the handlers of a run); once the holder has ended without
+// letting go, the lock can never be had and the wait ends saying so; once the word is free
+// again, the File that waited meanwhile goes on.
+TEST_F(SeriesFileProcesses, MutexHeldByAnotherProcessIsWaitedForSaidAndInterruptible) {
+  auto writer = peer();
+  ASSERT_NE(writer->call("writer " + file, "opened"), "");
+  ASSERT_NE(writer->call("series s 1"), "");
+  ASSERT_NE(writer->call("swmr"), "");
+  jorvak_test::ChildProcess holder([] {
+    for (;;)
+      pause();
+    return 0;
+  });
+  const auto holderPid = static_cast<unsigned>(holder.pid());
+  jorvak_test::BlockMutexWord word(shmPath(), offsetof(H5::File::SharedMemObject, mutex), sizeof(H5::File::SharedMemObject));
+  ASSERT_TRUE(word.set(0, holderPid));
+  const std::string named = "the process " + std::to_string(holderPid) + " (";
+
+  for (const char *role : {"reader", "writer"})
+    for (int sig : {SIGINT, SIGTERM}) {
+      SCOPED_TRACE(std::string(role) + " ended by signal " + std::to_string(sig));
+      auto waiting = peer();
+      ASSERT_NE(waiting->call("interruptible"), "");
+      waiting->send(std::string(role) + " " + file);
+      const std::string told = waiting->waitFor("Waiting for a mutex of its shared-memory block", 10000);
+      EXPECT_NE(told.find(named), std::string::npos) << told << waiting->pending();
+      EXPECT_NE(told.find("(chronak-shm remove " + file + ")"), std::string::npos) << told;
+      waiting->signal(sig);
+      const std::string ended = waiting->waitFor("error ", 10000, true);
+      EXPECT_NE(ended.find(": Waiting for the file " + file + " was interrupted by the user's request (a mutex of its "
+                           "shared-memory block is held by " + named),
+                std::string::npos)
+          << ended << waiting->pending();
+    }
+
+  // The holder ends without letting go (the kernel frees only what a process locked itself).
+  auto waiting = peer();
+  waiting->send("reader " + file);
+  ASSERT_NE(waiting->waitFor("Waiting for a mutex of its shared-memory block", 10000), "") << waiting->pending();
+  holder.killAndReap();
+  const std::string ended = waiting->waitFor("error ", 10000, true);
+  EXPECT_NE(ended.find("The file " + file + " cannot be used: a mutex of its shared-memory block cannot be locked: it "
+                       "names the thread " + std::to_string(holderPid) + " as its holder, which does not exist"),
+            std::string::npos)
+      << ended << waiting->pending();
+  EXPECT_NE(ended.find("chronak-shm remove " + file), std::string::npos) << ended;
+
+  // Free again: the writer, whose keep-alive waited all the while, closes whole.
+  ASSERT_TRUE(word.set(holderPid, 0));
+  EXPECT_NE(writer->call("close", "closed", 10000), "") << writer->pending();
+}
+
+// The hidden lock file beside the data file, locked by another program that never lets go: a
+// File that comes waits for it as for the block's mutex, names the holder and ends on an
+// interrupt.
+TEST_F(SeriesFileProcesses, LockFileHeldByAnotherProcessIsWaitedForSaidAndInterruptible) {
+  const std::string lockFile = dir / ".run.h5.lock";
+  jorvak_test::ChildProcess holder(
+      [&] {
+        const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0644);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (fd < 0 || ::fcntl(fd, F_SETLK, &lock) != 0)
+          return 1;
+        std::printf("locked\n");
+        std::fflush(stdout);
+        for (;;)
+          pause();
+        return 0;
+      },
+      jorvak_test::ChildProcess::Errors::merge);
+  ASSERT_EQ(holder.waitFor("locked", 10000), "locked");
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    auto waiting = peer();
+    ASSERT_NE(waiting->call("interruptible"), "");
+    waiting->send("reader " + file);
+    const std::string told = waiting->waitFor("Waiting for its lock file " + lockFile, 10000);
+    EXPECT_NE(told.find("which the process " + std::to_string(holder.pid()) + " ("), std::string::npos)
+        << told << waiting->pending();
+    waiting->signal(sig);
+    const std::string ended = waiting->waitFor("error ", 10000, true);
+    EXPECT_NE(ended.find("was interrupted by the user's request (its lock file " + lockFile + " is held by the process " +
+                         std::to_string(holder.pid())),
+              std::string::npos)
+        << ended << waiting->pending();
   }
 }
 

@@ -367,30 +367,47 @@ TEST_F(SeriesFile, ClosingRemovesExactlyTheOwnEntry) {
   EXPECT_EQ(block->shmUseCount, 2u);
 }
 
-TEST_F(SeriesFile, FullRegistryFailsTheConstructionAndGivesEverythingBack) {
+// A registry full of live Files refuses one more, and so does one whose count is more than
+// it has room for (no File wrote that: its bytes were written over), each naming what is
+// wrong; the refused File gives everything back.
+TEST_F(SeriesFile, FullOrDamagedRegistryFailsTheConstructionAndGivesEverythingBack) {
   H5::File writer(path, H5::File::write);
   writer.enableSWMR();
   auto *block = writer.getSharedMemory();
   const auto realCount = block->processesSize;
-  {
-    H5::Internal::ScopedLock lock(block->mutex, &writer, "test");
-    for (auto i = realCount; i < H5::Internal::maxProcesses; ++i) {
-      block->processes[i] = block->processes[0];
-      // Another UUID with the writer's first eight bytes: its liveness byte is the writer's,
-      // held, so the writer's keep-alive pass between here and the reader finds it alive.
-      block->processes[i].UUID.data[15] ^= static_cast<unsigned char>(i + 1);
-      block->processes[i].pid = static_cast<std::int32_t>(getpid());
+  const std::string blockName = "/dev/shm/" + H5::File::blockNameOf(path);
+  struct Case {
+    std::uint64_t count;
+    std::string refusal;
+  };
+  for (const Case &c :
+       {Case{H5::Internal::maxProcesses, "Too many processes are accessing the file " + path +
+                                             ": its shared-memory block lists 101 attached Files, all it has room "
+                                             "for. Close one of its readers or writers, then open it again."},
+        Case{0x5a5a5a5a5a5a5a5aull, "The shared-memory block " + blockName + " of " + path +
+                                        " is damaged: its registry counts 6510615555426900570 attached Files, where "
+                                        "it has room for 101. Remove the block once the runs and readers of the file "
+                                        "have ended (chronak-shm remove " + path + "), then run again."}}) {
+    SCOPED_TRACE(c.count);
+    {
+      H5::Internal::ScopedLock lock(block->mutex, &writer, "test");
+      for (auto i = realCount; i < H5::Internal::maxProcesses; ++i) {
+        block->processes[i] = block->processes[0];
+        // Another UUID with the writer's first eight bytes: its liveness byte is the writer's,
+        // held, so the writer's keep-alive pass between here and the reader finds it alive.
+        block->processes[i].UUID.data[15] ^= static_cast<unsigned char>(i + 1);
+        block->processes[i].pid = static_cast<std::int32_t>(getpid());
+      }
+      block->processesSize = c.count;
     }
-    block->processesSize = H5::Internal::maxProcesses;
+    EXPECT_EQ(errorOf([&] { H5::File reader(path, H5::File::read); }), "In element " + path + ": " + c.refusal);
+    EXPECT_EQ(block->processesSize, c.count);
+    EXPECT_EQ(block->shmUseCount, 1u);
+    EXPECT_EQ(block->activeReaders, 0u);
+    EXPECT_EQ(block->writerState, H5::File::swmr);
+    H5::Internal::ScopedLock lock(block->mutex, &writer, "test");
+    block->processesSize = realCount;
   }
-  EXPECT_EQ(errorOf([&] { H5::File reader(path, H5::File::read); }),
-            "In element " + path + ": Too many process are accessing this file.");
-  EXPECT_EQ(block->processesSize, H5::Internal::maxProcesses);
-  EXPECT_EQ(block->shmUseCount, 1u);
-  EXPECT_EQ(block->activeReaders, 0u);
-  EXPECT_EQ(block->writerState, H5::File::swmr);
-  H5::Internal::ScopedLock lock(block->mutex, &writer, "test");
-  block->processesSize = realCount;
 }
 
 // The new file is made beside the old one and takes its name when its structure is written:

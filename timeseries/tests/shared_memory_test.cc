@@ -16,6 +16,7 @@
 #include "timeseries/file.h"
 #include "testsupport/child_process.h"
 #include "testsupport/temp_directory.h"
+#include "timeseries/tests/message_capture.h"
 #include "timeseries/tests/settings_file.h"
 
 namespace {
@@ -152,6 +153,71 @@ TEST_F(Condition, NotifyReleasesWaitersAndTheTableHasRoomFor110) {
     t.join();
   EXPECT_EQ(done, int(H5::Internal::maxWaiters));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+// A holder of the block's mutex that lets go within a moment is waited for without a word; one
+// that holds it past a second is named, with what to do, and the wait goes on until it lets
+// go or an interrupt ends it. The holder here is another thread of this process.
+TEST(BlockMutexWait, ALongHoldIsToldAndAnInterruptEndsIt) {
+  enum class End { letGoAtOnce, letGoOnceTold, interruptOnceTold };
+  struct Case {
+    const char *what;
+    End end;
+  };
+  TestDirectory dir;
+  chronak_test::writeSettings(dir.path(), "[keepAlive]\npingFrequency=100000\n");
+  for (const Case &c : {Case{"let go at once", End::letGoAtOnce}, Case{"let go once told", End::letGoOnceTold},
+                        Case{"interrupted once told", End::interruptOnceTold}}) {
+    SCOPED_TRACE(c.what);
+    chronak_test::MessageCapture warnings(talvix::Atom::Warn);
+    H5::File file(dir / "f.h5", H5::File::write);
+    H5::File::SharedMemObject &block = *file.getSharedMemory();
+    std::atomic<bool> held{false};
+    std::atomic<pid_t> holderThread{0};
+    std::thread holder([&] {
+      H5::Internal::ScopedLock lock(block.mutex, &file, "holder");
+      holderThread = static_cast<pid_t>(::gettid());
+      held = true;
+      if (c.end == End::letGoAtOnce) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return;
+      }
+      // Until the wait is told (or long past when it should have been).
+      for (int k = 0; k < 1000 && warnings.get().find("Waiting for") == std::string::npos; ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (c.end == End::interruptOnceTold) {
+        H5::File::interruptWaits();
+        std::this_thread::sleep_for(std::chrono::seconds(2)); // held beyond the wait's end
+      }
+    });
+    while (!held)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::string error;
+    try {
+      H5::Internal::ScopedLock lock(block.mutex, &file, "waiter");
+    } catch (const H5::Exception &ex) {
+      error = ex.what();
+    }
+    holder.join();
+    H5::File::resumeWaits();
+    const std::string holderInWords =
+        "the thread " + std::to_string(holderThread) + " of the process " + std::to_string(::getpid()) + " (";
+    const std::string told = warnings.get();
+    if (c.end == End::letGoAtOnce) {
+      EXPECT_EQ(told.find("Waiting for"), std::string::npos) << told;
+    } else {
+      EXPECT_NE(told.find(": Waiting for a mutex of its shared-memory block, which " + holderInWords), std::string::npos)
+          << told;
+      EXPECT_NE(told.find("chronak-shm remove " + file.getFilename()), std::string::npos) << told;
+    }
+    if (c.end == End::interruptOnceTold)
+      EXPECT_NE(error.find("Waiting for the file " + file.getFilename() + " was interrupted by the user's request (a "
+                           "mutex of its shared-memory block is held by " + holderInWords),
+                std::string::npos)
+          << error;
+    else
+      EXPECT_EQ(error, "") << "the lock is taken once the holder lets go";
+  }
 }
 
 } // namespace

@@ -239,5 +239,45 @@ class FileSizeLimit(TempDirTestCase):
                 self.assertIn("File too large", r.stdout, out)
 
 
+# The falling body run onto a disk that fills (a file-size limit of argv[1] bytes, SIGXFSZ
+# ignored; small chunks, so that a row's own write meets it), then, with room made, run again.
+AFTER_FULL_DISK = """
+import resource, signal, sys
+import h5py
+import jorvak
+from binding_test_support import dopri5, falling_body
+signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+hard = resource.getrlimit(resource.RLIMIT_FSIZE)[1]
+s, body = falling_body(jorvak)
+s.setChunkSize(10)
+s.setCacheSize(10)
+s.initialize()
+run = dopri5(jorvak, s, 1.0, 0.0005)
+resource.setrlimit(resource.RLIMIT_FSIZE, (int(sys.argv[1]), hard))
+try:
+    run.integrate()
+    print("first returned")
+except MemoryError as e:
+    print("first raised", e)
+resource.setrlimit(resource.RLIMIT_FSIZE, (hard, hard))
+run.setStartTime(0.0)
+run.integrate()
+with h5py.File("FallingBody.jvkh5", "r") as f:
+    print("second rows", f["/objects/Body/data"].shape)
+"""
+
+
+class RunAfterAFullDisk(TempDirTestCase):
+    def test_the_next_run_with_room_writes_every_row(self):
+        # Full before the first row, in the middle of the rows, and only at the close.
+        for limit in (0, 6000, 20000, 40000):
+            with self.subTest(limit=limit):
+                r = subprocess.run([sys.executable, "-c", AFTER_FULL_DISK, str(limit)], capture_output=True, text=True,
+                                   timeout=120)
+                out = r.stdout + r.stderr
+                self.assertEqual(r.returncode, 0, out)
+                self.assertRegex(r.stdout, r"(?s)first raised In element FallingBody\.jvkh5.*File too large", out)
+                self.assertIn("second rows (2001, 2)", r.stdout, out)
+
 if __name__ == "__main__":
     unittest.main()

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "kernel/bodies/function_adaptors.h"
@@ -25,6 +26,7 @@
 #include "kernel/utils/rotation.h"
 #include "testsupport/allocation_counter.h"
 #include "testsupport/child_process.h"
+#include "testsupport/file_size_limit.h"
 #include "visualisation/cuboid.h"
 #include "visualisation/object_factory.h"
 #include "body_test_util.h"
@@ -997,6 +999,56 @@ assert xml[start:xml.index("?>", start)] == (mark.decode() if isinstance(mark, b
     EXPECT_TRUE(sys->havePlotFilesClosed());
     EXPECT_EQ(std::system(JORVAK_PYTHON " check.py"), 0);
   }
+}
+
+// A run whose rows the disk cannot take (a file-size limit, SIGXFSZ ignored) fails, naming
+// the file; once there is room, the next run of the same system writes every row, as wide as
+// the tree the first run made. In a child: HDF5's exit handler runs at its end.
+TEST_F(RigidBodyTest, RunAfterAFullDiskRunsWhole) {
+  std::ofstream("check.py") << R"py(
+import h5py
+with h5py.File("TS.jvkh5", "r") as f:
+    print("rows", f["objects/B/frames/C/data"].shape)
+)py";
+  const auto child = jorvak_test::runInChild([&] {
+    auto sys = makeSystem("TS", true);
+    // The plot file alone, in small chunks: a row's own write meets the full disk.
+    sys->setPlotFeature(glimra, false);
+    sys->setChunkSize(10);
+    sys->setCacheSize(10);
+    sys->addObject(fixture("free_body"));
+    sys->keepPlotTreeForAnotherRun();
+    sys->initialize();
+    for (int run = 1; run <= 2; ++run) {
+      if (run > 1) sys->remakePlotFiles();
+      try {
+        std::optional<jorvak_test::FileSizeLimit> full;
+        if (run == 1) {
+          full.emplace(20000);
+          if (!full->isActive()) std::_Exit(2);
+        }
+        sys->beginRunOfPlotFiles();
+        rk4(*sys, 5, 0.005, [&](double) { sys->plot(); });
+        full.reset();
+        sys->endRunOfPlotFiles();
+        std::cout << "run " << run << " whole" << std::endl;
+      } catch (const std::exception &e) {
+        try {
+          sys->endRunOfPlotFiles();
+        } catch (...) {
+        }
+        std::cout << "run " << run << " error " << e.what() << std::endl;
+      }
+    }
+    std::exit(0);
+  });
+  ASSERT_TRUE(child.exited()) << "signal " << child.signal << ": " << child.output;
+  EXPECT_EQ(child.status, 0) << child.output;
+  EXPECT_NE(child.output.find("run 1 error In element TS.jvkh5"), std::string::npos) << child.output;
+  EXPECT_NE(child.output.find("File too large"), std::string::npos) << child.output;
+  EXPECT_NE(child.output.find("run 2 whole"), std::string::npos) << child.output;
+  const auto rows = jorvak_test::run(JORVAK_PYTHON, {"check.py"});
+  EXPECT_EQ(rows.output, "rows (1000, 16)\n") << rows.output;
 }
 
 // A system's frames and contours are computed once: one that hangs on a body's frame is
