@@ -220,6 +220,8 @@ class PLEXARY_EXPORT Eval : public std::enable_shared_from_this<Eval>, virtual p
     //! The holder and the value of a value of the wrong type, for the type messages.
     std::string wrongValueText(const xercesc::DOMElement *e, const Value &v) const;
     Value evalElementForm(const xercesc::DOMElement *e, bool function, const std::vector<Value> &indeps);
+    //! The number of an entry of the element form: a scalar, or a vector or matrix of one entry.
+    double entryNumber(const Value &v) const;
     void recordFile(const std::string &file, const xercesc::DOMElement *e) const;
 };
 

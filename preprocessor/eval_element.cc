@@ -221,6 +221,33 @@ Value Eval::eval(const DOMElement *e) {
   throw DOMEvalException("Dont know how to evaluate this element", e);
 }
 
+// The number of an entry of the element form: a scalar, or a vector or matrix of one entry (an
+// expression in brackets typed into the one entry of a vector, as its text form takes it).
+double Eval::entryNumber(const Value &v) const {
+  if (valueIsOfType(v, ScalarType))
+    return cast_double(v);
+  std::size_t count = 0;
+  double only = 0;
+  if (valueIsOfType(v, VectorType)) {
+    const vector<double> entries = cast_vector_double(v);
+    count = entries.size();
+    if (count == 1)
+      only = entries[0];
+  } else if (valueIsOfType(v, MatrixType)) {
+    const vector<vector<double>> rows = cast_vector_vector_double(v);
+    for (const vector<double> &r : rows)
+      count += r.size();
+    if (count == 1)
+      only = rows[0][0];
+  } else
+    throw runtime_error(std::string("An entry of a vector or matrix must be a number, not a ") +
+                        (valueIsOfType(v, StringType) ? "string" : "function") + ".");
+  if (count != 1)
+    throw runtime_error("An entry of a vector or matrix must be a number; this expression gives " + to_string(count) +
+                        " numbers.");
+  return only;
+}
+
 // xmlVector and xmlMatrix: one child element per entry (or null when e has neither).
 Value Eval::evalElementForm(const DOMElement *e, bool function, const vector<Value> &indeps) {
   auto entry = [&](const DOMElement *ele, bool index) -> pair<Value, double> {
@@ -229,7 +256,7 @@ Value Eval::evalElementForm(const DOMElement *e, bool function, const vector<Val
       return {v, 0};
     if (index)
       convertIndex(v, true);
-    return {Value(), locatedAt(ele, [&] { return cast_double(v); })};
+    return {Value(), locatedAt(ele, [&] { return entryNumber(v); })};
   };
 
   if (const DOMElement *vec = wrapElement(e)->getFirstElementChildNamed(PLEXARY % "xmlVector")) {
@@ -304,6 +331,13 @@ Value Eval::evalTextValue(const DOMElement *e, bool function, const vector<Value
   require("integerVector", VectorType, "Value is not of type vector");
   require("indexVector", VectorType, "Value is not of type vector");
   require("indexMatrix", MatrixType, "Value is not of type matrix");
+  require("integerFullEval", ScalarType, "Value is not of type scalar integer");
+  if (isOfPlexaryType(e, "integerFullEval")) {
+    // Its reader would see only the text of the number (a number of teeth of 20.5).
+    int ignored;
+    if (!tryDouble2Int(cast_double(v), ignored))
+      throw DOMEvalException("Value is not of type integer: " + wrongValueText(e, v), e);
+  }
   if (isOfPlexaryType(e, "indexVector") || isOfPlexaryType(e, "indexMatrix"))
     locatedAt(e, [&] { convertIndex(v, true); });
   if (isOfPlexaryType(e, "filenameFullEval"))

@@ -1,4 +1,5 @@
 #include "xmlhelper/dom.h"
+#include "xmlhelper/content_model_refusal.h"
 #include "xmlhelper/dom_parser_callbacks.h"
 #include "xmlhelper/xerces_internals.h"
 #include "xmlhelper/grammar_cache.h"
@@ -639,7 +640,17 @@ std::shared_ptr<DOMDocument> DOMParser::parse(const bfs::path &inputSource, std:
     const bool explained = place.message != raw.message;
     if (explained)
       ex.setMessage("Fatal error: " + place.message);
-    const int childLine = explained ? 0 : lineOfRefusedChild(message, callbacks->locationFilter.openElement());
+    const DOMElement *open = callbacks->locationFilter.openElement();
+    const int childLine = explained ? 0 : lineOfRefusedChild(message, open);
+    if (!explained && open) {
+      std::vector<std::string> children;
+      for (const DOMElement *c = open->getFirstElementChild(); c; c = c->getNextElementSibling())
+        children.push_back(X() % (c->getLocalName() ? c->getLocalName() : c->getNodeName()));
+      const std::string parent = X() % (open->getLocalName() ? open->getLocalName() : open->getNodeName());
+      const std::string plain = explainContentModelRefusal(message, parent, children);
+      if (!plain.empty())
+        ex.setMessage(ex.getMessage().substr(0, ex.getMessage().size() - message.size()) + plain);
+    }
     if (!ex.getLocationStack().empty()) {
       const EmbedDOMLocator &first = ex.getLocationStack()[0];
       const int line = explained ? place.line : childLine > 0 ? childLine : static_cast<int>(first.getLineNumber());

@@ -752,6 +752,11 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     int stateSize = -1;
     std::vector<RunError> runErrors;
     EmbedItemData *lastClosedItem = nullptr;
+    //! The item whose dialog came back for a refusal, and the refusal: the same one after the
+    //! next OK lets the dialog close (only compared, never dereferenced).
+    std::pair<const EmbedItemData *, QString> reopenedFor;
+    //! The dialog opening now comes back for a refusal (its note says what Cancel keeps).
+    bool reopeningRefused = false;
     StateTableDialog *stateTableDialog = nullptr;
     QAction *actionSimulate = nullptr, *actionGlimra = nullptr, *actionPlotrana = nullptr;
     QAction *actionLinearSystemAnalysis = nullptr, *actionStateTable = nullptr;

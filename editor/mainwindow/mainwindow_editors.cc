@@ -33,6 +33,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <xercesc/dom/DOMAttr.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
@@ -322,7 +323,11 @@ bool MainWindow::markRunErrors(PropertyDialog *dialog, EmbedItemData *item) {
     for (const RunError &error : runErrors)
       if (DOMElement *e = locate(error); e && mendableIn(elementModel, item, e)) {
         // Put in by Edit XML, the refusal says where inside the text that was typed.
-        d->markRunError(e, PlainParser::typedLine(e) > 0 ? error.message + refusalPlace(error, e) : error.message);
+        QString message = PlainParser::typedLine(e) > 0 ? error.message + refusalPlace(error, e) : error.message;
+        if (reopeningRefused)
+          message += "\nWhat OK wrote is applied: Cancel keeps it (Undo takes it back). OK leaves the refusal "
+                     "marked in the tree and closes this dialog, so that an element the cause lies in can be opened.";
+        d->markRunError(e, message);
         return true;
       }
   d->showRunError(QString(), nullptr);
@@ -426,11 +431,26 @@ void MainWindow::takeRunReport(const QString &output) {
     const DOMElement *e = locate(error);
     return e && mendableIn(elementModel, closed, e);
   });
-  if (!refused)
+  if (!refused) {
+    reopenedFor = {nullptr, QString()};
     return;
-  // The dialog comes back with the refused row marked and the runner's reason.
+  }
+  // The dialog comes back with the refused row marked and the runner's reason, once for a
+  // refusal: an OK that leaves it as it was closes the dialog, the row marked in the tree,
+  // since what mends it may lie in another element (a gear's start angle, for its contact).
+  QString refusal;
+  for (const RunError &error : runErrors)
+    refusal += error.message + "\n";
+  if (reopenedFor.first == closed && reopenedFor.second == refusal) {
+    reopenedFor = {nullptr, QString()};
+    statusBar()->showMessage("The refusal stands; its row is marked in the tree. Its cause may lie in another element.");
+    return;
+  }
+  reopenedFor = {closed, refusal};
   elementView->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+  reopeningRefused = true;
   openElementEditor(true);
+  reopeningRefused = false;
 }
 
 void MainWindow::markRefusedRows() {

@@ -142,6 +142,7 @@ void MainWindow::resetForProject() {
   stateSize = -1;
   runErrors.clear();
   lastClosedItem = nullptr;
+  reopenedFor = {nullptr, QString()};
   // The user let the changes go (or saved them): their recovery goes too.
   discardRecovery();
 }

@@ -357,11 +357,13 @@ TEST_F(ElementDialogTest, AGearsRowsCarryTheirUnits) {
     expected.push_back("enableGlimra");
     EXPECT_EQ(childNames(e), expected);
     EXPECT_EQ(Plexary::X() % child(e, "numberOfTeeth")->getTextContent(), "2*a\n+1");
-    EXPECT_EQ(Plexary::X() % child(e, "width")->getTextContent(), "50");
-    EXPECT_EQ(Plexary::wrapElement(child(e, "width"))->getAttribute("unit"), "mm");
-    EXPECT_EQ(Plexary::X() % child(e, "pressureAngle")->getTextContent(), "20");
-    EXPECT_EQ(Plexary::wrapElement(child(e, "pressureAngle"))->getAttribute("unit"), "degree");
-    EXPECT_EQ(Plexary::wrapElement(child(e, "module"))->getAttribute("unit"), "mm");
+    // Lengths and angles open at their SI units: a parameter typed in means what it says.
+    EXPECT_EQ(Plexary::X() % child(e, "width")->getTextContent(), "0.05");
+    EXPECT_EQ(Plexary::wrapElement(child(e, "width"))->getAttribute("unit"), "m");
+    EXPECT_EQ(Plexary::X() % child(e, "pressureAngle")->getTextContent(), "0.3490658503988659");
+    EXPECT_EQ(Plexary::wrapElement(child(e, "pressureAngle"))->getAttribute("unit"), "rad");
+    EXPECT_EQ(Plexary::X() % child(e, "module")->getTextContent(), "0.016");
+    EXPECT_EQ(Plexary::wrapElement(child(e, "module"))->getAttribute("unit"), "m");
     EXPECT_EQ(invalid(), "");
   }
 }

@@ -285,6 +285,33 @@ TEST_F(LawsTest, RegularizedLawsChooseTheirFunctionByTag) {
   EXPECT_NE(Plexary::wrapElement(linearLaw)->getFirstElementChildNamed(JORVAK % "dampingCoefficient"), nullptr);
 }
 
+// A change of law keeps a field of the same name only where it holds a value of the new law's
+// kind: a unilateral law's force function is no bilateral one, so the bilateral law starts on
+// its own default and says so; a value both kinds know is kept, and says nothing.
+TEST_F(LawsTest, AChangeOfLawKeepsOnlyFieldsOfTheNewKind) {
+  WidgetFactoryFor<GeneralizedForceLawWidget> force(&link);
+  const std::string unilateral =
+      "<RegularizedUnilateralConstraint><forceFunction><LinearRegularizedUnilateralConstraint>"
+      "<stiffnessCoefficient>1e6</stiffnessCoefficient><dampingCoefficient>100</dampingCoefficient>"
+      "</LinearRegularizedUnilateralConstraint></forceFunction></RegularizedUnilateralConstraint>";
+  ChoiceWidget choice(&force, QBoxLayout::TopToBottom, 0);
+  choice.initializeUsingXML(lawProperty(unilateral));
+  EXPECT_EQ(choice.getResetNote(), "");
+  choice.getComboBox()->setCurrentIndex(choice.getComboBox()->findText("Regularized bilateral constraint"));
+  auto *law = dynamic_cast<LawWidget *>(choice.getWidgetVirtual());
+  ASSERT_NE(law, nullptr);
+  auto *inner = dynamic_cast<ChoiceWidget *>(law->getFunctionProperty()->getWidgetVirtual());
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->getComboBox()->currentText(), "Linear regularized bilateral constraint");
+  EXPECT_EQ(writtenBy(choice).find("Unilateral"), std::string::npos) << writtenBy(choice);
+  EXPECT_EQ(choice.getResetNote(), "Reset to the default of Regularized bilateral constraint (the value shown before "
+                                   "is of another kind): forceFunction");
+  // Back to the unilateral law: its own function, last shown there, is of its kind again.
+  choice.getComboBox()->setCurrentIndex(choice.getComboBox()->findText("Regularized unilateral constraint"));
+  EXPECT_EQ(writtenBy(choice), expected(unilateral));
+  EXPECT_EQ(choice.getResetNote(), "");
+}
+
 TEST_F(LawsTest, LawFunctionFactories) {
   RegularizedBilateralConstraintFunctionFactory bilateral;
   RegularizedUnilateralConstraintFunctionFactory unilateral;

@@ -490,6 +490,39 @@ TEST_F(FlatProject, ARefusedValueIsMarkedAtItsRowAndAPasteTakesAFreeName) {
   EXPECT_TRUE(w.getRunErrors().empty()) << w.getRunErrors().front().message.toStdString();
 }
 
+// A dialog closed by OK comes back once for the preview's refusal, saying that what OK wrote
+// stays on Cancel; an OK that leaves the same refusal closes it with the row marked, so that the
+// element the cause lies in (a gear for its contact) can be opened.
+TEST_F(FlatProject, ARefusedDialogComesBackOnceAndLetsTheUserGoElsewhere) {
+  QSettings().setValue("mainwindow/options/autorefresh", true);
+  MainWindow w(QStringList{QString::fromStdString(model("pendulum").string())});
+  waitIdle(w);
+  ASSERT_TRUE(w.getProject());
+  const JorvakGUI::ElementTreeModel *m = w.getElementModel();
+  const QModelIndex rod = child(m, child(m, child(m, m->index(0, 0), "Pendulum"), "objects"), "Rod");
+  ASSERT_TRUE(rod.isValid());
+  w.getElementView()->setCurrentIndex(rod);
+  w.openElementEditor(true);
+  auto *d = dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+  ASSERT_TRUE(d);
+  JorvakGUI::ExtWidget *mass = rowWriting(d, JorvakGUI::JORVAK % "mass");
+  ASSERT_TRUE(mass);
+  mass->findChild<QLineEdit *>()->setText("-5");
+  ok(d);
+  QApplication::processEvents();
+  waitIdle(w);
+  auto *shown = dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+  ASSERT_TRUE(shown) << "the dialog comes back for the refusal";
+  EXPECT_TRUE(shown->getRunError().contains("Cancel keeps it")) << shown->getRunError().toStdString();
+  ok(shown);
+  QApplication::processEvents();
+  waitIdle(w);
+  EXPECT_FALSE(w.getOpenEditor()) << "the same refusal again: the dialog stays closed";
+  auto *item = m->getItem(child(m, child(m, child(m, m->index(0, 0), "Pendulum"), "objects"), "Rod"));
+  ASSERT_TRUE(item);
+  EXPECT_NE(item->getRefusal(), "") << "the row stays marked";
+}
+
 // What Edit XML puts in is refused at its own row: the body's row is marked (not the system that
 // holds it), with the line inside the text that was typed.
 TEST_F(FlatProject, WhatEditXMLPutInIsMarkedOnItsOwnRowWithTheLineOfTheTypedText) {

@@ -235,7 +235,9 @@ TEST_F(InlineView, APreviewWriterStoppedWhileItHoldsTheFileLeavesTheWindowAnswer
   QTest::mouseClick(w->getElementView()->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(), rect.center());
   longest = std::max(longest, turn.restart());
   EXPECT_EQ(w->getElementView()->currentIndex(), project);
-  EXPECT_LT(longest, 1000) << "the window did not answer for " << longest << " ms";
+  // A window that waits for the stopped writer is silent until the writer goes on at 10 s,
+  // at least 7 s: half of that is a bound the fault cannot pass and a loaded machine does not reach.
+  EXPECT_LT(longest, 3500) << "the window did not answer for " << longest << " ms";
   EXPECT_TRUE(w->isRunning()) << "the stopped writer still runs";
   w->interrupt();
   t.restart();

@@ -3,7 +3,9 @@
 #include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/xml_text.h"
 #include "xmlhelper/dom.h"
+#include <QLabel>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <xercesc/dom/DOMDocument.hpp>
 
 using namespace xercesc;
@@ -57,13 +59,6 @@ namespace {
 bool sameName(const DOMElement *a, const DOMElement *b) {
   return Plexary::wrapElement(a)->getTagName() == Plexary::wrapElement(b)->getTagName();
 }
-
-DOMElement *childNamedAs(DOMElement *parent, const DOMElement *like) {
-  for (DOMElement *c = parent->getFirstElementChild(); c; c = c->getNextElementSibling())
-    if (sameName(c, like))
-      return c;
-  return nullptr;
-}
 }
 
 DOMElement *ChoiceWidget::fieldsIn(DOMElement *holder) const {
@@ -83,9 +78,15 @@ void ChoiceWidget::changeKind(int i) {
   widget->writeXMLFile(shown);
   if (DOMElement *fields = fieldsIn(shown))
     for (DOMElement *f = fields->getFirstElementChild(); f; f = f->getNextElementSibling()) {
-      if (DOMElement *older = childNamedAs(seen, f); older && older != shown)
-        seen->removeChild(older)->release();
-      seen->insertBefore(f->cloneNode(true), shown);
+      // The newest value of a name first; an older equal one goes, other older ones stay for
+      // a kind that knows them and not the newest.
+      for (DOMElement *older = seen->getFirstElementChild(); older && older != shown;) {
+        DOMElement *next = older->getNextElementSibling();
+        if (sameName(older, f) && older->isEqualNode(f))
+          seen->removeChild(older)->release();
+        older = next;
+      }
+      seen->insertBefore(f->cloneNode(true), seen->getFirstElementChild());
     }
   seen->removeChild(shown)->release();
 
@@ -106,26 +107,80 @@ DOMElement *ChoiceWidget::seenFields() {
   return fieldsSeen->getDocumentElement();
 }
 
+namespace {
+// The widgets below `w` (itself included) that hold a value no class of their kind knows: a
+// field read from a value of another kind falls back to one of them.
+int unknownWidgetsIn(Widget *w) {
+  int n = w->getType().startsWith("Unknown ") ? 1 : 0;
+  for (const Widget *c : w->findChildren<Widget *>())
+    if (c->getType().startsWith("Unknown "))
+      ++n;
+  return n;
+}
+}
+
 void ChoiceWidget::keepFields(const DOMElement *from) {
   seenFields();
   DOMElement *fresh = fieldsSeen->createElement(Plexary::X() % "fresh");
   widget->writeXMLFile(fresh);
-  bool kept = false;
-  if (DOMElement *fields = fieldsIn(fresh))
+  QStringList reset;
+  if (DOMElement *fields = fieldsIn(fresh)) {
+    // Each field of a name seen before is tried on the new kind with the values seen there,
+    // newest first: the first one the new kind's widget knows stays, and the field keeps the
+    // new kind's default where it knows none (values of another kind, which the new kind
+    // would show as unknown XML).
+    int unknown = unknownWidgetsIn(widget);
+    bool tried = false;
     for (DOMElement *f = fields->getFirstElementChild(); f;) {
       DOMElement *next = f->getNextElementSibling();
-      if (const DOMElement *last = childNamedAs(const_cast<DOMElement *>(from), f)) {
-        fields->replaceChild(fieldsSeen->importNode(last, true), f)->release();
-        kept = true;
+      bool named = false, kept = false;
+      for (const DOMElement *last = from->getFirstElementChild(); last && !kept; last = last->getNextElementSibling()) {
+        if (!sameName(last, f))
+          continue;
+        named = tried = true;
+        auto *candidate = static_cast<DOMElement *>(fieldsSeen->importNode(last, true));
+        fields->replaceChild(candidate, f);
+        widget->initializeUsingXML(fields);
+        if (const int now = unknownWidgetsIn(widget); now > unknown)
+          fields->replaceChild(f, candidate)->release();
+        else {
+          f->release();
+          unknown = now;
+          kept = true;
+        }
       }
+      if (named && !kept)
+        reset << QString::fromStdString(Plexary::X() % f->getLocalName());
       f = next;
     }
-  if (kept && fieldsIn(fresh)) {
-    widget->initializeUsingXML(fieldsIn(fresh));
-    untouched = false;
+    if (tried) {
+      widget->initializeUsingXML(fields);
+      untouched = false;
+    }
   }
   fresh->release();
+  showReset(reset);
 }
+
+void ChoiceWidget::showReset(const QStringList &fields) {
+  if (fields.isEmpty()) {
+    if (resetNote)
+      resetNote->hide();
+    return;
+  }
+  if (!resetNote) {
+    resetNote = new QLabel;
+    resetNote->setObjectName("resetNote");
+    resetNote->setWordWrap(true);
+    resetNote->setTextFormat(Qt::PlainText);
+    layout->insertWidget(1, resetNote);
+  }
+  resetNote->setText((fields.size() == 1 ? "Reset to the default of " : "Reset to the defaults of ") +
+                     comboBox->currentText() + " (the value shown before is of another kind): " + fields.join(", "));
+  resetNote->show();
+}
+
+QString ChoiceWidget::getResetNote() const { return resetNote && !resetNote->isHidden() ? resetNote->text() : QString(); }
 
 void ChoiceWidget::takeKind(int i, const DOMElement *fields) {
   {
@@ -170,6 +225,7 @@ Widget *ChoiceWidget::prepare(int i) {
 DOMElement *ChoiceWidget::initializeUsingXML(DOMElement *element) {
   // What is read is the user's from here on: the fields of kinds shown before are forgotten.
   fieldsSeen.reset();
+  showReset({});
   if (mode <= 1) {
     DOMElement *e = mode == 0 ? element->getFirstElementChild() : element;
     if (!e)

@@ -10,13 +10,19 @@
 //   4, 5  the first alternative that reads the element.
 // A choice uses its factory but does not own it. When the user picks another alternative of
 // a choice of kinds (modes 0 to 3: a friction law, an impact law), every field the new kind has
-// under a name that a kind shown before had takes the value last shown there.
+// under a name that a kind shown before had takes the value last shown there that the new
+// kind's field knows; a field whose value is of another kind (a unilateral law's
+// force function in a bilateral law) keeps the new kind's default, and a note below the combo
+// box names the fields so reset.
 
 #include "editor/widgets/widget.h"
 #include "xmlhelper/dom.h"
 #include <memory>
 #include <QBoxLayout>
+#include <QStringList>
 #include <xercesc/dom/DOMDocument.hpp>
+
+class QLabel;
 
 namespace JorvakGUI {
 
@@ -48,6 +54,9 @@ class JORVAKGUI_EXPORT ChoiceWidget : public Widget {
     int getMode() const { return mode; }
     WidgetFactory *getWidgetFactory() const { return factory; }
     CustomComboBox *getComboBox() const { return comboBox; }
+    //! The note naming the fields the last change of kind reset to the new kind's defaults
+    //! (empty where it reset none, and after a read).
+    QString getResetNote() const;
 
   signals:
     void comboChanged(int index);
@@ -60,6 +69,8 @@ class JORVAKGUI_EXPORT ChoiceWidget : public Widget {
     //! The fields of the widget shown that `from` has children of the same names of take their
     //! values; emits nothing.
     void keepFields(const xercesc::DOMElement *from);
+    //! Shows (or, for none, hides) the note naming the fields reset.
+    void showReset(const QStringList &fields);
     //! The element whose children are the fields seen (made on first use).
     xercesc::DOMElement *seenFields();
     //! Chooses alternative i as reading does: neither widgetChanged nor comboChanged.
@@ -71,14 +82,16 @@ class JORVAKGUI_EXPORT ChoiceWidget : public Widget {
 
     QBoxLayout *layout;
     CustomComboBox *comboBox;
+    QLabel *resetNote = nullptr; // made on the first reset
     Widget *widget = nullptr;
     //! The widget shown is as its factory made it: neither read into nor changed by the user,
     //! so a read by trial may try it without making it anew.
     bool untouched = false;
     WidgetFactory *factory;
     int mode;
-    //! The fields of the kinds the user moved away from since the last read, the last one of
-    //! each name (children of its document element); made on the first change of kind.
+    //! The fields of the kinds the user moved away from since the last read, the distinct
+    //! values of each name, newest first (children of its document element); made on the
+    //! first change of kind.
     std::unique_ptr<xercesc::DOMDocument, Plexary::DOMNodeReleaser> fieldsSeen;
 };
 

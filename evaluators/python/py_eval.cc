@@ -99,7 +99,7 @@ double PyEval::cast_double(const Value &value) const {
     return static_cast<double>(CALLPY(PyLong_AsLongLong, o));
   if (PyArray_IsScalar(o, Generic) || PyArray_Check(o)) {
     if (!isPyScalar(o))
-      throw runtime_error("Internal error: unknown type.");
+      throw runtime_error("Cannot cast this value to double: it is an array, not a number.");
     return CALLPY(PyFloat_AsDouble, o);
   }
   throw runtime_error("Cannot cast this value to double.");

@@ -4,6 +4,7 @@
 
 #include "kernel/core/dynamic_system.h"
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/owned.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/links/link.h"
 #include "kernel/core/plot_group.h"
@@ -74,7 +75,7 @@ void Constraint::readz0(H5::GroupBase *group) {
 void Constraint::addInverseKineticsLink(Link *link_) {
   auto *system = dynamic_cast<DynamicSystem *>(parent);
   if (!system) {
-    delete link_;
+    freeRefused(link_);
     throwError("The constraint is not part of a system: no inverse-kinetics link can be created.");
   }
   system->addInverseKineticsLink(link_);

@@ -97,6 +97,14 @@ bool mayTake(const Element *owner, const T *held, const T *value, const char *ki
     return takeOverObject(owner, held, value, kind);
 }
 
+//! Frees an object that a setter taking ownership refuses before any slot took it: its giver
+//! let go of it, so the setter deletes it, unless it is the one held (held) or an owner holds
+//! it (it stays that owner's).
+template <class T>
+void freeRefused(T *value, const T *held = nullptr) {
+  if (value && value != held && !value->getParent()) delete value;
+}
+
 //! Makes owner the parent of an object it has just taken over, names it (name non-null) and
 //! hands it owner's system solver, once owner has one.
 inline void adopt(Element *value, Element *owner, const char *name) {

@@ -6,11 +6,11 @@
 
 #include "kernel/numerics/epsroot.h"
 #include "kernel/core/owned.h"
-#include "kernel/utils/whole_file.h"
 #include "modules/hydraulics/closable_pressure_losses.h"
 #include "modules/hydraulics/rigid_lines.h"
 #include "modules/hydraulics/rigid_nodes.h"
 #include "modules/hydraulics/xml_reading.h"
+#include "xmlhelper/whole_file.h"
 
 namespace JorvakHydraulics {
 
@@ -210,7 +210,8 @@ void Controlvalve43::writeCharacteristicCurves() {
     for (double a : args) out << " " << (*relAlpha)(a);
     out << std::endl;
   }
-  if (const int err = Jorvak::replaceFileWhole(getName(), out.str()))
+  const std::string text = out.str();
+  if (const int err = Plexary::Detail::replaceWholeFile(getName(), text.data(), text.size()))
     throwError("cannot write its characteristic-curve file '" + getName() + "': " + std::strerror(err) + ".");
 }
 

@@ -73,8 +73,7 @@ void ParallelResistanceLinePressureLoss::setLinePressureLoss(LinePressureLoss *l
   // n ≤ 0 would hand the branch an infinite or reversed flow.
   const std::string problem = Jorvak::settingAbove("number", n, 0);
   if (!problem.empty()) {
-    // The refused law is freed unless it is held (here or by another owner).
-    if (l && l != law && !l->getParent()) delete l;
+    Jorvak::freeRefused(l, law);
     throwError(problem);
   }
   number = n;

@@ -13,6 +13,7 @@
 #include "timeseries/group.h"
 #include "timeseries/simple_attribute.h"
 #include "timeseries/vector_serie.h"
+#include "testsupport/captured_messages.h"
 #include "testsupport/temp_directory.h"
 
 namespace {
@@ -177,6 +178,8 @@ TEST_F(FileRemake, AClosedWriterLetsAnotherWriterOfTheFileInUntilItsRemake) {
     done.get();
     H5::File::resumeWaits();
   };
+  // The warnings of the files made from here, read while the remake's thread writes them.
+  plexary_test::CapturedMessages said;
   H5::File first(name, H5::File::write);
   first.keepTreeForRemake();
   Tree tree(first);
@@ -195,7 +198,15 @@ TEST_F(FileRemake, AClosedWriterLetsAnotherWriterOfTheFileInUntilItsRemake) {
   auto second = std::make_unique<H5::File>(name, H5::File::write);
   second->createChildObject<H5::Group>("kept open")();
   std::future<void> remade = std::async(std::launch::async, [&] { first.remake(); });
-  EXPECT_EQ(remade.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  // Until the remake says it waits, or ends without waiting, however slow the machine is.
+  const std::string waiting = "Blocking until other writer has finished";
+  for (int i = 0; i < 6000 && said.str().find(waiting) == std::string::npos &&
+                  remade.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready;
+       ++i) {
+  }
+  EXPECT_NE(said.str().find(waiting), std::string::npos) << "the remake did not wait for the other writer";
+  EXPECT_EQ(remade.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+      << "the remake ended while another writer had the file";
   second->close();
   second.reset();
   within(remade, "the remake after the second writer's end");

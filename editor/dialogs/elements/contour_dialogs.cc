@@ -18,17 +18,16 @@ using namespace xercesc;
 namespace JorvakGUI {
 
 namespace {
+// Lengths and angles open at their SI units, m and rad, so that a parameter (given in SI
+// units) typed into the box means what it says.
 ExtWidget *length(const QString &label, const char *xml, const QString &value, bool optional = false) {
-  return Rows::scalar(label, JORVAK % xml, value, Rows::lengthUnitList(), 4, optional);
+  return Rows::scalar(label, JORVAK % xml, value, Rows::lengthUnitList(), Rows::lengthUnitList().indexOf("m"), optional);
 }
-
-// The gears' rows: lengths in mm, angles in degrees, plain numbers.
-ExtWidget *mm(const QString &label, const char *xml, const QString &value, bool optional = true) {
-  return Rows::scalar(label, JORVAK % xml, value, Rows::lengthUnitList(), 1, optional);
+ExtWidget *angle(const QString &label, const char *xml, const QString &value) {
+  return Rows::scalar(label, JORVAK % xml, value, angleUnits(), angleUnits().indexOf("rad"), true);
 }
-ExtWidget *degrees(const QString &label, const char *xml, const QString &value) {
-  return Rows::scalar(label, JORVAK % xml, value, angleUnits(), 1, true);
-}
+// 20 degrees, the standard pressure angle.
+const QString standardPressureAngle = "0.3490658503988659";
 ExtWidget *count(const QString &label, const char *xml, const QString &value, bool optional = false) {
   return Rows::scalar(label, JORVAK % xml, value, QStringList(), 0, optional);
 }
@@ -37,10 +36,10 @@ ExtWidget *flag(const QString &label, const char *xml, const QString &value = "0
 }
 // The rack and the planar gear: teeth along a bar of a height.
 std::vector<ExtWidget *> toothedBarRows() {
-  return {count("Number of teeth", "numberOfTeeth", "15"), mm("Height", "height", "50", false),
-          mm("Width", "width", "50", false), degrees("Helix angle", "helixAngle", "0"),
-          mm("Module", "module", "16"), degrees("Pressure angle", "pressureAngle", "20"),
-          mm("Backlash", "backlash", "0")};
+  return {count("Number of teeth", "numberOfTeeth", "15"), length("Height", "height", "0.05"),
+          length("Width", "width", "0.05"), angle("Helix angle", "helixAngle", "0"),
+          length("Module", "module", "0.016", true), angle("Pressure angle", "pressureAngle", standardPressureAngle),
+          length("Backlash", "backlash", "0", true)};
 }
 ExtWidget *nodes(const QString &label, const char *xml, int size, bool optional = false) {
   return Rows::choice(label, Rows::shared("nodes:" + QString::number(size), [size] {
@@ -132,10 +131,10 @@ DiskPropertyDialog::DiskPropertyDialog(Element *contour) : RigidContourPropertyD
 // The gears: teeth, dimensions, then the optional tooth geometry.
 CylindricalGearPropertyDialog::CylindricalGearPropertyDialog(Element *contour) : RigidContourPropertyDialog(contour) {
   addVisualisationTab();
-  for (ExtWidget *r : {count("Number of teeth", "numberOfTeeth", "15"), mm("Width", "width", "50", false),
-                       degrees("Helix angle", "helixAngle", "0"), mm("Module", "module", "16"),
-                       degrees("Pressure angle", "pressureAngle", "20"), mm("Backlash", "backlash", "0"),
-                       flag("External toothed", "externalToothed", "1"), mm("outsideRadius", "outsideRadius", "0")})
+  for (ExtWidget *r : {count("Number of teeth", "numberOfTeeth", "15"), length("Width", "width", "0.05"),
+                       angle("Helix angle", "helixAngle", "0"), length("Module", "module", "0.016", true),
+                       angle("Pressure angle", "pressureAngle", standardPressureAngle), length("Backlash", "backlash", "0", true),
+                       flag("External toothed", "externalToothed", "1"), length("outsideRadius", "outsideRadius", "0", true)})
     addRow("General", r);
   addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()));
 }
@@ -149,10 +148,10 @@ RackPropertyDialog::RackPropertyDialog(Element *contour) : RigidContourPropertyD
 
 BevelGearPropertyDialog::BevelGearPropertyDialog(Element *contour) : RigidContourPropertyDialog(contour) {
   addVisualisationTab();
-  for (ExtWidget *r : {count("Number of teeth", "numberOfTeeth", "15"), mm("Width", "width", "50", false),
-                       degrees("Helix angle", "helixAngle", "0"), degrees("Pitch angle", "pitchAngle", "0"),
-                       mm("Module", "module", "16"), degrees("Pressure angle", "pressureAngle", "20"),
-                       mm("Backlash", "backlash", "0")})
+  for (ExtWidget *r : {count("Number of teeth", "numberOfTeeth", "15"), length("Width", "width", "0.05"),
+                       angle("Helix angle", "helixAngle", "0"), angle("Pitch angle", "pitchAngle", "0"),
+                       length("Module", "module", "0.016", true), angle("Pressure angle", "pressureAngle", standardPressureAngle),
+                       length("Backlash", "backlash", "0", true)})
     addRow("General", r);
   addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()));
 }

@@ -52,11 +52,13 @@ class ConstraintModels : public jorvak_test::RunDirectoryTest {};
 TEST_F(ConstraintModels, Errors) {
   // A required child left out is refused by the schema before the constraint sees the model.
   const std::string missing = "Error: missing elements in content model";
-  const std::string notAllowed = "is not allowed for content model";
+  // An element before the required one is refused naming that one.
+  const std::string dependentFirst = "Constraint': 'dependentRigidBody' is expected before it.";
   const struct {
     std::string constraint, message;
   } cases[] = {
-      {position("<constraintFunction>" + constant + "</constraintFunction>"), notAllowed},
+      {position("<constraintFunction>" + constant + "</constraintFunction>"),
+       "Error: element 'constraintFunction' is not allowed here in 'GeneralizedPosition" + dependentFirst},
       {position(body("dependentRigidBody", "S1")), missing},
       {position(body("dependentRigidBody", "XY") + "<constraintFunction>" + constant + "</constraintFunction>"),
        "dof of dependent rigid body does not match function size!"},
@@ -83,7 +85,7 @@ TEST_F(ConstraintModels, Errors) {
        missing},
       {"<GeneralizedGearConstraint name=\"c\"><independentRigidBody ref=\"../Object[S2]\" ratio=\"1\"/>"
        "</GeneralizedGearConstraint>",
-       notAllowed},
+       "Error: element 'independentRigidBody' is not allowed here in 'GeneralizedGear" + dependentFirst},
       {"<JointConstraint name=\"c\">" + body("dependentRigidBodyOnFirstSide", "S2") +
            "<connect ref1=\"../Object[S2]/Frame[C]\" ref2=\"../Frame[I]\"/></JointConstraint>",
        "No independent rigid bodies given!"},

@@ -50,24 +50,44 @@ TEST(ReferenceRecord, AUsedElementOfNoSystemDeletedIsRefusedAtTheUsersInitialisa
 }
 
 TEST(ReferenceRecord, EitherMayGoFirst) {
-  // The user first: the used element's end no longer reaches it (the address sanitizer sees a
-  // referrer list that kept it).
+  // The user first: the used element's record of it goes with it, so the used element lives
+  // on usable by a user given it later (the address sanitizer sees a record that kept it).
   {
     auto used = std::make_unique<FixedRelativeFrame>("F");
     auto user = std::make_unique<FixedRelativeFrame>("P");
     user->setFrameOfReference(used.get());
     user.reset();
+    DynamicSystemSolver b("B");
+    auto later = new FixedRelativeFrame("Q");
+    b.addFrame(later);
+    later->setFrameOfReference(used.get());
+    EXPECT_EQ(atInitialisation(*later, b, used.get()), "");
   }
-  // A whole system whose element used one of no system, and the other way round, each order.
+  // A whole system whose element used one of no system, and the other way round, each order:
+  // whichever goes first, the one left refuses the deleted one at its initialisation.
   for (bool systemFirst : {true, false}) {
+    SCOPED_TRACE(systemFirst ? "the system first" : "the lone element first");
     auto lone = std::make_unique<FixedRelativeFrame>("F");
     auto a = std::make_unique<DynamicSystemSolver>("A");
     auto inA = new FixedRelativeFrame("P");
     a->addFrame(inA);
     inA->setFrameOfReference(lone.get());
+    const Element *frameI = a->getFrameI();
     lone->setFrameOfReference(a->getFrameI());
-    if (systemFirst) a.reset();
-    lone.reset();
+    if (systemFirst) {
+      a.reset();
+      DynamicSystemSolver b("B");
+      FixedRelativeFrame *left = lone.release();
+      b.addFrame(left);
+      EXPECT_EQ(atInitialisation(*left, b, frameI), "The frame \"I\" of system \"A\" given to the element \"F\" was "
+                                                    "deleted before the initialisation of system \"B\"" + rule);
+    } else {
+      const Element *address = lone.get();
+      lone.reset();
+      EXPECT_EQ(atInitialisation(*inA, *a, address),
+                "The frame \"F\" given to the element \"P\" was deleted before the initialisation of system \"A\"" +
+                    rule);
+    }
   }
 }
 
