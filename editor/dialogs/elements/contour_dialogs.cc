@@ -19,12 +19,12 @@ namespace JorvakGUI {
 
 namespace {
 ExtWidget *length(const QString &label, const char *xml, const QString &value, bool optional = false) {
-  return Rows::scalar(label, JORVAK % xml, value, Rows::lengthUnitList(), 4, optional);
+  return Rows::scalar(label, JORVAK % xml, value, lengthUnits(), 4, optional);
 }
 
 // The gears' rows: lengths in mm, angles in degrees, plain numbers.
 ExtWidget *mm(const QString &label, const char *xml, const QString &value, bool optional = true) {
-  return Rows::scalar(label, JORVAK % xml, value, Rows::lengthUnitList(), 1, optional);
+  return Rows::scalar(label, JORVAK % xml, value, lengthUnits(), 1, optional);
 }
 ExtWidget *degrees(const QString &label, const char *xml, const QString &value) {
   return Rows::scalar(label, JORVAK % xml, value, angleUnits(), 1, true);
@@ -111,7 +111,7 @@ CylinderPropertyDialog::CylinderPropertyDialog(Element *contour) : RigidContourP
 
 CuboidPropertyDialog::CuboidPropertyDialog(Element *contour) : RigidContourPropertyDialog(contour) {
   addVisualisationTab();
-  addRow("General", Rows::vector("Length", JORVAK % "length", 3, Rows::lengthUnitList(), 4, false));
+  addRow("General", Rows::vector("Length", JORVAK % "length", 3, lengthUnits(), 4, false));
   addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()));
 }
 
@@ -218,7 +218,7 @@ TyrePropertyDialog::TyrePropertyDialog(Element *contour) : RigidContourPropertyD
                                          new TextChoiceWidget({"\"flat\"", "\"circular\"", "\"elliptical\""}, 0, true),
                                          JORVAK % "shapeOfCrossSectionContour", true));
   parameters = addRow("General", Rows::vector("Contour parameters", JORVAK % "contourParameters", 3,
-                                              Rows::lengthUnitList(), 4, true));
+                                              lengthUnits(), 4, true));
   addVisualisation(new SpatialContourJVKGLMRWidget);
   connect(shape, &Widget::widgetChanged, this, &TyrePropertyDialog::updateWidget);
 }
@@ -290,13 +290,13 @@ ExtWidget *rowMatrix(const QString &label, const char *xml, const QStringList &u
 
 FclBoxPropertyDialog::FclBoxPropertyDialog(Element *contour) : FclContourPropertyDialog(contour) {
   addVisualisationTab();
-  addRow("General", Rows::vector("Length", JORVAKFCL % "length", 3, Rows::lengthUnitList(), 4, false));
+  addRow("General", Rows::vector("Length", JORVAKFCL % "length", 3, lengthUnits(), 4, false));
   addDrawing();
 }
 
 FclSpherePropertyDialog::FclSpherePropertyDialog(Element *contour) : FclContourPropertyDialog(contour) {
   addVisualisationTab();
-  addRow("General", Rows::scalar("Radius", JORVAKFCL % "radius", "1", Rows::lengthUnitList(), 4, false));
+  addRow("General", Rows::scalar("Radius", JORVAKFCL % "radius", "1", lengthUnits(), 4, false));
   addDrawing();
 }
 
@@ -313,7 +313,7 @@ FclPlanePropertyDialog::FclPlanePropertyDialog(Element *contour) : FclContourPro
 
 FclMeshPropertyDialog::FclMeshPropertyDialog(Element *contour) : FclContourPropertyDialog(contour) {
   addVisualisationTab();
-  addRow("General", rowMatrix("Vertices", "vertices", Rows::lengthUnitList(), 4));
+  addRow("General", rowMatrix("Vertices", "vertices", lengthUnits(), 4));
   addRow("General", rowMatrix("Triangles", "triangles", QStringList(), 0));
   addRow("General", Rows::widget("Collision structure",
                                  new TextChoiceWidget({"\"AABB\"", "\"KDOP16\"", "\"KDOP18\"", "\"KDOP24\"",
