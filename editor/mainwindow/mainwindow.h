@@ -207,8 +207,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void removeParameter(EmbedItemData *parent) override;
     void pasteParameter(EmbedItemData *parent, Parameter *parameter) override;
     void moveParameter(bool up) override;
-    //! The property dialog of the current element (a new element's with Cancel disabled when
-    //! not `config`); nothing while another editor is open or the item has no dialog yet.
+    //! The property dialog of the current element (a new element's, whose Cancel undoes the
+    //! add, when not `config`); nothing while another editor is open or the item has no dialog yet.
     void openElementEditor(bool config = true) override;
     void openParameterEditor(bool config = true) override;
     void openCloneEditor() override;
@@ -511,14 +511,18 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     template <class T>
     void addElementOfKind(T *element, Element *parent, void (Element::*add)(T *), xercesc::DOMElement *(Element::*container)(),
                           void (ElementTreeModel::*row)(T *, const QModelIndex &));
-    //! Shows the editor (filled from the XML unless a new item's, whose Cancel is disabled);
-    //! the menus wait until it closes. False (nothing shown) without a dialog.
+    //! Shows the editor (filled from the XML unless a new item's, whose Cancel undoes its add:
+    //! cancelAdd); the menus wait until it closes. False (nothing shown) without a dialog.
     bool startEditor(PropertyDialog *dialog, bool config);
+    //! Undoes the add of the item whose dialog was cancelled (its snapshot the last step) and
+    //! drops it from the redo steps.
+    void cancelAdd();
     //! True when the file does not exist or the user agrees to replace it.
     bool askReplace(const QString &file);
     //! A new document holding a copy of the element, written to the file (failures reported).
     void writeCopy(const xercesc::DOMElement *element, const QString &file);
-    //! Runs `write` on OK and on every Apply.
+    //! Runs `write` on OK and on every Apply; a new item's dialog rejected before its first
+    //! write undoes the add.
     void onWrite(PropertyDialog *dialog, const std::function<void()> &write, bool cancelAfterApply);
     //! Runs a dialog's `write`; when it changed a document (or made a new item's first
     //! content), the state before becomes an undo step (not for a new item) and the change is

@@ -2,7 +2,7 @@
 // DOM and, when that changed a document, take the undo snapshot (not for a new item's first
 // write) and mark the change, let the
 // other items that show the same XML follow, and run the preview. Also adding new elements
-// and parameters, whose dialog opens with Cancel disabled, and choosing another solver.
+// and parameters, whose dialog's Cancel undoes the add, and choosing another solver.
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/core/document_form.h"
 #include "editor/core/element.h"
@@ -79,8 +79,11 @@ bool MainWindow::startEditor(PropertyDialog *dialog, bool config) {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   if (config)
     dialog->toWidget();
-  else
+  else {
+    // The add (or the choice of another solver) took its undo snapshot: Cancel undoes it.
     dialog->setNewItem(true);
+    dialog->setAddUndoable(true);
+  }
   connect(dialog, &PropertyDialog::showXMLHelp, this, [this] { xmlHelp(QString()); });
   connect(dialog, &QDialog::finished, this, [this] {
     menuBar()->setEnabled(true);
@@ -91,9 +94,11 @@ bool MainWindow::startEditor(PropertyDialog *dialog, bool config) {
 }
 
 void MainWindow::onWrite(PropertyDialog *dialog, const std::function<void()> &write, bool cancelAfterApply) {
-  connect(dialog, &QDialog::finished, this, [this, write](int result) {
+  connect(dialog, &QDialog::finished, this, [this, dialog, write](int result) {
     if (result == QDialog::Accepted)
       editSafely("OK", write);
+    else if (dialog->isNewItem())
+      cancelAdd();
   });
   // After the first Apply a new item's dialog may be cancelled too: it exists now.
   connect(dialog, &PropertyDialog::apply, this, [this, dialog, write, cancelAfterApply] {
@@ -544,6 +549,14 @@ void MainWindow::editParametersSource() {
       refresh();
   };
   onWrite(dialog, write, false);
+}
+
+void MainWindow::cancelAdd() {
+  // The state before the add comes back, and the add is not left to redo.
+  const int undos = getNumberOfUndos();
+  undo();
+  if (getNumberOfUndos() < undos)
+    keepUndos(0, getNumberOfUndos());
 }
 
 template<class T> void MainWindow::addElementOfKind(T *element, Element *parent, void (Element::*add)(T *),

@@ -11,6 +11,7 @@
 #include "editor/core/parameter.h"
 #include "editor/core/solver.h"
 #include "editor/elements/bodies.h"
+#include "editor/elements/integrators.h"
 #include "editor/dialogs/property_dialog.h"
 #include "editor/dialogs/elements/element_property_dialog.h"
 #include "editor/widgets/basic_widgets.h"
@@ -420,7 +421,8 @@ TEST_F(Edit, ANewItemsDialogTakesItsSnapshotsFromTheSecondWriteOnAndOneEditorAtA
   EXPECT_EQ(w->getNumberOfUndos(), 1); // the add operation's own
   auto *dialog = dynamic_cast<JorvakGUI::PropertyDialog *>(w->getOpenEditor());
   ASSERT_TRUE(dialog);
-  EXPECT_FALSE(dialog->getCancel());
+  EXPECT_TRUE(dialog->isNewItem());
+  EXPECT_TRUE(dialog->getCancel()) << "Cancel undoes the add";
   EXPECT_FALSE(w->menuBar()->isEnabled());
   // A second editor is refused while one is open.
   select(child(model(), objects(), "Body0"));
@@ -482,6 +484,58 @@ TEST_F(Edit, AnAddedParameterIsSelectedAndItsDialogOpensAtEveryLevel) {
     QApplication::processEvents();
     EXPECT_EQ(c.owner->getNumberOfParameters(), 1);
   }
+}
+
+// Cancel in the dialog of an element just added, of a parameter just added or of another
+// integrator just chosen takes the model back to what it was, with nothing left to redo.
+TEST_F(Edit, CancelInANewItemsDialogUndoesItsAdd) {
+  const struct {
+      const char *what;
+      std::function<void()> add;
+  } cases[] = {
+    {"a rigid body",
+     [this] {
+       select(objects());
+       w->addElement(JorvakGUI::ElementKind::object, new JorvakGUI::RigidBody, body()->getParent());
+     }},
+    {"a scalar parameter",
+     [this] {
+       select(model()->index(0, 0));
+       w->getParameterView()->setCurrentIndex(w->getParameterModel()->index(0, 0));
+       w->addParameter(new JorvakGUI::ScalarParameter, w->getProject());
+     }},
+    {"another integrator", [this] { w->selectSolver(new JorvakGUI::RADAU5Integrator); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = document();
+    const int undos = w->getNumberOfUndos();
+    c.add();
+    auto *dialog = dynamic_cast<JorvakGUI::PropertyDialog *>(w->getOpenEditor());
+    ASSERT_TRUE(dialog);
+    ASSERT_NE(document(), before);
+    QPushButton *cancel = dialog->getButtonBox()->button(QDialogButtonBox::Cancel);
+    ASSERT_TRUE(cancel->isEnabled());
+    cancel->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(w->getOpenEditor());
+    EXPECT_TRUE(w->menuBar()->isEnabled());
+    EXPECT_EQ(document(), before);
+    EXPECT_FALSE(w->isWindowModified());
+    EXPECT_EQ(w->getNumberOfUndos(), undos);
+    EXPECT_EQ(w->getNumberOfRedos(), 0);
+  }
+  // After an Apply the new item is there: Cancel keeps it, as in any dialog.
+  select(objects());
+  w->addElement(JorvakGUI::ElementKind::object, new JorvakGUI::RigidBody, body()->getParent());
+  auto *dialog = dynamic_cast<JorvakGUI::PropertyDialog *>(w->getOpenEditor());
+  ASSERT_TRUE(dialog);
+  emit dialog->apply();
+  const std::string applied = document();
+  dialog->getButtonBox()->button(QDialogButtonBox::Cancel)->click();
+  QApplication::processEvents();
+  EXPECT_EQ(document(), applied);
+  EXPECT_TRUE(w->isWindowModified());
 }
 
 TEST_F(Edit, AnElementIsAddedByItsKindAndAnElementOfAnotherKindIsRefused) {
