@@ -154,8 +154,10 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     bool saveProjectAs(QString fileName, const std::vector<int> &withFiles = {});
     //! Writes a referenced file of `files` and clears its modified flag.
     bool saveReferencedFile(int index);
-    //! File > Save: the project and every modified referenced file, together or not at all.
-    bool saveProjectAndFiles() { return saveProject(QString(), true, modifiedFileIndices()); }
+    //! File > Save: what this window changed (the project when it is modified or not on disk,
+    //! and every modified referenced file), together or not at all; a file it did not change is
+    //! left as it is on disk. Nothing changed: nothing written, the status bar says so.
+    bool saveProjectAndFiles();
     //! Asks before unsaved changes are lost; true: the caller may go on.
     bool maybeSave();
 

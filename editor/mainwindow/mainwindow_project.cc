@@ -584,6 +584,19 @@ bool MainWindow::saveProjectAs(QString file, const std::vector<int> &withFiles) 
 
 bool MainWindow::saveReferencedFile(int index) { return writeTogether(QString(), {index}, false); }
 
+bool MainWindow::saveProjectAndFiles() {
+  // What this window did not change is not written: another window may have saved it since.
+  // A project without a file on disk has its whole text to write.
+  const std::vector<int> files = modifiedFileIndices();
+  if (isWindowModified() || projectFile.isEmpty() || !QFileInfo::exists(getProjectFilePath()))
+    return saveProject(QString(), true, files);
+  if (files.empty()) {
+    statusBar()->showMessage("Nothing to save: the project and its referenced files are as saved.");
+    return true;
+  }
+  return writeTogether(QString(), files, false);
+}
+
 std::vector<int> MainWindow::modifiedFileIndices() const {
   std::vector<int> modified;
   for (int i = 0; i < static_cast<int>(getFiles().size()); ++i)

@@ -13,6 +13,7 @@
 #include "testsupport/child_process.h"
 #include "xmlhelper/dom.h"
 #include <csignal>
+#include <regex>
 #include <cstring>
 #include <map>
 #include <gtest/gtest.h>
@@ -63,6 +64,11 @@ class SaveTogether : public InTestDirectory {
     //! The rods' mass set in the Embed row's dialog (an edit of link.jvkmx), and the project's
     //! parameter n (an edit of the project).
     void editBothFiles() {
+      editLink();
+      editProject();
+    }
+    //! The rods' mass set to 0.7 in the Embed row's dialog.
+    void editLink() {
       JorvakGUI::FileItemData *link = w->getFiles()[0];
       auto *rods = dynamic_cast<JorvakGUI::Element *>(link->getReferences()[0]);
       ASSERT_TRUE(rods);
@@ -76,7 +82,9 @@ class SaveTogether : public InTestDirectory {
       d->accept();
       QApplication::processEvents();
       ASSERT_TRUE(link->getModified());
-
+    }
+    //! The project's parameter n set to 5.
+    void editProject() {
       Plexary::X x;
       xercesc::DOMNodeList *parameters = w->getDocument()->getElementsByTagNameNS(x % "*", x % "scalarParameter");
       ASSERT_GT(parameters->getLength(), 0u);
@@ -367,4 +375,37 @@ TEST_F(SaveTogether, ASaveOntoAFolderSaysWhyAndNothingElse) {
                                                                  ": " + std::strerror(EISDIR) + "; the file is left as it was.");
   EXPECT_TRUE(filesOf(chain, true) == before);
   EXPECT_EQ(w->getProjectFilePath().toStdString(), projectFile().string());
+}
+
+// Another window saved its change of the project after this one opened it; this one changed only
+// the referenced file. Save writes that file alone and asks nothing: the project keeps the other
+// window's change. With nothing changed, Save writes nothing.
+TEST_F(SaveTogether, SaveLeavesAFileThisWindowDidNotChangeAsAnotherWindowSavedIt) {
+  const std::string other =
+    std::regex_replace(slurp(projectFile()), std::regex("name=\"n\">[^<]*<"), "name=\"n\">7<");
+  ASSERT_NE(other, slurp(projectFile()));
+  JorvakGUI::writeTextSafely(other, projectFile().string());
+  const auto inode = [](const bfs::path &file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const ino_t project = inode(projectFile());
+  editLink();
+  BoxCatcher box;
+  box.answer = QMessageBox::Yes;
+  box.tries = 20;
+  box.arm();
+  save();
+  box.wait();
+  EXPECT_EQ(box.title.toStdString(), "") << "asked: " << box.text.toStdString();
+  EXPECT_EQ(slurp(projectFile()), other);
+  EXPECT_EQ(inode(projectFile()), project) << "the project was written";
+  EXPECT_NE(slurp(linkFile()).find("<mass>0.7</mass>"), std::string::npos) << slurp(linkFile());
+  EXPECT_FALSE(w->getFiles()[0]->getModified());
+
+  const ino_t link = inode(linkFile());
+  save();
+  EXPECT_EQ(inode(projectFile()), project);
+  EXPECT_EQ(inode(linkFile()), link) << "an unchanged file was written";
+  EXPECT_TRUE(JorvakGUI::MainWindow::exitOK);
 }
