@@ -78,8 +78,10 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! Builds the window from the program's arguments (without the program's name): the
     //! temporary directory, the schema catalog (from the runner jorvakxml of the installation),
     //! the parsers, the menus and views. Once the event loop runs (the window shown first), it
-    //! opens the project named by the first existing file argument or the first "*.jvkx" of a
-    //! directory argument, else a new project: isOpeningProject() says until when.
+    //! opens the project named by the first file argument or the first "*.jvkx" of a
+    //! directory argument, else a new project: isOpeningProject() says until when. A project
+    //! argument that is not there (once what a save killed part way left of it is settled) is
+    //! reported (a box, or standard error with --autoExit, exitOK false) and the window closes.
     //! "--maximized" shows the window maximized; "--autoExit" closes it as soon as no external
     //! process runs. Throws std::runtime_error "Failed to call jorvakxml --dumpXMLCatalog
     //! <file>." when the catalog cannot be made, and the viewer's std::runtime_error while
@@ -133,9 +135,9 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! An empty project (after maybeSave agreed).
     void newProject();
     //! Opens the file as the project; with updateRecent the project keeps the file as its
-    //! own (title, Save, the recent list). A missing file shows "Project file does not
-    //! exist." and changes nothing; a file that does not parse, or whose referenced files do
-    //! not, is reported (status bar, standard error, exitOK false) and changes nothing. What a
+    //! own (title, Save, the recent list). A missing file shows missingProjectText (a box;
+    //! with --autoExit reported) and changes nothing; a file that does not parse, or whose
+    //! referenced files do not, is reported (status bar, standard error, exitOK false) and changes nothing. What a
     //! save killed part way left beside the project and its referenced files is settled before
     //! they are read, and said (noteSettledSaves). Returns whether the project was opened.
     bool loadProject(const QString &fileName, bool updateRecent);
@@ -595,6 +597,11 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! says each outcome in the echo view (a warning), the status bar and on standard error;
     //! kept in settledSaves too, which an opening says again once its preview began.
     QStringList noteSettledSaves(const QString &file);
+    //! One note of a settlement: a warning in the echo view, the status bar and standard error.
+    void noteSettlement(const QString &message);
+    //! "Project file does not exist: <file>." and, when a save that ended part way left texts
+    //! of it beside it, where they are and what to do.
+    static QString missingProjectText(const QString &file);
     QStringList settledSaves;
     //! The save dialog of "Save project as..." (empty when cancelled or refused): the name with
     //! ".jvkx", refused (reported) when it is a file the window has open (openFileRefusal),

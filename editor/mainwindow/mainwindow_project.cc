@@ -264,17 +264,36 @@ void MainWindow::newProject() {
   showProject();
 }
 
+void MainWindow::noteSettlement(const QString &message) {
+  echoMessage("WARN", message);
+  statusBar()->showMessage(message);
+  std::cerr << "jorvakgui: " << message.toStdString() << std::endl;
+}
+
 QStringList MainWindow::noteSettledSaves(const QString &file) {
   QStringList said;
   for (const std::string &sentence : settleInterruptedSaves(QFile::encodeName(file).toStdString())) {
     const QString message = QFile::decodeName(QByteArray::fromStdString(sentence));
     said << message;
-    echoMessage("WARN", message);
-    statusBar()->showMessage(message);
-    std::cerr << "jorvakgui: " << message.toStdString() << std::endl;
+    noteSettlement(message);
   }
   settledSaves << said;
   return said;
+}
+
+QString MainWindow::missingProjectText(const QString &file) {
+  // A save that ended part way may have left the text under a name of its own beside it.
+  const QFileInfo info(file);
+  const QString base = "." + info.fileName().left(200);
+  QStringList left;
+  for (const QFileInfo &e : info.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+    if (e.fileName().startsWith(base + ".part") || e.fileName().startsWith(base + ".kept"))
+      left << e.absoluteFilePath();
+  QString text = "Project file does not exist: " + info.absoluteFilePath() + ".";
+  if (!left.isEmpty())
+    text += " A save of it that ended part way left texts of it in " + left.join(", ") + ": check one and rename it to " +
+            info.fileName() + " to open it.";
+  return text;
 }
 
 bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
@@ -287,10 +306,11 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
       ~Said() { notes.clear(); }
   } said{settledSaves};
   if (!QFileInfo::exists(source)) {
+    const QString missing = missingProjectText(source);
     if (autoExit)
-      reportError("Project file does not exist: " + fileName);
+      reportError(missing);
     else
-      QMessageBox::warning(this, "Project load", "Project file does not exist.");
+      QMessageBox::warning(this, "Project load", missing);
     return false;
   }
   // Everything is parsed and built before the open project changes: a failure leaves it.
@@ -452,8 +472,9 @@ bool MainWindow::writeTogether(const QString &projectTarget, const std::vector<i
   };
   // What a save killed part way left beside these files is settled (and said) first: a file
   // it put back is a change on disk that the overwrite asks about.
+  QStringList said;
   for (const Part &p : parts)
-    noteSettledSaves(p.path);
+    said << noteSettledSaves(p.path);
   settledSaves.clear();
   for (const Part &p : parts)
     if (!mayOverwrite(p.path)) {
@@ -474,6 +495,12 @@ bool MainWindow::writeTogether(const QString &projectTarget, const std::vector<i
     reportError("Unknown exception." + kept());
     return false;
   }
+  // A journal that a settlement of the save left alone is said once, whichever found it.
+  for (const std::string &warning : together.settlementWarnings())
+    if (const QString message = QFile::decodeName(QByteArray::fromStdString(warning)); !said.contains(message)) {
+      said << message;
+      noteSettlement(message);
+    }
   std::string failure;
   if (!together.commit(failure)) {
     reportError(sentence(QString::fromStdString(failure)) + kept());
