@@ -518,6 +518,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! Shows the editor (filled from the XML unless a new item's, whose Cancel undoes its add:
     //! cancelAdd); the menus wait until it closes. False (nothing shown) without a dialog.
     bool startEditor(PropertyDialog *dialog, bool config);
+    //! The largest extent of what the 3D view draws of the model (0: nothing, or no view).
+    double drawnModelExtent() const;
     //! Undoes the add of the item whose dialog was cancelled (its snapshot the last step) and
     //! drops it from the redo steps.
     void cancelAdd();

@@ -15,6 +15,7 @@
 #include "editor/core/project.h"
 #include "editor/core/solver.h"
 #include "editor/dialogs/clone_dialog.h"
+#include "editor/dialogs/elements/body_dialogs.h"
 #include "editor/dialogs/property_dialog.h"
 #include "editor/dialogs/solvers/solver_property_dialog.h"
 #include "editor/dialogs/xml_property_dialogs.h"
@@ -83,6 +84,11 @@ bool MainWindow::startEditor(PropertyDialog *dialog, bool config) {
     // The add (or the choice of another solver) took its undo snapshot: Cancel undoes it.
     dialog->setNewItem(true);
     dialog->setAddUndoable(true);
+    // A new body is drawn beside the model at a tenth of what the 3D view shows of it, neither
+    // hiding small parts nor lost among large ones (at its 1 m where nothing is drawn yet).
+    if (auto *body = dynamic_cast<RigidBodyPropertyDialog *>(dialog))
+      if (const double extent = drawnModelExtent(); extent > 0)
+        body->drawNewBodyAt(extent / 10);
   }
   connect(dialog, &PropertyDialog::showXMLHelp, this, [this] { xmlHelp(QString()); });
   connect(dialog, &QDialog::finished, this, [this] {
