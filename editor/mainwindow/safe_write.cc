@@ -158,9 +158,8 @@ int linkBeside(const std::string &file, const std::string &destination, std::str
 // editor killed in between leaves the file there, and the journal settles it as it settles a
 // save killed at that rename; the second names are swept as temporaries their writer left.
 // Where the file system has no hard links the rename itself is not tried (the commit undoes
-// what it renamed should one be refused). 0 or the errno; `step` is called after each link
-// and rename.
-int tryReplacing(const std::string &destination, const std::string &replacement, const std::function<void()> &step) {
+// what it renamed should one be refused). 0 or the errno.
+int tryReplacing(const std::string &destination, const std::string &replacement) {
   struct stat st {};
   if (::lstat(destination.c_str(), &st) != 0)
     return errno == ENOENT ? 0 : errno;
@@ -168,12 +167,10 @@ int tryReplacing(const std::string &destination, const std::string &replacement,
   std::string old, fresh;
   if (const int err = linkBeside(destination, destination, old))
     return noLinks(err) ? 0 : err;
-  step();
   if (const int err = linkBeside(replacement, destination, fresh)) {
     ::unlink(old.c_str());
     return noLinks(err) ? 0 : err;
   }
-  step();
   // Direct write: the new content over the file, as the commit will rename it.
   if (::rename(fresh.c_str(), destination.c_str()) != 0) {
     const int err = errno;
@@ -181,7 +178,6 @@ int tryReplacing(const std::string &destination, const std::string &replacement,
     ::unlink(old.c_str());
     return err;
   }
-  step();
   // Direct write: the file back under its name.
   if (::rename(old.c_str(), destination.c_str()) != 0) {
     // The name holds the new content; the publication's undo puts the kept file back.
@@ -189,14 +185,12 @@ int tryReplacing(const std::string &destination, const std::string &replacement,
     ::unlink(old.c_str());
     return err;
   }
-  step();
   return 0;
 }
 
 }
 
-bool FilesWrittenTogether::commit(std::string &failure, const std::function<void(std::size_t)> &afterRenames,
-                                  const std::function<void(std::size_t)> &afterTrialStep) {
+bool FilesWrittenTogether::commit(std::string &failure, const std::function<void(std::size_t)> &afterRenames) {
   const auto refuse = [&](const std::string &path, int err) {
     failure = "Unable to write XML file " + path + ": " + std::strerror(err) + "; the file is left as it was";
     // The temporaries go with their pending files.
@@ -220,14 +214,8 @@ bool FilesWrittenTogether::commit(std::string &failure, const std::function<void
   std::string refused;
   if (const int err = publication.begin(destinations, refused))
     return refuse(named(refused), err);
-  std::size_t trialSteps = 0;
-  const auto trialStep = [&] {
-    ++trialSteps;
-    if (afterTrialStep)
-      afterTrialStep(trialSteps);
-  };
   for (std::size_t i = 0; i < destinations.size(); ++i)
-    if (const int err = tryReplacing(destinations[i], pending[i].second->temporaryPath(), trialStep)) {
+    if (const int err = tryReplacing(destinations[i], pending[i].second->temporaryPath())) {
       publication.undo();
       return refuse(pending[i].first, err);
     }

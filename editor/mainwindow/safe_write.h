@@ -63,11 +63,9 @@ class JORVAKGUI_EXPORT FilesWrittenTogether {
     //! on the way leaves the publication's journal beside the first file, which
     //! settleInterruptedSaves completes or undoes. False, with `failure` "Unable to write XML
     //! file <path>: <reason>; the file is left as it was", when no file was replaced.
-    //! For tests of a save killed part way: `afterRenames` is called with the number of files
-    //! renamed so far, before the first rename and after each one; `afterTrialStep` with the
-    //! number of links and renames the trials made so far, after each.
-    bool commit(std::string &failure, const std::function<void(std::size_t renamed)> &afterRenames = {},
-                const std::function<void(std::size_t step)> &afterTrialStep = {});
+    //! `afterRenames` (tests of a save killed part way) is called with the number of files
+    //! renamed so far, before the first rename and after each one.
+    bool commit(std::string &failure, const std::function<void(std::size_t renamed)> &afterRenames = {});
     //! What the settlements of prepare() could not settle (journals left alone, and why).
     const std::vector<std::string> &settlementWarnings() const { return warnings; }
 
