@@ -62,6 +62,8 @@ public:
   bool isPending() const;
   // Where commit() puts the content: the file, or the target of the link it is.
   const std::string &destination() const { return target; }
+  //! The temporary that holds the content until commit() (empty when none is pending).
+  const std::string &temporaryPath() const { return temporary.path(); }
 
 private:
   JorvakFileReplacement::ReplacementTemporary temporary;

@@ -212,7 +212,12 @@ void PropertyDialog::clicked(QAbstractButton *button) {
 
 void PropertyDialog::setNewItem(bool on) {
   newItem = on;
-  buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(!on);
+  buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(getCancel());
+}
+
+void PropertyDialog::setAddUndoable(bool on) {
+  addUndoable = on;
+  buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(getCancel());
 }
 
 void PropertyDialog::reject() {

@@ -51,7 +51,11 @@ class JORVAKGUI_EXPORT PropertyDialog : public KeepsGeometry<QDialog> {
     void setNewItem(bool on);
     bool isNewItem() const { return newItem; }
     void setCancel(bool on) { setNewItem(!on); }
-    bool getCancel() const { return !newItem; }
+    //! Whether Cancel is live (and Escape and a close reject the dialog).
+    bool getCancel() const { return !newItem || addUndoable; }
+    //! The item's add operation can be undone: Cancel is live for the new item too, and the
+    //! opener undoes the add when the dialog is rejected while isNewItem().
+    void setAddUndoable(bool on);
     QTabWidget *getTabWidget() const { return tabWidget; }
     QDialogButtonBox *getButtonBox() const { return buttonBox; }
     QPushButton *getResizeButton() const { return resizeButton; }
@@ -101,6 +105,7 @@ class JORVAKGUI_EXPORT PropertyDialog : public KeepsGeometry<QDialog> {
     bool editErrorShown = false; // the note shows an edit error, not the runner's
     const char *keyOfAllKinds;
     bool newItem = false;
+    bool addUndoable = false;
 };
 
 //! The dialog of an item that owns a DOM element: toWidget reads that element, fromWidget

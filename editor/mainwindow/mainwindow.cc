@@ -242,6 +242,16 @@ void MainWindow::openFirstProject(const QString &file) {
     // A new project's (untitled, in this folder) comes after it: nothing of it evaluates long.
     if (!file.isEmpty() && openOfferingRecovery(file))
       return;
+    if (!file.isEmpty() && !QFileInfo::exists(file)) {
+      // A project asked for that is not there is no new project of that name: the window
+      // said why and goes, and the program's status says it failed.
+      exitOK = false;
+      if (!autoExit)
+        std::cerr << missingProjectText(file).toStdString() << std::endl;
+      newProject();
+      QTimer::singleShot(0, this, [this] { close(); });
+      return;
+    }
     newProject();
     offerRecovery(getProjectFilePath());
   });
@@ -263,7 +273,8 @@ QString MainWindow::projectFileArgument(const QStringList &arguments) const {
       for (const QString &name : dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase))
         if (projectName.match(name).hasMatch())
           return a + "/" + name;
-    } else if (info.exists())
+    } else
+      // Missing too: its opening settles what a save killed part way left of it, or says so.
       return a;
   }
   return QString();

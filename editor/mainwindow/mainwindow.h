@@ -78,8 +78,10 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! Builds the window from the program's arguments (without the program's name): the
     //! temporary directory, the schema catalog (from the runner jorvakxml of the installation),
     //! the parsers, the menus and views. Once the event loop runs (the window shown first), it
-    //! opens the project named by the first existing file argument or the first "*.jvkx" of a
-    //! directory argument, else a new project: isOpeningProject() says until when.
+    //! opens the project named by the first file argument or the first "*.jvkx" of a
+    //! directory argument, else a new project: isOpeningProject() says until when. A project
+    //! argument that is not there (once what a save killed part way left of it is settled) is
+    //! reported (a box, or standard error with --autoExit, exitOK false) and the window closes.
     //! "--maximized" shows the window maximized; "--autoExit" closes it as soon as no external
     //! process runs. Throws std::runtime_error "Failed to call jorvakxml --dumpXMLCatalog
     //! <file>." when the catalog cannot be made, and the viewer's std::runtime_error while
@@ -133,9 +135,9 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! An empty project (after maybeSave agreed).
     void newProject();
     //! Opens the file as the project; with updateRecent the project keeps the file as its
-    //! own (title, Save, the recent list). A missing file shows "Project file does not
-    //! exist." and changes nothing; a file that does not parse, or whose referenced files do
-    //! not, is reported (status bar, standard error, exitOK false) and changes nothing. What a
+    //! own (title, Save, the recent list). A missing file shows missingProjectText (a box;
+    //! with --autoExit reported) and changes nothing; a file that does not parse, or whose
+    //! referenced files do not, is reported (status bar, standard error, exitOK false) and changes nothing. What a
     //! save killed part way left beside the project and its referenced files is settled before
     //! they are read, and said (noteSettledSaves). Returns whether the project was opened.
     bool loadProject(const QString &fileName, bool updateRecent);
@@ -154,8 +156,10 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     bool saveProjectAs(QString fileName, const std::vector<int> &withFiles = {});
     //! Writes a referenced file of `files` and clears its modified flag.
     bool saveReferencedFile(int index);
-    //! File > Save: the project and every modified referenced file, together or not at all.
-    bool saveProjectAndFiles() { return saveProject(QString(), true, modifiedFileIndices()); }
+    //! File > Save: what this window changed (the project when it is modified or not on disk,
+    //! and every modified referenced file), together or not at all; a file it did not change is
+    //! left as it is on disk. Nothing changed: nothing written, the status bar says so.
+    bool saveProjectAndFiles();
     //! Asks before unsaved changes are lost; true: the caller may go on.
     bool maybeSave();
 
@@ -207,8 +211,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void removeParameter(EmbedItemData *parent) override;
     void pasteParameter(EmbedItemData *parent, Parameter *parameter) override;
     void moveParameter(bool up) override;
-    //! The property dialog of the current element (a new element's with Cancel disabled when
-    //! not `config`); nothing while another editor is open or the item has no dialog yet.
+    //! The property dialog of the current element (a new element's, whose Cancel undoes the
+    //! add, when not `config`); nothing while another editor is open or the item has no dialog yet.
     void openElementEditor(bool config = true) override;
     void openParameterEditor(bool config = true) override;
     void openCloneEditor() override;
@@ -511,14 +515,20 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     template <class T>
     void addElementOfKind(T *element, Element *parent, void (Element::*add)(T *), xercesc::DOMElement *(Element::*container)(),
                           void (ElementTreeModel::*row)(T *, const QModelIndex &));
-    //! Shows the editor (filled from the XML unless a new item's, whose Cancel is disabled);
-    //! the menus wait until it closes. False (nothing shown) without a dialog.
+    //! Shows the editor (filled from the XML unless a new item's, whose Cancel undoes its add:
+    //! cancelAdd); the menus wait until it closes. False (nothing shown) without a dialog.
     bool startEditor(PropertyDialog *dialog, bool config);
+    //! The largest extent of what the 3D view draws of the model (0: nothing, or no view).
+    double drawnModelExtent() const;
+    //! Undoes the add of the item whose dialog was cancelled (its snapshot the last step) and
+    //! drops it from the redo steps.
+    void cancelAdd();
     //! True when the file does not exist or the user agrees to replace it.
     bool askReplace(const QString &file);
     //! A new document holding a copy of the element, written to the file (failures reported).
     void writeCopy(const xercesc::DOMElement *element, const QString &file);
-    //! Runs `write` on OK and on every Apply.
+    //! Runs `write` on OK and on every Apply; a new item's dialog rejected before its first
+    //! write undoes the add.
     void onWrite(PropertyDialog *dialog, const std::function<void()> &write, bool cancelAfterApply);
     //! Runs a dialog's `write`; when it changed a document (or made a new item's first
     //! content), the state before becomes an undo step (not for a new item) and the change is
@@ -589,6 +599,11 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! says each outcome in the echo view (a warning), the status bar and on standard error;
     //! kept in settledSaves too, which an opening says again once its preview began.
     QStringList noteSettledSaves(const QString &file);
+    //! One note of a settlement: a warning in the echo view, the status bar and standard error.
+    void noteSettlement(const QString &message);
+    //! "Project file does not exist: <file>." and, when a save that ended part way left texts
+    //! of it beside it, where they are and what to do.
+    static QString missingProjectText(const QString &file);
     QStringList settledSaves;
     //! The save dialog of "Save project as..." (empty when cancelled or refused): the name with
     //! ".jvkx", refused (reported) when it is a file the window has open (openFileRefusal),

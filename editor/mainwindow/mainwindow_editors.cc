@@ -2,7 +2,7 @@
 // DOM and, when that changed a document, take the undo snapshot (not for a new item's first
 // write) and mark the change, let the
 // other items that show the same XML follow, and run the preview. Also adding new elements
-// and parameters, whose dialog opens with Cancel disabled, and choosing another solver.
+// and parameters, whose dialog's Cancel undoes the add, and choosing another solver.
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/core/document_form.h"
 #include "editor/core/element.h"
@@ -15,6 +15,7 @@
 #include "editor/core/project.h"
 #include "editor/core/solver.h"
 #include "editor/dialogs/clone_dialog.h"
+#include "editor/dialogs/elements/body_dialogs.h"
 #include "editor/dialogs/property_dialog.h"
 #include "editor/dialogs/solvers/solver_property_dialog.h"
 #include "editor/dialogs/xml_property_dialogs.h"
@@ -80,8 +81,16 @@ bool MainWindow::startEditor(PropertyDialog *dialog, bool config) {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   if (config)
     dialog->toWidget();
-  else
+  else {
+    // The add (or the choice of another solver) took its undo snapshot: Cancel undoes it.
     dialog->setNewItem(true);
+    dialog->setAddUndoable(true);
+    // A new body is drawn beside the model at a tenth of what the 3D view shows of it, neither
+    // hiding small parts nor lost among large ones (at its 1 m where nothing is drawn yet).
+    if (auto *body = dynamic_cast<RigidBodyPropertyDialog *>(dialog))
+      if (const double extent = drawnModelExtent(); extent > 0)
+        body->drawNewBodyAt(extent / 10);
+  }
   connect(dialog, &PropertyDialog::showXMLHelp, this, [this] { xmlHelp(QString()); });
   connect(dialog, &QDialog::finished, this, [this] {
     menuBar()->setEnabled(true);
@@ -92,9 +101,11 @@ bool MainWindow::startEditor(PropertyDialog *dialog, bool config) {
 }
 
 void MainWindow::onWrite(PropertyDialog *dialog, const std::function<void()> &write, bool cancelAfterApply) {
-  connect(dialog, &QDialog::finished, this, [this, write](int result) {
+  connect(dialog, &QDialog::finished, this, [this, dialog, write](int result) {
     if (result == QDialog::Accepted)
       editSafely("OK", write);
+    else if (dialog->isNewItem())
+      cancelAdd();
   });
   // After the first Apply a new item's dialog may be cancelled too: it exists now.
   connect(dialog, &PropertyDialog::apply, this, [this, dialog, write, cancelAfterApply] {
@@ -564,6 +575,14 @@ void MainWindow::editParametersSource() {
       refresh();
   };
   onWrite(dialog, write, false);
+}
+
+void MainWindow::cancelAdd() {
+  // The state before the add comes back, and the add is not left to redo.
+  const int undos = getNumberOfUndos();
+  undo();
+  if (getNumberOfUndos() < undos)
+    keepUndos(0, getNumberOfUndos());
 }
 
 template<class T> void MainWindow::addElementOfKind(T *element, Element *parent, void (Element::*add)(T *),

@@ -265,17 +265,36 @@ void MainWindow::newProject() {
   showProject();
 }
 
+void MainWindow::noteSettlement(const QString &message) {
+  echoMessage("WARN", message);
+  statusBar()->showMessage(message);
+  std::cerr << "jorvakgui: " << message.toStdString() << std::endl;
+}
+
 QStringList MainWindow::noteSettledSaves(const QString &file) {
   QStringList said;
   for (const std::string &sentence : settleInterruptedSaves(QFile::encodeName(file).toStdString())) {
     const QString message = QFile::decodeName(QByteArray::fromStdString(sentence));
     said << message;
-    echoMessage("WARN", message);
-    statusBar()->showMessage(message);
-    std::cerr << "jorvakgui: " << message.toStdString() << std::endl;
+    noteSettlement(message);
   }
   settledSaves << said;
   return said;
+}
+
+QString MainWindow::missingProjectText(const QString &file) {
+  // A save that ended part way may have left the text under a name of its own beside it.
+  const QFileInfo info(file);
+  const QString base = "." + info.fileName().left(200);
+  QStringList left;
+  for (const QFileInfo &e : info.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+    if (e.fileName().startsWith(base + ".part") || e.fileName().startsWith(base + ".kept"))
+      left << e.absoluteFilePath();
+  QString text = "Project file does not exist: " + info.absoluteFilePath() + ".";
+  if (!left.isEmpty())
+    text += " A save of it that ended part way left texts of it in " + left.join(", ") + ": check one and rename it to " +
+            info.fileName() + " to open it.";
+  return text;
 }
 
 bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
@@ -288,10 +307,11 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
       ~Said() { notes.clear(); }
   } said{settledSaves};
   if (!QFileInfo::exists(source)) {
+    const QString missing = missingProjectText(source);
     if (autoExit)
-      reportError("Project file does not exist: " + fileName);
+      reportError(missing);
     else
-      QMessageBox::warning(this, "Project load", "Project file does not exist.");
+      QMessageBox::warning(this, "Project load", missing);
     return false;
   }
   // Everything is parsed and built before the open project changes: a failure leaves it.
@@ -453,8 +473,9 @@ bool MainWindow::writeTogether(const QString &projectTarget, const std::vector<i
   };
   // What a save killed part way left beside these files is settled (and said) first: a file
   // it put back is a change on disk that the overwrite asks about.
+  QStringList said;
   for (const Part &p : parts)
-    noteSettledSaves(p.path);
+    said << noteSettledSaves(p.path);
   settledSaves.clear();
   for (const Part &p : parts)
     if (!mayOverwrite(p.path)) {
@@ -475,6 +496,12 @@ bool MainWindow::writeTogether(const QString &projectTarget, const std::vector<i
     reportError("Unknown exception." + kept());
     return false;
   }
+  // A journal that a settlement of the save left alone is said once, whichever found it.
+  for (const std::string &warning : together.settlementWarnings())
+    if (const QString message = QFile::decodeName(QByteArray::fromStdString(warning)); !said.contains(message)) {
+      said << message;
+      noteSettlement(message);
+    }
   std::string failure;
   if (!together.commit(failure)) {
     reportError(sentence(QString::fromStdString(failure)) + kept());
@@ -584,6 +611,19 @@ bool MainWindow::saveProjectAs(QString file, const std::vector<int> &withFiles) 
 }
 
 bool MainWindow::saveReferencedFile(int index) { return writeTogether(QString(), {index}, false); }
+
+bool MainWindow::saveProjectAndFiles() {
+  // What this window did not change is not written: another window may have saved it since.
+  // A project without a file on disk has its whole text to write.
+  const std::vector<int> files = modifiedFileIndices();
+  if (isWindowModified() || projectFile.isEmpty() || !QFileInfo::exists(getProjectFilePath()))
+    return saveProject(QString(), true, files);
+  if (files.empty()) {
+    statusBar()->showMessage("Nothing to save: the project and its referenced files are as saved.");
+    return true;
+  }
+  return writeTogether(QString(), files, false);
+}
 
 std::vector<int> MainWindow::modifiedFileIndices() const {
   std::vector<int> modified;

@@ -93,7 +93,8 @@ void FilesWrittenTogether::prepare(const std::string &text, const std::string &p
   const std::string kept = checkedForWriting(text, path);
   // What a save killed part way left here is settled before this one makes its files: its
   // journal would later undo this save's renames from the files it kept.
-  JorvakFileReplacement::settleAbandonedPublications(bfs::absolute(path).string());
+  for (std::string &warning : JorvakFileReplacement::settleAbandonedPublications(bfs::absolute(path).string()))
+    warnings.push_back(std::move(warning));
   auto file = std::make_unique<Plexary::Detail::PendingWholeFile>();
   if (const int err = file->prepare(path, text.data(), text.size()))
     fail(path, std::strerror(err) + kept);
@@ -134,39 +135,57 @@ int stickyRefusal(const std::string &destination) {
                                                                                                             : 0;
 }
 
+// A hard link `name` to `file` under the first free name ".<name of destination>.part<pid>-<n>"
+// beside the destination (a temporary's name of this process: one that a killed editor left is
+// swept as its temporary). 0, or the errno of the link.
+int linkBeside(const std::string &file, const std::string &destination, std::string &name) {
+  const std::string prefix = folderOf(destination) + "/." + baseBeside(nameOf(destination)) + ".part" +
+                             std::to_string(::getpid()) + "-";
+  for (int n = 0; n < 100; ++n) {
+    name = prefix + std::to_string(900000 + n);
+    if (::link(file.c_str(), name.c_str()) == 0)
+      return 0;
+    if (errno != EEXIST)
+      return errno;
+  }
+  return EEXIST;
+}
+
 // Whether the file (there, not a folder: the library refused those) can be replaced by a
-// rename in its folder, found by trying: renamed aside under a temporary's name of this
-// process and back. 0 or the errno. Under the publication's journal, so that an editor killed
-// in between gets the file back at the next start (its kept version), the aside name swept as
-// a temporary its writer left.
-int tryReplacing(const std::string &destination) {
+// rename in its folder, found by trying it with the new content itself: the file gets a second
+// name, a second name of the new content is renamed over it and the file's own second name is
+// renamed back. Its name holds a whole file at every moment (the old one or the new one), so an
+// editor killed in between leaves the file there, and the journal settles it as it settles a
+// save killed at that rename; the second names are swept as temporaries their writer left.
+// Where the file system has no hard links the rename itself is not tried (the commit undoes
+// what it renamed should one be refused). 0 or the errno.
+int tryReplacing(const std::string &destination, const std::string &replacement) {
   struct stat st {};
   if (::lstat(destination.c_str(), &st) != 0)
     return errno == ENOENT ? 0 : errno;
-  const std::string aside = folderOf(destination) + "/." + baseBeside(nameOf(destination)) + ".part" +
-                            std::to_string(::getpid()) + "-";
-  for (int n = 0; n < 100; ++n) {
-    const std::string probe = aside + std::to_string(900000 + n);
-    // Direct write: the file renamed aside and straight back, to see whether it may be renamed.
-    if (::renameat2(AT_FDCWD, destination.c_str(), AT_FDCWD, probe.c_str(), RENAME_NOREPLACE) != 0) {
-      if (errno == EEXIST)
-        continue;
-      if (errno != EINVAL)
-        return errno;
-      // A file system that cannot refuse to replace: the name is checked free instead (only
-      // this process makes names with its pid).
-      if (::lstat(probe.c_str(), &st) == 0)
-        continue;
-      // Direct write: as above, where the file system cannot refuse to replace.
-      if (::rename(destination.c_str(), probe.c_str()) != 0)
-        return errno;
-    }
-    // Direct write: the file back under its name.
-    if (::rename(probe.c_str(), destination.c_str()) != 0)
-      return errno;
-    return 0;
+  const auto noLinks = [](int err) { return err == EPERM || err == EOPNOTSUPP || err == EMLINK; };
+  std::string old, fresh;
+  if (const int err = linkBeside(destination, destination, old))
+    return noLinks(err) ? 0 : err;
+  if (const int err = linkBeside(replacement, destination, fresh)) {
+    ::unlink(old.c_str());
+    return noLinks(err) ? 0 : err;
   }
-  return EEXIST;
+  // Direct write: the new content over the file, as the commit will rename it.
+  if (::rename(fresh.c_str(), destination.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(fresh.c_str());
+    ::unlink(old.c_str());
+    return err;
+  }
+  // Direct write: the file back under its name.
+  if (::rename(old.c_str(), destination.c_str()) != 0) {
+    // The name holds the new content; the publication's undo puts the kept file back.
+    const int err = errno;
+    ::unlink(old.c_str());
+    return err;
+  }
+  return 0;
 }
 
 }
@@ -196,7 +215,7 @@ bool FilesWrittenTogether::commit(std::string &failure, const std::function<void
   if (const int err = publication.begin(destinations, refused))
     return refuse(named(refused), err);
   for (std::size_t i = 0; i < destinations.size(); ++i)
-    if (const int err = tryReplacing(destinations[i])) {
+    if (const int err = tryReplacing(destinations[i], pending[i].second->temporaryPath())) {
       publication.undo();
       return refuse(pending[i].first, err);
     }
@@ -259,13 +278,14 @@ std::vector<std::string> settleInterruptedSaves(const std::string &file) {
         j.kept.insert(st.st_ino);
     journals.push_back(j);
   }
-  if (journals.empty())
-    return {};
   struct stat before {};
   const bool existed = ::stat(path.c_str(), &before) == 0;
-  JorvakFileReplacement::settleAbandonedPublications(path);
+  // Every journal of the folder: one of another first file may name this one too.
+  const std::vector<std::string> warnings = JorvakFileReplacement::settleAbandonedPublications(path);
   struct stat after {};
   const bool there = ::stat(path.c_str(), &after) == 0;
+  if (there)
+    JorvakFileReplacement::removeAbandonedTemporaries(path);
   std::vector<std::string> said;
   for (const Journal &j : journals) {
     struct stat st {};
@@ -283,6 +303,7 @@ std::vector<std::string> settleInterruptedSaves(const std::string &file) {
                    ", ended): it was " +
                    (completed ? "completed; the files are those of that save." : "undone; the files are those saved before."));
   }
+  said.insert(said.end(), warnings.begin(), warnings.end());
   return said;
 }
 

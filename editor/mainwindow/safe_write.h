@@ -57,24 +57,31 @@ class JORVAKGUI_EXPORT FilesWrittenTogether {
     //! Renames the temporaries over their files in the order prepared and syncs their folders,
     //! all or none. Each file is checked replaceable before the first rename: a file this user
     //! may write but not replace (another user's in a sticky folder) first, then by the library
-    //! (its folder, an immutable file), then by renaming it aside and back; the files
-    //! replaced are kept aside until all are in place and put back on any refused rename. An
-    //! editor killed on the way leaves the publication's journal beside the first file, which
+    //! (its folder, an immutable file), then by trying the rename with the new content and
+    //! putting the file back (its name holds a whole file throughout); the files replaced are
+    //! kept aside until all are in place and put back on any refused rename. An editor killed
+    //! on the way leaves the publication's journal beside the first file, which
     //! settleInterruptedSaves completes or undoes. False, with `failure` "Unable to write XML
     //! file <path>: <reason>; the file is left as it was", when no file was replaced.
     //! `afterRenames` (tests of a save killed part way) is called with the number of files
     //! renamed so far, before the first rename and after each one.
     bool commit(std::string &failure, const std::function<void(std::size_t renamed)> &afterRenames = {});
+    //! What the settlements of prepare() could not settle (journals left alone, and why).
+    const std::vector<std::string> &settlementWarnings() const { return warnings; }
 
   private:
     std::vector<std::pair<std::string, std::unique_ptr<Plexary::Detail::PendingWholeFile>>> pending;
+    std::vector<std::string> warnings;
 };
 //! What a save that ended part way (its editor killed) left beside `file`, in its folder:
 //! each such publication is completed when all its files were renamed, else undone (the last
 //! saved files put back), as joint_publication.h settles them; publications of a live editor
-//! stay. Returns one sentence for each publication settled, naming its first file and the
-//! outcome: "An earlier save of <file> ended part way (its editor ended): it was completed;
-//! the files are those of that save." or "... it was undone; the files are those saved before."
+//! stay. Then, while `file` is there, the temporaries that saves killed before their journal
+//! existed left beside it go (none while it is missing: one may hold its only text). Returns
+//! one sentence for each publication settled, naming its first file and the outcome: "An
+//! earlier save of <file> ended part way (its editor ended): it was completed; the files are
+//! those of that save." or "... it was undone; the files are those saved before."; then each
+//! warning of the settlement of the folder (a journal it left alone, and why).
 //! O(entries of the folder).
 JORVAKGUI_EXPORT std::vector<std::string> settleInterruptedSaves(const std::string &file);
 //! The file `from` copied byte for byte to `path` as the functions above write (the whole

@@ -20,6 +20,7 @@
 #include "editor/widgets/values/rotation_widgets.h"
 #include "editor/widgets/values/value_factories.h"
 #include "editor/widgets/values/vector_widgets.h"
+#include "editor/widgets/visualisation/property_rows.h"
 #include <fstream>
 #include <map>
 #include <regex>
@@ -544,12 +545,10 @@ TEST_F(ValuesTest, ChoiceByTrialPicksTheFormAndKeepsUnknownContent) {
 
 namespace {
 
-// Every unit the editor offers for a quantity is one of that measure in the unit table, which
-// the schemas type the unit attributes by: what the editor writes validates (the empty name:
-// no unit).
-TEST(UnitLists, EveryEditorUnitIsInTheUnitTable) {
+// The unit table's measures, each with the names of its units.
+std::map<std::string, std::set<QString>> unitTable() {
   std::ifstream file(JORVAKGUI_MEASUREMENT);
-  ASSERT_TRUE(file) << JORVAKGUI_MEASUREMENT;
+  EXPECT_TRUE(file) << JORVAKGUI_MEASUREMENT;
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   std::map<std::string, std::set<QString>> measures;
   const std::regex measure("<measure name=\"([^\"]*)\">([\\s\\S]*?)</measure>"), unit("<unit name=\"([^\"]*)\"");
@@ -558,18 +557,35 @@ TEST(UnitLists, EveryEditorUnitIsInTheUnitTable) {
     for (auto it = std::sregex_iterator(body.begin(), body.end(), unit); it != std::sregex_iterator(); ++it)
       measures[(*m)[1]].insert(QString::fromStdString((*it)[1]));
   }
+  return measures;
+}
+
+// Every unit the editor offers for a quantity is one of that measure in the unit table, which
+// the schemas type the unit attributes by: what the editor writes validates (the empty name:
+// no unit).
+TEST(UnitLists, EveryEditorUnitIsInTheUnitTable) {
+  std::map<std::string, std::set<QString>> measures = unitTable();
   EXPECT_TRUE(measures["damping"].count("N*s/m"));
-  const QStringList gravity{"m/s^2"}, length{"mum", "mm", "cm", "dm", "m", "km"};
+  const QStringList gravity{"m/s^2"};
   const std::pair<const char *, QStringList> lists[] = {
     {"angle", angleUnits()},          {"dimensionless", noUnitUnits()}, {"stiffness", stiffnessUnits()},
-    {"damping", dampingUnits()},      {"acceleration", gravity},        {"length", length},
+    {"damping", dampingUnits()},      {"acceleration", gravity},        {"length", lengthUnits()},
     {"force", tyreForceUnits()},      {"pressure", pressureUnits()},    {"time", timeUnits()},
-    {"length", fbtLengthUnits()},     {"area", fbtAreaUnits()},         {"pressure", fbtModulusUnits()},
+    {"area", fbtAreaUnits()},         {"pressure", fbtModulusUnits()},
     {"density", fbtDensityUnits()},   {"mass", massUnits()},            {"inertia", inertiaUnits()},
   };
   for (const auto &[name, list] : lists)
     for (const QString &u : list)
       EXPECT_TRUE(u.isEmpty() || measures[name].count(u)) << name << ": " << u.toStdString();
+}
+
+// A length is typed in any unit of the table, once each; "m" stays where the rows start.
+TEST(UnitLists, EveryLengthUnitOfTheTableIsOffered) {
+  const QStringList offered = lengthUnits();
+  const std::set<QString> names(offered.begin(), offered.end());
+  EXPECT_EQ(names, unitTable()["length"]);
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(offered.size()));
+  EXPECT_EQ(offered.at(4), "m");
 }
 
 }

@@ -11,6 +11,7 @@
 #include "editor/core/parameter.h"
 #include "editor/core/solver.h"
 #include "editor/elements/bodies.h"
+#include "editor/elements/integrators.h"
 #include "editor/dialogs/property_dialog.h"
 #include "editor/dialogs/elements/element_property_dialog.h"
 #include "editor/widgets/basic_widgets.h"
@@ -22,6 +23,8 @@
 #include "editor/core/namespaces.h"
 #include "editor/tests/window_helpers.h"
 #include "preprocessor/eval.h"
+#include "viewer/objects/group.h"
+#include "viewer/window/mainwindow.h"
 #include "testsupport/ffr_one_mode_data.h"
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
@@ -41,10 +44,13 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <functional>
+#include <regex>
+#include <fstream>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMCDATASection.hpp>
 #include <xercesc/dom/DOMComment.hpp>
 #include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNodeList.hpp>
 #include <xercesc/dom/DOMText.hpp>
 
 namespace bfs = boost::filesystem;
@@ -420,7 +426,8 @@ TEST_F(Edit, ANewItemsDialogTakesItsSnapshotsFromTheSecondWriteOnAndOneEditorAtA
   EXPECT_EQ(w->getNumberOfUndos(), 1); // the add operation's own
   auto *dialog = dynamic_cast<JorvakGUI::PropertyDialog *>(w->getOpenEditor());
   ASSERT_TRUE(dialog);
-  EXPECT_FALSE(dialog->getCancel());
+  EXPECT_TRUE(dialog->isNewItem());
+  EXPECT_TRUE(dialog->getCancel()) << "Cancel undoes the add";
   EXPECT_FALSE(w->menuBar()->isEnabled());
   // A second editor is refused while one is open.
   select(child(model(), objects(), "Body0"));
@@ -482,6 +489,116 @@ TEST_F(Edit, AnAddedParameterIsSelectedAndItsDialogOpensAtEveryLevel) {
     QApplication::processEvents();
     EXPECT_EQ(c.owner->getNumberOfParameters(), 1);
   }
+}
+
+// Cancel in the dialog of an element just added, of a parameter just added or of another
+// integrator just chosen takes the model back to what it was, with nothing left to redo.
+TEST_F(Edit, CancelInANewItemsDialogUndoesItsAdd) {
+  const struct {
+      const char *what;
+      std::function<void()> add;
+  } cases[] = {
+    {"a rigid body",
+     [this] {
+       select(objects());
+       w->addElement(JorvakGUI::ElementKind::object, new JorvakGUI::RigidBody, body()->getParent());
+     }},
+    {"a scalar parameter",
+     [this] {
+       select(model()->index(0, 0));
+       w->getParameterView()->setCurrentIndex(w->getParameterModel()->index(0, 0));
+       w->addParameter(new JorvakGUI::ScalarParameter, w->getProject());
+     }},
+    {"another integrator", [this] { w->selectSolver(new JorvakGUI::RADAU5Integrator); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = document();
+    const int undos = w->getNumberOfUndos();
+    c.add();
+    auto *dialog = dynamic_cast<JorvakGUI::PropertyDialog *>(w->getOpenEditor());
+    ASSERT_TRUE(dialog);
+    ASSERT_NE(document(), before);
+    QPushButton *cancel = dialog->getButtonBox()->button(QDialogButtonBox::Cancel);
+    ASSERT_TRUE(cancel->isEnabled());
+    cancel->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(w->getOpenEditor());
+    EXPECT_TRUE(w->menuBar()->isEnabled());
+    EXPECT_EQ(document(), before);
+    EXPECT_FALSE(w->isWindowModified());
+    EXPECT_EQ(w->getNumberOfUndos(), undos);
+    EXPECT_EQ(w->getNumberOfRedos(), 0);
+  }
+  // After an Apply the new item is there: Cancel keeps it, as in any dialog.
+  select(objects());
+  w->addElement(JorvakGUI::ElementKind::object, new JorvakGUI::RigidBody, body()->getParent());
+  auto *dialog = dynamic_cast<JorvakGUI::PropertyDialog *>(w->getOpenEditor());
+  ASSERT_TRUE(dialog);
+  emit dialog->apply();
+  const std::string applied = document();
+  dialog->getButtonBox()->button(QDialogButtonBox::Cancel)->click();
+  QApplication::processEvents();
+  EXPECT_EQ(document(), applied);
+  EXPECT_TRUE(w->isWindowModified());
+}
+
+// A new body is drawn as a cube a tenth the size of what the 3D view shows of the model: it
+// neither hides a small model nor is lost beside a large one.
+TEST_F(Edit, ANewBodyIsDrawnAtASizeThatFitsTheModel) {
+  // The falling body alone, drawn as a ball of that radius.
+  std::string ball = jorvak_test::readFile((bfs::path(dir.path()) / "fb.jvkx").string());
+  ball = std::regex_replace(ball, std::regex("<glimraObject>[\\s\\S]*</glimraObject>"), "");
+  // The edge of the cube a body added to the system of that row is drawn as (once OK wrote it).
+  const auto newBodysEdge = [this](const QModelIndex &system) {
+    select(child(model(), system, "objects"));
+    auto *added = new JorvakGUI::RigidBody;
+    w->addElement(JorvakGUI::ElementKind::object, added,
+                  dynamic_cast<JorvakGUI::Element *>(model()->getItem(system)->getItemData()));
+    auto *dialog = dynamic_cast<JorvakGUI::PropertyDialog *>(w->getOpenEditor());
+    EXPECT_TRUE(dialog);
+    if (!dialog)
+      return std::string();
+    dialog->accept();
+    QApplication::processEvents();
+    Plexary::X x;
+    xercesc::DOMNodeList *lengths = added->getXMLElement()->getElementsByTagNameNS(x % "*", x % "length");
+    return lengths->getLength() == 1 ? x % lengths->item(0)->getTextContent() : std::string();
+  };
+  // A window of its own on the file (none: a new project), once its view shows the preview.
+  const auto openShown = [this](const QStringList &arguments) {
+    w.reset();
+    w = std::make_unique<MainWindow>(arguments);
+    GlimraGUI::MainWindow *view = w->getInlineViewer();
+    ASSERT_TRUE(view);
+    int reloads = 0;
+    QObject::connect(view, &GlimraGUI::MainWindow::fileReloaded, [&reloads] { ++reloads; });
+    QElapsedTimer t;
+    t.start();
+    while ((reloads == 0 || w->isRunning()) && t.elapsed() < 60000)
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QObject::disconnect(view, &GlimraGUI::MainWindow::fileReloaded, nullptr, nullptr);
+    ASSERT_GT(reloads, 0) << "the view never showed the preview";
+  };
+  for (const double radius : {0.005, 40.0}) {
+    SCOPED_TRACE(radius);
+    const bfs::path file = bfs::path(dir.path()) / "ball.jvkx";
+    std::ofstream(file.string()) << std::regex_replace(ball, std::regex("<gl:radius>0.15</gl:radius>"),
+                                                       "<gl:radius>" + std::to_string(radius) + "</gl:radius>");
+    openShown({QString::fromStdString(file.string())});
+    const std::string edge = newBodysEdge(child(model(), model()->index(0, 0), "FallingBody"));
+    ASSERT_FALSE(edge.empty());
+    // Of the order of a tenth of the ball's diameter.
+    EXPECT_GT(std::stod(edge), 2 * radius / 20) << edge;
+    EXPECT_LT(std::stod(edge), 2 * radius / 5) << edge;
+    w->setProjectModified(false);
+  }
+  // A new project draws its system's frame, 1 m long: the body is of the frame's order too.
+  openShown({});
+  const std::string edge = newBodysEdge(child(model(), model()->index(0, 0), "JVK"));
+  ASSERT_FALSE(edge.empty());
+  EXPECT_GT(std::stod(edge), 0.05) << edge;
+  EXPECT_LT(std::stod(edge), 0.5) << edge;
 }
 
 TEST_F(Edit, AnElementIsAddedByItsKindAndAnElementOfAnotherKindIsRefused) {

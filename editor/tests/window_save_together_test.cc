@@ -10,9 +10,12 @@
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/mainwindow/safe_write.h"
 #include "editor/tests/window_helpers.h"
+#include "filereplacement/joint_publication.h"
 #include "testsupport/child_process.h"
+#include "testsupport/kill_at_call_seam.h"
 #include "xmlhelper/dom.h"
 #include <csignal>
+#include <regex>
 #include <cstring>
 #include <map>
 #include <gtest/gtest.h>
@@ -63,6 +66,11 @@ class SaveTogether : public InTestDirectory {
     //! The rods' mass set in the Embed row's dialog (an edit of link.jvkmx), and the project's
     //! parameter n (an edit of the project).
     void editBothFiles() {
+      editLink();
+      editProject();
+    }
+    //! The rods' mass set to 0.7 in the Embed row's dialog.
+    void editLink() {
       JorvakGUI::FileItemData *link = w->getFiles()[0];
       auto *rods = dynamic_cast<JorvakGUI::Element *>(link->getReferences()[0]);
       ASSERT_TRUE(rods);
@@ -76,7 +84,9 @@ class SaveTogether : public InTestDirectory {
       d->accept();
       QApplication::processEvents();
       ASSERT_TRUE(link->getModified());
-
+    }
+    //! The project's parameter n set to 5.
+    void editProject() {
       Plexary::X x;
       xercesc::DOMNodeList *parameters = w->getDocument()->getElementsByTagNameNS(x % "*", x % "scalarParameter");
       ASSERT_GT(parameters->getLength(), 0u);
@@ -367,4 +377,172 @@ TEST_F(SaveTogether, ASaveOntoAFolderSaysWhyAndNothingElse) {
                                                                  ": " + std::strerror(EISDIR) + "; the file is left as it was.");
   EXPECT_TRUE(filesOf(chain, true) == before);
   EXPECT_EQ(w->getProjectFilePath().toStdString(), projectFile().string());
+}
+
+// A save killed right after any of its links, renames, unlinks and syncs leaves each name
+// holding a whole file, its text of before or the one saved; the next start settles the folder
+// to the files of one save with nothing of the save left beside them (its temporaries made
+// before its journal too), and says so where a journal was left.
+TEST_F(SaveTogether, ASaveKilledAfterAnyOfItsCallsLeavesWholeFilesThatTheNextStartSettles) {
+  const std::map<std::string, std::string> original = filesOf(chain, true);
+  editBothFiles();
+  const auto [projectText, linkText] = textsToSave();
+  w->setProjectModified(false);
+  w->getFiles()[0]->setModified(false);
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("killed after call " + std::to_string(n));
+    for (const auto &[name, text] : original)
+      write(chain / name, text);
+    jorvak_test::ChildProcess editor([&, n, projectText = projectText, linkText = linkText] {
+      testsupport::KillAtCall kill(chain.string(), n);
+      JorvakGUI::FilesWrittenTogether together;
+      together.prepare(projectText, projectFile().string());
+      together.prepare(linkText, linkFile().string());
+      std::string failure;
+      return together.commit(failure) ? 0 : 1;
+    });
+    const jorvak_test::RunResult result = editor.finish();
+    if (result.signal != SIGKILL) {
+      // Past its last call the save ends whole.
+      EXPECT_EQ(result.status, 0);
+      EXPECT_GT(n, 4) << "the save was not counted";
+      EXPECT_EQ(slurp(projectFile()), projectText);
+      EXPECT_EQ(filesOf(chain, true).size(), original.size());
+      break;
+    }
+    for (const auto &[file, saved] : {std::pair{projectFile(), projectText}, std::pair{linkFile(), linkText}}) {
+      ASSERT_TRUE(bfs::exists(file)) << file << " is missing";
+      const std::string there = slurp(file);
+      EXPECT_TRUE(there == original.at(file.filename().string()) || there == saved) << file << " holds neither text";
+    }
+    startAgain();
+    const std::map<std::string, std::string> now = filesOf(chain, true);
+    const bool saved = slurp(projectFile()) == projectText;
+    EXPECT_TRUE(saved ? slurp(linkFile()) == linkText : now == original) << "not the files of one save";
+    EXPECT_EQ(now.size(), original.size()) << "the save left files beside them";
+    const QString said = w->getEchoView()->getOutputText();
+    if (said.contains("An earlier save")) {
+      EXPECT_TRUE(said.contains(saved ? "it was completed" : "it was undone")) << said.toStdString();
+    }
+  }
+}
+
+// A project whose file a killed save had renamed aside (the journal and the kept file there) is
+// opened from the command line: the opening settles the save and the file is back.
+TEST_F(SaveTogether, AProjectMissingAfterAKilledSaveIsSettledByItsOpening) {
+  const std::map<std::string, std::string> original = filesOf(chain, true);
+  jorvak_test::ChildProcess editor([&] {
+    JorvakFileReplacement::JointPublication publication;
+    std::string refused;
+    if (publication.begin({projectFile().string(), linkFile().string()}, refused) != 0)
+      return 3;
+    const std::string aside = (chain / (".pendulum_chain.jvkx.part" + std::to_string(::getpid()) + "-900000")).string();
+    if (::rename(projectFile().c_str(), aside.c_str()) != 0)
+      return 4;
+    ::raise(SIGKILL);
+    return 5;
+  });
+  ASSERT_EQ(editor.finish().signal, SIGKILL);
+  ASSERT_FALSE(bfs::exists(projectFile()));
+  startAgain();
+  EXPECT_TRUE(filesOf(chain, true) == original) << "not the files saved before, or the save's files left";
+  EXPECT_EQ(w->getProjectFilePath().toStdString(), projectFile().string());
+  EXPECT_EQ(w->getFiles().size(), 1u);
+  const QString said = w->getEchoView()->getOutputText();
+  EXPECT_TRUE(said.contains("An earlier save of " + QString::fromStdString(projectFile().string()))) << said.toStdString();
+  EXPECT_TRUE(JorvakGUI::MainWindow::exitOK);
+}
+
+// A project named on the command line that is not there is an error, not a new project: the
+// window says so (where a save left texts of it, naming them and keeping them) and the program
+// ends with status 1.
+TEST_F(SaveTogether, AMissingProjectArgumentIsAnErrorThatSaysWhereASavesTextIs) {
+  const std::string text = slurp(projectFile());
+  // Left by a writer whose process is gone (no pid is that large).
+  const bfs::path left = chain / ".pendulum_chain.jvkx.part999999999-900000";
+  bfs::rename(projectFile(), left);
+  w.reset();
+  BoxCatcher box;
+  box.arm();
+  w = std::make_unique<MainWindow>(QStringList{QString::fromStdString(projectFile().string())});
+  box.wait();
+  EXPECT_EQ(box.title.toStdString(), "Project load");
+  EXPECT_EQ(box.text.toStdString(), "Project file does not exist: " + projectFile().string() +
+                                      ". A save of it that ended part way left texts of it in " + left.string() +
+                                      ": check one and rename it to pendulum_chain.jvkx to open it.");
+  EXPECT_FALSE(JorvakGUI::MainWindow::exitOK);
+  EXPECT_EQ(slurp(left), text) << "the text is kept";
+  EXPECT_FALSE(bfs::exists(projectFile()));
+
+  QString out;
+  EXPECT_EQ(run(JORVAKGUI_PROGRAM, {"--autoExit", QString::fromStdString(projectFile().string())}, &out), 1)
+    << out.toStdString();
+  EXPECT_TRUE(out.contains(QString::fromStdString("Project file does not exist: " + projectFile().string())))
+    << out.toStdString();
+  EXPECT_EQ(slurp(left), text);
+}
+
+// A journal of a killed save that settling must leave alone (others may write it) is said with
+// its reason at the opening and again at a save, not passed over.
+TEST_F(SaveTogether, AJournalLeftAloneIsSaidAtTheOpeningAndAtASave) {
+  jorvak_test::ChildProcess editor([&] {
+    JorvakFileReplacement::JointPublication publication;
+    std::string refused;
+    if (publication.begin({projectFile().string(), linkFile().string()}, refused) != 0)
+      return 3;
+    ::raise(SIGKILL);
+    return 4;
+  });
+  ASSERT_EQ(editor.finish().signal, SIGKILL);
+  bfs::path journal;
+  for (const auto &e : bfs::directory_iterator(chain))
+    if (e.path().filename().string().rfind(".pendulum_chain.jvkx.publication", 0) == 0)
+      journal = e.path();
+  ASSERT_FALSE(journal.empty());
+  ASSERT_EQ(::chmod(journal.c_str(), 0666), 0);
+  const QString warning = QString::fromStdString("The journal " + journal.string() +
+                                                 " of an unfinished publication, owned by ");
+  const QString reason = "is left alone: others may write it (mode 0666).";
+  startAgain();
+  const QString opened = w->getEchoView()->getOutputText();
+  EXPECT_TRUE(opened.contains(warning) && opened.contains(reason)) << opened.toStdString();
+  const int saidAtOpening = opened.count(warning);
+  editProject();
+  save();
+  EXPECT_TRUE(w->statusBar()->currentMessage().contains(reason) || w->getEchoView()->getOutputText().count(warning) > saidAtOpening)
+    << w->getEchoView()->getOutputText().toStdString();
+  EXPECT_TRUE(bfs::exists(journal)) << "a journal left alone stays";
+}
+
+// Another window saved its change of the project after this one opened it; this one changed only
+// the referenced file. Save writes that file alone and asks nothing: the project keeps the other
+// window's change. With nothing changed, Save writes nothing.
+TEST_F(SaveTogether, SaveLeavesAFileThisWindowDidNotChangeAsAnotherWindowSavedIt) {
+  const std::string other =
+    std::regex_replace(slurp(projectFile()), std::regex("name=\"n\">[^<]*<"), "name=\"n\">7<");
+  ASSERT_NE(other, slurp(projectFile()));
+  JorvakGUI::writeTextSafely(other, projectFile().string());
+  const auto inode = [](const bfs::path &file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const ino_t project = inode(projectFile());
+  editLink();
+  BoxCatcher box;
+  box.answer = QMessageBox::Yes;
+  box.tries = 20;
+  box.arm();
+  save();
+  box.wait();
+  EXPECT_EQ(box.title.toStdString(), "") << "asked: " << box.text.toStdString();
+  EXPECT_EQ(slurp(projectFile()), other);
+  EXPECT_EQ(inode(projectFile()), project) << "the project was written";
+  EXPECT_NE(slurp(linkFile()).find("<mass>0.7</mass>"), std::string::npos) << slurp(linkFile());
+  EXPECT_FALSE(w->getFiles()[0]->getModified());
+
+  const ino_t link = inode(linkFile());
+  save();
+  EXPECT_EQ(inode(projectFile()), project);
+  EXPECT_EQ(inode(linkFile()), link) << "an unchanged file was written";
+  EXPECT_TRUE(JorvakGUI::MainWindow::exitOK);
 }

@@ -595,7 +595,7 @@ TEST_F(Window, AMissingFileShowsItsBoxAndChangesNothing) {
   EXPECT_FALSE(w.loadProject(QDir::current().absoluteFilePath("missing.jvkx"), true));
   box.wait();
   EXPECT_EQ(box.title, "Project load");
-  EXPECT_EQ(box.text, "Project file does not exist.");
+  EXPECT_EQ(box.text, "Project file does not exist: " + QDir::current().absoluteFilePath("missing.jvkx") + ".");
   EXPECT_TRUE(shown(w) == before);
   EXPECT_TRUE(MainWindow::exitOK); // a missing file is no failure of the run
 }
@@ -817,7 +817,7 @@ TEST_F(Window, TheCommandLineNamesTheProject) {
       QString opened; // the project file, relative to the test's directory; empty: a new project
   };
   const Case cases[] = {
-    {{"--autoexit", "-x", "missing.jvkx"}, ""},
+    {{"--autoexit", "-x"}, ""},
     {{"empty", chain}, "pendulum_chain/pendulum_chain.jvkx"},
     {{"--maximized", chain, "folder"}, "pendulum_chain/pendulum_chain.jvkx"},
   };
@@ -826,6 +826,15 @@ TEST_F(Window, TheCommandLineNamesTheProject) {
     MainWindow w(c.arguments);
     EXPECT_EQ(w.getProjectFilePath(),
               QDir::current().absoluteFilePath(c.opened.isEmpty() ? QString("Project.jvkx") : c.opened));
+  }
+  // A project named that is not there is no new project: the window says so and has failed.
+  {
+    BoxCatcher box;
+    box.arm();
+    MainWindow w({"-x", "missing.jvkx", chain});
+    box.wait();
+    EXPECT_EQ(box.text, "Project file does not exist: " + QDir::current().absoluteFilePath("missing.jvkx") + ".");
+    EXPECT_FALSE(MainWindow::exitOK);
   }
   // A folder opens its first project by name, case ignored: A.jvkx, which does not parse.
   // The report reaches standard error (the status bar then shows the new project's preview).

@@ -100,8 +100,8 @@ RigidBodyPropertyDialog::RigidBodyPropertyDialog(Element *body) : BodyPropertyDi
                                            "\"coordinatesOfAngularVelocityWrtFrameForKinematics\""},
                                           0, true),
                      JORVAK % "generalizedVelocityOfRotation", true));
-  place("Visualization", Rows::ownedChoice("Glimra body", new GLMRRigidBodyWidgetFactory, JORVAK % "glimraRigidBody",
-                                           true, true, QBoxLayout::TopToBottom, 0));
+  drawing = place("Visualization", Rows::ownedChoice("Glimra body", new GLMRRigidBodyWidgetFactory,
+                                                     JORVAK % "glimraRigidBody", true, true, QBoxLayout::TopToBottom, 0));
   place("Visualization", localFrame("Glimra frame of reference", "glimraFrameOfReference", body));
 }
 
@@ -162,6 +162,16 @@ int RigidBodyPropertyDialog::getqRelSize() const {
   } catch (const std::runtime_error &) {
   }
   return dependent ? nT : nT + nR;
+}
+
+void RigidBodyPropertyDialog::drawNewBodyAt(double edge) {
+  auto *cube = dynamic_cast<CubeWidget *>(drawing->getWidgetVirtual()->getWidgetVirtual());
+  if (!cube)
+    return;
+  for (ExtWidget *row : cube->getRows())
+    if (row->getXMLName() == GLIMRA % "length")
+      if (auto *length = row->getFirstWidget<PhysicalVariableWidget, true>())
+        length->setValue(QString::number(edge, 'g', 3));
 }
 
 void RigidBodyPropertyDialog::resizeGeneralizedPosition() { q0->resize_(getqRelSize(), 1); }

@@ -57,9 +57,11 @@ class JORVAKGUI_EXPORT RigidBodyPropertyDialog : public BodyPropertyDialog {
     void resizeGeneralizedVelocity() override;
     //! The number of generalized positions the kinematics imply.
     int getqRelSize() const;
+    //! A new body drawn as a cube: its edge (in m), where it is drawn as the cube it starts as.
+    void drawNewBodyAt(double edge);
 
   private:
-    ExtWidget *translation, *rotation, *translationDependentRotation;
+    ExtWidget *translation, *rotation, *translationDependentRotation, *drawing;
     std::vector<ExtWidget *> rigidRows;
 };
 

@@ -21,7 +21,7 @@ namespace {
 // Lengths and angles open at their SI units, m and rad, so that a parameter (given in SI
 // units) typed into the box means what it says.
 ExtWidget *length(const QString &label, const char *xml, const QString &value, bool optional = false) {
-  return Rows::scalar(label, JORVAK % xml, value, Rows::lengthUnitList(), Rows::lengthUnitList().indexOf("m"), optional);
+  return Rows::scalar(label, JORVAK % xml, value, lengthUnits(), lengthUnits().indexOf("m"), optional);
 }
 ExtWidget *angle(const QString &label, const char *xml, const QString &value) {
   return Rows::scalar(label, JORVAK % xml, value, angleUnits(), angleUnits().indexOf("rad"), true);
@@ -110,7 +110,7 @@ CylinderPropertyDialog::CylinderPropertyDialog(Element *contour) : RigidContourP
 
 CuboidPropertyDialog::CuboidPropertyDialog(Element *contour) : RigidContourPropertyDialog(contour) {
   addVisualisationTab();
-  addRow("General", Rows::vector("Length", JORVAK % "length", 3, Rows::lengthUnitList(), 4, false));
+  addRow("General", Rows::vector("Length", JORVAK % "length", 3, lengthUnits(), 4, false));
   addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()));
 }
 
@@ -217,7 +217,7 @@ TyrePropertyDialog::TyrePropertyDialog(Element *contour) : RigidContourPropertyD
                                          new TextChoiceWidget({"\"flat\"", "\"circular\"", "\"elliptical\""}, 0, true),
                                          JORVAK % "shapeOfCrossSectionContour", true));
   parameters = addRow("General", Rows::vector("Contour parameters", JORVAK % "contourParameters", 3,
-                                              Rows::lengthUnitList(), 4, true));
+                                              lengthUnits(), 4, true));
   addVisualisation(new SpatialContourJVKGLMRWidget);
   connect(shape, &Widget::widgetChanged, this, &TyrePropertyDialog::updateWidget);
 }
@@ -289,13 +289,13 @@ ExtWidget *rowMatrix(const QString &label, const char *xml, const QStringList &u
 
 FclBoxPropertyDialog::FclBoxPropertyDialog(Element *contour) : FclContourPropertyDialog(contour) {
   addVisualisationTab();
-  addRow("General", Rows::vector("Length", JORVAKFCL % "length", 3, Rows::lengthUnitList(), 4, false));
+  addRow("General", Rows::vector("Length", JORVAKFCL % "length", 3, lengthUnits(), 4, false));
   addDrawing();
 }
 
 FclSpherePropertyDialog::FclSpherePropertyDialog(Element *contour) : FclContourPropertyDialog(contour) {
   addVisualisationTab();
-  addRow("General", Rows::scalar("Radius", JORVAKFCL % "radius", "1", Rows::lengthUnitList(), 4, false));
+  addRow("General", Rows::scalar("Radius", JORVAKFCL % "radius", "1", lengthUnits(), 4, false));
   addDrawing();
 }
 
@@ -312,7 +312,7 @@ FclPlanePropertyDialog::FclPlanePropertyDialog(Element *contour) : FclContourPro
 
 FclMeshPropertyDialog::FclMeshPropertyDialog(Element *contour) : FclContourPropertyDialog(contour) {
   addVisualisationTab();
-  addRow("General", rowMatrix("Vertices", "vertices", Rows::lengthUnitList(), 4));
+  addRow("General", rowMatrix("Vertices", "vertices", lengthUnits(), 4));
   addRow("General", rowMatrix("Triangles", "triangles", QStringList(), 0));
   addRow("General", Rows::widget("Collision structure",
                                  new TextChoiceWidget({"\"AABB\"", "\"KDOP16\"", "\"KDOP18\"", "\"KDOP24\"",

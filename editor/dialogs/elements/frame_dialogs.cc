@@ -6,6 +6,7 @@
 #include "editor/widgets/frame_widgets.h"
 #include "editor/widgets/table_widgets.h"
 #include "editor/widgets/visualisation/element_visualisation.h"
+#include "editor/widgets/visualisation/property_rows.h"
 
 using namespace xercesc;
 
@@ -42,7 +43,7 @@ FixedRelativeFramePropertyDialog::FixedRelativeFramePropertyDialog(Element *fram
   refFrame = Rows::widget("Frame of reference",
                           new ParentFrameOfReferenceWidget(frame, dynamic_cast<Frame *>(frame)),
                           JORVAK % "frameOfReference", true);
-  position = Rows::vector("Relative position", JORVAK % "relativePosition", 3, Rows::lengthUnitList(), 4, true);
+  position = Rows::vector("Relative position", JORVAK % "relativePosition", 3, lengthUnits(), 4, true);
   orientation = Rows::rotation("Relative orientation", JORVAK % "relativeOrientation", true);
   for (ExtWidget *w : {refFrame, position, orientation})
     addToTab("Kinematics", w);

@@ -13,6 +13,7 @@
 #include "editor/widgets/visualisation/element_visualisation.h"
 #include "editor/widgets/widget_kinds.h"
 #include "editor/widgets/xml_text.h"
+#include "editor/widgets/visualisation/property_rows.h"
 #include "xmlhelper/dom.h"
 #include <QLineEdit>
 #include <QRegExp>
@@ -58,7 +59,7 @@ ExtWidget *quotedChoice(const QString &label, const char *xml, const std::vector
 }
 
 ExtWidget *unloadedLength() {
-  return Rows::scalar("Unloaded length", JORVAK % "unloadedLength", "1", Rows::lengthUnitList(), 4, false);
+  return Rows::scalar("Unloaded length", JORVAK % "unloadedLength", "1", lengthUnits(), 4, false);
 }
 
 // Both rows follow the other's clicks.

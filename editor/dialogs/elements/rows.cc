@@ -34,8 +34,6 @@ ExtWidget *widget(const QString &label, Widget *w, const Plexary::FQN &xml, bool
   return row;
 }
 
-QStringList lengthUnitList() { return {"mum", "mm", "cm", "dm", "m", "km"}; }
-
 ExtWidget *scalar(const QString &label, const Plexary::FQN &xml, const QString &value, const QStringList &units,
                   int unit, bool optional, bool active) {
   WidgetFactory *f = shared("scalar:" + value + ':' + units.join(',') + ':' + QString::number(unit), [&] {

@@ -45,9 +45,6 @@ JORVAKGUI_EXPORT ExtWidget *boolean(const QString &label, const Plexary::FQN &xm
 //! A rotation matrix (about an axis, Cardan, matrix, expression).
 JORVAKGUI_EXPORT ExtWidget *rotation(const QString &label, const Plexary::FQN &xml, bool optional);
 
-//! The length units "mum" … "km" ("m" at 4).
-JORVAKGUI_EXPORT QStringList lengthUnitList();
-
 }
 
 }

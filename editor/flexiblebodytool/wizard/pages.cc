@@ -6,6 +6,7 @@
 #include "editor/widgets/file_widget.h"
 #include "editor/widgets/list_widget.h"
 #include "editor/widgets/values/value_factories.h"
+#include "editor/widgets/visualisation/property_rows.h"
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -16,7 +17,6 @@ using namespace xercesc;
 
 namespace JorvakGUI {
 
-QStringList fbtLengthUnits() { return {"mum", "mm", "cm", "dm", "m", "km"}; }
 // "ar^2" of the original list stands for no area and is left out.
 QStringList fbtAreaUnits() { return {"mum^2", "mm^2", "cm^2", "dm^2", "m^2", "ha", "km^2"}; }
 QStringList fbtModulusUnits() { return {"N/mm^2", "N/m^2"}; }
@@ -204,7 +204,7 @@ CalculixPage::CalculixPage(QWidget *parent) : FieldsPage(parent, "CalculiX data"
 FlexibleBeamPage::FlexibleBeamPage(QWidget *parent)
   : FieldsPage(parent, "Flexible beam data", "Define the flexible beam.") {
   scalarRow("Number of nodes", "numberOfNodes", "3");
-  scalarRow("Length", "length", "1", fbtLengthUnits(), 4);
+  scalarRow("Length", "length", "1", lengthUnits(), 4);
   scalarRow("Cross-section area", "crossSectionArea", "1e-4", fbtAreaUnits(), 4);
   dataRow = vectorRow("Moment of inertia", "momentOfInertia", {"1e-10", "1e-10", "0"});
   scalarRow("Young's modulus", "youngsModulus", "2e11", fbtModulusUnits(), 1);

@@ -43,7 +43,6 @@ enum : int {
 }
 
 //! The unit lists the pages offer.
-JORVAKGUI_EXPORT QStringList fbtLengthUnits();
 JORVAKGUI_EXPORT QStringList fbtAreaUnits();
 JORVAKGUI_EXPORT QStringList fbtModulusUnits();
 JORVAKGUI_EXPORT QStringList fbtDensityUnits();

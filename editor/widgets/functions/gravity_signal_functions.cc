@@ -5,6 +5,7 @@
 #include "editor/widgets/reference_widgets.h"
 #include "editor/widgets/values/value_factories.h"
 #include "editor/widgets/widget_kinds.h"
+#include "editor/widgets/visualisation/property_rows.h"
 
 namespace JorvakGUI {
 
@@ -14,7 +15,7 @@ WidgetFactory *standardGravity() {
   return &f;
 }
 WidgetFactory *meanRadius() {
-  static ScalarWidgetFactory f("6371e3", UnitLists(2, {"mum", "mm", "cm", "dm", "m", "km"}), UnitIndices(2, 4), "0");
+  static ScalarWidgetFactory f("6371e3", UnitLists(2, lengthUnits()), UnitIndices(2, 4), "0");
   return &f;
 }
 

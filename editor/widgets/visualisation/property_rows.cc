@@ -9,7 +9,7 @@ namespace {
 UnitLists same(const QStringList &units, int n) { return UnitLists(n, units); }
 }
 
-QStringList lengthUnits() { return {"mum", "mm", "cm", "dm", "m", "km"}; }
+QStringList lengthUnits() { return {"mum", "mm", "cm", "dm", "m", "km", "nm", "in", "ft", "yd", "mi"}; }
 
 std::vector<QString> getBlueColor() { return {"0.666667", "1", "1"}; }
 

@@ -12,7 +12,8 @@
 
 namespace JorvakGUI {
 
-//! The unit list of lengths, "mum" … "km"; index 4 is "m".
+//! The unit list of lengths: every length unit of the unit table, "mum" … "km" first (index
+//! 4 is "m"), then "nm", "in", "ft", "yd" and "mi".
 JORVAKGUI_EXPORT QStringList lengthUnits();
 //! The default colour, HSV blue: "0.666667", "1", "1".
 JORVAKGUI_EXPORT std::vector<QString> getBlueColor();
