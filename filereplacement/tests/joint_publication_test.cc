@@ -286,9 +286,13 @@ TEST(JointPublication, OnlyATrustedJournalIsSettled) {
        },
        nullptr, "", "", last, [&](const Plant &p) { return std::vector<std::string>{madeSince(notes, p.journal)}; },
        false},
+      // As one unpacked from an archive or made by hand: the user's file as one it made.
       {"of an earlier version, naming the user's file as one it put there", false, false, nullptr,
        [&](Plant &p) {
+         ASSERT_EQ(::unlink(p.journal.c_str()), 0);
+         p.journal = run + "/.notes.txt.publication" + std::to_string(p.pid) + "-0";
          jorvak_test::writeFile(p.journal, "jorvak joint publication 1\n1\n0 0 " + field(notes) + field("") + "\n");
+         ASSERT_EQ(::chmod(p.journal.c_str(), 0644), 0);
        },
        "it was written by an earlier version of the suite, which did not record the files its publisher put in, so "
        "nothing is changed: the files are as it left them, their last versions kept beside them as "
