@@ -291,7 +291,12 @@ TEST(JointPublication, OnlyATrustedJournalIsSettled) {
        [&](Plant &p) {
          ASSERT_EQ(::unlink(p.journal.c_str()), 0);
          p.journal = run + "/.notes.txt.publication" + std::to_string(p.pid) + "-0";
-         jorvak_test::writeFile(p.journal, "jorvak joint publication 1\n1\n0 0 " + field(notes) + field("") + "\n");
+         // With a file not replaced yet, so that it is undone.
+         const Recorded &notReplaced = p.entries[1];
+         jorvak_test::writeFile(p.journal, "jorvak joint publication 1\n2\n0 0 " + field(notes) + field("") + "\n" +
+                                               std::to_string(notReplaced.device) + " " +
+                                               std::to_string(notReplaced.inode) + " " +
+                                               field(notReplaced.destination) + field(notReplaced.kept) + "\n");
          ASSERT_EQ(::chmod(p.journal.c_str(), 0644), 0);
        },
        "it was written by an earlier version of the suite, which did not record the files its publisher put in, so "
@@ -449,19 +454,29 @@ std::vector<std::string> namesIn(const std::string &folder, const std::vector<st
   return left;
 }
 
-// A publication of a project and a file of its subfolder, killed before each of its renames,
-// links, unlinks and syncs (and once not killed), then settled as the next opening of the
-// project settles it: the two files are both the last ones or both the new ones, nothing of
-// the publication is left in either folder, and nothing is said. When the user then writes
+// A publication of a project and a file it references (in its subfolder, or beside it),
+// killed before each of its renames, links, unlinks and syncs (and once not killed), then
+// settled as the next opening of the project settles it: the two files are both the last ones
+// or both the new ones, nothing of the publication is left in either folder, and nothing is
+// said. When the user then writes
 // the project anew before that opening (in place, as a script's redirection writes it, or by
 // a new file renamed there, as an editor saves), the settlement leaves the user's project as
 // it is, says so when it keeps the version it replaced (and names where), and keeps the rest
 // of the set of one run or the other.
+void settlesEachKill(const std::string &partName);
+
 TEST(JointPublication, KilledAtEachCallAcrossFoldersIsSettledWholeAndKeepsTheUsersEdit) {
+  for (const char *partName : {"sub/c.jvkmx", "c.jvkmx"})
+    settlesEachKill(partName);
+}
+
+void settlesEachKill(const std::string &partName) {
+  SCOPED_TRACE(partName);
   jorvak_test::TestDirectory dir("publication-");
-  const std::string project = dir / "project.xml", sub = dir / "sub", part = sub + "/c.jvkmx";
+  const std::string project = dir / "project.xml", sub = dir / "sub", part = dir / partName;
   fs::create_directory(sub);
   const std::vector<std::string> files{project, part};
+  const std::string partBase = fs::path(part).filename().string();
   const std::vector<std::string> lastTexts{"<last project/>", "<last part/>"}, newTexts{"<new project/>",
                                                                                        "<new part/>"};
   const auto reset = [&] {
@@ -506,7 +521,8 @@ TEST(JointPublication, KilledAtEachCallAcrossFoldersIsSettledWholeAndKeepsTheUse
 
       bool journalNamed = false;
       for (const std::string &name : namesIn(dir.path(), {}))
-        journalNamed = journalNamed || (name.find(".publication") != std::string::npos && name.find(".part") == std::string::npos);
+        journalNamed =
+            journalNamed || (name.find(".publication") != std::string::npos && name.find(".part") == std::string::npos);
 
       const std::vector<std::string> warnings = JorvakFileReplacement::settleAbandonedPublications(project);
 
@@ -517,16 +533,16 @@ TEST(JointPublication, KilledAtEachCallAcrossFoldersIsSettledWholeAndKeepsTheUse
       if (!journalNamed)
         for (const std::string &file : files)
           JorvakFileReplacement::removeAbandonedTemporaries(file);
-      EXPECT_EQ(namesIn(sub, {"c.jvkmx"}), std::vector<std::string>{});
+      EXPECT_EQ(namesIn(sub, {partBase}), std::vector<std::string>{});
       if (edit == Edit::none) {
         EXPECT_EQ(contentOf(project), partNow == newTexts[1] ? newTexts[0] : lastTexts[0]);
         EXPECT_EQ(warnings, std::vector<std::string>{});
-        EXPECT_EQ(namesIn(dir.path(), {"project.xml", "sub"}), std::vector<std::string>{});
+        EXPECT_EQ(namesIn(dir.path(), {"project.xml", "sub", partBase}), std::vector<std::string>{});
         continue;
       }
       EXPECT_EQ(contentOf(project), edited);
       // At most the version the user's project replaced, kept and named.
-      const std::vector<std::string> left = namesIn(dir.path(), {"project.xml", "sub"});
+      const std::vector<std::string> left = namesIn(dir.path(), {"project.xml", "sub", partBase});
       ASSERT_LE(left.size(), 1u) << left.front();
       ASSERT_LE(warnings.size(), 1u) << warnings.front();
       if (!warnings.empty()) {
@@ -561,6 +577,8 @@ TEST(JointPublication, JournalIsLockedBeforeItHasItsName) {
       lock.l_type = F_WRLCK;
       lock.l_whence = SEEK_SET;
       lockTaken = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+      if (lockTaken)
+        return; // the publisher's lock is refused now
       const std::string before = set.contents();
       const jorvak_test::RunResult settled = jorvak_test::runInChild([&] {
         for (const std::string &warning : JorvakFileReplacement::settleAbandonedPublications(dir / names[0]))
