@@ -623,15 +623,16 @@ std::unique_ptr<jorvak_test::ChildProcess> holdOpen(const std::string &file, boo
   return holder;
 }
 
-// The journal of a killed publisher held by a process that is not its publisher: a read lock
-// of another process, or a process that has its publisher's pid now and holds the journal
-// open, keeps the journal and the files as they are and is said, naming the process; a process
-// of that pid that holds another file of the journal's name (in another folder) keeps nothing.
+// The journal of a killed publisher held by a process that is not its publisher: a read or a
+// write lock of another process, or a process that has its publisher's pid now and holds the
+// journal open, keeps the journal and the files as they are and is said, naming the process;
+// a process of that pid that holds another file of the journal's name (in another folder)
+// keeps nothing. Once the holder is gone, the next settlement settles it.
 TEST(JointPublication, JournalHeldByAnotherProcessIsSaidWithItsHolder) {
   jorvak_test::TestDirectory dir("publication-");
   const std::string run = dir / "run", elsewhere = dir / "elsewhere";
-  enum class Holds { readLock, journalOpen, sameNameElsewhere };
-  for (const Holds holds : {Holds::readLock, Holds::journalOpen, Holds::sameNameElsewhere}) {
+  enum class Holds { readLock, writeLock, journalOpen, sameNameElsewhere };
+  for (const Holds holds : {Holds::readLock, Holds::writeLock, Holds::journalOpen, Holds::sameNameElsewhere}) {
     SCOPED_TRACE(static_cast<int>(holds));
     for (const std::string &folder : {run, elsewhere}) {
       fs::remove_all(folder);
@@ -640,8 +641,9 @@ TEST(JointPublication, JournalHeldByAnotherProcessIsSaidWithItsHolder) {
     // A file the holder opens before the journal has its name (which carries the holder's pid).
     const std::string held = (holds == Holds::sameNameElsewhere ? elsewhere : run) + "/held";
     jorvak_test::writeFile(held, "");
+    const bool locks = holds == Holds::readLock || holds == Holds::writeLock;
     std::unique_ptr<jorvak_test::ChildProcess> holder;
-    if (holds != Holds::readLock)
+    if (!locks)
       holder = holdOpen(held, false);
     Plant p = plantHalfway(holder ? holder->pid() : deadPid(), run, run);
     if (holds == Holds::sameNameElsewhere)
@@ -651,6 +653,8 @@ TEST(JointPublication, JournalHeldByAnotherProcessIsSaidWithItsHolder) {
     writeJournal(p.journal, p.entries);
     if (holds == Holds::readLock)
       holder = holdOpen(p.journal, true);
+    else if (holds == Holds::writeLock)
+      holder = jorvak_test::holdWriterLock(p.journal);
     const std::string before = Set{run}.contents();
 
     const std::vector<std::string> warnings = JorvakFileReplacement::settleAbandonedPublications(run + "/r.jvkh5");
@@ -663,11 +667,11 @@ TEST(JointPublication, JournalHeldByAnotherProcessIsSaidWithItsHolder) {
       EXPECT_FALSE(fs::exists(p.journal));
     } else {
       const std::string reason =
-          holds == Holds::readLock
-              ? process + " holds a read lock on it, not its publisher (pid " + std::to_string(p.pid) +
-                    "); it is settled once that lock is gone"
-              : process + ", of its publisher's pid, holds it open without its lock; it is settled once that "
-                          "process ends or lets go of it";
+          locks ? process + " holds a " + (holds == Holds::readLock ? "read" : "write") +
+                      " lock on it, not its publisher (pid " + std::to_string(p.pid) +
+                      "); it is settled once that lock is gone"
+                : process + ", of its publisher's pid, holds it open without its lock; it is settled once that "
+                            "process ends or lets go of it";
       EXPECT_EQ(warnings, std::vector<std::string>{leftAlone(p.journal, self, reason)});
       EXPECT_EQ(Set{run}.contents(), before);
       EXPECT_TRUE(fs::exists(p.journal));
