@@ -1,6 +1,8 @@
 // Files published together, all or none: a publisher killed after each of its renames (its pid
-// then gone or taken again), a refused rename, a destination that cannot be replaced, a living
-// publisher whose journal a settlement must leave alone, and journals a run cannot trust.
+// then gone or taken again) or before any call that changes a folder (in one folder or two,
+// the user's edit made before the settlement), a refused rename, a destination that cannot be
+// replaced, a living publisher whose journal a settlement must leave alone (also at the moment
+// its journal is named), journals a run cannot trust, and journals held by other processes.
 #include "filereplacement/joint_publication.h"
 
 #include <algorithm>
