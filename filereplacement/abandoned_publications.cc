@@ -3,17 +3,20 @@
 // A journal is a list of files to delete and to rename: anyone who may make a file in the
 // folder (a shared sticky folder, a results folder copied from elsewhere) could make one. So
 // only a journal this run can trust is settled: a regular file of this user that no one else
-// may write, reached without a symbolic link, and exactly of the form its publisher writes
-// (journal_form.h): its files beside it in this very folder, the first one named in its own
-// name, each last version kept under the publisher's kept name beside its file. Every other
-// journal is left alone with a warning that names it and its owner.
+// may write, reached without a symbolic link, the very file its publisher wrote (it records
+// its own device and inode: a copy, an unpacked or a moved one is not), and exactly of the
+// form its publisher writes (journal_form.h): beside its first file and named after it, each
+// last version kept under the publisher's kept name beside its file. Every other journal is
+// left alone with a warning that names it and its owner. What a trusted one changes is only
+// what its publisher did: a file is put back or removed only while it is the very file the
+// publisher put there (settleEntries).
 //
-// Its publisher lives while the journal is locked. A process of the journal's pid that has it
-// open is taken for its publisher too (in the moment before its lock, or where a view of the
-// folder keeps its locks to itself); any other process of that pid is one that took the pid
-// again, and keeps nothing.
+// Its publisher lives while the journal is locked: it is locked before it has its name. A
+// lock that its publisher does not hold (another user's read lock, another process's), or a
+// process of the publisher's pid that holds it open without the lock (where a view of the
+// folder keeps its locks to itself, or a process that took the pid again), keeps the journal
+// and is said, naming the process.
 
-#include "filereplacement/folder_users.h"
 #include "filereplacement/joint_publication.h"
 
 #include <cerrno>
@@ -22,9 +25,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "filereplacement/descriptor.h"
 #include "filereplacement/folder_users.h"
 #include "filereplacement/journal_form.h"
 #include "filereplacement/names_beside.h"
@@ -77,72 +80,87 @@ bool plainFolder(const std::string &folder) {
   }
 }
 
-// The name in the journal's folder of a file the journal names: "" when it names a file of
-// another folder (or through "..", or no file).
-std::string nameBeside(const FoundJournal &journal, const std::string &file) {
-  const std::size_t slash = file.rfind('/');
-  if (slash == std::string::npos || file.find('\0') != std::string::npos)
-    return "";
-  const std::string folder = folderOf(file), name = file.substr(slash + 1);
-  struct stat st {};
-  if (name.empty() || name == "." || name == ".." || !plainFolder(folder) || ::stat(folder.c_str(), &st) != 0 ||
-      st.st_dev != journal.folderStat.st_dev || st.st_ino != journal.folderStat.st_ino)
-    return "";
-  return name;
+std::string nameIn(const std::string &file) { return file.substr(file.rfind('/') + 1); }
+
+// Whether `file` is a file the journal may name: an absolute name in a plain folder.
+bool plainFile(const std::string &file) {
+  const std::string name = nameIn(file);
+  return file.find('\0') == std::string::npos && !name.empty() && name != "." && name != ".." &&
+         plainFolder(folderOf(file));
 }
 
-// Why the recorded entries are not of the form their publisher writes ("" when they are);
-// their names become names in the journal's folder.
-std::string formFault(const FoundJournal &journal, std::vector<PublicationEntry> &entries) {
+// Whether the folder of `file` is the journal's own.
+bool besideJournal(const FoundJournal &journal, const std::string &file) {
+  struct stat st {};
+  return ::stat(folderOf(file).c_str(), &st) == 0 && st.st_dev == journal.folderStat.st_dev &&
+         st.st_ino == journal.folderStat.st_ino;
+}
+
+// Why the recorded entries are not of the form their publisher writes ("" when they are).
+std::string formFault(const FoundJournal &journal, const std::vector<PublicationEntry> &entries) {
   if (entries.empty())
     return "it names no file";
   const std::string pid = std::to_string(journal.publisher);
-  for (PublicationEntry &e : entries) {
-    const std::string name = nameBeside(journal, e.destination);
-    if (name.empty())
-      return "it names " + e.destination + ", not a file in its own folder";
+  for (const PublicationEntry &e : entries) {
+    if (!plainFile(e.destination))
+      return "it names " + e.destination + ", not a file of an absolute folder without \".\" or \"..\" steps";
     if ((e.inode == 0) != e.kept.empty())
       return "its entry of " + e.destination + (e.inode == 0 ? " names a kept last version but records none"
                                                              : " records a last version but no kept name");
+    if (e.put.inode == 0)
+      return "its entry of " + e.destination + " records no file put there";
     if (!e.kept.empty()) {
       const std::string keptPrefix = "." + baseOf(e.destination) + keptInfix;
-      const std::string kept = folderOf(e.kept) == folderOf(e.destination) ? nameBeside(journal, e.kept) : "";
-      if (kept.empty() || pidIn(kept, keptPrefix, false) != journal.publisher)
+      if (!plainFile(e.kept) || folderOf(e.kept) != folderOf(e.destination) ||
+          pidIn(nameIn(e.kept), keptPrefix, false) != journal.publisher)
         return "it keeps " + e.destination + " as " + e.kept + ", not as " + keptPrefix + pid + "-<n> beside it";
-      e.kept = kept;
     }
-    e.destination = name;
   }
-  const std::string journalPrefix = "." + baseOf(entries.front().destination) + journalInfix;
+  const std::string &first = entries.front().destination;
+  if (!besideJournal(journal, first))
+    return "it does not lie beside its first file " + first;
+  const std::string journalPrefix = "." + baseOf(first) + journalInfix;
   if (pidIn(journal.name, journalPrefix, false) != journal.publisher)
-    return "it is not named after its first file " + entries.front().destination + " (" + journalPrefix + pid + "-<n>)";
+    return "it is not named after its first file " + first + " (" + journalPrefix + pid + "-<n>)";
   return "";
 }
 
-// Whether a lock is held on the file (by another open of it, this process's too).
-bool lockHeld(int fd) {
+// "process <pid> (<user>)", several joined with ", ".
+std::string processes(const std::vector<Holder> &holders) {
+  std::string text;
+  for (const Holder &h : holders)
+    text += (text.empty() ? "" : ", ") + std::string("process ") + std::to_string(h.pid) + " (" + userText(h.user) + ")";
+  return text;
+}
+
+// The lock held on the file by another open of it (this process's too): F_UNLCK for none.
+short lockOn(int fd) {
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 ? lock.l_type : F_UNLCK;
 }
 
-class Descriptor {
-public:
-  explicit Descriptor(int fd) : fd(fd) {}
-  ~Descriptor() {
-    if (fd >= 0)
-      ::close(fd);
-  }
-  Descriptor(const Descriptor &) = delete;
-  Descriptor &operator=(const Descriptor &) = delete;
-  int fd;
-};
+// Why a locked journal is kept, said with its holder; "" for its publisher at work (or one
+// this user cannot see, which only the journal's user, its publisher, can be).
+std::string lockedBy(const FoundJournal &journal, short lock, const struct stat &st) {
+  std::vector<Holder> holders;
+  for (const Holder &h : holdersOf(st))
+    if (h.locks)
+      holders.push_back(h);
+  for (const Holder &h : holders)
+    if (lock == F_WRLCK && h.pid == journal.publisher)
+      return "";
+  if (holders.empty() && lock == F_WRLCK)
+    return "";
+  return (holders.empty() ? std::string("a process this user cannot see") : processes(holders)) + " holds a " +
+         (lock == F_RDLCK ? "read" : "write") + " lock on it, not its publisher (pid " +
+         std::to_string(journal.publisher) + "); it is settled once that lock is gone";
+}
 
-// Settles one journal when it can be trusted and its publisher is gone. Returns the warning of
-// a journal left alone for want of trust, "" otherwise (settled, or its publisher at work).
-std::string settle(const FoundJournal &journal) {
-  std::unique_lock<std::mutex> guard(journalLockGuard());
+// Settles one journal when it can be trusted and its publisher is gone. Adds the warning of a
+// journal left alone, and those of the files a settlement leaves as it finds them.
+void settle(const FoundJournal &journal, std::vector<std::string> &warnings) {
   const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   Descriptor fd(::openat(journal.folder, journal.name.c_str(), O_RDWR | flags));
   const bool writable = fd.fd >= 0;
@@ -152,57 +170,90 @@ std::string settle(const FoundJournal &journal) {
     const int err = errno;
     struct stat st {};
     if (::fstatat(journal.folder, journal.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-      return ""; // gone meanwhile: settled or finished
-    return leftAlone(journal, userText(st.st_uid),
-                     err == ELOOP ? std::string("it is a symbolic link")
-                                  : "it cannot be opened: " + std::string(std::strerror(err)));
+      return; // gone meanwhile: settled or finished
+    warnings.push_back(leftAlone(journal, userText(st.st_uid),
+                                 err == ELOOP ? std::string("it is a symbolic link")
+                                              : "it cannot be opened: " + std::string(std::strerror(err))));
+    return;
   }
   struct stat st {};
   if (::fstat(fd.fd, &st) != 0)
-    return "";
+    return;
   const std::string owner = userText(st.st_uid);
+  const auto leave = [&](const std::string &reason) { warnings.push_back(leftAlone(journal, owner, reason)); };
   if (!S_ISREG(st.st_mode))
-    return leftAlone(journal, owner, "it is not a regular file");
-  if (lockHeld(fd.fd))
-    return ""; // its publisher, or another settlement, is at work on it
+    return leave("it is not a regular file");
+  if (const short lock = lockOn(fd.fd); lock != F_UNLCK) {
+    if (const std::string reason = lockedBy(journal, lock, st); !reason.empty())
+      leave(reason);
+    return;
+  }
   if (st.st_uid != ::geteuid())
-    return leftAlone(journal, owner, "it belongs to another user");
+    return leave("it belongs to another user");
   if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-    return leftAlone(journal, owner, std::string("others may write it (mode ") + mode + ")");
+    return leave(std::string("others may write it (mode ") + mode + ")");
   }
   if (!writable)
-    return leftAlone(journal, owner, "it cannot be opened for writing, so not locked while it is settled");
+    return leave("it cannot be opened for writing, so not locked while it is settled");
   // The lock keeps out a second settlement; one that came first has unlinked the journal.
   // A file system without such locks cannot tell a living publisher: its journals stay.
   struct stat named {};
   if (lockJournal(fd.fd) != 0 || ::fstat(fd.fd, &st) != 0 || st.st_nlink == 0 ||
       ::fstatat(journal.folder, journal.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
       named.st_dev != st.st_dev || named.st_ino != st.st_ino)
-    return "";
-  if (journal.publisher != ::getpid() && holdsOpen(journal.publisher, st, journal.name) == 1)
-    return "";
-  guard.unlock();
+    return;
+  if (journal.publisher != ::getpid() && holdsOpen(journal.publisher, st, "") == 1) {
+    struct stat process {};
+    const std::string user = ::stat(("/proc/" + std::to_string(journal.publisher)).c_str(), &process) == 0
+                                 ? " (" + userText(process.st_uid) + ")"
+                                 : "";
+    return leave("process " + std::to_string(journal.publisher) + user +
+                 ", of its publisher's pid, holds it open without its lock; it is settled once that process ends or "
+                 "lets go of it");
+  }
   std::vector<PublicationEntry> entries;
+  unsigned long long device = 0, inode = 0;
   const std::string text = readWhole(fd.fd);
   if (text.empty()) {
-    // Its publisher was killed before it wrote it: it is on disk before the first file is
-    // kept or renamed, so none was.
+    // Named only once written: an empty one is of an earlier version, whose publisher was
+    // killed before it wrote it (before it kept or renamed a file).
     ::unlinkat(journal.folder, journal.name.c_str(), 0);
-    return "";
+    return;
   }
-  if (!parseJournal(text, entries))
-    return leftAlone(journal, owner, "it is not the journal of a publication of this version");
+  switch (parseJournal(text, device, inode, entries)) {
+  case JournalForm::earlier:
+    return leave("it was written by an earlier version of the suite, which did not record the files its publisher "
+                 "put in, so nothing is changed: the files are as it left them, their last versions kept beside "
+                 "them as ." "<name>" + std::string(keptInfix) + std::to_string(journal.publisher) +
+                 "-<n>; remove it once the files are as they should be");
+  case JournalForm::other:
+    return leave("it is not the journal of a publication of this version");
+  case JournalForm::current:
+    break;
+  }
+  if (device != st.st_dev || inode != st.st_ino)
+    return leave("it is not the file its publisher wrote here (a copy, or one unpacked or moved from elsewhere)");
   if (const std::string fault = formFault(journal, entries); !fault.empty())
-    return leftAlone(journal, owner, fault);
-  settleEntries(journal.folder, entries, true, st.st_uid);
+    return leave(fault);
+  const Settled settled = settleEntries(entries, true, st.st_uid, journal.path());
+  warnings.insert(warnings.end(), settled.warnings.begin(), settled.warnings.end());
+  syncFoldersOf(settled.changed);
   ::unlinkat(journal.folder, journal.name.c_str(), 0);
   ::fsync(journal.folder);
   // The new files that the publisher never renamed.
   for (const PublicationEntry &e : entries)
-    removeAbandonedTemporaries((journal.folderPath == "/" ? "" : journal.folderPath) + "/" + e.destination);
-  return "";
+    removeAbandonedTemporaries(e.destination);
+}
+
+// The journal whose temporary `entry` is (".<journal>.part<pid>-<n>"), or "".
+std::string journalOfTemporary(const std::string &entry) {
+  const std::size_t at = entry.rfind(".part");
+  if (entry.size() < 2 || entry[0] != '.' || at == std::string::npos || at < 2)
+    return "";
+  const std::string journal = entry.substr(1, at - 1);
+  return publisherOf(journal) > 0 ? journal : "";
 }
 
 } // namespace
@@ -216,21 +267,25 @@ std::vector<std::string> settleAbandonedPublications(const std::string &file) no
     const Descriptor folder(journal.folder);
     if (folder.fd < 0 || ::fstat(folder.fd, &journal.folderStat) != 0)
       return warnings;
-    std::vector<std::string> names;
+    std::vector<std::string> names, unnamed;
     const int listed = ::dup(folder.fd);
     if (DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr) {
       while (const dirent *e = ::readdir(dir))
         if (publisherOf(e->d_name) > 0)
           names.push_back(e->d_name);
+        else if (const std::string named = journalOfTemporary(e->d_name); !named.empty())
+          unnamed.push_back(named);
       ::closedir(dir);
     } else if (listed >= 0)
       ::close(listed);
     for (const std::string &name : names) {
       journal.name = name;
       journal.publisher = publisherOf(name);
-      if (std::string warning = settle(journal); !warning.empty())
-        warnings.push_back(std::move(warning));
+      settle(journal, warnings);
     }
+    // The journals that publishers killed before they named them (nothing kept or renamed).
+    for (const std::string &name : unnamed)
+      removeAbandonedTemporaries((journal.folderPath == "/" ? "" : journal.folderPath) + "/" + name);
   } catch (...) {
   }
   return warnings;

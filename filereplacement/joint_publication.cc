@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "filereplacement/journal_form.h"
@@ -102,29 +101,88 @@ int keepAside(const std::string &file, const std::string &kept) {
   return err;
 }
 
+// The identity of a publisher's new file, read through a descriptor of its own.
+int identityOfNewFile(const std::string &file, FileIdentity &identity) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    return errno;
+  const int err = identityOf(fd, identity);
+  ::close(fd);
+  return err;
+}
+
+// Gives the temporary `from` the name `to`, never over a file of that name: 0 or the errno
+// (EEXIST: the name is taken).
+int nameWithoutReplacing(const std::string &from, const std::string &to) {
+  // Direct write: a journal of the suite's own gets its name.
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS)
+    return errno;
+  // A file system that cannot refuse to replace: a second link, then the first one goes.
+  if (::link(from.c_str(), to.c_str()) != 0)
+    return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
 } // namespace
 
 JointPublication::~JointPublication() { close(true); }
 
-int JointPublication::begin(const std::vector<std::string> &destinations, std::string &refused) noexcept {
+int JointPublication::record(const std::vector<PublicationEntry> &recorded, std::string &refused) {
+  const std::string &first = recorded.front().destination;
+  for (int attempt = 0;; ++attempt) {
+    int err = freeNameBeside(first, journalInfix, journal);
+    // Made whole, on disk and locked under a temporary name: under its own name it is never
+    // without its lock while its publisher lives.
+    if (err == 0)
+      err = journalFile.create(journal, 0644);
+    struct stat st {};
+    if (err == 0 && ::fstat(journalFile.descriptor(), &st) != 0)
+      err = errno;
+    if (err == 0) {
+      const std::string text = journalText(st.st_dev, st.st_ino, recorded);
+      err = journalFile.write(text.data(), text.size());
+    }
+    if (err == 0)
+      err = journalFile.sync();
+    if (err == 0)
+      err = nameWithoutReplacing(journalFile.path(), journal);
+    if (err == 0) {
+      journalFile.renamed();
+      return 0;
+    }
+    if (journalFile.isOpen())
+      journalFile.removeName();
+    if (err != EEXIST || attempt == 10) {
+      refused = journal.empty() ? first : journal;
+      journal.clear();
+      return err;
+    }
+  }
+}
+
+int JointPublication::begin(const std::vector<Replacement> &files, std::string &refused) noexcept {
   close(true);
   try {
     std::vector<PublicationEntry> recorded;
-    for (const std::string &destination : destinations) {
+    for (const Replacement &file : files) {
+      const std::string &destination = file.destination;
       bool exists = false;
-      if (const int err = replaceable(destination, exists)) {
-        refused = destination;
-        return err;
-      }
-      PublicationEntry e{destination, "", 0, 0};
+      PublicationEntry e{destination, "", 0, 0, {}};
+      int err = replaceable(destination, exists);
+      if (err == 0)
+        err = identityOfNewFile(file.newFile, e.put);
       struct stat st {};
-      if (exists && ::lstat(destination.c_str(), &st) == 0) {
-        if (const int err = freeNameBeside(destination, keptInfix, e.kept)) {
-          refused = destination;
-          return err;
-        }
+      if (err == 0 && exists && ::lstat(destination.c_str(), &st) == 0) {
+        err = freeNameBeside(destination, keptInfix, e.kept);
         e.device = st.st_dev;
         e.inode = st.st_ino;
+      }
+      if (err != 0) {
+        refused = destination;
+        return err;
       }
       recorded.push_back(e);
     }
@@ -132,27 +190,13 @@ int JointPublication::begin(const std::vector<std::string> &destinations, std::s
       return 0;
     // The journal first, then what it names: a publisher killed in between leaves names that
     // the settlement finds missing, never kept files that no journal names.
-    const std::string text = journalText(recorded);
-    if (const int err = freeNameBeside(destinations.front(), journalInfix, journal)) {
-      refused = destinations.front();
+    if (const int err = record(recorded, refused))
       return err;
-    }
     int err = 0;
-    {
-      std::lock_guard<std::mutex> guard(journalLockGuard());
-      // Direct write: the journal of a publication, a file of the suite's own.
-      journalFd = ::open(journal.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-      err = journalFd < 0 ? errno : 0;
-      if (err == 0 && lockJournal(journalFd) == EAGAIN)
-        err = EAGAIN;
-    }
-    if (err == 0)
-      err = writeAll(journalFd, text.data(), text.size());
-    if (err == 0 && ::fsync(journalFd) != 0)
-      err = errno;
     std::vector<std::string> folders{journal};
     for (std::size_t i = 0; err == 0 && i < recorded.size(); ++i) {
-      entries.push_back({recorded[i].destination, "", recorded[i].device, recorded[i].inode});
+      entries.push_back(recorded[i]);
+      entries.back().kept.clear();
       if (recorded[i].kept.empty())
         continue;
       if ((err = keepAside(recorded[i].destination, recorded[i].kept)) != 0)
@@ -163,15 +207,13 @@ int JointPublication::begin(const std::vector<std::string> &destinations, std::s
       }
     }
     if (err != 0) {
-      if (refused.empty())
-        refused = journal;
       close(true);
       return err;
     }
     syncFoldersOf(folders);
     return 0;
   } catch (...) {
-    refused = destinations.empty() ? std::string() : destinations.front();
+    refused = files.empty() ? std::string() : files.front().destination;
     close(true);
     return ENOMEM;
   }
@@ -182,17 +224,22 @@ void JointPublication::finish() noexcept { close(false); }
 void JointPublication::undo() noexcept { close(true); }
 
 void JointPublication::close(bool putBack) noexcept {
-  if (journalFd < 0)
+  if (!journalFile.isOpen())
     return;
-  try {
-    struct stat journalStat {};
-    const uid_t publisher = ::fstat(journalFd, &journalStat) == 0 ? journalStat.st_uid : ::geteuid();
-    syncFoldersOf(settleEntries(AT_FDCWD, entries, !putBack, publisher));
-  } catch (...) {
+  if (!journalFile.path().empty()) {
+    // Never named: nothing was kept or renamed.
+    journalFile.removeName();
+  } else {
+    try {
+      struct stat journalStat {};
+      const uid_t publisher =
+          ::fstat(journalFile.descriptor(), &journalStat) == 0 ? journalStat.st_uid : ::geteuid();
+      syncFoldersOf(settleEntries(entries, !putBack, publisher, journal).changed);
+    } catch (...) {
+    }
+    ::unlink(journal.c_str());
+    journalFile.close();
   }
-  ::unlink(journal.c_str());
-  ::close(journalFd);
-  journalFd = -1;
   entries.clear();
   journal.clear();
 }

@@ -8,29 +8,31 @@
 // begin() checks that every destination can be replaced, keeps each existing one aside under
 // a second name (a hard link ".<name>.kept<pid>-<n>" beside it; a copy where the file system
 // has no hard links) and records the set in a journal ".<first name>.publication<pid>-<n>"
-// beside the first destination, locked while its publisher lives and on disk before the
-// first rename. The caller then renames its temporaries over the destinations. finish()
-// drops what was kept; undo() (also the destructor of an unfinished publication) puts the
-// kept files back over the destinations renamed so far and removes those that had no last
-// version (a destination that holds no regular file of the journal's user is not the file
-// renamed there: it stays, a later run's of another user, say). A publisher killed on the way
-// leaves its journal: settleAbandonedPublications completes the set when every destination
-// was renamed, and otherwise undoes it from what was kept. The publisher lives while its
-// journal is locked (a process of the journal's pid that holds it open is taken for the
-// publisher too); a pid that another process took again keeps nothing.
+// beside the first destination: for each destination its last version and the new file that
+// is renamed over it (its inode, length and a digest of its bytes). The journal is written and
+// locked under a temporary name and gets its own only then, so that no settlement finds it
+// unlocked while its publisher lives; it is on disk before the first rename and names files
+// of any folder. The caller then renames its new files over the destinations. finish() drops
+// what was kept; undo() (also the destructor of an unfinished publication) puts the kept
+// files back over the destinations renamed so far and removes those that had no last
+// version. Either changes a destination only while it holds the file this publication put
+// there: one that another program has replaced or rewritten since is left as it is. A
+// publisher killed on the way leaves its journal: settleAbandonedPublications completes the
+// set when no destination holds its last version any more, and otherwise undoes it from what
+// was kept, by the same rule. The publisher lives while its journal is locked.
 
 #include <string>
 #include <vector>
 #include "filereplacement/export.h"
+#include "filereplacement/publication_entry.h"
+#include "filereplacement/replacement_temporary.h"
 
 namespace JorvakFileReplacement {
 
-// A destination of a publication as its journal records it: the name its last version is
-// kept under (empty where there was none, inode 0, or where it is not kept yet) and that
-// version's device and inode.
-struct PublicationEntry {
-  std::string destination, kept;
-  unsigned long long device{0}, inode{0};
+// A destination and the new file renamed over it (a whole file beside it, under a temporary
+// name, that is not changed any more before its rename).
+struct Replacement {
+  std::string destination, newFile;
 };
 
 class JORVAKFILEREPLACEMENT_EXPORT JointPublication {
@@ -40,37 +42,44 @@ public:
   JointPublication(const JointPublication &) = delete;
   JointPublication &operator=(const JointPublication &) = delete;
 
-  // Checks, keeps aside and records (see above) the absolute `destinations`, distinct, in the
-  // order the caller renames over them. Returns 0, or the errno of the first destination
-  // that cannot be replaced or kept (its name in `refused`; nothing is changed then): its
-  // folder not writable, a file that cannot be written (immutable, append-only, on a
-  // read-only mount) or that is a mount point of its own.
-  int begin(const std::vector<std::string> &destinations, std::string &refused) noexcept;
+  // Checks, keeps aside and records (see above) the absolute destinations, distinct, in the
+  // order the caller renames over them, with their new files (each read once for its digest).
+  // Returns 0, or the errno of the first destination that cannot be replaced or kept (its
+  // name in `refused`; nothing is changed then): its folder not writable, a file that cannot
+  // be written (immutable, append-only, on a read-only mount) or that is a mount point of its
+  // own, or a new file that is not a regular file that can be read.
+  int begin(const std::vector<Replacement> &files, std::string &refused) noexcept;
   // Every destination was renamed: the kept files and the journal go.
   void finish() noexcept;
   // A rename was refused or never came: the destinations get their last versions back.
   void undo() noexcept;
-  bool isOpen() const { return journalFd >= 0; }
+  bool isOpen() const { return journalFile.isOpen(); }
 
 private:
+  int record(const std::vector<PublicationEntry> &recorded, std::string &refused);
   void close(bool putBack) noexcept;
 
   std::vector<PublicationEntry> entries;
   std::string journal;
-  int journalFd{-1};
+  ReplacementTemporary journalFile; // the journal's descriptor and lock, under its name once named
 };
 
-// Settles the publications recorded beside `file` (in its folder) whose publishers are gone:
-// completed where every destination holds its new file, undone otherwise; the temporaries
-// it left beside them are swept (removeAbandonedTemporaries). Called by a writer
-// before it makes the files of a new publication there. Only a journal that this process can
-// trust is settled: a regular file of its user that no other may write, not reached through a
-// symbolic link, naming files beside it in this folder and kept names of the publisher's own
-// form beside them, exactly as begin() writes it. Every other journal is left alone; the
-// result holds one warning for each, naming it, its owner and what is wrong with it ("The
-// journal <path> of an unfinished publication, owned by <user> (uid <n>), is left alone:
-// <reason>."). A journal that cannot be settled otherwise (its folder cannot be read, its
-// file system has no locks) stays without a word.
+// Settles the publications recorded beside `file` (in its folder) whose publishers are gone,
+// in every folder they touched: completed or undone (see above); the temporaries they left
+// beside their files are swept (removeAbandonedTemporaries). Called by a writer before it
+// makes the files of a new publication there. Only a journal that this process can trust is
+// settled: a regular file of its user that no other may write, not reached through a
+// symbolic link, the very file its publisher wrote here (its device and inode), beside its
+// first file and named after it, naming absolute files and kept names of the publisher's own
+// form beside them, exactly as begin() writes it. Every other journal is left alone, nothing
+// changed; the result holds one warning for each, naming it, its owner and what is wrong with
+// it ("The journal <path> of an unfinished publication, owned by <user> (uid <n>), is left
+// alone: <reason>."): a journal of an earlier version of the suite, one held open or locked
+// by another process than its publisher (named, with its user). The result also names each
+// destination that was left as it is because it holds a file made since, and where its last
+// version is kept. A journal that cannot be settled otherwise (its folder cannot be read, its
+// file system has no locks) stays without a word, and so does the journal of a living
+// publisher.
 JORVAKFILEREPLACEMENT_EXPORT std::vector<std::string> settleAbandonedPublications(const std::string &file) noexcept;
 
 } // namespace JorvakFileReplacement

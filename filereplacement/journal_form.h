@@ -7,44 +7,57 @@
 //
 // The journal is ".<first name>.publication<pid>-<n>" beside the first destination; the last
 // version of each destination is kept as ".<name>.kept<pid>-<n>" beside that destination, the
-// pid being the publisher's. Its text is the head line, the number of entries, and per entry
-// "<device> <inode> <length>:<destination><length>:<kept>": absolute names, inode 0 and no kept
-// name for a destination that had no last version.
+// pid being the publisher's. Its text is the head line, the journal's own device and inode
+// (a journal copied, unpacked or moved from another file system is not the one its publisher
+// wrote), the number of entries, and per entry "<device> <inode> <new device> <new inode>
+// <new size> <new digest> <length>:<destination><length>:<kept>": absolute names, inode 0 and
+// no kept name for a destination that had no last version, and the identity of the file the
+// publisher renames over it. The journals of the earlier form (head "... 1", no identities)
+// are recognised so that they can be refused by name.
 
-#include <mutex>
 #include <string>
 #include <vector>
 #include <sys/types.h>
-#include "filereplacement/joint_publication.h"
+#include "filereplacement/publication_entry.h"
 
 namespace JorvakFileReplacement {
 
 inline constexpr char keptInfix[] = ".kept";
 inline constexpr char journalInfix[] = ".publication";
 
-std::string journalText(const std::vector<PublicationEntry> &entries);
-// The entries of a journal's text; false for a text of another form.
-bool parseJournal(const std::string &text, std::vector<PublicationEntry> &entries);
+std::string journalText(unsigned long long device, unsigned long long inode,
+                        const std::vector<PublicationEntry> &entries);
+
+enum class JournalForm { current, earlier, other };
+// The entries of a journal's text and the journal's device and inode as it records them.
+JournalForm parseJournal(const std::string &text, unsigned long long &device, unsigned long long &inode,
+                         std::vector<PublicationEntry> &entries);
 // The whole content of a journal (at most about a megabyte).
 std::string readWhole(int fd);
 // The pid in a journal's name ".<base>.publication<pid>-<n>", or 0.
 pid_t publisherOf(const std::string &entry);
 
+// The identity of the regular file open on `fd` (its bytes read once): 0, or the errno.
+int identityOf(int fd, FileIdentity &identity);
+
 // The journal's write lock, held by its publisher while it lives and by a settlement while it
 // settles: 0, or the errno (EAGAIN: held by another).
 int lockJournal(int fd);
-// Held across a journal's creation and its lock, and across a settlement's opening of a
-// journal and its lock: within this process no settlement sees a journal before its lock.
-std::mutex &journalLockGuard();
 
-// Completes (`mayComplete` and every destination renamed) or undoes the set, its names taken
-// in the folder `folder` (AT_FDCWD for absolute ones). An undo changes only destinations that
-// are missing or regular files of the user `publisher` (the owner of the journal, and so of
-// the new files its publisher renamed over the destinations), and a kept file is moved or
-// removed only when it is a file of that user or, while its destination is there, the last
-// version itself (its inode). Returns the destinations it changed.
-std::vector<std::string> settleEntries(int folder, const std::vector<PublicationEntry> &entries, bool mayComplete,
-                                       uid_t publisher);
+struct Settled {
+  std::vector<std::string> changed;  // the destinations given another file
+  std::vector<std::string> warnings; // one for each destination left as someone else made it
+};
+
+// Completes (`mayComplete` and no destination holds its last version or lacks its file) or
+// undoes the set of absolute names, recorded in the journal `journal` (named in warnings).
+// A destination is changed only while it holds the very file its publisher put there (its
+// identity) or, where the last version was kept, no file; one that holds another file (made
+// since, by the user or another program) is left as it is, its kept last version too, and
+// said. A kept file is moved or removed only when it is a file of the user `publisher` (the
+// owner of the journal) or, while its destination is there, the last version itself.
+Settled settleEntries(const std::vector<PublicationEntry> &entries, bool mayComplete, uid_t publisher,
+                      const std::string &journal);
 
 } // namespace JorvakFileReplacement
 

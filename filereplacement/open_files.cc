@@ -1,11 +1,29 @@
 #include "filereplacement/open_files.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
+#include "filereplacement/descriptor.h"
 
 namespace JorvakFileReplacement {
+
+namespace {
+
+// Whether a descriptor's entry in /proc/<pid>/fdinfo names a lock of its open file.
+bool holdsALock(const std::string &fdinfo) {
+  const Descriptor info(::open(fdinfo.c_str(), O_RDONLY | O_CLOEXEC));
+  std::string text = "\n";
+  char buffer[4096];
+  ssize_t n;
+  while (info.fd >= 0 && text.size() < (1 << 16) && ((n = ::read(info.fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)))
+    if (n > 0)
+      text.append(buffer, static_cast<std::size_t>(n));
+  return text.find("\nlock:") != std::string::npos;
+}
+
+} // namespace
 
 std::string baseOfLink(std::string target) {
   const std::string deleted = " (deleted)";
@@ -38,6 +56,41 @@ int holdsOpen(pid_t pid, const struct stat &file, const std::string &name) {
   }
   ::closedir(dir);
   return found;
+}
+
+std::vector<Holder> holdersOf(const struct stat &file) {
+  std::vector<Holder> holders;
+  DIR *processes = ::opendir("/proc");
+  if (!processes)
+    return holders;
+  while (const dirent *p = ::readdir(processes)) {
+    char *end = nullptr;
+    const long pid = std::strtol(p->d_name, &end, 10);
+    struct stat process {};
+    if (pid <= 0 || *end != '\0' || ::fstatat(::dirfd(processes), p->d_name, &process, 0) != 0)
+      continue;
+    const std::string base = std::string("/proc/") + p->d_name;
+    DIR *fds = ::opendir((base + "/fd").c_str());
+    if (!fds)
+      continue;
+    Holder holder{static_cast<pid_t>(pid), process.st_uid, false};
+    bool holds = false;
+    while (const dirent *e = ::readdir(fds)) {
+      struct stat st {};
+      if (e->d_name[0] == '.' || ::fstatat(::dirfd(fds), e->d_name, &st, 0) != 0 || st.st_dev != file.st_dev ||
+          st.st_ino != file.st_ino)
+        continue;
+      holds = true;
+      // The locks of the open file description behind this descriptor.
+      if (holdsALock(base + "/fdinfo/" + e->d_name))
+        holder.locks = true;
+    }
+    ::closedir(fds);
+    if (holds)
+      holders.push_back(holder);
+  }
+  ::closedir(processes);
+  return holders;
 }
 
 } // namespace JorvakFileReplacement

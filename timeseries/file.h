@@ -215,6 +215,8 @@ public:
   // Writer: the absolute name the new file takes when it is published (the data file, or
   // where a link there points).
   const std::string &getPublishedName() const { return publishedName; }
+  // Writer: the temporary name of the new file until it is published (empty when none waits).
+  const std::string &getCreatingName() const { return creatingName; }
   FileAccess getAccess() const { return access; }
   const boost::uuids::uuid &getProcessUUID() const { return processUUID; }
   // The mapped block, null when the File works without one.

@@ -386,6 +386,14 @@ std::vector<std::string> Group::getPublishedFiles() const {
     files.push_back(pendingXML->destination());
   return files;
 }
+std::vector<std::string> Group::getNewFiles() const {
+  std::vector<std::string> files;
+  if (hdf5File)
+    files.push_back(hdf5File->getCreatingName());
+  if (pendingXML)
+    files.push_back(pendingXML->temporaryName());
+  return files;
+}
 void Group::flushIfRequested() { requireFile("flushIfRequested").flushIfRequested(); }
 void Group::refresh() { requireFile("refresh").refresh(); }
 void Group::requestFlush() {

@@ -117,6 +117,8 @@ class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<G
     void publishSWMR(bool syncFolder = true);
     //! The absolute names that publishSWMR gives the data file and the XML file ready for it.
     std::vector<std::string> getPublishedFiles() const;
+    //! The temporaries that publishSWMR renames over them, in the same order.
+    std::vector<std::string> getNewFiles() const;
     void flushIfRequested();
     void refresh();
     //! Asks the writer to flush; nothing without a data file.

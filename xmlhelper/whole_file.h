@@ -62,8 +62,9 @@ public:
   bool isPending() const;
   // Where commit() puts the content: the file, or the target of the link it is.
   const std::string &destination() const { return target; }
-  //! The temporary that holds the content until commit() (empty when none is pending).
-  const std::string &temporaryPath() const { return temporary.path(); }
+  // The temporary that commit() renames over the destination (empty once it is committed or
+  // abandoned).
+  const std::string &temporaryName() const { return temporary.path(); }
 
 private:
   JorvakFileReplacement::ReplacementTemporary temporary;

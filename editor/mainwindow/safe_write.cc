@@ -198,8 +198,9 @@ bool FilesWrittenTogether::commit(std::string &failure, const std::function<void
     return false;
   };
   std::vector<std::string> destinations;
+  std::vector<JorvakFileReplacement::Replacement> replacements;
   for (auto &[path, file] : pending)
-    destinations.push_back(bfs::absolute(file->destination()).string());
+    replacements.push_back({destinations.emplace_back(bfs::absolute(file->destination()).string()), file->temporaryName()});
   // The path the user knows for a destination (a link is named, not its target).
   const auto named = [&](const std::string &destination) {
     for (std::size_t i = 0; i < destinations.size(); ++i)
@@ -212,10 +213,10 @@ bool FilesWrittenTogether::commit(std::string &failure, const std::function<void
       return refuse(pending[i].first, err);
   JorvakFileReplacement::JointPublication publication;
   std::string refused;
-  if (const int err = publication.begin(destinations, refused))
+  if (const int err = publication.begin(replacements, refused))
     return refuse(named(refused), err);
   for (std::size_t i = 0; i < destinations.size(); ++i)
-    if (const int err = tryReplacing(destinations[i], pending[i].second->temporaryPath())) {
+    if (const int err = tryReplacing(destinations[i], pending[i].second->temporaryName())) {
       publication.undo();
       return refuse(pending[i].first, err);
     }

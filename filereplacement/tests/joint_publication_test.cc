@@ -1,6 +1,8 @@
 // Files published together, all or none: a publisher killed after each of its renames (its pid
-// then gone or taken again), a refused rename, a destination that cannot be replaced, a living
-// publisher whose journal a settlement must leave alone, and journals a run cannot trust.
+// then gone or taken again) or before any call that changes a folder (in one folder or two,
+// the user's edit made before the settlement), a refused rename, a destination that cannot be
+// replaced, a living publisher whose journal a settlement must leave alone (also at the moment
+// its journal is named), journals a run cannot trust, and journals held by other processes.
 #include "filereplacement/joint_publication.h"
 
 #include <algorithm>
@@ -9,6 +11,8 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 #include <fcntl.h>
@@ -19,13 +23,17 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
+#include "filereplacement/replacement_temporary.h"
 #include "testsupport/child_process.h"
+#include "testsupport/system_call_seam.h"
 #include "testsupport/temp_directory.h"
 
 namespace {
 
 namespace fs = boost::filesystem;
 using JorvakFileReplacement::JointPublication;
+using JorvakFileReplacement::Replacement;
+using JorvakFileReplacement::ReplacementTemporary;
 
 const std::vector<std::string> names = {"r.jvkh5", "r.glmrh5", "r.glmrx"};
 
@@ -52,10 +60,19 @@ struct Set {
       if (withLast)
         jorvak_test::writeFile(folder + "/" + n, run + " " + n);
   }
-  // The new run's files under temporary names; renames the first `count` over their files.
+  // The new run's files under temporary names.
+  void writeNew() const {
+    for (const std::string &n : names)
+      jorvak_test::writeFile(folder + "/.new." + n, "new " + n);
+  }
+  std::vector<Replacement> replacements() const {
+    std::vector<Replacement> all;
+    for (const std::string &n : names)
+      all.push_back({folder + "/" + n, folder + "/.new." + n});
+    return all;
+  }
+  // Renames the first `count` new files over their files.
   void renameNew(std::size_t count) const {
-    for (std::size_t i = 0; i < names.size(); ++i)
-      jorvak_test::writeFile(folder + "/.new." + names[i], "new " + names[i]);
     for (std::size_t i = 0; i < count; ++i)
       ASSERT_EQ(::rename((folder + "/.new." + names[i]).c_str(), (folder + "/" + names[i]).c_str()), 0);
   }
@@ -87,10 +104,11 @@ TEST(JointPublication, KilledPublisherIsSettledToOneRun) {
         const Set set{dir.path()};
         set.write("last", withLast);
         const std::string last = set.contents();
+        set.writeNew();
         jorvak_test::ChildProcess publisher([&] {
           JointPublication publication;
           std::string refused;
-          if (publication.begin(set.paths(), refused) != 0)
+          if (publication.begin(set.replacements(), refused) != 0)
             return 1;
           set.renameNew(renamed);
           // The other program says when it runs: its exec has closed the journal.
@@ -115,22 +133,51 @@ TEST(JointPublication, KilledPublisherIsSettledToOneRun) {
       }
 }
 
+// A file as a publisher's journal names it: where it lies, its length and the FNV-1a digest of
+// its bytes.
+struct Identity {
+  unsigned long long device{0}, inode{0}, size{0}, digest{0};
+};
+
+Identity identityOf(const std::string &file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0)
+    throw std::runtime_error("no file " + file);
+  const std::string bytes = jorvak_test::readFile(file);
+  unsigned long long digest = 14695981039346656037ULL;
+  for (const char c : bytes)
+    digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  return {st.st_dev, st.st_ino, bytes.size(), digest};
+}
+
 // An entry of a journal as a publisher records it: absolute names, the last version's device
-// and inode (0 for none) and the name it is kept under.
+// and inode (0 for none), the name it is kept under and the new file put over it.
 struct Recorded {
   std::string destination, kept;
   unsigned long long device{0}, inode{0};
+  Identity put;
 };
 
 std::string field(const std::string &text) { return std::to_string(text.size()) + ":" + text; }
 
-// A journal's text, in the form a publisher writes it.
-std::string journalText(const std::vector<Recorded> &entries) {
-  std::string text = "jorvak joint publication 1\n" + std::to_string(entries.size()) + "\n";
+// A journal's text, in the form a publisher writes it, for the journal at `device` and `inode`.
+std::string journalText(unsigned long long device, unsigned long long inode, const std::vector<Recorded> &entries) {
+  std::string text = "jorvak joint publication 2\n" + std::to_string(device) + " " + std::to_string(inode) + "\n" +
+                     std::to_string(entries.size()) + "\n";
   for (const Recorded &e : entries)
-    text +=
-        std::to_string(e.device) + " " + std::to_string(e.inode) + " " + field(e.destination) + field(e.kept) + "\n";
+    text += std::to_string(e.device) + " " + std::to_string(e.inode) + " " + std::to_string(e.put.device) + " " +
+            std::to_string(e.put.inode) + " " + std::to_string(e.put.size) + " " + std::to_string(e.put.digest) + " " +
+            field(e.destination) + field(e.kept) + "\n";
   return text;
+}
+
+// Writes the journal `file` as its publisher writes it: naming itself.
+void writeJournal(const std::string &file, const std::vector<Recorded> &entries) {
+  jorvak_test::writeFile(file, "");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  jorvak_test::writeFile(file, journalText(st.st_dev, st.st_ino, entries));
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
 }
 
 std::string ownerName(uid_t uid) {
@@ -146,14 +193,57 @@ pid_t deadPid() {
 
 constexpr uid_t nobody = 65534;
 
+// What a publisher of pid `pid` killed after its first rename leaves of the three files in
+// `folder` (the last run's, and its new ones under temporary names), its journal not yet
+// written: the entries it records, its last versions kept.
+struct Plant {
+  pid_t pid;
+  std::string folder;            // the folder whose files it records
+  std::vector<Recorded> entries; // what it records
+  std::string journal;           // its path
+};
+
+Plant plantHalfway(pid_t pid, const std::string &folder, const std::string &journalFolder) {
+  const Set set{folder};
+  set.write("last");
+  set.writeNew();
+  Plant p{pid, folder, {}, journalFolder + "/.r.jvkh5.publication" + std::to_string(pid) + "-0"};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string file = folder + "/" + names[i];
+    const std::string kept = folder + "/." + names[i] + ".kept" + std::to_string(pid) + "-" + std::to_string(i + 1);
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || ::link(file.c_str(), kept.c_str()) != 0)
+      throw std::runtime_error("cannot keep " + file);
+    p.entries.push_back({file, kept, st.st_dev, st.st_ino, identityOf(folder + "/.new." + names[i])});
+  }
+  set.renameNew(1);
+  return p;
+}
+
+// The warning of a journal left alone.
+std::string leftAlone(const std::string &journal, const std::string &owner, const std::string &reason) {
+  return "The journal " + journal + " of an unfinished publication, owned by " + owner + ", is left alone: " + reason +
+         ".";
+}
+
+// The warning of a file a settlement leaves as it finds it, made since the publication.
+std::string madeSince(const std::string &file, const std::string &journal, const std::string &kept = "") {
+  return file + " holds another file than the one a publication that ended part way put there (its journal " +
+         journal + "): it was made since, and is left as it is" +
+         (kept.empty() ? "" : "; the version from before that publication is kept as " + kept +
+                                  " (move it back over the file or remove it)") +
+         ".";
+}
+
 // Journals beside a run's files, each of the form a publisher writes but for one thing, in a
 // folder beside which lie files of another folder ("elsewhere": secret.txt and config.txt)
-// and the files of another run's folder ("other"). The journal records what a publisher
-// killed after its first rename leaves (settled, the three files are the last run's again),
-// changed in one way. One that this run cannot trust is left alone with a warning that names
-// it and its owner, the run's files as they were; one it can trust is settled, however
-// its pid lives now (an empty one, which names nothing, goes). Nothing outside the run's
-// folder is touched either way.
+// and the files of another run's folder ("other"); the user's notes.txt lies beside the run's
+// files. The journal records what a publisher killed after its first rename leaves (settled,
+// the three files are the last run's again), changed in one way. One that this run cannot
+// trust is left alone with a warning that names it and its owner, the run's files as they
+// were; one it can trust is settled, however its pid lives now (an empty one, which names
+// nothing, goes), and changes no file that its publisher did not put there: such a file is
+// left and named. No other file is touched either way.
 TEST(JointPublication, OnlyATrustedJournalIsSettled) {
   jorvak_test::TestDirectory dir("publication-");
   const std::string run = dir / "run", elsewhere = dir / "elsewhere", other = dir / "other";
@@ -162,12 +252,7 @@ TEST(JointPublication, OnlyATrustedJournalIsSettled) {
   // The settled state and the state a publisher killed after its first rename leaves.
   const std::string last = "last r.jvkh5|last r.glmrh5|last r.glmrx|";
   const std::string halfway = "new r.jvkh5|last r.glmrh5|last r.glmrx|";
-  struct Plant {
-    pid_t pid;
-    std::string folder;            // the folder whose files it records
-    std::vector<Recorded> entries; // what it records
-    std::string journal;           // its path in the run's folder
-  };
+  const std::string secret = elsewhere + "/secret.txt", config = elsewhere + "/config.txt", notes = run + "/notes.txt";
   struct Case {
     const char *what;
     bool ownPid, otherFolder;
@@ -176,41 +261,81 @@ TEST(JointPublication, OnlyATrustedJournalIsSettled) {
     std::string reason;                  // "" for a journal that is settled; <pid> its pid
     std::string owner;
     std::string settledTo;
+    std::function<std::vector<std::string>(const Plant &)> said; // what a settled one says
     bool needsRoot;
   };
-  const std::string secret = elsewhere + "/secret.txt", config = elsewhere + "/config.txt";
+  const auto silent = [](const Plant &) { return std::vector<std::string>{}; };
   const std::vector<Case> cases = {
-      {"its pid this process's own", true, false, nullptr, nullptr, "", "", last, false},
+      {"its pid this process's own", true, false, nullptr, nullptr, "", "", last, silent, false},
       {"of another user", false, false, nullptr,
        [](Plant &p) { ASSERT_EQ(::chown(p.journal.c_str(), nobody, nobody), 0); }, "it belongs to another user",
-       ownerName(nobody), "", true},
+       ownerName(nobody), "", nullptr, true},
       {"writable by others", false, false, nullptr, [](Plant &p) { ASSERT_EQ(::chmod(p.journal.c_str(), 0666), 0); },
-       "others may write it (mode 0666)", self, "", false},
-      {"naming a file of another folder", false, false,
-       [&](Plant &p) { p.entries.insert(p.entries.begin() + 1, {secret, ""}); }, nullptr,
-       "it names " + secret + ", not a file in its own folder", self, "", false},
+       "others may write it (mode 0666)", self, "", nullptr, false},
+      // What the user's own journal may name: a file it put there, in any folder.
+      {"naming a file of another folder that it did not put there", false, false,
+       [&](Plant &p) { p.entries.insert(p.entries.begin() + 1, {secret, "", 0, 0, identityOf(config)}); }, nullptr, "",
+       "", last, [&](const Plant &p) { return std::vector<std::string>{madeSince(secret, p.journal)}; }, false},
       {"naming a file through ..", false, false,
-       [&](Plant &p) { p.entries.insert(p.entries.begin() + 1, {run + "/../elsewhere/secret.txt", ""}); }, nullptr,
-       "it names " + run + "/../elsewhere/secret.txt, not a file in its own folder", self, "", false},
+       [&](Plant &p) { p.entries.insert(p.entries.begin() + 1, {run + "/../elsewhere/secret.txt", "", 0, 0, {}}); }, nullptr,
+       "it names " + run + "/../elsewhere/secret.txt, not a file of an absolute folder without \".\" or \"..\" steps",
+       self, "", nullptr, false},
+      // The user's file, written in place since the journal recorded it: same inode and length.
+      {"naming the user's file as one it put there, written since", false, false,
+       [&](Plant &p) {
+         p.entries.push_back({notes, "", 0, 0, identityOf(notes)});
+         jorvak_test::writeFile(notes, "NOTES");
+       },
+       nullptr, "", "", last, [&](const Plant &p) { return std::vector<std::string>{madeSince(notes, p.journal)}; },
+       false},
+      // As one unpacked from an archive or made by hand: the user's file as one it made.
+      {"of an earlier version, naming the user's file as one it put there", false, false, nullptr,
+       [&](Plant &p) {
+         ASSERT_EQ(::unlink(p.journal.c_str()), 0);
+         p.journal = run + "/.notes.txt.publication" + std::to_string(p.pid) + "-0";
+         // With a file not replaced yet, so that it is undone.
+         const Recorded &notReplaced = p.entries[1];
+         jorvak_test::writeFile(p.journal, "jorvak joint publication 1\n2\n0 0 " + field(notes) + field("") + "\n" +
+                                               std::to_string(notReplaced.device) + " " +
+                                               std::to_string(notReplaced.inode) + " " +
+                                               field(notReplaced.destination) + field(notReplaced.kept) + "\n");
+         ASSERT_EQ(::chmod(p.journal.c_str(), 0644), 0);
+       },
+       "it was written by an earlier version of the suite, which did not record the files its publisher put in, so "
+       "nothing is changed: the files are as it left them, their last versions kept beside them as "
+       ".<name>.kept<pid>-<n>; remove it once the files are as they should be",
+       self, "", nullptr, false},
+      // A copy, as an archive unpacks it: the inode it names is not its own.
+      {"a copy of a publisher's journal", false, false, nullptr,
+       [&](Plant &p) {
+         jorvak_test::writeFile(p.journal + ".copy", jorvak_test::readFile(p.journal));
+         ASSERT_EQ(::chmod((p.journal + ".copy").c_str(), 0644), 0);
+         ASSERT_EQ(::rename((p.journal + ".copy").c_str(), p.journal.c_str()), 0);
+       },
+       "it is not the file its publisher wrote here (a copy, or one unpacked or moved from elsewhere)", self, "",
+       nullptr, false},
       {"keeping a file under a name of another form", false, false,
        [&](Plant &p) {
          jorvak_test::writeFile(run + "/planted", "planted");
          p.entries[0].kept = run + "/planted";
        },
        nullptr, "it keeps " + run + "/r.jvkh5 as " + run + "/planted, not as .r.jvkh5.kept<pid>-<n> beside it", self,
-       "", false},
+       "", nullptr, false},
       {"keeping a file of another folder", false, false, [&](Plant &p) { p.entries[0].kept = config; }, nullptr,
-       "it keeps " + run + "/r.jvkh5 as " + config + ", not as .r.jvkh5.kept<pid>-<n> beside it", self, "", false},
+       "it keeps " + run + "/r.jvkh5 as " + config + ", not as .r.jvkh5.kept<pid>-<n> beside it", self, "", nullptr,
+       false},
       {"copied from another folder", false, true, nullptr, nullptr,
-       "it names " + other + "/r.jvkh5, not a file in its own folder", self, "", false},
+       "it does not lie beside its first file " + other + "/r.jvkh5", self, "", nullptr, false},
       // No last version, and a later run of another user published the file since.
-      {"recording no last version of a file now another user's", false, false,
+      {"recording no last version of a file made there since", false, false,
        [&](Plant &p) {
-         ASSERT_EQ(::chown((run + "/r.jvkh5").c_str(), nobody, nobody), 0);
          ASSERT_EQ(::unlink(p.entries[0].kept.c_str()), 0);
-         p.entries[0] = {run + "/r.jvkh5", ""};
+         p.entries[0] = {run + "/r.jvkh5", "", 0, 0, p.entries[0].put};
+         jorvak_test::writeFile(run + "/.later", "new r.jvkh5");
+         ASSERT_EQ(::rename((run + "/.later").c_str(), (run + "/r.jvkh5").c_str()), 0);
        },
-       nullptr, "", "", halfway, true},
+       nullptr, "", "", halfway,
+       [&](const Plant &p) { return std::vector<std::string>{madeSince(run + "/r.jvkh5", p.journal)}; }, false},
       {"empty, its publisher killed before it wrote it", false, false,
        [&](Plant &p) {
          // Nothing kept, nothing renamed yet.
@@ -218,7 +343,7 @@ TEST(JointPublication, OnlyATrustedJournalIsSettled) {
          for (std::size_t i = 1; i < p.entries.size(); ++i)
            ASSERT_EQ(::unlink(p.entries[i].kept.c_str()), 0);
        },
-       [](Plant &p) { jorvak_test::writeFile(p.journal, ""); }, "", "", last, false},
+       [](Plant &p) { jorvak_test::writeFile(p.journal, ""); }, "", "", last, silent, false},
       // Killed before it kept its third file, which was removed since; another user made a file
       // at the kept name it had not taken yet.
       {"its kept name taken by another user's file", false, false,
@@ -228,13 +353,13 @@ TEST(JointPublication, OnlyATrustedJournalIsSettled) {
          jorvak_test::writeFile(p.entries[2].kept, "planted");
          ASSERT_EQ(::chown(p.entries[2].kept.c_str(), nobody, nobody), 0);
        },
-       nullptr, "", "", "last r.jvkh5|last r.glmrh5|-|", true},
+       nullptr, "", "", "last r.jvkh5|last r.glmrh5|-|", silent, true},
       {"a symbolic link to a journal", false, false, nullptr,
        [&](Plant &p) {
          ASSERT_EQ(::rename(p.journal.c_str(), (elsewhere + "/journal").c_str()), 0);
          ASSERT_EQ(::symlink((elsewhere + "/journal").c_str(), p.journal.c_str()), 0);
        },
-       "it is a symbolic link", self, "", false},
+       "it is a symbolic link", self, "", nullptr, false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -248,51 +373,316 @@ TEST(JointPublication, OnlyATrustedJournalIsSettled) {
     }
     jorvak_test::writeFile(secret, "secret");
     jorvak_test::writeFile(config, "config");
-    for (const std::string &folder : {run, other})
-      Set{folder}.write("last");
-    // What a publisher records and keeps before its first rename.
-    Plant p{c.ownPid ? ::getpid() : deadPid(), c.otherFolder ? other : run, {}, ""};
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      const std::string file = p.folder + "/" + names[i];
-      const std::string kept =
-          p.folder + "/." + names[i] + ".kept" + std::to_string(p.pid) + "-" + std::to_string(i + 1);
-      struct stat st {};
-      ASSERT_EQ(::stat(file.c_str(), &st), 0);
-      ASSERT_EQ(::link(file.c_str(), kept.c_str()), 0);
-      p.entries.push_back({file, kept, st.st_dev, st.st_ino});
-    }
-    for (const std::string &folder : {run, other})
-      Set{folder}.renameNew(folder == p.folder ? 1 : 0);
+    jorvak_test::writeFile(notes, "notes");
+    // What a publisher records and keeps before its first rename, and its first rename.
+    const pid_t pid = c.ownPid ? ::getpid() : deadPid();
+    Plant p = plantHalfway(pid, c.otherFolder ? other : run, run);
+    if (!c.otherFolder)
+      Set{other}.write("last");
+    else
+      Set{run}.write("last");
     if (c.change)
       c.change(p);
-    p.journal = run + "/.r.jvkh5.publication" + std::to_string(p.pid) + "-0";
-    jorvak_test::writeFile(p.journal, journalText(p.entries));
-    ASSERT_EQ(::chmod(p.journal.c_str(), 0644), 0);
+    writeJournal(p.journal, p.entries);
     if (c.after)
       c.after(p);
     const std::string runBefore = Set{run}.contents(), otherBefore = Set{other}.contents();
+    const std::string notesBefore = contentOf(notes);
 
     const std::vector<std::string> warnings = JorvakFileReplacement::settleAbandonedPublications(run + "/r.jvkh5");
 
     EXPECT_EQ(contentOf(secret), "secret");
     EXPECT_EQ(contentOf(config), "config");
+    EXPECT_EQ(contentOf(notes), notesBefore);
     EXPECT_EQ(Set{other}.contents(), otherBefore);
     if (c.reason.empty()) {
-      EXPECT_EQ(warnings, std::vector<std::string>{});
+      EXPECT_EQ(warnings, c.said(p));
       EXPECT_EQ(Set{run}.contents(), c.settledTo);
       std::vector<std::string> left;
       if (fs::exists(p.entries[2].kept) && contentOf(p.entries[2].kept) == "planted")
         left.push_back(fs::path(p.entries[2].kept).filename().string());
+      left.push_back("notes.txt");
+      std::sort(left.begin(), left.end());
       EXPECT_EQ(Set{run}.leftOver(), left);
     } else {
       std::string reason = c.reason;
       if (const std::size_t at = reason.find("<pid>"); at != std::string::npos)
         reason.replace(at, 5, std::to_string(p.pid));
-      EXPECT_EQ(warnings, std::vector<std::string>{"The journal " + p.journal +
-                                                   " of an unfinished publication, owned by " + c.owner +
-                                                   ", is left alone: " + reason + "."});
+      EXPECT_EQ(warnings, std::vector<std::string>{leftAlone(p.journal, c.owner, reason)});
       EXPECT_TRUE(fs::exists(fs::symlink_status(p.journal)));
       EXPECT_EQ(Set{run}.contents(), runBefore);
+    }
+  }
+}
+
+// Publishes `texts` to `files` together as a writer of the suite does: each new file whole and
+// on disk under its temporary, then the publication. Returns 0 when all are published.
+int publishTogether(const std::vector<std::string> &files, const std::vector<std::string> &texts) {
+  std::vector<ReplacementTemporary> temporaries(files.size());
+  std::vector<Replacement> replacements;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (temporaries[i].create(files[i], 0644) != 0 || temporaries[i].write(texts[i].data(), texts[i].size()) != 0 ||
+        temporaries[i].sync() != 0)
+      return 1;
+    replacements.push_back({files[i], temporaries[i].path()});
+  }
+  JointPublication publication;
+  std::string refused;
+  if (publication.begin(replacements, refused) != 0)
+    return 2;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (::rename(temporaries[i].path().c_str(), files[i].c_str()) != 0)
+      return 3;
+    temporaries[i].renamed();
+  }
+  JorvakFileReplacement::syncFoldersOf(files);
+  publication.finish();
+  return 0;
+}
+
+bool changesAFolder(const testsupport::SystemCall &call) {
+  return !call.made && call.kind != testsupport::SystemCall::Kind::create;
+}
+
+// The names in `folder` but `keep`, sorted.
+std::vector<std::string> namesIn(const std::string &folder, const std::vector<std::string> &keep) {
+  std::vector<std::string> left;
+  for (const auto &e : fs::directory_iterator(folder)) {
+    const std::string n = e.path().filename().string();
+    if (std::find(keep.begin(), keep.end(), n) == keep.end())
+      left.push_back(n);
+  }
+  std::sort(left.begin(), left.end());
+  return left;
+}
+
+// A publication of a project and a file it references (in its subfolder, or beside it),
+// killed before each of its renames, links, unlinks and syncs (and once not killed), then
+// settled as the next opening of the project settles it: the two files are both the last ones
+// or both the new ones, nothing of the publication is left in either folder, and nothing is
+// said. When the user then writes
+// the project anew before that opening (in place, as a script's redirection writes it, or by
+// a new file renamed there, as an editor saves), the settlement leaves the user's project as
+// it is, says so when it keeps the version it replaced (and names where), and keeps the rest
+// of the set of one run or the other.
+void settlesEachKill(const std::string &partName);
+
+TEST(JointPublication, KilledAtEachCallAcrossFoldersIsSettledWholeAndKeepsTheUsersEdit) {
+  for (const char *partName : {"sub/c.jvkmx", "c.jvkmx"})
+    settlesEachKill(partName);
+}
+
+void settlesEachKill(const std::string &partName) {
+  SCOPED_TRACE(partName);
+  jorvak_test::TestDirectory dir("publication-");
+  const std::string project = dir / "project.xml", sub = dir / "sub", part = dir / partName;
+  fs::create_directory(sub);
+  const std::vector<std::string> files{project, part};
+  const std::string partBase = fs::path(part).filename().string();
+  const std::vector<std::string> lastTexts{"<last project/>", "<last part/>"}, newTexts{"<new project/>",
+                                                                                       "<new part/>"};
+  const auto reset = [&] {
+    for (const std::string &name : namesIn(dir.path(), {}))
+      fs::remove_all(dir / name);
+    fs::create_directory(sub);
+    for (std::size_t i = 0; i < files.size(); ++i)
+      jorvak_test::writeFile(files[i], lastTexts[i]);
+  };
+  // The calls of one whole publication.
+  reset();
+  std::size_t calls = 0;
+  {
+    const testsupport::SystemCallSeam seam([&](const testsupport::SystemCall &call) { calls += changesAFolder(call); });
+    ASSERT_EQ(publishTogether(files, newTexts), 0);
+  }
+  ASSERT_GT(calls, 8u);
+  enum class Edit { none, inPlace, replaced };
+  const std::string edited = "<the user's project/>";
+  for (const Edit edit : {Edit::none, Edit::inPlace, Edit::replaced})
+    for (std::size_t killedAt = 1; killedAt <= calls + 1; ++killedAt) {
+      SCOPED_TRACE("killed before call " + std::to_string(killedAt) + " of " + std::to_string(calls) +
+                   (edit == Edit::none ? "" : edit == Edit::inPlace ? ", the project written in place since"
+                                                                    : ", the project replaced since"));
+      reset();
+      jorvak_test::ChildProcess publisher([&] {
+        std::size_t seen = 0;
+        const testsupport::SystemCallSeam seam([&](const testsupport::SystemCall &call) {
+          if (changesAFolder(call) && ++seen == killedAt)
+            ::raise(SIGKILL);
+        });
+        return publishTogether(files, newTexts);
+      });
+      const jorvak_test::RunResult ended = publisher.finish();
+      ASSERT_EQ(ended.signal, killedAt <= calls ? SIGKILL : 0);
+      if (edit == Edit::inPlace)
+        jorvak_test::writeFile(project, edited);
+      else if (edit == Edit::replaced) {
+        jorvak_test::writeFile(dir / "project.xml~", edited);
+        ASSERT_EQ(::rename((dir / "project.xml~").c_str(), project.c_str()), 0);
+      }
+
+      bool journalNamed = false;
+      for (const std::string &name : namesIn(dir.path(), {}))
+        journalNamed =
+            journalNamed || (name.find(".publication") != std::string::npos && name.find(".part") == std::string::npos);
+
+      const std::vector<std::string> warnings = JorvakFileReplacement::settleAbandonedPublications(project);
+
+      const std::string partNow = contentOf(part);
+      EXPECT_TRUE(partNow == lastTexts[1] || partNow == newTexts[1]) << partNow;
+      // The temporaries of a publisher killed before it named its journal are the next
+      // writer's to sweep; those of a journal settled go with it.
+      if (!journalNamed)
+        for (const std::string &file : files)
+          JorvakFileReplacement::removeAbandonedTemporaries(file);
+      EXPECT_EQ(namesIn(sub, {partBase}), std::vector<std::string>{});
+      if (edit == Edit::none) {
+        EXPECT_EQ(contentOf(project), partNow == newTexts[1] ? newTexts[0] : lastTexts[0]);
+        EXPECT_EQ(warnings, std::vector<std::string>{});
+        EXPECT_EQ(namesIn(dir.path(), {"project.xml", "sub", partBase}), std::vector<std::string>{});
+        continue;
+      }
+      EXPECT_EQ(contentOf(project), edited);
+      // At most the version the user's project replaced, kept and named.
+      const std::vector<std::string> left = namesIn(dir.path(), {"project.xml", "sub", partBase});
+      ASSERT_LE(left.size(), 1u) << left.front();
+      ASSERT_LE(warnings.size(), 1u) << warnings.front();
+      if (!warnings.empty()) {
+        EXPECT_EQ(warnings.front().rfind(project + " holds another file than the one", 0), 0u) << warnings.front();
+      }
+      if (!left.empty()) {
+        EXPECT_EQ(left.front().rfind(".project.xml.kept", 0), 0u) << left.front();
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings.front().find("kept as " + (dir / left.front())), std::string::npos) << warnings.front();
+      }
+    }
+}
+
+// A publication's journal has its name only once it is locked: a settlement that comes at the
+// moment it gets its name finds its lock taken (here one takes the lock as a settlement would,
+// and a settlement runs in another process), and the publication goes on whole.
+TEST(JointPublication, JournalIsLockedBeforeItHasItsName) {
+  jorvak_test::TestDirectory dir("publication-");
+  const Set set{dir.path()};
+  set.write("last");
+  set.writeNew();
+  int lockTaken = -1, settlementChanged = -1;
+  std::string settlementSaid = "-";
+  {
+    const testsupport::SystemCallSeam seam([&](const testsupport::SystemCall &call) {
+      const std::string name = fs::path(call.path).filename().string();
+      if (!call.made || lockTaken != -1 || name.find(".publication") == std::string::npos ||
+          name.find(".part") != std::string::npos)
+        return;
+      const int fd = ::open(call.path.c_str(), O_RDWR | O_CLOEXEC);
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      lockTaken = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+      if (lockTaken)
+        return; // the publisher's lock is refused now
+      const std::string before = set.contents();
+      const jorvak_test::RunResult settled = jorvak_test::runInChild([&] {
+        for (const std::string &warning : JorvakFileReplacement::settleAbandonedPublications(dir / names[0]))
+          std::printf("%s\n", warning.c_str());
+      });
+      settlementSaid = settled.output;
+      settlementChanged = set.contents() != before || !fs::exists(call.path);
+      if (fd >= 0)
+        ::close(fd);
+    });
+    JointPublication publication;
+    std::string refused;
+    EXPECT_EQ(publication.begin(set.replacements(), refused), 0) << refused;
+    set.renameNew(names.size());
+    publication.finish();
+  }
+  EXPECT_EQ(lockTaken, 0);
+  EXPECT_EQ(settlementChanged, 0);
+  EXPECT_EQ(settlementSaid, "");
+  EXPECT_EQ(set.contents(), "new r.jvkh5|new r.glmrh5|new r.glmrx|");
+  EXPECT_EQ(set.leftOver(), std::vector<std::string>{});
+}
+
+// A child that holds `file` open (and, with `readLock`, a read lock on it) until it ends.
+std::unique_ptr<jorvak_test::ChildProcess> holdOpen(const std::string &file, bool readLock) {
+  auto holder = std::make_unique<jorvak_test::ChildProcess>([file, readLock] {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    if (fd < 0 || (readLock && ::fcntl(fd, F_OFD_SETLK, &lock) != 0))
+      return 1;
+    std::printf("holding\n");
+    std::fflush(stdout);
+    char c;
+    while (::read(STDIN_FILENO, &c, 1) > 0) {
+    }
+    return 0;
+  });
+  if (holder->waitFor("holding", 10000) != "holding")
+    throw std::runtime_error("cannot hold " + file);
+  return holder;
+}
+
+// The journal of a killed publisher held by a process that is not its publisher: a read or a
+// write lock of another process, or a process that has its publisher's pid now and holds the
+// journal open, keeps the journal and the files as they are and is said, naming the process;
+// a process of that pid that holds another file of the journal's name (in another folder)
+// keeps nothing. Once the holder is gone, the next settlement settles it.
+TEST(JointPublication, JournalHeldByAnotherProcessIsSaidWithItsHolder) {
+  jorvak_test::TestDirectory dir("publication-");
+  const std::string run = dir / "run", elsewhere = dir / "elsewhere";
+  enum class Holds { readLock, writeLock, journalOpen, sameNameElsewhere };
+  for (const Holds holds : {Holds::readLock, Holds::writeLock, Holds::journalOpen, Holds::sameNameElsewhere}) {
+    SCOPED_TRACE(static_cast<int>(holds));
+    for (const std::string &folder : {run, elsewhere}) {
+      fs::remove_all(folder);
+      fs::create_directory(folder);
+    }
+    // A file the holder opens before the journal has its name (which carries the holder's pid).
+    const std::string held = (holds == Holds::sameNameElsewhere ? elsewhere : run) + "/held";
+    jorvak_test::writeFile(held, "");
+    const bool locks = holds == Holds::readLock || holds == Holds::writeLock;
+    std::unique_ptr<jorvak_test::ChildProcess> holder;
+    if (!locks)
+      holder = holdOpen(held, false);
+    Plant p = plantHalfway(holder ? holder->pid() : deadPid(), run, run);
+    if (holds == Holds::sameNameElsewhere)
+      ASSERT_EQ(::rename(held.c_str(), (elsewhere + "/" + fs::path(p.journal).filename().string()).c_str()), 0);
+    else
+      ASSERT_EQ(::rename(held.c_str(), p.journal.c_str()), 0);
+    writeJournal(p.journal, p.entries);
+    if (holds == Holds::readLock)
+      holder = holdOpen(p.journal, true);
+    else if (holds == Holds::writeLock)
+      holder = jorvak_test::holdWriterLock(p.journal);
+    const std::string before = Set{run}.contents();
+
+    const std::vector<std::string> warnings = JorvakFileReplacement::settleAbandonedPublications(run + "/r.jvkh5");
+
+    const std::string process = "process " + std::to_string(holder->pid()) + " (" + ownerName(::geteuid()) + ")";
+    const std::string self = ownerName(::geteuid());
+    if (holds == Holds::sameNameElsewhere) {
+      EXPECT_EQ(warnings, std::vector<std::string>{});
+      EXPECT_EQ(Set{run}.contents(), "last r.jvkh5|last r.glmrh5|last r.glmrx|");
+      EXPECT_FALSE(fs::exists(p.journal));
+    } else {
+      const std::string reason =
+          locks ? process + " holds a " + (holds == Holds::readLock ? "read" : "write") +
+                      " lock on it, not its publisher (pid " + std::to_string(p.pid) +
+                      "); it is settled once that lock is gone"
+                : process + ", of its publisher's pid, holds it open without its lock; it is settled once that "
+                            "process ends or lets go of it";
+      EXPECT_EQ(warnings, std::vector<std::string>{leftAlone(p.journal, self, reason)});
+      EXPECT_EQ(Set{run}.contents(), before);
+      EXPECT_TRUE(fs::exists(p.journal));
+    }
+    holder->closeInput();
+    holder->finish();
+    if (holds != Holds::sameNameElsewhere) {
+      EXPECT_EQ(JorvakFileReplacement::settleAbandonedPublications(run + "/r.jvkh5"), std::vector<std::string>{});
+      EXPECT_EQ(Set{run}.contents(), "last r.jvkh5|last r.glmrh5|last r.glmrx|");
     }
   }
 }
@@ -305,10 +695,11 @@ TEST(JointPublication, UndoPutsBackAndFinishKeepsTheNewFiles) {
     const Set set{dir.path()};
     set.write("last");
     const std::string last = set.contents();
+    set.writeNew();
     {
       JointPublication publication;
       std::string refused;
-      ASSERT_EQ(publication.begin(set.paths(), refused), 0) << refused;
+      ASSERT_EQ(publication.begin(set.replacements(), refused), 0) << refused;
       set.renameNew(finish ? 3 : 2);
       if (finish)
         publication.finish();
@@ -325,11 +716,12 @@ TEST(JointPublication, LivingPublisherIsNotSettled) {
   jorvak_test::TestDirectory dir("publication-");
   const Set set{dir.path()};
   set.write("last");
+  set.writeNew();
   jorvak_test::ChildProcess publisher(
       [&] {
         JointPublication publication;
         std::string refused;
-        if (publication.begin(set.paths(), refused) != 0)
+        if (publication.begin(set.replacements(), refused) != 0)
           return 1;
         set.renameNew(1);
         std::printf("renamed\n");
@@ -379,13 +771,14 @@ TEST(JointPublication, UnreplaceableDestinationIsRefusedBeforeAnyChange) {
                              (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
   if (madeImmutable)
     cases.push_back({immutable, EPERM});
+  set.writeNew();
   for (const Case &c : cases) {
     SCOPED_TRACE(c.destination);
-    std::vector<std::string> paths = set.paths();
-    paths.back() = c.destination;
+    std::vector<Replacement> files = set.replacements();
+    files.back().destination = c.destination;
     JointPublication publication;
     std::string refused;
-    EXPECT_EQ(publication.begin(paths, refused), c.error);
+    EXPECT_EQ(publication.begin(files, refused), c.error);
     EXPECT_EQ(refused, c.destination);
     EXPECT_FALSE(publication.isOpen());
     EXPECT_EQ(set.leftOver(), (std::vector<std::string>{"folder", "immutable.glmrx"}));

@@ -411,13 +411,21 @@ void DynamicSystemSolver::publishAtFirstRow() {
   // each target is checked replaceable and the last run's files are kept aside until all
   // are in place, put back on any refusal (a run killed on the way is settled by the next).
   // Each folder is synced once after them.
+  // Each with the new file renamed over it (none for a file published before).
   vector<string> published;
-  if (hdf5File) published.push_back(hdf5File->getPublishedName());
-  if (glimraGrp)
-    for (auto &file : glimraGrp->getPublishedFiles()) published.push_back(file);
+  vector<JorvakFileReplacement::Replacement> replacements;
+  auto add = [&](const string &file, const string &newFile) {
+    published.push_back(file);
+    if (!newFile.empty()) replacements.push_back({file, newFile});
+  };
+  if (hdf5File) add(hdf5File->getPublishedName(), hdf5File->getCreatingName());
+  if (glimraGrp) {
+    const vector<string> files = glimraGrp->getPublishedFiles(), newFiles = glimraGrp->getNewFiles();
+    for (size_t i = 0; i < files.size(); ++i) add(files[i], newFiles[i]);
+  }
   JorvakFileReplacement::JointPublication publication;
   string refused;
-  if (const int err = publication.begin(published, refused))
+  if (const int err = publication.begin(replacements, refused))
     throwError("The first row cannot be published: " + refused + " cannot be replaced: " + strerror(err) + ".");
   try {
     if (hdf5File) hdf5File->publishSWMR(false);

@@ -1,0 +1,33 @@
+#ifndef JORVAKFILEREPLACEMENT_PUBLICATION_ENTRY_H
+#define JORVAKFILEREPLACEMENT_PUBLICATION_ENTRY_H
+
+// What a joint publication records of each of its files (joint_publication.h), in memory and
+// in its journal (journal_form.h).
+
+#include <string>
+
+namespace JorvakFileReplacement {
+
+// A regular file as a publication knows it: where it lies (device and inode), how long it is
+// and a digest of its bytes (FNV-1a, 64 bits). The digest tells a file that was written in
+// place since (same inode, new bytes); it is no defence against one who forges it, who may
+// remove the file anyway.
+struct FileIdentity {
+  unsigned long long device{0}, inode{0}, size{0}, digest{0};
+  bool operator==(const FileIdentity &other) const {
+    return device == other.device && inode == other.inode && size == other.size && digest == other.digest;
+  }
+};
+
+// A destination of a publication: its absolute name, the name its last version is kept under
+// beside it (empty where there was none or, in the publisher, where it is not kept yet), that
+// version's device and inode (0: none), and the new file the publisher renames over it.
+struct PublicationEntry {
+  std::string destination, kept;
+  unsigned long long device{0}, inode{0};
+  FileIdentity put;
+};
+
+} // namespace JorvakFileReplacement
+
+#endif
