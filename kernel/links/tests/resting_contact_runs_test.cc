@@ -107,7 +107,7 @@ close(col(c, "generalized force (0)"), 9.81, 1e-9, "the weight carried")
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, BallRestingUnderEuler,
-                         ::testing::Values("ExplicitEulerIntegrator", "ImplicitEulerIntegrator"));
+                         ::testing::Values("ExplicitEulerIntegrator", "ImplicitEulerIntegrator", "QuasiStaticIntegrator"));
 
 // ---- A cam and a flat follower pressed by a spring -----------------------------------------------
 
