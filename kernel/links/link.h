@@ -51,6 +51,10 @@ class JORVAK_EXPORT Link : public Element {
   virtual bool isActive() const = 0;
   virtual bool gActiveChanged() = 0;
   virtual bool detectImpact() { return false; }
+  // Whether a set-valued law of the link is an inequality (a contact that may open, a
+  // friction that sticks or slips): the system's linear-equation solvers ("direct",
+  // "directNonlinear") would hold it as an equation.
+  virtual bool hasInequalityLaws() const { return false; }
 
   // Sizes (selector: the constraint level the link interprets) and indices.
   virtual void calcxSize() { xSize = 0; }

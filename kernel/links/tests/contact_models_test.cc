@@ -194,9 +194,25 @@ TEST_F(ContactModelTest, FastBallBouncesOffAThinContour) {
   }
 }
 
+// The iterative solvers carry the weight; the linear-equation ones would hold the unilateral
+// contact as an equation and are refused at the initialisation, as constraint or impact solver.
 TEST_F(ContactModelTest, RestingBallUnderEveryConstraintSolver) {
+  for (auto solver : {DynamicSystemSolver::direct, DynamicSystemSolver::directNonlinear})
+    for (bool impacts : {false, true}) {
+      model(0, 0, false);
+      if (impacts)
+        sys->setImpactSolver(solver);
+      else
+        sys->setConstraintSolver(solver);
+      const std::string e = errorOf([&] { sys->initialize(); });
+      EXPECT_NE(e.find(std::string("The ") + (impacts ? "impact" : "constraint") + " solver \"" +
+                       DynamicSystemSolver::solverName(solver) + "\" holds every closed constraint as an equation"),
+                std::string::npos)
+          << e;
+      EXPECT_NE(e.find("/Link[C] has a set-valued law that is an inequality"), std::string::npos) << e;
+    }
   for (auto solver : {DynamicSystemSolver::fixedpoint, DynamicSystemSolver::GaussSeidel,
-                      DynamicSystemSolver::rootfinding, DynamicSystemSolver::direct}) {
+                      DynamicSystemSolver::rootfinding}) {
     Contact *c = model(0, 0, false);
     sys->setConstraintSolver(solver);
     sys->initialize();
