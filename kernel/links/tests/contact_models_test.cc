@@ -15,6 +15,8 @@
 #include "kernel/functions/kinematic/rotation_about_axis.h"
 #include "kernel/links/contact.h"
 #include "kernel/links/disk_contact.h"
+#include "kernel/links/generalized_kinematic_excitation.h"
+#include "kernel/functions/sinusoidal_function.h"
 #include "kernel/integrators/dense_output_integrators.h"
 #include "kernel/integrators/time_stepping_integrator.h"
 #include "link_test_util.h"
@@ -220,6 +222,47 @@ TEST_F(ContactModelTest, RestingBallUnderEveryConstraintSolver) {
     EXPECT_NEAR(sys->rows.back().z[0], 0, 1e-10) << solver;
     sys->resetUpToDate();
     EXPECT_NEAR(c->getSingleContact(0).evalGeneralizedForce()(0), g0, 1e-8) << solver;
+  }
+}
+
+// A motor turns a turntable (inertia 2 about z) along φ = 0.5·sin(2πt), a position excitation
+// with a bilateral law, beside the bouncing ball of above: under every iterative constraint
+// and impact solver the table follows φ, the motor's moment is J φ'', and the ball makes its
+// impacts at √(2/g)·(1, 2, 2.5) and rests carrying its weight.
+TEST_F(ContactModelTest, MotorBesideTheBouncingBallUnderEveryIterativeSolver) {
+  const double a = 0.5, w = 2 * M_PI, J = 2, T = std::sqrt(2 / g0), end = 1.5;
+  for (auto solver : {DynamicSystemSolver::fixedpoint, DynamicSystemSolver::GaussSeidel,
+                      DynamicSystemSolver::rootfinding}) {
+    SCOPED_TRACE(DynamicSystemSolver::solverName(solver));
+    Contact *c = model(1, 0, false);
+    c->setNormalImpactLaw(new UnilateralNewtonImpact(0.5));
+    auto *table = new RigidBody("Table");
+    table->setMass(1);
+    talvix::SymMat3 inertia = unitInertia();
+    inertia(2, 2) = J;
+    table->setInertiaTensor(inertia);
+    table->setRotation(static_cast<Function<talvix::RotMat3(talvix::VecV)> *>(new RotationAboutZAxis<talvix::VecV>));
+    table->setGeneralizedInitialVelocity(Vec({a * w}));
+    sys->addObject(table);
+    auto *motor = new GeneralizedPositionExcitation("Motor");
+    motor->setGeneralizedForceLaw(new BilateralConstraint);
+    motor->setExcitationFunction(new SinusoidalFunction<talvix::VecV(double)>(a, 1));
+    motor->connect(table);
+    sys->addLink(motor);
+    sys->setConstraintSolver(solver);
+    sys->setImpactSolver(solver);
+    sys->initialize();
+    jorvak_test::runDOPRI5(*sys, end, 1e-2, 1e-10);
+    ASSERT_GE(sys->shiftTimes.size(), 3u);
+    const double impacts[] = {T, 2 * T, 2.5 * T};
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(sys->shiftTimes[i], impacts[i], 1e-7) << i;
+    for (const auto &row : sys->rows) EXPECT_NEAR(row.z[1], a * std::sin(w * row.t), 1e-8) << row.t;
+    const auto &last = sys->rows.back();
+    EXPECT_NEAR(last.t, end, 1e-12);
+    EXPECT_NEAR(last.z[0], 0, 1e-7);
+    sys->resetUpToDate();
+    EXPECT_NEAR(c->getSingleContact(0).evalGeneralizedForce()(0), g0, 1e-8);
+    EXPECT_NEAR(std::fabs(motor->evalGeneralizedForce()(0)), J * a * w * w * std::fabs(std::sin(w * end)), 1e-6);
   }
 }
 
