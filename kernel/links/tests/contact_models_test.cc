@@ -16,6 +16,9 @@
 #include "kernel/links/contact.h"
 #include "kernel/links/disk_contact.h"
 #include "kernel/links/generalized_kinematic_excitation.h"
+#include "kernel/functions/composite_function.h"
+#include "kernel/functions/kinematic/translation_along_fixed_axis.h"
+#include "kernel/functions/quadratic_function.h"
 #include "kernel/functions/sinusoidal_function.h"
 #include "kernel/integrators/dense_output_integrators.h"
 #include "kernel/integrators/time_stepping_integrator.h"
@@ -73,8 +76,8 @@ class ContactModelTest : public jorvak_test::KernelTempDirTest {
                                             std::make_shared<std::ostringstream>());
   }
   // A body of mass 1 with a point contour, translating along y (and x when sliding), over
-  // the plane y = 0 of I (or the contour that `ground` puts on its frame, normal along y);
-  // the contact is set-valued.
+  // the plane y = 0 of I (or the contour that `ground` puts on its frame, normal along y,
+  // added to the system unless ground adds it to a body of its own); the contact is set-valued.
   Contact *model(double y0, double vx0, bool slides, const std::function<RigidContour *(Frame *)> &ground = {}) {
     sys = std::make_unique<ModelSystem>();
     Vec3 grav;
@@ -82,7 +85,7 @@ class ContactModelTest : public jorvak_test::KernelTempDirTest {
     sys->getJorvakEnvironment()->setAccelerationOfGravity(grav);
     auto *F = jorvak_test::addFloorFrame(*sys);
     RigidContour *plane = ground ? ground(F) : new Plane("Plane", F);
-    sys->addContour(plane);
+    if (!plane->getParent()) sys->addContour(plane);
     auto *b = new RigidBody("Body");
     b->setMass(1);
     b->setInertiaTensor(unitInertia());
@@ -263,6 +266,42 @@ TEST_F(ContactModelTest, MotorBesideTheBouncingBallUnderEveryIterativeSolver) {
     sys->resetUpToDate();
     EXPECT_NEAR(c->getSingleContact(0).evalGeneralizedForce()(0), g0, 1e-8);
     EXPECT_NEAR(std::fabs(motor->evalGeneralizedForce()(0)), J * a * w * w * std::fabs(std::sin(w * end)), 1e-6);
+  }
+}
+
+// The ball resting on a plate that sinks at g/2 from rest (y = −g t²/4): it sinks with the
+// plate, and the contact carries m g/2 at every row, the first one included, under time
+// stepping and event driven.
+TEST_F(ContactModelTest, BallOnASinkingPlateCarriesHalfItsWeight) {
+  for (bool timeStepping : {true, false}) {
+    SCOPED_TRACE(timeStepping ? "time stepping" : "DOPRI5");
+    model(0, 0, false, [this](Frame *F) -> RigidContour * {
+      auto *plate = new RigidBody("Plate");
+      plate->setFrameOfReference(F);
+      plate->setTranslation(static_cast<Function<Vec3(double)> *>(new CompositeFunction<Vec3(double(double))>(
+          new TranslationAlongFixedAxis<double>(Vec3({1, 0, 0})), new QuadraticFunction<double(double)>(-g0 / 4))));
+      sys->addObject(plate);
+      auto *top = new Plane("Top", plate->getFrameC());
+      plate->addContour(top);
+      return top;
+    });
+    sys->initialize();
+    if (timeStepping) {
+      TimeSteppingIntegrator ts;
+      ts.setSystem(sys.get());
+      ts.setStepSize(1e-3);
+      ts.setPlotStepSize(1e-2);
+      ts.setEndTime(0.2);
+      ts.integrate();
+    } else
+      jorvak_test::runDOPRI5(*sys, 0.2, 1e-2, 1e-10);
+    ASSERT_GE(sys->rows.size(), 20u);
+    EXPECT_EQ(sys->rows[0].t, 0);
+    for (size_t k = 0; k < sys->rows.size(); ++k) {
+      const double t = sys->rows[k].t;
+      EXPECT_NEAR(sys->rows[k].z[0], -g0 / 4 * t * t, 1e-9) << t;
+      EXPECT_NEAR(sys->forces[k][0], g0 / 2, 1e-8) << t;
+    }
   }
 }
 
