@@ -11,12 +11,14 @@
 #include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
 #include "kernel/laws/planar_friction.h"
+#include "kernel/laws/spatial_coulomb_friction.h"
 #include "kernel/laws/set_valued_normal_laws.h"
 #include "kernel/functions/kinematic/rotation_about_axis.h"
 #include "kernel/links/contact.h"
 #include "kernel/links/disk_contact.h"
 #include "kernel/links/generalized_kinematic_excitation.h"
 #include "kernel/functions/composite_function.h"
+#include "kernel/functions/linear_function.h"
 #include "kernel/functions/kinematic/translation_along_fixed_axis.h"
 #include "kernel/functions/quadratic_function.h"
 #include "kernel/functions/sinusoidal_function.h"
@@ -303,6 +305,73 @@ TEST_F(ContactModelTest, BallOnASinkingPlateCarriesHalfItsWeight) {
       EXPECT_NEAR(sys->forces[k][0], g0 / 2, 1e-8) << t;
     }
   }
+}
+
+// A point on a body that moves in x-y only, under spatial Coulomb friction on a plane: one of
+// the law's two friction directions (along z) has no freedom. On a fixed incline of angle α
+// it stays at rest where tan α < μ and slides down at g (sin α − μ cos α) otherwise; on a
+// table tilted about z at ω from level it sticks until tan(ω t) = μ and then slides down.
+// Under the fixed-point constraint solver (the default), and the root-finding one on the
+// fixed inclines (Gauss-Seidel solves no spatial friction law).
+TEST_F(ContactModelTest, PointWithSpatialFrictionOnAnInclineWithFewerFreedomsThanDirections) {
+  const struct {
+    const char *what;
+    double alpha, omega, mu;  // a fixed incline (omega 0) or a table tilted from level
+  } cases[] = {
+      {"sticking on an incline of 20 degrees", 20 * M_PI / 180, 0, 0.5},
+      {"sliding down an incline of 30 degrees", 30 * M_PI / 180, 0, 0.2},
+      {"on a table tilted at 0.5 rad/s", 0, 0.5, 0.3},
+  };
+  for (const auto &k : cases)
+    for (auto solver : {DynamicSystemSolver::fixedpoint, DynamicSystemSolver::rootfinding}) {
+      if (k.omega && solver == DynamicSystemSolver::rootfinding) continue;
+      SCOPED_TRACE(std::string(k.what) + ", " + DynamicSystemSolver::solverName(solver));
+      Contact *c = model(0, 0, true, [&](Frame *F) -> RigidContour * {
+        auto *table = new RigidBody("Table");
+        table->setFrameOfReference(F);
+        table->setRotation(static_cast<Function<talvix::RotMat3(double)> *>(
+            new CompositeFunction<talvix::RotMat3(double(double))>(new RotationAboutZAxis<double>,
+                                                                   new LinearFunction<double(double)>(k.alpha, k.omega))));
+        sys->addObject(table);
+        auto *top = new Plane("Top", table->getFrameC());
+        table->addContour(top);
+        return top;
+      });
+      body->setGeneralizedInitialPosition(Vec({0, 0}));
+      c->setNormalImpactLaw(new UnilateralNewtonImpact(0));
+      c->setTangentialForceLaw(new SpatialCoulombFriction(k.mu));
+      sys->setConstraintSolver(solver);
+      const double end = k.omega ? 1.2 : 0.5;
+      ASSERT_EQ(errorOf([&] {
+                  sys->initialize();
+                  jorvak_test::runDOPRI5(*sys, end, 1e-2, 1e-10);
+                }),
+                "");
+      ASSERT_FALSE(sys->rows.empty());
+      EXPECT_NEAR(sys->rows.back().t, end, 1e-12);
+      if (k.omega) {
+        const double onset = std::atan(k.mu) / k.omega;  // 0.5829 s
+        ASSERT_FALSE(sys->shiftTimes.empty());
+        EXPECT_NEAR(sys->shiftTimes.front(), onset, 1e-6);
+        for (const auto &row : sys->rows) {
+          if (row.t < onset - 1e-6) {
+            EXPECT_NEAR(row.z[0], 0, 1e-9) << row.t;
+            EXPECT_NEAR(row.z[1], 0, 1e-9) << row.t;
+          }
+          EXPECT_LT(row.z[0], 1e-9) << row.t;  // never up the slope
+        }
+        EXPECT_LT(sys->rows.back().z[0], -1e-3);
+        continue;
+      }
+      const double a = std::max(0., g0 * (std::sin(k.alpha) - k.mu * std::cos(k.alpha)));
+      for (const auto &row : sys->rows) {
+        const double s = a * row.t * row.t / 2;
+        EXPECT_NEAR(row.z[0], -s * std::cos(k.alpha), 1e-8) << row.t;
+        EXPECT_NEAR(row.z[1], -s * std::sin(k.alpha), 1e-8) << row.t;
+      }
+      sys->resetUpToDate();
+      EXPECT_NEAR(c->getSingleContact(0).evalGeneralizedForce()(0), g0 * std::cos(k.alpha), 1e-8);
+    }
 }
 
 // v0 = 2 m/s, μ = 0.3: friction μ·m·g = 2.943 N while sliding; it stops at v0/(μ g) =
