@@ -521,7 +521,7 @@ void DynamicSystemSolver::refuseEquationSolverForInequalities(Solver s, const ch
                           "\" holds every closed constraint as an equation, but " + l->getPath() +
                           " has a set-valued law that is an inequality (a contact that may open, or friction that "
                           "sticks or slips): it would pull instead of letting go. Set " + setting +
-                          " to \"fixedpoint\", \"GaussSeidel\" or \"rootfinding\", which take such laws.";
+                          " to \"fixedpoint\" (the default) or \"rootfinding\", which take such laws.";
       if (location.getLocationStack().empty()) throwError(text);
       throw JorvakError(text, getPath(), location);
     }
