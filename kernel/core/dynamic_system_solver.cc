@@ -103,8 +103,14 @@ void DynamicSystemSolver::initializeUsingXML(xercesc::DOMElement *element) {
       created.release();
     }
   if (auto *e = child("smoothSolver")) smoothSolver = solverFromXML(e);
-  if (auto *e = child("constraintSolver")) contactSolver = solverFromXML(e);
-  if (auto *e = child("impactSolver")) impactSolver = solverFromXML(e);
+  if (auto *e = child("constraintSolver")) {
+    contactSolver = solverFromXML(e);
+    contactSolverLocation = Plexary::DOMEvalException("", e);
+  }
+  if (auto *e = child("impactSolver")) {
+    impactSolver = solverFromXML(e);
+    impactSolverLocation = Plexary::DOMEvalException("", e);
+  }
   // Tolerances positive and finite (a tolerance of 0 or below is never met, NaN passes every
   // test); correction values of 0 or more (a negative one pushes a closed contact into
   // penetration, the ball falls through the ground). Each read value passes the check its

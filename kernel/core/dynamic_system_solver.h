@@ -136,8 +136,17 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
 
   // ---- Settings ------------------------------------------------------------------------
   void setSmoothSolver(Solver s) { smoothSolver = s; }
-  void setConstraintSolver(Solver s) { contactSolver = s; }
-  void setImpactSolver(Solver s) { impactSolver = s; }
+  // "direct" and "directNonlinear" hold every closed constraint as an equation: a model with
+  // a contact that may open or a set-valued friction is refused with them at initialize(),
+  // at the setting's line when it was read from a model file.
+  void setConstraintSolver(Solver s) {
+    contactSolver = s;
+    contactSolverLocation = Plexary::DOMEvalException();
+  }
+  void setImpactSolver(Solver s) {
+    impactSolver = s;
+    impactSolverLocation = Plexary::DOMEvalException();
+  }
   Solver getSmoothSolver() const { return smoothSolver; }
   Solver getConstraintSolver() const { return contactSolver; }
   Solver getImpactSolver() const { return impactSolver; }
@@ -573,6 +582,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   Solver smoothSolver{direct};
   Solver contactSolver{fixedpoint};
   Solver impactSolver{fixedpoint};
+  // Where the constraint and impact solvers were read (empty: set in code, or the default).
+  Plexary::DOMEvalException contactSolverLocation, impactSolverLocation;
   int maxIter{10000};
   int highIter{1000};
   int maxDampingSteps{3};
@@ -663,6 +674,10 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void bindStorage();
   void bindMassBlocks();
   void chooseSolvers();
+  // Refuses the linear-equation solver `which` (the constraint or the impact solver) for a
+  // set-valued link with inequalities, at the solver's location when it has one.
+  void refuseEquationSolverForInequalities(Solver s, const char *which, const char *setting,
+                                           const Plexary::DOMEvalException &location) const;
   // Collects the connected component of entry i of the dependency lists into graph.
   void addToGraph(Graph *graph, const std::vector<std::vector<int>> &adjacency, std::vector<bool> &visited, int i,
                   const std::vector<Element *> &elementList, const std::vector<int> &levels);

@@ -492,11 +492,8 @@ void DynamicSystemSolver::chooseSolvers() {
   if (msgAct(Debug))
     msg(Debug) << "  use contact solver '" << solverName(contactSolver) << "' for contact situations" << endl;
   solveConstraints_ = constraintOperation(contactSolver);
-  if (contactSolver == direct)
-    msg(Info) << "The selected contact solver 'direct' is only valid for bilateral constrained systems!" << endl;
-  else if (contactSolver == directNonlinear)
-    msg(Info) << "The selected contact solver 'directNonlinear' is only valid for bilateral constrained systems!"
-              << endl;
+  refuseEquationSolverForInequalities(contactSolver, "constraint", "constraintSolver", contactSolverLocation);
+  refuseEquationSolverForInequalities(impactSolver, "impact", "impactSolver", impactSolverLocation);
   if (!solveConstraints_) throwError("(DynamicSystemSolver::init()): Unknown contact solver");
   if (smoothSolver == directNonlinear || contactSolver == directNonlinear) createConstraintNewton();
 
@@ -505,18 +502,29 @@ void DynamicSystemSolver::chooseSolvers() {
   switch (impactSolver) {
     case fixedpoint: solveImpacts_ = &DynamicSystemSolver::callSolveImpactsFixpointSingle; break;
     case GaussSeidel: solveImpacts_ = &DynamicSystemSolver::callSolveImpactsGaussSeidel; break;
-    case direct:
-      solveImpacts_ = &DynamicSystemSolver::solveImpactsLinearEquations;
-      msg(Info) << "The selected impact solver 'direct' is only valid for bilateral constrained systems!" << endl;
-      break;
+    case direct: solveImpacts_ = &DynamicSystemSolver::solveImpactsLinearEquations; break;
     case rootfinding: solveImpacts_ = &DynamicSystemSolver::callSolveImpactsRootFinding; break;
-    case directNonlinear:
-      solveImpacts_ = &DynamicSystemSolver::solveImpactsNonlinearEquations;
-      msg(Info) << "The selected impact solver 'directNonlinear' is only valid for bilateral constrained systems!"
-                << endl;
-      break;
+    case directNonlinear: solveImpacts_ = &DynamicSystemSolver::solveImpactsNonlinearEquations; break;
     default: throwError("(DynamicSystemSolver::init()): Unknown impact solver");
   }
+}
+
+// The linear-equation solvers hold each closed contact shut and each friction stuck: a contact
+// that should let go pulls instead, a friction that should slip holds. A model with such laws
+// is refused with them, whether or not one of them is closed at the start.
+void DynamicSystemSolver::refuseEquationSolverForInequalities(Solver s, const char *which, const char *setting,
+                                                              const Plexary::DOMEvalException &location) const {
+  if (s != direct && s != directNonlinear) return;
+  for (const Link *l : linkSetValued)
+    if (l->hasInequalityLaws()) {
+      const string text = string("The ") + which + " solver \"" + solverName(s) +
+                          "\" holds every closed constraint as an equation, but " + l->getPath() +
+                          " has a set-valued law that is an inequality (a contact that may open, or friction that "
+                          "sticks or slips): it would pull instead of letting go. Set " + setting +
+                          " to \"fixedpoint\" (the default) or \"rootfinding\", which take such laws.";
+      if (location.getLocationStack().empty()) throwError(text);
+      throw JorvakError(text, getPath(), location);
+    }
 }
 
 } // namespace Jorvak

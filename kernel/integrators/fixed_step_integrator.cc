@@ -13,13 +13,15 @@
 
 namespace Jorvak {
 
-namespace {
-// These schemes find no events: each set-valued link keeps the activity it has at the start
-// for the whole run, and the start gives every one of them all its entries held. A link
-// whose entries are not all held at the start (a contact open or separating, a friction
-// slipping) would be held shut by the start's projection, or, left open, pass through its
-// contour: it is refused at its line.
-void refuseLinksThatMustChange(DynamicSystemSolver &s, const char *className) {
+FixedStepIntegrator::FixedStepIntegrator() = default;
+
+FixedStepIntegrator::~FixedStepIntegrator() = default;
+
+// Without events each set-valued link keeps the activity it has at the start for the whole
+// run, and the start gives every one of them all its entries held. A link whose entries are
+// not all held at the start (a contact open or separating, a friction slipping) would be held
+// shut by the start's projection, or, left open, pass through its contour.
+void FixedStepIntegrator::refuseLinksThatMustChange(DynamicSystemSolver &s, const char *className) {
   s.resetUpToDate();
   s.checkActive(1);
   s.checkActive(2);
@@ -38,11 +40,6 @@ void refuseLinksThatMustChange(DynamicSystemSolver &s, const char *className) {
                     "TimeSteppingIntegrator.");
   }
 }
-} // namespace
-
-FixedStepIntegrator::FixedStepIntegrator() = default;
-
-FixedStepIntegrator::~FixedStepIntegrator() = default;
 
 void FixedStepIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   Integrator::initializeUsingXML(element);

@@ -52,6 +52,11 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   // set-valued link that does not start with all its entries held (a contact open,
   // separating or slipping) is refused at its line.
   void startRun(const char *className);
+  // Refuses, at its line, the first set-valued link of s that does not start with all its
+  // entries held (a contact open or separating, a friction slipping): a scheme that finds no
+  // events would hold it shut or let it pass through its contour for the whole run. The
+  // system at its initial state; its activity flags are set on the way.
+  static void refuseLinksThatMustChange(DynamicSystemSolver &s, const char *className);
   // The steps from one row to the next, plotStepSize/dt rounded, with a warning at the
   // solver's line that gives the rows' spacing when that is no whole multiple of dt.
   int stepsPerPlotRow() const;

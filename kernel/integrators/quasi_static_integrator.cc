@@ -67,6 +67,7 @@ void QuasiStaticIntegrator::preIntegrate() {
   bindView(x, z, nq + nu, nx);
   s.setTime(t);
   setSystemInitialState();
+  refuseLinksThatMustChange(s, "QuasiStaticIntegrator");
   // Without constraint forces there is nothing to project onto.
   if (s.getInitialProjection() && nla > 0) {
     s.projectGeneralizedPositions(2, true);

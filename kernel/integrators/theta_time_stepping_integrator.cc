@@ -161,7 +161,7 @@ void ThetaTimeSteppingIntegrator::subIntegrate(double tStop) {
     s.setTime(tEnd);
     s.resetUpToDate();
     s.updateInternalState();
-    lastStep = step.size;
+    noteStep(step.size);
   }
   endPieceAt(tStop, sumRounding(s.getTime(), tStop));
 }

@@ -7,6 +7,7 @@
 #include "kernel/core/object_factory.h"
 #include "kernel/integrators/integrator_xml.h"
 #include "kernel/integrators/time_stepping_support.h"
+#include "kernel/links/link.h"
 
 using namespace talvix;
 
@@ -39,6 +40,8 @@ void TimeSteppingIntegrator::prepare(const char *className) {
     if (s.getgSize() > 0) s.projectGeneralizedPositions(3, true);
   }
   plotEvery = stepsPerPlotRow();
+  impulses.assign(s.getSetValuedLinks().size(), ImpulseSum());
+  stepped = false;
   lastStep = dt;
   lastRowTime = -std::numeric_limits<double>::infinity();
   clockMark = TimeStepping::processorClock();
@@ -54,16 +57,52 @@ void TimeSteppingIntegrator::plotIfDue(double tStop) {
   plotRow(tStop);
 }
 
+void TimeSteppingIntegrator::noteStep(double size) {
+  lastStep = size;
+  stepped = true;
+  const std::vector<Link *> &links = system->getSetValuedLinks();
+  for (size_t i = 0; i < links.size() && i < impulses.size(); ++i) {
+    ImpulseSum &m = impulses[i];
+    m.span += size;
+    const Vec &La = links[i]->getLa(false);
+    if (La.size() == 0) continue;
+    if (m.sum.size() != La.size()) {
+      // A link that was open up to here keeps the span of its open steps (no impulse).
+      if (m.sum.size() != 0) m.span = size;
+      m.sum.resize(La.size(), INIT, 0.);
+    }
+    for (int k = 0; k < La.size(); ++k) m.sum.e(k) += La.e(k);
+  }
+}
+
 void TimeSteppingIntegrator::plotRow(double tStop) {
   DynamicSystemSolver &s = *system;
-  // The increments of the previous step, divided by its size, are what is plotted as
-  // constraint forces and state derivatives.
+  // The increments of the previous step, divided by its size, are plotted as state
+  // derivatives.
   const double inv = 1 / lastStep;
-  s.setla(TimeStepping::scaled(plotla, s.getLa(false), inv));
   s.setqd(TimeStepping::scaled(plotqd, s.getdq(false), inv));
   s.setud(TimeStepping::scaled(plotud, s.getdu(false), inv));
   s.setxd(TimeStepping::scaled(plotxd, s.getdx(false), inv));
-  s.setUpdatela(false);
+  if (stepped) {
+    // Each link's mean force since the last row, where it is closed at this row.
+    const Vec &la = s.getla(false);
+    if (plotla.size() != la.size()) plotla.resize(la.size(), NONINIT);
+    plotla.init(0);
+    const std::vector<Link *> &links = s.getSetValuedLinks();
+    for (size_t i = 0; i < links.size() && i < impulses.size(); ++i) {
+      ImpulseSum &m = impulses[i];
+      const int n = links[i]->getlaSize(), at = links[i]->getlaInd();
+      if (n == m.sum.size() && m.span > 0)
+        for (int k = 0; k < n; ++k) plotla.e(at + k) = m.sum.e(k) / m.span;
+      m.sum.init(0);
+      m.span = 0;
+    }
+    s.setla(plotla);
+    s.setUpdatela(false);
+  } else {
+    // No step yet: the constraint forces of the initial state, by the system's solver.
+    s.setUpdatela(true);
+  }
   s.setUpdateLa(false);
   s.setUpdatezd(false);
   s.plot();
@@ -106,7 +145,7 @@ void TimeSteppingIntegrator::subIntegrate(double tStop) {
     maxIterations = std::max(maxIterations, k);
     sumIterations += k;
     s.updateInternalState();
-    lastStep = step.size;
+    noteStep(step.size);
   }
   endPieceAt(tStop, sumRounding(s.getTime(), tStop));
 }

@@ -7,6 +7,8 @@
 // plus the impulses the system's impact solver finds for the closed contacts. Impacts
 // and persistent contacts are both impulses over one step: no event location.
 
+#include <vector>
+
 #include "kernel/export.h"
 #include "kernel/integrators/fixed_step_integrator.h"
 
@@ -37,8 +39,10 @@ class JORVAK_EXPORT TimeSteppingIntegrator : public FixedStepIntegrator {
   // debugInit, the system at startTime with the initial state (its size checked, the error
   // naming className), the initial projection, the plot cadence.
   void prepare(const char *className);
-  // Counts the step; plots before it when due, the increments of the last step over Δt as
-  // constraint forces and state derivatives. The processor time is the clock at the last
+  // Counts the step; plots before it when due: the increments of the last step over Δt as
+  // state derivatives, and as constraint forces the mean since the last row (the impulses of
+  // the steps since over their time: between two rows m·Δu = (h + W·λ)·Δt holds for the plotted
+  // λ), at the first row the constraint forces of the initial state. The processor time is the clock at the last
   // plot less the clock at the start, so the clock is read only at a plot after which this
   // call to subIntegrate (ending at tStop) may make no further one.
   void plotIfDue(double tStop);
@@ -47,13 +51,25 @@ class JORVAK_EXPORT TimeSteppingIntegrator : public FixedStepIntegrator {
   void plotEndRow() override { plotRow(endTime); }
   // The drift projection when some gap exceeds toleranceForPositionConstraints (≥ 0).
   void projectDriftIfNeeded();
+  // After a step of the given size: adds each set-valued link's impulses to its sum since the
+  // last row.
+  void noteStep(double size);
 
   double toleranceForPositionConstraints{-1};
   int maxIterations{0};
   long long sumIterations{0};
   double lastStep{0};  // the size of the last step taken (dt but for a shortened last step)
   talvix::Vec work;  // M⁻¹h of the step
-  talvix::Vec plotla, plotqd, plotud, plotxd;  // the increments of the last step over its size
+  talvix::Vec plotla, plotqd, plotud, plotxd;  // the plotted forces and the last step's rates
+  // The impulses of one set-valued link since the last row, over the time span they cover: a
+  // step in which the link is open adds none; one whose entries differ from the sum's (another
+  // subset of its contacts closed) starts the sum again.
+  struct ImpulseSum {
+    talvix::Vec sum;
+    double span{0};
+  };
+  std::vector<ImpulseSum> impulses;
+  bool stepped{false};  // a step was taken since the start: rows have a mean to plot
 };
 
 } // namespace Jorvak

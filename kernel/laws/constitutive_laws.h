@@ -42,6 +42,9 @@ class JORVAK_EXPORT GeneralizedForceLaw : public Law {
     return true;
   }
   virtual bool isSetValued() const = 0;
+  // Whether the law is an equation (a set-valued law that holds both ways and never opens):
+  // the linear-equation solvers of the system take only such laws.
+  virtual bool isBilateral() const { return false; }
   virtual GeneralizedImpactLaw *createGeneralizedImpactLaw() const { return nullptr; }
 };
 

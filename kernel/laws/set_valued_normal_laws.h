@@ -18,6 +18,7 @@ class JORVAK_EXPORT BilateralConstraint : public GeneralizedForceLaw {
     double solve(double G, double gdn) override;
     bool isFulfilled(double la, double gdn, double laTol, double gdTol, double laMin = 0) override;
     bool isSetValued() const override { return true; }
+    bool isBilateral() const override { return true; }
     GeneralizedImpactLaw *createGeneralizedImpactLaw() const override;
 };
 

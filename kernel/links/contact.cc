@@ -59,6 +59,7 @@ void Contact::setContactKinematics(ContactKinematics *ck) {
 int Contact::getFrictionDirections() const { return fdf ? fdf->getFrictionDirections() : 0; }
 bool Contact::isSetValued() const { return (fcl && fcl->isSetValued()) || (fdf && fdf->isSetValued()); }
 bool Contact::isSingleValued() const { return !fcl || !fcl->isSetValued(); }
+bool Contact::hasInequalityLaws() const { return ContactLaws::hasInequalities(fcl, fdf); }
 
 void Contact::setDynamicSystemSolver(DynamicSystemSolver *sys) {
   Link::setDynamicSystemSolver(sys);

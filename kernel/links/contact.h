@@ -32,6 +32,7 @@ class JORVAK_EXPORT Contact : public SingleContactGroup {
   void calcisSize() override;
   bool isSetValued() const override;
   bool isSingleValued() const override;
+  bool hasInequalityLaws() const override;
   double setGeneralizedRelativePositionCorrectionValue(double value) override;
   double setGeneralizedRelativeVelocityCorrectionValue(double value) override;
   void updatecorrRef(talvix::Vec &ref) override;

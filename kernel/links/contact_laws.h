@@ -32,6 +32,13 @@ inline void init(std::initializer_list<Element *> laws, Element::InitStage stage
     if (l) l->init(stage, config);
 }
 
+// Whether a contact with these laws has a set-valued inequality: a normal law that may open,
+// or a set-valued friction law.
+template <class NormalLaw, class FrictionLaw>
+bool hasInequalities(const NormalLaw *normal, const FrictionLaw *friction) {
+  return (normal && normal->isSetValued() && !normal->isBilateral()) || (friction && friction->isSetValued());
+}
+
 // A contour pair as messages name it: "/Contour[Ground] (Jorvak::Plane) and /Object[Ball]/Contour[S]
 // (Jorvak::Sphere)".
 inline std::string contourPair(const Element *contour0, const Element *contour1) {

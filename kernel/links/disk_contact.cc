@@ -38,6 +38,8 @@ DiskContact::~DiskContact() {
   delete ftil;
 }
 
+bool DiskContact::hasInequalityLaws() const { return ContactLaws::hasInequalities(fcl, fdf); }
+
 void DiskContact::setNormalForceLaw(GeneralizedForceLaw *law) { ContactLaws::replace(fcl, law, this); }
 void DiskContact::setNormalImpactLaw(GeneralizedImpactLaw *law) { ContactLaws::replace(fnil, law, this); }
 void DiskContact::setTangentialForceLaw(FrictionForceLaw *law) { ContactLaws::replace(fdf, law, this); }

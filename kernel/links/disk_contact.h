@@ -35,6 +35,7 @@ class JORVAK_EXPORT DiskContact : public FrictionalContact {
   void updateV(int j = 0) override;
   void updateh(int j = 0) override;
   void updateStopVectorParameters() override;
+  bool hasInequalityLaws() const override;
 
   void solveImpactsFixpointSingle() override;
   void solveConstraintsFixpointSingle() override;

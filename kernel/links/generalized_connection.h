@@ -30,6 +30,10 @@ class JORVAK_EXPORT GeneralizedLawPart {
  protected:
   void installLaw(Element *owner, GeneralizedForceLaw *law);
   bool lawIsSetValued() const;
+  // The laws of every entry of a set-valued link (null for a single-valued one): the link's
+  // entry-wise solver steps take them.
+  GeneralizedForceLaw *entryForceLaw() const { return lawIsSetValued() ? fl : nullptr; }
+  GeneralizedImpactLaw *entryImpactLaw() const { return lawIsSetValued() ? il : nullptr; }
   // Before the link's own stage: the law is required (preInit); a set-valued one gets its
   // bilateral impact law (unknownStage).
   void prepareLaws(Element *owner, Element::InitStage stage);
@@ -56,6 +60,10 @@ class JORVAK_EXPORT GeneralizedConnection : public DualRigidBodyLink, public Gen
   void updateGeneralizedForces() override;
 
   void setGeneralizedForceLaw(GeneralizedForceLaw *law) { installLaw(this, law); }
+
+ protected:
+  GeneralizedForceLaw *rowForceLaw(int) const override { return entryForceLaw(); }
+  GeneralizedImpactLaw *rowImpactLaw(int) const override { return entryImpactLaw(); }
 };
 
 class JORVAK_EXPORT GeneralizedGear : public RigidBodyLink, public GeneralizedLawPart {
@@ -78,6 +86,8 @@ class JORVAK_EXPORT GeneralizedGear : public RigidBodyLink, public GeneralizedLa
   void addGearInput(RigidBody *input, double ratio_);
 
  protected:
+  GeneralizedForceLaw *rowForceLaw(int) const override { return entryForceLaw(); }
+  GeneralizedImpactLaw *rowImpactLaw(int) const override { return entryImpactLaw(); }
   std::string saved_gearOutput;
   std::vector<std::string> saved_gearInput;
 };

@@ -35,6 +35,8 @@ class JORVAK_EXPORT GeneralizedKinematicExcitation : public DualRigidBodyLink, p
   void setGeneralizedForceLaw(GeneralizedForceLaw *law) { installLaw(this, law); }
 
  protected:
+  GeneralizedForceLaw *rowForceLaw(int) const override { return entryForceLaw(); }
+  GeneralizedImpactLaw *rowImpactLaw(int) const override { return entryImpactLaw(); }
   int constraintSize() const override;
   // The excitation function: whether it is set, the rows it must give and gives, its stage.
   virtual bool hasExcitation() const { return true; }

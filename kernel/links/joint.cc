@@ -148,8 +148,6 @@ void Joint::init(InitStage stage, const InitConfigSet &config) {
         msg(Warn) << getPath() << (angleMode == cardan ? cardanWarning : smallAnglesWarning) << std::endl;
     }
   } else if (stage == unknownStage) {
-    gdn <<= VecV(gdSize);
-    gdd <<= VecV(gdSize);
     RF = Mat3xV(laSize);
     RM = Mat3xV(laSize);
   }
@@ -318,119 +316,6 @@ void Joint::updatewb() {
 }
 
 // ---- Set-valued solution -------------------------------------------------------------------
-
-double Joint::rowOfG(int i, bool impacts, bool withDiagonal) {
-  DynamicSystemSolver *ds = dynamicSystemSolver;
-  const SparseMat &Gs = ds->evalGs();
-  const Vec &b = impacts ? ds->evalbi() : ds->evalbc();
-  const Vec &x = impacts ? ds->getLa() : ds->getla();
-  const int k = laInd + i;
-  const int *I = Gs.Ip(), *J = Gs.Jp();
-  const double *v = Gs();
-  double s = b.e(k);
-  for (int p = I[k] + (withDiagonal ? 0 : 1); p < I[k + 1]; ++p) s += v[p] * x.e(J[p]);
-  return s;
-}
-
-void Joint::updaterFactors() {
-  const SparseMat &Gs = dynamicSystemSolver->evalGs();
-  const int *I = Gs.Ip();
-  const double *v = Gs();
-  for (int i = 0; i < rFactorSize; ++i) {
-    const int k = laInd + i;
-    const double d = v[I[k]];
-    double sum = 0;
-    for (int p = I[k] + 1; p < I[k + 1]; ++p) sum += std::fabs(v[p]);
-    rFactorUnsure(i) = d > sum ? 0 : 1;
-    rFactor(i) = 1 / d;
-  }
-}
-
-void Joint::solveConstraintsFixpointSingle() {
-  for (int i = 0; i < laSize; ++i) {
-    gdd(i) = rowOfG(i, false, true);
-    la(i) = lawOf(i)->project(la(i), gdd(i), rFactor(i), 0);
-  }
-}
-
-void Joint::solveImpactsFixpointSingle() {
-  for (int i = 0; i < laSize; ++i) {
-    gdn(i) = rowOfG(i, true, true);
-    La(i) = impactLawOf(i)->project(La(i), gdn(i), gd(i), rFactor(i), 0);
-  }
-}
-
-void Joint::solveConstraintsGaussSeidel() {
-  const SparseMat &Gs = dynamicSystemSolver->evalGs();
-  for (int i = 0; i < laSize; ++i) {
-    gdd(i) = rowOfG(i, false, false);
-    la(i) = lawOf(i)->solve(Gs()[Gs.Ip()[laInd + i]], gdd(i));
-  }
-}
-
-void Joint::solveImpactsGaussSeidel() {
-  const SparseMat &Gs = dynamicSystemSolver->evalGs();
-  for (int i = 0; i < laSize; ++i) {
-    gdn(i) = rowOfG(i, true, false);
-    La(i) = impactLawOf(i)->solve(Gs()[Gs.Ip()[laInd + i]], gdn(i), gd(i));
-  }
-}
-
-void Joint::solveConstraintsRootFinding() {
-  for (int i = 0; i < laSize; ++i) {
-    gdd(i) = rowOfG(i, false, true);
-    res(i) = la(i) - lawOf(i)->project(la(i), gdd(i), rFactor(i), 0);
-  }
-}
-
-void Joint::solveImpactsRootFinding() {
-  for (int i = 0; i < laSize; ++i) {
-    gdn(i) = rowOfG(i, true, true);
-    res(i) = La(i) - impactLawOf(i)->project(La(i), gdn(i), gd(i), rFactor(i), 0);
-  }
-}
-
-namespace {
-// Row k of the Newton matrix: e_k − d₀·e_k − d₁·G(k, :).
-void newtonRow(SqrMat &Jprox, const SqrMat &G, int k, const Vec &d) {
-  for (int c = 0; c < G.cols(); ++c) Jprox(k, c) = -d(1) * G(k, c);
-  Jprox(k, k) += 1 - d(0);
-}
-} // namespace
-
-void Joint::jacobianConstraints() {
-  DynamicSystemSolver *ds = dynamicSystemSolver;
-  const SqrMat &G = ds->evalG();
-  for (int i = 0; i < laSize; ++i)
-    newtonRow(ds->getJprox(), G, laInd + i, lawOf(i)->diff(la(i), gdd(i), rFactor(i), 0));
-}
-
-void Joint::jacobianImpacts() {
-  DynamicSystemSolver *ds = dynamicSystemSolver;
-  const SqrMat &G = ds->evalG();
-  for (int i = 0; i < laSize; ++i)
-    newtonRow(ds->getJprox(), G, laInd + i, impactLawOf(i)->diff(La(i), gdn(i), gd(i), rFactor(i), 0));
-}
-
-void Joint::checkConstraintsForTermination() {
-  for (int i = 0; i < laSize; ++i) {
-    gdd(i) = rowOfG(i, false, true);
-    if (!lawOf(i)->isFulfilled(la(i), gdd(i), laTol, gddTol, 0)) {
-      dynamicSystemSolver->setTermination(false);
-      return;
-    }
-  }
-}
-
-void Joint::checkImpactsForTermination() {
-  for (int i = 0; i < laSize; ++i) {
-    gdn(i) = rowOfG(i, true, true);
-    if (!impactLawOf(i)->isFulfilled(La(i), gdn(i), gd(i), LaTol, gdTol, 0)) {
-      dynamicSystemSolver->setTermination(false);
-      return;
-    }
-  }
-}
 
 // ---- InverseKineticsJoint --------------------------------------------------------------
 

@@ -56,25 +56,14 @@ class JORVAK_EXPORT Joint : public FloatingFrameLink {
   void updatelaM() override;
   talvix::VecV evalGeneralizedRelativePositionOfRotation() override;
 
-  // The joint's share of the set-valued solution: its rows of the constraint and impact
-  // problems, one law per unknown (the force law, then the moment law).
-  void updaterFactors() override;
-  void solveConstraintsFixpointSingle() override;
-  void solveImpactsFixpointSingle() override;
-  void solveConstraintsGaussSeidel() override;
-  void solveImpactsGaussSeidel() override;
-  void solveConstraintsRootFinding() override;
-  void solveImpactsRootFinding() override;
-  void jacobianConstraints() override;
-  void jacobianImpacts() override;
-  void checkConstraintsForTermination() override;
-  void checkImpactsForTermination() override;
 
  protected:
-  GeneralizedForceLaw *lawOf(int i) const { return i < iFM.end() - iFM.start() + 1 ? ffl : fml; }
-  GeneralizedImpactLaw *impactLawOf(int i) const { return i < iFM.end() - iFM.start() + 1 ? fifl : fiml; }
-  // b(k) + row k of the sparse G times the system's forces (or impulses), k = laInd + i.
-  double rowOfG(int i, bool impacts, bool withDiagonal);
+  // The joint's share of the set-valued solution, solved entry by entry by the link's steps:
+  // one law per unknown, the force law, then the moment law.
+  GeneralizedForceLaw *rowForceLaw(int i) const override { return i < iFM.end() - iFM.start() + 1 ? ffl : fml; }
+  GeneralizedImpactLaw *rowImpactLaw(int i) const override {
+    return i < iFM.end() - iFM.start() + 1 ? fifl : fiml;
+  }
   void updatelaF0() {}
   void updatelaFS();
   void updatelaFM();
@@ -87,7 +76,6 @@ class JORVAK_EXPORT Joint : public FloatingFrameLink {
   void (Joint::*updatelaM_)(){nullptr};
   GeneralizedForceLaw *ffl{nullptr}, *fml{nullptr};
   GeneralizedImpactLaw *fifl{nullptr}, *fiml{nullptr};
-  talvix::VecV gdn, gdd;
   bool integrateGeneralizedRelativeVelocityOfRotation{false};
   AngleMode angleMode{smallAngles};
   talvix::Mat3xV RF, RM;

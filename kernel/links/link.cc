@@ -1,8 +1,13 @@
 #include "kernel/links/link.h"
+
+#include <algorithm>
+#include <cmath>
+
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/core/plot_group.h"
 #include "kernel/core/views.h"
+#include "kernel/laws/constitutive_laws.h"
 
 #include "timeseries/group.h"
 #include "timeseries/simple_dataset.h"
@@ -93,17 +98,146 @@ void Link::deletelaRef() {
 void Link::notImplemented(const char *op) const {
   throwError(std::string("(Link::") + op + "): Not implemented.");
 }
-void Link::solveConstraintsFixpointSingle() { notImplemented("solveConstraintsFixpointSingle"); }
-void Link::solveImpactsFixpointSingle() { notImplemented("solveImpactsFixpointSingle"); }
-void Link::solveConstraintsGaussSeidel() { notImplemented("solveConstraintsGaussSeidel"); }
-void Link::solveImpactsGaussSeidel() { notImplemented("solveImpactsGaussSeidel"); }
-void Link::solveConstraintsRootFinding() { notImplemented("solveConstraintsRootFinding"); }
-void Link::solveImpactsRootFinding() { notImplemented("solveImpactsRootFinding"); }
-void Link::jacobianConstraints() { notImplemented("jacobianConstraints"); }
-void Link::jacobianImpacts() { notImplemented("jacobianImpacts"); }
-void Link::checkConstraintsForTermination() { notImplemented("checkConstraintsForTermination"); }
-void Link::checkImpactsForTermination() { notImplemented("checkImpactsForTermination"); }
-void Link::updaterFactors() { notImplemented("updaterFactors"); }
+
+// ---- Entry-wise solver steps ----------------------------------------------------------------
+// Each set-valued entry i is one row k = laInd + i of the system's problem, solved by its own
+// law against the others' current values.
+
+void Link::requireRowLaws(const char *op) {
+  // Entry 0 is asked even of a link without entries: whether it has such laws at all.
+  for (int i = 0; i < std::max(laSize, 1); ++i)
+    if (!rowForceLaw(i) || !rowImpactLaw(i)) notImplemented(op);
+  if (gddRow.size() != laSize) {
+    gddRow <<= VecV(laSize);
+    gdnRow <<= VecV(laSize);
+  }
+}
+
+double Link::rowOfG(int i, bool impacts, bool withDiagonal) const {
+  DynamicSystemSolver *ds = dynamicSystemSolver;
+  const SparseMat &Gs = ds->evalGs();
+  const Vec &b = impacts ? ds->evalbi() : ds->evalbc();
+  const Vec &x = impacts ? ds->getLa() : ds->getla();
+  const int k = laInd + i;
+  const int *I = Gs.Ip(), *J = Gs.Jp();
+  const double *v = Gs();
+  double s = b.e(k);
+  for (int p = I[k] + (withDiagonal ? 0 : 1); p < I[k + 1]; ++p) s += v[p] * x.e(J[p]);
+  return s;
+}
+
+// The relaxation factor of a row is the inverse of its diagonal; it is sure where the row is
+// diagonally dominant.
+void Link::updaterFactors() {
+  requireRowLaws("updaterFactors");
+  const SparseMat &Gs = dynamicSystemSolver->evalGs();
+  const int *I = Gs.Ip();
+  const double *v = Gs();
+  for (int i = 0; i < rFactorSize; ++i) {
+    const int k = laInd + i;
+    const double d = v[I[k]];
+    double sum = 0;
+    for (int p = I[k] + 1; p < I[k + 1]; ++p) sum += std::fabs(v[p]);
+    rFactorUnsure(i) = d > sum ? 0 : 1;
+    rFactor(i) = 1 / d;
+  }
+}
+
+void Link::solveConstraintsFixpointSingle() {
+  requireRowLaws("solveConstraintsFixpointSingle");
+  for (int i = 0; i < laSize; ++i) {
+    gddRow(i) = rowOfG(i, false, true);
+    la(i) = rowForceLaw(i)->project(la(i), gddRow(i), rFactor(i), 0);
+  }
+}
+
+void Link::solveImpactsFixpointSingle() {
+  requireRowLaws("solveImpactsFixpointSingle");
+  for (int i = 0; i < laSize; ++i) {
+    gdnRow(i) = rowOfG(i, true, true);
+    La(i) = rowImpactLaw(i)->project(La(i), gdnRow(i), gd(i), rFactor(i), 0);
+  }
+}
+
+void Link::solveConstraintsGaussSeidel() {
+  requireRowLaws("solveConstraintsGaussSeidel");
+  const SparseMat &Gs = dynamicSystemSolver->evalGs();
+  for (int i = 0; i < laSize; ++i) {
+    gddRow(i) = rowOfG(i, false, false);
+    la(i) = rowForceLaw(i)->solve(Gs()[Gs.Ip()[laInd + i]], gddRow(i));
+  }
+}
+
+void Link::solveImpactsGaussSeidel() {
+  requireRowLaws("solveImpactsGaussSeidel");
+  const SparseMat &Gs = dynamicSystemSolver->evalGs();
+  for (int i = 0; i < laSize; ++i) {
+    gdnRow(i) = rowOfG(i, true, false);
+    La(i) = rowImpactLaw(i)->solve(Gs()[Gs.Ip()[laInd + i]], gdnRow(i), gd(i));
+  }
+}
+
+void Link::solveConstraintsRootFinding() {
+  requireRowLaws("solveConstraintsRootFinding");
+  for (int i = 0; i < laSize; ++i) {
+    gddRow(i) = rowOfG(i, false, true);
+    res(i) = la(i) - rowForceLaw(i)->project(la(i), gddRow(i), rFactor(i), 0);
+  }
+}
+
+void Link::solveImpactsRootFinding() {
+  requireRowLaws("solveImpactsRootFinding");
+  for (int i = 0; i < laSize; ++i) {
+    gdnRow(i) = rowOfG(i, true, true);
+    res(i) = La(i) - rowImpactLaw(i)->project(La(i), gdnRow(i), gd(i), rFactor(i), 0);
+  }
+}
+
+namespace {
+// Row k of the Newton matrix: e_k − d₀·e_k − d₁·G(k, :).
+void newtonRow(SqrMat &Jprox, const SqrMat &G, int k, const Vec &d) {
+  for (int c = 0; c < G.cols(); ++c) Jprox(k, c) = -d(1) * G(k, c);
+  Jprox(k, k) += 1 - d(0);
+}
+} // namespace
+
+void Link::jacobianConstraints() {
+  requireRowLaws("jacobianConstraints");
+  DynamicSystemSolver *ds = dynamicSystemSolver;
+  const SqrMat &G = ds->evalG();
+  for (int i = 0; i < laSize; ++i)
+    newtonRow(ds->getJprox(), G, laInd + i, rowForceLaw(i)->diff(la(i), gddRow(i), rFactor(i), 0));
+}
+
+void Link::jacobianImpacts() {
+  requireRowLaws("jacobianImpacts");
+  DynamicSystemSolver *ds = dynamicSystemSolver;
+  const SqrMat &G = ds->evalG();
+  for (int i = 0; i < laSize; ++i)
+    newtonRow(ds->getJprox(), G, laInd + i, rowImpactLaw(i)->diff(La(i), gdnRow(i), gd(i), rFactor(i), 0));
+}
+
+void Link::checkConstraintsForTermination() {
+  requireRowLaws("checkConstraintsForTermination");
+  for (int i = 0; i < laSize; ++i) {
+    gddRow(i) = rowOfG(i, false, true);
+    if (!rowForceLaw(i)->isFulfilled(la(i), gddRow(i), laTol, gddTol, 0)) {
+      dynamicSystemSolver->setTermination(false);
+      return;
+    }
+  }
+}
+
+void Link::checkImpactsForTermination() {
+  requireRowLaws("checkImpactsForTermination");
+  for (int i = 0; i < laSize; ++i) {
+    gdnRow(i) = rowOfG(i, true, true);
+    if (!rowImpactLaw(i)->isFulfilled(La(i), gdnRow(i), gd(i), LaTol, gdTol, 0)) {
+      dynamicSystemSolver->setTermination(false);
+      return;
+    }
+  }
+}
 
 const Vec &Link::evalg() {
   if (dynamicSystemSolver->getUpdateg()) dynamicSystemSolver->updateg();

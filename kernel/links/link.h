@@ -38,6 +38,9 @@ class GroupBase;
 
 namespace Jorvak {
 
+class GeneralizedForceLaw;
+class GeneralizedImpactLaw;
+
 class JORVAK_EXPORT Link : public Element {
  public:
   explicit Link(const std::string &name);
@@ -51,6 +54,10 @@ class JORVAK_EXPORT Link : public Element {
   virtual bool isActive() const = 0;
   virtual bool gActiveChanged() = 0;
   virtual bool detectImpact() { return false; }
+  // Whether a set-valued law of the link is an inequality (a contact that may open, a
+  // friction that sticks or slips): the system's linear-equation solvers ("direct",
+  // "directNonlinear") would hold it as an equation.
+  virtual bool hasInequalityLaws() const { return false; }
 
   // Sizes (selector: the constraint level the link interprets) and indices.
   virtual void calcxSize() { xSize = 0; }
@@ -160,8 +167,11 @@ class JORVAK_EXPORT Link : public Element {
   }
   virtual void releaseHold() {}
 
-  // Steps of the constraint and impact solvers: set-valued links override them; the base
-  // refuses with "(Link::<operation>): Not implemented.".
+  // Steps of the constraint and impact solvers. A link whose every set-valued entry i follows a
+  // generalized force law of its own and that law's impact law (rowForceLaw(i),
+  // rowImpactLaw(i): a joint, a generalized coupling, a kinematic excitation) takes them from
+  // the base, entry by entry; other set-valued links override them. A link with neither is
+  // refused with "(Link::<operation>): Not implemented.".
   virtual void solveConstraintsFixpointSingle();
   virtual void solveImpactsFixpointSingle();
   virtual void solveConstraintsGaussSeidel();
@@ -313,6 +323,22 @@ class JORVAK_EXPORT Link : public Element {
   double gCorr{2e-8}, gdCorr{2e-10};
   double rMax{1};
 
+  // The laws of set-valued entry i (0 ≤ i < laSize) for the entry-wise solver steps; null (the
+  // default) where the link solves its entries otherwise.
+  virtual GeneralizedForceLaw *rowForceLaw(int i) const {
+    (void)i;
+    return nullptr;
+  }
+  virtual GeneralizedImpactLaw *rowImpactLaw(int i) const {
+    (void)i;
+    return nullptr;
+  }
+  // b(k) + row k of the system's sparse G times its forces (or impulses), k = laInd + i, with
+  // or without the diagonal term.
+  double rowOfG(int i, bool impacts, bool withDiagonal) const;
+  // The relative velocity (impacts) and acceleration of each set-valued entry at the last step.
+  talvix::VecV gdnRow, gddRow;
+
   int ng{0}, ngd{0}, nla{0};
   talvix::VecV rrel, vrel, lambda;
   bool updSize{true};
@@ -320,6 +346,9 @@ class JORVAK_EXPORT Link : public Element {
 
  private:
   [[noreturn]] void notImplemented(const char *op) const;
+  // Whether the entry-wise steps apply (every entry has its laws); refuses op otherwise. Sizes
+  // the rows' storage to laSize on the way.
+  void requireRowLaws(const char *op);
   std::string getPathKind() const override { return "Link"; }
 };
 

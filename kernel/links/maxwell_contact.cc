@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <typeinfo>
 
 #include "kernel/contact_kinematics/contact_kinematics.h"
@@ -118,7 +119,12 @@ void MaxwellContact::initializeUsingXML(xercesc::DOMElement *element) {
 // ---- Pairs and couplings ---------------------------------------------------------------------------
 
 void MaxwellContact::connect(Contour *contour1, Contour *contour2, ContactKinematics *ck, const std::string &name_) {
+  // Every refusal comes before the pair is added: a refused pair leaves the contact as it was.
+  if (!contour1 || !contour2)
+    throwError(std::string("(MaxwellContact::connect): the ") + (contour1 ? "second" : "first") +
+               " contour of the pair is missing (null): a pair needs two contours.");
   refuseOtherSystemsWhereGiven(*this, {{contour1, "contour"}, {contour2, "contour"}});
+  std::unique_ptr<ContactKinematics> found;
   if (ck) {
     // The contact deletes each pair's kinematics: one that another contact or another pair
     // of this one holds would be deleted twice. This contact owns only its pairs' kinematics.
@@ -126,29 +132,29 @@ void MaxwellContact::connect(Contour *contour1, Contour *contour2, ContactKinema
       throwError("The contact kinematics given is held by \"" + getPath() +
                  "\" for another pair already; each pair needs one of its own.");
     takeOverObject(this, static_cast<const ContactKinematics *>(nullptr), ck, "contact kinematics");
-  }
-  contour[0].push_back(contour1);
-  contour[1].push_back(contour2);
-  const int i = static_cast<int>(contactKinematics.size());
-  if (!ck) {
+  } else {
     const std::type_info &T1 = typeid(*contour1), &T2 = typeid(*contour2);
-    ck = contour1->findContactPairingWith(T1, T2);
-    if (!ck) ck = contour2->findContactPairingWith(T2, T1);
-    if (!ck) ck = contour1->findContactPairingWith(T2, T1);
-    if (!ck) ck = contour2->findContactPairingWith(T1, T2);
-    const std::string why = ck ? unservedSide(*contour1, *contour2) : "";
-    if (!why.empty()) {
-      delete ck;
+    found.reset(contour1->findContactPairingWith(T1, T2));
+    if (!found) found.reset(contour2->findContactPairingWith(T2, T1));
+    if (!found) found.reset(contour1->findContactPairingWith(T2, T1));
+    if (!found) found.reset(contour2->findContactPairingWith(T1, T2));
+    if (!found)
+      throwError("(MaxwellContact::init): Unknown contact pairing between Contour \"" + demangledTypeName(T1) +
+                 "\" and Contour \"" + demangledTypeName(T2) + "\"!");
+    const std::string why = unservedSide(*contour1, *contour2);
+    if (!why.empty())
       throwError("(MaxwellContact::init): the contact pairing between " + contour1->getPath() + " and " +
                  contour2->getPath() + " cannot take them: " + why + ".");
-    }
+    ck = found.get();
   }
+  const int i = static_cast<int>(contactKinematics.size());
+  const std::string pairName = name_.empty() ? name + "_" + std::to_string(i) : name_;
+  contour[0].push_back(contour1);
+  contour[1].push_back(contour2);
   contactKinematics.push_back(ck);
-  if (ck) ck->setOwner(this);
-  contactPairingNames.push_back(name_.empty() ? name + "_" + std::to_string(i) : name_);
-  if (!ck)
-    throwError("(MaxwellContact::init): Unknown contact pairing between Contour \"" + demangledTypeName(typeid(*contour1)) +
-               "\" and Contour \"" + demangledTypeName(typeid(*contour2)) + "\"!");
+  found.release();
+  ck->setOwner(this);
+  contactPairingNames.push_back(pairName);
 }
 
 namespace {

@@ -64,6 +64,7 @@ void RigidBodyLink::calclaSize(int) { laSize = constraintSize(); }
 void RigidBodyLink::calcgSize(int) { gSize = constraintSize(); }
 void RigidBodyLink::calcgdSize(int) { gdSize = constraintSize(); }
 void RigidBodyLink::calccorrSize(int) { corrSize = constraintSize(); }
+void RigidBodyLink::calcrFactorSize(int) { rFactorSize = constraintSize(); }
 
 void RigidBodyLink::init(InitStage stage, const InitConfigSet &config) {
   if (stage == resolveStringRef) {

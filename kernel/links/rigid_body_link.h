@@ -36,6 +36,8 @@ class JORVAK_EXPORT RigidBodyLink : public MechanicalLink {
   void calcgdSize(int j) override;
   // As many targets of the projections as constraint entries (all zero).
   void calccorrSize(int j) override;
+  // As many relaxation factors as constraint entries (a set-valued link's).
+  void calcrFactorSize(int j) override;
 
   void updateg() override;
   void updategd() override;

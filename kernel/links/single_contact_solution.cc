@@ -197,10 +197,19 @@ void SingleContact::updaterFactors() {
   if (nF == 1)
     ContactRows::relaxationFactor(ds, t0, rMax, rFactor(k), rFactorUnsure(k));
   else if (nF == 2) {
-    // 2 over the largest upper plus the smallest lower bound of the two Gershgorin discs
+    // 2 over the largest upper plus the smallest lower bound of the two Gershgorin discs. A
+    // friction direction along which the bodies cannot move (its row and column of G are 0:
+    // a body that moves in a plane under a spatial law) leaves the other direction alone, with
+    // the factor of a single row: 2 over the discs' sum would let its iteration swing for ever.
     const double a = ContactRows::diagonal(ds, t0), s1 = ContactRows::offDiagonalSum(ds, t0);
     const double b = ContactRows::diagonal(ds, t0 + 1), s2 = ContactRows::offDiagonalSum(ds, t0 + 1);
-    if (a - s1 >= b - s2 && a + s1 >= b + s2)
+    if (!(a > 0) && !(b > 0))
+      rFactor(k) = 1;  // no freedom along either: the iteration leaves both forces as they are
+    else if (!(b > 0))
+      ContactRows::relaxationFactor(ds, t0, rMax, rFactor(k), rFactorUnsure(k));
+    else if (!(a > 0))
+      ContactRows::relaxationFactor(ds, t0 + 1, rMax, rFactor(k), rFactorUnsure(k));
+    else if (a - s1 >= b - s2 && a + s1 >= b + s2)
       rFactor(k) = 2 / (a + b + s1 - s2);
     else if (a - s1 >= b - s2)
       rFactor(k) = 1 / b;

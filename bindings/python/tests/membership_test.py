@@ -230,6 +230,27 @@ c = jorvak.Circle("Late", 0.1); c.setFrameOfReference(b.getFrameI()); bodyB.addC
                 self.assertIn(': a body\'s part moves with the frames of its own body.', out)
                 self.assertNotIn("taken", out)
 
+    def test_a_refused_maxwell_pair_leaves_the_contact_as_it_was(self):
+        # A pair no kinematics serves and a missing contour are refused before anything is
+        # added: the contact keeps its one pair (the circle 0.9 m off a plane), and B
+        # initialises and runs with it.
+        case = """
+side = jorvak.FixedRelativeFrame("Side"); side.setRelativePosition(np.array([-1.0, 0.0, 0.0])); b.addFrame(side)
+ground = jorvak.Plane("Ground"); ground.setFrameOfReference(side); b.addContour(ground)
+other = jorvak.Plane("Other"); other.setFrameOfReference(side); b.addContour(other)
+m = jorvak.MaxwellContact("M"); b.addLink(m)
+m.connect(circleB, ground)
+given(lambda: m.connect(ground, other))
+given(lambda: m.connect(None, ground))
+print("pairs:", m.getNumberOfPairs())"""
+        out = run_alone(self, SCRIPT.format(case=case, after=KEEP))
+        self.assertEqual(out.count("refused: "), 2, out)
+        self.assertIn("Unknown contact pairing", out)
+        self.assertIn("the first contour of the pair is missing", out)
+        self.assertIn("pairs: 1\n", out)
+        self.assertNotIn("B refused", out)
+        self.assertIn("B ran", out)
+
 
 if __name__ == "__main__":
     unittest.main()

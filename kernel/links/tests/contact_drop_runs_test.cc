@@ -188,4 +188,42 @@ INSTANTIATE_TEST_SUITE_P(
                       true}),
     [](const ::testing::TestParamInfo<LawDirections> &i) { return jorvak_test::testNameOf(i.param.what); });
 
+// The linear-equation solvers would hold the ball's unilateral contact and its friction as
+// equations: chosen as constraint or impact solver they are refused at their setting's line,
+// naming the contact and the solvers that take it.
+class EquationSolvers : public FrictionLawDirections {};
+
+TEST_P(EquationSolvers, AreRefusedAtTheSolversLine) { expectLocatedMessage(); }
+
+// The refusal's text after the solver's name, for the setting given.
+#define EQUATION_SOLVER_REFUSAL(setting)                                                                        \
+  "holds every closed constraint as an equation, but /Link[Ground] has a set-valued law that is an inequality " \
+  "(a contact that may open, or friction that sticks or slips): it would pull instead of letting go. Set " setting \
+  " to \"fixedpoint\" (the default) or \"rootfinding\", which take such laws."
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, EquationSolvers,
+    ::testing::Values(
+        LawDirections{"constraint solver direct",
+                      {{"</environments>", "</environments><constraintSolver>\"direct\"</constraintSolver>"}},
+                      "<constraintSolver>",
+                      "The constraint solver \"direct\" " EQUATION_SOLVER_REFUSAL("constraintSolver"),
+                      true},
+        LawDirections{"constraint solver directNonlinear",
+                      {{"</environments>", "</environments><constraintSolver>\"directNonlinear\"</constraintSolver>"}},
+                      "<constraintSolver>",
+                      "The constraint solver \"directNonlinear\" " EQUATION_SOLVER_REFUSAL("constraintSolver"),
+                      true},
+        LawDirections{"impact solver direct",
+                      {{"</environments>", "</environments><impactSolver>\"direct\"</impactSolver>"}},
+                      "<impactSolver>",
+                      "The impact solver \"direct\" " EQUATION_SOLVER_REFUSAL("impactSolver"),
+                      true},
+        LawDirections{"impact solver directNonlinear",
+                      {{"</environments>", "</environments><impactSolver>\"directNonlinear\"</impactSolver>"}},
+                      "<impactSolver>",
+                      "The impact solver \"directNonlinear\" " EQUATION_SOLVER_REFUSAL("impactSolver"),
+                      true}),
+    [](const ::testing::TestParamInfo<LawDirections> &i) { return jorvak_test::testNameOf(i.param.what); });
+
 } // namespace

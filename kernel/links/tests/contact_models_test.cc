@@ -11,10 +11,17 @@
 #include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
 #include "kernel/laws/planar_friction.h"
+#include "kernel/laws/spatial_coulomb_friction.h"
 #include "kernel/laws/set_valued_normal_laws.h"
 #include "kernel/functions/kinematic/rotation_about_axis.h"
 #include "kernel/links/contact.h"
 #include "kernel/links/disk_contact.h"
+#include "kernel/links/generalized_kinematic_excitation.h"
+#include "kernel/functions/composite_function.h"
+#include "kernel/functions/linear_function.h"
+#include "kernel/functions/kinematic/translation_along_fixed_axis.h"
+#include "kernel/functions/quadratic_function.h"
+#include "kernel/functions/sinusoidal_function.h"
 #include "kernel/integrators/dense_output_integrators.h"
 #include "kernel/integrators/time_stepping_integrator.h"
 #include "link_test_util.h"
@@ -71,8 +78,8 @@ class ContactModelTest : public jorvak_test::KernelTempDirTest {
                                             std::make_shared<std::ostringstream>());
   }
   // A body of mass 1 with a point contour, translating along y (and x when sliding), over
-  // the plane y = 0 of I (or the contour that `ground` puts on its frame, normal along y);
-  // the contact is set-valued.
+  // the plane y = 0 of I (or the contour that `ground` puts on its frame, normal along y,
+  // added to the system unless ground adds it to a body of its own); the contact is set-valued.
   Contact *model(double y0, double vx0, bool slides, const std::function<RigidContour *(Frame *)> &ground = {}) {
     sys = std::make_unique<ModelSystem>();
     Vec3 grav;
@@ -80,7 +87,7 @@ class ContactModelTest : public jorvak_test::KernelTempDirTest {
     sys->getJorvakEnvironment()->setAccelerationOfGravity(grav);
     auto *F = jorvak_test::addFloorFrame(*sys);
     RigidContour *plane = ground ? ground(F) : new Plane("Plane", F);
-    sys->addContour(plane);
+    if (!plane->getParent()) sys->addContour(plane);
     auto *b = new RigidBody("Body");
     b->setMass(1);
     b->setInertiaTensor(unitInertia());
@@ -194,9 +201,25 @@ TEST_F(ContactModelTest, FastBallBouncesOffAThinContour) {
   }
 }
 
+// The iterative solvers carry the weight; the linear-equation ones would hold the unilateral
+// contact as an equation and are refused at the initialisation, as constraint or impact solver.
 TEST_F(ContactModelTest, RestingBallUnderEveryConstraintSolver) {
+  for (auto solver : {DynamicSystemSolver::direct, DynamicSystemSolver::directNonlinear})
+    for (bool impacts : {false, true}) {
+      model(0, 0, false);
+      if (impacts)
+        sys->setImpactSolver(solver);
+      else
+        sys->setConstraintSolver(solver);
+      const std::string e = errorOf([&] { sys->initialize(); });
+      EXPECT_NE(e.find(std::string("The ") + (impacts ? "impact" : "constraint") + " solver \"" +
+                       DynamicSystemSolver::solverName(solver) + "\" holds every closed constraint as an equation"),
+                std::string::npos)
+          << e;
+      EXPECT_NE(e.find("/Link[C] has a set-valued law that is an inequality"), std::string::npos) << e;
+    }
   for (auto solver : {DynamicSystemSolver::fixedpoint, DynamicSystemSolver::GaussSeidel,
-                      DynamicSystemSolver::rootfinding, DynamicSystemSolver::direct}) {
+                      DynamicSystemSolver::rootfinding}) {
     Contact *c = model(0, 0, false);
     sys->setConstraintSolver(solver);
     sys->initialize();
@@ -205,6 +228,150 @@ TEST_F(ContactModelTest, RestingBallUnderEveryConstraintSolver) {
     sys->resetUpToDate();
     EXPECT_NEAR(c->getSingleContact(0).evalGeneralizedForce()(0), g0, 1e-8) << solver;
   }
+}
+
+// A motor turns a turntable (inertia 2 about z) along φ = 0.5·sin(2πt), a position excitation
+// with a bilateral law, beside the bouncing ball of above: under every iterative constraint
+// and impact solver the table follows φ, the motor's moment is J φ'', and the ball makes its
+// impacts at √(2/g)·(1, 2, 2.5) and rests carrying its weight.
+TEST_F(ContactModelTest, MotorBesideTheBouncingBallUnderEveryIterativeSolver) {
+  const double a = 0.5, w = 2 * M_PI, J = 2, T = std::sqrt(2 / g0), end = 1.5;
+  for (auto solver : {DynamicSystemSolver::fixedpoint, DynamicSystemSolver::GaussSeidel,
+                      DynamicSystemSolver::rootfinding}) {
+    SCOPED_TRACE(DynamicSystemSolver::solverName(solver));
+    Contact *c = model(1, 0, false);
+    c->setNormalImpactLaw(new UnilateralNewtonImpact(0.5));
+    auto *table = new RigidBody("Table");
+    table->setMass(1);
+    talvix::SymMat3 inertia = unitInertia();
+    inertia(2, 2) = J;
+    table->setInertiaTensor(inertia);
+    table->setRotation(static_cast<Function<talvix::RotMat3(talvix::VecV)> *>(new RotationAboutZAxis<talvix::VecV>));
+    table->setGeneralizedInitialVelocity(Vec({a * w}));
+    sys->addObject(table);
+    auto *motor = new GeneralizedPositionExcitation("Motor");
+    motor->setGeneralizedForceLaw(new BilateralConstraint);
+    motor->setExcitationFunction(new SinusoidalFunction<talvix::VecV(double)>(a, 1));
+    motor->connect(table);
+    sys->addLink(motor);
+    sys->setConstraintSolver(solver);
+    sys->setImpactSolver(solver);
+    sys->initialize();
+    jorvak_test::runDOPRI5(*sys, end, 1e-2, 1e-10);
+    ASSERT_GE(sys->shiftTimes.size(), 3u);
+    const double impacts[] = {T, 2 * T, 2.5 * T};
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(sys->shiftTimes[i], impacts[i], 1e-7) << i;
+    for (const auto &row : sys->rows) EXPECT_NEAR(row.z[1], a * std::sin(w * row.t), 1e-8) << row.t;
+    const auto &last = sys->rows.back();
+    EXPECT_NEAR(last.t, end, 1e-12);
+    EXPECT_NEAR(last.z[0], 0, 1e-7);
+    sys->resetUpToDate();
+    EXPECT_NEAR(c->getSingleContact(0).evalGeneralizedForce()(0), g0, 1e-8);
+    EXPECT_NEAR(std::fabs(motor->evalGeneralizedForce()(0)), J * a * w * w * std::fabs(std::sin(w * end)), 1e-6);
+  }
+}
+
+// The ball resting on a plate that sinks at g/2 from rest (y = −g t²/4): it sinks with the
+// plate, and the contact carries m g/2 at every row, the first one included, under time
+// stepping and event driven.
+TEST_F(ContactModelTest, BallOnASinkingPlateCarriesHalfItsWeight) {
+  for (bool timeStepping : {true, false}) {
+    SCOPED_TRACE(timeStepping ? "time stepping" : "DOPRI5");
+    model(0, 0, false, [this](Frame *F) -> RigidContour * {
+      auto *plate = new RigidBody("Plate");
+      plate->setFrameOfReference(F);
+      plate->setTranslation(static_cast<Function<Vec3(double)> *>(new CompositeFunction<Vec3(double(double))>(
+          new TranslationAlongFixedAxis<double>(Vec3({1, 0, 0})), new QuadraticFunction<double(double)>(-g0 / 4))));
+      sys->addObject(plate);
+      auto *top = new Plane("Top", plate->getFrameC());
+      plate->addContour(top);
+      return top;
+    });
+    sys->initialize();
+    if (timeStepping) {
+      TimeSteppingIntegrator ts;
+      ts.setSystem(sys.get());
+      ts.setStepSize(1e-3);
+      ts.setPlotStepSize(1e-2);
+      ts.setEndTime(0.2);
+      ts.integrate();
+    } else
+      jorvak_test::runDOPRI5(*sys, 0.2, 1e-2, 1e-10);
+    ASSERT_GE(sys->rows.size(), 20u);
+    EXPECT_EQ(sys->rows[0].t, 0);
+    for (size_t k = 0; k < sys->rows.size(); ++k) {
+      const double t = sys->rows[k].t;
+      EXPECT_NEAR(sys->rows[k].z[0], -g0 / 4 * t * t, 1e-9) << t;
+      EXPECT_NEAR(sys->forces[k][0], g0 / 2, 1e-8) << t;
+    }
+  }
+}
+
+// A point on a body that moves in x-y only, under spatial Coulomb friction on a plane: one of
+// the law's two friction directions (along z) has no freedom. On a fixed incline of angle α
+// it stays at rest where tan α < μ and slides down at g (sin α − μ cos α) otherwise; on a
+// table tilted about z at ω from level it sticks until tan(ω t) = μ and then slides down.
+// Under the fixed-point constraint solver (the default), and the root-finding one on the
+// fixed inclines (Gauss-Seidel solves no spatial friction law).
+TEST_F(ContactModelTest, PointWithSpatialFrictionOnAnInclineWithFewerFreedomsThanDirections) {
+  const struct {
+    const char *what;
+    double alpha, omega, mu;  // a fixed incline (omega 0) or a table tilted from level
+  } cases[] = {
+      {"sticking on an incline of 20 degrees", 20 * M_PI / 180, 0, 0.5},
+      {"sliding down an incline of 30 degrees", 30 * M_PI / 180, 0, 0.2},
+      {"on a table tilted at 0.5 rad/s", 0, 0.5, 0.3},
+  };
+  for (const auto &k : cases)
+    for (auto solver : {DynamicSystemSolver::fixedpoint, DynamicSystemSolver::rootfinding}) {
+      if (k.omega && solver == DynamicSystemSolver::rootfinding) continue;
+      SCOPED_TRACE(std::string(k.what) + ", " + DynamicSystemSolver::solverName(solver));
+      Contact *c = model(0, 0, true, [&](Frame *F) -> RigidContour * {
+        auto *table = new RigidBody("Table");
+        table->setFrameOfReference(F);
+        table->setRotation(static_cast<Function<talvix::RotMat3(double)> *>(
+            new CompositeFunction<talvix::RotMat3(double(double))>(new RotationAboutZAxis<double>,
+                                                                   new LinearFunction<double(double)>(k.alpha, k.omega))));
+        sys->addObject(table);
+        auto *top = new Plane("Top", table->getFrameC());
+        table->addContour(top);
+        return top;
+      });
+      body->setGeneralizedInitialPosition(Vec({0, 0}));
+      c->setNormalImpactLaw(new UnilateralNewtonImpact(0));
+      c->setTangentialForceLaw(new SpatialCoulombFriction(k.mu));
+      sys->setConstraintSolver(solver);
+      const double end = k.omega ? 1.2 : 0.5;
+      ASSERT_EQ(errorOf([&] {
+                  sys->initialize();
+                  jorvak_test::runDOPRI5(*sys, end, 1e-2, 1e-10);
+                }),
+                "");
+      ASSERT_FALSE(sys->rows.empty());
+      EXPECT_NEAR(sys->rows.back().t, end, 1e-12);
+      if (k.omega) {
+        const double onset = std::atan(k.mu) / k.omega;  // 0.5829 s
+        ASSERT_FALSE(sys->shiftTimes.empty());
+        EXPECT_NEAR(sys->shiftTimes.front(), onset, 1e-6);
+        for (const auto &row : sys->rows) {
+          if (row.t < onset - 1e-6) {
+            EXPECT_NEAR(row.z[0], 0, 1e-9) << row.t;
+            EXPECT_NEAR(row.z[1], 0, 1e-9) << row.t;
+          }
+          EXPECT_LT(row.z[0], 1e-9) << row.t;  // never up the slope
+        }
+        EXPECT_LT(sys->rows.back().z[0], -1e-3);
+        continue;
+      }
+      const double a = std::max(0., g0 * (std::sin(k.alpha) - k.mu * std::cos(k.alpha)));
+      for (const auto &row : sys->rows) {
+        const double s = a * row.t * row.t / 2;
+        EXPECT_NEAR(row.z[0], -s * std::cos(k.alpha), 1e-8) << row.t;
+        EXPECT_NEAR(row.z[1], -s * std::sin(k.alpha), 1e-8) << row.t;
+      }
+      sys->resetUpToDate();
+      EXPECT_NEAR(c->getSingleContact(0).evalGeneralizedForce()(0), g0 * std::cos(k.alpha), 1e-8);
+    }
 }
 
 // v0 = 2 m/s, μ = 0.3: friction μ·m·g = 2.943 N while sliding; it stops at v0/(μ g) =

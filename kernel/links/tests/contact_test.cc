@@ -247,6 +247,45 @@ TEST_F(ContactTest, MaxwellNormalForceFromTheInfluenceFunctions) {
       << e;
 }
 
+// A pair the contact refuses (no kinematics serves it, its kinematics cannot take a hollow
+// circle, a contour is missing) leaves the contact as it was: its one pair of before runs and
+// gives the force of the coupling, λ = 1e-3/c.
+TEST_F(ContactTest, MaxwellRefusedPairLeavesTheContactAsItWas) {
+  const double c = 1e-5;
+  Model m = ball(-1e-3);
+  auto *mc = new MaxwellContact("MC");
+  mc->connect(m.point, m.plane);
+  auto *other = new Point("Other", m.plane->getFrameOfReference());
+  m.sys->addContour(other);
+  auto *ring = new Circle("Ring", 2, false, m.point->getFrame());
+  dynamic_cast<RigidBody &>(*m.point->getFrame()->getParent()).addContour(ring);
+  const struct {
+    const char *what;
+    Contour *first, *second;
+    const char *refusal;
+  } refused[] = {
+      {"no kinematics for the pair", m.point, other, "Unknown contact pairing between Contour \"Jorvak::Point\""},
+      {"a hollow circle on a plane", ring, m.plane, "touch the circle from outside only"},
+      {"no first contour", nullptr, m.plane, "the first contour of the pair is missing"},
+      {"no second contour", m.point, nullptr, "the second contour of the pair is missing"},
+  };
+  for (const auto &k : refused) {
+    const std::string e = errorOf([&] { mc->connect(k.first, k.second); });
+    EXPECT_NE(e.find(k.refusal), std::string::npos) << k.what << ": " << e;
+    EXPECT_EQ(mc->getNumberOfPairs(), 1) << k.what;
+    EXPECT_EQ(mc->getContactPairingNames(), std::vector<std::string>{"MC_0"}) << k.what;
+  }
+  mc->addContourCoupling(m.point, m.point, new ConstantInfluenceFunction(c));
+  m.sys->addLink(mc);
+  m.contact->connect(m.point, m.plane);
+  m.contact->setNormalForceLaw(new RegularizedUnilateralConstraint(new LinearRegularizedUnilateralConstraint(0, 0)));
+  ASSERT_EQ(errorOf([&] { m.sys->initialize(); }), "");
+  m.sys->setState(m.sys->evalz0());
+  m.sys->resetUpToDate();
+  ASSERT_EQ(mc->getSingleContacts(0).size(), 1u);
+  EXPECT_NEAR(mc->getSingleContacts(0)[0].evalGeneralizedForce()(0), 1e-3 / c, 1e-6 * 1e-3 / c);
+}
+
 // An open contact is no possible contact point: no problem is set up and the force is the
 // damping value (0 by default; −d·gd while approaching below the gap limit).
 TEST_F(ContactTest, MaxwellOpenContactAndDamping) {

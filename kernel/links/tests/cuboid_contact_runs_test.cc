@@ -133,14 +133,15 @@ close(y[-1], y0, 1e-8, "rest height")
 close(u[-1], 0, 1e-6, "at rest")
 )py";
 
-// Three equal boxes face on face: the contacts carry 3, 2 and 1 m g at every row, no point
-// pulls, and no box moves.
+// Three equal boxes face on face: the contacts carry 3, 2 and 1 m g at every row (the first
+// one included), no point pulls, and no box moves.
 const char *const stackCheck = R"py(
 f = h5py.File("CuboidStack.jvkh5", "r")
 for link, load in (("Ground", 29.43), ("Box0OnBox1", 19.62), ("Box1OnBox2", 9.81)):
     N = normalForces(f, link)
     t = col(f["links/%s/%s/data" % (link, list(f["links/" + link])[0])], "time")
-    close(N[t > 0].sum(axis=1), load, 1e-6 * load, link + " carrying its load")
+    close(N.sum(axis=1), load, 1e-6 * load, link + " carrying its load")
+    assert t[0] == 0, (link, "no row at the start", t[0])
     assert N.min() > -1e-9, (link, "a negative normal force", N.min())
 for i in range(3):
     b = f["objects/Box%d/data" % i]

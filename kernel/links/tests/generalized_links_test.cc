@@ -217,8 +217,8 @@ TEST_F(GeneralizedLinksTest, GearAndConnection) {
   EXPECT_NEAR(sys2->evalzd()(2), 10 * 0.5 + 2, 1e-12);
 }
 
-// A position excitation of A along 0.5·sin(2πt): set-valued, its constraint quantities;
-// regularized, the body follows the sine.
+// A position excitation of A along 0.5·sin(2πt): set-valued, its constraint quantities and
+// its row's relaxation factor; regularized, the body follows the sine.
 TEST_F(GeneralizedLinksTest, PositionExcitationFollowsASinusoid) {
   const double a = 0.5, w = 2 * M_PI;
   GeneralizedPositionExcitation *e = nullptr;
@@ -238,7 +238,9 @@ TEST_F(GeneralizedLinksTest, PositionExcitationFollowsASinusoid) {
   EXPECT_NEAR(e->evalGeneralizedRelativePosition()(0), 0.2 - a * std::sin(w * 0.1), 1e-14);
   EXPECT_NEAR(e->evalGeneralizedRelativeVelocity()(0), -0.5 - a * w * std::cos(w * 0.1), 1e-13);
   EXPECT_NEAR(sys->evalwb()(0), a * w * w * std::sin(w * 0.1), 1e-12);
-  EXPECT_EQ(errorOf([&] { e->updaterFactors(); }), "(Link::updaterFactors): Not implemented.");
+  // The iterative solvers' relaxation factor of its row: 1 / G(0, 0) = m_A = 1.
+  EXPECT_EQ(errorOf([&] { e->updaterFactors(); }), "");
+  EXPECT_NEAR(e->getrFactor()(0), 1, 1e-12);
 
   auto sys2 = twoSliders(
       make(new RegularizedBilateralConstraint(new LinearRegularizedBilateralConstraint(1e6, 2e3))), 0, 0);

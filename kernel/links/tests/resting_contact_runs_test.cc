@@ -107,7 +107,7 @@ close(col(c, "generalized force (0)"), 9.81, 1e-9, "the weight carried")
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, BallRestingUnderEuler,
-                         ::testing::Values("ExplicitEulerIntegrator", "ImplicitEulerIntegrator"));
+                         ::testing::Values("ExplicitEulerIntegrator", "ImplicitEulerIntegrator", "QuasiStaticIntegrator"));
 
 // ---- A cam and a flat follower pressed by a spring -----------------------------------------------
 
@@ -167,15 +167,17 @@ class CamFollowerRuns : public jorvak_test::ModelRunTest, public ::testing::With
 };
 
 // From 0.5 s on the follower keeps to the cam and the contact force is the closed form's at
-// every row.
+// every row: at the row's time for the event-driven codes, its mean since the row before
+// (1 ms) for time stepping, whose rows show the impulses since the last row over their time.
 TEST_P(CamFollowerRuns, TheFollowerKeepsToTheCamAndCarriesTheClosedFormForce) {
   const CamCase &c = GetParam();
   jorvak_test::writeFile("cam.jorvak.xml", camProject(c));
   const jorvak_test::RunResult run = runRunner("cam.jorvak.xml");
   ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
   EXPECT_LT(jorvak_test::occurrences(run.output, "System shift at t = "), 200u);
-  check("w, tol, ytol = " + exactText(c.w) + ", " + exactText(c.code.forceTolerance) + ", " +
-        exactText(c.code.positionTolerance) + R"py(
+  const bool mean = std::string(c.code.integrator) == "TimeSteppingIntegrator";
+  check("w, tol, ytol, mean = " + exactText(c.w) + ", " + exactText(c.code.forceTolerance) + ", " +
+        exactText(c.code.positionTolerance) + ", " + (mean ? "True" : "False") + R"py(
 f = h5py.File("Cam.jvkh5", "r")
 b, d = f["objects/Follower/data"], f["links/Touch/Touch_0/data"]
 t, y = col(b, "time"), col(b, "generalized position (0)")
@@ -184,7 +186,9 @@ assert t[-1] > 1 - 1e-9, ("the run ended early", t[-1])
 late = t > 0.5
 s = np.sin(w * t[late])
 close(y[late], 0.05 + 0.01 * s, ytol, "on the cam")
-N = 9.81 + 1000 * (0.05 + 0.01 * s) - 0.01 * w**2 * s
+# sin(w t), or its mean over the millisecond before each row
+m = (np.cos(w * (t[late] - 1e-3)) - np.cos(w * t[late])) / (w * 1e-3) if mean else s
+N = 9.81 + 1000 * (0.05 + 0.01 * m) - 0.01 * w**2 * m
 close(la[late] / N, 1, tol, "the contact force")
 )py");
 }
