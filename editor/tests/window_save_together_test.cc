@@ -17,7 +17,9 @@
 #include <csignal>
 #include <regex>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <vector>
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
@@ -427,6 +429,19 @@ TEST_F(SaveTogether, ASaveKilledAfterAnyOfItsCallsLeavesWholeFilesThatTheNextSta
   }
 }
 
+// A publication's new versions of files, written beside them under the names of a save's
+// temporaries, as a save writes them before it begins (the next opening sweeps them).
+static std::vector<JorvakFileReplacement::Replacement> newVersionsOf(const std::vector<bfs::path> &files) {
+  std::vector<JorvakFileReplacement::Replacement> replacements;
+  for (const bfs::path &f : files) {
+    const bfs::path fresh =
+      f.parent_path() / ("." + f.filename().string() + ".part" + std::to_string(::getpid()) + "-800000");
+    std::ofstream(fresh.string()) << "<new/>\n";
+    replacements.push_back({f.string(), fresh.string()});
+  }
+  return replacements;
+}
+
 // A project whose file a killed save had renamed aside (the journal and the kept file there) is
 // opened from the command line: the opening settles the save and the file is back.
 TEST_F(SaveTogether, AProjectMissingAfterAKilledSaveIsSettledByItsOpening) {
@@ -434,7 +449,7 @@ TEST_F(SaveTogether, AProjectMissingAfterAKilledSaveIsSettledByItsOpening) {
   jorvak_test::ChildProcess editor([&] {
     JorvakFileReplacement::JointPublication publication;
     std::string refused;
-    if (publication.begin({projectFile().string(), linkFile().string()}, refused) != 0)
+    if (publication.begin(newVersionsOf({projectFile(), linkFile()}), refused) != 0)
       return 3;
     const std::string aside = (chain / (".pendulum_chain.jvkx.part" + std::to_string(::getpid()) + "-900000")).string();
     if (::rename(projectFile().c_str(), aside.c_str()) != 0)
@@ -488,7 +503,7 @@ TEST_F(SaveTogether, AJournalLeftAloneIsSaidAtTheOpeningAndAtASave) {
   jorvak_test::ChildProcess editor([&] {
     JorvakFileReplacement::JointPublication publication;
     std::string refused;
-    if (publication.begin({projectFile().string(), linkFile().string()}, refused) != 0)
+    if (publication.begin(newVersionsOf({projectFile(), linkFile()}), refused) != 0)
       return 3;
     ::raise(SIGKILL);
     return 4;
