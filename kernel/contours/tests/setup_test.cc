@@ -373,9 +373,14 @@ TEST_F(ShapesTest, PlanarNurbsContourClosedAndCached) {
     c.setInterpolation(method);
     c.setDegree(3);
     initUpTo(c, Element::preInit);
+    // The search grid: the range, first and last, and the borders of the knot spans between.
     const std::vector<double> &nodes = c.getEtaNodes();
-    ASSERT_EQ(nodes.size(), 2u);
-    const double L = nodes[1] - nodes[0];
+    const VecV &U = c.getCurve().getKnotVector();
+    ASSERT_EQ(nodes.size(), 8u);
+    EXPECT_EQ(nodes.front(), U(3));
+    EXPECT_EQ(nodes.back(), U(U.size() - 4));
+    for (std::size_t k = 1; k < nodes.size(); ++k) EXPECT_LT(nodes[k - 1], nodes[k]);
+    const double L = nodes.back() - nodes[0];
     for (double eta : {0.1, 0.45, 0.9}) {
       const double e = nodes[0] + eta * L;
       const Vec3 here = c.evalKrPS(Vec2({e, 0}));
@@ -443,11 +448,10 @@ TEST_F(ShapesTest, SpatialNurbsContourWrapping) {
   SpatialNurbsContour c("T", &R);
   torus(c, m);
   initUpTo(c, Element::preInit);
-  ASSERT_EQ(c.getEtaNodes().size(), 2u);
-  EXPECT_NEAR(c.getEtaNodes()[0], 0, 1e-15);
-  EXPECT_NEAR(c.getEtaNodes()[1], 1, 1e-15);
-  EXPECT_EQ(c.getXiNodes()[0], 0);
-  EXPECT_EQ(c.getXiNodes()[1], 1);
+  EXPECT_NEAR(c.getEtaNodes().front(), 0, 1e-15);
+  EXPECT_NEAR(c.getEtaNodes().back(), 1, 1e-15);
+  EXPECT_EQ(c.getXiNodes().front(), 0);
+  EXPECT_EQ(c.getXiNodes().back(), 1);
   // Both closed: xi runs forth over [b, c] and back with eta turned by half a period; at
   // xi = c the point stays at the end c instead of jumping to b.
   const struct {

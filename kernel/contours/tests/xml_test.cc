@@ -150,8 +150,10 @@ TEST_F(XmlTest, NurbsContours) {
   initUpTo(*g, Element::preInit);
   EXPECT_EQ(g->getCurve().getDegree(), 2);
   EXPECT_EQ(g->getCurve().getControlPoints()(1, 3), 2);
-  // The homogeneous coordinates, not divided by the weight: (0.5·0 + 2·0.5·1 … ) at the middle.
-  expectNear(g->evalKrPS(Vec2({0.5, 0})), Vec3({1, 1, 0}), 1e-15, "middle");
+  // The rows are x, y, z and the weight: the curve holds (w x, w y, w z, w) and is the rational
+  // one, (0.25 (0, 0) + 0.5 (2, 4) + 0.25 (2, 0)) / (0.25 + 0.5 · 2 + 0.25) = (1, 4/3) at the middle.
+  EXPECT_EQ(g->getCurve().getControlPoints()(1, 1), 4);
+  expectNear(g->evalKrPS(Vec2({0.5, 0})), Vec3({1, 4. / 3, 0}), 1e-15, "middle");
 
   auto s = read<SpatialNurbsContour>(
       "<j:SpatialNurbsContour name='M'><j:interpolation>\"none\"</j:interpolation>"
