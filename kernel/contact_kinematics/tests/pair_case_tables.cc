@@ -458,6 +458,13 @@ std::vector<PairCase> geometryCases() {
                rotation(vec3(0, 0, M_PI)), rotation(vec3(M_PI / 2, 0, 0))),
       withoutFrames(oriented(still("EdgesFacing", edge(0.2), edge(0.2), O, vec3(0.3, 0, 0), {0.3}),
                              SqrMat3(talvix::EYE), axes(vec3(-1, 0, 0), vec3(0, 0, 1)))),
+      // Facing lines whose perpendicular's foot lies beyond an edge's end: the edges meet nowhere.
+      withoutFrames(oriented(still("EdgesFacingBeyondAnEnd", edge(0.2), edge(0.2), O, vec3(0.3, 0.6, 0), {1}),
+                             SqrMat3(talvix::EYE), axes(vec3(-1, 0, 0), vec3(0, 0, 1)))),
+      // An edge whose reference direction is perpendicular to the common normal turns its side
+      // to the other: no facing, whatever the rounding of the direction.
+      withoutFrames(oriented(still("EdgeSideOn", edge(0.2), edge(0.2), O, vec3(0.3, 0, 0), {1}),
+                             SqrMat3(talvix::EYE), axes(vec3(-1e-17, 1, 0), vec3(0, 0, 1)))),
       still("EdgesParallel", edge(0.2), edge(0.2), O, vec3(0.1, 0, 0), {1}),
       // Planar contours.
       still("PointCircularPlanarContour", point(), polarContour(1, 0), vec3(2, 0, 0), O, {1}, {{2, 0, 0}},
