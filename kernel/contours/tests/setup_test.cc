@@ -322,6 +322,17 @@ std::vector<Vec3> ring(int n, int repeat = 0) {
 
 } // namespace
 
+// The rows of `points` with weight 1, but w in row `row`.
+std::vector<talvix::Vec4> weighted(const std::vector<Vec3> &points, int row, double w) {
+  std::vector<talvix::Vec4> rows;
+  for (std::size_t i = 0; i < points.size(); ++i)
+    rows.push_back(talvix::Vec4({points[i](0), points[i](1), points[i](2), static_cast<int>(i) == row ? w : 1}));
+  return rows;
+}
+
+// Knots of six control points of degree 3.
+const VecV knots6({0, 0, 0, 0, 1. / 3, 2. / 3, 1, 1, 1, 1});
+
 TEST_F(ShapesTest, PlanarNurbsContourSetUpErrors) {
   Placed m;
   Frame R("R");
@@ -348,6 +359,17 @@ TEST_F(ShapesTest, PlanarNurbsContourSetUpErrors) {
        "(PlanarNurbsContour::init): the degree 0 is too small (at least 1)"},
       {"closed chord degree 1", [](PlanarNurbsContour &c) { c.setInterpolation(PlanarNurbsContour::chordLength); c.setDegree(1); },
        "(PlanarNurbsContour::init): a closed chord-length interpolation needs a degree of at least 2, not 1"},
+      // Weights: a rational curve divides by them.
+      {"zero weight", [](PlanarNurbsContour &c) { c.setControlPoints(weighted(ring(6), 2, 0)); c.setKnotVector(knots6); },
+       "(PlanarNurbsContour::init): the weight of control point 2 is 0; weights must be positive and finite"},
+      {"negative weight",
+       [](PlanarNurbsContour &c) { c.setInterpolation(PlanarNurbsContour::equallySpaced); c.setControlPoints(weighted(ring(6), 5, -0.5)); },
+       "(PlanarNurbsContour::init): the weight of control point 5 is -0.5; weights must be positive and finite"},
+      {"infinite weight", [](PlanarNurbsContour &c) { c.setControlPoints(weighted(ring(6), 0, INFINITY)); c.setKnotVector(knots6); },
+       "(PlanarNurbsContour::init): the weight of control point 0 is inf; weights must be positive and finite"},
+      // A small positive weight is a weight like any other.
+      {"small weight", [](PlanarNurbsContour &c) { c.setControlPoints(weighted(ring(6), 2, 1e-300)); c.setKnotVector(knots6); },
+       ""},
   };
   for (const Case &k : cases) {
     PlanarNurbsContour c("N", &R);
