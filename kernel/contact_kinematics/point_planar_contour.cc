@@ -97,12 +97,25 @@ void ContactKinematicsPointCurve::search() {
     throw std::runtime_error(std::string("(") + name +
                              ":updateg): contact search failed! The start value of eta is not finite");
   func->resetNumberOfEvaluations();
-  const double eta = newton->solve(curis(0));
+  const double start = curis(0);
+  const Vec3 &q = point->getFrame()->evalPosition();
+  const double startDistance = located ? norm(q - curve->evalPosition(Vec2({start, 0}))) : 0;
+  const double eta = newton->solve(start);
   // One evaluation at the start, then one per step (the derivative is taken where the
   // function was evaluated).
   newtonSteps = func->getNumberOfEvaluations() - 1;
   nextis(0) = eta;
   if (newton->getInfo() == 0) {
+    // The contact point moves on from the last one: the nearest curve point near it is no
+    // farther from the point than the curve point at the last parameter is. A root farther
+    // than that is another solution of the root function (the far side of a cam, a bulge
+    // beyond a valley) that the Newton steps jumped to: the whole curve is searched instead.
+    if (located && eta != start && norm(q - curve->evalPosition(Vec2({eta, 0}))) > startDistance + tol) {
+      searchWholeCurve();
+      if (!noContact) return;
+      noContact = false;
+      nextis(0) = eta;
+    }
     located = true;
     return;
   }
