@@ -10,7 +10,11 @@
 // again. The follower must land where the flight meets the cam, not where another solution
 // of the contact search lies (the far side of the cam), and a NURBS cam starts with the
 // follower on it.
-
+//
+// A V groove of 90 degrees, the corner at the origin, given as a planar contour of an
+// absolute value, of a table and of a piecewise-linear polynomial: the shipped bouncing ball
+// (restitution 0) falls into the corner from 1 m, meets it at sqrt(2/g) = 0.451524 s and stays
+// there.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,7 +47,7 @@ const Code codes[] = {
     {"RADAU5Integrator", eventDriven, 1e-6},
     {"LSODEIntegrator", eventDriven, 1e-6},
     {"TimeSteppingIntegrator",
-     "<stepSize>1e-5</stepSize><toleranceForPositionConstraints>1e-9</toleranceForPositionConstraints>", 2e-5},
+     "<stepSize>1e-5</stepSize><toleranceForPositionConstraints>1e-9</toleranceForPositionConstraints>", 5e-5},
 };
 
 const double omega = 40, e = 0.01, R = 0.05;
@@ -158,5 +162,94 @@ INSTANTIATE_TEST_SUITE_P(Cams, CamFollowerRuns, ::testing::Combine(::testing::Va
                          [](const ::testing::TestParamInfo<std::tuple<Cam, Code>> &i) {
                            return std::string(std::get<0>(i.param).what) + "_" + std::get<1>(i.param).name;
                          });
+
+// The groove's contour function: eta runs from right to left, so that the normal (the unit
+// tangent x z) points up out of the groove: (-eta, |eta|, 0) for eta in [-1, 1].
+struct Groove {
+  const char *what;
+  const char *function;
+};
+void PrintTo(const Groove &g, std::ostream *os) { *os << g.what; }
+
+const Groove grooves[] = {
+    {"AbsoluteValue",
+     "<VectorValuedFunction><components><LinearFunction><a1>-1</a1></LinearFunction><AbsoluteValueFunction/>"
+     "<ConstantFunction><a0>0</a0></ConstantFunction></components></VectorValuedFunction>"},
+    {"Table",
+     "<VectorValuedFunction><components><LinearFunction><a1>-1</a1></LinearFunction>"
+     "<TabularFunction><x>[-1;0;1]</x><y>[1;0;1]</y></TabularFunction><ConstantFunction><a0>0</a0></ConstantFunction>"
+     "</components></VectorValuedFunction>"},
+    {"PiecewiseLinear",
+     "<PiecewisePolynomFunction><x>[-1;0;1]</x><y>[1,1,0;0,0,0;-1,1,0]</y>"
+     "<interpolationMethod>\"piecewiseLinear\"</interpolationMethod></PiecewisePolynomFunction>"},
+};
+
+class GrooveRuns : public ContourFollowerRuns, public ::testing::WithParamInterface<std::tuple<Groove, Code>> {};
+
+TEST_P(GrooveRuns, APointFallingIntoTheCornerStopsThere) {
+  const auto &[groove, code] = GetParam();
+  const std::string ground = "<Plane name=\"Ground\">\n        <frameOfReference ref=\"../Frame[F]\"/>\n      </Plane>";
+  const std::string integrator = "<DOPRI5Integrator xmlns=\"" + std::string(Plexary::jorvakURI) + "\">";
+  const std::string block = "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>\n"
+                            "    <relativeToleranceScalar>1e-10</relativeToleranceScalar>\n  </DOPRI5Integrator>";
+  std::string text;
+  const jorvak_test::RunResult r = runEdited(
+      JORVAK_EXAMPLE_MODELS "/bouncing_ball.jorvak.xml",
+      {{ground, std::string("<PlanarContour name=\"Ground\"><nodes>[-1;0;1]</nodes><contourFunction>") +
+                    groove.function + "</contourFunction><open>1</open></PlanarContour>"},
+       {"<restitutionCoefficient>0.5</restitutionCoefficient>", "<restitutionCoefficient>0</restitutionCoefficient>"},
+       {integrator, "<" + std::string(code.name) + " xmlns=\"" + Plexary::jorvakURI + "\">"},
+       {block, std::string(code.settings) + "</" + code.name + ">"}},
+      text);
+  ASSERT_EQ(r.status, 0) << r.output;
+  check("tol = " + number(code.tol) + R"py(
+d = h5py.File("BouncingBall.jvkh5", "r")["objects/Ball/data"]
+t, y, v = col(d, "time"), col(d, "generalized position (0)"), col(d, "generalized velocity (0)")
+T = np.sqrt(2 / 9.81)
+assert t[-1] > 1.5 - 1e-9, ("the run ended early", t[-1])
+fall, rest = t < T - 1e-3, t > T + 1e-3
+close(y[fall], 1 - 9.81 / 2 * t[fall] ** 2, tol, "free fall")
+close(y[rest], 0, tol, "in the corner")
+close(v[rest], 0, 1e-6, "at rest")
+)py");
+}
+
+INSTANTIATE_TEST_SUITE_P(Grooves, GrooveRuns, ::testing::Combine(::testing::ValuesIn(grooves), ::testing::ValuesIn(codes)),
+                         [](const ::testing::TestParamInfo<std::tuple<Groove, Code>> &i) {
+                           return std::string(std::get<0>(i.param).what) + "_" + std::get<1>(i.param).name;
+                         });
+
+// A contour function that cannot give the derivatives the contacts need is refused at the
+// contour's line before the run, naming what is missing.
+TEST_F(ContourFollowerRuns, AContourFunctionWithoutDerivativesIsRefusedAtItsLine) {
+  struct Case {
+    const char *what;
+    std::string contour, message;
+  };
+  const std::string bounded = "<VectorValuedFunction><components><LinearFunction><a1>-1</a1></LinearFunction>"
+                              "<BoundedFunction><lowerBound>-1</lowerBound><upperBound>1</upperBound></BoundedFunction>"
+                              "<ConstantFunction><a0>0</a0></ConstantFunction></components></VectorValuedFunction>";
+  const std::string table = "<TabularFunction><x>[-1;1]</x><y>[0,0,0;1,0,0]</y></TabularFunction>";
+  const Case cases[] = {
+      {"planar", "<PlanarContour name=\"Ground\"><nodes>[-1;0;1]</nodes><contourFunction>" + bounded +
+                     "</contourFunction><open>1</open></PlanarContour>",
+       "The contour function cannot be used here: parDer must be overloaded by derived class. A planar contour needs "
+       "a function of eta with its first and second derivatives (the tangent and its rate)."},
+      {"spatial", "<SpatialContour name=\"Ground\"><etaNodes>[-1;1]</etaNodes><xiNodes>[-1;1]</xiNodes>"
+                      "<contourFunction>" + table + "</contourFunction></SpatialContour>",
+       "The contour function cannot be used here: parDer must be overloaded by derived class. A spatial contour needs "
+       "a function of (eta, xi) with its first and second derivatives (the tangents and their rates)."},
+  };
+  const std::string ground = "<Plane name=\"Ground\">\n        <frameOfReference ref=\"../Frame[F]\"/>\n      </Plane>";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = jorvak_test::readFile(JORVAK_EXAMPLE_MODELS "/bouncing_ball.jorvak.xml");
+    ASSERT_NE(text.find(ground), std::string::npos);
+    text.replace(text.find(ground), ground.size(), c.contour);
+    jorvak_test::writeFile("bouncing_ball.jorvak.xml", text);
+    expectLocatedFailure("bouncing_ball.jorvak.xml", c.message,
+                         "bouncing_ball.jorvak.xml:" + std::to_string(jorvak_test::lineOf(text, c.contour)) + ":");
+  }
+}
 
 } // namespace

@@ -168,10 +168,12 @@ TEST_F(XmlTest, NurbsContours) {
   EXPECT_TRUE(s->isZetaOutside(Vec2({1.1, 0.5})));
 }
 
-// The point (1, 2, -1.5) for every eta.
+// The point (1, 2, -1.5) for every eta (its derivatives zero: a contour asks for them).
 class Fixed : public Function<Vec3(double)> {
  public:
   Vec3 operator()(const double &) override { return Vec3({1, 2, -1.5}); }
+  Vec3 parDer(const double &) override { return Vec3(); }
+  Vec3 parDerDirDer(const double &, const double &) override { return Vec3(); }
 };
 
 // Function contours with enableGlimra draw their curve or surface once, at the plotting stage
