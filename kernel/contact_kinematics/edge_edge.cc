@@ -39,16 +39,21 @@ struct EdgePair {
     const double sigma = g0 < 0 ? -1 : 1;
     n = sigma * n;
     g0 = sigma * g0;
+    // The feet of the perpendicular on both edges' lines: beyond an edge's end the edges
+    // neither face nor cross each other, whatever their lines do.
+    const double cc = dot(u0, u1), a = dot(u0, d), b = dot(u1, d), den = 1 - cc * cc;
+    const double s0 = (a - cc * b) / den, s1 = cc * s0 - b;
+    if (std::fabs(s1) > e1.getLength() / 2 || std::fabs(s0) > e0.getLength() / 2) return;
+    // Facing: each edge's reference direction points at the other. An edge whose reference
+    // direction is perpendicular to the common normal (within epsroot, as the rounding of
+    // two bodies turned by the same angle leaves it) turns its side to the other: it faces
+    // nothing, and a later crossing of the lines is none of its own.
     const double nx0 = dot(n, column(A0, 0)), nx1 = dot(n, column(A1, 0));
-    if (nx0 > 0 && nx1 < 0) {
+    if (nx0 > epsroot && nx1 < -epsroot) {
       kind = EdgeCase::facing;
       return;
     }
     if (!(nx0 <= 0 && nx1 >= 0)) return;
-    if (g0 > std::max(e0.getThickness(), e1.getThickness())) return;
-    const double cc = dot(u0, u1), a = dot(u0, d), b = dot(u1, d), den = 1 - cc * cc;
-    const double s0 = (a - cc * b) / den, s1 = cc * s0 - b;
-    if (std::fabs(s1) > e1.getLength() / 2 || std::fabs(s0) > e0.getLength() / 2) return;
     kind = EdgeCase::crossing;
     x0 = R0.evalPosition() + s0 * u0;
     x1 = R1.evalPosition() + s1 * u1;
@@ -78,11 +83,15 @@ void ContactKinematicsEdgeEdge::assignContours(const std::vector<Contour *> &c) 
 void ContactKinematicsEdgeEdge::updateg(ContactPoint &contact, int i) {
   (void)i;
   EdgePair e(*edge0, *edge1, false);
-  if (e.kind == EdgeCase::facing) {
-    contact.normalGap() = e.g0;
+  if (e.kind != EdgeCase::crossing) {
+    contact.recordFront(e.kind == EdgeCase::facing);
+    contact.normalGap() = e.kind == EdgeCase::facing ? e.g0 : 1;
     return;
   }
-  if (e.kind == EdgeCase::apart) {
+  // Crossed deeper than the thickness: a contact only where the edges faced each other at the
+  // last accepted state (they crossed within the step), else edges of the far sides of the
+  // bodies whose lines cross.
+  if (gapWithinThickness(contact, -e.g0, std::max(edge0->getThickness(), edge1->getThickness())) == 1) {
     contact.normalGap() = 1;
     return;
   }

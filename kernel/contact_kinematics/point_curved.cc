@@ -5,6 +5,7 @@
 
 #include "kernel/bodies/contour_frame.h"
 #include "kernel/bodies/frame.h"
+#include "kernel/contact_kinematics/cylinder_contact.h"
 #include "kernel/contact_kinematics/wb_terms.h"
 #include "kernel/contours/circle.h"
 #include "kernel/contours/frustum.h"
@@ -17,16 +18,6 @@ using namespace talvix;
 namespace Jorvak {
 
 using namespace ContactKinematicsDetail;
-
-namespace {
-
-// The angle in [0, 2 pi) of the x-y components of a direction given in a contour's frame.
-double azimuth(const Vec3 &nK) {
-  const double a = std::atan2(nK(1), nK(0));
-  return a < 0 ? a + 2 * M_PI : a;
-}
-
-} // namespace
 
 RigidContour *ContactKinematicsPointCurved::assignPoint(const std::vector<Contour *> &contour_, int &iother) {
   if (contour_[0] && (point = dynamic_cast<Point *>(contour_[0]))) {
@@ -165,29 +156,14 @@ void ContactKinematicsPointCylinder::assignContours(const std::vector<Contour *>
 
 void ContactKinematicsPointCylinder::updateg(ContactPoint &contact, int i) {
   (void)i;
-  Frame &C = *cylinder->getFrame();
-  const Vec3 &rC = C.evalPosition();
-  const SqrMat3 &AC = C.evalOrientation();
-  AxialOffset o(AC, 2, point->getFrame()->evalPosition() - rC, Vec3(), nullptr);
-  const double side = cylinder->getSolid() ? 1 : -1, r = cylinder->getRadius();
-  writeFrames(contact, icylinder, side * o.e, side * cross(o.a, o.e), o.a, rC + o.h * o.a + r * o.e);
-  Vec2 &z = contact.contourFrame(icylinder).getZeta(false);
-  z(0) = azimuth(AC.T() * o.e);
-  z(1) = o.h;
-  contact.normalGap() = side * (dot(o.e, o.dp) - r);
+  CylinderContact(*cylinder, *point->getFrame(), 0, false)
+      .write(contact, icylinder, ipoint, cylinder->getFrame()->evalOrientation());
 }
 
 void ContactKinematicsPointCylinder::updatewb(ContactPoint &contact, int i) {
   (void)i;
   if (!wantsAccelerationTerms(contact)) return;
-  FrameMotion C(*cylinder->getFrame());
-  Frame &P = *point->getFrame();
-  const Vec3 dd = P.evalVelocity() - C.v;
-  AxialOffset o(C.A, 2, P.evalPosition() - C.r, C.om, &dd);
-  const double side = cylinder->getSolid() ? 1 : -1;
-  const Vec3 rates[3] = {side * o.ed, side * (cross(o.ad, o.e) + cross(o.a, o.ed)), o.ad};
-  const double r = cylinder->getRadius();
-  addTerms(contact, icylinder, C.v + o.hd * o.a + o.h * o.ad + r * o.ed, rates);
+  CylinderContact(*cylinder, *point->getFrame(), 0, true).addTerms(contact, icylinder);
 }
 
 // Frustum ---------------------------------------------------------------------------------

@@ -96,13 +96,45 @@ void ContactKinematicsPointCurve::search() {
   if (!std::isfinite(curis(0)))
     throw std::runtime_error(std::string("(") + name +
                              ":updateg): contact search failed! The start value of eta is not finite");
+  // The contact point stays at a corner while the root function still steps from below zero
+  // to above it across the corner (the corner is the nearest point there).
+  if (corner) {
+    if ((*func)(cornerBracket[0]) < 0 && (*func)(cornerBracket[1]) > 0) {
+      nextis(0) = curis(0);
+      return;
+    }
+    corner = false;
+  }
   func->resetNumberOfEvaluations();
-  const double eta = newton->solve(curis(0));
+  const double start = curis(0);
+  const Vec3 &q = point->getFrame()->evalPosition();
+  const double startDistance = located ? norm(q - curve->evalPosition(Vec2({start, 0}))) : 0;
+  // A Newton step may leave the range of an open contour, where its function may not be
+  // defined: a failure of the local search like any other, the whole curve is searched then.
+  std::string stepFailure;
+  double eta = start;
+  bool converged = false;
+  try {
+    eta = newton->solve(start);
+    converged = newton->getInfo() == 0;
+  } catch (const std::exception &e) {
+    stepFailure = e.what();
+  }
   // One evaluation at the start, then one per step (the derivative is taken where the
   // function was evaluated).
   newtonSteps = func->getNumberOfEvaluations() - 1;
   nextis(0) = eta;
-  if (newton->getInfo() == 0) {
+  if (converged) {
+    // The contact point moves on from the last one: the nearest curve point near it is no
+    // farther from the point than the curve point at the last parameter is. A root farther
+    // than that is another solution of the root function (the far side of a cam, a bulge
+    // beyond a valley) that the Newton steps jumped to: the whole curve is searched instead.
+    if (located && eta != start && norm(q - curve->evalPosition(Vec2({eta, 0}))) > startDistance + tol) {
+      searchWholeCurve();
+      if (!noContact) return;
+      noContact = false;
+      nextis(0) = eta;
+    }
     located = true;
     return;
   }
@@ -121,7 +153,31 @@ void ContactKinematicsPointCurve::search() {
                              ":updateg): contact search failed! Neither from the start value of eta nor over the "
                              "whole contour; an initialGuess of eta near the contact point may help.");
   }
-  throw std::runtime_error(std::string("(") + name + ":updateg): contact search failed!");
+  // The point left the smooth stretch it was following (it reached a corner of the curve,
+  // where the tangent jumps and the root function steps over zero without a root): the whole
+  // curve, its corners included, is searched before the search is given up.
+  searchWholeCurve();
+  if (!noContact) return;
+  noContact = false;
+  throw std::runtime_error(std::string("(") + name + ":updateg): contact search failed!" +
+                           (stepFailure.empty() ? "" : " A Newton step failed: " + stepFailure));
+}
+
+bool ContactKinematicsPointCurve::cornerIn(double a, double b) {
+  double fa = (*func)(a), fb = (*func)(b);
+  if (!(fa < 0 && fb > 0)) return false;
+  // Bisection down to neighbouring doubles: a smooth root shows as a value within the
+  // tolerance on the way, a corner keeps both ends' values away from zero.
+  for (int k = 0; k < 2100; ++k) {
+    const double m = 0.5 * (a + b);
+    if (!(m > a && m < b)) break;
+    const double fm = (*func)(m);
+    if (std::fabs(fm) < tol) return false;
+    (fm < 0 ? a : b) = m;
+  }
+  cornerBracket[0] = a;
+  cornerBracket[1] = b;
+  return true;
 }
 
 void ContactKinematicsPointCurve::searchWholeCurve() {
@@ -130,7 +186,12 @@ void ContactKinematicsPointCurve::searchWholeCurve() {
   double best = 1e13;
   bool found = false;
   for (double c : candidates) {
-    const double eta = newton->solve(c);
+    double eta;
+    try {
+      eta = newton->solve(c);
+    } catch (const std::exception &) {
+      continue; // stepped out of the range of an open contour's function
+    }
     // A candidate whose search did not converge is no contact point.
     if (newton->getInfo() != 0) continue;
     const double d = norm(q - curve->evalPosition(Vec2({eta, 0})));
@@ -140,6 +201,24 @@ void ContactKinematicsPointCurve::searchWholeCurve() {
       found = true;
     }
   }
+  corner = false;
+  // Corners of a planar curve: node intervals across which the root function steps from below
+  // zero to above it, with the corner nearer than any smooth root.
+  const std::vector<double> &nodes = curve->getEtaNodes();
+  if (!swept)
+    for (std::size_t k = 0; k + 1 < nodes.size(); ++k) {
+      const double keep[2] = {cornerBracket[0], cornerBracket[1]};
+      if (!cornerIn(nodes[k], nodes[k + 1])) continue;
+      const double d = norm(q - curve->evalPosition(Vec2({cornerBracket[0], 0})));
+      if (d < best) {
+        best = d;
+        nextis(0) = cornerBracket[0];
+        found = corner = true;
+      } else {
+        cornerBracket[0] = keep[0];
+        cornerBracket[1] = keep[1];
+      }
+    }
   noContact = !found;
 }
 
@@ -152,8 +231,17 @@ void ContactKinematicsPointCurve::updateg(ContactPoint &contact, int i) {
   // The curve at xi = 0, where the search has just evaluated it, as a rule.
   const Vec2 onCurve({zeta(0), swept ? 0 : zeta(1)});
   const bool known = func->evaluatedAt(zeta(0));
-  const Vec3 n = curve->evalWn(onCurve), u = known ? func->getTangent() : curve->evalWu(onCurve);
+  Vec3 n = curve->evalWn(onCurve), u = known ? func->getTangent() : curve->evalWu(onCurve);
   const Vec3 r = known ? q + func->getLine() : curve->evalPosition(onCurve);
+  if (corner) {
+    // At a corner the frame takes the mean of the one-sided normals and tangents (the
+    // bisector, a subgradient of the distance).
+    const Vec2 other({cornerBracket[1], 0});
+    n = n + curve->evalWn(other);
+    u = u + curve->evalWu(other);
+    n = n * (1 / norm(n));
+    u = u * (1 / norm(u));
+  }
   const Vec3 w = swept ? curve->evalWv(onCurve) : cross(n, u);
   setColumns(C.getOrientation(false), n, u, w);
   P.getPosition(false) = q;
@@ -194,7 +282,9 @@ void ContactKinematicsPointPlanarContour::updatewb(ContactPoint &contact, int i)
              N = planarcontour->evalParDer1Wn(zeta);
   // The rate of eta keeps the tangent perpendicular to the line from the curve point to the
   // point: (w x u + U eta') . (xC - q) + u . (vC + s eta' - vP) = 0.
-  const double etad = parameterRate(-(dot(cross(om, u), xC - q) + dot(u, vC - vP)), dot(U, xC - q) + dot(u, s));
+  // A corner is a fixed point of the curve: its parameter does not move.
+  const double etad =
+      corner ? 0 : parameterRate(-(dot(cross(om, u), xC - q) + dot(u, vC - vP)), dot(U, xC - q) + dot(u, s));
   const Vec3 nd = cross(om, n) + etad * N, ud = cross(om, u) + etad * U;
   const Vec3 dd[3] = {nd, ud, cross(nd, u) + cross(n, ud)};
   static const double signs[3] = {-1, -1, 1};

@@ -90,13 +90,20 @@ class JORVAK_EXPORT ContactKinematicsPointCurve : public ContactKinematics {
   // The last global search found no converged candidate: the contact is open.
   bool noContact{false};
   // A search has found the contact point (or its absence) once: a local search that fails
-  // from then on is an error at once.
+  // from then on searches the whole curve, and is an error when that finds nothing.
   bool located{false};
   int newtonSteps{0};
+  // The contact point is a corner of a planar curve, between the parameters of the bracket
+  // (neighbouring doubles): the frame takes the mean of the one-sided normals there.
+  bool corner{false};
+  double cornerBracket[2]{0, 0};
 
  private:
-  // Every node interval of the curve searched; the converged root nearest the point in
-  // nextis(0), else noContact.
+  // Whether [a, b] holds a corner at which the root function steps from below zero to above
+  // it; then its bracket in cornerBracket.
+  bool cornerIn(double a, double b);
+  // Every node interval of the curve searched; the converged root or (planar curves) the
+  // corner nearest the point in nextis(0), else noContact.
   void searchWholeCurve();
   const char *name;
   bool swept;

@@ -4,6 +4,7 @@
 
 #include "kernel/bodies/contour_frame.h"
 #include "kernel/bodies/frame.h"
+#include "kernel/contact_kinematics/cylinder_contact.h"
 #include "kernel/contact_kinematics/flank_contact.h"
 #include "kernel/contact_kinematics/wb_terms.h"
 #include "kernel/contours/frustum.h"
@@ -186,31 +187,14 @@ void ContactKinematicsSphereCylinder::assignContours(const std::vector<Contour *
 
 void ContactKinematicsSphereCylinder::updateg(ContactPoint &contact, int i) {
   (void)i;
-  Frame &C = *cylinder->getFrame(), &S = *sphere->getFrame();
-  const Vec3 &rC = C.evalPosition();
-  AxialOffset o(C.evalOrientation(), 2, S.evalPosition() - rC, Vec3(), nullptr);
-  const double side = cylinder->getSolid() ? 1 : -1, r = cylinder->getRadius();
-  const Vec3 n = side * o.e, t = side * cross(o.a, o.e);
-  ContourFrame &fc = contact.contourFrame(icylinder), &fs = contact.contourFrame(isphere);
-  setColumns(fc.getOrientation(false), n, t, o.a);
-  setColumns(fs.getOrientation(false), -n, -t, o.a);
-  fc.getPosition(false) = rC + o.h * o.a + r * o.e;
-  fs.getPosition(false) = S.evalPosition() - sphere->getRadius() * n;
-  contact.normalGap() = side * (o.rho - r) - sphere->getRadius();
+  CylinderContact(*cylinder, *sphere->getFrame(), sphere->getRadius(), false)
+      .write(contact, icylinder, isphere, cylinder->getFrame()->evalOrientation());
 }
 
 void ContactKinematicsSphereCylinder::updatewb(ContactPoint &contact, int i) {
   (void)i;
   if (!wantsAccelerationTerms(contact)) return;
-  FrameMotion C(*cylinder->getFrame());
-  Frame &S = *sphere->getFrame();
-  const Vec3 dd = S.evalVelocity() - C.v;
-  AxialOffset o(C.A, 2, S.evalPosition() - C.r, C.om, &dd);
-  const double side = cylinder->getSolid() ? 1 : -1;
-  const Vec3 rates[3] = {side * o.ed, side * (cross(o.ad, o.e) + cross(o.a, o.ed)), o.ad};
-  static const double signs[3] = {-1, -1, 1};
-  addAccelerationTermsFrom(contact, icylinder, C.v + o.hd * o.a + o.h * o.ad + cylinder->getRadius() * o.ed,
-                           S.evalVelocity() - sphere->getRadius() * rates[0], rates, signs);
+  CylinderContact(*cylinder, *sphere->getFrame(), sphere->getRadius(), true).addTerms(contact, icylinder);
 }
 
 // Frustum ---------------------------------------------------------------------------------

@@ -82,6 +82,12 @@ struct FrameMotion {
   const talvix::Vec3 &v, &om;
 };
 
+// The angle in [0, 2 pi) of the x-y components of a direction given in a contour's frame.
+inline double azimuth(const talvix::Vec3 &nK) {
+  const double a = std::atan2(nK(1), nK(0));
+  return a < 0 ? a + 2 * M_PI : a;
+}
+
 // Clamped to [-1, 1], so that rounding never takes acos/asin out of their domain.
 inline double clampUnit(double x) { return x > 1 ? 1 : (x < -1 ? -1 : x); }
 

@@ -5,6 +5,7 @@
 // axis; xi turns the normal about the tangent (in the plane at xi = 0, R's z axis at π/2).
 // A solid circle's normal points away from the centre (sign +1), a hollow one's to it (-1).
 
+#include "kernel/core/admissible.h"
 #include "kernel/contours/rigid_contour.h"
 
 namespace Jorvak {
@@ -42,7 +43,11 @@ class JORVAK_EXPORT Circle : public RigidContour {
   talvix::Vec3 evalParDer1Kv(const talvix::Vec2 &zeta) override;
   talvix::Vec3 evalParDer2Kv(const talvix::Vec2 &zeta) override;
 
-  void setRadius(double r_) { r = r_; }
+  // > 0, as its XML element.
+  void setRadius(double r_) {
+    refuseSetting(settingAbove("radius", r_, 0));
+    r = r_;
+  }
   double getRadius() const { return r; }
   // The sign follows the flag at construction, when read from XML and in preInit.
   void setSolid(bool solid_ = true) { solid = solid_; }

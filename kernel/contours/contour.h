@@ -12,6 +12,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/element.h"
 #include "kernel/export.h"
 #include "matrix/matrices.h"
@@ -69,8 +70,18 @@ class JORVAK_EXPORT Contour : public Element {
   // True where no contact can be: zeta outside the parameters the contour covers.
   virtual bool isZetaOutside(const talvix::Vec2 &zeta) { (void)zeta; return false; }
 
+  // Raises the problem of a value given to a setter (empty: admissible) at this contour: a
+  // setter refuses what the contour's XML reader refuses, in the reader's words.
+  void refuseSetting(const std::string &problem) const {
+    if (!problem.empty()) throwError(problem);
+  }
+
   double getThickness() const { return thickness; }
-  void setThickness(double t) { thickness = t; }
+  // At least 0, as its XML element.
+  void setThickness(double t) {
+    refuseSetting(settingAtLeast("thickness", t, 0));
+    thickness = t;
+  }
   const std::vector<double> &getEtaNodes() const { return etaNodes; }
   void setEtaNodes(const std::vector<double> &nodes) { etaNodes = nodes; }
   const std::vector<double> &getXiNodes() const { return xiNodes; }

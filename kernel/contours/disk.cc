@@ -23,6 +23,7 @@ void Disk::initializeUsingXML(xercesc::DOMElement *element) {
 }
 
 void Disk::init(InitStage stage, const InitConfigSet &config) {
+  if (stage == preInit) refuseSetting(settingOrdered("innerRadius", innerRadius, "outerRadius", outerRadius));
   if (stage == plotting) {
     if (auto drawn = drawingToAdjust<Glimra::Frustum>()) {
       drawn->setBaseRadius(outerRadius);

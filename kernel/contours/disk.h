@@ -5,6 +5,7 @@
 // positions or directions (its evaluations are the rigid contour's "not implemented" errors).
 // Drawn as a hollow cylinder (a frustum with equal radii) centred on R's x-y plane.
 
+#include "kernel/core/admissible.h"
 #include "kernel/contours/rigid_contour.h"
 
 namespace Jorvak {
@@ -18,11 +19,22 @@ class JORVAK_EXPORT Disk : public RigidContour {
   void initializeUsingXML(xercesc::DOMElement *element) override;
 
   double getOuterRadius() const { return outerRadius; }
-  void setOuterRadius(double r) { outerRadius = r; }
+  // The outer radius > 0, the inner one and the width >= 0, as their XML elements; the inner
+  // radius not above the outer one at preInit.
+  void setOuterRadius(double r) {
+    refuseSetting(settingAbove("outerRadius", r, 0));
+    outerRadius = r;
+  }
   double getInnerRadius() const { return innerRadius; }
-  void setInnerRadius(double r) { innerRadius = r; }
+  void setInnerRadius(double r) {
+    refuseSetting(settingAtLeast("innerRadius", r, 0));
+    innerRadius = r;
+  }
   double getWidth() const { return width; }
-  void setWidth(double w) { width = w; }
+  void setWidth(double w) {
+    refuseSetting(settingAtLeast("width", w, 0));
+    width = w;
+  }
 
  private:
   double outerRadius{1.0};

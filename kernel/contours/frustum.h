@@ -7,6 +7,7 @@
 // (or pit, for a negative height) about R's x axis, rounded where cone, plane and top meet.
 // The geometry belongs to the contact kinematics; these classes hold and read the parameters.
 
+#include "kernel/core/admissible.h"
 #include "kernel/contours/rigid_contour.h"
 
 namespace Jorvak {
@@ -24,7 +25,12 @@ class JORVAK_EXPORT Frustum : public RigidContour {
   talvix::Vec2 evalZeta(const talvix::Vec3 &WrPoint) override;
 
   const talvix::Vec2 &getRadii() const { return r; }
-  void setRadii(const talvix::Vec2 &r_) { r = r_; }
+  // The base and the top radius >= 0, as their XML elements.
+  void setRadii(const talvix::Vec2 &r_) {
+    refuseSetting(settingAtLeast("baseRadius", r_(0), 0));
+    refuseSetting(settingAtLeast("topRadius", r_(1), 0));
+    r = r_;
+  }
   double getHeight() const { return h; }
   void setHeight(double h_) { h = h_; }
   bool getOutCont() const { return outCont; }

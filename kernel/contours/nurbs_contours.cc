@@ -1,6 +1,7 @@
 #include "kernel/contours/nurbs_contours.h"
 
 #include <cmath>
+#include <sstream>
 #include <stdexcept>
 #include <tuple>
 
@@ -44,7 +45,8 @@ PlanarNurbsContour::Interpolation interpolationOf(xercesc::DOMElement *element) 
   return PlanarNurbsContour::unknown;
 }
 
-// Three columns get weight 1; otherwise the first four entries of every row are taken.
+// Three columns get weight 1; otherwise the first four entries of every row are taken as
+// x, y, z and the weight.
 MatVx4 controlPointsOf(xercesc::DOMElement *element) {
   xercesc::DOMElement *e = getRequiredChild(element, jorvakNamespace % "controlPoints");
   MatV M;
@@ -95,6 +97,64 @@ std::string interpolationDegreeError(const char *direction, int deg, int points,
 
 double wrap(double x, double L) { return x - L * std::floor(x / L); }
 
+// The distinct knots from U(p) to U(m - p - 1): the parameter range, first and last, and the
+// borders of the knot spans between, the grid on which contact searches look for the
+// contact point (a curve is smooth within a span).
+std::vector<double> spanBorders(const VecV &U, int p) {
+  const int last = U.size() - p - 1;
+  std::vector<double> borders{U(p)};
+  for (int i = p + 1; i <= last; ++i)
+    if (U(i) > borders.back()) borders.push_back(U(i));
+  if (borders.size() == 1) borders.push_back(U(last));
+  return borders;
+}
+
+// Rows x, y, z, w as the homogeneous points (w x, w y, w z, w) of the curve or surface; a
+// weight that is not positive and finite is refused, naming the row.
+MatVx4 homogeneous(const MatVx4 &points, const std::string &who) {
+  MatVx4 H(points.rows());
+  for (int i = 0; i < points.rows(); ++i) {
+    const double w = points(i, 3);
+    if (!(w > 0) || !std::isfinite(w)) {
+      std::ostringstream s;
+      s.precision(17);
+      s << who << "the weight of control point " << i << " is " << w << "; weights must be positive and finite";
+      throw std::runtime_error(s.str());
+    }
+    for (int c = 0; c < 3; ++c) H(i, c) = w * points(i, c);
+    H(i, 3) = w;
+  }
+  return H;
+}
+
+// The point and the first two derivatives of the rational curve from those of the
+// homogeneous one (rows 0 to 2 of H): C = A / w, C' = (A' - w' C) / w,
+// C'' = (A'' - 2 w' C' - w'' C) / w.
+void rationalCurve(const MatVx4 &H, Vec3 (&C)[3]) {
+  const double w = H(0, 3), w1 = H(1, 3), w2 = H(2, 3);
+  for (int c = 0; c < 3; ++c) {
+    C[0](c) = H(0, c) / w;
+    C[1](c) = (H(1, c) - w1 * C[0](c)) / w;
+    C[2](c) = (H(2, c) - 2 * w1 * C[1](c) - w2 * C[0](c)) / w;
+  }
+}
+
+// The same for a surface: S(k, l) for k + l <= 2 from the homogeneous derivatives H(k, l),
+// S(k, l) = (A(k, l) - sum over (i, j) != (0, 0), i <= k, j <= l of
+// C(k, i) C(l, j) w(i, j) S(k - i, l - j)) / w(0, 0).
+void rationalSurface(const GeneralMatrix<Vec4> &H, Vec3 (&S)[3][3]) {
+  static const double binomial[3][3] = {{1, 0, 0}, {1, 1, 0}, {1, 2, 1}};
+  for (int k = 0; k <= 2; ++k)
+    for (int l = 0; k + l <= 2; ++l)
+      for (int c = 0; c < 3; ++c) {
+        double x = H(k, l)(c);
+        for (int i = 0; i <= k; ++i)
+          for (int j = 0; j <= l; ++j)
+            if (i + j > 0) x -= binomial[k][i] * binomial[l][j] * H(i, j)(3) * S[k - i][l - j](c);
+        S[k][l](c) = x / H(0, 0)(3);
+      }
+}
+
 } // namespace
 
 // ---- planar ------------------------------------------------------------------------------
@@ -142,7 +202,7 @@ void PlanarNurbsContour::init(InitStage stage, const InitConfigSet &config) {
                      " control points (at least " + std::to_string(n + 1) + " knots are needed; is 'knotVector' "
                      "missing?)");
         curve.resize(n, degree);
-        curve.getControlPoints() <<= controlPoints;
+        curve.getControlPoints() <<= homogeneous(controlPoints, "");
         curve.getKnotVector() <<= knotVector;
         curve.checkKnotVector();
       } else {
@@ -150,18 +210,19 @@ void PlanarNurbsContour::init(InitStage stage, const InitConfigSet &config) {
         if (!e.empty()) throwError(who + e);
         const auto method = static_cast<NurbsCurve::Method>(interpolation);
         if (open)
-          curve.globalInterpH(controlPoints, degree, method);
+          curve.globalInterpH(homogeneous(controlPoints, ""), degree, method);
         else
-          curve.globalInterpClosedH(controlPoints, degree, method);
+          curve.globalInterpClosedH(homogeneous(controlPoints, ""), degree, method);
       }
       curve.deriveAtH(hessianZeta, 2, hessianMatrix);
+      rationalCurve(hessianMatrix, rationalDerivatives);
     } catch (const std::runtime_error &e) {
       // Errors of the curve (knots, singular collocation) are told at this contour.
       throwError(who + e.what());
     }
     const VecV &U = curve.getKnotVector();
     const int p = curve.getDegree();
-    etaNodes = {U(p), U(U.size() - p - 1)};
+    etaNodes = spanBorders(U, p);
   }
   if (stage == plotting) {
     // The drawn control points are the curve's: the computed ones when interpolating.
@@ -189,30 +250,26 @@ void PlanarNurbsContour::updateHessianMatrix(double eta) {
     u = a + wrap(eta - a, L);
   }
   curve.deriveAtH(u, 2, hessianMatrix);
+  rationalCurve(hessianMatrix, rationalDerivatives);
   hessianZeta = eta;
 }
 
-const MatVx4 &PlanarNurbsContour::hessian(double eta) {
+const Vec3 &PlanarNurbsContour::rational(double eta, int k) {
   if (std::fabs(eta - hessianZeta) > 1e-13 || hessianMatrix.rows() != 3) updateHessianMatrix(eta);
-  return hessianMatrix;
+  return rationalDerivatives[k];
 }
 
-Vec3 PlanarNurbsContour::evalKrPS(const Vec2 &zeta) {
-  const MatVx4 &H = hessian(zeta(0));
-  return Vec3({H(0, 0), H(0, 1), H(0, 2)});
-}
-
-Vec3 PlanarNurbsContour::evalKs(const Vec2 &zeta) {
-  const MatVx4 &H = hessian(zeta(0));
-  return Vec3({H(1, 0), H(1, 1), H(1, 2)});
-}
-
-Vec3 PlanarNurbsContour::evalParDer1Ks(const Vec2 &zeta) {
-  const MatVx4 &H = hessian(zeta(0));
-  return Vec3({H(2, 0), H(2, 1), H(2, 2)});
-}
+Vec3 PlanarNurbsContour::evalKrPS(const Vec2 &zeta) { return rational(zeta(0), 0); }
+Vec3 PlanarNurbsContour::evalKs(const Vec2 &zeta) { return rational(zeta(0), 1); }
+Vec3 PlanarNurbsContour::evalParDer1Ks(const Vec2 &zeta) { return rational(zeta(0), 2); }
 
 Vec3 PlanarNurbsContour::evalKt(const Vec2 &) { return zero3; }
+Vec3 PlanarNurbsContour::evalParDer1Kt(const Vec2 &) { return zero3; }
+
+Vec3 PlanarNurbsContour::evalParDer1Kn(const Vec2 &zeta) {
+  const Vec3 du = evalParDer1Ku(zeta);
+  return Vec3({du(1), -du(0), 0});
+}
 
 Vec3 PlanarNurbsContour::evalKn(const Vec2 &zeta) {
   const Vec3 u = evalKu(zeta);
@@ -254,10 +311,16 @@ void SpatialNurbsContour::init(InitStage stage, const InitConfigSet &config) {
     for (const std::string &problem : {settingIntegerAtLeast("numberOfEtaControlPoints", nEta, 1),
                                        settingIntegerAtLeast("numberOfXiControlPoints", nXi, 1)})
       if (!problem.empty()) throwError(who + problem);
+    MatVx4 weighted;
+    try {
+      weighted <<= homogeneous(controlPoints, who);
+    } catch (const std::runtime_error &e) {
+      throwError(e.what());
+    }
     GeneralMatrix<Vec4> Q(nEta, nXi);
     for (int i = 0; i < nEta; ++i)
       for (int j = 0; j < nXi; ++j)
-        for (int c = 0; c < 4; ++c) Q(i, j)(c) = controlPoints(i + j * nEta, c);
+        for (int c = 0; c < 4; ++c) Q(i, j)(c) = weighted(i + j * nEta, c);
     try {
       if (interpolation == PlanarNurbsContour::none) {
         const int pU = etaKnotVector.size() - nEta - 1, pV = xiKnotVector.size() - nXi - 1;
@@ -286,13 +349,14 @@ void SpatialNurbsContour::init(InitStage stage, const InitConfigSet &config) {
           surface.globalInterpClosedUH(Q, etaDegree, xiDegree, method);
       }
       surface.deriveAtH(hessianZeta(0), hessianZeta(1), 2, hessianMatrix);
+      rationalSurface(hessianMatrix, rationalDerivatives);
     } catch (const std::runtime_error &e) {
       throwError(who + e.what());
     }
     const VecV &U = surface.getUKnotVector(), &V = surface.getVKnotVector();
     const int pU = surface.getDegreeU(), pV = surface.getDegreeV();
-    etaNodes = {U(pU), U(U.size() - pU - 1)};
-    xiNodes = {V(pV), V(V.size() - pV - 1)};
+    etaNodes = spanBorders(U, pU);
+    xiNodes = spanBorders(V, pV);
   }
   if (stage == plotting) {
     // The control net as one list, point (i, j) at i + j nU.
@@ -338,6 +402,7 @@ Vec2 SpatialNurbsContour::surfaceParameters(const Vec2 &zeta) const {
 void SpatialNurbsContour::updateHessianMatrix(const Vec2 &zeta) {
   const Vec2 uv = surfaceParameters(zeta);
   surface.deriveAtH(uv(0), uv(1), 2, hessianMatrix);
+  rationalSurface(hessianMatrix, rationalDerivatives);
   hessianZeta = zeta;
 }
 
@@ -348,9 +413,9 @@ const GeneralMatrix<Vec4> &SpatialNurbsContour::evalHessianMatrix(const Vec2 &ze
   return hessianMatrix;
 }
 
-Vec3 SpatialNurbsContour::entry(const Vec2 &zeta, int k, int l) {
-  const Vec4 &h = evalHessianMatrix(zeta)(k, l);
-  return Vec3({h(0), h(1), h(2)});
+const Vec3 &SpatialNurbsContour::entry(const Vec2 &zeta, int k, int l) {
+  evalHessianMatrix(zeta);
+  return rationalDerivatives[k][l];
 }
 
 Vec3 SpatialNurbsContour::evalKrPS(const Vec2 &zeta) { return entry(zeta, 0, 0); }

@@ -5,7 +5,14 @@
 // (normal = unit tangent × R's z axis), and SpatialNurbsContour, a surface (eta along u, xi
 // along v). Each is interpolated through given points (equally spaced or chord-length
 // parameters) or given directly by control points and knots ("none"), open or closed; it is
-// set up in preInit, and the derivatives up to order 2 are cached per parameter.
+// set up in preInit, and the derivatives up to order 2 are cached per parameter. The node
+// lists (the grids of the contact searches) are the borders of the knot spans, from the first
+// to the last parameter of the range.
+//
+// A control point is given by its Cartesian coordinates x, y, z and a weight w (1 when only
+// three are given); the curve holds it as the homogeneous point (w x, w y, w z, w), and the
+// contour's geometry is the rational curve, so that weighted rows (a circle of rational arcs)
+// give the shape they describe. Weights must be positive and finite (refused at preInit).
 
 #include "kernel/contours/rigid_contour.h"
 #include "kernel/numerics/nurbs_curve.h"
@@ -29,7 +36,11 @@ class JORVAK_EXPORT PlanarNurbsContour : public RigidContour {
   talvix::Vec3 evalKt(const talvix::Vec2 &zeta) override;
   talvix::Vec3 evalKn(const talvix::Vec2 &zeta) override;
   talvix::Vec3 evalParDer1Ks(const talvix::Vec2 &zeta) override;
+  // The second tangent is zero whatever eta; the normal Ku x (0, 0, 1) turns with Ku.
+  talvix::Vec3 evalParDer1Kt(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalParDer1Kn(const talvix::Vec2 &zeta) override;
 
+  // Rows x, y, z (weight 1) or x, y, z, w.
   void setControlPoints(const talvix::MatVx3 &points);
   void setControlPoints(const std::vector<talvix::Vec4> &points);
   void setControlPoints(const std::vector<talvix::Vec3> &points);
@@ -45,7 +56,8 @@ class JORVAK_EXPORT PlanarNurbsContour : public RigidContour {
   double getCurvature(const talvix::Vec2 &zeta);
 
  private:
-  const talvix::MatVx4 &hessian(double eta);
+  // Derivative k (0, 1, 2) of the rational curve at eta, in R.
+  const talvix::Vec3 &rational(double eta, int k);
 
   Interpolation interpolation{none};
   talvix::MatVx4 controlPoints;
@@ -56,6 +68,7 @@ class JORVAK_EXPORT PlanarNurbsContour : public RigidContour {
   NurbsCurve curve;
   double hessianZeta{0};
   talvix::MatVx4 hessianMatrix;
+  talvix::Vec3 rationalDerivatives[3];
 };
 
 class JORVAK_EXPORT SpatialNurbsContour : public RigidContour {
@@ -76,7 +89,7 @@ class JORVAK_EXPORT SpatialNurbsContour : public RigidContour {
   talvix::Vec3 evalParDer1Kt(const talvix::Vec2 &zeta) override;
   talvix::Vec3 evalParDer2Kt(const talvix::Vec2 &zeta) override;
 
-  // Points one a row, the eta index fastest.
+  // Points one a row, the eta index fastest: x, y, z (weight 1) or x, y, z, w.
   void setControlPoints(const talvix::MatVx3 &points);
   void setControlPoints(const talvix::MatVx4 &points) { controlPoints <<= points; }
   void setNumberOfEtaControlPoints(int n) { numberOfEtaControlPoints = n; }
@@ -98,7 +111,8 @@ class JORVAK_EXPORT SpatialNurbsContour : public RigidContour {
   double getCurvature(const talvix::Vec2 &zeta);
 
  private:
-  talvix::Vec3 entry(const talvix::Vec2 &zeta, int k, int l);
+  // The derivative of the rational surface k times by eta and l times by xi (k + l <= 2).
+  const talvix::Vec3 &entry(const talvix::Vec2 &zeta, int k, int l);
 
   Interpolation interpolation{PlanarNurbsContour::none};
   talvix::MatVx4 controlPoints;
@@ -113,6 +127,7 @@ class JORVAK_EXPORT SpatialNurbsContour : public RigidContour {
   NurbsSurface surface;
   talvix::Vec2 hessianZeta;
   talvix::GeneralMatrix<talvix::Vec4> hessianMatrix;
+  talvix::Vec3 rationalDerivatives[3][3];
 };
 
 } // namespace Jorvak

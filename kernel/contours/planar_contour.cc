@@ -1,6 +1,7 @@
 #include "kernel/contours/planar_contour.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -12,6 +13,7 @@
 #include "kernel/core/dom_eval_exception_stack.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/owned.h"
+#include "matrix/function.h"
 #include "kernel/utils/glimra_settings.h"
 #include "visualisation/extrusion.h"
 #include "visualisation/indexed_face_set.h"
@@ -63,6 +65,21 @@ F *contourFunction(xercesc::DOMElement *element, const char *expected) {
 
 Vec3 column(const Mat3x2 &M, int c) { return Vec3({M(0, c), M(1, c), M(2, c)}); }
 
+// The contour function is asked once, at the set-up, for the derivatives the contacts will
+// ask of it: a class that does not provide one is refused at the contour, naming what is
+// missing, instead of at the first contact search. Any other failure is the evaluation's own
+// and is left to the run, which reports it in time.
+template <class Probe>
+void requireDerivatives(const Element &contour, const char *needs, Probe probe) {
+  try {
+    probe();
+  } catch (const talvix::NotOverloaded &e) {
+    contour.throwError(std::string("The contour function cannot be used here: ") + e.what() + " " +
+                        static_cast<char>(std::toupper(needs[0])) + (needs + 1) + ".");
+  } catch (const std::exception &) {
+  }
+}
+
 // The drawing's sample parameters: the settings' own, or `count` values evenly spaced from
 // the first to the last node.
 std::vector<double> samples(const std::vector<double> &given, const std::vector<double> &nodes, int count) {
@@ -104,6 +121,13 @@ void PlanarContour::init(InitStage stage, const InitConfigSet &config) {
     drawCurve();
   RigidContour::init(stage, config);
   if (funcCrPC) funcCrPC->init(stage, config);
+  if (stage == preInit)
+    requireDerivatives(*this, "a planar contour needs a function of eta with its first and second derivatives "
+                                  "(the tangent and its rate)",
+                       [&] {
+                         funcCrPC->parDer(etaNodes.front());
+                         funcCrPC->parDerDirDer(1.0, etaNodes.front());
+                       });
 }
 
 void PlanarContour::drawCurve() {
@@ -199,6 +223,15 @@ void SpatialContour::init(InitStage stage, const InitConfigSet &config) {
     drawSurface();
   RigidContour::init(stage, config);
   if (funcCrPC) funcCrPC->init(stage, config);
+  if (stage == preInit)
+    requireDerivatives(*this, "a spatial contour needs a function of (eta, xi) with its first and second "
+                                  "derivatives (the tangents and their rates)",
+                       [&] {
+                         const Vec2 zeta({etaNodes.front(), xiNodes.front()});
+                         funcCrPC->parDer(zeta);
+                         funcCrPC->parDerDirDer(Vec2({1, 0}), zeta);
+                         funcCrPC->parDerDirDer(Vec2({0, 1}), zeta);
+                       });
 }
 
 void SpatialContour::drawSurface() {

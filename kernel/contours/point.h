@@ -6,6 +6,7 @@
 // - Line: the unbounded line through R's origin along R's y axis, normal R's x axis.
 // - LineSegment: the line cut to a length, centred at R's origin.
 
+#include "kernel/core/admissible.h"
 #include "kernel/contours/rigid_contour.h"
 
 namespace Jorvak {
@@ -78,7 +79,11 @@ class JORVAK_EXPORT LineSegment : public Line {
   void init(InitStage stage, const InitConfigSet &config) override;
 
   double getLength() const { return length; }
-  void setLength(double l) { length = l; }
+  // > 0, as its XML element.
+  void setLength(double l) {
+    refuseSetting(settingAbove("length", l, 0));
+    length = l;
+  }
 
  private:
   double length{1};

@@ -4,6 +4,7 @@
 // Sphere of radius r about R's origin; eta is the longitude about R's z axis, xi the latitude.
 // Cylinder: the lateral surface of radius r about R's z axis; eta the angle, xi the height.
 
+#include "kernel/core/admissible.h"
 #include "kernel/contours/rigid_contour.h"
 
 namespace Jorvak {
@@ -35,7 +36,11 @@ class JORVAK_EXPORT Sphere : public RigidContour {
   talvix::Vec3 evalParDer1Kv(const talvix::Vec2 &zeta) override;
   talvix::Vec3 evalParDer2Kv(const talvix::Vec2 &zeta) override;
 
-  void setRadius(double r_) { r = r_; }
+  // > 0, as its XML element.
+  void setRadius(double r_) {
+    refuseSetting(settingAbove("radius", r_, 0));
+    r = r_;
+  }
   double getRadius() const { return r; }
 
  private:
@@ -64,10 +69,17 @@ class JORVAK_EXPORT Cylinder : public RigidContour {
   talvix::Vec3 evalParDer1Kv(const talvix::Vec2 &zeta) override;
   talvix::Vec3 evalParDer2Kv(const talvix::Vec2 &zeta) override;
 
-  void setRadius(double r_) { r = r_; }
+  // The radius > 0 and the height >= 0, as their XML elements.
+  void setRadius(double r_) {
+    refuseSetting(settingAbove("radius", r_, 0));
+    r = r_;
+  }
   double getRadius() const { return r; }
   // The height is drawn only; the surface is unbounded along the axis.
-  void setHeight(double h) { height = h; }
+  void setHeight(double h) {
+    refuseSetting(settingAtLeast("height", h, 0));
+    height = h;
+  }
   double getHeight() const { return height; }
   void setSolid(bool s) { solid = s; }
   bool getSolid() const { return solid; }

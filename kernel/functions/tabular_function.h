@@ -10,7 +10,10 @@ namespace Jorvak {
 //! A function of one scalar given by a table: strictly increasing abscissae x and a matrix
 //! y with one row per abscissa. Linear interpolation between two rows, the end rows held
 //! outside the table. The search walks from the interval of the previous call, so a
-//! sequence of close arguments costs a few comparisons each. Value only, no derivatives.
+//! sequence of close arguments costs a few comparisons each. The derivative is the slope of
+//! the interval (at an abscissa the slope of the interval that starts there, at the last one
+//! that of the interval ending there: the one-sided slopes of a corner), 0 outside the table;
+//! the second derivative is 0.
 //! XML: x with y, or xy (x in column 0, the rows of y in the further columns).
 template<class Sig> class TabularFunction;
 
@@ -87,7 +90,50 @@ class JORVAK_EXPORT TabularFunction<Ret(Arg)> : public Function<Ret(Arg)> {
       }
     }
 
+    using DRet = typename talvix::Function<Ret(Arg)>::DRetDArg;
+    // Of a function of a scalar; of a vector argument as the base class has it.
+    DRet parDer(const Arg &arg) override { return slopes(arg, true); }
+    DRet parDerDirDer(const Arg &, const Arg &arg) override { return slopes(arg, false); }
+
   private:
+    // The slopes of the interval at arg (first) or the zero second derivative.
+    DRet slopes(const Arg &arg, bool first) {
+      if constexpr (!std::is_same_v<Arg, double>)
+        return first ? Function<Ret(Arg)>::parDer(arg) : Function<Ret(Arg)>::parDerDirDer(arg, arg);
+      else {
+        const double v = arg;
+        if (std::isnan(v))
+          this->throwError("(TabularFunction::parDer): the argument is NaN.");
+        if (x.size() == 0 || y.cols() == 0 || y.rows() != x.size())
+          this->throwError("(TabularFunction::parDer): the table is empty or does not fit x.");
+        const int n = x.size();
+        const bool inside = first && n > 1 && v >= x(0) && v <= x(n - 1);
+        int i = 0;
+        double t = 0;
+        if (inside) {
+          locate(v, i, t);
+          if (i + 2 < n && v == x(i + 1))
+            ++i;  // an abscissa reached from below: the interval that starts there
+          if (i == n - 1)
+            i = n - 2;  // the last abscissa: the slope of the interval that ends there
+        }
+        const auto slope = [&](int j) { return inside ? (y(i + 1, j) - y(i, j)) / (x(i + 1) - x(i)) : 0.0; };
+        if constexpr (std::is_same_v<DRet, double>)
+          return slope(0);
+        else if constexpr (std::is_same_v<DRet, talvix::Vec3>) {
+          DRet d(talvix::NONINIT);
+          for (int j = 0; j < 3; ++j)
+            d(j) = slope(j);
+          return d;
+        }
+        else {
+          DRet d(y.cols(), talvix::NONINIT);
+          for (int j = 0; j < y.cols(); ++j)
+            d(j) = slope(j);
+          return d;
+        }
+      }
+    }
     // The row pair (i, i + 1) and the weight of row i + 1; t < 0 marks an end row i.
     void locate(double v, int &i, double &t) {
       const int n = x.size();

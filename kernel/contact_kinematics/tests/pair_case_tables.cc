@@ -5,6 +5,7 @@
 #include "kernel/contours/circle.h"
 #include "kernel/contours/compound_contour.h"
 #include "kernel/contours/frustum.h"
+#include "kernel/contours/nurbs_contours.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contact_kinematics/circle_planar_contour.h"
 #include "kernel/contact_kinematics/polar_contour_function.h"
@@ -133,6 +134,48 @@ ContourMaker polarContour(double r0, double a) {
     std::vector<double> nodes;
     for (int k = 0; k <= 16; ++k) nodes.push_back(2 * M_PI * k / 16);
     c.setNodes(nodes);
+  });
+}
+
+// The circle of radius r about R's origin as a closed NURBS of degree 2: four rational quarter
+// arcs, the corner points of each weighted 1/sqrt(2). Its rows are x, y, z and the weight.
+std::vector<talvix::Vec4> rationalCircleRows(double r) {
+  const double w = 1 / std::sqrt(2.);
+  const double xy[9][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
+  std::vector<talvix::Vec4> rows;
+  for (int i = 0; i < 9; ++i) rows.push_back(talvix::Vec4({r * xy[i][0], r * xy[i][1], 0, i % 2 ? w : 1}));
+  return rows;
+}
+const talvix::VecV quarterArcKnots({0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1});
+
+ContourMaker rationalCircle(double r) {
+  return shape<PlanarNurbsContour>([=](PlanarNurbsContour &c) {
+    c.setControlPoints(rationalCircleRows(r));
+    c.setNumberOfControlPoints(9);
+    c.setKnotVector(quarterArcKnots);
+    c.init(Element::preInit, InitConfigSet());
+  });
+}
+
+// The cylinder of radius r about R's z axis, 0 <= z <= 2: the rational circle (eta) swept
+// linearly along z (xi).
+ContourMaker rationalCylinder(double r) {
+  return shape<SpatialNurbsContour>([=](SpatialNurbsContour &c) {
+    const std::vector<talvix::Vec4> ring = rationalCircleRows(r);
+    talvix::MatVx4 rows(18);
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 9; ++i) {
+        for (int k = 0; k < 4; ++k) rows(i + 9 * j, k) = ring[i](k);
+        rows(i + 9 * j, 2) = 2. * j;
+      }
+    c.setControlPoints(rows);
+    c.setNumberOfEtaControlPoints(9);
+    c.setNumberOfXiControlPoints(2);
+    c.setEtaKnotVector(quarterArcKnots);
+    c.setXiKnotVector(talvix::VecV({0, 0, 1, 1}));
+    c.setOpenEta(true);
+    c.setOpenXi(true);
+    c.init(Element::preInit, InitConfigSet());
   });
 }
 
@@ -415,6 +458,13 @@ std::vector<PairCase> geometryCases() {
                rotation(vec3(0, 0, M_PI)), rotation(vec3(M_PI / 2, 0, 0))),
       withoutFrames(oriented(still("EdgesFacing", edge(0.2), edge(0.2), O, vec3(0.3, 0, 0), {0.3}),
                              SqrMat3(talvix::EYE), axes(vec3(-1, 0, 0), vec3(0, 0, 1)))),
+      // Facing lines whose perpendicular's foot lies beyond an edge's end: the edges meet nowhere.
+      withoutFrames(oriented(still("EdgesFacingBeyondAnEnd", edge(0.2), edge(0.2), O, vec3(0.3, 0.6, 0), {1}),
+                             SqrMat3(talvix::EYE), axes(vec3(-1, 0, 0), vec3(0, 0, 1)))),
+      // An edge whose reference direction is perpendicular to the common normal turns its side
+      // to the other: no facing, whatever the rounding of the direction.
+      withoutFrames(oriented(still("EdgeSideOn", edge(0.2), edge(0.2), O, vec3(0.3, 0, 0), {1}),
+                             SqrMat3(talvix::EYE), axes(vec3(-1e-17, 1, 0), vec3(0, 0, 1)))),
       still("EdgesParallel", edge(0.2), edge(0.2), O, vec3(0.1, 0, 0), {1}),
       // Planar contours.
       still("PointCircularPlanarContour", point(), polarContour(1, 0), vec3(2, 0, 0), O, {1}, {{2, 0, 0}},
@@ -433,6 +483,18 @@ std::vector<PairCase> geometryCases() {
                  {0.1, M_PI - 0.1}, {M_PI - 0.1, 0.1}),
       still("PointInsidePlanarContour", point(), polarContour(1, 0.2), vec3(0, 1.195, 0), O, {-0.005}),
       still("PointDeepInPlanarContour", point(), polarContour(1, 0.2), vec3(0, 0.7, 0), O, {1}),
+      // A circle of rational arcs: exactly round, between its control points as at them.
+      startingAt(still("PointOverRationalCircle", point(), rationalCircle(1), 1.5 * vec3(std::cos(0.4), std::sin(0.4), 0),
+                       O, {0.5}, {{1.5 * std::cos(0.4), 1.5 * std::sin(0.4), 0}},
+                       {{-std::cos(0.4), -std::sin(0.4), 0}}),
+                 {0.05}),
+      startingAt(still("PointInRationalCircle", point(), rationalCircle(1), 0.9995 * vec3(std::cos(2.), std::sin(2.), 0),
+                       O, {-0.0005}),
+                 {0.3}),
+      startingAt(still("PointOverRationalCylinder", point(), rationalCylinder(1),
+                       vec3(1.2 * std::cos(0.4), 1.2 * std::sin(0.4), 0.7), O, {0.2},
+                       {{1.2 * std::cos(0.4), 1.2 * std::sin(0.4), 0.7}}, {{-std::cos(0.4), -std::sin(0.4), 0}}),
+                 {0.05, 0.3}),
       // Extrusions of the curve r = 1 + 0.2 sin(phi) along z, |xi| <= 2: the gap is the
       // normal distance only, whatever the height along the sweep.
       extruded<ContactKinematicsPointExtrusion>(still("PointBesideExtrusion", point(), sweptCurve(1, 0.2),
@@ -624,6 +686,10 @@ std::vector<PairCase> motionCases() {
       moving("PointPolarPlanarContour", point(), polarContour(1, 0.2),
              at(rPlane, tilt, (1 + 0.2 * std::sin(1.)) * vec3(std::cos(1.), std::sin(1.), 0)), SqrMat3(talvix::EYE),
              rPlane, tilt, {0}),
+      startingAt(moving("PointRationalCircle", point(), rationalCircle(0.8),
+                        at(rPlane, tilt, 0.8 * vec3(std::cos(0.7), std::sin(0.7), 0)), SqrMat3(talvix::EYE), rPlane,
+                        tilt, {0}),
+                 {0.1}),
       extruded<ContactKinematicsPointExtrusion>(
           moving("PointExtrusion", point(), sweptCurve(1, 0.2),
                  at(rPlane, tilt, offPolarContour(1., 0) + vec3(0, 0, 0.7)), SqrMat3(talvix::EYE), rPlane, tilt, {0})),

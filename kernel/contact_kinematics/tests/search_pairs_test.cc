@@ -1,6 +1,7 @@
 // The searching pairs (point on a planar contour, point on a surface) and the polar contour
 // function: start values, failed searches, warm starts.
 
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -84,6 +85,39 @@ TEST(PointPlanarContour, AFailedLocalSearchIsAnErrorAndANonFiniteStartIsRefused)
   EXPECT_EQ(
       errorOf([&] { run.kin->search(); }),
       "(ContactKinematicsPointPlanarContour:updateg): contact search failed! The start value of eta is not finite");
+}
+
+// A point 2 from the centre of a circle of radius 1, its contact point at eta 0: a local search
+// that converges to the far side (eta pi, 3 from the point, farther than the curve point it
+// started from) searches the whole contour and finds the contact point again; one that
+// converges to a nearer point keeps it after a few evaluations.
+TEST(PointPlanarContour, ALocalSearchThatLandsFartherSearchesTheWholeContour) {
+  const std::vector<PairCase> cases = geometryCases();
+  const auto circle = std::find_if(cases.begin(), cases.end(),
+                                   [](const PairCase &c) { return c.name == "PointCircularPlanarContour"; });
+  ASSERT_NE(circle, cases.end());
+  PairRun run(*circle, false);
+  auto *k = dynamic_cast<ContactKinematicsPointPlanarContour *>(run.kin.get());
+  ASSERT_TRUE(k);
+  const double tau = 2 * M_PI;
+  const auto wrapped = [&](double eta) { return eta - tau * std::round(eta / tau); };
+  ASSERT_NEAR(wrapped(run.cur(0)), 0, 1e-9);
+  struct {
+    double start;
+    bool whole; // the whole contour searched
+  } starts[] = {{2.9, true}, {-3.0, true}, {0.3, false}, {-0.9, false}};
+  for (const auto &s : starts) {
+    SCOPED_TRACE(s.start);
+    run.cur(0) = s.start;
+    k->getRootFunction()->resetNumberOfEvaluations();
+    run.kin->search();
+    EXPECT_NEAR(wrapped(run.next(0)), 0, 1e-9) << run.next(0);
+    const int evaluations = k->getRootFunction()->getNumberOfEvaluations();
+    if (s.whole)
+      EXPECT_GT(evaluations, 16);
+    else
+      EXPECT_LT(evaluations, 10);
+  }
 }
 
 TEST(PointPlanarContour, WarmStartedSearchesTakeAtMostThreeNewtonSteps) {

@@ -322,6 +322,17 @@ std::vector<Vec3> ring(int n, int repeat = 0) {
 
 } // namespace
 
+// The rows of `points` with weight 1, but w in row `row`.
+std::vector<talvix::Vec4> weighted(const std::vector<Vec3> &points, int row, double w) {
+  std::vector<talvix::Vec4> rows;
+  for (std::size_t i = 0; i < points.size(); ++i)
+    rows.push_back(talvix::Vec4({points[i](0), points[i](1), points[i](2), static_cast<int>(i) == row ? w : 1}));
+  return rows;
+}
+
+// Knots of six control points of degree 3.
+const VecV knots6({0, 0, 0, 0, 1. / 3, 2. / 3, 1, 1, 1, 1});
+
 TEST_F(ShapesTest, PlanarNurbsContourSetUpErrors) {
   Placed m;
   Frame R("R");
@@ -348,6 +359,17 @@ TEST_F(ShapesTest, PlanarNurbsContourSetUpErrors) {
        "(PlanarNurbsContour::init): the degree 0 is too small (at least 1)"},
       {"closed chord degree 1", [](PlanarNurbsContour &c) { c.setInterpolation(PlanarNurbsContour::chordLength); c.setDegree(1); },
        "(PlanarNurbsContour::init): a closed chord-length interpolation needs a degree of at least 2, not 1"},
+      // Weights: a rational curve divides by them.
+      {"zero weight", [](PlanarNurbsContour &c) { c.setControlPoints(weighted(ring(6), 2, 0)); c.setKnotVector(knots6); },
+       "(PlanarNurbsContour::init): the weight of control point 2 is 0; weights must be positive and finite"},
+      {"negative weight",
+       [](PlanarNurbsContour &c) { c.setInterpolation(PlanarNurbsContour::equallySpaced); c.setControlPoints(weighted(ring(6), 5, -0.5)); },
+       "(PlanarNurbsContour::init): the weight of control point 5 is -0.5; weights must be positive and finite"},
+      {"infinite weight", [](PlanarNurbsContour &c) { c.setControlPoints(weighted(ring(6), 0, INFINITY)); c.setKnotVector(knots6); },
+       "(PlanarNurbsContour::init): the weight of control point 0 is inf; weights must be positive and finite"},
+      // A small positive weight is a weight like any other.
+      {"small weight", [](PlanarNurbsContour &c) { c.setControlPoints(weighted(ring(6), 2, 1e-300)); c.setKnotVector(knots6); },
+       ""},
   };
   for (const Case &k : cases) {
     PlanarNurbsContour c("N", &R);
@@ -373,9 +395,14 @@ TEST_F(ShapesTest, PlanarNurbsContourClosedAndCached) {
     c.setInterpolation(method);
     c.setDegree(3);
     initUpTo(c, Element::preInit);
+    // The search grid: the range, first and last, and the borders of the knot spans between.
     const std::vector<double> &nodes = c.getEtaNodes();
-    ASSERT_EQ(nodes.size(), 2u);
-    const double L = nodes[1] - nodes[0];
+    const VecV &U = c.getCurve().getKnotVector();
+    ASSERT_EQ(nodes.size(), 8u);
+    EXPECT_EQ(nodes.front(), U(3));
+    EXPECT_EQ(nodes.back(), U(U.size() - 4));
+    for (std::size_t k = 1; k < nodes.size(); ++k) EXPECT_LT(nodes[k - 1], nodes[k]);
+    const double L = nodes.back() - nodes[0];
     for (double eta : {0.1, 0.45, 0.9}) {
       const double e = nodes[0] + eta * L;
       const Vec3 here = c.evalKrPS(Vec2({e, 0}));
@@ -443,11 +470,10 @@ TEST_F(ShapesTest, SpatialNurbsContourWrapping) {
   SpatialNurbsContour c("T", &R);
   torus(c, m);
   initUpTo(c, Element::preInit);
-  ASSERT_EQ(c.getEtaNodes().size(), 2u);
-  EXPECT_NEAR(c.getEtaNodes()[0], 0, 1e-15);
-  EXPECT_NEAR(c.getEtaNodes()[1], 1, 1e-15);
-  EXPECT_EQ(c.getXiNodes()[0], 0);
-  EXPECT_EQ(c.getXiNodes()[1], 1);
+  EXPECT_NEAR(c.getEtaNodes().front(), 0, 1e-15);
+  EXPECT_NEAR(c.getEtaNodes().back(), 1, 1e-15);
+  EXPECT_EQ(c.getXiNodes().front(), 0);
+  EXPECT_EQ(c.getXiNodes().back(), 1);
   // Both closed: xi runs forth over [b, c] and back with eta turned by half a period; at
   // xi = c the point stays at the end c instead of jumping to b.
   const struct {

@@ -70,6 +70,9 @@ const std::set<std::string> unitFrameSlots{"ParDer1Ku", "ParDer2Ku", "ParDer1Kv"
 const std::set<std::string> allSlots{"ParDer1Ks", "ParDer2Ks", "ParDer1Kt", "ParDer2Kt", "ParDer1Ku",
                                      "ParDer2Ku", "ParDer1Kv", "ParDer2Kv", "ParDer1Kn", "ParDer2Kn"};
 
+// A planar NURBS curve: the second tangent is zero, the normal turns with the unit tangent.
+const std::set<std::string> planarNurbsSlots{"ParDer1Ks", "ParDer1Ku", "ParDer1Kt", "ParDer1Kn", "ParDer1Kv"};
+
 Vec3 v(double a, double b, double c) { return Vec3({a, b, c}); }
 
 std::vector<Vec2> angles() { return {Vec2({0.3, 0.7}), Vec2({2.1, -1.1}), Vec2({-2.8, 0.2})}; }
@@ -188,7 +191,25 @@ std::vector<Case> cases(Frame &R) {
                      const double n = std::hypot(2, 4 * (2 * z(0) - 1));
                      return v(4 * (2 * z(0) - 1) / n, -2 / n, 0);
                    },
-                   {"ParDer1Ks", "ParDer1Ku"}});
+                   planarNurbsSlots});
+  }
+  {
+    // A quarter of the unit circle as a rational arc of degree 2: the rows x, y, z and the
+    // weight, the corner (1, 1) weighted 1/sqrt(2). Every point lies on the circle, its normal
+    // (the unit tangent x z) is the point itself.
+    auto c = std::make_shared<PlanarNurbsContour>("A", &R);
+    c->setControlPoints(std::vector<talvix::Vec4>{talvix::Vec4({1, 0, 0, 1}), talvix::Vec4({1, 1, 0, 1 / std::sqrt(2.)}),
+                                                 talvix::Vec4({0, 1, 0, 1})});
+    c->setNumberOfControlPoints(3);
+    c->setKnotVector(talvix::VecV({0, 0, 0, 1, 1, 1}));
+    c->setOpen(true);
+    const auto arc = [](const Vec2 &z) {
+      const double u = z(0), w = 1 / std::sqrt(2.), b0 = (1 - u) * (1 - u), b1 = 2 * u * (1 - u), b2 = u * u;
+      const double d = b0 + w * b1 + b2;
+      return v((b0 + w * b1) / d, (w * b1 + b2) / d, 0);
+    };
+    all.push_back({"RationalNurbsArc", c, {Vec2({0.2, 0}), Vec2({0.65, 3})}, arc, nullptr,
+                   [](const Vec2 &) { return v(0, 0, 0); }, arc, planarNurbsSlots});
   }
   {
     // The bilinear patch (eta, xi, eta·xi) as a NURBS surface of degree 1 × 1.

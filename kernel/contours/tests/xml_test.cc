@@ -2,6 +2,7 @@
 // what is left out, and the located errors of texts that do not convert.
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -150,8 +151,10 @@ TEST_F(XmlTest, NurbsContours) {
   initUpTo(*g, Element::preInit);
   EXPECT_EQ(g->getCurve().getDegree(), 2);
   EXPECT_EQ(g->getCurve().getControlPoints()(1, 3), 2);
-  // The homogeneous coordinates, not divided by the weight: (0.5·0 + 2·0.5·1 … ) at the middle.
-  expectNear(g->evalKrPS(Vec2({0.5, 0})), Vec3({1, 1, 0}), 1e-15, "middle");
+  // The rows are x, y, z and the weight: the curve holds (w x, w y, w z, w) and is the rational
+  // one, (0.25 (0, 0) + 0.5 (2, 4) + 0.25 (2, 0)) / (0.25 + 0.5 · 2 + 0.25) = (1, 4/3) at the middle.
+  EXPECT_EQ(g->getCurve().getControlPoints()(1, 1), 4);
+  expectNear(g->evalKrPS(Vec2({0.5, 0})), Vec3({1, 4. / 3, 0}), 1e-15, "middle");
 
   auto s = read<SpatialNurbsContour>(
       "<j:SpatialNurbsContour name='M'><j:interpolation>\"none\"</j:interpolation>"
@@ -166,10 +169,12 @@ TEST_F(XmlTest, NurbsContours) {
   EXPECT_TRUE(s->isZetaOutside(Vec2({1.1, 0.5})));
 }
 
-// The point (1, 2, -1.5) for every eta.
+// The point (1, 2, -1.5) for every eta (its derivatives zero: a contour asks for them).
 class Fixed : public Function<Vec3(double)> {
  public:
   Vec3 operator()(const double &) override { return Vec3({1, 2, -1.5}); }
+  Vec3 parDer(const double &) override { return Vec3(); }
+  Vec3 parDerDirDer(const double &, const double &) override { return Vec3(); }
 };
 
 // Function contours with enableGlimra draw their curve or surface once, at the plotting stage
@@ -397,4 +402,69 @@ TEST_F(XmlTest, CompoundsDrawTheirBox) {
   }
   EXPECT_EQ(roomBox->getLength(), (std::vector<double>{2, 4, 3}));
   EXPECT_EQ(cuboidBox->getLength(), factoryLength);
+}
+
+namespace {
+
+// The first line of a message (the location follows it).
+std::string firstLine(const std::string &e) { return e.substr(0, e.find('\n')); }
+
+} // namespace
+
+// A setter refuses what the reader refuses, in the reader's words: each value once through
+// its XML element and once through the setter (C++ and the Python bindings call the same one);
+// the bound itself is taken where it belongs to the range.
+TEST_F(XmlTest, SettersRefuseWhatTheReaderRefuses) {
+  struct Case {
+    const char *what;
+    std::string xml;                      // the element with the value
+    std::function<void()> set;            // the setter with the same value
+    const char *message;                  // both say
+  };
+  const double nan = std::nan("");
+  const std::string disk = "<j:Disk name='D'><j:outerRadius>";
+  const Case cases[] = {
+      {"disk outer radius 0", disk + "0</j:outerRadius><j:width>0.1</j:width></j:Disk>",
+       [] { Disk("D").setOuterRadius(0); }, "outerRadius must be > 0, not 0"},
+      {"disk outer radius NaN", disk + "nan</j:outerRadius><j:width>0.1</j:width></j:Disk>",
+       [&] { Disk("D").setOuterRadius(nan); }, "outerRadius must be > 0, not nan"},
+      {"disk width", disk + "1</j:outerRadius><j:width>-0.1</j:width></j:Disk>", [] { Disk("D").setWidth(-0.1); },
+       "width must be ≥ 0, not -0.1"},
+      {"disk inner radius", disk + "1</j:outerRadius><j:width>0.1</j:width><j:innerRadius>-1</j:innerRadius></j:Disk>",
+       [] { Disk("D").setInnerRadius(-1); }, "innerRadius must be ≥ 0, not -1"},
+      {"circle", "<j:Circle name='C'><j:radius>-2</j:radius></j:Circle>", [] { Circle("C").setRadius(-2); },
+       "radius must be > 0, not -2"},
+      {"sphere", "<j:Sphere name='S'><j:radius>0</j:radius></j:Sphere>", [] { Sphere("S").setRadius(0); },
+       "radius must be > 0, not 0"},
+      {"cylinder height", "<j:Cylinder name='Z'><j:radius>1</j:radius><j:height>-1</j:height></j:Cylinder>",
+       [] { Cylinder("Z").setHeight(-1); }, "height must be ≥ 0, not -1"},
+      {"line segment", "<j:LineSegment name='L'><j:length>0</j:length></j:LineSegment>",
+       [] { LineSegment("L").setLength(0); }, "length must be > 0, not 0"},
+      {"frustum", "<j:Frustum name='F'><j:baseRadius>1</j:baseRadius><j:topRadius>-0.5</j:topRadius>"
+                  "<j:height>1</j:height></j:Frustum>",
+       [] { Frustum("F").setRadii(Vec2({1, -0.5})); }, "topRadius must be ≥ 0, not -0.5"},
+      {"thickness", "<j:Plane name='P'><j:thickness>-0.01</j:thickness></j:Plane>", [] { Plane("P").setThickness(-0.01); },
+       "thickness must be ≥ 0, not -0.01"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(firstLine(readError(c.xml)), std::string("model.xml:1: ") + c.message);
+    EXPECT_EQ(firstLine(errorOf(c.set)), c.message);
+  }
+  // The bounds that belong to the ranges, and the order of a disk's radii at preInit.
+  Disk d("D");
+  d.setInnerRadius(0);
+  d.setWidth(0);
+  d.setOuterRadius(1e-300);
+  Cylinder("Z").setHeight(0);
+  Plane("P").setThickness(0);
+  Frustum("F").setRadii(Vec2({0, 0}));
+  Placed m;
+  Frame R("R");
+  R.setParent(&m);
+  d.setFrameOfReference(&R);
+  d.setParent(&m);
+  d.setInnerRadius(2e-300);
+  EXPECT_EQ(firstLine(errorOf([&] { initUpTo(d, Element::preInit); })),
+            "innerRadius (2e-300) must not be greater than outerRadius (1e-300)");
 }

@@ -659,7 +659,8 @@ TEST_F(AdmissibleEdges, PositionExcitations) {
                "<ConstantFunction><a0>1</a0></ConstantFunction></function><limit>10</limit></LimitedFunction>"
                "</limitedFunctions></PiecewiseDefinedFunction>",
        "0", 0, notFollowed},
-      {"table without derivatives", "<TabularFunction><x>[0;1]</x><y>[0;1]</y></TabularFunction>", "1", 1,
+      {"clamp without derivatives", "<BoundedFunction><lowerBound>0</lowerBound><upperBound>1</upperBound></BoundedFunction>",
+       "1", 1,
        "parDer must be overloaded by derived class. The position excitation needs a function with first and "
        "second derivatives in time"},
   };

@@ -191,7 +191,7 @@ TEST(ElementaryFunctions, ValueOnlyFunctions) {
       {modulo("2"), 7.5, 1.5},     {modulo("3"), 6, 0},          {bounded("-1", "2"), 7, 2},
       {bounded("-1", "2"), -5, -1}, {bounded("-1", "2"), 0.5, 0.5}, {bounded("2", "2"), 0, 2},
       {bounded("nan", "2"), -1e9, -1e9}, {bounded("0", "nan"), -5, 0},
-      {"<j:AbsoluteValueFunction/>", -2.5, 2.5}, {"<j:SignumFunction/>", -2.5, -1}, {"<j:SignumFunction/>", nan, 0},
+      {"<j:SignumFunction/>", -2.5, -1}, {"<j:SignumFunction/>", nan, 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.xml + " at " + std::to_string(c.x));
@@ -207,6 +207,25 @@ TEST(ElementaryFunctions, ValueOnlyFunctions) {
     EXPECT_TRUE(jorvak_test::sameValues((*fv)(VecV({c.x, 100})), VecV(1, INIT, c.expected)));
   }
   EXPECT_TRUE(std::signbit(createValidFunction<double(double)>("<j:AbsoluteValueFunction/>")->operator()(-0.0)) == false);
+}
+
+// |x| has the sign of x as its derivative, 0 at the kink (the middle of its one-sided slopes),
+// and a zero second derivative, for a scalar and for a vector argument.
+TEST(ElementaryFunctions, AbsoluteValueAndItsSlopes) {
+  auto f = createFunction<double(double)>("<j:AbsoluteValueFunction/>");
+  auto fv = createFunction<VecV(VecV)>("<j:AbsoluteValueFunction/>");
+  const struct {
+    double x, value, slope;
+  } cases[] = {{-2.5, 2.5, -1}, {3, 3, 1}, {0, 0, 0}, {-0.0, 0, 0}, {1e-300, 1e-300, 1}, {-1e-300, 1e-300, -1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.x);
+    EXPECT_EQ((*f)(c.x), c.value);
+    EXPECT_EQ(f->parDer(c.x), c.slope);
+    EXPECT_EQ(f->parDerDirDer(1, c.x), 0);
+    const MatV d = fv->parDer(VecV({c.x, 100}));
+    ASSERT_EQ(d.rows(), 1);
+    EXPECT_EQ(d(0, 0), c.slope);
+  }
 }
 
 TEST(ElementaryFunctions, ModuloOfSharedStorageAndUnsetDenominator) {

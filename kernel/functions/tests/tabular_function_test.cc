@@ -1,5 +1,6 @@
 // Tables: the values against NumPy's interp, the walk from the remembered interval over
-// jumps and replaced tables, the three signatures, and refused tables and arguments.
+// jumps and replaced tables, the slopes, the three signatures, and refused tables and
+// arguments.
 
 #include <cmath>
 #include <cstdio>
@@ -106,6 +107,28 @@ TEST(TabularFunction, SignaturesTakeTheirPartOfArgumentAndRow) {
   EXPECT_EQ((*one)(-10), 4);
   EXPECT_EQ((*one)(3), 4);
   EXPECT_EQ((*one)(10), 4);
+}
+
+// The derivative is the slope of the interval: at an abscissa the slope of the interval that
+// starts there (the last abscissa: of the one that ends there), 0 where the end rows are held;
+// the second derivative is 0. A corner of a table has its one-sided slopes on either side.
+TEST(TabularFunction, SlopesOfTheIntervals) {
+  auto f = createValidFunction<double(double)>(givenTable);
+  const struct {
+    double x, slope;
+  } table[] = {{0.5, 10}, {1.5, 30}, {0, 10}, {1, 30}, {1 - 1e-12, 10}, {2, 30}, {-3, 0}, {2.5, 0}, {0.5, 10}};
+  for (const auto &c : table) {
+    EXPECT_EQ(f->parDer(c.x), c.slope) << c.x;
+    EXPECT_EQ(f->parDerDirDer(1, c.x), 0) << c.x;
+  }
+  auto v = createValidFunction<VecV(double)>(
+      "<j:TabularFunction><j:x>[-1;0;1]</j:x><j:y>[1,1;0,0;-1,1]</j:y></j:TabularFunction>");
+  const VecV left = v->parDer(-0.5), right = v->parDer(0.5);
+  ASSERT_EQ(left.size(), 2);
+  EXPECT_EQ(left(0), -1);
+  EXPECT_EQ(left(1), -1);
+  EXPECT_EQ(right(0), -1);
+  EXPECT_EQ(right(1), 1);
 }
 
 TEST(TabularFunction, AShorterTableAfterAnEvaluationAtTheEnd) {

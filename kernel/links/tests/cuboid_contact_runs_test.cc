@@ -169,6 +169,28 @@ close(y[turns[0]] + v[turns[0]]**2 / (2 * g) - y0, 0.25, tol, "first apex e^2 h"
 close(q[:, 3:5], 0, 1e-6, "not tipping")
 )py";
 
+// The same crossing the other way round and on until rest: a bar along x turned 45 degrees
+// about its axis dropped across a fixed bar along z turned 45 degrees about its own. Both
+// apexes, 0.25 and 0.0625 m above the rest height; at rest from 1.3546 s on, at that height,
+// without tipping, and the projection onto the resting edge contact keeps converging.
+const char *const crossedToRestCheck = R"py(
+f = h5py.File("CuboidLanding.jvkh5", "r")
+b = f["objects/Box/data"]
+t, q, u = col(b, "time"), columns(b, "generalized position"), columns(b, "generalized velocity")
+y, v = q[:, 1], u[:, 1]
+assert t[-1] > 2 - 1e-9, ("the run ended early", t[-1])
+assert y.min() > y0 - 1e-8, ("below the rest height", y.min() - y0, t[np.argmin(y)])
+turns = np.where((v[:-1] > 0) & (v[1:] <= 0))[0]
+assert len(turns) >= 2, ("fewer than two bounces", len(turns))
+for k, apex in enumerate((0.25, 0.0625)):
+    close(y[turns[k]] + v[turns[k]]**2 / (2 * g) - y0, apex, tol, "apex %d" % k)
+rest = t > 1.36
+close(y[rest], y0, 1e-6, "rest height")
+close(u[rest], 0, 1e-5, "at rest")
+close(q[:, 3], np.pi / 4, 1e-6, "the bar's turn about its axis")
+close(q[:, 4:6], 0, 1e-6, "not tipping")
+)py";
+
 const Scenario scenarios[] = {
     {"thrown sliding on a plane", "cuboid_thrown", "1.5", {{"", "links = ['Ground']\n"}}, thrownCheck},
     {"thrown sliding on four corner points", "cuboid_thrown", "1.5", cornerPointEdits(), thrownCheck},
@@ -193,6 +215,20 @@ const Scenario scenarios[] = {
        "[0.0841666666666667,0,0;0,0.0841666666666667,0;0,0,0.00166666666666667]"},
       {"", "y0 = 0.1 * np.sqrt(2)\n"}},
      crossedCheck},
+    {"crossed bars dropped edge on edge until rest",
+     "cuboid_landing",
+     "2",
+     {{"<FixedRelativeFrame name=\"F\">",
+       "<FixedRelativeFrame name=\"E\"><relativeOrientation>[0.707106781186548,-0.707106781186548,0;"
+       "0.707106781186548,0.707106781186548,0;0,0,1]</relativeOrientation></FixedRelativeFrame>"
+       "<FixedRelativeFrame name=\"F\">"},
+      {plane, "<Cuboid name=\"Ground\"><frameOfReference ref=\"../Frame[E]\"/><length>[0.1;0.1;1]</length></Cuboid>"},
+      {"[0;1.05;0;0;0;0]", "[0;1.14142135623731;0;0.785398163397448;0;0]"},
+      {"<length>[0.4;0.1;0.2]</length>", "<length>[1;0.1;0.1]</length>"},
+      {"[0.00416666666666667,0,0;0,0.0166666666666667,0;0,0,0.0141666666666667]",
+       "[0.00166666666666667,0,0;0,0.0841666666666667,0;0,0,0.0841666666666667]"},
+      {"", "y0 = 0.1 * np.sqrt(2)\n"}},
+     crossedToRestCheck},
     {"stacked face on face", "cuboid_stack", "1", {}, stackCheck},
 };
 

@@ -150,6 +150,8 @@ Vec3 FlexiblePlanarFfrNurbsContour::rotated(const Vec3 &x) { return K->evalOrien
 Vec3 FlexiblePlanarFfrNurbsContour::evalKu_t(const Vec2 &zeta) { return unitRate(evalKs(zeta), evalKs_t(zeta)); }
 Vec3 FlexiblePlanarFfrNurbsContour::evalParDer1Ku(const Vec2 &zeta) { return unitRate(evalKs(zeta), evalParDer1Ks(zeta)); }
 
+Vec3 FlexiblePlanarFfrNurbsContour::evalParDer1Wn(const Vec2 &zeta) { return rotated(cross(evalParDer1Ku(zeta), ez)); }
+
 Vec3 FlexiblePlanarFfrNurbsContour::evalPosition(const Vec2 &zeta) { return K->evalPosition() + rotated(evalKrPS(zeta)); }
 
 Vec3 FlexiblePlanarFfrNurbsContour::evalParWvCParEta(const Vec2 &zeta) {

@@ -57,6 +57,8 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexiblePlanarFfrNurbsContour : public Flexible
   talvix::Vec3 evalWs(const talvix::Vec2 &zeta) override { return rotated(evalKs(zeta)); }
   talvix::Vec3 evalWt(const talvix::Vec2 &zeta) override { return rotated(evalKt(zeta)); }
   talvix::Vec3 evalParDer1Wu(const talvix::Vec2 &zeta) override { return rotated(evalParDer1Ku(zeta)); }
+  // The normal is u x (K's z axis), whose derivative by eta is u' x (K's z axis).
+  talvix::Vec3 evalParDer1Wn(const talvix::Vec2 &zeta) override;
   // Total rates of the tangents held at zeta: K's turning plus the deformation's.
   talvix::Vec3 evalParWvCParEta(const talvix::Vec2 &zeta) override;
   talvix::Vec3 evalParWuPart(const talvix::Vec2 &zeta) override;
