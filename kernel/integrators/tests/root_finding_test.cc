@@ -11,6 +11,8 @@
 
 #include "kernel/integrators/root_finding_integrator.h"
 #include "integrator_test_util.h"
+#include "testsupport/captured_messages.h"
+#include "testsupport/child_process.h"
 
 using namespace Jorvak;
 using namespace integrator_test;
@@ -290,6 +292,32 @@ TEST_P(SecondStepTest, IsLookedIntoWhereTheRatesAtItsEndsCouldTakeTheValueToZero
 
 INSTANTIATE_TEST_SUITE_P(Rates, SecondStepTest, ::testing::ValuesIn(secondSteps),
                          [](const ::testing::TestParamInfo<SecondStep> &i) { return std::string(i.param.name); });
+
+// A value that lies close to zero and is rough all over the step (1e-6 + 1e-3 |sin 2000 x|,
+// never zero) keeps the halving going in every interval: the search spends its evaluations
+// and says so, naming the link, once a run; the step passes without an event.
+TEST_F(RootFindingTest, ASearchThatSpendsItsEvaluationsWarnsNamingTheLink) {
+  plexary_test::CapturedMessages messages;
+  Probe local;
+  crossing = new LevelCrossing("Rough", 1);
+  s = makeSystem(crossing);
+  local.setSystem(s.get());
+  local.setPlotStepSize(10);
+  s->setTime(0);
+  s->evalz0();
+  s->resetUpToDate();
+  local.startPlotGrid(0);
+  double (*f)(double) = [](double x) { return 1e-6 + 1e-3 * std::fabs(std::sin(2000 * x)); };
+  const DenseOfDistance rough(f);
+  for (int k = 0; k < 2; ++k) {
+    const double end[1] = {1 - f(k + 1)};
+    EXPECT_FALSE(local.acceptedStep(k, k + 1, end, rough));
+  }
+  EXPECT_TRUE(s->shiftTimes.empty());
+  const std::string text = messages.str();
+  const std::string said = "spent its 128 evaluations while a stop function of \"" + crossing->getPath() + "\"";
+  EXPECT_EQ(jorvak_test::occurrences(text, said), 1u) << text;
+}
 
 // A step no longer than the accuracy: the event is handled at the step end, which is also
 // a grid time; that row shows the system before the shift, plotOnRoot adds two more.
