@@ -119,10 +119,16 @@ class LevelCrossing : public PlainLink {
   void calcxSize() override { xSize = 1; }
   void calcsvSize() override { svSize = 1; }
   void updatexd() override { xd.e(0) = 1; }
-  void updateStopVector() override { sv.e(0) = x.e(0) - level; }
+  void updateStopVector() override {
+    sv.e(0) = x.e(0) - level;
+    if (rate) svRate.e(0) = rate(getTime());
+  }
+  // The stop value's rate at a time, as a link gives it beside the value (none: not known).
+  void setRate(std::function<double(double)> r) { rate = std::move(r); }
 
  private:
   double level;
+  std::function<double(double)> rate;
 };
 
 // One state that runs with the time and one stop function that changes sign `delay` after

@@ -293,6 +293,7 @@ class JORVAK_EXPORT DynamicSystem : public Element {
   void updaterFactorRef(talvix::Vec &ref);
   void updatecorrRef(talvix::Vec &ref);
   void updatesvRef(talvix::Vec &ref);
+  void updatesvRateRef(talvix::Vec &ref);
   void updatejsvRef(talvix::VecInt &ref);
   void updateLinkStatusRef(talvix::VecInt &ref);
   void updateLinkStatusRegRef(talvix::VecInt &ref);
@@ -329,12 +330,15 @@ class JORVAK_EXPORT DynamicSystem : public Element {
   bool holdPenetratedLinks(int j);
   void releaseHeldLinks();
 
- protected:
-  // The one check of a tolerance (> 0, then finite) and of a correction value (≥ 0, then
-  // finite), read by the solver from the element `name` or set in code: "" for an admissible
-  // value, else the refusal's text.
+  // The one check of a tolerance (> 0, then finite), of the position correction value (> 0,
+  // then finite) and of the velocity correction value (≥ 0, then finite), read by the solver
+  // from the element `name` or set in code on a system or a link: "" for an admissible value,
+  // else the refusal's text.
   static std::string toleranceProblem(const char *name, double value);
+  static std::string positionCorrectionProblem(const char *name, double value);
   static std::string correctionProblem(const char *name, double value);
+
+ protected:
   //! Deletes the elements the system owns, leaving it none. The system solver deletes them
   //! while it is still one, so that an element that goes names its system to the elements
   //! that held it (reference_record.h).

@@ -287,6 +287,15 @@ std::string DynamicSystem::toleranceProblem(const char *name, double value) {
   const std::string problem = settingAbove(name, value, 0);
   return problem.empty() ? settingFinite(name, value) : problem;
 }
+// A contact that lets go of its contour is lifted off it by this gap, at rest: at 0 its gap
+// would start at zero without a rate, on neither side, and its next closing would go unseen.
+std::string DynamicSystem::positionCorrectionProblem(const char *name, double value) {
+  const std::string problem = settingAbove(name, value, 0);
+  if (!problem.empty())
+    return problem + ": a contact that lets go of its contour is lifted off it by this gap, so that its gap "
+                     "starts above zero";
+  return settingFinite(name, value);
+}
 std::string DynamicSystem::correctionProblem(const char *name, double value) {
   const std::string problem = settingAtLeast(name, value, 0);
   return problem.empty() ? settingFinite(name, value) : problem;
@@ -307,7 +316,7 @@ JORVAK_FORWARD_TOLERANCE(setGeneralizedRelativeAccelerationTolerance, toleranceP
                          "generalizedRelativeAccelerationTolerance")
 JORVAK_FORWARD_TOLERANCE(setGeneralizedForceTolerance, toleranceProblem, "generalizedForceTolerance")
 JORVAK_FORWARD_TOLERANCE(setGeneralizedImpulseTolerance, toleranceProblem, "generalizedImpulseTolerance")
-JORVAK_FORWARD_TOLERANCE(setGeneralizedRelativePositionCorrectionValue, correctionProblem,
+JORVAK_FORWARD_TOLERANCE(setGeneralizedRelativePositionCorrectionValue, positionCorrectionProblem,
                          "generalizedRelativePositionCorrectionValue")
 JORVAK_FORWARD_TOLERANCE(setGeneralizedRelativeVelocityCorrectionValue, correctionProblem,
                          "generalizedRelativeVelocityCorrectionValue")

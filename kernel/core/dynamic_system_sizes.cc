@@ -409,6 +409,11 @@ void DynamicSystem::updatesvRef(Vec &ref) {
   for (auto *lnk : link) lnk->updatesvRef(ref);
 }
 
+void DynamicSystem::updatesvRateRef(Vec &ref) {
+  for (auto *sys : dynamicsystem) sys->updatesvRateRef(ref);
+  for (auto *lnk : link) lnk->updatesvRateRef(ref);
+}
+
 void DynamicSystem::updatejsvRef(VecInt &ref) {
   bindView(jsv, ref, svInd, svSize);
   for (auto *sys : dynamicsystem) sys->updatejsvRef(ref);

@@ -112,9 +112,9 @@ void DynamicSystemSolver::initializeUsingXML(xercesc::DOMElement *element) {
     impactSolverLocation = Plexary::DOMEvalException("", e);
   }
   // Tolerances positive and finite (a tolerance of 0 or below is never met, NaN passes every
-  // test); correction values of 0 or more (a negative one pushes a closed contact into
-  // penetration, the ball falls through the ground). Each read value passes the check its
-  // setter makes (below), refused at its element.
+  // test); the position correction value above 0, the velocity one 0 or more (a negative one
+  // pushes a closed contact into penetration, the ball falls through the ground). Each read
+  // value passes the check its setter makes (below), refused at its element.
   auto tolerance = [](xercesc::DOMElement *e) { return readChecked(e, toleranceProblem); };
   auto correction = [](xercesc::DOMElement *e) { return readChecked(e, correctionProblem); };
   if (auto *e = child("maximumNumberOfIterations")) maxIter = readChecked(e, iterationCountProblem);
@@ -136,7 +136,7 @@ void DynamicSystemSolver::initializeUsingXML(xercesc::DOMElement *element) {
   if (auto *e = child("generalizedForceTolerance")) setGeneralizedForceTolerance(tolerance(e));
   if (auto *e = child("generalizedImpulseTolerance")) setGeneralizedImpulseTolerance(tolerance(e));
   if (auto *e = child("generalizedRelativePositionCorrectionValue"))
-    setGeneralizedRelativePositionCorrectionValue(correction(e));
+    setGeneralizedRelativePositionCorrectionValue(readChecked(e, positionCorrectionProblem));
   if (auto *e = child("generalizedRelativeVelocityCorrectionValue"))
     setGeneralizedRelativeVelocityCorrectionValue(correction(e));
   if (auto *e = child("inverseKinetics")) inverseKinetics = Plexary::wrapElement(e)->getText<bool>();

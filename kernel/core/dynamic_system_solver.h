@@ -189,6 +189,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // The solver's settings made in code are refused as the model file's reader refuses them
   // (dynamic_system_solver.cc), with the solver's path.
   void setProjectionTolerance(double tol);
+  double getProjectionTolerance() const { return tolProj; }
   void setLocalSolverTolerance(double tol);
   double getLocalSolverTolerance() const { return tolLocalSolver; }
   void setDynamicSystemSolverTolerance(double tol);
@@ -296,6 +297,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
     }
     return sv;
   }
+  // The rates of the stop values at the state of the last evalsv, as far as their links know
+  // them from that evaluation (a gap's is its normal relative velocity); not a number where not.
+  const talvix::Vec &getsvRate() const { return svRateParent; }
   const talvix::Vec &evalz0();
   const talvix::Vec &evaldq() {
     if (upddq) updatedq();
@@ -555,7 +559,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   talvix::Vec zParent, zdParent;
   talvix::Vec dqParent, duParent, dxParent;
   talvix::Vec hParent[2], rParent[2], rdtParent;
-  talvix::Vec svParent;
+  talvix::Vec svParent, svRateParent;
   talvix::VecInt jsvParent, LinkStatusParent, LinkStatusRegParent;
   talvix::Mat WInverseKineticsParent, bInverseKineticsParent;
   talvix::Vec laInverseKineticsParent;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iomanip>
+#include <limits>
 #include <sstream>
 
 #include "kernel/bodies/object.h"
@@ -55,6 +56,7 @@ void DynamicSystemSolver::bindStorage() {
   dxParent.resize(xSize, INIT, 0.);
   rdtParent.resize(uSize[0], INIT, 0.);
   svParent.resize(svSize, INIT, 0.);
+  svRateParent.resize(svSize, INIT, std::numeric_limits<double>::quiet_NaN());
   jsvParent.resize(svSize, INIT, 0);
   LinkStatusParent.resize(LinkStatusSize, INIT, 0);
   LinkStatusRegParent.resize(LinkStatusRegSize, INIT, 0);
@@ -64,6 +66,7 @@ void DynamicSystemSolver::bindStorage() {
   corrParent.resize(gdSize, INIT, 0.);
 
   updatesvRef(svParent);
+  updatesvRateRef(svRateParent);
   updatejsvRef(jsvParent);
   updateLinkStatusRef(LinkStatusParent);
   updateLinkStatusRegRef(LinkStatusRegParent);

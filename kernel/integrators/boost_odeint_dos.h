@@ -236,8 +236,7 @@ template <class DOS> void BoostOdeintDOS<DOS>::preIntegrate() {
   ++nrSVs;
   plotIndex = 1;
   tPlot = this->plotTimeAfter(startTime, startTime + plotStepSize, DBL_EPSILON * std::fabs(endTime));
-  svLast <<= s.evalsv();
-  this->startLookingInsideSteps();
+  this->restartLookingHere(true);
   BoostOdeintHelper::assign(zTemp, s.getState());
   dos.reset(DOS::create(aTol, rTol, dtMax));
   dos->initialize(zTemp, startTime, dt0);
@@ -336,8 +335,7 @@ template <class DOS> void BoostOdeintDOS<DOS>::subIntegrate(double tStop) {
         s.plot();
       }
       ++nrSVs;
-      svLast <<= s.evalsv();
-      this->startLookingInsideSteps();
+      this->restartLookingHere(false);
       BoostOdeintHelper::assign(zTemp, s.getState());
       dos->initialize(zTemp, t, dos->current_time_step());
     } else {

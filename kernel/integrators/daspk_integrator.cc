@@ -282,8 +282,7 @@ void DASPKIntegrator::integrate() {
     for (int i = 0; i < s.getzSize(); ++i) run.yprime[i] = zd.e(i);
   }
   s.resetUpToDate();
-  svLast <<= s.evalsv();
-  startLookingInsideSteps();
+  restartLookingHere(true);
 
   auto markUnknowns = [&](int from) {
     if (!run.info[15]) return;
@@ -438,8 +437,7 @@ void DASPKIntegrator::integrate() {
       const bool event = rootFound;
       if (event) {
         // The dimension may have changed with the event: arrays and views follow it.
-        svLast <<= s.evalsv();
-        startLookingInsideSteps();
+        restartLookingHere(false);
         prepare();
         bindUnknowns(run, n);
         run.rwork[1] = maximumStepSize;

@@ -431,8 +431,7 @@ void LSODIIntegrator::processStep(Run &run) {
       s.plot();
     }
     restartAtSystemTime();
-    svLast <<= s.evalsv();
-    startLookingInsideSteps();
+    restartLookingHere(false);
     restartSizes(run);
     run.rwork[4] = initialStepSize;
   } else {

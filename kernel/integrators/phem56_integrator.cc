@@ -188,8 +188,7 @@ void PHEM56Integrator::solout(int *nr, int *nq, int *nv, int *nu, int *, int *lr
       s.calcgdSize(3);
       s.updategdRef(s.getgdParent());
       s.resetUpToDate();
-      const talvix::Vec &sv = s.evalsv();
-      for (int i = 0; i < std::min(sv.size(), me->svLast.size()); ++i) me->svLast.e(i) = sv.e(i);
+      me->takeStopVector();
     }
     *irtrn = -1;
   }

@@ -1,6 +1,7 @@
 #include "kernel/integrators/rksuite_integrator.h"
 
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "kernel/core/dynamic_system_solver.h"
@@ -186,6 +187,21 @@ void RKSuiteIntegrator::subIntegrate(double tStop) {
       double taken = 0;
       int flag = 0;
       rksuite::ct(&RKSuiteIntegrator::fzdot, &t, z.begin(), zd.begin(), work.data(), &flag, &taken);
+      // Twice 5000 evaluations within the time the system takes for one event: the code's steps
+      // do not get past the contacts that open and close there, and it would go on so for ever.
+      if (flag == 3) {
+        if (t - muchWorkAt <= DynamicSystemSolver::shiftWindow(t)) {
+          std::ostringstream text;
+          text.precision(12);
+          text << "RKSUITE spent twice 5000 evaluations of the state derivative within "
+               << DynamicSystemSolver::shiftWindow(t) << " s at t = " << t
+               << ": its steps do not get past the events there (contacts that open and close within a step). "
+                  "Integrate the model with a code that steps through them, such as the DOPRI5Integrator, the "
+                  "RADAU5Integrator or the LSODEIntegrator.";
+          throwError(text.str());
+        }
+        muchWorkAt = t;
+      }
       // Warnings without a step (many stops at the end, much work, stiffness): go on.
       if (flag >= 2 && flag <= 4) continue;
       if (flag >= 5) throw IntegrationFailure(this, "RKSUITE", "result", flag, t);

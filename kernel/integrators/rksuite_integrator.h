@@ -11,6 +11,7 @@
 // RKSUITE keeps its state in process-wide records and its derivative routine has no user
 // data: one RKSuiteIntegrator integrates at a time, found through selfStatic.
 
+#include <limits>
 #include <vector>
 
 #include "kernel/export.h"
@@ -61,6 +62,9 @@ class JORVAK_EXPORT RKSuiteIntegrator : public RootFindingIntegrator {
   int lenint{0};
   double t{0};
   bool continuable{false}; // the last subIntegrate reached its stop time
+  // Where the code last came back having spent its evaluations of the state derivative (5000)
+  // without reaching its stop time.
+  double muchWorkAt{-std::numeric_limits<double>::infinity()};
   std::vector<double> work;
   std::vector<double> workint;
   talvix::Vec z;

@@ -4,13 +4,39 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <sstream>
 
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/integrators/integrator_xml.h"
+#include "kernel/links/link.h"
 
 namespace Jorvak {
 
 namespace {
+
+// Whether the cubic on [0, 1] with the values f0, f1 > 0 and the slopes m0, m1 at its ends
+// comes down to zero or below inside.
+bool cubicDipsToZero(double f0, double f1, double m0, double m1) {
+  const double A = 2 * f0 + m0 - 2 * f1 + m1, B = -3 * f0 - 2 * m0 + 3 * f1 - m1, C = m0;
+  const auto p = [&](double x) { return ((A * x + B) * x + C) * x + f0; };
+  // The turning points: roots of 3 A x² + 2 B x + C.
+  const double a = 3 * A, b = 2 * B;
+  double roots[2];
+  int n = 0;
+  if (std::fabs(a) <= 1e-12 * (std::fabs(b) + std::fabs(C))) {
+    if (b != 0) roots[n++] = -C / b;
+  } else {
+    const double d = b * b - 4 * a * C;
+    if (d >= 0) {
+      const double q = -0.5 * (b + std::copysign(std::sqrt(d), b));
+      if (q != 0) roots[n++] = C / q;
+      roots[n++] = q / a;
+    }
+  }
+  for (int k = 0; k < n; ++k)
+    if (roots[k] > 0 && roots[k] < 1 && !(p(roots[k]) > 0)) return true;
+  return false;
+}
 
 // Whether some entry of v exceeds tol in magnitude.
 bool exceeds(const talvix::Vec &v, double tol) {
@@ -67,21 +93,19 @@ void RootFindingIntegrator::startPlotGrid(double t) {
   plotGridStart = t;
   plotGridIndex = 1;
   nextPlotTime = plotTimeAfter(t, t + plotStepSize, gridRounding(t + plotStepSize));
-  DynamicSystemSolver &s = sys();
-  svLast <<= s.evalsv();
   rootFound = false;
   forgetLocatedEvent();
-  startLookingInsideSteps();
-  svLastRestartTime = t;
+  restartLookingHere(true);
   lastClock = static_cast<double>(std::clock());
   status.start();
 }
 
 void RootFindingIntegrator::startLookingInsideSteps() {
   stopValuesTime = std::numeric_limits<double>::quiet_NaN();
-  endProbed = false;
+  budgetSpentOn = -1;
+  budgetWarned.clear();
   // The stop vectors a step looks at inside get their size here, not in the steps.
-  for (talvix::Vec *v : {&svAtStepEnd, &svBeforeStepEnd, &svAtStepStart, &svAfterStepStart, &svProbedBeforeEnd})
+  for (talvix::Vec *v : {&svAtStepEnd, &rateAtStepEnd, &svAtStepStart, &rateAtStepStart, &slopeBeforeStep})
     *v <<= svLast;
   for (talvix::Vec &v : svInside) v <<= svLast;
   for (talvix::Vec &v : rateAtSample) v <<= svLast;
@@ -92,9 +116,30 @@ void RootFindingIntegrator::startLookingInsideSteps() {
 void RootFindingIntegrator::takeStopVectorAfterEvent() {
   DynamicSystemSolver &s = sys();
   s.resetUpToDate();
-  svLast = s.evalsv();
+  takeStopVector();
   stopValuesTime = std::numeric_limits<double>::quiet_NaN();
   svLastRestartTime = s.getTime();
+}
+
+void RootFindingIntegrator::takeStopVector() {
+  DynamicSystemSolver &s = sys();
+  svLast <<= s.evalsv();
+  svLastRate <<= s.getsvRate();
+  for (int i = 0, n = svLast.size(); i < n; ++i) {
+    const double v = svLast.e(i), r = svLastRate.e(i);
+    if (!std::isfinite(r) || r == 0) continue;
+    // Where it heads away from zero within the accuracy it is on that side; a value that
+    // heads for zero keeps its sign, so that its crossing is seen.
+    if (v == 0 || (v < 0 && r > 0 && -v <= r * rootFindingAccuracy))
+      svLast.e(i) = std::copysign(std::max(std::fabs(v), std::numeric_limits<double>::min()), r);
+  }
+}
+
+void RootFindingIntegrator::restartLookingHere(bool runStart) {
+  takeStopVector();
+  startLookingInsideSteps();
+  svLastRestartTime = sys().getTime();
+  runsFirstStep = runStart;
 }
 
 void RootFindingIntegrator::setFromDense(double x, const DenseOutput &dense) {
@@ -113,21 +158,18 @@ bool RootFindingIntegrator::mayReachZeroInside(double told, double t) const {
   for (int i = 0, n = svLast.size(); i < n; ++i) {
     const double side = svLast.e(i) > 0 ? 1 : svLast.e(i) < 0 ? -1 : 0;
     if (side == 0) continue;
-    // The distance from zero on svLast's side at the step's ends, and its rates there. A value
-    // at zero (or not a number) at an end is no sign change there and bounds nothing.
-    const double f0 = side * svAfterStepStart.e(i), f1 = side * svAtStepEnd.e(i);
+    // The distance from zero on svLast's side at the step's ends. A value at zero (or not a
+    // number) at an end is no sign change there and bounds nothing.
+    const double f0 = side * svAtStepStart.e(i), f1 = side * svAtStepEnd.e(i);
     if (!(f0 > 0 && f1 > 0)) continue;
-    const double rate0 = side * (svAfterStepStart.e(i) - svAtStepStart.e(i)) / stopValuesProbe;
-    const double rate1 = side * (svAtStepEnd.e(i) - svBeforeStepEnd.e(i)) / (probeFraction * h);
-    // Within the step it moves at most reach, at the larger rate. Its directions at the ends
-    // do not rule a passage out: free flight is exact for the codes, and one step may span an
-    // apex and a passage through a contour. A value that keeps to that rate reaches zero and
-    // is back at the far end only where it moves from the one end to zero and on to the other
-    // within reach; one whose ends lie further apart than reach does not keep to it (a
-    // placeholder may be back at the far end at once) and may reach zero from the nearer end.
-    const double reach = rateMargin * std::max(std::fabs(rate0), std::fabs(rate1)) * h;
-    const bool keepsToRate = std::fabs(f1 - f0) <= reach;
-    if (!((keepsToRate ? f0 + f1 : std::min(f0, f1)) > reach)) return true;
+    const double r0 = side * rateAtStepStart.e(i), r1 = side * rateAtStepEnd.e(i);
+    if (std::isfinite(r0) && std::isfinite(r1) && cubicDipsToZero(f0, f1, r0 * h, r1 * h)) return true;
+    // Its directions at the ends do not rule a passage out: free flight is exact for the
+    // codes, and one step may span an apex and a passage through a contour.
+    double fastest = std::fabs(f1 - f0) / h;
+    for (const double r : {r0, r1, slopeBeforeStep.e(i)})
+      if (std::isfinite(r)) fastest = std::max(fastest, std::fabs(r));
+    if (!(f0 + f1 > rateMargin * fastest * h)) return true;
   }
   return false;
 }
@@ -138,7 +180,7 @@ bool RootFindingIntegrator::changedBeyondAccuracy(const Sample &p) const {
   return false;
 }
 
-bool RootFindingIntegrator::mayReachZeroBetween(const Sample &a, const Sample &b) const {
+int RootFindingIntegrator::mayReachZeroBetween(const Sample &a, const Sample &b) const {
   const double h = b.x - a.x;
   for (int i = 0, n = svLast.size(); i < n; ++i) {
     const double side = svLast.e(i) > 0 ? 1 : svLast.e(i) < 0 ? -1 : 0;
@@ -146,9 +188,9 @@ bool RootFindingIntegrator::mayReachZeroBetween(const Sample &a, const Sample &b
     // changed at b may have changed it and back before.
     const double fa = side * a.sv->e(i), fb = std::max(side * b.sv->e(i), 0.0);
     if (!(fa > 0)) continue;
-    if (fa + fb <= rateMargin * std::max(a.rate->e(i), b.rate->e(i)) * h) return true;
+    if (fa + fb <= rateMargin * std::max(a.rate->e(i), b.rate->e(i)) * h) return i;
   }
-  return false;
+  return -1;
 }
 
 double RootFindingIntegrator::refineInterval(const Sample &a, const Sample &b, int depth, double resolution,
@@ -156,9 +198,13 @@ double RootFindingIntegrator::refineInterval(const Sample &a, const Sample &b, i
   const double none = std::numeric_limits<double>::quiet_NaN();
   const double m = a.x + 0.5 * (b.x - a.x);
   // Late in a long run a short step's interval may come down to adjacent times.
-  if (depth >= refinementDepth || refinementsLeft <= 0 || !(b.x - a.x > resolution) || !(m > a.x && m < b.x))
+  if (depth >= refinementDepth || !(b.x - a.x > resolution) || !(m > a.x && m < b.x)) return none;
+  const int entry = mayReachZeroBetween(a, b);
+  if (entry < 0) return none;
+  if (refinementsLeft <= 0) {
+    if (budgetSpentOn < 0) budgetSpentOn = entry;
     return none;
-  if (!mayReachZeroBetween(a, b)) return none;
+  }
   --refinementsLeft;
   talvix::Vec &sv = svRefined[depth], &rate = rateRefined[depth];
   sv <<= stopVectorAt(m, dense);
@@ -171,13 +217,10 @@ double RootFindingIntegrator::refineInterval(const Sample &a, const Sample &b, i
   return refineInterval(mid, b, depth + 1, resolution, dense);
 }
 
-double RootFindingIntegrator::signChangeInsideStep(double told, double t, const DenseOutput &dense,
-                                                   bool startKnown, bool startIsRestart) {
+double RootFindingIntegrator::signChangeInsideStep(double told, double t, const DenseOutput &dense) {
   const double h = t - told;
   Sample samples[insideSamples + 2];
-  // The code starts again from the state svLast was taken at.
-  if (!startKnown) svAfterStepStart <<= startIsRestart ? svLast : stopVectorAt(told, dense);
-  samples[0] = {told, &svAfterStepStart, &rateAtSample[0]};
+  samples[0] = {told, &svAtStepStart, &rateAtSample[0]};
   // The first inside point with a sign changed ends the sampling; an earlier change may still
   // lie between the points before it.
   int last = insideSamples + 1;
@@ -199,6 +242,7 @@ double RootFindingIntegrator::signChangeInsideStep(double told, double t, const 
   if (last > insideSamples) samples[last] = {t, &svAtStepEnd, &rateAtSample[last]};
   // The bound of each rate at a sample: the steeper of the slopes to its neighbours, and at the
   // step's ends the rate there where it is known.
+  const auto known = [](double r) { return std::isfinite(r) ? std::fabs(r) : 0.0; };
   for (int k = 0; k <= last; ++k) {
     talvix::Vec &rate = rateAtSample[k];
     for (int i = 0, n = svLast.size(); i < n; ++i) {
@@ -206,51 +250,62 @@ double RootFindingIntegrator::signChangeInsideStep(double told, double t, const 
       if (k > 0) r = std::fabs(samples[k].sv->e(i) - samples[k - 1].sv->e(i)) / (samples[k].x - samples[k - 1].x);
       if (k < last)
         r = std::max(r, std::fabs(samples[k + 1].sv->e(i) - samples[k].sv->e(i)) / (samples[k + 1].x - samples[k].x));
-      if (k == 0 && startKnown) r = std::max(r, std::fabs(svAfterStepStart.e(i) - svAtStepStart.e(i)) / stopValuesProbe);
-      if (k == insideSamples + 1)
-        r = std::max(r, std::fabs(svAtStepEnd.e(i) - svBeforeStepEnd.e(i)) / (probeFraction * h));
+      if (k == 0) r = std::max({r, known(rateAtStepStart.e(i)), known(slopeBeforeStep.e(i))});
+      if (k == insideSamples + 1) r = std::max(r, known(rateAtStepEnd.e(i)));
       rate.e(i) = r;
     }
   }
   const double resolution = std::max(rootFindingAccuracy, 1e-6 * h);
   refinementsLeft = refinementBudget;
+  budgetSpentOn = -1;
   for (int k = 1; k <= last; ++k) {
     const double found = refineInterval(samples[k - 1], samples[k], 0, resolution, dense);
     if (!std::isnan(found)) return found;
   }
-  return last <= insideSamples ? samples[last].x : told;
+  if (last <= insideSamples) return samples[last].x;
+  if (budgetSpentOn >= 0) warnOfSpentBudget(told, t);
+  return told;
 }
 
 double RootFindingIntegrator::signChangeWithinStep(double told, double t, const DenseOutput &dense,
                                                    const StepAction &backToEnd) {
   DynamicSystemSolver &s = *system;
-  const bool probed = endProbed;
-  endProbed = false;
-  // The last step ended here, in the same state: how it arrived tells the direction.
+  // The last step ended here, in the same state: its end is this one's start.
   const bool startKnown = std::fabs(stopValuesTime - told) <= gridRounding(t);
   stopValuesTime = std::numeric_limits<double>::quiet_NaN();
   // A code's first call for a run or after an event may be for its start alone: the step from
   // there comes next.
   if (!(t - told > rootFindingAccuracy)) return told;
-  const bool startIsRestart = told == svLastRestartTime;
+  const bool startIsRestart = told == svLastRestartTime, firstStep = startIsRestart && runsFirstStep;
   svLastRestartTime = std::numeric_limits<double>::quiet_NaN();
+  runsFirstStep = false;
+  const double h = t - told;
+  for (int i = 0, n = svAtStepStart.size(); i < n; ++i)
+    slopeBeforeStep.e(i) =
+        startKnown ? (svAtStepEnd.e(i) - svAtStepStart.e(i)) / stepBefore : std::numeric_limits<double>::quiet_NaN();
   if (startKnown) {
-    // stopValuesProbe stays the last step's.
-    svAtStepStart <<= svBeforeStepEnd;
-    svAfterStepStart <<= svAtStepEnd;
+    svAtStepStart <<= svAtStepEnd;
+    rateAtStepStart <<= rateAtStepEnd;
   }
   svAtStepEnd <<= s.evalsv();
-  // A code that handles its steps in its own loop has evaluated the end first: the probe then
-  // moves the system.
-  bool moved = !probed;
+  rateAtStepEnd <<= s.getsvRate();
+  bool moved = false;
   keepSolverStart();
-  if (!probed) probeBeforeStepEnd(told, t, dense);
-  svBeforeStepEnd <<= svProbedBeforeEnd;
+  if (!startKnown) {
+    // The code starts again from the state svLast was taken at, or after a projection from a
+    // state whose stop vector is not known yet.
+    if (startIsRestart) {
+      svAtStepStart <<= svLast;
+      rateAtStepStart <<= svLastRate;
+    } else {
+      svAtStepStart <<= stopVectorAt(told, dense);
+      rateAtStepStart <<= s.getsvRate();
+      moved = true;
+    }
+  }
   double changedAt = told;
-  if (signChangedWRTsvLast(svBeforeStepEnd))
-    changedAt = t - probeFraction * (t - told);
-  else if (!startKnown || mayReachZeroInside(told, t)) {
-    changedAt = signChangeInsideStep(told, t, dense, startKnown, startIsRestart);
+  if (firstStep || mayReachZeroInside(told, t)) {
+    changedAt = signChangeInsideStep(told, t, dense);
     moved = true;
   }
   if (changedAt > told) {
@@ -268,13 +323,25 @@ double RootFindingIntegrator::signChangeWithinStep(double told, double t, const 
     restoreSolverStart();
   }
   stopValuesTime = t;
-  stopValuesProbe = probeFraction * (t - told);
+  stepBefore = h;
   return told;
 }
 
-void RootFindingIntegrator::probeBeforeStepEnd(double told, double t, const DenseOutput &dense) {
-  svProbedBeforeEnd <<= stopVectorAt(t - probeFraction * (t - told), dense);
-  endProbed = true;
+void RootFindingIntegrator::warnOfSpentBudget(double told, double t) {
+  const Link *link = nullptr;
+  for (const Link *l : system->getLinksWithStopVector())
+    if (budgetSpentOn >= l->getsvInd() && budgetSpentOn < l->getsvInd() + l->getsvSize()) link = l;
+  budgetSpentOn = -1;
+  if (std::find(budgetWarned.begin(), budgetWarned.end(), link) != budgetWarned.end()) return;
+  budgetWarned.push_back(link);
+  std::ostringstream text;
+  text.precision(12);
+  text << "The search for a change of sign inside the step from t = " << told << " to " << t << " spent its "
+       << refinementBudget << " evaluations while a stop function of "
+       << (link ? "\"" + link->getPath() + "\"" : std::string("the system"))
+       << " could still reach zero there: a change of its sign may pass unseen (a smaller maximumStepSize "
+          "bounds the steps; this is said once a run for each link).";
+  msg(Warn) << text.str() << std::endl;
 }
 
 void RootFindingIntegrator::keepSolverStart() { solverStart <<= system->getlaParent(); }
@@ -387,14 +454,6 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
       }
     } else {
       const bool longStep = t - told > rootFindingAccuracy;
-      // The probe before the end first: the evaluation at the end is then the step's last.
-      if (longStep) {
-        keepSolverStart();
-        probeBeforeStepEnd(told, t, dense);
-        restoreSolverStart();
-        setStepEnd(t, y);
-        s.resetUpToDate();
-      }
       // The look inside the step counts the inside points it takes (none where it looks not).
       insideSamplesTaken = 0;
       rootFound = signChangedWRTsvLast(s.evalsv());
@@ -408,7 +467,6 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
       } else {
         stopValuesTime = std::numeric_limits<double>::quiet_NaN();
         svLastRestartTime = std::numeric_limits<double>::quiet_NaN();
-        endProbed = false;
       }
       if (rootFound) {
         // Bisection: the sign change lies after rootTime - dt or at rootTime.

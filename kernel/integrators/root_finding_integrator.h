@@ -18,6 +18,8 @@
 
 namespace Jorvak {
 
+class Link;
+
 class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
  public:
   RootFindingIntegrator();
@@ -76,6 +78,16 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   void startLookingInsideSteps();
   // After a return of the code: with an event handled, the new stop vector becomes svLast.
   void takeStopVectorAfterEvent();
+  // svLast (and svLastRate) from the system as it is now: its stop vector, with a value of
+  // exactly 0 taken on the side its rate heads for, and a value below zero by no more than its
+  // rate lifts it within rootFindingAccuracy, rising, taken above (a gap an impact left at 0,
+  // opening, is on the open side whatever the rounding of its last bits). A value at 0 whose
+  // rate is not known has no side and changes no sign.
+  void takeStopVector();
+  // takeStopVector at a restart of the code from the system's state (a code that handles its
+  // steps in its own loop): its first step looks from there; runStart: the run's first step,
+  // which is looked into whatever its values show (nothing is known of an earlier step).
+  void restartLookingHere(bool runStart);
 
   // The step callback for a step from told to t with the solution y at t. Returns true when
   // the code must return (an event was handled or drift was projected). systemAtT: the
@@ -146,13 +158,17 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   double locatedRootTime{0};
   // Drops the location kept for a step's later parts: the code starts afresh.
   void forgetLocatedEvent();
-  // The stop vector at the end of the last step handled and a little before it tell how the
-  // stop functions arrive at the next step's start, the one from stopValuesTime; they are
-  // dropped when the state changes at an event or by a projection.
+  // The stop vector at the end of the last step handled, the rates its links gave with it and
+  // the slopes of the values over that step tell how the stop functions arrive at the next
+  // step's start, the one from stopValuesTime; they are dropped when the state changes at an
+  // event or by a projection.
   double stopValuesTime{std::numeric_limits<double>::quiet_NaN()};
-  // The time between the two stop vectors at a step's start.
-  double stopValuesProbe{0};
-  talvix::Vec svAtStepEnd, svBeforeStepEnd, svAtStepStart, svAfterStepStart;
+  talvix::Vec svAtStepEnd, rateAtStepEnd, svAtStepStart, rateAtStepStart;
+  // Per value, the slope over the step before (not a number where that step is not known).
+  talvix::Vec slopeBeforeStep;
+  double stepBefore{0};
+  bool runsFirstStep{false};
+  talvix::Vec svLastRate;
   // The stop vector at the inside points of a step, evenly spaced, of which the look inside
   // the step being handled took the first insideSamplesTaken.
   static constexpr int insideSamples = 4;
@@ -170,9 +186,13 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   talvix::Vec svRefined[refinementDepth], rateRefined[refinementDepth];
   // The evaluations the halving may spend on one step: values at the noise of their
   // evaluation (or jumping placeholders) would have it halve every interval down to the
-  // resolution; the earliest intervals are searched first.
+  // resolution; the earliest intervals are searched first. A step whose budget ran out with
+  // some value still able to reach zero is warned of, once a run for each link.
   static constexpr int refinementBudget = 128;
   int refinementsLeft{0};
+  int budgetSpentOn{-1};
+  std::vector<const Link *> budgetWarned;
+  void warnOfSpentBudget(double told, double t);
   // The last row an earlier part of the step from earlierPartsStep plotted (-1: none).
   double earlierPartsStep{std::numeric_limits<double>::quiet_NaN()};
   double earlierPartsRow{-1};
@@ -186,25 +206,23 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   const talvix::Vec &stopVectorAt(double x, const DenseOutput &dense);
   // Where no stop function's sign differs from svLast at the step's end, a gap that closes
   // and opens again within the step (free fall is exact for the codes, so one step may span
-  // the whole passage) has still changed it. A stop function can do so only where it moves
-  // within the step, at the larger of its rates at the step's ends, as far as it lies from
-  // zero at both ends together, or at the nearer end where its ends lie further apart than
-  // that rate moves it (mayReachZeroInside): placeholders that stand still, values that hardly
-  // move and values that do not come near zero at that rate let no step in. svBeforeStepEnd
-  // and svAtStepEnd hold the stop vector a little before the end and at it, svAtStepStart and
-  // svAfterStepStart a little before the start and at it.
+  // the whole passage) has still changed it (mayReachZeroInside). Each value is known at the
+  // step's ends (svAtStepStart, svAtStepEnd) with the rates its link gave there where it knows
+  // them (rateAtStepStart, rateAtStepEnd), its slope over the step and over the step before:
+  // - the cubic through the ends' values and known rates dips to zero inside the step, or
+  // - the value moves within the step, at rateMargin times the largest of those rates and
+  //   slopes, as far as it lies from zero at both ends together.
+  // Values that stand still or do not come near zero at their rates let no step in, and no
+  // evaluation besides the step's end is taken for them.
   bool mayReachZeroInside(double told, double t) const;
-  // Where some may, or how the stop functions arrive at the step's start is not known (after
-  // an event or a projection): the stop vector at insideSamples points inside the step, then,
-  // interval by interval from the start, each interval in which some stop function may reach
-  // zero by its values and the bounds of its rates at the interval's ends is halved (one
-  // evaluation for all stop functions) until none may or the interval is no longer than the
-  // search's resolution or its budget is spent. Returns the earliest time found at which some
-  // sign differs from svLast (the event lies at or before it), or told when none does. Leaves
-  // the system at some time of the step. startIsRestart: the code starts this step from the
-  // state svLast was taken at, which gives the stop vector at the start.
-  double signChangeInsideStep(double told, double t, const DenseOutput &dense, bool startKnown,
-                              bool startIsRestart);
+  // Where some may: the stop vector at insideSamples points inside the step, then, interval by
+  // interval from the start, each interval in which some stop function may reach zero by its
+  // values and the bounds of its rates at the interval's ends is halved (one evaluation for all
+  // stop functions) until none may or the interval is no longer than the search's resolution
+  // or its budget is spent. Returns the earliest time found at which some sign differs from
+  // svLast (the event lies at or before it), or told when none does. Leaves the system at some
+  // time of the step.
+  double signChangeInsideStep(double told, double t, const DenseOutput &dense);
   struct Sample {
     double x;
     const talvix::Vec *sv, *rate;
@@ -216,21 +234,12 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // rootFindingAccuracy at its rate bound there: a change and back that lasts less than the
   // accuracy (a gap grazing zero by the dense output's rounding) is no event.
   bool changedBeyondAccuracy(const Sample &p) const;
-  // Whether some stop function may reach zero between a and b by its values there and the
-  // bounds of its rates.
-  bool mayReachZeroBetween(const Sample &a, const Sample &b) const;
+  // The first stop function that may reach zero between a and b by its values there and the
+  // bounds of its rates, or -1.
+  int mayReachZeroBetween(const Sample &a, const Sample &b) const;
   // Stop functions' rates within a step are known from values around them only: a value is
   // taken to move up to this many times as fast.
   static constexpr double rateMargin = 2;
-  // The part of a step by which the stop functions' direction at its ends is taken: large
-  // enough that rounding does not decide it.
-  static constexpr double probeFraction = 1e-3;
-  // The stop vector a little before a step's end, from the dense output, before the system is
-  // evaluated at the end: the end's evaluation is then the step's last.
-  void probeBeforeStepEnd(double told, double t, const DenseOutput &dense);
-  // The probe of the step being handled, and whether it was taken.
-  talvix::Vec svProbedBeforeEnd;
-  bool endProbed{false};
   // The constraint solver starts from its last solution: the evaluations of the look inside a
   // step would change where the evaluation at the step's end and the next step start from,
   // and with them the run's last bits. The start kept before the look is put back before and

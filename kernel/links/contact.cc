@@ -396,12 +396,14 @@ void Contact::calcisSize() {
 }
 
 double Contact::setGeneralizedRelativePositionCorrectionValue(double value) {
+  const double kept = Link::setGeneralizedRelativePositionCorrectionValue(value);
   each([value](SingleContact &sc) { sc.setGeneralizedRelativePositionCorrectionValue(value); });
-  return gCorr = value;
+  return kept;
 }
 double Contact::setGeneralizedRelativeVelocityCorrectionValue(double value) {
+  const double kept = Link::setGeneralizedRelativeVelocityCorrectionValue(value);
   each([value](SingleContact &sc) { sc.setGeneralizedRelativeVelocityCorrectionValue(value); });
-  return gdCorr = value;
+  return kept;
 }
 
 void Contact::setTolerance(double tol) {

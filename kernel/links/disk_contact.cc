@@ -323,7 +323,6 @@ double DiskContact::slidingStopValue() {
 }
 
 void DiskContact::updateStopVectorParameters() {
-  noteFlightGap();
   if (gdActive[0] && !gdActive[1]) {
     if (updvrel) updateGeneralizedVelocities();
     gdDir = vrel(1) > 0 ? 1 : -1;
@@ -362,8 +361,7 @@ void DiskContact::checkActive(int j) {
     case 3:
       if (!gActive) break;
       if (nN()) {
-        gdActive[0] = gddActive[0] = fcl->isClosed(evalgdnN()(0), gdTol) ? 1 : 0;
-        if (!gdActive[0]) beginFlightAfterImpact(gdnN(0));
+        gdActive[0] = gddActive[0] = staysClosedAfterImpact(evalgdnN()(0)) ? 1 : 0;
       }
       if (rT()) {
         if (gdActive[0] && fdf->isSticking(evalgdnT(), gdTol))

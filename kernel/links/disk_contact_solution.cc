@@ -36,7 +36,7 @@ void DiskContact::solveImpactsFixpointSingle() {
   refreshSolverData(true);
   if (nN()) {
     gdnN(0) = ContactRows::localRow(*dynamicSystemSolver, laInd, true, false);
-    LaN(0) = fnil->project(LaN(0), gdnN(0), approachVelocity(), rFactor(0), 0);
+    LaN(0) = fnil->project(LaN(0), gdnN(0), gdN(0), rFactor(0), 0);
   }
   if (rT() && ftil && laSize > nN()) {
     gdnT(0) = ContactRows::localRow(*dynamicSystemSolver, laInd + nN(), true, false);
@@ -63,7 +63,7 @@ void DiskContact::solveImpactsGaussSeidel() {
   refreshSolverData(true);
   if (nN()) {
     gdnN(0) = ContactRows::localRow(*dynamicSystemSolver, laInd, true, true);
-    LaN(0) = fnil->solve(ContactRows::diagonal(*dynamicSystemSolver, laInd), gdnN(0), approachVelocity());
+    LaN(0) = fnil->solve(ContactRows::diagonal(*dynamicSystemSolver, laInd), gdnN(0), gdN(0));
   }
   if (rT() && ftil && laSize > nN()) {
     const int kT = laInd + nN();
@@ -90,7 +90,7 @@ void DiskContact::solveImpactsRootFinding() {
   refreshSolverData(true);
   if (nN()) {
     gdnN(0) = ContactRows::localRow(*dynamicSystemSolver, laInd, true, false);
-    res(0) = LaN(0) - fnil->project(LaN(0), gdnN(0), approachVelocity(), rFactor(0), 0);
+    res(0) = LaN(0) - fnil->project(LaN(0), gdnN(0), gdN(0), rFactor(0), 0);
   }
   if (rT() && ftil && laSize > nN()) {
     gdnT(0) = ContactRows::localRow(*dynamicSystemSolver, laInd + nN(), true, false);
@@ -121,7 +121,7 @@ void DiskContact::jacobianImpacts() {
   if (!gActive) return;
   if (dynamicSystemSolver->getUpdateG()) dynamicSystemSolver->updateG();
   if (nN()) {
-    const Vec d = fnil->diff(LaN(0), gdnN(0), approachVelocity(), rFactor(0), 0);
+    const Vec d = fnil->diff(LaN(0), gdnN(0), gdN(0), rFactor(0), 0);
     ContactRows::jacobianRow(*dynamicSystemSolver, laInd, d(0), d(1));
   }
   if (rT() && ftil && laSize > nN()) {
@@ -163,7 +163,7 @@ void DiskContact::checkImpactsForTermination() {
   refreshSolverData(true);
   if (nN()) {
     gdnN(0) = ContactRows::localRow(*dynamicSystemSolver, laInd, true, false);
-    if (!fnil->isFulfilled(LaN(0), gdnN(0), approachVelocity(), LaTol, gdTol, 0)) {
+    if (!fnil->isFulfilled(LaN(0), gdnN(0), gdN(0), LaTol, gdTol, 0)) {
       dynamicSystemSolver->setTermination(false);
       return;
     }

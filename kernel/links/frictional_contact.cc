@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/laws/constitutive_laws.h"
@@ -172,33 +173,60 @@ void FrictionalContact::updategd() {
 
 // ---- Stop vector, roots, corrections, status ------------------------------------------------
 
+// An open contact's value is its gap (counted from where an impact left it, see leftBelowZero),
+// its rate the normal relative velocity. A closed one's changes sign where its normal force
+// would pull: while pressed it is -G·laN - gddTol, the relative acceleration its force holds off
+// (G the row's diagonal of the Delassus matrix), which follows the force down to -gddTol where it
+// lets go; from there on the solver gives laN = 0 and the acceleration gddN away from the contour,
+// and the value is gddN - gddTol. Both parts come from one solve and meet where the force reaches
+// 0: a force that fades inside a step shows in the values at the step's ends. The solve gives no
+// rate of them (left unknown).
 void FrictionalContact::updateStopVector() {
   if (gActive != gdActive[0]) throwError("Internal error");
   const int k = nN();
   if (!gActive) {
     if (updrrel) updateGeneralizedPositions();
-    sv(0) = rrel(0);
-    if (rT()) sv(k) = 1;
+    sv(0) = rrel(0) - leftBelowZero;
+    if (updvrel) updateGeneralizedVelocities();
+    svRate(0) = vrel(0);
+    if (rT()) {
+      sv(k) = 1;
+      svRate(k) = 0;
+    }
   } else {
-    if (k) sv(0) = accelerationStopValue(evalgddN()(0));
-    if (rT()) sv(k) = gdActive[1] ? accelerationStopValue(ContactRows::norm(evalgddT())) : slidingStopValue();
+    if (k) {
+      const double a = evalgddN()(0), force = laN.size() ? laN(0) : 0;
+      const double heldOff = ContactRows::diagonal(*dynamicSystemSolver, laInd) * std::max(force, 0.0);
+      sv(0) = std::max(a, 0.0) - heldOff - gddTol;
+      svRate(0) = std::numeric_limits<double>::quiet_NaN();
+    }
+    if (rT()) {
+      sv(k) = gdActive[1] ? accelerationStopValue(ContactRows::norm(evalgddT())) : slidingStopValue();
+      svRate(k) = std::numeric_limits<double>::quiet_NaN();
+    }
   }
 }
 
 void FrictionalContact::checkActiveAtEvent(int j) {
   switch (j) {
     case 5:
-      closesWithoutRestitution = false;
       if (!gActive) break;
       if (gdActive[0]) {
         if (gdActive[1] && !gddActive[1]) gdActive[1] = 0;
-        if (!gddActive[0]) gActive = gdActive[0] = gdActive[1] = 0;
-      } else
+        if (!gddActive[0]) {
+          gActive = gdActive[0] = gdActive[1] = 0;
+          leftBelowZero = 0;
+        }
+      } else {
+        // Left by an impact, separating, where it touched.
         gActive = 0;
+        if (updrrel) updateGeneralizedPositions();
+        const double g = nN() ? rrel(0) : 0;
+        leftBelowZero = g < 0 && -g <= dynamicSystemSolver->getProjectionTolerance() ? g : 0;
+      }
       break;
     case 6:
       if (rootCode == 3 || closesWithTheImpact()) {
-        closeFlight();
         gActive = gdActive[0] = gdActive[1] = gddActive[0] = gddActive[1] = 1;
       }
       else if (fdf && gdActive[0] && !gdActive[1])
@@ -229,17 +257,26 @@ bool FrictionalContact::closesWithTheImpact() {
   return closing > gdTol && g <= closing * DynamicSystemSolver::shiftWindow(dynamicSystemSolver->getTime());
 }
 
+bool FrictionalContact::staysClosedAfterImpact(double normalVelocityAfter) const {
+  if (fcl->isClosed(normalVelocityAfter, gdTol)) return true;
+  return rootCode == 3 && gdN.size() && !(gdN.e(0) < 0);
+}
+
 void FrictionalContact::checkRoot() {
   rootCode = 0;
   const int k = nN();
-  if (k && jsv(0)) rootCode = gActive ? 1 : 3;
+  // An open contact whose gap came up through zero (coming back from below, where the
+  // rounding of its gap at an impact put it) only opens further: no impact.
+  if (k && jsv(0)) rootCode = gActive ? 1 : sv(0) < 0 ? 3 : 0;
   if (rT() && jsv(k)) rootCode = gdActive[1] ? 1 : 2;
   dynamicSystemSolver->setRootID(std::max(dynamicSystemSolver->getRootID(), rootCode));
 }
 
 void FrictionalContact::updatecorr(int j) {
   if (j == 1) {
-    if (nN() && gActive) corr(0) = gdActive[0] ? 0 : gCorr;
+    // A contact that an impact leaves separating leaves from where it touched, at the velocity
+    // its impact law gives: held at the gap 0, not lifted off (a lift would add to each bounce).
+    if (nN() && gActive) corr(0) = 0;
   } else if (j == 2) {
     if (nN() && gActive && gdActive[0]) corr(0) = gddActive[0] ? 0 : gCorr;
   } else if (j == 4) {
@@ -324,38 +361,6 @@ void FrictionalContact::LinearImpactEstimation(double, Vec &gInActive, Vec &gdIn
     gInActive(*IndInActive) = rrel(0);
     ++*IndInActive;
   }
-}
-
-// ---- Closing after an impact -------------------------------------------------------------------
-
-void FrictionalContact::beginFlightAfterImpact(double leavingVelocity) {
-  flight.on = true;
-  flight.start = dynamicSystemSolver->getTime();
-  flight.leaving = leavingVelocity;
-  flight.highest = gCorr;
-}
-
-void FrictionalContact::noteFlightGap() {
-  if (!flight.on || gActive) return;
-  if (updrrel) updateGeneralizedPositions();
-  flight.highest = std::max(flight.highest, rrel(0));
-}
-
-void FrictionalContact::closeFlight() {
-  closesWithoutRestitution = false;
-  if (!flight.on) return;
-  flight.on = false;
-  // The highest gap of the flight: the largest one at its accepted states, and the apex of a
-  // flight under a constant relative acceleration from the gap gCorr at the leaving velocity
-  // to the gap 0 now (a flight within one step has no accepted state). Both stand for a bounce
-  // that rises above the band.
-  const double T = dynamicSystemSolver->getTime() - flight.start, v = flight.leaving;
-  double apex = gCorr;
-  if (T > 0 && v > 0) {
-    const double a = 2 * (gCorr + v * T) / (T * T);
-    apex += v * v / (2 * a);
-  }
-  closesWithoutRestitution = std::max(apex, flight.highest) <= 2 * gCorr + gTol;
 }
 
 } // namespace Jorvak

@@ -89,22 +89,14 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // holds (5), closing and sticking at the roots found (6, 7).
   void checkActiveAtEvent(int j);
   bool closesWithTheImpact();
+  // At an impact, from the relative velocity after it: whether the normal stays closed. It
+  // does where that velocity is within gdTol of 0, and where the contact was open and its
+  // own gap's sign change brought the impact about while it was not approaching (gdN >= 0
+  // before the impact): its gap reached zero at rest on its contour or leaving slower than the
+  // rounding of the gap shows, and no restitution takes it off (whether it stays is the
+  // acceleration level's to say).
+  bool staysClosedAfterImpact(double normalVelocityAfter) const;
 
-  // Closing after an impact. An impact that leaves the contact separating is followed by a
-  // position projection that opens it to its correction gap gCorr; a pressing acceleration a
-  // brings it back at sqrt(2 a gCorr), which Newton's law restitutes from about 25 m/s² on,
-  // and the contact would bounce on its correction gap for ever. A contact whose flight since
-  // the impact stayed within twice its correction gap (up to gTol) therefore closes without
-  // restitution: the flight was the projection's, not a bounce.
-  // Starts the flight at an impact that opens the contact, leaving at leavingVelocity.
-  void beginFlightAfterImpact(double leavingVelocity);
-  // Notes the gap at an accepted state of the flight.
-  void noteFlightGap();
-  // At the event that closes the contact: whether its impact takes no restitution.
-  void closeFlight();
-  // The normal velocity before the impact as the impact law sees it: 0 (nothing to
-  // restitute) when the contact closes at the end of a flight within its correction gap.
-  double approachVelocity() const { return closesWithoutRestitution ? 0 : gdN.e(0); }
   // G, and bi (impacts) or bc (constraints), brought up to date.
   void refreshSolverData(bool impacts);
 
@@ -124,13 +116,11 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   double generalizedNormalForce{0};
   bool updlaN{true}, updlaT{true};
   int rootCode{0};
-  // The flight that an impact began (on): its start time, the normal velocity it left with,
-  // and the largest gap at the accepted states since.
-  struct FlightAfterImpact {
-    bool on{false};
-    double start{0}, leaving{0}, highest{0};
-  } flight;
-  bool closesWithoutRestitution{false};
+  // The gap an impact left the contact at where it was below zero: the projection after the
+  // impact holds the gap at 0 only to its tolerance, and a contact that leaves slowly would
+  // start on the closed side of zero and never be seen to come back. Until it closes again
+  // its gap is counted from there (by at most the projection's tolerance).
+  double leftBelowZero{0};
   talvix::Vec vT;  // scratch: the tangential relative velocity
 };
 

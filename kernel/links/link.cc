@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/core/dynamic_system.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/core/plot_group.h"
@@ -19,6 +20,27 @@ namespace Jorvak {
 Link::Link(const std::string &name) : Element(name) {}
 
 Link::~Link() = default;
+
+// The checks of the system solver's reader, whatever path the value arrives by.
+#define JORVAK_CHECKED_SETTING(setter, check, name, field)                    \
+  double Link::setter(double value) {                                          \
+    if (const std::string problem = DynamicSystem::check(name, value); !problem.empty()) \
+      throwError(problem);                                                     \
+    return field = value;                                                      \
+  }
+JORVAK_CHECKED_SETTING(setGeneralizedRelativePositionTolerance, toleranceProblem,
+                       "generalizedRelativePositionTolerance", gTol)
+JORVAK_CHECKED_SETTING(setGeneralizedRelativeVelocityTolerance, toleranceProblem,
+                       "generalizedRelativeVelocityTolerance", gdTol)
+JORVAK_CHECKED_SETTING(setGeneralizedRelativeAccelerationTolerance, toleranceProblem,
+                       "generalizedRelativeAccelerationTolerance", gddTol)
+JORVAK_CHECKED_SETTING(setGeneralizedForceTolerance, toleranceProblem, "generalizedForceTolerance", laTol)
+JORVAK_CHECKED_SETTING(setGeneralizedImpulseTolerance, toleranceProblem, "generalizedImpulseTolerance", LaTol)
+JORVAK_CHECKED_SETTING(setGeneralizedRelativePositionCorrectionValue, positionCorrectionProblem,
+                       "generalizedRelativePositionCorrectionValue", gCorr)
+JORVAK_CHECKED_SETTING(setGeneralizedRelativeVelocityCorrectionValue, correctionProblem,
+                       "generalizedRelativeVelocityCorrectionValue", gdCorr)
+#undef JORVAK_CHECKED_SETTING
 
 void Link::createPlotGroup() {
   plotGroup = createPlotGroupIn(this, parent->getLinksPlotGroup());
@@ -37,6 +59,7 @@ void Link::updateresRef(Vec &ref) { bindView(res, ref, laInd, laSize); }
 void Link::updaterFactorRef(Vec &ref) { bindView(rFactor, ref, rFactorInd, rFactorSize); }
 void Link::updatecorrRef(Vec &ref) { bindView(corr, ref, corrInd, corrSize); }
 void Link::updatesvRef(Vec &ref) { bindView(sv, ref, svInd, svSize); }
+void Link::updatesvRateRef(Vec &ref) { bindView(svRate, ref, svInd, svSize); }
 void Link::updatejsvRef(VecInt &ref) { bindView(jsv, ref, svInd, svSize); }
 void Link::updateLinkStatusRef(VecInt &ref) { bindView(LinkStatus, ref, LinkStatusInd, LinkStatusSize); }
 void Link::updateLinkStatusRegRef(VecInt &ref) {

@@ -131,6 +131,8 @@ class JORVAK_EXPORT Link : public Element {
   virtual void updaterFactorRef(talvix::Vec &ref);
   virtual void updatecorrRef(talvix::Vec &ref);
   virtual void updatesvRef(talvix::Vec &ref);
+  // The rates of the stop values (entries the link leaves alone stay not-a-number: unknown).
+  virtual void updatesvRateRef(talvix::Vec &ref);
   virtual void updatejsvRef(talvix::VecInt &ref);
   virtual void updateLinkStatusRef(talvix::VecInt &ref);
   virtual void updateLinkStatusRegRef(talvix::VecInt &ref);
@@ -199,14 +201,15 @@ class JORVAK_EXPORT Link : public Element {
   void saveLa();
   void initLa();
 
-  // Tolerances: stored and returned.
-  virtual double setGeneralizedRelativePositionTolerance(double tol) { return gTol = tol; }
-  virtual double setGeneralizedRelativeVelocityTolerance(double tol) { return gdTol = tol; }
-  virtual double setGeneralizedRelativeAccelerationTolerance(double tol) { return gddTol = tol; }
-  virtual double setGeneralizedForceTolerance(double tol) { return laTol = tol; }
-  virtual double setGeneralizedImpulseTolerance(double tol) { return LaTol = tol; }
-  virtual double setGeneralizedRelativePositionCorrectionValue(double value) { return gCorr = value; }
-  virtual double setGeneralizedRelativeVelocityCorrectionValue(double value) { return gdCorr = value; }
+  // Tolerances and correction values: checked as the system solver's reader checks the
+  // elements of the same names (refused with the link's path), stored and returned.
+  virtual double setGeneralizedRelativePositionTolerance(double tol);
+  virtual double setGeneralizedRelativeVelocityTolerance(double tol);
+  virtual double setGeneralizedRelativeAccelerationTolerance(double tol);
+  virtual double setGeneralizedForceTolerance(double tol);
+  virtual double setGeneralizedImpulseTolerance(double tol);
+  virtual double setGeneralizedRelativePositionCorrectionValue(double value);
+  virtual double setGeneralizedRelativeVelocityCorrectionValue(double value);
   virtual double setrMax(double value) { return rMax = value; }
 
   // Initial state, state file, internal state.
@@ -303,7 +306,7 @@ class JORVAK_EXPORT Link : public Element {
   talvix::RangeV Ila, Ig;
 
   talvix::Vec x, xd, dx, x0;
-  talvix::Vec wb, la, La, g, gd, res, rFactor, corr, sv;
+  talvix::Vec wb, la, La, g, gd, res, rFactor, corr, sv, svRate;
   talvix::VecInt jsv, LinkStatus, LinkStatusReg;
   talvix::Vec curis, nextis;
   talvix::Mat b;

@@ -234,7 +234,6 @@ double SingleContact::slidingStopValue() {
 }
 
 void SingleContact::updateStopVectorParameters() {
-  noteFlightGap();
   if (fdf && gdActive[0] && !gdActive[1]) setDirection(slipDirection, tangentialVelocity());
 }
 
@@ -271,8 +270,7 @@ void SingleContact::checkActive(int j) {
     case 3:
       if (!gActive) break;
       if (isNormalForceLawSetValued()) {
-        gdActive[0] = gddActive[0] = fcl->isClosed(evalgdnN()(0), gdTol) ? 1 : 0;
-        if (!gdActive[0]) beginFlightAfterImpact(gdnN(0));
+        gdActive[0] = gddActive[0] = staysClosedAfterImpact(evalgdnN()(0)) ? 1 : 0;
       }
       if (frictionSV) {
         if (gdActive[0]) {

@@ -88,6 +88,7 @@ JORVAK_GROUP_VIEW(updategdRef, Vec)
 JORVAK_GROUP_VIEW(updateresRef, Vec)
 JORVAK_GROUP_VIEW(updaterFactorRef, Vec)
 JORVAK_GROUP_VIEW(updatesvRef, Vec)
+JORVAK_GROUP_VIEW(updatesvRateRef, Vec)
 JORVAK_GROUP_VIEW(updatejsvRef, VecInt)
 JORVAK_GROUP_VIEW(updateLinkStatusRef, VecInt)
 JORVAK_GROUP_VIEW(updateLinkStatusRegRef, VecInt)
@@ -156,17 +157,19 @@ JORVAK_GROUP_RUNNING_INDEX(setLinkStatusRegInd, LinkStatusRegInd = ind, getLinkS
 
 // ---- Settings and queries ---------------------------------------------------------------------------
 
-#define JORVAK_GROUP_SETTING(setter, field)                        \
+// The group's own check first: a group without single contacts yet refuses what they would.
+#define JORVAK_GROUP_SETTING(setter)                               \
   double SingleContactGroup::setter(double value) {                \
+    const double kept = Link::setter(value);                       \
     each([value](SingleContact &sc) { sc.setter(value); });        \
-    return field = value;                                          \
+    return kept;                                                   \
   }
-JORVAK_GROUP_SETTING(setGeneralizedRelativePositionTolerance, gTol)
-JORVAK_GROUP_SETTING(setGeneralizedRelativeVelocityTolerance, gdTol)
-JORVAK_GROUP_SETTING(setGeneralizedRelativeAccelerationTolerance, gddTol)
-JORVAK_GROUP_SETTING(setGeneralizedForceTolerance, laTol)
-JORVAK_GROUP_SETTING(setGeneralizedImpulseTolerance, LaTol)
-JORVAK_GROUP_SETTING(setrMax, rMax)
+JORVAK_GROUP_SETTING(setGeneralizedRelativePositionTolerance)
+JORVAK_GROUP_SETTING(setGeneralizedRelativeVelocityTolerance)
+JORVAK_GROUP_SETTING(setGeneralizedRelativeAccelerationTolerance)
+JORVAK_GROUP_SETTING(setGeneralizedForceTolerance)
+JORVAK_GROUP_SETTING(setGeneralizedImpulseTolerance)
+JORVAK_GROUP_SETTING(setrMax)
 #undef JORVAK_GROUP_SETTING
 
 bool SingleContactGroup::isActive() const {

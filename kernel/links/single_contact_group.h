@@ -41,6 +41,7 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   void updateresRef(talvix::Vec &ref) override;
   void updaterFactorRef(talvix::Vec &ref) override;
   void updatesvRef(talvix::Vec &ref) override;
+  void updatesvRateRef(talvix::Vec &ref) override;
   void updatejsvRef(talvix::VecInt &ref) override;
   void updateLinkStatusRef(talvix::VecInt &ref) override;
   void updateLinkStatusRegRef(talvix::VecInt &ref) override;

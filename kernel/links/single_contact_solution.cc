@@ -74,7 +74,7 @@ void SingleContact::solveImpactsFixpointSingle() {
   refreshSolverData(true);
   if (isNormalForceLawSetValued()) {
     formNormal(true, false);
-    LaN(0) = fnil->project(LaN(0), gdnN(0), approachVelocity(), rFactor(0), 0);
+    LaN(0) = fnil->project(LaN(0), gdnN(0), gdN(0), rFactor(0), 0);
   }
   if (ftil && isTangentialForceLawSetValued() && laSize > nN()) {
     formTangential(true, false);
@@ -102,7 +102,7 @@ void SingleContact::solveImpactsGaussSeidel() {
   refreshSolverData(true);
   if (isNormalForceLawSetValued()) {
     formNormal(true, true);
-    LaN(0) = fnil->solve(ContactRows::diagonal(*dynamicSystemSolver, laInd), gdnN(0), approachVelocity());
+    LaN(0) = fnil->solve(ContactRows::diagonal(*dynamicSystemSolver, laInd), gdnN(0), gdN(0));
   }
   if (ftil && isTangentialForceLawSetValued() && laSize > nN()) {
     formTangential(true, true);
@@ -131,7 +131,7 @@ void SingleContact::solveImpactsRootFinding() {
   refreshSolverData(true);
   if (isNormalForceLawSetValued()) {
     formNormal(true, false);
-    res(0) = LaN(0) - fnil->project(LaN(0), gdnN(0), approachVelocity(), rFactor(0), 0);
+    res(0) = LaN(0) - fnil->project(LaN(0), gdnN(0), gdN(0), rFactor(0), 0);
   }
   if (ftil && isTangentialForceLawSetValued() && laSize > nN()) {
     formTangential(true, false);
@@ -178,7 +178,7 @@ void SingleContact::jacobianImpacts() {
   if (!gActive) return;
   if (dynamicSystemSolver->getUpdateG()) dynamicSystemSolver->updateG();
   if (isNormalForceLawSetValued()) {
-    const Vec d = fnil->diff(LaN(0), gdnN(0), approachVelocity(), rFactor(0), 0);
+    const Vec d = fnil->diff(LaN(0), gdnN(0), gdN(0), rFactor(0), 0);
     ContactRows::jacobianRow(*dynamicSystemSolver, laInd, d(0), d(1));
   }
   if (ftil && isTangentialForceLawSetValued() && laSize > nN())
@@ -244,7 +244,7 @@ void SingleContact::checkImpactsForTermination() {
   refreshSolverData(true);
   if (isNormalForceLawSetValued()) {
     formNormal(true, false);
-    if (!fnil->isFulfilled(LaN(0), gdnN(0), approachVelocity(), LaTol, gdTol, 0)) {
+    if (!fnil->isFulfilled(LaN(0), gdnN(0), gdN(0), LaTol, gdTol, 0)) {
       dynamicSystemSolver->setTermination(false);
       return;
     }

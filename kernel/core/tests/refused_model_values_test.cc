@@ -225,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Gravity that is not finite, refused where it is given: a row of the settable values' table.
 
 // The system solver's own settings, given after the ball's environment: iteration counts of 0
-// or more, tolerances above 0 and finite, correction values of 0 or more.
+// or more, tolerances above 0 and finite, the position correction value above 0, the velocity
+// one 0 or more.
 std::vector<std::pair<std::string, std::string>> solverSetting(const std::string &name, const std::string &value) {
   return {{"</environments>", "</environments><" + name + ">" + value + "</" + name + ">"}};
 }
@@ -238,7 +239,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The ball fell through the ground.
         Refused{"Position correction negative", "bouncing_ball",
                 solverSetting("generalizedRelativePositionCorrectionValue", "-1e-3"),
-                "generalizedRelativePositionCorrectionValue must be ≥ 0, not -0.001"},
+                "generalizedRelativePositionCorrectionValue must be > 0, not -0.001"},
+        // The ball's gap stood at 0 after its first bounce, on neither side: it fell through.
+        Refused{"Position correction zero", "bouncing_ball",
+                solverSetting("generalizedRelativePositionCorrectionValue", "0"),
+                "generalizedRelativePositionCorrectionValue must be > 0, not 0: a contact that lets go of its contour "
+                "is lifted off it by this gap, so that its gap starts above zero"},
         Refused{"Velocity correction NaN", "bouncing_ball",
                 solverSetting("generalizedRelativeVelocityCorrectionValue", "nan"),
                 "generalizedRelativeVelocityCorrectionValue must be ≥ 0, not nan"},

@@ -11,6 +11,8 @@
 
 #include "kernel/integrators/root_finding_integrator.h"
 #include "integrator_test_util.h"
+#include "testsupport/captured_messages.h"
+#include "testsupport/child_process.h"
 
 using namespace Jorvak;
 using namespace integrator_test;
@@ -42,7 +44,8 @@ class RootFindingTest : public IntegratorTest {
   // A system whose stop function changes sign at the level, a probe on it started at 0
   // with the plot grid of the given step.
   void start(double level, double plotStep, double t0 = 0) {
-    s = makeSystem(new LevelCrossing("L", level));
+    crossing = new LevelCrossing("L", level);
+    s = makeSystem(crossing);
     dense.asked.clear();
     probe.setSystem(s.get());
     probe.setPlotStepSize(plotStep);
@@ -52,6 +55,7 @@ class RootFindingTest : public IntegratorTest {
     probe.startPlotGrid(t0);
   }
   std::unique_ptr<EventSystem> s;
+  LevelCrossing *crossing{nullptr};  // owned by s
   Probe probe;
   Straight dense;
   const double end[1] = {1.0};
@@ -62,10 +66,9 @@ TEST_F(RootFindingTest, BisectionHalvesTowardsTheFirstSignChange) {
   std::size_t rowsAtShift = 99;
   s->onShift = [&] { rowsAtShift = s->rows.size(); };
   EXPECT_TRUE(probe.acceptedStep(0, 1, end, dense));
-  // First the probe of the stop functions' direction a little before the step's end.
-  ASSERT_GE(dense.asked.size(), 5u);
-  EXPECT_EQ(dense.asked[0], 1 - 1e-3);
-  EXPECT_EQ(std::vector<double>(dense.asked.begin() + 1, dense.asked.begin() + 5),
+  // The end shows the change: no evaluation before the bisection's.
+  ASSERT_GE(dense.asked.size(), 4u);
+  EXPECT_EQ(std::vector<double>(dense.asked.begin(), dense.asked.begin() + 4),
             (std::vector<double>{0.5, 0.25, 0.375, 0.3125}));
   ASSERT_EQ(s->shiftTimes.size(), 1u);
   EXPECT_GT(s->shiftTimes[0], 0.3);
@@ -228,21 +231,34 @@ TEST_P(InsideDipTest, IsFoundWhereItFirstReachesZero) {
 INSTANTIATE_TEST_SUITE_P(Dips, InsideDipTest, ::testing::ValuesIn(insideDips),
                          [](const ::testing::TestParamInfo<InsideDip> &i) { return std::string(i.param.name); });
 
-// A second step, from 1 to 2, after a first one that arrived at its start: what the stop value's
-// values and rates at the step's ends show decides whether the step is looked into. A value
+// A later step, from 1 to 2 (or 2 to 3), after steps of length 1 that arrived at its start: what the stop value's
+// values at the step's ends, the rates its link gives beside them (here the distance's slope, or
+// none) and its slope over the first step show decides whether the step is looked into. A value
 // approaching zero at its rate that stays short of it within the step is not (the dense output
-// is asked for the probe before the end only); one that approaches and leaves again at rates
-// that could take it to zero and back is, and its crossing is found.
+// is not asked at all: the end's evaluation is the step's only one); one that approaches and
+// leaves again at rates that could take it to zero and back is, and its crossing is found. A dip
+// between ends where the value stands still, as it did over the step before, shows in nothing
+// the step's ends give: it passes unseen, as the reference says.
 struct SecondStep {
   const char *name;
   double (*distance)(double x); // from zero on svLast's side, as InsideDip's
-  double crossing;              // the first time it reaches zero, or 0: never
+  bool rateKnown;               // whether the link gives the rate beside the value
+  double crossing;              // the first time it reaches zero, or 0: never seen
+  int from = 1;                 // the step looked at
 };
 void PrintTo(const SecondStep &c, std::ostream *os) { *os << c.name; }
 
 const SecondStep secondSteps[] = {
-    {"ApproachingShortOfZero", [](double x) { return 1 - 0.3 * x; }, 0},
-    {"DipBetweenApproachAndLeave", [](double x) { return 0.4 * (x - 1.5) * (x - 1.5) - 0.05; }, 1.5 - std::sqrt(0.125)},
+    {"ApproachingShortOfZero", [](double x) { return 1 - 0.3 * x; }, true, 0},
+    {"ApproachingShortOfZeroRateUnknown", [](double x) { return 1 - 0.3 * x; }, false, 0},
+    {"DipBetweenApproachAndLeave", [](double x) { return 0.4 * (x - 1.5) * (x - 1.5) - 0.05; }, true, 1.5 - std::sqrt(0.125)},
+    {"DipBetweenApproachAndLeaveRateUnknown", [](double x) { return 0.4 * (x - 1.5) * (x - 1.5) - 0.05; }, false,
+     1.5 - std::sqrt(0.125)},
+    // Falling to 0.3 over the first step, level over the second, a dip of depth 0.1 between the
+    // level ends of the third.
+    {"DipBetweenStillEnds",
+     [](double x) { return x < 1 ? 1 - 0.7 * x : x < 2 ? 0.3 : 0.3 - 0.4 * std::pow(std::sin(pi * x), 2); }, true, 0,
+     2},
 };
 
 class SecondStepTest : public RootFindingTest, public ::testing::WithParamInterface<SecondStep> {};
@@ -250,24 +266,58 @@ class SecondStepTest : public RootFindingTest, public ::testing::WithParamInterf
 TEST_P(SecondStepTest, IsLookedIntoWhereTheRatesAtItsEndsCouldTakeTheValueToZero) {
   const SecondStep &c = GetParam();
   start(1, 10);
+  if (c.rateKnown) {
+    // The stop value is 1 - f - 1 = -f: its rate -f', by a central difference.
+    double (*f)(double) = c.distance;
+    crossing->setRate([f](double t) { return -(f(t + 1e-7) - f(t - 1e-7)) / 2e-7; });
+  }
   const DenseOfDistance dense(c.distance);
-  const double firstEnd[1] = {1 - c.distance(1)}, secondEnd[1] = {1 - c.distance(2)};
-  ASSERT_FALSE(probe.acceptedStep(0, 1, firstEnd, dense));
+  for (int k = 0; k < c.from; ++k) {
+    const double end[1] = {1 - c.distance(k + 1)};
+    ASSERT_FALSE(probe.acceptedStep(k, k + 1, end, dense));
+  }
   ASSERT_TRUE(s->shiftTimes.empty());
   dense.asked.clear();
-  EXPECT_EQ(probe.acceptedStep(1, 2, secondEnd, dense), c.crossing > 0);
+  const double secondEnd[1] = {1 - c.distance(c.from + 1)};
+  EXPECT_EQ(probe.acceptedStep(c.from, c.from + 1, secondEnd, dense), c.crossing > 0);
   if (c.crossing > 0) {
     ASSERT_EQ(s->shiftTimes.size(), 1u);
     EXPECT_GT(s->shiftTimes[0], c.crossing - 1e-12);
     EXPECT_LE(s->shiftTimes[0], c.crossing + 1e-9);
   } else {
     EXPECT_TRUE(s->shiftTimes.empty());
-    EXPECT_EQ(dense.asked, std::vector<double>{2 - 1e-3});
+    EXPECT_TRUE(dense.asked.empty()) << dense.asked.size() << " evaluations from " << (dense.asked.empty() ? 0 : dense.asked[0]);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, SecondStepTest, ::testing::ValuesIn(secondSteps),
                          [](const ::testing::TestParamInfo<SecondStep> &i) { return std::string(i.param.name); });
+
+// A value that lies close to zero and is rough all over the step (1e-6 + 1e-3 |sin 2000 x|,
+// never zero) keeps the halving going in every interval: the search spends its evaluations
+// and says so, naming the link, once a run; the step passes without an event.
+TEST_F(RootFindingTest, ASearchThatSpendsItsEvaluationsWarnsNamingTheLink) {
+  plexary_test::CapturedMessages messages;
+  Probe local;
+  crossing = new LevelCrossing("Rough", 1);
+  s = makeSystem(crossing);
+  local.setSystem(s.get());
+  local.setPlotStepSize(10);
+  s->setTime(0);
+  s->evalz0();
+  s->resetUpToDate();
+  local.startPlotGrid(0);
+  double (*f)(double) = [](double x) { return 1e-6 + 1e-3 * std::fabs(std::sin(2000 * x)); };
+  const DenseOfDistance rough(f);
+  for (int k = 0; k < 2; ++k) {
+    const double end[1] = {1 - f(k + 1)};
+    EXPECT_FALSE(local.acceptedStep(k, k + 1, end, rough));
+  }
+  EXPECT_TRUE(s->shiftTimes.empty());
+  const std::string text = messages.str();
+  const std::string said = "spent its 128 evaluations while a stop function of \"" + crossing->getPath() + "\"";
+  EXPECT_EQ(jorvak_test::occurrences(text, said), 1u) << text;
+}
 
 // A step no longer than the accuracy: the event is handled at the step end, which is also
 // a grid time; that row shows the system before the shift, plotOnRoot adds two more.

@@ -88,6 +88,35 @@ INSTANTIATE_TEST_SUITE_P(Integrators, CuboidDropRuns,
                          ::testing::Values(CuboidDrop{"timestepping", 1e-6}, CuboidDrop{"dopri5", 5e-3}),
                          [](const ::testing::TestParamInfo<CuboidDrop> &i) { return std::string(i.param.integrator); });
 
+// The cuboid drop by RKSUITE: to 0.45 s, through the first impacts, it runs; in the rattle after
+// them its steps do not get past the corners' events (5000 evaluations of the state derivative
+// again and again within 1e-8 s), and it is refused there, at the integrator's line, naming
+// the codes that step through them, instead of running for hours.
+TEST_F(ContactDropRuns, RKSuiteRunsThroughTheImpactsAndRefusesTheRattleNamingTheCodesToUse) {
+  for (const char *end : {"0.45", "1"}) {
+    SCOPED_TRACE(end);
+    std::string text;
+    const jorvak_test::RunResult r =
+        runEdited(fixture("cuboid_drop_dopri5"),
+                  {{"<DOPRI5Integrator", "<RKSuiteIntegrator"},
+                   {"</DOPRI5Integrator>", "</RKSuiteIntegrator>"},
+                   {"<endTime>1</endTime>", std::string("<endTime>") + end + "</endTime>"},
+                   {"<absoluteToleranceScalar>1e-8</absoluteToleranceScalar><relativeToleranceScalar>1e-8"
+                    "</relativeToleranceScalar>",
+                    "<relativeToleranceScalar>1e-8</relativeToleranceScalar><thresholdScalar>1e-8</thresholdScalar>"}},
+                  text);
+    if (std::string(end) == "0.45") {
+      EXPECT_EQ(r.status, 0) << r.output.substr(0, 3000);
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << r.output.substr(0, 3000);
+    for (const char *said : {"RKSUITE spent twice 5000 evaluations of the state derivative within 1e-08 s at t = ",
+                             "such as the DOPRI5Integrator, the RADAU5Integrator or the LSODEIntegrator",
+                             "cuboid_drop_dopri5.jorvak.xml:"})
+      EXPECT_NE(r.output.find(said), std::string::npos) << said << "\n" << r.output.substr(r.output.size() - 2000);
+  }
+}
+
 // The thrown ball with other laws or contours: a law with more friction directions than the
 // pair has tangents, or an impact law that does not match the force law, is refused at its
 // line; a planar law on the spatial sphere–plane pair acts along the first tangent only (the

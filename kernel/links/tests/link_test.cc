@@ -3,10 +3,12 @@
 // directions, forces, connections from XML, the frame of reference).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "kernel/bodies/fixed_relative_frame.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/links/contact.h"
 #include "kernel/links/floating_frame_link.h"
 #include "kernel/links/frame_link.h"
 #include "link_test_util.h"
@@ -139,6 +141,58 @@ TEST_F(LinkBaseTest, InternalStateRoundTripAndWrongLength) {
   EXPECT_EQ(errorOf([&] { l.initz(); }), "(Link::initz): size of x0 does not match, must be 2: the initial state given "
                                          "has 3 values, the link's state x 2.");
   EXPECT_EQ(sysx(1), -2.5);
+}
+
+// The tolerances and correction values set on a link (a contact among them, before it has single
+// contacts) are refused as the system solver's reader refuses the elements of the same names,
+// and the link keeps its value.
+TEST_F(LinkBaseTest, TolerancesAndCorrectionValuesAreRefusedAsTheReaderRefusesThem) {
+  const double nan = std::nan("");
+  struct Row {
+    double (Link::*set)(double);
+    double (Link::*get)() const;
+    double value;
+    const char *message;  // empty: accepted
+  };
+  const Row rows[] = {
+      {&Link::setGeneralizedRelativePositionTolerance, &Link::getGeneralizedRelativePositionTolerance, -1e-9,
+       "generalizedRelativePositionTolerance must be > 0, not -1e-09"},
+      {&Link::setGeneralizedRelativePositionTolerance, &Link::getGeneralizedRelativePositionTolerance, nan,
+       "generalizedRelativePositionTolerance must be > 0, not nan"},
+      {&Link::setGeneralizedRelativeVelocityTolerance, &Link::getGeneralizedRelativeVelocityTolerance, 0,
+       "generalizedRelativeVelocityTolerance must be > 0, not 0"},
+      {&Link::setGeneralizedRelativeVelocityTolerance, &Link::getGeneralizedRelativeVelocityTolerance, 1e-9, ""},
+      {&Link::setGeneralizedRelativeAccelerationTolerance, nullptr, -1, "generalizedRelativeAccelerationTolerance must be > 0, not -1"},
+      {&Link::setGeneralizedForceTolerance, nullptr, nan, "generalizedForceTolerance must be > 0, not nan"},
+      {&Link::setGeneralizedImpulseTolerance, nullptr, INFINITY, "generalizedImpulseTolerance must be finite, not inf"},
+      {&Link::setGeneralizedRelativePositionCorrectionValue, nullptr, 0,
+       "generalizedRelativePositionCorrectionValue must be > 0, not 0: a contact that lets go"},
+      {&Link::setGeneralizedRelativePositionCorrectionValue, nullptr, -2e-8,
+       "generalizedRelativePositionCorrectionValue must be > 0, not -2e-08"},
+      {&Link::setGeneralizedRelativeVelocityCorrectionValue, nullptr, nan,
+       "generalizedRelativeVelocityCorrectionValue must be ≥ 0, not nan"},
+      {&Link::setGeneralizedRelativeVelocityCorrectionValue, nullptr, 0, ""},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.message);
+    TestLink plain("L");
+    Contact contact("C");
+    for (Link *l : {static_cast<Link *>(&plain), static_cast<Link *>(&contact)}) {
+      const double before = r.get ? (l->*r.get)() : 0;
+      const std::string error = errorOf([&] { (l->*r.set)(r.value); });
+      if (*r.message == 0) {
+        EXPECT_EQ(error, "");
+        if (r.get) {
+          EXPECT_EQ((l->*r.get)(), r.value);
+        }
+        continue;
+      }
+      EXPECT_EQ(error.rfind(r.message, 0), 0u) << error;
+      if (r.get) {
+        EXPECT_EQ((l->*r.get)(), before);
+      }
+    }
+  }
 }
 
 // A fixed frame link with one force direction and a constant generalized force.
