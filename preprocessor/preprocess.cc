@@ -131,8 +131,10 @@ shared_ptr<DOMDocument> Preprocess::parseCached(const shared_ptr<DOMParser> &par
   // Read as one save left them: a save killed while it replaced this file and others together
   // is completed or undone first, so that the project is never read of one save and a file it
   // embeds of another (its journal lies beside its first file, the project the editor puts
-  // first, which is read first).
-  for (const string &warning : JorvakFileReplacement::settleAbandonedPublications(key.string()))
+  // first, which is read first; through a symbolic link, beside the file it names).
+  boost::system::error_code ec;
+  const bfs::path saved = bfs::is_symlink(bfs::symlink_status(key, ec)) ? bfs::canonical(key, ec) : key;
+  for (const string &warning : JorvakFileReplacement::settleAbandonedPublications(ec ? key.string() : saved.string()))
     msgStatic(Warn) << warning << endl;
   msgStatic(Info) << "Load, parse and validate file " << quoted(inputFile.string()) << ": " << msg << endl;
   shared_ptr<DOMDocument> doc;

@@ -725,33 +725,45 @@ void publishEndingAfter(const vector<string> &files, const vector<string> &texts
 // A project and the file it embeds from a folder of its own, saved together by a save killed
 // before, between and after its renames: the preprocessor reads them as one save left them,
 // both of the last save or both of the new one (the new project with the last embedded file
-// is a model no one saved), and so do the files on disk, nothing else of the save left.
+// is a model no one saved), and so do the files on disk, nothing else of the save left. Also
+// for a project read through a symbolic link, whose save replaced the file it names.
 TEST_F(Preprocessor, FilesOfAKilledSaveAreReadAsOneSave) {
-  bfs::create_directories(dir / "sub");
-  const string project = dir / "main.xml", embedded = dir / "sub/inner.xml";
   const auto projectText = [&](const string &version) {
     return model("xmlflat", "<Item name=\"project-" + version + "\"/><pv:Embed href=\"sub/inner.xml\"/>");
   };
   const auto embeddedText = [](const string &version) {
     return "<Item xmlns=\"urn:plexary-test\" name=\"inner-" + version + "\"/>";
   };
-  for (const size_t renames : {0, 1, 2}) {
-    SCOPED_TRACE(renames);
-    jorvak_test::writeFile(project, projectText("last"));
-    jorvak_test::writeFile(embedded, embeddedText("last"));
-    publishEndingAfter({project, embedded}, {projectText("new"), embeddedText("new")}, renames);
-    Preprocess::ParserVariant parser = bfs::path(dir / "catalog.xml");
-    Preprocess pp(project, parser);
-    string out;
-    DOMParser::serializeToString(pp.processAndGetDocument()->getDocumentElement(), out);
-    const string version = renames == 2 ? "new" : "last";
-    EXPECT_NE(out.find("name=\"project-" + version + "\""), string::npos) << out;
-    EXPECT_NE(out.find("name=\"inner-" + version + "\""), string::npos) << out;
-    EXPECT_EQ(jorvak_test::readFile(project), projectText(version));
-    EXPECT_EQ(jorvak_test::readFile(embedded), embeddedText(version));
-    // Nothing of the save is left: no journal, kept file or temporary.
-    for (const string &folder : {dir / "", dir / "sub"})
-      for (const auto &entry : bfs::directory_iterator(folder))
-        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
-  }
+  for (const bool linked : {false, true})
+    for (const size_t renames : {0, 1, 2}) {
+      SCOPED_TRACE((linked ? "through a link, " : "") + to_string(renames) + " renamed");
+      const string folder = dir / (linked ? "real" : "plain");
+      bfs::remove_all(folder);
+      bfs::create_directories(folder + "/sub");
+      const string project = folder + "/main.xml", embedded = folder + "/sub/inner.xml";
+      // Through a link, with the embedded file's folder reached through one beside it.
+      const string read = linked ? dir / "view/main.xml" : project;
+      if (linked) {
+        bfs::remove_all(dir / "view");
+        bfs::create_directories(dir / "view");
+        bfs::create_symlink(project, read);
+        bfs::create_symlink(folder + "/sub", dir / "view/sub");
+      }
+      jorvak_test::writeFile(project, projectText("last"));
+      jorvak_test::writeFile(embedded, embeddedText("last"));
+      publishEndingAfter({project, embedded}, {projectText("new"), embeddedText("new")}, renames);
+      Preprocess::ParserVariant parser = bfs::path(dir / "catalog.xml");
+      Preprocess pp(read, parser);
+      string out;
+      DOMParser::serializeToString(pp.processAndGetDocument()->getDocumentElement(), out);
+      const string version = renames == 2 ? "new" : "last";
+      EXPECT_NE(out.find("name=\"project-" + version + "\""), string::npos) << out;
+      EXPECT_NE(out.find("name=\"inner-" + version + "\""), string::npos) << out;
+      EXPECT_EQ(jorvak_test::readFile(project), projectText(version));
+      EXPECT_EQ(jorvak_test::readFile(embedded), embeddedText(version));
+      // Nothing of the save is left: no journal, kept file or temporary.
+      for (const string &searched : {folder, folder + "/sub"})
+        for (const auto &entry : bfs::directory_iterator(searched))
+          EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    }
 }
