@@ -11,6 +11,7 @@
 #include "editor/mainwindow/safe_write.h"
 #include "editor/tests/window_helpers.h"
 #include "filereplacement/joint_publication.h"
+#include "filereplacement/replacement_temporary.h"
 #include "testsupport/child_process.h"
 #include "testsupport/kill_at_call_seam.h"
 #include "xmlhelper/dom.h"
@@ -40,6 +41,26 @@ using MainWindow = window_test::OpenedWindow;
 using namespace window_test;
 
 namespace {
+
+// Begins a publication of `files` as a save does: each new text (here the file's own) whole
+// and on disk under its temporary beside it, in `texts`. 0 or the errno.
+int beginSave(JorvakFileReplacement::JointPublication &publication,
+              std::vector<JorvakFileReplacement::ReplacementTemporary> &texts, const std::vector<bfs::path> &files) {
+  std::vector<JorvakFileReplacement::Replacement> replacements;
+  texts.resize(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string text = slurp(files[i]);
+    if (const int err = texts[i].create(files[i].string(), 0644))
+      return err;
+    if (const int err = texts[i].write(text.data(), text.size()))
+      return err;
+    if (const int err = texts[i].sync())
+      return err;
+    replacements.push_back({files[i].string(), texts[i].path()});
+  }
+  std::string refused;
+  return publication.begin(replacements, refused);
+}
 
 class SaveTogether : public InTestDirectory {
   public:
@@ -433,8 +454,8 @@ TEST_F(SaveTogether, AProjectMissingAfterAKilledSaveIsSettledByItsOpening) {
   const std::map<std::string, std::string> original = filesOf(chain, true);
   jorvak_test::ChildProcess editor([&] {
     JorvakFileReplacement::JointPublication publication;
-    std::string refused;
-    if (publication.begin({projectFile().string(), linkFile().string()}, refused) != 0)
+    std::vector<JorvakFileReplacement::ReplacementTemporary> texts;
+    if (beginSave(publication, texts, {projectFile(), linkFile()}) != 0)
       return 3;
     const std::string aside = (chain / (".pendulum_chain.jvkx.part" + std::to_string(::getpid()) + "-900000")).string();
     if (::rename(projectFile().c_str(), aside.c_str()) != 0)
@@ -487,8 +508,8 @@ TEST_F(SaveTogether, AMissingProjectArgumentIsAnErrorThatSaysWhereASavesTextIs) 
 TEST_F(SaveTogether, AJournalLeftAloneIsSaidAtTheOpeningAndAtASave) {
   jorvak_test::ChildProcess editor([&] {
     JorvakFileReplacement::JointPublication publication;
-    std::string refused;
-    if (publication.begin({projectFile().string(), linkFile().string()}, refused) != 0)
+    std::vector<JorvakFileReplacement::ReplacementTemporary> texts;
+    if (beginSave(publication, texts, {projectFile(), linkFile()}) != 0)
       return 3;
     ::raise(SIGKILL);
     return 4;
