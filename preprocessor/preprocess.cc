@@ -132,10 +132,14 @@ shared_ptr<DOMDocument> Preprocess::parseCached(const shared_ptr<DOMParser> &par
   // is completed or undone first, so that the project is never read of one save and a file it
   // embeds of another (its journal lies beside its first file, the project the editor puts
   // first, which is read first; through a symbolic link, beside the file it names).
+  // Each folder once: a settlement takes every journal of its folder.
   boost::system::error_code ec;
-  const bfs::path saved = bfs::is_symlink(bfs::symlink_status(key, ec)) ? bfs::canonical(key, ec) : key;
-  for (const string &warning : JorvakFileReplacement::settleAbandonedPublications(ec ? key.string() : saved.string()))
-    msgStatic(Warn) << warning << endl;
+  bfs::path saved = bfs::is_symlink(bfs::symlink_status(key, ec)) ? bfs::canonical(key, ec) : key;
+  if (ec)
+    saved = key;
+  if (settledFolders.insert(saved.parent_path()).second)
+    for (const string &warning : JorvakFileReplacement::settleAbandonedPublications(saved.string()))
+      msgStatic(Warn) << warning << endl;
   msgStatic(Info) << "Load, parse and validate file " << quoted(inputFile.string()) << ": " << msg << endl;
   shared_ptr<DOMDocument> doc;
   try {
