@@ -474,6 +474,35 @@ TEST_F(SaveTogether, AProjectMissingAfterAKilledSaveIsSettledByItsOpening) {
   EXPECT_TRUE(JorvakGUI::MainWindow::exitOK);
 }
 
+// A save killed before its renames, after which the user wrote the project anew (another
+// program's save renamed its file there): the next opening keeps the user's project and the
+// last referenced file, says where the project's version of before is kept, and does not say
+// that the files are those of the killed save or those saved before.
+TEST_F(SaveTogether, AKilledSaveSettledAroundTheUsersLaterFileIsSaidSo) {
+  const std::map<std::string, std::string> original = filesOf(chain, true);
+  jorvak_test::ChildProcess editor([&] {
+    JorvakFileReplacement::JointPublication publication;
+    std::vector<JorvakFileReplacement::ReplacementTemporary> texts;
+    if (beginSave(publication, texts, {projectFile(), linkFile()}) != 0)
+      return 3;
+    ::raise(SIGKILL);
+    return 4;
+  });
+  ASSERT_EQ(editor.finish().signal, SIGKILL);
+  const std::string users = original.at("pendulum_chain.jvkx") + "<!-- written by the user -->\n";
+  write(chain / "users.tmp", users);
+  bfs::rename(chain / "users.tmp", projectFile());
+  startAgain();
+  EXPECT_EQ(slurp(projectFile()), users);
+  EXPECT_EQ(slurp(linkFile()), original.at("link.jvkmx"));
+  const std::string said = w->getEchoView()->getOutputText().toStdString();
+  EXPECT_NE(said.find("An earlier save of " + projectFile().string() + " ended part way"), std::string::npos) << said;
+  EXPECT_NE(said.find("files written since are left as they are"), std::string::npos) << said;
+  EXPECT_NE(said.find(projectFile().string() + " holds another file"), std::string::npos) << said;
+  EXPECT_EQ(said.find("it was completed"), std::string::npos) << said;
+  EXPECT_EQ(said.find("it was undone"), std::string::npos) << said;
+}
+
 // A project named on the command line that is not there is an error, not a new project: the
 // window says so (where a save left texts of it, naming them and keeping them) and the program
 // ends with status 1.
