@@ -139,6 +139,19 @@ class SaveTogether : public InTestDirectory {
         ::close(fd);
       return done;
     }
+    //! The signal that ended a save of both files killed once its publication began, before
+    //! its renames.
+    int saveKilledBeforeItsRenames() {
+      jorvak_test::ChildProcess editor([&] {
+        JorvakFileReplacement::JointPublication publication;
+        std::vector<JorvakFileReplacement::ReplacementTemporary> texts;
+        if (beginSave(publication, texts, {projectFile(), linkFile()}) != 0)
+          return 3;
+        ::raise(SIGKILL);
+        return 4;
+      });
+      return editor.finish().signal;
+    }
     //! The window closed and a new one opened on the project: the editor started again.
     void startAgain() {
       w.reset();
@@ -480,15 +493,7 @@ TEST_F(SaveTogether, AProjectMissingAfterAKilledSaveIsSettledByItsOpening) {
 // that the files are those of the killed save or those saved before.
 TEST_F(SaveTogether, AKilledSaveSettledAroundTheUsersLaterFileIsSaidSo) {
   const std::map<std::string, std::string> original = filesOf(chain, true);
-  jorvak_test::ChildProcess editor([&] {
-    JorvakFileReplacement::JointPublication publication;
-    std::vector<JorvakFileReplacement::ReplacementTemporary> texts;
-    if (beginSave(publication, texts, {projectFile(), linkFile()}) != 0)
-      return 3;
-    ::raise(SIGKILL);
-    return 4;
-  });
-  ASSERT_EQ(editor.finish().signal, SIGKILL);
+  ASSERT_EQ(saveKilledBeforeItsRenames(), SIGKILL);
   const std::string users = original.at("pendulum_chain.jvkx") + "<!-- written by the user -->\n";
   write(chain / "users.tmp", users);
   bfs::rename(chain / "users.tmp", projectFile());
@@ -535,15 +540,7 @@ TEST_F(SaveTogether, AMissingProjectArgumentIsAnErrorThatSaysWhereASavesTextIs) 
 // A journal of a killed save that settling must leave alone (others may write it) is said with
 // its reason at the opening and again at a save, not passed over.
 TEST_F(SaveTogether, AJournalLeftAloneIsSaidAtTheOpeningAndAtASave) {
-  jorvak_test::ChildProcess editor([&] {
-    JorvakFileReplacement::JointPublication publication;
-    std::vector<JorvakFileReplacement::ReplacementTemporary> texts;
-    if (beginSave(publication, texts, {projectFile(), linkFile()}) != 0)
-      return 3;
-    ::raise(SIGKILL);
-    return 4;
-  });
-  ASSERT_EQ(editor.finish().signal, SIGKILL);
+  ASSERT_EQ(saveKilledBeforeItsRenames(), SIGKILL);
   bfs::path journal;
   for (const auto &e : bfs::directory_iterator(chain))
     if (e.path().filename().string().rfind(".pendulum_chain.jvkx.publication", 0) == 0)
