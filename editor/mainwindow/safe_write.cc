@@ -301,7 +301,7 @@ std::vector<std::string> settleInterruptedSaves(const std::string &file) {
                               (before.st_ctim.tv_sec == j.written.tv_sec && before.st_ctim.tv_nsec >= j.written.tv_nsec);
     const bool renamed = existed && (j.kept.empty() ? changedSince : !j.kept.count(before.st_ino));
     const bool completed = renamed && there && after.st_ino == before.st_ino;
-    // A file written since (by the user, another program) is left as it is: the files are then
+    // A file changed or removed since (by the user, another program) is left so: the files are then
     // neither those of that save nor those saved before, and the warnings say which it was.
     const std::string ofJournal = "(its journal " + folder + (folder == "/" ? "" : "/") + j.name + ")";
     const bool writtenSince = std::any_of(warnings.begin(), warnings.end(), [&](const std::string &warning) {
@@ -309,7 +309,7 @@ std::vector<std::string> settleInterruptedSaves(const std::string &file) {
     });
     said.push_back("An earlier save of " + path + " ended part way (its editor, pid " + std::to_string(j.pid) +
                    ", ended): " +
-                   (writtenSince ? "files written since are left as they are, as said next."
+                   (writtenSince ? "files changed or removed since are left as they are, as said next."
                     : completed  ? "it was completed; the files are those of that save."
                                  : "it was undone; the files are those saved before."));
   }

@@ -502,7 +502,7 @@ TEST_F(SaveTogether, AKilledSaveSettledAroundTheUsersLaterFileIsSaidSo) {
   EXPECT_EQ(slurp(linkFile()), original.at("link.jvkmx"));
   const std::string said = w->getEchoView()->getOutputText().toStdString();
   EXPECT_NE(said.find("An earlier save of " + projectFile().string() + " ended part way"), std::string::npos) << said;
-  EXPECT_NE(said.find("files written since are left as they are"), std::string::npos) << said;
+  EXPECT_NE(said.find("files changed or removed since are left as they are"), std::string::npos) << said;
   EXPECT_NE(said.find(projectFile().string() + " holds another file"), std::string::npos) << said;
   EXPECT_EQ(said.find("it was completed"), std::string::npos) << said;
   EXPECT_EQ(said.find("it was undone"), std::string::npos) << said;
