@@ -76,8 +76,8 @@ private:
 // it ("The journal <path> of an unfinished publication, owned by <user> (uid <n>), is left
 // alone: <reason>."): a journal of an earlier version of the suite, one held open or locked
 // by another process than its publisher (named, with its user). The result also names each
-// destination that was left as it is because it holds a file made since, and where its last
-// version is kept. A journal that cannot be settled otherwise (its folder cannot be read, its
+// destination that was left as it is because it holds a file made since (or, in a completed
+// set, because it was removed since), and where its last version is kept. A journal that cannot be settled otherwise (its folder cannot be read, its
 // file system has no locks) stays without a word, and so does the journal of a living
 // publisher.
 JORVAKFILEREPLACEMENT_EXPORT std::vector<std::string> settleAbandonedPublications(const std::string &file) noexcept;

@@ -89,6 +89,11 @@ std::string leftAsItIs(const PublicationEntry &e, bool keptThere, const std::str
   return text + ".";
 }
 
+std::string goneSince(const PublicationEntry &e, const std::string &journal) {
+  return e.destination + " was removed since a publication that ended part way kept its last version (its journal " +
+         journal + "), and is left so; that version is kept as " + e.kept + " (move it back or remove it).";
+}
+
 } // namespace
 
 std::string journalText(unsigned long long device, unsigned long long inode,
@@ -178,20 +183,24 @@ Settled settleEntries(const std::vector<PublicationEntry> &entries, bool mayComp
     std::unique_ptr<Descriptor> folder;
     std::string name, kept; // in the folder; kept empty: nothing kept that may be moved
     Holds now;
-    bool present;
+    bool present, gone;
   };
   std::vector<Seen> seen;
   bool complete = mayComplete;
   for (const PublicationEntry &e : entries) {
     Seen s{std::make_unique<Descriptor>(::open(folderOf(e.destination).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
-           nameIn(e.destination), "", Holds::nothing, false};
+           nameIn(e.destination), "", Holds::nothing, false, false};
     struct stat st {};
     s.now = s.folder->fd < 0 ? Holds::later : holds(s.folder->fd, s.name, e, st);
     s.present = s.now != Holds::nothing;
     if (!e.kept.empty() && folderOf(e.kept) == folderOf(e.destination) &&
         keptByPublisher(s.folder->fd, nameIn(e.kept), e, publisher, s.present))
       s.kept = nameIn(e.kept);
-    complete = complete && (s.now == Holds::put || s.now == Holds::later);
+    // A destination removed (or moved away) since its last version was kept: by someone else
+    // than its publisher, which never removes one. It does not keep the others from being
+    // completed, which would put the last versions back over the new files that are there.
+    s.gone = s.now == Holds::nothing && e.inode != 0 && !s.kept.empty();
+    complete = complete && (s.now == Holds::put || s.now == Holds::later || s.gone);
     seen.push_back(std::move(s));
   }
   Settled settled;
@@ -205,6 +214,10 @@ Settled settleEntries(const std::vector<PublicationEntry> &entries, bool mayComp
     if (!e.kept.empty() && s.kept.empty())
       continue; // not kept (yet, or under a name another took): not replaced either
     const int folder = s.folder->fd;
+    if (complete && s.gone) {
+      settled.warnings.push_back(goneSince(e, journal));
+      continue;
+    }
     if (complete) {
       if (!s.kept.empty())
         ::unlinkat(folder, s.kept.c_str(), 0);

@@ -54,8 +54,10 @@ struct Settled {
 // A destination is changed only while it holds the very file its publisher put there (its
 // identity) or, where the last version was kept, no file; one that holds another file (made
 // since, by the user or another program) is left as it is, its kept last version too, and
-// said. A kept file is moved or removed only when it is a file of the user `publisher` (the
-// owner of the journal) or, while its destination is there, the last version itself.
+// said. One removed since while the others are complete stays removed, its kept last version
+// too, and is said. A kept file is moved or removed only when it is a file of the user
+// `publisher` (the owner of the journal) or, while its destination is there, the last version
+// itself.
 Settled settleEntries(const std::vector<PublicationEntry> &entries, bool mayComplete, uid_t publisher,
                       const std::string &journal);
 

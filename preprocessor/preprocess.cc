@@ -3,6 +3,7 @@
 
 #include "preprocessor/preprocess.h"
 
+#include "filereplacement/joint_publication.h"
 #include "matrix/to_string.h"
 #include "xmlhelper/element_walk.h"
 
@@ -127,6 +128,18 @@ shared_ptr<DOMDocument> Preprocess::parseCached(const shared_ptr<DOMParser> &par
     msgStatic(Info) << "Reuse cached file " << quoted(inputFile.string()) << ": " << msg << endl;
     return it->second;
   }
+  // Read as one save left them: a save killed while it replaced this file and others together
+  // is completed or undone first, so that the project is never read of one save and a file it
+  // embeds of another (its journal lies beside its first file, the project the editor puts
+  // first, which is read first; through a symbolic link, beside the file it names).
+  // Each folder once: a settlement takes every journal of its folder.
+  boost::system::error_code ec;
+  bfs::path saved = bfs::is_symlink(bfs::symlink_status(key, ec)) ? bfs::canonical(key, ec) : key;
+  if (ec)
+    saved = key;
+  if (settledFolders.insert(saved.parent_path()).second)
+    for (const string &warning : JorvakFileReplacement::settleAbandonedPublications(saved.string()))
+      msgStatic(Warn) << warning << endl;
   msgStatic(Info) << "Load, parse and validate file " << quoted(inputFile.string()) << ": " << msg << endl;
   shared_ptr<DOMDocument> doc;
   try {

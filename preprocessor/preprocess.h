@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <variant>
@@ -103,6 +104,8 @@ class PLEXARY_EXPORT Preprocess : virtual public talvix::Atom {
     //! The Embeds being expanded around the current element.
     int embedDepth = 0;
     std::map<boost::filesystem::path, std::shared_ptr<xercesc::DOMDocument>> parsedFiles;
+    // The folders whose killed saves were settled before their first file was read.
+    std::set<boost::filesystem::path> settledFolders;
 };
 
 }

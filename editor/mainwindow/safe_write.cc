@@ -5,6 +5,7 @@
 #include "filereplacement/joint_publication.h"
 #include "filereplacement/replacement_temporary.h"
 #include <boost/filesystem/operations.hpp>
+#include <algorithm>
 #include <dirent.h>
 #include <regex>
 #include <set>
@@ -300,9 +301,17 @@ std::vector<std::string> settleInterruptedSaves(const std::string &file) {
                               (before.st_ctim.tv_sec == j.written.tv_sec && before.st_ctim.tv_nsec >= j.written.tv_nsec);
     const bool renamed = existed && (j.kept.empty() ? changedSince : !j.kept.count(before.st_ino));
     const bool completed = renamed && there && after.st_ino == before.st_ino;
+    // A file changed or removed since (by the user, another program) is left so: the files are then
+    // neither those of that save nor those saved before, and the warnings say which it was.
+    const std::string ofJournal = "(its journal " + folder + (folder == "/" ? "" : "/") + j.name + ")";
+    const bool writtenSince = std::any_of(warnings.begin(), warnings.end(), [&](const std::string &warning) {
+      return warning.find(ofJournal) != std::string::npos;
+    });
     said.push_back("An earlier save of " + path + " ended part way (its editor, pid " + std::to_string(j.pid) +
-                   ", ended): it was " +
-                   (completed ? "completed; the files are those of that save." : "undone; the files are those saved before."));
+                   ", ended): " +
+                   (writtenSince ? "files changed or removed since are left as they are, as said next."
+                    : completed  ? "it was completed; the files are those of that save."
+                                 : "it was undone; the files are those saved before."));
   }
   said.insert(said.end(), warnings.begin(), warnings.end());
   return said;

@@ -80,8 +80,10 @@ class JORVAKGUI_EXPORT FilesWrittenTogether {
 //! existed left beside it go (none while it is missing: one may hold its only text). Returns
 //! one sentence for each publication settled, naming its first file and the outcome: "An
 //! earlier save of <file> ended part way (its editor ended): it was completed; the files are
-//! those of that save." or "... it was undone; the files are those saved before."; then each
-//! warning of the settlement of the folder (a journal it left alone, and why).
+//! those of that save." or "... it was undone; the files are those saved before." (or, where a
+//! file of it was changed or removed since and left so, "... files changed or removed since are
+//! left as they are, as said next."); then each warning of the settlement of the folder (a
+//! journal it left alone, and why).
 //! O(entries of the folder).
 JORVAKGUI_EXPORT std::vector<std::string> settleInterruptedSaves(const std::string &file);
 //! The file `from` copied byte for byte to `path` as the functions above write (the whole

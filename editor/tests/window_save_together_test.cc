@@ -11,15 +11,14 @@
 #include "editor/mainwindow/safe_write.h"
 #include "editor/tests/window_helpers.h"
 #include "filereplacement/joint_publication.h"
+#include "filereplacement/replacement_temporary.h"
 #include "testsupport/child_process.h"
 #include "testsupport/kill_at_call_seam.h"
 #include "xmlhelper/dom.h"
 #include <csignal>
 #include <regex>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <vector>
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
@@ -42,6 +41,26 @@ using MainWindow = window_test::OpenedWindow;
 using namespace window_test;
 
 namespace {
+
+// Begins a publication of `files` as a save does: each new text (here the file's own) whole
+// and on disk under its temporary beside it, in `texts`. 0 or the errno.
+int beginSave(JorvakFileReplacement::JointPublication &publication,
+              std::vector<JorvakFileReplacement::ReplacementTemporary> &texts, const std::vector<bfs::path> &files) {
+  std::vector<JorvakFileReplacement::Replacement> replacements;
+  texts.resize(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string text = slurp(files[i]);
+    if (const int err = texts[i].create(files[i].string(), 0644))
+      return err;
+    if (const int err = texts[i].write(text.data(), text.size()))
+      return err;
+    if (const int err = texts[i].sync())
+      return err;
+    replacements.push_back({files[i].string(), texts[i].path()});
+  }
+  std::string refused;
+  return publication.begin(replacements, refused);
+}
 
 class SaveTogether : public InTestDirectory {
   public:
@@ -119,6 +138,19 @@ class SaveTogether : public InTestDirectory {
       if (fd >= 0)
         ::close(fd);
       return done;
+    }
+    //! The signal that ended a save of both files killed once its publication began, before
+    //! its renames.
+    int saveKilledBeforeItsRenames() {
+      jorvak_test::ChildProcess editor([&] {
+        JorvakFileReplacement::JointPublication publication;
+        std::vector<JorvakFileReplacement::ReplacementTemporary> texts;
+        if (beginSave(publication, texts, {projectFile(), linkFile()}) != 0)
+          return 3;
+        ::raise(SIGKILL);
+        return 4;
+      });
+      return editor.finish().signal;
     }
     //! The window closed and a new one opened on the project: the editor started again.
     void startAgain() {
@@ -429,27 +461,14 @@ TEST_F(SaveTogether, ASaveKilledAfterAnyOfItsCallsLeavesWholeFilesThatTheNextSta
   }
 }
 
-// A publication's new versions of files, written beside them under the names of a save's
-// temporaries, as a save writes them before it begins (the next opening sweeps them).
-static std::vector<JorvakFileReplacement::Replacement> newVersionsOf(const std::vector<bfs::path> &files) {
-  std::vector<JorvakFileReplacement::Replacement> replacements;
-  for (const bfs::path &f : files) {
-    const bfs::path fresh =
-      f.parent_path() / ("." + f.filename().string() + ".part" + std::to_string(::getpid()) + "-800000");
-    std::ofstream(fresh.string()) << "<new/>\n";
-    replacements.push_back({f.string(), fresh.string()});
-  }
-  return replacements;
-}
-
 // A project whose file a killed save had renamed aside (the journal and the kept file there) is
 // opened from the command line: the opening settles the save and the file is back.
 TEST_F(SaveTogether, AProjectMissingAfterAKilledSaveIsSettledByItsOpening) {
   const std::map<std::string, std::string> original = filesOf(chain, true);
   jorvak_test::ChildProcess editor([&] {
     JorvakFileReplacement::JointPublication publication;
-    std::string refused;
-    if (publication.begin(newVersionsOf({projectFile(), linkFile()}), refused) != 0)
+    std::vector<JorvakFileReplacement::ReplacementTemporary> texts;
+    if (beginSave(publication, texts, {projectFile(), linkFile()}) != 0)
       return 3;
     const std::string aside = (chain / (".pendulum_chain.jvkx.part" + std::to_string(::getpid()) + "-900000")).string();
     if (::rename(projectFile().c_str(), aside.c_str()) != 0)
@@ -466,6 +485,27 @@ TEST_F(SaveTogether, AProjectMissingAfterAKilledSaveIsSettledByItsOpening) {
   const QString said = w->getEchoView()->getOutputText();
   EXPECT_TRUE(said.contains("An earlier save of " + QString::fromStdString(projectFile().string()))) << said.toStdString();
   EXPECT_TRUE(JorvakGUI::MainWindow::exitOK);
+}
+
+// A save killed before its renames, after which the user wrote the project anew (another
+// program's save renamed its file there): the next opening keeps the user's project and the
+// last referenced file, says where the project's version of before is kept, and does not say
+// that the files are those of the killed save or those saved before.
+TEST_F(SaveTogether, AKilledSaveSettledAroundTheUsersLaterFileIsSaidSo) {
+  const std::map<std::string, std::string> original = filesOf(chain, true);
+  ASSERT_EQ(saveKilledBeforeItsRenames(), SIGKILL);
+  const std::string users = original.at("pendulum_chain.jvkx") + "<!-- written by the user -->\n";
+  write(chain / "users.tmp", users);
+  bfs::rename(chain / "users.tmp", projectFile());
+  startAgain();
+  EXPECT_EQ(slurp(projectFile()), users);
+  EXPECT_EQ(slurp(linkFile()), original.at("link.jvkmx"));
+  const std::string said = w->getEchoView()->getOutputText().toStdString();
+  EXPECT_NE(said.find("An earlier save of " + projectFile().string() + " ended part way"), std::string::npos) << said;
+  EXPECT_NE(said.find("files changed or removed since are left as they are"), std::string::npos) << said;
+  EXPECT_NE(said.find(projectFile().string() + " holds another file"), std::string::npos) << said;
+  EXPECT_EQ(said.find("it was completed"), std::string::npos) << said;
+  EXPECT_EQ(said.find("it was undone"), std::string::npos) << said;
 }
 
 // A project named on the command line that is not there is an error, not a new project: the
@@ -500,15 +540,7 @@ TEST_F(SaveTogether, AMissingProjectArgumentIsAnErrorThatSaysWhereASavesTextIs) 
 // A journal of a killed save that settling must leave alone (others may write it) is said with
 // its reason at the opening and again at a save, not passed over.
 TEST_F(SaveTogether, AJournalLeftAloneIsSaidAtTheOpeningAndAtASave) {
-  jorvak_test::ChildProcess editor([&] {
-    JorvakFileReplacement::JointPublication publication;
-    std::string refused;
-    if (publication.begin(newVersionsOf({projectFile(), linkFile()}), refused) != 0)
-      return 3;
-    ::raise(SIGKILL);
-    return 4;
-  });
-  ASSERT_EQ(editor.finish().signal, SIGKILL);
+  ASSERT_EQ(saveKilledBeforeItsRenames(), SIGKILL);
   bfs::path journal;
   for (const auto &e : bfs::directory_iterator(chain))
     if (e.path().filename().string().rfind(".pendulum_chain.jvkx.publication", 0) == 0)

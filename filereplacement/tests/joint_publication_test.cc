@@ -89,6 +89,21 @@ struct Set {
   }
 };
 
+// In a publisher's process: begins the publication of the set, renames the first `renamed` of
+// its new files and ends there, killed or (`runAnother`) running another program, which says
+// when it runs (its exec has closed the journal).
+int publishPartWay(const Set &set, std::size_t renamed, bool runAnother = false) {
+  JointPublication publication;
+  std::string refused;
+  if (publication.begin(set.replacements(), refused) != 0)
+    return 1;
+  set.renameNew(renamed);
+  if (runAnother)
+    ::execl("/bin/sh", "sh", "-c", "echo running && exec sleep 60", static_cast<char *>(nullptr));
+  ::raise(SIGKILL);
+  return 2;
+}
+
 // A publisher killed after 0 to 3 of its renames, with and without the last run's files: the
 // next writer's settlement makes them all the last run's again, or (all renamed) keeps the
 // new ones, and leaves neither journal nor kept files behind. Also when the publisher's pid is
@@ -105,18 +120,7 @@ TEST(JointPublication, KilledPublisherIsSettledToOneRun) {
         set.write("last", withLast);
         const std::string last = set.contents();
         set.writeNew();
-        jorvak_test::ChildProcess publisher([&] {
-          JointPublication publication;
-          std::string refused;
-          if (publication.begin(set.replacements(), refused) != 0)
-            return 1;
-          set.renameNew(renamed);
-          // The other program says when it runs: its exec has closed the journal.
-          if (pidTaken)
-            ::execl("/bin/sh", "sh", "-c", "echo running && exec sleep 60", static_cast<char *>(nullptr));
-          ::raise(SIGKILL);
-          return 2;
-        });
+        jorvak_test::ChildProcess publisher([&] { return publishPartWay(set, renamed, pidTaken); });
         if (pidTaken)
           ASSERT_NE(publisher.waitFor("running", 10000), "");
         else
@@ -131,6 +135,51 @@ TEST(JointPublication, KilledPublisherIsSettledToOneRun) {
         if (pidTaken)
           publisher.killAndReap();
       }
+}
+
+// A publisher killed after some of its renames, one of whose files the user then removes (or
+// moves away): once every other file is the new one, the settlement keeps them and leaves the
+// removed one removed, says so and where its last version is kept (putting the last versions
+// back would lose the new files the user has); while another still holds its last version, the
+// publication is undone, the removed file's last version put back as any other.
+TEST(JointPublication, AFileRemovedSinceDoesNotUndoACompletedPublication) {
+  struct Case {
+    std::size_t renamed, removed;
+    std::string settledTo;
+    bool said;
+  };
+  const std::string last = "last r.jvkh5|last r.glmrh5|last r.glmrx|";
+  for (const Case &c : {Case{3, 1, "new r.jvkh5|-|new r.glmrx|", true}, Case{2, 2, "new r.jvkh5|new r.glmrh5|-|", true},
+                        Case{2, 0, last, false}, Case{1, 2, last, false}}) {
+    SCOPED_TRACE(std::to_string(c.renamed) + " renamed, " + names[c.removed] + " removed");
+    jorvak_test::TestDirectory dir("publication-");
+    const Set set{dir.path()};
+    set.write("last");
+    set.writeNew();
+    jorvak_test::ChildProcess publisher([&] { return publishPartWay(set, c.renamed); });
+    ASSERT_EQ(publisher.finish().signal, SIGKILL);
+    std::string journal, kept;
+    for (const std::string &n : set.leftOver())
+      if (n.rfind("." + names[0] + ".publication", 0) == 0)
+        journal = dir / n;
+      else if (n.rfind("." + names[c.removed] + ".kept", 0) == 0)
+        kept = dir / n;
+    ASSERT_EQ(::unlink((dir / names[c.removed]).c_str()), 0);
+    const std::vector<std::string> said = JorvakFileReplacement::settleAbandonedPublications(dir / names[0]);
+    EXPECT_EQ(set.contents(), c.settledTo);
+    if (c.said) {
+      EXPECT_EQ(said, std::vector<std::string>{dir / names[c.removed] +
+                                               " was removed since a publication that ended part way kept its last "
+                                               "version (its journal " +
+                                               journal + "), and is left so; that version is kept as " + kept +
+                                               " (move it back or remove it)."});
+      EXPECT_EQ(set.leftOver(), std::vector<std::string>{fs::path(kept).filename().string()});
+      EXPECT_EQ(contentOf(kept), "last " + names[c.removed]);
+    } else {
+      EXPECT_EQ(said, std::vector<std::string>{});
+      EXPECT_EQ(set.leftOver(), std::vector<std::string>{});
+    }
+  }
 }
 
 // A file as a publisher's journal names it: where it lies, its length and the FNV-1a digest of

@@ -12,11 +12,15 @@
 #include <sstream>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <boost/filesystem.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
+#include "filereplacement/joint_publication.h"
+#include "filereplacement/replacement_temporary.h"
 #include "kernel/functions/symbolic_function.h"
 #include "testsupport/captured_messages.h"
 #include "testsupport/temp_directory.h"
@@ -684,4 +688,82 @@ TEST_F(Preprocessor, Lifecycle) {
   EXPECT_NE(out.find("<evaluator xmlns=\"http://www.jorvak.org/Plexary\">xmlflat</evaluator>"), string::npos) << out;
 }
 
+}
+
+namespace {
+
+// Replaces `files` by `texts` together as a save does, in a child that ends after `renames`
+// of its renames (its journal and kept files left as a killed save leaves them).
+void publishEndingAfter(const vector<string> &files, const vector<string> &texts, size_t renames) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    vector<JorvakFileReplacement::ReplacementTemporary> temporaries(files.size());
+    vector<JorvakFileReplacement::Replacement> replacements;
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (temporaries[i].create(files[i], 0644) != 0 || temporaries[i].write(texts[i].data(), texts[i].size()) != 0 ||
+          temporaries[i].sync() != 0)
+        ::_exit(1);
+      replacements.push_back({files[i], temporaries[i].path()});
+    }
+    static JorvakFileReplacement::JointPublication publication; // never finished: _exit ends it
+    string refused;
+    if (publication.begin(replacements, refused) != 0)
+      ::_exit(2);
+    for (size_t i = 0; i < renames; ++i)
+      if (::rename(temporaries[i].path().c_str(), files[i].c_str()) != 0)
+        ::_exit(3);
+    ::_exit(0);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+}
+
+// A project and the file it embeds from a folder of its own, saved together by a save killed
+// before, between and after its renames: the preprocessor reads them as one save left them,
+// both of the last save or both of the new one (the new project with the last embedded file
+// is a model no one saved), and so do the files on disk, nothing else of the save left. Also
+// for a project read through a symbolic link, whose save replaced the file it names.
+TEST_F(Preprocessor, FilesOfAKilledSaveAreReadAsOneSave) {
+  const auto projectText = [&](const string &version) {
+    return model("xmlflat", "<Item name=\"project-" + version + "\"/><pv:Embed href=\"sub/inner.xml\"/>");
+  };
+  const auto embeddedText = [](const string &version) {
+    return "<Item xmlns=\"urn:plexary-test\" name=\"inner-" + version + "\"/>";
+  };
+  for (const bool linked : {false, true})
+    for (const size_t renames : {0, 1, 2}) {
+      SCOPED_TRACE((linked ? "through a link, " : "") + to_string(renames) + " renamed");
+      const string folder = dir / (linked ? "real" : "plain");
+      bfs::remove_all(folder);
+      bfs::create_directories(folder + "/sub");
+      const string project = folder + "/main.xml", embedded = folder + "/sub/inner.xml";
+      // Through a link, with the embedded file's folder reached through one beside it.
+      const string read = linked ? dir / "view/main.xml" : project;
+      if (linked) {
+        bfs::remove_all(dir / "view");
+        bfs::create_directories(dir / "view");
+        bfs::create_symlink(project, read);
+        bfs::create_symlink(folder + "/sub", dir / "view/sub");
+      }
+      jorvak_test::writeFile(project, projectText("last"));
+      jorvak_test::writeFile(embedded, embeddedText("last"));
+      publishEndingAfter({project, embedded}, {projectText("new"), embeddedText("new")}, renames);
+      Preprocess::ParserVariant parser = bfs::path(dir / "catalog.xml");
+      Preprocess pp(read, parser);
+      string out;
+      DOMParser::serializeToString(pp.processAndGetDocument()->getDocumentElement(), out);
+      const string version = renames == 2 ? "new" : "last";
+      EXPECT_NE(out.find("name=\"project-" + version + "\""), string::npos) << out;
+      EXPECT_NE(out.find("name=\"inner-" + version + "\""), string::npos) << out;
+      EXPECT_EQ(jorvak_test::readFile(project), projectText(version));
+      EXPECT_EQ(jorvak_test::readFile(embedded), embeddedText(version));
+      // Nothing of the save is left: no journal, kept file or temporary.
+      for (const string &searched : {folder, folder + "/sub"})
+        for (const auto &entry : bfs::directory_iterator(searched))
+          EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    }
 }
