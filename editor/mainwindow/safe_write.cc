@@ -144,6 +144,7 @@ int linkBeside(const std::string &file, const std::string &destination, std::str
                              std::to_string(::getpid()) + "-";
   for (int n = 0; n < 100; ++n) {
     name = prefix + std::to_string(900000 + n);
+    // Direct write: a second name of a file, under a temporary's name that the sweep takes.
     if (::link(file.c_str(), name.c_str()) == 0)
       return 0;
     if (errno != EEXIST)
