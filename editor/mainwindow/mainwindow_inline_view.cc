@@ -8,11 +8,9 @@
 #include "editor/trees/element_tree_model.h"
 #include "viewer/objects/group.h"
 #include "viewer/objects/object.h"
-#include "viewer/scene/custom_nodes.h"
 #include "viewer/scene/opengl_available.h"
 #include "viewer/window/mainwindow.h"
 #include "visualisation/rigid_body.h"
-#include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <algorithm>
 #include <fstream>
 #include <iostream>
@@ -131,19 +129,7 @@ void MainWindow::initInlineGlimra() {
   });
 }
 
-double MainWindow::drawnModelExtent() const {
-  if (!inlineViewer || !inlineViewer->sceneRoot)
-    return 0;
-  const GlimraGUI::SceneContext &scene = *inlineViewer;
-  SoGetBoundingBoxAction measure(scene.viewportRegion());
-  measure.apply(inlineViewer->sceneRoot);
-  const SbBox3f box = measure.getBoundingBox();
-  if (box.isEmpty())
-    return 0;
-  float x = 0, y = 0, z = 0;
-  box.getSize(x, y, z);
-  return std::max({x, y, z});
-}
+double MainWindow::drawnModelExtent() const { return inlineViewer ? inlineViewer->drawnExtent() : 0; }
 
 void MainWindow::takeSceneViewPieces(QMenu *before, QMenu *tools) {
   if (!inlineViewer)

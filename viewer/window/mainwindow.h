@@ -139,6 +139,8 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, public SceneContext, vir
 
     // ---- Camera and view ----------------------------------------------------------------
     void viewAllSlot();
+    //! The largest edge of the box around what the scene draws (0 when it draws nothing).
+    double drawnExtent() const;
     //! A fixed view (orbit to it, animated) or a key rotation by anglePerKeyPress degrees
     //! (at once); values above RotateZmScreen do nothing.
     void viewChange(ViewSide side);

@@ -1,11 +1,13 @@
 // The camera of the 3D view: view all, camera type, following a body, the short camera
 // animation, the 3D cursor, the near plane, the world frame and the mono view.
 #include "viewer/window/mainwindow.h"
+#include <algorithm>
 #include <cstdlib>
 #include <QAction>
 #include <QDialog>
 #include <QGridLayout>
 #include <QPushButton>
+#include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/engines/SoCalculator.h>
 #include <Inventor/engines/SoTransformVec3f.h>
 #include <Inventor/fields/SoSFFloat.h>
@@ -23,6 +25,19 @@
 namespace GlimraGUI {
 
 void MainWindow::viewAllSlot() { viewer3D->viewAll(); }
+
+double MainWindow::drawnExtent() const {
+  if (!sceneRoot)
+    return 0;
+  SoGetBoundingBoxAction measure(viewportRegion());
+  measure.apply(sceneRoot);
+  const SbBox3f box = measure.getBoundingBox();
+  if (box.isEmpty())
+    return 0;
+  float x = 0, y = 0, z = 0;
+  box.getSize(x, y, z);
+  return std::max({x, y, z});
+}
 
 void MainWindow::setCameraType(SoType type) {
   SoCamera *camera = viewer3D->getCamera();

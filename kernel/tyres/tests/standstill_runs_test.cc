@@ -180,7 +180,7 @@ class Standstill : public jorvak_test::ModelRunTest {
 
   void runCar(const Case &c) {
     copyTyreFile();
-    std::string model = jorvak_test::readFile(TYRE_BUILD_FIXTURE_DIR "/locked_car.jorvak.xml");
+    std::string model = jorvak_test::readFile(TYRE_BUILD_FIXTURE_DIR "/locked_car.template.xml");
     const double load = slopeLoad(c, 1240 * 9.81 / 4);
     for (const auto &[key, value] : std::vector<std::pair<std::string, std::string>>{
              {"{HEIGHT}", jorvak_test::exactText(0.55 - load / 2e5)},
