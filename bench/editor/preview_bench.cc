@@ -126,8 +126,8 @@ void BM_PreviewSilencePendulumChain(benchmark::State &state) {
     }
     view->setCurrentIndex(embed.front());
     w.openElementEditor(true);
-    // The rods' dialog is not always built at once: Refresh then starts the same preview,
-    // without the dialog's own evaluation.
+    // The rods' dialog does not open in the first project the window opens: Refresh then
+    // starts a preview, without the dialog's own evaluation (edit_by_refresh).
     auto *dialog = qobject_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
     state.counters["edit_by_refresh"] = dialog ? 0 : 1;
     silence.restart();
@@ -158,6 +158,7 @@ void BM_PreviewSilencePendulumChain(benchmark::State &state) {
   w.openOptionsMenu(true);
 }
 BENCHMARK(BM_PreviewSilencePendulumChain)
+  ->Arg(334)
   ->Arg(3334)
   ->Arg(10000)
   ->Arg(33334)
