@@ -755,6 +755,14 @@ void File::refresh() {
   GroupBase::refresh();
 }
 
+std::vector<std::function<void()>> File::refreshSteps() {
+  if (access != read)
+    throw Exception(getPath(), "refresh() can only be called for reading files");
+  std::vector<std::function<void()>> steps;
+  appendRefreshSteps(steps);
+  return steps;
+}
+
 namespace {
 std::atomic<bool> leftUnclosed{false};
 

@@ -164,6 +164,9 @@ public:
   void discard();
   // Reader: lets the tree see what the writer has flushed.
   void refresh() override;
+  // Reader: refresh() in steps (see GroupBase::appendRefreshSteps), for a reader that must
+  // answer its user between them.
+  std::vector<std::function<void()>> refreshSteps();
   // Writer: from now on each close keeps what remake needs (keepForRemake: the attributes of
   // every object and the order of every group's children), at the cost of reading every
   // attribute at the close. For a writer that makes a new file for another run of the same

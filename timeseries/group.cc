@@ -40,6 +40,18 @@ void GroupBase::refresh() {
       child->refresh();
 }
 
+void GroupBase::appendRefreshSteps(std::vector<std::function<void()>> &steps) {
+  steps.emplace_back([this] { Object::refresh(); });
+  for (auto &[childName, child] : ChildRegistry::childMap) {
+    if (!child)
+      continue;
+    if (auto *group = dynamic_cast<GroupBase *>(child.get()))
+      group->appendRefreshSteps(steps);
+    else
+      steps.emplace_back([node = child.get()] { node->refresh(); });
+  }
+}
+
 void GroupBase::flush() {
   Object::flush();
   for (auto &[childName, child] : ChildRegistry::childMap)

@@ -1,6 +1,7 @@
 #ifndef CHRONAK_GROUP_H
 #define CHRONAK_GROUP_H
 
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ public:
   // own object operation first, then every child. No HDF5 refresh/flush call of its own.
   void close() override;
   void refresh() override;
+  // The same refresh cut into steps, one a node (a group's own attributes, a dataset whole),
+  // in the order refresh takes them: run in turn, they refresh the whole tree, and a reader
+  // may read between two (what it reads is then of the last refresh or of this one). The
+  // steps point into this tree: they are run while it stands.
+  void appendRefreshSteps(std::vector<std::function<void()>> &steps);
   void flush() override;
   void enableSWMR() override;
   // Every child's writeCached, in byte order of the names.

@@ -396,6 +396,7 @@ std::vector<std::string> Group::getNewFiles() const {
 }
 void Group::flushIfRequested() { requireFile("flushIfRequested").flushIfRequested(); }
 void Group::refresh() { requireFile("refresh").refresh(); }
+std::vector<std::function<void()>> Group::refreshSteps() { return requireFile("refresh").refreshSteps(); }
 void Group::requestFlush() {
   if (hdf5File)
     hdf5File->requestFlush();

@@ -121,6 +121,9 @@ class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<G
     std::vector<std::string> getNewFiles() const;
     void flushIfRequested();
     void refresh();
+    //! refresh() in steps, each of one node of the data file's tree (H5::File::refreshSteps);
+    //! they are run while this group keeps its data file open.
+    std::vector<std::function<void()>> refreshSteps();
     //! Asks the writer to flush; nothing without a data file.
     void requestFlush();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
 #include <QTreeWidget>
@@ -80,17 +81,53 @@ void Group::newObjectSlot() {
 }
 
 void Group::refreshFileSlot() {
-  SceneContext *mw = SceneContext::current();
-  // A slot: a data file that no longer reads (cut short under the reader) is reported here.
-  try {
-    visualGroup->refresh();
-  } catch (const std::exception &ex) {
-    mw->reportError(QString("Cannot refresh the data file of %1: %2")
-                      .arg(QString::fromStdString(visualGroup->getFileName()), QString::fromUtf8(ex.what())));
+  // The pass under way goes on (what it refreshed already may miss this flush): one more pass
+  // follows it. Started over, a pass would never end while flushes come faster than it.
+  if (!refreshSteps.empty()) {
+    refreshAgain = true;
     return;
   }
+  refreshAgain = false;
+  // A slot: a data file that no longer reads (cut short under the reader) is reported here.
+  try {
+    refreshSteps = visualGroup->refreshSteps();
+  } catch (const std::exception &ex) {
+    reportRefreshFailure(ex);
+    return;
+  }
+  refreshStepsDone = 0;
+  refreshSlice();
+}
+
+void Group::reportRefreshFailure(const std::exception &ex) {
+  refreshSteps.clear();
+  refreshAgain = false;
+  SceneContext::current()->reportError(QString("Cannot refresh the data file of %1: %2")
+                                         .arg(QString::fromStdString(visualGroup->getFileName()), QString::fromUtf8(ex.what())));
+}
+
+void Group::refreshSlice() {
+  QElapsedTimer slice;
+  slice.start();
+  try {
+    while (refreshStepsDone < refreshSteps.size()) {
+      refreshSteps[refreshStepsDone++]();
+      if (refreshStepsDone < refreshSteps.size() && slice.elapsed() >= refreshSliceMs) {
+        // Deleted (unloaded, reloaded), the group takes the rest of its refresh along.
+        QTimer::singleShot(0, this, [this] { refreshSlice(); });
+        return;
+      }
+    }
+  } catch (const std::exception &ex) {
+    reportRefreshFailure(ex);
+    return;
+  }
+  refreshSteps.clear();
+  SceneContext *mw = SceneContext::current();
   if (mw->frameField->getValue() == 0 && !visualGroup->getParent().lock())
     mw->frameField->setValue(0);
+  if (refreshAgain)
+    refreshFileSlot();
 }
 
 void Group::unloadFileSlot() {

@@ -6,6 +6,10 @@
 
 #include "viewer/scene/export.h"
 #include "viewer/objects/object.h"
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <vector>
 
 namespace Glimra {
 class Group;
@@ -29,6 +33,9 @@ class GLIMRAGUI_EXPORT Group : public Object {
     void newObjectSlot();
     // The file slots, for a file's top-level group. They run on the GUI thread; the signals
     // below are emitted by the HDF5 listener thread (queued connections).
+    // The refresh of a file of many data sets takes a while: it runs in slices of about
+    // refreshSliceMs on the event loop, the window answering between them; refreshes asked
+    // for while one runs make one more, after it.
     void refreshFileSlot();
     // Unloads the file and opens it again at the same place; emits MainWindow::fileReloaded.
     // A top-level group is opened again once the file's writer lets readers in: this thread
@@ -41,6 +48,7 @@ class GLIMRAGUI_EXPORT Group : public Object {
     const std::shared_ptr<Glimra::Group> &getVisualGroup() const { return visualGroup; }
 
     static constexpr int readablePoll = 100;
+    static constexpr int refreshSliceMs = 30;
 
   Q_SIGNALS:
     void reloadFileSignal();
@@ -53,6 +61,15 @@ class GLIMRAGUI_EXPORT Group : public Object {
     // Opens the top-level groups of the file that wait to be opened again, as soon as it is
     // readable.
     static void reopenWhenReadable(SceneContext *mw, const QString &path);
+    // The next slice of the refresh under way.
+    void refreshSlice();
+    // Ends the refresh under way with the window's report of the file that does not read.
+    void reportRefreshFailure(const std::exception &ex);
+
+    // The refresh under way (empty: none) and how far it got.
+    std::vector<std::function<void()>> refreshSteps;
+    std::size_t refreshStepsDone = 0;
+    bool refreshAgain = false;
 
     std::shared_ptr<Glimra::Group> visualGroup;
 };

@@ -1,9 +1,15 @@
 // The main window following a data file that another process still writes: the writer
 // glimra_test_peer appends rows of a cube (row k at time k) on request.
+#include <algorithm>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstddef>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTreeWidget>
 #include "viewer/objects/group.h"
+#include "visualisation/body.h"
+#include "visualisation/group.h"
 #include "viewer/widgets/qtriple_slider.h"
 #include "viewer/tests/window_fixture.h"
 
@@ -14,7 +20,8 @@ using glimra_test::WindowTest;
 
 class Writer {
   public:
-    explicit Writer(const std::string &file) : child(GLIMRA_TEST_PEER, {file}, {}, jorvak_test::ChildProcess::Errors::inherit) {}
+    explicit Writer(const std::string &file, const std::vector<std::string> &more = {})
+      : child(GLIMRA_TEST_PEER, arguments(file, more), {}, jorvak_test::ChildProcess::Errors::inherit) {}
     //! The next line other than the library's messages; "" after the time-out.
     std::string line(int timeoutMs = 30000) {
       glimra_test::processEventsFor(0);
@@ -38,6 +45,10 @@ class Writer {
     void send(const std::string &l) { child.send(l); }
 
   private:
+    static std::vector<std::string> arguments(const std::string &file, std::vector<std::string> more) {
+      more.insert(more.begin(), file);
+      return more;
+    }
     jorvak_test::ChildProcess child;
 };
 
@@ -109,6 +120,44 @@ TEST_F(LiveTest, NewWriterReloadsTheGroupInPlace) {
   EXPECT_EQ(w.objectTree->currentItem(), group);
   EXPECT_EQ(group->text(0).toStdString(), file());
   second.send("quit");
+}
+
+// The refresh after a flush of a file of thousands of data sets: the window answers while it
+// runs, and at its end every body shows the rows the writer flushed.
+TEST_F(LiveTest, TheWindowAnswersWhileAFileOfManyDataSetsIsRefreshed) {
+  Writer writer(file(), {"3000"});
+  ASSERT_EQ(writer.line(60000), "ready");
+  MainWindow &w = make({file()});
+  showWindow();
+  ASSERT_EQ(w.objectTree->topLevelItemCount(), 1);
+  auto *group = dynamic_cast<GlimraGUI::Group *>(w.objectTree->topLevelItem(0));
+  ASSERT_NE(group, nullptr);
+  std::vector<std::shared_ptr<Glimra::Body>> bodies;
+  for (const auto &o : group->getVisualGroup()->getObjects())
+    if (auto body = std::dynamic_pointer_cast<Glimra::Body>(o))
+      bodies.push_back(body);
+  ASSERT_GT(bodies.size(), 3000u);
+  writer.append(2, 2);
+  const auto shown = [&] {
+    return std::count_if(bodies.begin(), bodies.end(), [](const auto &b) { return b->getRows() == 2; });
+  };
+  ASSERT_EQ(shown(), 0);
+  w.requestHDF5Flush();
+  // Refreshed in one call, the bodies go from none to all within one turn of the event loop:
+  // no click is answered in between. In slices the loop turns while some show the rows.
+  int turnsMidway = 0;
+  const auto all = static_cast<std::ptrdiff_t>(bodies.size());
+  QElapsedTimer waited;
+  waited.start();
+  std::ptrdiff_t now = 0;
+  while ((now = shown()) < all && waited.elapsed() < 120000) {
+    if (now > 0)
+      ++turnsMidway;
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  ASSERT_EQ(now, all) << "not every body shows the flushed rows after " << waited.elapsed() << " ms";
+  EXPECT_GE(turnsMidway, 2) << "the window did not answer while the file was refreshed";
+  writer.send("quit");
 }
 
 }

@@ -1,9 +1,10 @@
 // The writer of the cross-process tests: writes a visualisation pair with a cube and a
-// point set, switches it to single-writer/multiple-reader mode and prints "ready"; then
+// point set (and as many more cubes as a second argument asks for, which take the same rows),
+// switches it to single-writer/multiple-reader mode and prints "ready"; then
 // serves flush requests and reads commands from its standard input:
 //   append N   appends N rows to each body (row k of the cube: k, k, 2k, 3k, 0, 0, 0, 0)
 //   quit       releases the pair and ends
-// Usage: glimra_test_peer <file.glmrx>
+// Usage: glimra_test_peer <file.glmrx> [more cubes]
 
 #include <iostream>
 #include <memory>
@@ -17,7 +18,7 @@
 #include "visualisation/object_factory.h"
 
 int main(int argc, char *argv[]) {
-  if (argc != 2)
+  if (argc != 2 && argc != 3)
     return 2;
   try {
     auto top = Glimra::ObjectFactory::create<Glimra::Group>();
@@ -30,6 +31,12 @@ int main(int argc, char *argv[]) {
     points->setName("points");
     points->setNumberOfVertexPositions(3);
     top->addObject(points);
+    std::vector<std::shared_ptr<Glimra::Cube>> more(argc == 3 ? std::stoul(argv[2]) : 0);
+    for (std::size_t i = 0; i < more.size(); ++i) {
+      more[i] = Glimra::ObjectFactory::create<Glimra::Cube>();
+      more[i]->setName("cube" + std::to_string(i));
+      top->addObject(more[i]);
+    }
     top->write();
     top->enableSWMR();
     std::cout << "ready" << std::endl;
@@ -55,7 +62,10 @@ int main(int argc, char *argv[]) {
           int count = std::stoi(line.substr(7));
           for (int i = 0; i < count; ++i, ++rows) {
             double k = rows;
-            cube->append(std::vector<double>{k, k, 2 * k, 3 * k, 0, 0, 0, 0});
+            const std::vector<double> row{k, k, 2 * k, 3 * k, 0, 0, 0, 0};
+            cube->append(row);
+            for (const auto &c : more)
+              c->append(row);
             points->append(std::vector<double>(13, k));
           }
           std::cout << "appended " << rows << std::endl;
