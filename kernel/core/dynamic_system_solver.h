@@ -700,7 +700,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void updateGsByBlocks();
   // Gs holds d rows with room for count entries (kept or grown by the rules of updateGs).
   void reserveGs(int d, int count);
-  void solveLinearBlock(const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x, bool tryFactor);
+  bool solveByFactor(const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x);
+  void solveLeastSquares(const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x);
+  bool solveRedundantBlock(const ConstraintBlocks::Block &block, const talvix::Vec &rhs, talvix::Vec &x);
   void solveLinear(const talvix::Vec &rhs, talvix::Vec &x, bool tryFactor);
   void createConstraintNewton();
   // The elements of the flattened tree that resetUpToDate must visit (see

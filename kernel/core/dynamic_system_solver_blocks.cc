@@ -6,6 +6,7 @@
 // in the same order; the entries left out are zero there.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <stdexcept>
 
@@ -231,53 +232,93 @@ void DynamicSystemSolver::updateGsByBlocks() {
   if (I) I[d] = q;
 }
 
-// x(cols) solves G(cols, cols)·x(cols) = rhs(cols): by the Cholesky factor where the block is
-// symmetric positive definite (and tryFactor), else by minimum-norm least squares. The
-// friction of a sliding contact acts along its slip, not along the directions of W, and makes
-// G unsymmetric; redundant constraints make it singular.
-void DynamicSystemSolver::solveLinearBlock(const std::vector<int> &cols, const Vec &rhs, Vec &x, bool tryFactor) {
+// x(cols) solves G(cols, cols)·x(cols) = rhs(cols) by the Cholesky factor where the block is
+// symmetric positive definite; false (x untouched) where it is not. The friction of a sliding
+// contact acts along its slip, not along the directions of W, and makes G unsymmetric;
+// redundant constraints make it singular.
+bool DynamicSystemSolver::solveByFactor(const std::vector<int> &cols, const Vec &rhs, Vec &x) {
   const int n = static_cast<int>(cols.size());
-  bool factored = tryFactor;
-  if (factored) {
-    if (Gfac.size() != n) Gfac.resize(n, NONINIT);
-    if (vecBlock.size() != n) vecBlock.resize(n, NONINIT);
-    for (int j = 0; j < n; ++j)
-      for (int i = j; i < n; ++i) Gfac.ej(i, j) = G.e(cols[i], cols[j]);
-    for (int i = 0; i < n; ++i) vecBlock.e(i) = rhs.e(cols[i]);
-    // The factor reads the lower triangle only.
-    for (int i = 0; i < n && factored; ++i) factored = Gfac.ej(i, i) > 0;
-    for (int j = 0; j < n && factored; ++j)
-      for (int i = j + 1; i < n && factored; ++i)
-        factored = fabs(G.e(cols[i], cols[j]) - G.e(cols[j], cols[i])) <=
-                   1e-12 * sqrt(G.e(cols[i], cols[i]) * G.e(cols[j], cols[j]));
-    if (factored) {
-      try {
-        slvLLInPlace(Gfac, vecBlock);
-      } catch (const std::runtime_error &) {
-        factored = false;
+  if (Gfac.size() != n) Gfac.resize(n, NONINIT);
+  if (vecBlock.size() != n) vecBlock.resize(n, NONINIT);
+  for (int j = 0; j < n; ++j)
+    for (int i = j; i < n; ++i) Gfac.ej(i, j) = G.e(cols[i], cols[j]);
+  for (int i = 0; i < n; ++i) vecBlock.e(i) = rhs.e(cols[i]);
+  // The factor reads the lower triangle only.
+  bool factored = true;
+  for (int i = 0; i < n && factored; ++i) factored = Gfac.ej(i, i) > 0;
+  for (int j = 0; j < n && factored; ++j)
+    for (int i = j + 1; i < n && factored; ++i)
+      factored = fabs(G.e(cols[i], cols[j]) - G.e(cols[j], cols[i])) <=
+                 1e-12 * sqrt(G.e(cols[i], cols[i]) * G.e(cols[j], cols[j]));
+  if (!factored) return false;
+  try {
+    slvLLInPlace(Gfac, vecBlock);
+  } catch (const std::runtime_error &) {
+    return false;
+  }
+  // A pivot far below the diagonal's scale means dependent rows: least squares instead.
+  for (int i = 0; i < n; ++i)
+    if (!(Gfac.ej(i, i) * Gfac.ej(i, i) > 1e-12 * G.e(cols[i], cols[i]))) return false;
+  for (int i = 0; i < n; ++i) x.e(cols[i]) = vecBlock.e(i);
+  return true;
+}
+
+// The minimum-norm least-squares solution of the block.
+void DynamicSystemSolver::solveLeastSquares(const std::vector<int> &cols, const Vec &rhs, Vec &x) {
+  const int n = static_cast<int>(cols.size());
+  Mat A(n, n, NONINIT);
+  Vec b(n, NONINIT);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) A.e(i, j) = G.e(cols[i], cols[j]);
+  for (int i = 0; i < n; ++i) b.e(i) = rhs.e(cols[i]);
+  const Vec sol = slvLS(A, b, -1);
+  for (int i = 0; i < n; ++i) x.e(cols[i]) = sol.e(i);
+}
+
+// A block whose bodies have fewer velocities than it has columns (redundant constraints) and
+// whose V is its W (no contact slides): G = Bᵀ·B with B = L⁻¹·W on the block's rows, L the
+// factor of M. The minimum-norm solution (Bᵀ·B)⁺·rhs is B⁺·(Bᵀ)⁺·rhs: two least-squares
+// solutions with the thin B, at a cost linear in the columns. The cut-off √ε on the singular
+// values of B is the cut-off ε on those of G. False (x untouched) where the block is not such.
+bool DynamicSystemSolver::solveRedundantBlock(const ConstraintBlocks::Block &block, const Vec &rhs, Vec &x) {
+  const ConstraintBlocks &p = constraintBlocks;
+  const int k = static_cast<int>(block.cols.size()), rows = block.rows;
+  if (rows >= k) return false;
+  const Mat &WW = W[0], &VV = V[0];
+  Mat B(rows, k, NONINIT), Bt(k, rows, NONINIT);
+  int row = 0;
+  for (int b : block.massBlocks) {
+    const auto &m = p.massBlocks[b];
+    const SymMat &L = *m.L;
+    for (int c = 0; c < k; ++c) {
+      const int col = block.cols[c];
+      for (int i = 0; i < m.size; ++i) {
+        const double w = WW.e(m.first + i, col);
+        if (VV.e(m.first + i, col) != w) return false;
+        double s = w;
+        for (int j = 0; j < i; ++j) s -= L.ej(i, j) * B.e(row + j, c);
+        B.e(row + i, c) = Bt.e(c, row + i) = s / L.ej(i, i);
       }
     }
-    // A pivot far below the diagonal's scale means dependent rows: least squares instead.
-    if (factored)
-      for (int i = 0; i < n && factored; ++i) factored = Gfac.ej(i, i) * Gfac.ej(i, i) > 1e-12 * G.e(cols[i], cols[i]);
-    if (factored)
-      for (int i = 0; i < n; ++i) x.e(cols[i]) = vecBlock.e(i);
+    row += m.size;
   }
-  if (!factored) {
-    Mat A(n, n, NONINIT);
-    Vec b(n, NONINIT);
-    for (int j = 0; j < n; ++j)
-      for (int i = 0; i < n; ++i) A.e(i, j) = G.e(cols[i], cols[j]);
-    for (int i = 0; i < n; ++i) b.e(i) = rhs.e(cols[i]);
-    const Vec sol = slvLS(A, b, -1);
-    for (int i = 0; i < n; ++i) x.e(cols[i]) = sol.e(i);
-  }
+  Vec b(k, NONINIT);
+  for (int i = 0; i < k; ++i) b.e(i) = rhs.e(block.cols[i]);
+  const double cutOff = std::sqrt(std::numeric_limits<double>::epsilon());
+  const Vec sol = slvLS(B, slvLS(Bt, b, cutOff), cutOff);
+  for (int i = 0; i < k; ++i) x.e(block.cols[i]) = sol.e(i);
+  return true;
 }
 
 // G·x = rhs block by block where G was formed on the current pattern, else as one block.
 void DynamicSystemSolver::solveLinear(const Vec &rhs, Vec &x, bool tryFactor) {
   if (GByBlocks) {
-    for (const auto &block : constraintBlocks.blocks) solveLinearBlock(block.cols, rhs, x, tryFactor);
+    // A block with more columns than its bodies have velocities is singular: no factor is tried.
+    for (const auto &block : constraintBlocks.blocks) {
+      if (solveRedundantBlock(block, rhs, x)) continue;
+      if (tryFactor && block.rows >= static_cast<int>(block.cols.size()) && solveByFactor(block.cols, rhs, x)) continue;
+      solveLeastSquares(block.cols, rhs, x);
+    }
     // An entry of no block has a zero row and column in G: the least-squares solution's 0.
     for (std::size_t i = 0; i < blockOfColumn.size(); ++i)
       if (blockOfColumn[i] < 0) x.e(static_cast<int>(i)) = 0;
@@ -288,7 +329,7 @@ void DynamicSystemSolver::solveLinear(const Vec &rhs, Vec &x, bool tryFactor) {
     allColumns.resize(static_cast<std::size_t>(n));
     std::iota(allColumns.begin(), allColumns.end(), 0);
   }
-  solveLinearBlock(allColumns, rhs, x, tryFactor);
+  if (!(tryFactor && solveByFactor(allColumns, rhs, x))) solveLeastSquares(allColumns, rhs, x);
 }
 
 } // namespace Jorvak
