@@ -575,6 +575,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   ConstraintBlocks constraintBlocks;
   bool GByBlocks{false};
   std::vector<int> blockOfColumn, allColumns;
+  talvix::Mat blockGStore, blockG;  // one block's G (a view of the store)
   talvix::Vec laOld, resOld, newtonStep;
 
   Solver smoothSolver{direct};
@@ -700,8 +701,10 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void updateGsByBlocks();
   // Gs holds d rows with room for count entries (kept or grown by the rules of updateGs).
   void reserveGs(int d, int count);
-  bool solveByFactor(const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x);
-  void solveLeastSquares(const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x);
+  void formBlockG(const ConstraintBlocks::Block &block, const talvix::Mat &WW, const talvix::Mat &VV, talvix::Mat &out);
+  talvix::Mat &blockGOf(int k);
+  bool solveByFactor(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x);
+  void solveLeastSquares(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x);
   bool solveRedundantBlock(const ConstraintBlocks::Block &block, const talvix::Vec &rhs, talvix::Vec &x);
   void solveLinear(const talvix::Vec &rhs, talvix::Vec &x, bool tryFactor);
   void createConstraintNewton();

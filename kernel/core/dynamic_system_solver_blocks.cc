@@ -12,6 +12,7 @@
 
 #include "kernel/core/cholesky.h"
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/views.h"
 #include "kernel/links/link.h"
 #include "matrix/linear_algebra.h"
 
@@ -157,41 +158,58 @@ void DynamicSystemSolver::patternTransposedTimes(const Mat &WW, const Vec &x, Ve
     }
 }
 
+// out = Wᵀ·M⁻¹·V on one block's columns (k × k, over the rows of its blocks of M).
+void DynamicSystemSolver::formBlockG(const ConstraintBlocks::Block &block, const Mat &WW, const Mat &VV, Mat &out) {
+  const ConstraintBlocks &p = constraintBlocks;
+  const int k = static_cast<int>(block.cols.size());
+  if (MinvV.rows() < p.largestRows || MinvV.cols() < p.largestCols)
+    MinvV.resize(std::max(MinvV.rows(), p.largestRows), std::max(MinvV.cols(), p.largestCols), NONINIT);
+  // X = M⁻¹·V on the block's rows and columns, the rows stacked block of M by block of M.
+  int row = 0;
+  for (int b : block.massBlocks) {
+    const auto &m = p.massBlocks[b];
+    for (int c = 0; c < k; ++c)
+      for (int i = 0; i < m.size; ++i) MinvV.e(row + i, c) = VV.e(m.first + i, block.cols[c]);
+    solveMinvRows(*m.L, MinvV, row, m.size, k);
+    row += m.size;
+  }
+  for (int a = 0; a < k; ++a) {
+    const int i = block.cols[a];
+    for (int c = 0; c < k; ++c) out.e(a, c) = 0;
+    row = 0;
+    for (int b : block.massBlocks) {
+      const auto &m = p.massBlocks[b];
+      for (int r = 0; r < m.size; ++r) {
+        const double w = WW.e(m.first + r, i);
+        if (w == 0) continue;
+        for (int c = 0; c < k; ++c) out.e(a, c) += w * MinvV.e(row + r, c);
+      }
+      row += m.size;
+    }
+  }
+}
+
+// The work matrix of one block's G, k × k.
+Mat &DynamicSystemSolver::blockGOf(int k) {
+  const int largest = std::max(k, constraintBlocks.largestCols);
+  if (blockGStore.rows() < largest) blockGStore.resize(largest, largest, NONINIT);
+  bindView(blockG, blockGStore, 0, k, 0, k);
+  return blockG;
+}
+
 // G = Wᵀ·M⁻¹·V on the blocks; the rest of G stays zero from the last time the pattern changed.
 void DynamicSystemSolver::updateGByBlocks(const Mat &WW, const Mat &VV) {
-  const ConstraintBlocks &p = constraintBlocks;
   const int n = WW.cols();
   if (!GByBlocks || G.rows() != n) {
     if (G.rows() != n) G.resize(n, NONINIT);
     G.init(0);
   }
-  if (MinvV.rows() < p.largestRows || MinvV.cols() < p.largestCols)
-    MinvV.resize(std::max(MinvV.rows(), p.largestRows), std::max(MinvV.cols(), p.largestCols), NONINIT);
-  for (const auto &block : p.blocks) {
+  for (const auto &block : constraintBlocks.blocks) {
     const int k = static_cast<int>(block.cols.size());
-    // X = M⁻¹·V on the block's rows and columns, the rows stacked block of M by block of M.
-    int row = 0;
-    for (int b : block.massBlocks) {
-      const auto &m = p.massBlocks[b];
-      for (int c = 0; c < k; ++c)
-        for (int i = 0; i < m.size; ++i) MinvV.e(row + i, c) = VV.e(m.first + i, block.cols[c]);
-      solveMinvRows(*m.L, MinvV, row, m.size, k);
-      row += m.size;
-    }
-    for (int a = 0; a < k; ++a) {
-      const int i = block.cols[a];
-      for (int c = 0; c < k; ++c) G.e(i, block.cols[c]) = 0;
-      row = 0;
-      for (int b : block.massBlocks) {
-        const auto &m = p.massBlocks[b];
-        for (int r = 0; r < m.size; ++r) {
-          const double w = WW.e(m.first + r, i);
-          if (w == 0) continue;
-          for (int c = 0; c < k; ++c) G.e(i, block.cols[c]) += w * MinvV.e(row + r, c);
-        }
-        row += m.size;
-      }
-    }
+    Mat &Gc = blockGOf(k);
+    formBlockG(block, WW, VV, Gc);
+    for (int a = 0; a < k; ++a)
+      for (int c = 0; c < k; ++c) G.e(block.cols[a], block.cols[c]) = Gc.e(a, c);
   }
   GByBlocks = true;
   updateGsByBlocks();
@@ -236,20 +254,19 @@ void DynamicSystemSolver::updateGsByBlocks() {
 // symmetric positive definite; false (x untouched) where it is not. The friction of a sliding
 // contact acts along its slip, not along the directions of W, and makes G unsymmetric;
 // redundant constraints make it singular.
-bool DynamicSystemSolver::solveByFactor(const std::vector<int> &cols, const Vec &rhs, Vec &x) {
+bool DynamicSystemSolver::solveByFactor(const Mat &Gc, const std::vector<int> &cols, const Vec &rhs, Vec &x) {
   const int n = static_cast<int>(cols.size());
   if (Gfac.size() != n) Gfac.resize(n, NONINIT);
   if (vecBlock.size() != n) vecBlock.resize(n, NONINIT);
   for (int j = 0; j < n; ++j)
-    for (int i = j; i < n; ++i) Gfac.ej(i, j) = G.e(cols[i], cols[j]);
+    for (int i = j; i < n; ++i) Gfac.ej(i, j) = Gc.e(i, j);
   for (int i = 0; i < n; ++i) vecBlock.e(i) = rhs.e(cols[i]);
   // The factor reads the lower triangle only.
   bool factored = true;
   for (int i = 0; i < n && factored; ++i) factored = Gfac.ej(i, i) > 0;
   for (int j = 0; j < n && factored; ++j)
     for (int i = j + 1; i < n && factored; ++i)
-      factored = fabs(G.e(cols[i], cols[j]) - G.e(cols[j], cols[i])) <=
-                 1e-12 * sqrt(G.e(cols[i], cols[i]) * G.e(cols[j], cols[j]));
+      factored = fabs(Gc.e(i, j) - Gc.e(j, i)) <= 1e-12 * sqrt(Gc.e(i, i) * Gc.e(j, j));
   if (!factored) return false;
   try {
     slvLLInPlace(Gfac, vecBlock);
@@ -258,20 +275,17 @@ bool DynamicSystemSolver::solveByFactor(const std::vector<int> &cols, const Vec 
   }
   // A pivot far below the diagonal's scale means dependent rows: least squares instead.
   for (int i = 0; i < n; ++i)
-    if (!(Gfac.ej(i, i) * Gfac.ej(i, i) > 1e-12 * G.e(cols[i], cols[i]))) return false;
+    if (!(Gfac.ej(i, i) * Gfac.ej(i, i) > 1e-12 * Gc.e(i, i))) return false;
   for (int i = 0; i < n; ++i) x.e(cols[i]) = vecBlock.e(i);
   return true;
 }
 
 // The minimum-norm least-squares solution of the block.
-void DynamicSystemSolver::solveLeastSquares(const std::vector<int> &cols, const Vec &rhs, Vec &x) {
+void DynamicSystemSolver::solveLeastSquares(const Mat &Gc, const std::vector<int> &cols, const Vec &rhs, Vec &x) {
   const int n = static_cast<int>(cols.size());
-  Mat A(n, n, NONINIT);
   Vec b(n, NONINIT);
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) A.e(i, j) = G.e(cols[i], cols[j]);
   for (int i = 0; i < n; ++i) b.e(i) = rhs.e(cols[i]);
-  const Vec sol = slvLS(A, b, -1);
+  const Vec sol = slvLS(Gc, b, -1);
   for (int i = 0; i < n; ++i) x.e(cols[i]) = sol.e(i);
 }
 
@@ -310,26 +324,38 @@ bool DynamicSystemSolver::solveRedundantBlock(const ConstraintBlocks::Block &blo
   return true;
 }
 
-// G·x = rhs block by block where G was formed on the current pattern, else as one block.
+// G·x = rhs, G = Wᵀ·M⁻¹·V. With the pattern block by block: a redundant block by its thin
+// factor, every other from its own G, so that G itself is not formed. Without the pattern, or
+// where an integrator formed G, as one block of the whole G.
 void DynamicSystemSolver::solveLinear(const Vec &rhs, Vec &x, bool tryFactor) {
-  if (GByBlocks) {
-    // A block with more columns than its bodies have velocities is singular: no factor is tried.
-    for (const auto &block : constraintBlocks.blocks) {
-      if (solveRedundantBlock(block, rhs, x)) continue;
-      if (tryFactor && block.rows >= static_cast<int>(block.cols.size()) && solveByFactor(block.cols, rhs, x)) continue;
-      solveLeastSquares(block.cols, rhs, x);
+  const bool formedElsewhere = !updG && !GByBlocks;  // by an integrator, from its own matrices
+  if (!constraintBlocks.known || formedElsewhere) {
+    if (updG) updateG();
+    const int n = G.rows();
+    if (allColumns.size() != static_cast<std::size_t>(n)) {
+      allColumns.resize(static_cast<std::size_t>(n));
+      std::iota(allColumns.begin(), allColumns.end(), 0);
     }
-    // An entry of no block has a zero row and column in G: the least-squares solution's 0.
-    for (std::size_t i = 0; i < blockOfColumn.size(); ++i)
-      if (blockOfColumn[i] < 0) x.e(static_cast<int>(i)) = 0;
+    Mat &Gc = blockGOf(n);
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) Gc.e(i, j) = G.e(i, j);
+    if (!(tryFactor && solveByFactor(Gc, allColumns, rhs, x))) solveLeastSquares(Gc, allColumns, rhs, x);
     return;
   }
-  const int n = G.rows();
-  if (allColumns.size() != static_cast<std::size_t>(n)) {
-    allColumns.resize(static_cast<std::size_t>(n));
-    std::iota(allColumns.begin(), allColumns.end(), 0);
+  const Mat &WW = evalW(0);
+  const Mat &VV = evalV(0);
+  evalLLM();
+  // Entries of no block have a zero row and column in G: the least-squares solution's 0.
+  for (int i = 0; i < x.size(); ++i) x.e(i) = 0;
+  for (const auto &block : constraintBlocks.blocks) {
+    if (solveRedundantBlock(block, rhs, x)) continue;
+    const int k = static_cast<int>(block.cols.size());
+    Mat &Gc = blockGOf(k);
+    formBlockG(block, WW, VV, Gc);
+    // A block with more columns than its bodies have velocities is singular: no factor is tried.
+    if (tryFactor && block.rows >= k && solveByFactor(Gc, block.cols, rhs, x)) continue;
+    solveLeastSquares(Gc, block.cols, rhs, x);
   }
-  if (!(tryFactor && solveByFactor(allColumns, rhs, x))) solveLeastSquares(allColumns, rhs, x);
 }
 
 } // namespace Jorvak

@@ -329,7 +329,6 @@ void DynamicSystemSolver::updateLa() {
 // least-squares solution is taken.
 int DynamicSystemSolver::solveConstraintsLinearEquations() {
   if (updbc) updatebc();
-  if (updG) updateG();
   ensureSize(linearRhs, bc.size());
   for (int i = 0; i < bc.size(); ++i) linearRhs.e(i) = -bc.e(i);
   solveLinear(linearRhs, la, true);
@@ -339,7 +338,6 @@ int DynamicSystemSolver::solveConstraintsLinearEquations() {
 // La = −G⁻¹·bi by minimum-norm least squares, block by block.
 int DynamicSystemSolver::solveImpactsLinearEquations() {
   if (updbi) updatebi();
-  if (updG) updateG();
   ensureSize(linearRhs, bi.size());
   for (int i = 0; i < bi.size(); ++i) linearRhs.e(i) = -bi.e(i);
   solveLinear(linearRhs, La, false);
