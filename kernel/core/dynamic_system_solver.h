@@ -576,6 +576,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool GByBlocks{false};
   std::vector<int> blockOfColumn, allColumns;
   talvix::Mat blockGStore, blockG;  // one block's G (a view of the store)
+  talvix::Mat thinStore, thinStoreT, thin, thinT;  // a redundant block's thin factor and its transpose
   talvix::Vec laOld, resOld, newtonStep;
 
   Solver smoothSolver{direct};

@@ -299,7 +299,12 @@ bool DynamicSystemSolver::solveRedundantBlock(const ConstraintBlocks::Block &blo
   const int k = static_cast<int>(block.cols.size()), rows = block.rows;
   if (rows >= k) return false;
   const Mat &WW = W[0], &VV = V[0];
-  Mat B(rows, k, NONINIT), Bt(k, rows, NONINIT);
+  const int largestRows = std::max(rows, thinStore.rows()), largestCols = std::max(k, p.largestCols);
+  if (thinStore.rows() < rows || thinStore.cols() < k) thinStore.resize(largestRows, largestCols, NONINIT);
+  if (thinStoreT.rows() < k || thinStoreT.cols() < rows) thinStoreT.resize(largestCols, largestRows, NONINIT);
+  bindView(thin, thinStore, 0, rows, 0, k);
+  bindView(thinT, thinStoreT, 0, k, 0, rows);
+  Mat &B = thin, &Bt = thinT;
   int row = 0;
   for (int b : block.massBlocks) {
     const auto &m = p.massBlocks[b];
