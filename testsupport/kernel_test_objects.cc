@@ -194,12 +194,16 @@ void addContact(Jorvak::DynamicSystemSolver &s, int i, Jorvak::Contour *c0, Jorv
 } // namespace
 
 std::unique_ptr<EventSystem> ballsOnFloor(int n, double y0, double e, EventSystem::Plotting plotting) {
+  return ballsOnFloor(std::vector<double>(static_cast<std::size_t>(n), y0), e, plotting);
+}
+
+std::unique_ptr<EventSystem> ballsOnFloor(const std::vector<double> &y0, double e, EventSystem::Plotting plotting) {
   Jorvak::Plane *floor = nullptr;
   auto s = systemWithFloor(floor, plotting);
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < static_cast<int>(y0.size()); ++i) {
     Vec3 offset;
     offset(2) = i;
-    auto *b = ballAlongY(*s, i, offset, y0);
+    auto *b = ballAlongY(*s, i, offset, y0[static_cast<std::size_t>(i)]);
     auto *p = new Jorvak::Point("P", b->getFrameC());
     b->addContour(p);
     addContact(*s, i, p, floor, e);
@@ -222,6 +226,29 @@ std::unique_ptr<EventSystem> stackedBalls(int n, double r, double e, EventSystem
       addContact(*s, i, below, sphere, e);
     below = sphere;
   }
+  s->initialize();
+  return s;
+}
+
+std::unique_ptr<EventSystem> ballStacks(int stacks, int height, double r, double e, EventSystem::Plotting plotting) {
+  Jorvak::Plane *floor = nullptr;
+  auto s = systemWithFloor(floor, plotting);
+  std::vector<Jorvak::Contour *> below(static_cast<std::size_t>(stacks), floor);
+  for (int level = 0; level < height; ++level)
+    for (int k = 0; k < stacks; ++k) {
+      const int i = level * stacks + k;
+      Vec3 offset;
+      offset(2) = k;
+      auto *b = ballAlongY(*s, i, offset, r + 2 * r * level);
+      auto *sphere = new Jorvak::Sphere("S", r, b->getFrameC());
+      b->addContour(sphere);
+      Jorvak::Contour *&under = below[static_cast<std::size_t>(k)];
+      if (level == 0)
+        addContact(*s, i, sphere, under, e);
+      else
+        addContact(*s, i, under, sphere, e);
+      under = sphere;
+    }
   s->initialize();
   return s;
 }

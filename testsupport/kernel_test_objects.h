@@ -198,12 +198,20 @@ void runDOPRI5(Jorvak::DynamicSystemSolver &sys, double t1, double dt, double to
 // impact with restitution e); gravity 9.81 along −y. Initialised.
 std::unique_ptr<EventSystem> ballsOnFloor(int n, double y0, double e,
                                           EventSystem::Plotting plotting = EventSystem::RecordRows);
+// The same with ball i from the height y0[i].
+std::unique_ptr<EventSystem> ballsOnFloor(const std::vector<double> &y0, double e,
+                                          EventSystem::Plotting plotting = EventSystem::RecordRows);
 
 // n balls of 1 kg and radius r stacked on the floor y = 0 at rest (centres at r, 3r, 5r ...,
 // bodies moving along y): ball 0 in set-valued contact with the floor, ball i with ball i−1
 // (unilateral constraint, Newton impact with restitution e); gravity 9.81 along −y. Initialised.
 std::unique_ptr<EventSystem> stackedBalls(int n, double r, double e,
                                           EventSystem::Plotting plotting = EventSystem::RecordRows);
+// `stacks` such stacks of `height` balls side by side 1 m apart in z, the contacts added level
+// by level (the floor contacts of all stacks first): a stack's contacts are not neighbours in
+// the system's vectors. Initialised.
+std::unique_ptr<EventSystem> ballStacks(int stacks, int height, double r, double e,
+                                        EventSystem::Plotting plotting = EventSystem::RecordRows);
 
 } // namespace jorvak_test
 

@@ -17,6 +17,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "kernel/core/constraint_blocks.h"
 #include "kernel/core/function.h"
 #include "kernel/core/group.h"
 #include "kernel/export.h"
@@ -580,7 +581,15 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   talvix::Mat rowBlock;          // the rows of one block of M in MinvV
   talvix::Vec vecBlock;          // the entries of one block of M in a vector
   talvix::Vec Minvh;             // M⁻¹·h
-  talvix::SymMat Gfac;           // factor of G for the direct strategy
+  talvix::SymMat Gfac;           // factor of G (of one of its blocks) for the direct strategy
+  talvix::Vec linearRhs;         // the right-hand side of the direct strategies
+  // The pattern of W and V and the blocks of G (see constraint_blocks.h); GByBlocks while G
+  // was last formed on it (zero outside its blocks), not by an integrator.
+  ConstraintBlocks constraintBlocks;
+  bool GByBlocks{false};
+  std::vector<int> blockOfColumn, allColumns;
+  talvix::Mat blockGStore, blockG;  // one block's G (a view of the store)
+  talvix::Mat thinStore, thinStoreT, thin, thinT;  // a redundant block's thin factor and its transpose
   talvix::Vec laOld, resOld, newtonStep;
 
   Solver smoothSolver{direct};
@@ -698,6 +707,26 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void solveMinv(talvix::Vec &x);
   void solveMinv(talvix::Mat &X);
   template <class Block> void forEachBlockOfM(const Block &block);
+  // X(first … first + size − 1, 0 … cols − 1) = L⁻ᵀ·L⁻¹ of those rows, L one block's factor of M.
+  void solveMinvRows(const talvix::SymMat &L, talvix::Mat &X, int first, int size, int cols);
+  void listMassBlocks(std::vector<ConstraintBlocks::MassBlock> &blocks);
+  // The pattern and the work on it (dynamic_system_solver_blocks.cc). refresh rebuilds the
+  // pattern where the active links or W's storage changed and says whether it did.
+  bool refreshConstraintBlocks();
+  void buildConstraintBlocks();
+  void writePattern(talvix::Mat &A, const talvix::Mat *from) const;
+  void patternTimes(const talvix::Mat &VV, const talvix::Vec &x, talvix::Vec &out) const;
+  void patternTransposedTimes(const talvix::Mat &WW, const talvix::Vec &x, talvix::Vec &out) const;
+  void updateGByBlocks(const talvix::Mat &WW, const talvix::Mat &VV);
+  void updateGsByBlocks();
+  // Gs holds d rows with room for count entries (kept or grown by the rules of updateGs).
+  void reserveGs(int d, int count);
+  void formBlockG(const ConstraintBlocks::Block &block, const talvix::Mat &WW, const talvix::Mat &VV, talvix::Mat &out);
+  talvix::Mat &blockGOf(int k);
+  bool solveByFactor(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x);
+  void solveLeastSquares(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x);
+  bool solveRedundantBlock(const ConstraintBlocks::Block &block, const talvix::Vec &rhs, talvix::Vec &x);
+  void solveLinear(const talvix::Vec &rhs, talvix::Vec &x, bool tryFactor);
   void createConstraintNewton();
   // The elements of the flattened tree that resetUpToDate must visit (see
   // Element::needsResetVisit); the others go stale by the evaluation clock.

@@ -53,16 +53,22 @@ template <class Block> void DynamicSystemSolver::forEachBlockOfM(const Block &bl
     if (obj->getuSize(0) > 0) block(obj->getLLM(), obj->getuInd(0), obj->getuSize(0));
 }
 
+void DynamicSystemSolver::solveMinvRows(const SymMat &L, Mat &X, int first, int size, int cols) {
+  if (size > smallBlock) {
+    bindView(rowBlock, X, first, size, 0, cols);
+    slvLLFacInPlace(L, rowBlock);
+  } else
+    for (int c = 0; c < cols; ++c) substitute(L, &X.e(first, c), size);
+}
+
+void DynamicSystemSolver::listMassBlocks(std::vector<ConstraintBlocks::MassBlock> &blocks) {
+  forEachBlockOfM([&](const SymMat &L, int first, int size) { blocks.push_back({&L, first, size}); });
+}
+
 void DynamicSystemSolver::solveMinv(Mat &X) {
   const int cols = X.cols();
   if (cols == 0) return;
-  forEachBlockOfM([&](const SymMat &L, int first, int size) {
-    if (size > smallBlock) {
-      bindView(rowBlock, X, first, size, 0, cols);
-      slvLLFacInPlace(L, rowBlock);
-    } else
-      for (int c = 0; c < cols; ++c) substitute(L, &X.e(first, c), size);
-  });
+  forEachBlockOfM([&](const SymMat &L, int first, int size) { solveMinvRows(L, X, first, size, cols); });
 }
 
 void DynamicSystemSolver::solveMinv(Vec &x) {
@@ -95,16 +101,30 @@ void DynamicSystemSolver::WTMinv(const Mat &WW, const Mat &X, SqrMat &out) {
 
 // ---- Force quantities -------------------------------------------------------------------------
 
+// The links write their columns of W[0] on the pattern; the rest stays zero from the last
+// time the pattern changed (V[0] and G are then cleared too and formed anew).
 void DynamicSystemSolver::updateW(int j) {
-  W[j].init(0);
+  const bool changed = j == 0 && refreshConstraintBlocks();
+  if (j == 0 && !changed && constraintBlocks.known)
+    writePattern(W[j], nullptr);
+  else
+    W[j].init(0);
+  if (changed) {
+    V[0].init(0);
+    updV[0] = true;
+    updG = true;
+  }
   DynamicSystem::updateW(j);
   updW[j] = false;
 }
 
 void DynamicSystemSolver::updateV(int j) {
   const Mat &WW = evalW(j);
-  for (int c = 0; c < V[j].cols(); ++c)
-    for (int i = 0; i < V[j].rows(); ++i) V[j].e(i, c) = WW.e(i, c);
+  if (j == 0 && constraintBlocks.known)
+    writePattern(V[j], &WW);
+  else
+    for (int c = 0; c < V[j].cols(); ++c)
+      for (int i = 0; i < V[j].rows(); ++i) V[j].e(i, c) = WW.e(i, c);
   DynamicSystem::updateV(j);
   updV[j] = false;
 }
@@ -116,11 +136,14 @@ void DynamicSystemSolver::updater(int j) {
     r[j].init(0);
   else {
     const Mat &VV = evalV(j);
-    for (int i = 0; i < r[j].size(); ++i) {
-      double s = 0;
-      for (int c = 0; c < laSize; ++c) s += VV.e(i, c) * la.e(c);
-      r[j].e(i) = s;
-    }
+    if (j == 0 && constraintBlocks.known)
+      patternTimes(VV, la, r[0]);
+    else
+      for (int i = 0; i < r[j].size(); ++i) {
+        double s = 0;
+        for (int c = 0; c < laSize; ++c) s += VV.e(i, c) * la.e(c);
+        r[j].e(i) = s;
+      }
   }
   DynamicSystem::updater(j);
   updr[j] = false;
@@ -141,11 +164,14 @@ void DynamicSystemSolver::updaterdt() {
     rdt.init(0);
   else {
     const Mat &VV = evalV(0);
-    for (int i = 0; i < rdt.size(); ++i) {
-      double s = 0;
-      for (int c = 0; c < laSize; ++c) s += VV.e(i, c) * La.e(c);
-      rdt.e(i) = s;
-    }
+    if (constraintBlocks.known)
+      patternTimes(VV, La, rdt);
+    else
+      for (int i = 0; i < rdt.size(); ++i) {
+        double s = 0;
+        for (int c = 0; c < laSize; ++c) s += VV.e(i, c) * La.e(c);
+        rdt.e(i) = s;
+      }
   }
   updrdt = false;
 }
@@ -167,11 +193,15 @@ void DynamicSystemSolver::updatebc() {
   for (int i = 0; i < hh.size(); ++i) Minvh.e(i) = hh.e(i);
   solveMinv(Minvh);
   ensureSize(bc, WW.cols());
-  for (int i = 0; i < WW.cols(); ++i) {
-    double s = 0;
-    for (int k = 0; k < WW.rows(); ++k) s += WW.e(k, i) * Minvh.e(k);
-    bc.e(i) = s + wbb.e(i);
-  }
+  if (constraintBlocks.known) {
+    patternTransposedTimes(WW, Minvh, bc);
+    for (int i = 0; i < WW.cols(); ++i) bc.e(i) += wbb.e(i);
+  } else
+    for (int i = 0; i < WW.cols(); ++i) {
+      double s = 0;
+      for (int k = 0; k < WW.rows(); ++k) s += WW.e(k, i) * Minvh.e(k);
+      bc.e(i) = s + wbb.e(i);
+    }
   updbc = false;
 }
 
@@ -179,12 +209,17 @@ void DynamicSystemSolver::updateG() {
   const Mat &WW = evalW(0);
   const Mat &VV = evalV(0);
   evalLLM();
-  WTMinv(WW, VV, G);
-  updateGs();
+  if (constraintBlocks.known)
+    updateGByBlocks(WW, VV);
+  else {
+    WTMinv(WW, VV, G);
+    updateGs();
+  }
   updG = false;
 }
 
 void DynamicSystemSolver::updateGs() {
+  GByBlocks = false;
   const int d = G.rows();
 
   const auto stored = [this](int i, int j) { return i == j || fabs(G.e(i, j)) > 1e-16; };
@@ -192,21 +227,7 @@ void DynamicSystemSolver::updateGs() {
   for (int i = 0; i < d; ++i)
     for (int j = 0; j < d; ++j)
       if (stored(i, j)) ++count;
-  if (checkGSize) {
-    if (d != Gs.cols() || count != Gs.nonZeroElements()) Gs.resize(d, d, count);
-  } else {
-    if (d != Gs.cols()) {
-      if (d > limitGSize && fabs(sparseFillRatio - 1) < epsroot)
-        sparseFillRatio = 1.5 * count / (static_cast<double>(d) * d);
-      Gs.resize(d, d, static_cast<int>(static_cast<double>(d) * d * sparseFillRatio));
-      Gs.init(0);
-    }
-    // The reserve may be too small once G fills up at the same size: reserve anew.
-    if (count > Gs.nonZeroElements()) {
-      Gs.resize(d, d, count);
-      Gs.init(0);
-    }
-  }
+  reserveGs(d, count);
 
   int p = 0;
   double *ele = Gs();
@@ -222,6 +243,24 @@ void DynamicSystemSolver::updateGs() {
       }
   }
   if (I) I[d] = p;
+}
+
+void DynamicSystemSolver::reserveGs(int d, int count) {
+  if (checkGSize) {
+    if (d != Gs.cols() || count != Gs.nonZeroElements()) Gs.resize(d, d, count);
+  } else {
+    if (d != Gs.cols()) {
+      if (d > limitGSize && fabs(sparseFillRatio - 1) < epsroot)
+        sparseFillRatio = 1.5 * count / (static_cast<double>(d) * d);
+      Gs.resize(d, d, static_cast<int>(static_cast<double>(d) * d * sparseFillRatio));
+      Gs.init(0);
+    }
+    // The reserve may be too small once G fills up at the same size: reserve anew.
+    if (count > Gs.nonZeroElements()) {
+      Gs.resize(d, d, count);
+      Gs.init(0);
+    }
+  }
 }
 
 // ---- Drivers -----------------------------------------------------------------------------------
@@ -285,50 +324,23 @@ void DynamicSystemSolver::updateLa() {
 
 // ---- Linear strategies -------------------------------------------------------------------------
 
-// la = −G⁻¹·bc. The constraint matrix is symmetric positive definite unless constraints are
-// redundant or a contact slides: then (and only then) the minimum-norm least-squares solution
-// is taken.
+// la = −G⁻¹·bc, block by block of G. A block is symmetric positive definite unless its
+// constraints are redundant or a contact of it slides: then (and only then) its minimum-norm
+// least-squares solution is taken.
 int DynamicSystemSolver::solveConstraintsLinearEquations() {
   if (updbc) updatebc();
-  if (updG) updateG();
-  const int n = G.rows();
-  if (Gfac.size() != n) Gfac.resize(n, NONINIT);
-  for (int j = 0; j < n; ++j)
-    for (int i = j; i < n; ++i) Gfac.ej(i, j) = G.e(i, j);
-  for (int i = 0; i < n; ++i) la.e(i) = -bc.e(i);
-  // The factor reads the lower triangle only; the friction of a sliding contact acts along
-  // its slip, not along the directions of W, and makes G unsymmetric.
-  bool factored = true;
-  for (int i = 0; i < n && factored; ++i) factored = Gfac.ej(i, i) > 0;
-  for (int j = 0; j < n && factored; ++j)
-    for (int i = j + 1; i < n && factored; ++i)
-      factored = fabs(G.e(i, j) - G.e(j, i)) <= 1e-12 * sqrt(G.e(i, i) * G.e(j, j));
-  if (factored) {
-    try {
-      slvLLInPlace(Gfac, la);
-    } catch (const std::runtime_error &) {
-      factored = false;
-    }
-  }
-  // A pivot far below the diagonal's scale means dependent rows: least squares instead.
-  if (factored)
-    for (int i = 0; i < n && factored; ++i) factored = Gfac.ej(i, i) * Gfac.ej(i, i) > 1e-12 * G.e(i, i);
-  if (!factored) {
-    Vec rhs(n, NONINIT);
-    for (int i = 0; i < n; ++i) rhs.e(i) = -bc.e(i);
-    const Vec sol = slvLS(G, rhs, -1);
-    for (int i = 0; i < n; ++i) la.e(i) = sol.e(i);
-  }
+  ensureSize(linearRhs, bc.size());
+  for (int i = 0; i < bc.size(); ++i) linearRhs.e(i) = -bc.e(i);
+  solveLinear(linearRhs, la, true);
   return 1;
 }
 
+// La = −G⁻¹·bi by minimum-norm least squares, block by block.
 int DynamicSystemSolver::solveImpactsLinearEquations() {
   if (updbi) updatebi();
-  if (updG) updateG();
-  Vec rhs(bi.size(), NONINIT);
-  for (int i = 0; i < bi.size(); ++i) rhs.e(i) = -bi.e(i);
-  const Vec sol = slvLS(G, rhs, -1);
-  for (int i = 0; i < La.size(); ++i) La.e(i) = sol.e(i);
+  ensureSize(linearRhs, bi.size());
+  for (int i = 0; i < bi.size(); ++i) linearRhs.e(i) = -bi.e(i);
+  solveLinear(linearRhs, La, false);
   return 1;
 }
 

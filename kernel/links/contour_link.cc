@@ -90,6 +90,11 @@ void ContourLink::updateWRef(Mat &ref, int j) {
     bindView(W[j][i], ref, contour[i]->gethInd(j), contour[i]->gethSize(j), laInd, laSize);
 }
 
+bool ContourLink::appendForceRows(std::vector<std::pair<int, int>> &rows, int j) const {
+  for (int i = 0; i < 2; ++i) rows.emplace_back(contour[i]->gethInd(j), contour[i]->gethSize(j));
+  return true;
+}
+
 void ContourLink::updateVRef(Mat &ref, int j) {
   for (int i = 0; i < 2; ++i)
     bindView(V[j][i], ref, contour[i]->gethInd(j), contour[i]->gethSize(j), laInd, laSize);

@@ -27,6 +27,7 @@ class JORVAK_EXPORT ContourLink : public MechanicalLink {
 
   void updateWRef(talvix::Mat &ref, int j = 0) override;
   void updateVRef(talvix::Mat &ref, int j = 0) override;
+  bool appendForceRows(std::vector<std::pair<int, int>> &rows, int j) const override;
   void updatehRef(talvix::Vec &hParent, int j = 0) override;
   void updaterRef(talvix::Vec &ref, int j = 0) override;
   virtual void updatedhdqRef(talvix::Mat &ref, int j = 0);

@@ -127,6 +127,11 @@ void FrameLink::updateWRef(Mat &ref, int j) {
     bindView(W[j][i], ref, frame[i]->gethInd(j), frame[i]->gethSize(j), laInd, laSize);
 }
 
+bool FrameLink::appendForceRows(std::vector<std::pair<int, int>> &rows, int j) const {
+  for (int i = 0; i < 2; ++i) rows.emplace_back(frame[i]->gethInd(j), frame[i]->gethSize(j));
+  return true;
+}
+
 void FrameLink::updateVRef(Mat &ref, int j) {
   for (int i = 0; i < 2; ++i)
     bindView(V[j][i], ref, frame[i]->gethInd(j), frame[i]->gethSize(j), laInd, laSize);

@@ -25,6 +25,7 @@
 //   fixtures of tests/fixtures/ validate against it.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/core/element.h"
@@ -118,6 +119,14 @@ class JORVAK_EXPORT Link : public Element {
   virtual void updaterRef(talvix::Vec &ref, int j = 0) = 0;
   virtual void updateWRef(talvix::Mat &ref, int j = 0) = 0;
   virtual void updateVRef(talvix::Mat &ref, int j = 0) = 0;
+  // Appends the rows of W and V (form j) that the link's columns can fill, as (first, size)
+  // ranges: the rows its views of them are bound to. A link that returns false (the default)
+  // is taken to fill every row, and the constraint matrix is then solved as one.
+  virtual bool appendForceRows(std::vector<std::pair<int, int>> &rows, int j) const {
+    (void)rows;
+    (void)j;
+    return false;
+  }
   virtual void updateJrlaRef(talvix::Mat &ref, int j = 0) {
     (void)ref;
     (void)j;

@@ -153,6 +153,14 @@ void RigidBodyLink::updateWRef(Mat &ref, int j) {
   }
 }
 
+bool RigidBodyLink::appendForceRows(std::vector<std::pair<int, int>> &rows, int j) const {
+  for (auto *b : body) {
+    rows.emplace_back(support->gethInd(j), support->gethSize(j));
+    rows.emplace_back(b->gethInd(j), b->gethSize(j));
+  }
+  return true;
+}
+
 void RigidBodyLink::updateVRef(Mat &ref, int j) {
   const int n = static_cast<int>(body.size());
   for (int i = 0; i < n; ++i) {

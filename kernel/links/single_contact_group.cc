@@ -40,6 +40,11 @@ void SingleContactGroup::releaseHold() { each([](SingleContact &sc) { sc.release
 void SingleContactGroup::updatecorr(int j) { each([j](SingleContact &sc) { sc.updatecorr(j); }); }
 void SingleContactGroup::updateWRef(Mat &ref, int j) { each([&](SingleContact &sc) { sc.updateWRef(ref, j); }); }
 void SingleContactGroup::updateVRef(Mat &ref, int j) { each([&](SingleContact &sc) { sc.updateVRef(ref, j); }); }
+bool SingleContactGroup::appendForceRows(std::vector<std::pair<int, int>> &rows, int j) const {
+  bool known = true;
+  const_cast<SingleContactGroup *>(this)->each([&](SingleContact &sc) { known = sc.appendForceRows(rows, j) && known; });
+  return known;
+}
 void SingleContactGroup::updatehRef(Vec &ref, int j) { each([&](SingleContact &sc) { sc.updatehRef(ref, j); }); }
 void SingleContactGroup::updaterRef(Vec &ref, int j) { each([&](SingleContact &sc) { sc.updaterRef(ref, j); }); }
 void SingleContactGroup::solveImpactsFixpointSingle() {

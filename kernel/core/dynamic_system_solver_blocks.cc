@@ -1,0 +1,366 @@
+// The constraint problem by blocks: the pattern of the force directions (which rows of W
+// and V each active set-valued link fills), the blocks of G it gives, and the work on W, V,
+// G and the direct solution done on the pattern only. Contacts that share no body then cost
+// in proportion to their number, and the redundant contacts of one body are solved on that
+// body's block alone. Every entry of W, V, r, bc and G is computed as on the whole matrices,
+// in the same order; the entries left out are zero there.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <stdexcept>
+
+#include "kernel/core/cholesky.h"
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/views.h"
+#include "kernel/links/link.h"
+#include "matrix/linear_algebra.h"
+
+using namespace talvix;
+using namespace std;
+
+namespace Jorvak {
+
+namespace {
+// Sorts the ranges and joins those that overlap or touch: each row is then visited once.
+void mergeRanges(std::vector<std::pair<int, int>> &rows) {
+  std::sort(rows.begin(), rows.end());
+  std::vector<std::pair<int, int>> merged;
+  for (const auto &r : rows) {
+    if (r.second <= 0) continue;
+    if (!merged.empty() && r.first <= merged.back().first + merged.back().second)
+      merged.back().second = std::max(merged.back().second, r.first + r.second - merged.back().first);
+    else
+      merged.push_back(r);
+  }
+  rows.swap(merged);
+}
+
+int findRoot(std::vector<int> &parent, int i) {
+  while (parent[i] != i) i = parent[i] = parent[parent[i]];
+  return i;
+}
+} // namespace
+
+bool DynamicSystemSolver::refreshConstraintBlocks() {
+  ConstraintBlocks &p = constraintBlocks;
+  const Mat &WW = W[0];
+  bool same = p.storage == WW() && p.storageRows == WW.rows() && p.storageCols == WW.cols() &&
+              p.stamp.size() == linkSetValuedActive.size();
+  for (std::size_t k = 0; same && k < p.stamp.size(); ++k) {
+    const Link *l = linkSetValuedActive[k];
+    same = p.stamp[k] == ConstraintBlocks::Stamp{l, l->getlaInd(), l->getlaSize()};
+  }
+  if (same) return false;
+  buildConstraintBlocks();
+  return true;
+}
+
+void DynamicSystemSolver::buildConstraintBlocks() {
+  ConstraintBlocks &p = constraintBlocks;
+  const Mat &WW = W[0];
+  p = ConstraintBlocks();
+  p.storage = WW();
+  p.storageRows = WW.rows();
+  p.storageCols = WW.cols();
+  for (const Link *l : linkSetValuedActive) p.stamp.push_back({l, l->getlaInd(), l->getlaSize()});
+  GByBlocks = false;
+
+  const int rows = WW.rows();
+  listMassBlocks(p.massBlocks);
+  std::vector<int> blockOfRow(static_cast<std::size_t>(std::max(rows, 0)), -1);
+  for (std::size_t b = 0; b < p.massBlocks.size(); ++b)
+    for (int i = p.massBlocks[b].first; i < p.massBlocks[b].first + p.massBlocks[b].size && i < rows; ++i)
+      blockOfRow[static_cast<std::size_t>(i)] = static_cast<int>(b);
+
+  for (const Link *l : linkSetValuedActive) {
+    if (l->getlaSize() <= 0) continue;
+    ConstraintBlocks::Columns c{l->getlaInd(), l->getlaSize(), {}};
+    if (!l->appendForceRows(c.rows, 0)) return;
+    mergeRanges(c.rows);
+    for (const auto &r : c.rows)
+      for (int i = r.first; i < r.first + r.second; ++i)
+        if (i < 0 || i >= rows || blockOfRow[static_cast<std::size_t>(i)] < 0) return;
+    if (c.first < 0 || c.first + c.size > WW.cols()) return;
+    p.columns.push_back(std::move(c));
+  }
+  std::sort(p.columns.begin(), p.columns.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+  for (std::size_t k = 1; k < p.columns.size(); ++k)
+    if (p.columns[k].first < p.columns[k - 1].first + p.columns[k - 1].size) return;
+
+  // Links that act on one block of M belong to one block of G.
+  const int n = static_cast<int>(p.columns.size());
+  std::vector<int> parent(static_cast<std::size_t>(n)), ownerOfBlock(p.massBlocks.size(), -1);
+  std::iota(parent.begin(), parent.end(), 0);
+  for (int k = 0; k < n; ++k)
+    for (const auto &r : p.columns[k].rows)
+      for (int i = r.first; i < r.first + r.second;) {
+        const int b = blockOfRow[static_cast<std::size_t>(i)];
+        int &owner = ownerOfBlock[static_cast<std::size_t>(b)];
+        if (owner < 0)
+          owner = k;
+        else
+          parent[findRoot(parent, k)] = findRoot(parent, owner);
+        i = p.massBlocks[b].first + p.massBlocks[b].size;
+      }
+  std::vector<int> blockOfRoot(static_cast<std::size_t>(n), -1);
+  for (int k = 0; k < n; ++k) {
+    int &index = blockOfRoot[findRoot(parent, k)];
+    if (index < 0) {
+      index = static_cast<int>(p.blocks.size());
+      p.blocks.emplace_back();
+    }
+    auto &cols = p.blocks[index].cols;
+    for (int c = 0; c < p.columns[k].size; ++c) cols.push_back(p.columns[k].first + c);
+  }
+  for (std::size_t b = 0; b < p.massBlocks.size(); ++b)
+    if (ownerOfBlock[b] >= 0)
+      p.blocks[blockOfRoot[findRoot(parent, ownerOfBlock[b])]].massBlocks.push_back(static_cast<int>(b));
+  for (auto &block : p.blocks) {
+    std::sort(block.massBlocks.begin(), block.massBlocks.end(),
+              [&](int a, int b) { return p.massBlocks[a].first < p.massBlocks[b].first; });
+    for (int b : block.massBlocks) block.rows += p.massBlocks[b].size;
+    p.largestRows = std::max(p.largestRows, block.rows);
+    p.largestCols = std::max(p.largestCols, static_cast<int>(block.cols.size()));
+  }
+  p.known = true;
+}
+
+// Zeroes (from == nullptr) or copies from `from` the entries of the pattern in A.
+void DynamicSystemSolver::writePattern(Mat &A, const Mat *from) const {
+  for (const auto &c : constraintBlocks.columns)
+    for (int col = c.first; col < c.first + c.size; ++col)
+      for (const auto &r : c.rows)
+        for (int i = r.first; i < r.first + r.second; ++i) A.e(i, col) = from ? from->e(i, col) : 0.;
+}
+
+// out = VV·x over the pattern: column by column in ascending order, so that each entry sums
+// its non-zero terms in the order of the whole product.
+void DynamicSystemSolver::patternTimes(const Mat &VV, const Vec &x, Vec &out) const {
+  out.init(0);
+  for (const auto &c : constraintBlocks.columns)
+    for (int col = c.first; col < c.first + c.size; ++col) {
+      const double xc = x.e(col);
+      for (const auto &r : c.rows)
+        for (int i = r.first; i < r.first + r.second; ++i) out.e(i) += VV.e(i, col) * xc;
+    }
+}
+
+// out(col) = WW(:, col)ᵀ·x over the pattern, for every column of WW.
+void DynamicSystemSolver::patternTransposedTimes(const Mat &WW, const Vec &x, Vec &out) const {
+  out.init(0);
+  for (const auto &c : constraintBlocks.columns)
+    for (int col = c.first; col < c.first + c.size; ++col) {
+      double s = 0;
+      for (const auto &r : c.rows)
+        for (int i = r.first; i < r.first + r.second; ++i) s += WW.e(i, col) * x.e(i);
+      out.e(col) = s;
+    }
+}
+
+// out = Wᵀ·M⁻¹·V on one block's columns (k × k, over the rows of its blocks of M).
+void DynamicSystemSolver::formBlockG(const ConstraintBlocks::Block &block, const Mat &WW, const Mat &VV, Mat &out) {
+  const ConstraintBlocks &p = constraintBlocks;
+  const int k = static_cast<int>(block.cols.size());
+  if (MinvV.rows() < p.largestRows || MinvV.cols() < p.largestCols)
+    MinvV.resize(std::max(MinvV.rows(), p.largestRows), std::max(MinvV.cols(), p.largestCols), NONINIT);
+  // X = M⁻¹·V on the block's rows and columns, the rows stacked block of M by block of M.
+  int row = 0;
+  for (int b : block.massBlocks) {
+    const auto &m = p.massBlocks[b];
+    for (int c = 0; c < k; ++c)
+      for (int i = 0; i < m.size; ++i) MinvV.e(row + i, c) = VV.e(m.first + i, block.cols[c]);
+    solveMinvRows(*m.L, MinvV, row, m.size, k);
+    row += m.size;
+  }
+  for (int a = 0; a < k; ++a) {
+    const int i = block.cols[a];
+    for (int c = 0; c < k; ++c) out.e(a, c) = 0;
+    row = 0;
+    for (int b : block.massBlocks) {
+      const auto &m = p.massBlocks[b];
+      for (int r = 0; r < m.size; ++r) {
+        const double w = WW.e(m.first + r, i);
+        if (w == 0) continue;
+        for (int c = 0; c < k; ++c) out.e(a, c) += w * MinvV.e(row + r, c);
+      }
+      row += m.size;
+    }
+  }
+}
+
+// The work matrix of one block's G, k × k.
+Mat &DynamicSystemSolver::blockGOf(int k) {
+  const int largest = std::max(k, constraintBlocks.largestCols);
+  if (blockGStore.rows() < largest) blockGStore.resize(largest, largest, NONINIT);
+  bindView(blockG, blockGStore, 0, k, 0, k);
+  return blockG;
+}
+
+// G = Wᵀ·M⁻¹·V on the blocks; the rest of G stays zero from the last time the pattern changed.
+void DynamicSystemSolver::updateGByBlocks(const Mat &WW, const Mat &VV) {
+  const int n = WW.cols();
+  if (!GByBlocks || G.rows() != n) {
+    if (G.rows() != n) G.resize(n, NONINIT);
+    G.init(0);
+  }
+  for (const auto &block : constraintBlocks.blocks) {
+    const int k = static_cast<int>(block.cols.size());
+    Mat &Gc = blockGOf(k);
+    formBlockG(block, WW, VV, Gc);
+    for (int a = 0; a < k; ++a)
+      for (int c = 0; c < k; ++c) G.e(block.cols[a], block.cols[c]) = Gc.e(a, c);
+  }
+  GByBlocks = true;
+  updateGsByBlocks();
+}
+
+// Gs from the blocks: per row the diagonal, then the stored entries in ascending columns, as
+// the scan of the whole G gives them.
+void DynamicSystemSolver::updateGsByBlocks() {
+  const ConstraintBlocks &p = constraintBlocks;
+  const int d = G.rows();
+  const auto stored = [this](int i, int j) { return i == j || fabs(G.e(i, j)) > 1e-16; };
+  // A column that no block has (no active link's) keeps its diagonal alone.
+  blockOfColumn.assign(static_cast<std::size_t>(d), -1);
+  int count = d;
+  for (std::size_t b = 0; b < p.blocks.size(); ++b)
+    for (int i : p.blocks[b].cols) {
+      blockOfColumn[static_cast<std::size_t>(i)] = static_cast<int>(b);
+      for (int j : p.blocks[b].cols)
+        if (j != i && stored(i, j)) ++count;
+    }
+  reserveGs(d, count);
+
+  int q = 0;
+  double *ele = Gs();
+  int *I = Gs.Ip(), *J = Gs.Jp();
+  for (int i = 0; i < d; ++i) {
+    I[i] = q;
+    ele[q] = G.e(i, i);
+    J[q++] = i;
+    const int b = blockOfColumn[static_cast<std::size_t>(i)];
+    if (b < 0) continue;
+    for (int j : p.blocks[b].cols)
+      if (j != i && stored(i, j)) {
+        ele[q] = G.e(i, j);
+        J[q++] = j;
+      }
+  }
+  if (I) I[d] = q;
+}
+
+// x(cols) solves G(cols, cols)·x(cols) = rhs(cols) by the Cholesky factor where the block is
+// symmetric positive definite; false (x untouched) where it is not. The friction of a sliding
+// contact acts along its slip, not along the directions of W, and makes G unsymmetric;
+// redundant constraints make it singular.
+bool DynamicSystemSolver::solveByFactor(const Mat &Gc, const std::vector<int> &cols, const Vec &rhs, Vec &x) {
+  const int n = static_cast<int>(cols.size());
+  if (Gfac.size() != n) Gfac.resize(n, NONINIT);
+  if (vecBlock.size() != n) vecBlock.resize(n, NONINIT);
+  for (int j = 0; j < n; ++j)
+    for (int i = j; i < n; ++i) Gfac.ej(i, j) = Gc.e(i, j);
+  for (int i = 0; i < n; ++i) vecBlock.e(i) = rhs.e(cols[i]);
+  // The factor reads the lower triangle only.
+  bool factored = true;
+  for (int i = 0; i < n && factored; ++i) factored = Gfac.ej(i, i) > 0;
+  for (int j = 0; j < n && factored; ++j)
+    for (int i = j + 1; i < n && factored; ++i)
+      factored = fabs(Gc.e(i, j) - Gc.e(j, i)) <= 1e-12 * sqrt(Gc.e(i, i) * Gc.e(j, j));
+  if (!factored) return false;
+  try {
+    slvLLInPlace(Gfac, vecBlock);
+  } catch (const std::runtime_error &) {
+    return false;
+  }
+  // A pivot far below the diagonal's scale means dependent rows: least squares instead.
+  for (int i = 0; i < n; ++i)
+    if (!(Gfac.ej(i, i) * Gfac.ej(i, i) > 1e-12 * Gc.e(i, i))) return false;
+  for (int i = 0; i < n; ++i) x.e(cols[i]) = vecBlock.e(i);
+  return true;
+}
+
+// The minimum-norm least-squares solution of the block.
+void DynamicSystemSolver::solveLeastSquares(const Mat &Gc, const std::vector<int> &cols, const Vec &rhs, Vec &x) {
+  const int n = static_cast<int>(cols.size());
+  Vec b(n, NONINIT);
+  for (int i = 0; i < n; ++i) b.e(i) = rhs.e(cols[i]);
+  const Vec sol = slvLS(Gc, b, -1);
+  for (int i = 0; i < n; ++i) x.e(cols[i]) = sol.e(i);
+}
+
+// A block whose bodies have fewer velocities than it has columns (redundant constraints) and
+// whose V is its W (no contact slides): G = Bᵀ·B with B = L⁻¹·W on the block's rows, L the
+// factor of M. The minimum-norm solution (Bᵀ·B)⁺·rhs is B⁺·(Bᵀ)⁺·rhs: two least-squares
+// solutions with the thin B, at a cost linear in the columns. The cut-off √ε on the singular
+// values of B is the cut-off ε on those of G. False (x untouched) where the block is not such.
+bool DynamicSystemSolver::solveRedundantBlock(const ConstraintBlocks::Block &block, const Vec &rhs, Vec &x) {
+  const ConstraintBlocks &p = constraintBlocks;
+  const int k = static_cast<int>(block.cols.size()), rows = block.rows;
+  if (rows >= k) return false;
+  const Mat &WW = W[0], &VV = V[0];
+  const int largestRows = std::max(rows, thinStore.rows()), largestCols = std::max(k, p.largestCols);
+  if (thinStore.rows() < rows || thinStore.cols() < k) thinStore.resize(largestRows, largestCols, NONINIT);
+  if (thinStoreT.rows() < k || thinStoreT.cols() < rows) thinStoreT.resize(largestCols, largestRows, NONINIT);
+  bindView(thin, thinStore, 0, rows, 0, k);
+  bindView(thinT, thinStoreT, 0, k, 0, rows);
+  Mat &B = thin, &Bt = thinT;
+  int row = 0;
+  for (int b : block.massBlocks) {
+    const auto &m = p.massBlocks[b];
+    const SymMat &L = *m.L;
+    for (int c = 0; c < k; ++c) {
+      const int col = block.cols[c];
+      for (int i = 0; i < m.size; ++i) {
+        const double w = WW.e(m.first + i, col);
+        if (VV.e(m.first + i, col) != w) return false;
+        double s = w;
+        for (int j = 0; j < i; ++j) s -= L.ej(i, j) * B.e(row + j, c);
+        B.e(row + i, c) = Bt.e(c, row + i) = s / L.ej(i, i);
+      }
+    }
+    row += m.size;
+  }
+  Vec b(k, NONINIT);
+  for (int i = 0; i < k; ++i) b.e(i) = rhs.e(block.cols[i]);
+  const double cutOff = std::sqrt(std::numeric_limits<double>::epsilon());
+  const Vec sol = slvLS(B, slvLS(Bt, b, cutOff), cutOff);
+  for (int i = 0; i < k; ++i) x.e(block.cols[i]) = sol.e(i);
+  return true;
+}
+
+// G·x = rhs, G = Wᵀ·M⁻¹·V. With the pattern block by block: a redundant block by its thin
+// factor, every other from its own G, so that G itself is not formed. Without the pattern, or
+// where an integrator formed G, as one block of the whole G.
+void DynamicSystemSolver::solveLinear(const Vec &rhs, Vec &x, bool tryFactor) {
+  const bool formedElsewhere = !updG && !GByBlocks;  // by an integrator, from its own matrices
+  if (!constraintBlocks.known || formedElsewhere) {
+    if (updG) updateG();
+    const int n = G.rows();
+    if (allColumns.size() != static_cast<std::size_t>(n)) {
+      allColumns.resize(static_cast<std::size_t>(n));
+      std::iota(allColumns.begin(), allColumns.end(), 0);
+    }
+    Mat &Gc = blockGOf(n);
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) Gc.e(i, j) = G.e(i, j);
+    if (!(tryFactor && solveByFactor(Gc, allColumns, rhs, x))) solveLeastSquares(Gc, allColumns, rhs, x);
+    return;
+  }
+  const Mat &WW = evalW(0);
+  const Mat &VV = evalV(0);
+  evalLLM();
+  // Entries of no block have a zero row and column in G: the least-squares solution's 0.
+  for (int i = 0; i < x.size(); ++i) x.e(i) = 0;
+  for (const auto &block : constraintBlocks.blocks) {
+    if (solveRedundantBlock(block, rhs, x)) continue;
+    const int k = static_cast<int>(block.cols.size());
+    Mat &Gc = blockGOf(k);
+    formBlockG(block, WW, VV, Gc);
+    // A block with more columns than its bodies have velocities is singular: no factor is tried.
+    if (tryFactor && block.rows >= k && solveByFactor(Gc, block.cols, rhs, x)) continue;
+    solveLeastSquares(Gc, block.cols, rhs, x);
+  }
+}
+
+} // namespace Jorvak
