@@ -11,16 +11,16 @@ namespace JorvakFileReplacement {
 
 namespace {
 
-// Whether a descriptor's entry in /proc/<pid>/fdinfo names a lock of its open file.
-bool holdsALock(const std::string &fdinfo) {
+// The text of a descriptor's entry in /proc/<pid>/fdinfo (at most 64 KiB).
+std::string fdinfoText(const std::string &fdinfo) {
   const Descriptor info(::open(fdinfo.c_str(), O_RDONLY | O_CLOEXEC));
-  std::string text = "\n";
+  std::string text;
   char buffer[4096];
   ssize_t n;
   while (info.fd >= 0 && text.size() < (1 << 16) && ((n = ::read(info.fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)))
     if (n > 0)
       text.append(buffer, static_cast<std::size_t>(n));
-  return text.find("\nlock:") != std::string::npos;
+  return text;
 }
 
 } // namespace
@@ -58,11 +58,12 @@ int holdsOpen(pid_t pid, const struct stat &file, const std::string &name) {
   return found;
 }
 
-std::vector<Holder> holdersOf(const struct stat &file) {
-  std::vector<Holder> holders;
+void forEachDescriptorOf(const struct stat &file,
+                         const std::function<void(pid_t pid, uid_t user, const std::string &fdinfo)> &visit,
+                         bool *unreadable) {
   DIR *processes = ::opendir("/proc");
   if (!processes)
-    return holders;
+    return;
   while (const dirent *p = ::readdir(processes)) {
     char *end = nullptr;
     const long pid = std::strtol(p->d_name, &end, 10);
@@ -71,25 +72,32 @@ std::vector<Holder> holdersOf(const struct stat &file) {
       continue;
     const std::string base = std::string("/proc/") + p->d_name;
     DIR *fds = ::opendir((base + "/fd").c_str());
-    if (!fds)
+    if (!fds) {
+      if (errno == EACCES && unreadable)
+        *unreadable = true;
       continue;
-    Holder holder{static_cast<pid_t>(pid), process.st_uid, false};
-    bool holds = false;
+    }
     while (const dirent *e = ::readdir(fds)) {
       struct stat st {};
       if (e->d_name[0] == '.' || ::fstatat(::dirfd(fds), e->d_name, &st, 0) != 0 || st.st_dev != file.st_dev ||
           st.st_ino != file.st_ino)
         continue;
-      holds = true;
-      // The locks of the open file description behind this descriptor.
-      if (holdsALock(base + "/fdinfo/" + e->d_name))
-        holder.locks = true;
+      visit(static_cast<pid_t>(pid), process.st_uid, fdinfoText(base + "/fdinfo/" + e->d_name));
     }
     ::closedir(fds);
-    if (holds)
-      holders.push_back(holder);
   }
   ::closedir(processes);
+}
+
+std::vector<Holder> holdersOf(const struct stat &file) {
+  std::vector<Holder> holders;
+  forEachDescriptorOf(file, [&holders](pid_t pid, uid_t user, const std::string &fdinfo) {
+    if (holders.empty() || holders.back().pid != pid)
+      holders.push_back({pid, user, false});
+    // The locks of the open file description behind this descriptor.
+    if (("\n" + fdinfo).find("\nlock:") != std::string::npos)
+      holders.back().locks = true;
+  });
   return holders;
 }
 

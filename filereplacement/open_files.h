@@ -6,10 +6,12 @@
 // cannot see (a FUSE view of the folder keeps its locks and its inodes to itself), and the
 // holders a message names.
 
+#include <functional>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include "filereplacement/export.h"
 
 namespace JorvakFileReplacement {
 
@@ -30,6 +32,15 @@ struct Holder {
 // The processes of this pid namespace whose descriptors this user may read that have the file
 // open (its device and inode). O(processes × descriptors): for what a message says.
 std::vector<Holder> holdersOf(const struct stat &file);
+
+// The contents of the descriptor entries (/proc/<pid>/fdinfo/<fd>: its position, flags and
+// locks) of every descriptor that a process of this pid namespace has open on the file (its
+// device and inode), with the process's pid and user, one call each, a process's descriptors
+// one after the other. Where a process's descriptors cannot be read by this user, *unreadable
+// (when given) is set. O(processes × descriptors): for what a message says.
+JORVAKFILEREPLACEMENT_EXPORT void forEachDescriptorOf(
+  const struct stat &file, const std::function<void(pid_t pid, uid_t user, const std::string &fdinfo)> &visit,
+  bool *unreadable = nullptr);
 
 } // namespace JorvakFileReplacement
 

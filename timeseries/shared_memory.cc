@@ -1,4 +1,5 @@
 #include "timeseries/shared_memory.h"
+#include "filereplacement/open_files.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,7 +8,6 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
-#include <dirent.h>
 #include <mutex>
 #include <ostream>
 #include <stdexcept>
@@ -338,15 +338,6 @@ bool listsWriteLockAt(const std::string &fdinfo, off_t byte) {
   return false;
 }
 
-bool allDigits(const char *name) {
-  if (!*name)
-    return false;
-  for (; *name; ++name)
-    if (*name < '0' || *name > '9')
-      return false;
-  return true;
-}
-
 } // namespace
 
 std::vector<pid_t> processesHoldingLock(const struct stat &file, off_t byte, bool *unreadable) {
@@ -357,38 +348,13 @@ std::vector<pid_t> processesHoldingLock(const struct stat &file, off_t byte, boo
   const ssize_t n = ::readlink("/proc/self", self, sizeof self - 1);
   if (n <= 0 || std::string(self, static_cast<std::size_t>(n)) != std::to_string(::getpid()))
     return holders;
-  DIR *proc = ::opendir("/proc");
-  if (!proc)
-    return holders;
-  while (const dirent *p = ::readdir(proc)) {
-    if (!allDigits(p->d_name))
-      continue;
-    const std::string base = std::string("/proc/") + p->d_name;
-    DIR *fds = ::opendir((base + "/fd").c_str());
-    if (!fds) {
-      if (errno == EACCES && unreadable)
-        *unreadable = true;
-      continue;
-    }
-    bool holds = false;
-    while (const dirent *e = ::readdir(fds)) {
-      struct stat st {};
-      if (e->d_name[0] == '.' || ::fstatat(::dirfd(fds), e->d_name, &st, 0) != 0 || st.st_dev != file.st_dev ||
-          st.st_ino != file.st_ino)
-        continue;
-      std::ifstream info(base + "/fdinfo/" + e->d_name);
-      std::stringstream text;
-      text << info.rdbuf();
-      if (listsWriteLockAt(text.str(), byte)) {
-        holds = true;
-        break;
-      }
-    }
-    ::closedir(fds);
-    if (holds)
-      holders.push_back(static_cast<pid_t>(std::stol(p->d_name)));
-  }
-  ::closedir(proc);
+  JorvakFileReplacement::forEachDescriptorOf(
+    file,
+    [&holders, byte](pid_t pid, uid_t, const std::string &fdinfo) {
+      if ((holders.empty() || holders.back() != pid) && listsWriteLockAt(fdinfo, byte))
+        holders.push_back(pid);
+    },
+    unreadable);
   std::sort(holders.begin(), holders.end());
   return holders;
 }

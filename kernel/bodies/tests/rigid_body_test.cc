@@ -1040,6 +1040,8 @@ with h5py.File("TS.jvkh5", "r") as f:
         std::cout << "run " << run << " error " << e.what() << std::endl;
       }
     }
+    // The system goes before the exit, and its files' shared memory with it.
+    sys.reset();
     std::exit(0);
   });
   ASSERT_TRUE(child.exited()) << "signal " << child.signal << ": " << child.output;
