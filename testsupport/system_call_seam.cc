@@ -1,8 +1,9 @@
 #include "testsupport/system_call_seam.h"
 
-#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdarg>
-#include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,27 +16,54 @@ thread_local bool inObserver = false;
 
 template <class F> F real(const char *name) { return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name)); }
 
-void tell(testsupport::SystemCall::Kind kind, const char *path, bool made) {
-  if (!observer || inObserver)
-    return;
-  inObserver = true;
-  (*observer)({kind, path ? path : "", made});
-  inObserver = false;
+std::string linkTarget(const std::string &link) {
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink(link.c_str(), path, sizeof path);
+  return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
 }
 
-// Tells of the call, makes it, and tells of the name it made.
-template <class Call>
-int seen(testsupport::SystemCall::Kind kind, const char *path, bool makesName, const Call &call) {
-  tell(kind, path, false);
-  const int result = call();
-  const int err = errno;
-  if (result >= 0 && makesName)
-    tell(kind, path, true);
-  errno = err;
-  return result;
+// The path a call names, made absolute from its folder's descriptor or the working folder.
+std::string absolute(int folder, const char *path) {
+  if (!path)
+    return {};
+  if (path[0] == '/')
+    return path;
+  const std::string base =
+    folder == AT_FDCWD ? linkTarget("/proc/self/cwd") : linkTarget("/proc/self/fd/" + std::to_string(folder));
+  return base + "/" + path;
 }
 
 using Kind = testsupport::SystemCall::Kind;
+
+// One call as the observer is told of it; the paths are made only when someone is told.
+struct Told {
+  Kind kind;
+  int folder;
+  const char *path;
+  int fromFolder = AT_FDCWD;
+  const char *from = nullptr;
+  int descriptor = -1; // a sync's
+
+  void tell(bool returned, bool made) const {
+    if (!observer || inObserver)
+      return;
+    const int err = errno;
+    inObserver = true;
+    const std::string named =
+      descriptor >= 0 ? linkTarget("/proc/self/fd/" + std::to_string(descriptor)) : absolute(folder, path);
+    (*observer)({kind, named, absolute(fromFolder, from), returned, made});
+    inObserver = false;
+    errno = err;
+  }
+};
+
+// Tells of the call, makes it, and tells that it returned (and whether it made its name).
+template <class Call> int seen(const Told &told, bool makesName, const Call &call) {
+  told.tell(false, false);
+  const int result = call();
+  told.tell(true, result >= 0 && makesName);
+  return result;
+}
 
 } // namespace
 
@@ -49,53 +77,70 @@ SystemCallSeam::~SystemCallSeam() {
   observer = nullptr;
 }
 
+KillAtCall::KillAtCall(const std::string &f, int n)
+    : folder(f), killAt(n), seam([this](const SystemCall &call) {
+        if (call.returned && call.kind != SystemCall::Kind::create && (isBelow(call.path) || isBelow(call.from)) &&
+            ++calls == killAt)
+          ::raise(SIGKILL);
+      }) {
+  while (folder.size() > 1 && folder.back() == '/')
+    folder.pop_back();
+}
+
+bool KillAtCall::isBelow(const std::string &path) const {
+  return !path.empty() && (path == folder || path.compare(0, folder.size() + 1, folder + "/") == 0);
+}
+
 } // namespace testsupport
 
 extern "C" {
 
 int rename(const char *from, const char *to) {
   static const auto next = real<int (*)(const char *, const char *)>("rename");
-  return seen(Kind::rename, to, true, [&] { return next(from, to); });
+  return seen({Kind::rename, AT_FDCWD, to, AT_FDCWD, from}, true, [&] { return next(from, to); });
 }
 
 int renameat(int fromFolder, const char *from, int toFolder, const char *to) {
   static const auto next = real<int (*)(int, const char *, int, const char *)>("renameat");
-  return seen(Kind::rename, to, true, [&] { return next(fromFolder, from, toFolder, to); });
+  return seen({Kind::rename, toFolder, to, fromFolder, from}, true,
+              [&] { return next(fromFolder, from, toFolder, to); });
 }
 
 int renameat2(int fromFolder, const char *from, int toFolder, const char *to, unsigned flags) {
   static const auto next = real<int (*)(int, const char *, int, const char *, unsigned)>("renameat2");
-  return seen(Kind::rename, to, true, [&] { return next(fromFolder, from, toFolder, to, flags); });
+  return seen({Kind::rename, toFolder, to, fromFolder, from}, true,
+              [&] { return next(fromFolder, from, toFolder, to, flags); });
 }
 
 int link(const char *from, const char *to) {
   static const auto next = real<int (*)(const char *, const char *)>("link");
-  return seen(Kind::link, to, true, [&] { return next(from, to); });
+  return seen({Kind::link, AT_FDCWD, to, AT_FDCWD, from}, true, [&] { return next(from, to); });
 }
 
 int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags) {
   static const auto next = real<int (*)(int, const char *, int, const char *, int)>("linkat");
-  return seen(Kind::link, to, true, [&] { return next(fromFolder, from, toFolder, to, flags); });
+  return seen({Kind::link, toFolder, to, fromFolder, from}, true,
+              [&] { return next(fromFolder, from, toFolder, to, flags); });
 }
 
 int unlink(const char *path) {
   static const auto next = real<int (*)(const char *)>("unlink");
-  return seen(Kind::unlink, path, false, [&] { return next(path); });
+  return seen({Kind::unlink, AT_FDCWD, path}, false, [&] { return next(path); });
 }
 
 int unlinkat(int folder, const char *path, int flags) {
   static const auto next = real<int (*)(int, const char *, int)>("unlinkat");
-  return seen(Kind::unlink, path, false, [&] { return next(folder, path, flags); });
+  return seen({Kind::unlink, folder, path}, false, [&] { return next(folder, path, flags); });
 }
 
 int fsync(int fd) {
   static const auto next = real<int (*)(int)>("fsync");
-  return seen(Kind::sync, nullptr, false, [&] { return next(fd); });
+  return seen({Kind::sync, AT_FDCWD, nullptr, AT_FDCWD, nullptr, fd}, false, [&] { return next(fd); });
 }
 
 int fdatasync(int fd) {
   static const auto next = real<int (*)(int)>("fdatasync");
-  return seen(Kind::sync, nullptr, false, [&] { return next(fd); });
+  return seen({Kind::sync, AT_FDCWD, nullptr, AT_FDCWD, nullptr, fd}, false, [&] { return next(fd); });
 }
 
 // The mode passes as an int (a mode_t is promoted); it is read only with O_CREAT or O_TMPFILE.
@@ -107,7 +152,7 @@ int open(const char *path, int flags, ...) {
   va_end(list);
   if (!(flags & O_CREAT))
     return next(path, flags, mode);
-  return seen(Kind::create, path, true, [&] { return next(path, flags, mode); });
+  return seen({Kind::create, AT_FDCWD, path}, true, [&] { return next(path, flags, mode); });
 }
 
 int openat(int folder, const char *path, int flags, ...) {
@@ -118,7 +163,7 @@ int openat(int folder, const char *path, int flags, ...) {
   va_end(list);
   if (!(flags & O_CREAT))
     return next(folder, path, flags, mode);
-  return seen(Kind::create, path, true, [&] { return next(folder, path, flags, mode); });
+  return seen({Kind::create, folder, path}, true, [&] { return next(folder, path, flags, mode); });
 }
 
 } // extern "C"

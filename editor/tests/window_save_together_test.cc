@@ -13,7 +13,7 @@
 #include "filereplacement/joint_publication.h"
 #include "filereplacement/replacement_temporary.h"
 #include "testsupport/child_process.h"
-#include "testsupport/kill_at_call_seam.h"
+#include "testsupport/system_call_seam.h"
 #include "xmlhelper/dom.h"
 #include <csignal>
 #include <regex>

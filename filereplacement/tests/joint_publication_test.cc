@@ -490,7 +490,7 @@ int publishTogether(const std::vector<std::string> &files, const std::vector<std
 }
 
 bool changesAFolder(const testsupport::SystemCall &call) {
-  return !call.made && call.kind != testsupport::SystemCall::Kind::create;
+  return !call.returned && call.kind != testsupport::SystemCall::Kind::create;
 }
 
 // The names in `folder` but `keep`, sorted.
