@@ -6,6 +6,7 @@
 #include "kernel/contact_kinematics/wb_terms.h"
 #include "kernel/contours/bevel_gear.h"
 #include "kernel/contours/planar_gear.h"
+#include "kernel/core/admissible.h"
 
 using talvix::SqrMat3;
 using talvix::Vec2;
@@ -33,6 +34,16 @@ double bevelWidthParameter(double tau, double delta, double beta, double R, doub
 
 // The height of a bevel gear's apex below its pitch circle, N m_t / (2 tan delta).
 double apexHeight(const BevelGear &g, double mt) { return g.getNumberOfTeeth() * mt / (2 * std::tan(g.getPitchAngle())); }
+
+// How far apart the apexes may lie (m): beyond it each evaluation warns that the kinematics
+// may be wrong, and the first says so at the contact with the distance.
+const double apexTolerance = 1e-8;
+
+// Where a bevel gear's apex lies, for the start warning.
+std::string apexText(const BevelGear &g, double mt) {
+  return "the apex of " + g.getPath() + " lies on its frame's -z axis, N m_t / (2 tan pitchAngle) = " +
+         admissibleText(apexHeight(g, mt)) + " m from its origin";
+}
 
 } // namespace
 
@@ -66,10 +77,20 @@ void ContactKinematicsBevelGearBevelGear::prepare() {
   // The apexes of the two pitch cones coincide.
   const Vec3 apex0 = R0.evalPosition() - apexHeight(*bgear[0], transverseModule) * z0;
   const Vec3 apex1 = R1.evalPosition() - apexHeight(*bgear[1], transverseModule) * z1;
-  if (norm(apex1 - apex0) > 1e-8) warnDeviation(*bgear[1]);
+  apexDistance = norm(apex1 - apex0);
+  if (apexDistance > apexTolerance) warnDeviation(*bgear[1]);
   const Vec3 c0 = inFrame(A0, -z1), c1 = inFrame(A1, -z0);
   phi[0] = angleFromY(c0(0), c0(1));
   phi[1] = angleFromY(c1(0), c1(1));
+}
+
+std::string ContactKinematicsBevelGearBevelGear::startDistanceProblem() const {
+  if (apexDistance <= apexTolerance) return "";
+  return "the bevel gears " + bgear[0]->getPath() + " and " + bgear[1]->getPath() +
+         " mesh only with the apexes of their pitch cones at one point (within " + admissibleText(apexTolerance) +
+         " m), and the apexes are " + admissibleText(apexDistance) + " m apart at the start: " +
+         apexText(*bgear[0], transverseModule) + ", " + apexText(*bgear[1], transverseModule) +
+         ". Place the gears so that the apexes meet.";
 }
 
 bool ContactKinematicsBevelGearBevelGear::candidates(int flank, int q, Candidates &c) {
@@ -136,12 +157,21 @@ void ContactKinematicsBevelGearPlanarGear::prepare() {
   const SqrMat3 &Ab = Rb.evalOrientation(), &Ap = Rp.evalOrientation();
   const Vec3 zb = column(Ab, 2), yp = column(Ap, 1);
   // The planar gear's origin lies at the bevel gear's apex.
-  if (norm(Rp.evalPosition() - (Rb.evalPosition() - apexHeight(*bevelGear, transverseModule) * zb)) > 1e-8)
-    warnDeviation(*planarGear);
+  apexDistance = norm(Rp.evalPosition() - (Rb.evalPosition() - apexHeight(*bevelGear, transverseModule) * zb));
+  if (apexDistance > apexTolerance) warnDeviation(*planarGear);
   const Vec3 cb = inFrame(Ab, yp), cp = inFrame(Ap, zb);
   phi[0] = angleFromY(cb(0), cb(1));
   // The planar gear's angles run from +z towards +x; the meshing position is at -phi.
   phi[1] = -angleFromY(cp(0), cp(2));
+}
+
+std::string ContactKinematicsBevelGearPlanarGear::startDistanceProblem() const {
+  if (apexDistance <= apexTolerance) return "";
+  return "the planar gear " + planarGear->getPath() + " meshes with the bevel gear " + bevelGear->getPath() +
+         " only with its frame's origin at the apex of the bevel gear's pitch cone (within " +
+         admissibleText(apexTolerance) + " m), and they are " + admissibleText(apexDistance) +
+         " m apart at the start: " + apexText(*bevelGear, transverseModule) +
+         ". Place the planar gear's origin there.";
 }
 
 bool ContactKinematicsBevelGearPlanarGear::candidates(int flank, int q, Candidates &c) {

@@ -30,6 +30,8 @@ class JORVAK_EXPORT ContactKinematicsBevelGearBevelGear : public GearPairKinemat
   // One tooth further on gear 1, one back on gear 0: the wheels turn opposite ways.
   bool nextPair(const int teeth[2], int step, int next[2]) const override;
   void prepare() override;
+  // The apexes of the two pitch cones meet (within 1e-8 m).
+  std::string startDistanceProblem() const override;
 
   BevelGear *bgear[2]{nullptr, nullptr};
   double pressureAngle{0};
@@ -38,8 +40,9 @@ class JORVAK_EXPORT ContactKinematicsBevelGearBevelGear : public GearPairKinemat
   double halfToothAngle[2]{0, 0};
 
  private:
-  // Of the last prepare: the angular positions of the two gears.
+  // Of the last prepare: the angular positions of the two gears, the distance of the apexes.
   double phi[2]{0, 0};
+  double apexDistance{0};
 };
 
 class JORVAK_EXPORT ContactKinematicsBevelGearPlanarGear : public GearPairKinematics {
@@ -57,6 +60,8 @@ class JORVAK_EXPORT ContactKinematicsBevelGearPlanarGear : public GearPairKinema
   // One tooth further on both: the planar gear's teeth count the same way as the bevel gear's.
   bool nextPair(const int teeth[2], int step, int next[2]) const override;
   void prepare() override;
+  // The planar gear's origin lies at the bevel gear's apex (within 1e-8 m).
+  std::string startDistanceProblem() const override;
 
   BevelGear *bevelGear{nullptr};
   PlanarGear *planarGear{nullptr};
@@ -66,8 +71,10 @@ class JORVAK_EXPORT ContactKinematicsBevelGearPlanarGear : public GearPairKinema
   double halfToothAngle[2]{0, 0}; // bevel gear, planar gear
 
  private:
-  // Of the last prepare: the angular positions of the bevel and the planar gear.
+  // Of the last prepare: the angular positions of the bevel and the planar gear, the distance
+  // of the planar gear's origin from the bevel gear's apex.
   double phi[2]{0, 0};
+  double apexDistance{0};
 };
 
 } // namespace Jorvak

@@ -57,9 +57,13 @@ double baseLengthToCover(double baseRadius, int teeth, double faceWidth, double 
   return std::max(1 - overlap, 0.0) * 2 * M_PI * baseRadius / teeth;
 }
 
-std::string meshingRangeText(double from, double to) {
-  return "from " + admissibleText(from) + " m (both flanks shut) to " + admissibleText(to) +
-         " m (a contact ratio of 1)";
+// The range of centre distances (or of distances to a rack) that mesh: from the nearer end,
+// where both flanks shut, to the farther, a contact ratio of 1; for an internal pair the
+// other way round.
+std::string meshingRangeText(double from, double to, bool internal = false) {
+  const char *shut = " m (both flanks shut)", *ratio = " m (a contact ratio of 1)";
+  return "from " + admissibleText(from) + (internal ? ratio : shut) + " to " + admissibleText(to) +
+         (internal ? shut : ratio);
 }
 
 template <class T>
@@ -125,7 +129,7 @@ void ContactKinematicsCylindricalGearCylindricalGear::prepare() {
 }
 
 std::string ContactKinematicsCylindricalGearCylindricalGear::startDistanceProblem() const {
-  if (pairSign < 0) return "";
+  if (pairSign < 0) return internalDistanceProblem();
   const double at = transversePressureAngle, mt = transverseModule;
   double rb[2], reach = 0;
   for (int j = 0; j < 2; ++j) {
@@ -150,6 +154,37 @@ std::string ContactKinematicsCylindricalGearCylindricalGear::startDistanceProble
          admissibleText(distance) + " m apart at the start: " +
          (distance > last ? "their teeth do not hold the mesh from one pair to the next, or do not reach"
                           : "their teeth overlap on both flanks") +
+         ". Place them within that range.";
+}
+
+std::string ContactKinematicsCylindricalGearCylindricalGear::internalDistanceProblem() const {
+  const double at = transversePressureAngle, mt = transverseModule;
+  const double r0 = numberOfTeeth[0] * mt / 2, r1 = numberOfTeeth[1] * mt / 2;
+  const double rb0 = r0 * std::cos(at), rb1 = r1 * std::cos(at), rbd = rb1 - rb0;
+  // The line of action touches both base circles on one side, their tangent points
+  // sqrt(a^2 - rbd^2) apart. The path of contact runs from the ring's tip circle (r1 - m, or
+  // its base circle where the tip circle lies inside that) to the pinion's (r0 + m).
+  const double ra0 = r0 + cgear[0]->getModule(), ra1 = std::max(r1 - cgear[1]->getModule(), rb1);
+  const double reach0 = std::sqrt(ra0 * ra0 - rb0 * rb0), reach1 = std::sqrt(ra1 * ra1 - rb1 * rb1);
+  // Both flanks shut where the backlashes are used up, farther out than the nominal
+  // distance: inv(alpha_w) = inv(alpha_t) + (b0 + b1) / (2 a).
+  const double play = cgear[0]->getBacklash() + cgear[1]->getBacklash();
+  const double shut = rbd / std::cos(involuteInverse(involute(at) + play / (2 * centerDistance)));
+  // The path of contact, reach0 - reach1 + sqrt(d^2 - rbd^2) (no longer than reach0: it starts
+  // no nearer than the pinion's base circle), covers the base length from this distance on.
+  const double width = std::min(cgear[0]->getWidth(), cgear[1]->getWidth());
+  const double cover = baseLengthToCover(rb0, numberOfTeeth[0], width, helixAngle[0], mt);
+  const double along = cover + reach1 - reach0;
+  const double first = along > 0 ? std::hypot(along, rbd) : rbd;
+  const double tol = 1e-9 * centerDistance;
+  if (reach0 >= cover && distance >= first - tol && distance <= shut + tol) return "";
+  const std::string pair = "the gears " + cgear[0]->getPath() + " and " + cgear[1]->getPath();
+  if (reach0 < cover || first > shut)
+    return pair + " mesh at no centre distance: the path of contact stays shorter than a base pitch";
+  return pair + " mesh at centre distances " + meshingRangeText(first, shut, true) + ", and their centres are " +
+         admissibleText(distance) + " m apart at the start: " +
+         (distance > shut ? "their teeth overlap on both flanks"
+                          : "their teeth do not hold the mesh from one pair to the next, or do not reach") +
          ". Place them within that range.";
 }
 

@@ -38,8 +38,9 @@ class JORVAK_EXPORT ContactKinematicsCylindricalGearCylindricalGear : public Gea
   void prepare() override;
   bool parameterRates(int flank, const int teeth[2], talvix::Vec2 zetad[2]) override;
   // An external pair meshes from the distance at which both flanks shut (the nominal one
-  // less what the backlashes allow) to the one of a contact ratio of 1 (profile and overlap).
-  // An internal pair is not looked at.
+  // less what the backlashes allow) to the one of a contact ratio of 1 (profile and overlap);
+  // an internal pair from a contact ratio of 1 out to both flanks shut (the nominal distance
+  // and what the backlashes allow beyond it).
   std::string startDistanceProblem() const override;
 
   CylindricalGear *cgear[2]{nullptr, nullptr};
@@ -56,6 +57,7 @@ class JORVAK_EXPORT ContactKinematicsCylindricalGearCylindricalGear : public Gea
   double delta{0}, phi[2]{0, 0};
   double distance{0};
   talvix::Vec3 centreLine, dir[2];
+  std::string internalDistanceProblem() const;
 };
 
 class JORVAK_EXPORT ContactKinematicsCylindricalGearRack : public GearPairKinematics {

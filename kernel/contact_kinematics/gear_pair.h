@@ -29,8 +29,9 @@
 //
 // At its first evaluation (the start of a run) the pair says, as a warning located at the
 // contact that holds it, why its gears may not mesh: centres outside the distances at which
-// the teeth mesh (startDistanceProblem), or teeth that overlap deeper than the contact's gap
-// tolerance (at least 1e-9 m_t; a tooth placed in a tooth), with the depth.
+// the teeth mesh, or pitch cones whose apexes do not meet (startDistanceProblem), or teeth
+// that overlap deeper than the contact's gap tolerance (at least 1e-9 m_t; a tooth placed in
+// a tooth), with the depth.
 //
 // The acceleration term of the normal direction: the rate of n0 . (v1 - v0) less what the
 // accelerations of the bodies give, from the rates of the contour parameters. The
@@ -123,7 +124,7 @@ class JORVAK_EXPORT GearPairKinematics : public ContactKinematics {
   // Before the flank sides of each update: the pair's relative pose, the position check.
   virtual void prepare() = 0;
   // Why the pose of the last prepare lets no teeth mesh (a centre distance outside the
-  // range that meshes, with that range), or "".
+  // range that meshes, with that range; apexes apart), or "".
   virtual std::string startDistanceProblem() const { return ""; }
   // The rates of the contour parameters (eta, xi) of both roles' flank points of the teeth
   // (loop order) on flank side `flank`, for the pose of the last prepare: the time derivative

@@ -1,5 +1,6 @@
 #include "kernel/contours/cylindrical_gear.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kernel/contours/rigid_contour.h"
@@ -48,9 +49,12 @@ void CylindricalGear::init(InitStage stage, const InitConfigSet &config) {
     pitchRadius = module * numberOfTeeth / (2 * cb);
     const double alphaT = std::atan(std::tan(pressureAngle) / cb);
     signedHalfWidth = helixAngle >= 0 ? width / 2 : -width / 2;
+    // The flanks run from the base circle (a ring's from its tip circle, inside its pitch
+    // circle, where that lies beyond the base circle) out to r0 + m.
     const double rb = pitchRadius * std::cos(alphaT), ra = pitchRadius + module;
-    etaMaxOuter[0] = getEtaMax(rb, signedHalfWidth);
-    etaMaxInner[0] = getEtaMax(rb, -signedHalfWidth);
+    const double rFrom = externalToothed ? rb : std::max(rb, pitchRadius - module);
+    etaMaxOuter[0] = getEtaMax(rFrom, signedHalfWidth);
+    etaMaxInner[0] = getEtaMax(rFrom, -signedHalfWidth);
     etaMaxOuter[1] = getEtaMax(ra, -signedHalfWidth);
     etaMaxInner[1] = getEtaMax(ra, signedHalfWidth);
   } else if (stage == plotting) {

@@ -51,9 +51,10 @@ class JORVAK_EXPORT CylindricalGear : public GearContour {
   double getHalfToothAngle() const { return halfToothAngle; }
   // w/2 for a helix angle >= 0, -w/2 otherwise.
   double getSignedHalfWidth() const { return signedHalfWidth; }
-  // Index 0 the base circle, 1 the tip circle; for flank +1 the eta reached anywhere on the
-  // face width lie in [-outer[0], outer[1]], those on the flank across the whole width in
-  // [-inner[0], inner[1]] (mirrored for flank -1).
+  // Index 0 the base circle (for internal toothing its tip circle r0 - m, where that lies
+  // beyond the base circle), 1 the circle r0 + m (the tip circle; a ring's root); for flank +1
+  // the eta reached anywhere on the face width lie in [-outer[0], outer[1]], those on the
+  // flank across the whole width in [-inner[0], inner[1]] (mirrored for flank -1).
   const double *getEtaMaxOuter() const { return etaMaxOuter; }
   const double *getEtaMaxInner() const { return etaMaxInner; }
 

@@ -352,6 +352,49 @@ TEST(BevelGearPairing, MisplacedApexesWarnAtEveryUpdate) {
   }
 }
 
+// Apexes apart by more than the deviation tolerance (1e-8 m) at the start are said once at the
+// first evaluation (after its deviation warning), with the distance and where each apex lies:
+// the wheel or the planar gear moved along x by 5e-9 (nothing said of the apexes), 2e-8 and
+// 1 mm. (The planar gear's origin stands for its apex.)
+TEST(BevelGearPairing, ApexesApartAtTheStartAreSaid) {
+  struct Pair {
+    int index;
+    const char *said, *apexes; // the warning's start, the apexes' text
+  };
+  const Pair pairs[] = {
+      {0, "the bevel gears Contour[B] and Contour[B] mesh only with the apexes of their pitch cones at one point "
+          "(within 1e-08 m), and the apexes are ",
+       "m apart at the start: the apex of Contour[B] lies on its frame's -z axis, N m_t / (2 tan pitchAngle) = "
+       "0.32 m from its origin, the apex of Contour[B] lies on its frame's -z axis, N m_t / (2 tan pitchAngle) = "
+       "0.16 m from its origin. Place the gears so that the apexes meet.\n"},
+      {5, "the planar gear Contour[P] meshes with the bevel gear Contour[B] only with its frame's origin at the apex "
+          "of the bevel gear's pitch cone (within 1e-08 m), and they are ",
+       "m apart at the start: the apex of Contour[B] lies on its frame's -z axis, N m_t / (2 tan pitchAngle) = "
+       "0.27712812921102 m from its origin. Place the planar gear's origin there.\n"},
+  };
+  for (const Pair &p : pairs) {
+    for (const double offset : {5e-9, 2e-8, 1e-3}) {
+      SCOPED_TRACE(std::to_string(p.index) + " " + std::to_string(offset));
+      PairCase c = pairCase(geometryCases()[p.index]);
+      c.r1(0) += offset;
+      Warnings w;
+      PairRun run(c, false);
+      run.at(0); // said once
+      const std::string text = w.text->str();
+      const size_t at = text.find(p.said);
+      if (offset < 1e-8) {
+        EXPECT_EQ(text.find("apex"), std::string::npos) << text;
+        continue;
+      }
+      ASSERT_NE(at, std::string::npos) << text;
+      const std::string rest = text.substr(at + std::string(p.said).size());
+      EXPECT_NEAR(std::stod(rest), offset, 1e-6 * offset) << text;
+      EXPECT_EQ(rest.find(p.apexes), rest.find(' ') + 1) << text;
+      EXPECT_EQ(rest.find(p.said), std::string::npos) << text;
+    }
+  }
+}
+
 TEST(BevelGearPairing, StickingSetValuedFrictionIsRefusedAfterTheNormalTerm) {
   for (int pairIndex : {0, 3}) {
     PairRun run(pairCase(motionCases()[pairIndex]), false);

@@ -19,10 +19,11 @@ const double module = 0.004, stiffness = 1e7;
 
 using contact_kinematics_test::number;
 
-std::string gear(int teeth, double backlash) {
+std::string gear(int teeth, double backlash, bool external = true) {
   return "<contours><CylindricalGear name=\"T\"><frameOfReference ref=\"../Frame[C]\"/><numberOfTeeth>" +
          std::to_string(teeth) + "</numberOfTeeth><width>0.02</width><module>" + number(module) +
-         "</module><backlash>" + number(backlash) + "</backlash></CylindricalGear></contours>";
+         "</module><backlash>" + number(backlash) + "</backlash>" +
+         (external ? "" : "<externalToothed>0</externalToothed>") + "</CylindricalGear></contours>";
 }
 
 // A body turning about the z axis of its placement, at q0, with the gear contour `contour`.
@@ -63,11 +64,13 @@ std::string project(const std::string &frames, const std::string &objects) {
 
 // The pinion at the origin, the wheel at the centre distance (35 m / 2 unless given) along x,
 // both at their angle q0 about z.
-std::string model(double pinionAngle, double backlash, double centreDistance = 35 * module / 2) {
+// The wheel: 25 teeth, or a ring of 40.
+std::string model(double pinionAngle, double backlash, double centreDistance = 35 * module / 2, bool ring = false) {
   const std::string centre = "<FixedRelativeFrame name=\"C\"><relativePosition>[" + number(centreDistance) +
                              ";0;0]</relativePosition></FixedRelativeFrame>";
   return project(centre, wheel("Pinion", "", pinionAngle, gear(10, backlash), 0.02) +
-                           wheel("Wheel", "<frameOfReference ref=\"../Frame[C]\"/>", 0, gear(25, backlash), 0.5));
+                           wheel("Wheel", "<frameOfReference ref=\"../Frame[C]\"/>", 0,
+                                 ring ? gear(40, backlash, false) : gear(25, backlash), 0.5));
 }
 
 struct Start {
@@ -180,18 +183,60 @@ INSTANTIATE_TEST_SUITE_P(Gears, FarGearMeshModel, ::testing::Values(0.01, -1e-4)
                            return std::string(i.param > 0 ? "TenMillimetresBeyond" : "JustInside");
                          });
 
+// The pinion 1 mm nearer the centre of a 40-tooth ring than the distance of a contact ratio of
+// 1 (sqrt((pb + ra1' - ra0')^2 + (rb1 - rb0)^2), the ring's tip circle r1 - m, 56.96 mm here)
+// is warned at the contact's line with the distance and the range that meshes (out to the
+// nominal 60 mm, where both flanks shut); 0.1 mm farther out than that distance nothing is said.
+class RingMeshModel : public jorvak_test::ModelRunTest, public ::testing::WithParamInterface<double> {
+ protected:
+  RingMeshModel() : ModelRunTest(RUNNER_PROGRAM) {}
+};
+
+double nearestMeshingDistance() {
+  const double reach0 = std::sqrt(std::pow(6 * module, 2) - std::pow(5 * module * cosAlpha, 2));
+  const double reach1 = std::sqrt(std::pow(19 * module, 2) - std::pow(20 * module * cosAlpha, 2));
+  return std::hypot(M_PI * module * cosAlpha + reach1 - reach0, 15 * module * cosAlpha);
+}
+
+TEST_P(RingMeshModel, TooNearItsCentreIsWarnedAtTheContactsLine) {
+  const double d = nearestMeshingDistance() + GetParam();
+  jorvak_test::writeFile("gears.jorvak.xml", model(0, 0, d, true));
+  const jorvak_test::RunResult run = runRunner("gears.jorvak.xml");
+  std::ostringstream distances;
+  distances.precision(10);
+  distances << "the gears /Object[Pinion]/Contour[T] and /Object[Wheel]/Contour[T] mesh at centre distances from "
+            << nearestMeshingDistance();
+  const std::string warning = "gears.jorvak.xml:2: " + distances.str();
+  if (GetParam() < 0) {
+    EXPECT_NE(run.output.find(warning), std::string::npos) << warning << "\n" << run.output;
+    EXPECT_NE(run.output.find(" m (a contact ratio of 1) to 0.06 m (both flanks shut), and their centres are "),
+              std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("their teeth do not hold the mesh from one pair to the next, or do not reach"),
+              std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("(At Jorvak element /Link[Mesh])"), std::string::npos) << run.output;
+  } else {
+    EXPECT_EQ(run.output.find("mesh at centre distances"), std::string::npos) << run.output;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gears, RingMeshModel, ::testing::Values(-1e-3, 1e-4),
+                         [](const ::testing::TestParamInfo<double> &i) {
+                           return std::string(i.param < 0 ? "OneMillimetreNearer" : "JustOutside");
+                         });
+
 // A 20-tooth bevel pinion (pitch angle atan 1/2, J 0.02) on the z axis driven by 3 N·m into
 // mesh with a free 40-tooth bevel wheel (pitch angle atan 2, J 0.5) on the y axis, the apexes
 // of both pitch cones at the origin, module 16 mm and a backlash of 0.4 mm on each: the
 // pinion at its centred pose (a half pitch turned) has both flank sides open.
-std::string bevelModel() {
+std::string bevelModel(double wheelOffset = 0) {
   const auto bevel = [](int teeth, double pitchAngle) {
     return "<contours><BevelGear name=\"T\"><frameOfReference ref=\"../Frame[C]\"/><numberOfTeeth>" +
            std::to_string(teeth) + "</numberOfTeeth><width>0.05</width><pitchAngle>" + number(pitchAngle) +
            "</pitchAngle><backlash>0.0004</backlash></BevelGear></contours>";
   };
   return project("<FixedRelativeFrame name=\"P\"><relativePosition>[0;0;0.32]</relativePosition>"
-                 "</FixedRelativeFrame><FixedRelativeFrame name=\"W\"><relativePosition>[0;0.16;0]</relativePosition>"
+                 "</FixedRelativeFrame><FixedRelativeFrame name=\"W\"><relativePosition>[" + number(wheelOffset) +
+                 ";0.16;0]</relativePosition>"
                  "<relativeOrientation>[1,0,0;0,0,1;0,-1,0]</relativeOrientation></FixedRelativeFrame>",
                  wheel("Pinion", "<frameOfReference ref=\"../Frame[P]\"/>", M_PI / 20, bevel(20, std::atan(0.5)), 0.02) +
                    wheel("Wheel", "<frameOfReference ref=\"../Frame[W]\"/>", 0, bevel(40, std::atan(2.0)), 0.5));
@@ -226,6 +271,18 @@ late = t >= 0.1
 ratio = np.abs(u2[late] / u1[late])
 assert np.abs(ratio - 0.5).max() <= 1e-3, ("speed ratio in mesh", np.abs(ratio - 0.5).max())
 )py");
+}
+
+// The wheel moved 1 mm along x: the apexes of the pitch cones lie 1 mm apart, which the run
+// warns of at the contact's line.
+TEST_F(BevelMeshModel, ApexesApartAreWarnedAtTheContactsLine) {
+  jorvak_test::writeFile("bevel.jorvak.xml", bevelModel(1e-3));
+  const jorvak_test::RunResult run = runRunner("bevel.jorvak.xml");
+  const std::string warning = "bevel.jorvak.xml:2: the bevel gears /Object[Pinion]/Contour[T] and "
+                              "/Object[Wheel]/Contour[T] mesh only with the apexes of their pitch cones at one point "
+                              "(within 1e-08 m), and the apexes are 0.001";
+  EXPECT_NE(run.output.find(warning), std::string::npos) << run.output.substr(0, 4000);
+  EXPECT_NE(run.output.find("(At Jorvak element /Link[Mesh])"), std::string::npos) << run.output.substr(0, 4000);
 }
 
 } // namespace

@@ -680,16 +680,19 @@ TEST(GearPairs, CrossedToothLinesAreRefused) {
 namespace {
 
 // The distance of a contact ratio of 1 against the kinematics: spur gears of 10 and 25 teeth
-// (m = 4 mm) and a 10-tooth gear on a rack, one flank side closed and turned on at the ratio
-// (the rack at the pitch speed) through two pitches. Just inside that distance the closed side
-// stays shut from one tooth pair to the next; just beyond it, it opens between them. The
-// distance is sqrt((ra0' + ra1' - pb)^2 + (rb0 + rb1)^2) with ra' = sqrt(ra^2 - rb^2) and the
-// base pitch pb = pi m cos(alpha); for the rack, r0 + m - sin(alpha) (pb - ra0' + r0 sin(alpha)).
+// (m = 4 mm), a 10-tooth gear on a rack and a 10-tooth pinion in a 40-tooth ring, one flank
+// side closed and turned on at the ratio (the rack at the pitch speed) through two pitches.
+// Just inside that distance the closed side stays shut from one tooth pair to the next; just
+// beyond it (for the ring: nearer its centre), it opens between them. The distance is
+// sqrt((ra0' + ra1' - pb)^2 + (rb0 + rb1)^2) with ra' = sqrt(ra^2 - rb^2) and the base pitch
+// pb = pi m cos(alpha); for the rack, r0 + m - sin(alpha) (pb - ra0' + r0 sin(alpha)); for the
+// ring, whose tip circle is r1 - m, sqrt((pb + ra1' - ra0')^2 + (rb1 - rb0)^2).
 struct ContactRatioLimit {
   std::string name;
   ContourMaker make0, make1;
   double limit;
   bool onRack;
+  double ratio{-10.0 / 25}; // gear 1's turn for gear 0's
 };
 
 void PrintTo(const ContactRatioLimit &c, std::ostream *os) { *os << c.name; }
@@ -697,7 +700,8 @@ void PrintTo(const ContactRatioLimit &c, std::ostream *os) { *os << c.name; }
 std::vector<ContactRatioLimit> contactRatioLimits() {
   const double ca = std::cos(alpha20), sa = std::sin(alpha20), pb = M_PI * m4 * ca;
   const auto reach = [&](double r) { return std::sqrt((r + m4) * (r + m4) - r * r * ca * ca); };
-  const double r0 = 5 * m4, r1 = 12.5 * m4;
+  const auto ringReach = [&](double r) { return std::sqrt((r - m4) * (r - m4) - r * r * ca * ca); };
+  const double r0 = 5 * m4, r1 = 12.5 * m4, ring = 20 * m4;
   return {{"TenOnTwentyFive", cylindrical({10, 0, true, 0, m4}), cylindrical({25, 0, true, 0, m4}),
            std::hypot(reach(r0) + reach(r1) - pb, (r0 + r1) * ca), false},
           {"TenOnRack", cylindrical({10, 0, true, 0, m4}), [](Frame *R) {
@@ -707,13 +711,16 @@ std::vector<ContactRatioLimit> contactRatioLimits() {
              r->init(Element::preInit, InitConfigSet());
              return std::unique_ptr<RigidContour>(std::move(r));
            },
-           r0 + m4 - sa * (pb - reach(r0) + r0 * sa), true}};
+           r0 + m4 - sa * (pb - reach(r0) + r0 * sa), true},
+          {"TenInForty", cylindrical({10, 0, true, 0, m4}), cylindrical({40, 0, false, 0, m4}),
+           std::hypot(pb + ringReach(ring) - reach(r0), (ring - r0) * ca), false, 10.0 / 40}};
 }
 
 class ContactRatioOfOne : public ::testing::TestWithParam<ContactRatioLimit> {};
 
 TEST_P(ContactRatioOfOne, HoldsTheMeshJustInsideAndLosesItJustBeyond) {
   const ContactRatioLimit &l = GetParam();
+  const bool ring = l.ratio > 0; // it meshes out from the limit
   for (double factor : {1 - 1e-3, 1 + 1e-3}) {
     SCOPED_TRACE(factor);
     PairCase c;
@@ -722,7 +729,7 @@ TEST_P(ContactRatioOfOne, HoldsTheMeshJustInsideAndLosesItJustBeyond) {
     const double d = l.limit * factor;
     c.r1 = l.onRack ? vec3(-M_PI * m4 / 2, -d, 0) : vec3(d, 0, 0);
     c = closedOnOneSide(c);
-    const SqrMat3 A0 = c.A0;
+    const SqrMat3 A0 = c.A0, A1 = c.A1;
     const Vec3 r1 = c.r1;
     double widest = -1;
     for (int k = 0; k <= 400; ++k) {
@@ -731,10 +738,10 @@ TEST_P(ContactRatioOfOne, HoldsTheMeshJustInsideAndLosesItJustBeyond) {
       if (l.onRack)
         c.r1 = r1 + vec3(5 * m4 * theta, 0, 0);
       else
-        c.A1 = rotation(vec3(0, 0, -theta * 10 / 25));
+        c.A1 = rotation(vec3(0, 0, theta * l.ratio)) * A1;
       widest = std::max(widest, PairRun(c, false).points[0].gap);
     }
-    if (factor < 1)
+    if ((factor < 1) != ring)
       EXPECT_LT(widest, 1e-9) << "opened inside the limit";
     else
       EXPECT_GT(widest, 1e-6) << "held beyond the limit";
@@ -784,6 +791,71 @@ TEST(GearPairs, StartCloserThanBothFlanksShutIsWarned) {
 
 namespace {
 
+// A 20-tooth pinion in a 50-tooth ring (m 16 mm) with a backlash of 0.001 on each, the ring
+// turned by half a pitch to face the pinion's tooth with a space: nearer the ring's centre
+// than a contact ratio of 1, sqrt((pb + ra1' - ra0')^2 + (rb1 - rb0)^2) (the ring's tip circle
+// r1 - m), or farther out than both flanks shut (the kinematics' own gap bisected, against
+// inv(alpha_w) = inv(alpha) + (b0 + b1) / (2 a), a = (rb1 - rb0) / cos(alpha_w)), the start is
+// warned with the range; 1e-6 inside either end nothing is said.
+TEST(GearPairs, RingStartOutsideItsMeshingRangeIsWarned) {
+  PairCase c;
+  c.make0 = cylindrical({20, 0, true, 0.001});
+  c.make1 = cylindrical({50, 0, false, 0.001});
+  c.A1 = rotation(vec3(0, 0, M_PI / 50));
+  const double ca = std::cos(alpha20), pb = M_PI * 0.016 * ca, rb0 = 0.16 * ca, rb1 = 0.4 * ca;
+  const double first = std::hypot(pb + std::sqrt(0.384 * 0.384 - rb1 * rb1) - std::sqrt(0.176 * 0.176 - rb0 * rb0),
+                                  rb1 - rb0);
+  const auto involute = [](double a) { return std::tan(a) - a; };
+  double lo = alpha20, hi = 0.5;
+  for (int k = 0; k < 60; ++k)
+    (involute(0.5 * (lo + hi)) < involute(alpha20) + 0.002 / (2 * 0.24) ? lo : hi) = 0.5 * (lo + hi);
+  const double shut = (rb1 - rb0) / std::cos(0.5 * (lo + hi));
+  const auto gapAt = [&](double d) {
+    c.r1 = vec3(d, 0, 0);
+    return PairRun(c, false).points[0].gap;
+  };
+  double near = 0.24, far = 0.245;
+  warningsOf([&] {
+    for (int k = 0; k < 60; ++k) (gapAt(0.5 * (near + far)) > 0 ? near : far) = 0.5 * (near + far);
+  });
+  EXPECT_NEAR(0.5 * (near + far), shut, 1e-9);
+  const auto warnedAt = [&](double d) {
+    return warningsOf([&] {
+      c.r1 = vec3(d, 0, 0);
+      PairRun run(c, false);
+      run.at(0); // said once, at the first evaluation
+    });
+  };
+  std::ostringstream from, to; // to seven digits
+  from.precision(7);
+  to.precision(7);
+  from << "the gears Contour[G] and Contour[G] mesh at centre distances from " << first;
+  to << " m (a contact ratio of 1) to " << shut;
+  const std::string overlap = "their teeth overlap on both flanks. Place them within that range.\n";
+  const std::string shortOfIt = "their teeth do not hold the mesh from one pair to the next, or do not reach. Place";
+  const struct {
+    double d;
+    const std::string *said; // null: nothing
+  } cases[] = {{shut * (1 - 1e-6), nullptr},     {shut * (1 + 1e-4), &overlap},    {shut + 0.01, &overlap},
+               {first * (1 + 1e-6), nullptr},    {first * (1 - 1e-4), &shortOfIt}, {first - 0.01, &shortOfIt}};
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.d);
+    const std::string text = warnedAt(k.d);
+    if (!k.said) {
+      EXPECT_EQ(text, "");
+      continue;
+    }
+    EXPECT_EQ(text.find(from.str()), 0u) << from.str() << "\n" << text;
+    EXPECT_NE(text.find(to.str()), std::string::npos) << to.str() << "\n" << text;
+    EXPECT_NE(text.find(*k.said), std::string::npos) << text;
+    EXPECT_EQ(text.find("Large devitation"), std::string::npos) << text;
+  }
+}
+
+} // namespace
+
+namespace {
+
 // Teeth that overlap at the start are said once, with the depth, when deeper than the
 // contact's gap tolerance (1e-8 here): gear 1 of the worked pair turned so that one flank
 // side overlaps by 0.5e-8 (nothing said), 2e-7 and a tenth of a module. (Up to ten gap
@@ -818,3 +890,4 @@ TEST(GearPairs, ToothInToothAtTheStartIsWarnedBeyondTheGapTolerance) {
 }
 
 } // namespace
+

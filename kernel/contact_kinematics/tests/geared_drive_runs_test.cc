@@ -1,0 +1,168 @@
+// A geared drive with backlash whose load torque reverses, run by the runner program and read
+// back with h5py: a 20-tooth pinion turned at 1 rad/s drives a 40-tooth wheel (module 4 mm,
+// 0.25 mm backlash on each gear: 0.5 mm of play on the pitch circle) through a set-valued
+// tooth contact with restitution 0; the wheel (J 0.05) carries the torque 2 sin 2πt N·m about
+// its axis. While a flank is shut the wheel turns at the ratio (-0.5 rad/s), and the tooth
+// force is the one that holds the torque, |2 sin 2πt| / rb1 (rb1 the wheel's base radius). At
+// each reversal of the torque (t = 0.5, 1 and 1.5 s of the 1.8 s run) that force reaches zero and the flank opens;
+// the wheel crosses the play in flight, J ψ'' = 2 sin 2πt, and closes on the other flank with
+// an impact. Under every code, whatever step it may take.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
+
+#include "model_text.h"
+#include "testsupport/model_run_test.h"
+#include "xmlhelper/namespaces.h"
+
+namespace {
+
+using contact_kinematics_test::number;
+
+const double module = 0.004, backlash = 0.25e-3, inertia = 0.05;
+// The play of the wheel's angle between its flanks: the pitch-circle play over its pitch radius.
+const double play = 2 * backlash / (20 * module);
+
+std::string gear(int teeth) {
+  return "<contours><CylindricalGear name=\"T\"><frameOfReference ref=\"../Frame[C]\"/><numberOfTeeth>" +
+         std::to_string(teeth) + "</numberOfTeeth><width>0.02</width><module>" + number(module) +
+         "</module><backlash>" + number(backlash) + "</backlash></CylindricalGear></contours>";
+}
+
+struct Code {
+  const char *what;
+  const char *name, *settings;
+  double tolerance;      // on the wheel's angle, relative to the play
+  double forceTolerance; // on the tooth force, relative to its peak
+};
+
+void PrintTo(const Code &c, std::ostream *os) { *os << c.what; }
+
+// The pinion at the origin turned at 1 rad/s from its zero angle; the wheel at the centre
+// distance along x, half a pitch turned into mesh and half the play back, so that the
+// pinion's driving flank is shut at the start.
+std::string project(const Code &code) {
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<JorvakProject xmlns=\"") + Plexary::jorvakXMLURI +
+         "\" xmlns:pv=\"" + Plexary::plexaryURI + "\"><pv:evaluator>xmlflat</pv:evaluator>" +
+         "<DynamicSystemSolver name=\"Drive\" xmlns=\"" + Plexary::jorvakURI + "\" xmlns:jv=\"" + Plexary::jorvakURI +
+         "\"><frames><FixedRelativeFrame name=\"A\"><relativePosition>[" + number(30 * module) +
+         ";0;0]</relativePosition></FixedRelativeFrame></frames><contours/><groups/><objects>"
+         "<RigidBody name=\"Pinion\">" + gear(20) +
+         "<mass>1</mass><inertiaTensor>[1,0,0;0,1,0;0,0,1]</inertiaTensor><timeDependentRotation>"
+         "<CompositeFunction><innerFunction><LinearFunction><a1>1</a1></LinearFunction></innerFunction>"
+         "<outerFunction><RotationAboutZAxis/></outerFunction></CompositeFunction></timeDependentRotation>"
+         "</RigidBody><RigidBody name=\"Wheel\"><plotFeature value=\"jv:generalizedPosition\">1</plotFeature>"
+         "<plotFeature value=\"jv:generalizedVelocity\">1</plotFeature><generalizedInitialPosition>[" +
+         number(M_PI / 40 + play / 2) +
+         "]</generalizedInitialPosition><generalizedInitialVelocity>[-0.5]</generalizedInitialVelocity>"
+         "<frameOfReference ref=\"../Frame[A]\"/>" + gear(40) +
+         "<mass>1</mass><inertiaTensor>[1,0,0;0,1,0;0,0," + number(inertia) +
+         "]</inertiaTensor><stateDependentRotation><RotationAboutZAxis/></stateDependentRotation></RigidBody>"
+         "</objects><links><KineticExcitation name=\"Load\"><connect ref1=\"../Frame[I]\" "
+         "ref2=\"../Object[Wheel]/Frame[C]\"/><momentDirection>[0;0;1]</momentDirection><momentFunction>"
+         "<SinusoidalFunction><amplitude>2</amplitude><frequency>1</frequency><phase>0</phase><offset>0</offset>"
+         "</SinusoidalFunction></momentFunction></KineticExcitation>"
+         "<Contact name=\"Teeth\"><plotFeature value=\"jv:generalizedRelativePosition\">1</plotFeature>"
+         "<plotFeature value=\"jv:generalizedForce\">1</plotFeature>"
+         "<connect ref1=\"../Object[Pinion]/Contour[T]\" ref2=\"../Object[Wheel]/Contour[T]\"/>"
+         "<normalForceLaw><UnilateralConstraint/></normalForceLaw><normalImpactLaw><UnilateralNewtonImpact>"
+         "<restitutionCoefficient>0</restitutionCoefficient></UnilateralNewtonImpact></normalImpactLaw>"
+         "</Contact></links><constraints/><observers/><environments/></DynamicSystemSolver><" +
+         code.name + " xmlns=\"" + Plexary::jorvakURI +
+         "\"><startTime>0</startTime><endTime>1.8</endTime><plotStepSize>1e-3</plotStepSize>" + code.settings +
+         "</" + code.name + "></JorvakProject>\n";
+}
+
+class GearedDrive : public jorvak_test::ModelRunTest, public ::testing::WithParamInterface<Code> {
+ protected:
+  GearedDrive() : ModelRunTest(RUNNER_PROGRAM) {}
+};
+
+// The flights, from each reversal tr: ψ = ∓ (1 / (J π)) (s - sin(2π s) / (2π)), s = t - tr, until
+// |ψ| reaches the play (the impact, s = τ). The wheel's angle is q0 - t/2 plus ψ measured from
+// the flank it left.
+TEST_P(GearedDrive, LetsGoOfEachFlankWhereItsToothForceWouldPull) {
+  const Code &c = GetParam();
+  jorvak_test::writeFile("drive.jorvak.xml", project(c));
+  const jorvak_test::RunResult run = runRunner("drive.jorvak.xml");
+  ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
+  const bool events = std::string(c.name) != "TimeSteppingIntegrator";
+  jorvak_test::writeFile("output.txt", run.output);
+  check("J, play, q0, rb, tol, forceTol, events = " + number(inertia) + ", " + number(play) + ", " +
+        number(M_PI / 40 + play / 2) + ", " + number(40 * module / 2 * std::cos(20 * M_PI / 180)) + ", " +
+        number(c.tolerance) + ", " + number(c.forceTolerance) + ", " + (events ? "True" : "False") + "\noutput = " +
+        "open(\"output.txt\").read()\n" + R"py(
+from scipy.optimize import brentq
+f = h5py.File("Drive.jvkh5", "r")
+w, m = f["objects/Wheel/data"], f["links/Teeth/Teeth_0/data"]
+t, q = col(w, "time"), col(w, "generalized position (0)")
+la = col(m, "generalized force (0)")
+assert t[-1] > 1.8 - 1e-9, ("the run ended early", t[-1])
+flight = lambda s: (s - np.sin(2 * np.pi * s) / (2 * np.pi)) / (J * np.pi)
+tau = brentq(lambda s: flight(s) - play, 1e-6, 0.5)
+reversals = [0.5, 1.0, 1.5]
+# psi: the wheel's angle from the pinion's driving flank (0 there, -play on the other flank).
+def psi(s):
+    out = np.zeros_like(s)
+    for k, tr in enumerate(reversals):
+        start, sign = (0.0, -1) if k % 2 == 0 else (-play, 1)
+        inside, after = (s > tr) & (s < tr + tau), s >= tr + tau
+        out[inside] = start + sign * flight(s[inside] - tr)
+        out[after] = start + sign * play
+    return out
+close(q, q0 - 0.5 * t + psi(t), tol * play, "the wheel's angle")
+peak = 2 / rb
+assert la.min() >= -1e-9 * peak, ("a tooth pulled", la.min(), t[la.argmin()])
+# Rows clear of the flights and of the steps that hold an impact (time stepping writes its
+# percussion over the step as the force there), after the first (whose force time stepping
+# does not take from its step).
+flying = np.zeros_like(t, dtype=bool)
+shut = t > 2e-3
+for tr in reversals:
+    flying |= (t > tr) & (t < tr + tau)
+    shut &= (t < tr) | (t > tr + tau + 2e-3)
+close(la[shut], 2 * np.abs(np.sin(2 * np.pi * t[shut])) / rb, forceTol * peak, "the tooth force while shut")
+close(la[flying], 0, forceTol * peak, "no tooth force in flight")
+if events:
+    # A shift where each flank lets go (its force reaching zero) and where each flight ends (the
+    # impact), and none elsewhere: the times are written with six digits (within 1e-5 s below
+    # 2 s); a reversal missed or found a step late lies a step (1e-3 s or more) away.
+    import re
+    shifts = np.array([float(x) for x in re.findall(r"System shift at t = ([-0-9.e+]+)\.", output)])
+    expected = np.sort(reversals + [tr + tau for tr in reversals])
+    late = shifts[shifts > 1e-9]
+    assert len(late) == len(expected) and np.abs(late - expected).max() < 1e-5, ("shifts", late, expected)
+)py");
+}
+
+const char *const tight = "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>"
+                          "<relativeToleranceScalar>1e-10</relativeToleranceScalar>";
+#define JORVAK_TIGHT_UP_TO_2 \
+  "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar><relativeToleranceScalar>1e-10</relativeToleranceScalar>" \
+  "<maximumStepSize>2</maximumStepSize>"
+
+// The event codes: the angle within 1e-4 of the play (6.25e-7 rad), which also puts each
+// reversal within about 3e-6 s (40 ms into a flight the wheel leaves its flank at 0.2 rad/s);
+// the projection at a shift may leave the flank let go of at the position correction gap
+// (2e-8 m, 2.7e-7 rad of the wheel). The force to the solver's accuracy.
+const Code codes[] = {
+    {"DOPRI5", "DOPRI5Integrator", tight, 1e-4, 1e-9},
+    {"DOPRI5, steps up to 2 s", "DOPRI5Integrator", JORVAK_TIGHT_UP_TO_2, 1e-4, 1e-9},
+    {"DOP853", "DOP853Integrator", tight, 1e-4, 1e-9},
+    {"DOP853, steps up to 2 s", "DOP853Integrator", JORVAK_TIGHT_UP_TO_2, 1e-4, 1e-9},
+    {"RADAU5", "RADAU5Integrator", tight, 1e-4, 1e-9},
+    {"RADAU5, steps up to 2 s", "RADAU5Integrator", JORVAK_TIGHT_UP_TO_2, 1e-4, 1e-9},
+    {"LSODE", "LSODEIntegrator", tight, 1e-4, 1e-9},
+    {"LSODE, steps up to 2 s", "LSODEIntegrator", JORVAK_TIGHT_UP_TO_2, 1e-4, 1e-9},
+    // First order in the step: the force within some steps' change of it (0.0167 N a step).
+    {"TimeStepping", "TimeSteppingIntegrator",
+     "<stepSize>1e-4</stepSize><toleranceForPositionConstraints>1e-9</toleranceForPositionConstraints>", 1e-3, 5e-3},
+};
+#undef JORVAK_TIGHT_UP_TO_2
+
+INSTANTIATE_TEST_SUITE_P(Gears, GearedDrive, ::testing::ValuesIn(codes),
+                         [](const ::testing::TestParamInfo<Code> &i) { return "case" + std::to_string(i.index); });
+
+} // namespace
