@@ -11,8 +11,8 @@
 // acceleration level. Each is 0 or 1, so that sizes take them as factors. The velocity level
 // decides the sets the solver sizes; the acceleration level says what the next event changes.
 //
-// The snapshot is the position level at the last event: a contact closed since then has an
-// impact. A projection that drives an open contact's gap below zero holds it closed for the
+// The snapshot is the position level where the time stepping last asked whether it changed
+// (once a step): a contact closed since then has an impact. A projection that drives an open contact's gap below zero holds it closed for the
 // rest of that projection and gives back the levels it had before (hold, release). An impact
 // that leaves a contact separating leaves its gap where the projection put it, below zero by
 // at most the projection's tolerance: until the contact closes again its gap is counted from
@@ -41,8 +41,8 @@ class ContactState {
     gdActive[1] = gddActive[1] = sticking ? 1 : 0;
   }
 
-  // The position level as the projection finds it: closed there and on velocity level, or open
-  // on both; with a set-valued friction law its sticking on velocity level follows.
+  // The position level from the gap: closed there and on velocity level, or open on both; with
+  // a set-valued friction law (sticksWithIt) its sticking on velocity level follows.
   void setClosedOnPosition(bool closedThere, bool sticksWithIt) {
     gActive = gdActive[0] = closedThere ? 1 : 0;
     if (sticksWithIt) gdActive[1] = gdActive[0];
@@ -55,14 +55,14 @@ class ContactState {
   void stick() { setSticking(true); }
   void slip() { setSticking(false); }
   void setStickingOnAcceleration(bool sticking) { gddActive[1] = sticking ? 1 : 0; }
-  // A root where the normal force or the friction's stick reaches its bound: the acceleration
-  // level lets go of the normal and of the sticking with it.
+  // A root of a closed contact's normal stop value (its force reaches zero): the acceleration
+  // level lets go of the normal, and of the sticking with it.
   void letGoOnAcceleration() { gddActive[0] = gddActive[1] = 0; }
 
   // Closed on every level: an impact or a root that closes it.
   void close() { gActive = gdActive[0] = gdActive[1] = gddActive[0] = gddActive[1] = 1; }
-  // Let go where its force reached zero: open on position and velocity level, its gap counted
-  // from zero again (the acceleration level is decided anew before it is read).
+  // Let go where its force reached zero: open on position and velocity level, not sticking, its
+  // gap counted from zero again.
   void open() {
     gActive = gdActive[0] = gdActive[1] = 0;
     leftBelowZero = 0;

@@ -200,7 +200,9 @@ void DiskContact::updateGeneralizedNormalForceS() {
   generalizedNormalForce = (*fcl)(rrel(0), vrel(0));
 }
 
-void DiskContact::updateGeneralizedNormalForceM() { generalizedNormalForce = state.closedOnVelocity() ? evallaN()(0) : 0; }
+void DiskContact::updateGeneralizedNormalForceM() {
+  generalizedNormalForce = state.closedOnVelocity() ? evallaN()(0) : 0;
+}
 
 void DiskContact::updateGeneralizedTangentialForceS() {
   if (updlaN) {
