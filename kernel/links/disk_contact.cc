@@ -97,8 +97,7 @@ void DiskContact::init(InitStage stage, const InitConfigSet &config) {
       setTangentialImpactLaw(law);
       msg(Info) << "(DiskContact::init): tangential impact law is not defined, using default." << std::endl;
     }
-    gActive = gActive0 = 1;
-    gdActive[0] = gdActive[1] = gddActive[0] = gddActive[1] = 1;
+    state.startClosed(true);
     updateGeneralizedNormalForce_ =
         nN() ? &DiskContact::updateGeneralizedNormalForceM : &DiskContact::updateGeneralizedNormalForceS;
     updateGeneralizedTangentialForce_ =
@@ -201,7 +200,9 @@ void DiskContact::updateGeneralizedNormalForceS() {
   generalizedNormalForce = (*fcl)(rrel(0), vrel(0));
 }
 
-void DiskContact::updateGeneralizedNormalForceM() { generalizedNormalForce = gdActive[0] ? evallaN()(0) : 0; }
+void DiskContact::updateGeneralizedNormalForceM() {
+  generalizedNormalForce = state.closedOnVelocity() ? evallaN()(0) : 0;
+}
 
 void DiskContact::updateGeneralizedTangentialForceS() {
   if (updlaN) {
@@ -214,10 +215,10 @@ void DiskContact::updateGeneralizedTangentialForceS() {
 }
 
 void DiskContact::updateGeneralizedTangentialForceM() {
-  if (gdActive[1]) {
+  if (state.sticks()) {
     const Vec &l = evallaT();
     lambdaT(0) = l.size() > 0 ? l(0) : 0;
-  } else if (!gdActive[0])
+  } else if (!state.closedOnVelocity())
     lambdaT.init(0);
   else {
     if (updvrel) updateGeneralizedVelocities();
@@ -261,7 +262,7 @@ void DiskContact::updateh(int j) {
   Vec3 f;
   for (int r = 0; r < 3; ++r) f(r) = DF(r, 0) * generalizedNormalForce;
   Vec3 m;
-  if (!rT() || !gdActive[1]) {
+  if (!rT() || !state.sticks()) {
     if (updlaT) {
       (this->*updateGeneralizedTangentialForce_)();
       updlaT = false;
@@ -290,7 +291,7 @@ void DiskContact::updateW(int j) {
 }
 
 void DiskContact::updateV(int j) {
-  if (!gdActive[0] || (gdActive[1] && rT()) || !nN() || laSize == 0) return;
+  if (!state.closedOnVelocity() || (state.sticks() && rT()) || !nN() || laSize == 0) return;
   if (updvrel) updateGeneralizedVelocities();
   if (updDF) updateForceDirections();
   vT(0) = vrel(1);
@@ -308,7 +309,7 @@ void DiskContact::updatewb() {
     const Vec3 &a1 = cFrame[1]->evalGyroscopicAccelerationOfTranslation();
     for (int r = 0; r < 3; ++r) wb(0) += DF(r, 0) * (a1(r) - a0(r));
   }
-  if (rT() && gdActive[1] && wb.size() > nN()) {
+  if (rT() && state.sticks() && wb.size() > nN()) {
     const Vec3 &a0 = cFrame[0]->evalGyroscopicAccelerationOfRotation();
     const Vec3 &a1 = cFrame[1]->evalGyroscopicAccelerationOfRotation();
     for (int r = 0; r < 3; ++r) wb(nN()) += rEff * DM(r, 0) * (a1(r) - a0(r));
@@ -323,7 +324,7 @@ double DiskContact::slidingStopValue() {
 }
 
 void DiskContact::updateStopVectorParameters() {
-  if (gdActive[0] && !gdActive[1]) {
+  if (state.closedOnVelocity() && !state.sticks()) {
     if (updvrel) updateGeneralizedVelocities();
     gdDir = vrel(1) > 0 ? 1 : -1;
   }
@@ -334,55 +335,54 @@ void DiskContact::checkActive(int j) {
     case 1:
       if (nN()) {
         if (updrrel) updateGeneralizedPositions();
-        gActive = gdActive[0] = fcl->isClosed(rrel(0), gTol) ? 1 : 0;
-        if (rT()) gdActive[1] = gdActive[0];
+        state.setClosedOnPosition(fcl->isClosed(rrel(0), gTol), rT());
       }
       break;
     case 2:
       if (nN()) {
         int b = 0;
-        if (gActive) {
+        if (state.closed()) {
           if (updvrel) updateGeneralizedVelocities();
           b = fcl->isClosed(vrel(0), gdTol) ? 1 : 0;
         }
-        gdActive[0] = gddActive[0] = b;
+        state.setClosedOnVelocity(b);
         if (rT()) {
           if (updvrel) updateGeneralizedVelocities();
           vT(0) = vrel(1);
-          if (gdActive[0] && fdf->isSticking(vT, gdTol))
-            gdActive[1] = gddActive[1] = 1;
+          if (state.closedOnVelocity() && fdf->isSticking(vT, gdTol))
+            state.stick();
           else {
-            if (gdActive[0]) gdDir = sign(vrel(1));
-            gdActive[1] = gddActive[1] = 0;
+            if (state.closedOnVelocity()) gdDir = sign(vrel(1));
+            state.slip();
           }
         }
       }
       break;
     case 3:
-      if (!gActive) break;
+      if (!state.closed()) break;
       if (nN()) {
-        gdActive[0] = gddActive[0] = staysClosedAfterImpact(evalgdnN()(0)) ? 1 : 0;
+        state.setClosedOnVelocity(staysClosedAfterImpact(evalgdnN()(0)));
       }
       if (rT()) {
-        if (gdActive[0] && fdf->isSticking(evalgdnT(), gdTol))
-          gdActive[1] = gddActive[1] = 1;
+        if (state.closedOnVelocity() && fdf->isSticking(evalgdnT(), gdTol))
+          state.stick();
         else {
-          if (gdActive[0]) gdDir = sign(gdnT(0));
-          gdActive[1] = gddActive[1] = 0;
+          if (state.closedOnVelocity()) gdDir = sign(gdnT(0));
+          state.slip();
         }
       }
       break;
     case 4:
-      if (!gActive || !gdActive[0]) break;
-      if (nN()) gddActive[0] = fcl->isClosed(evalgddN()(0), gddTol) ? 1 : 0;
+      if (!state.closed() || !state.closedOnVelocity()) break;
+      if (nN()) state.setClosedOnAcceleration(fcl->isClosed(evalgddN()(0), gddTol));
       if (rT()) {
-        if (!gddActive[0])
-          gddActive[1] = 0;
-        else if (gdActive[1]) {
+        if (!state.closedOnAcceleration())
+          state.setStickingOnAcceleration(false);
+        else if (state.sticks()) {
           if (fdf->isSticking(evalgddT(), gddTol))
-            gddActive[1] = 1;
+            state.setStickingOnAcceleration(true);
           else {
-            gddActive[1] = 0;
+            state.setStickingOnAcceleration(false);
             gdDir = sign(gddT(0));
           }
         }
@@ -394,9 +394,9 @@ void DiskContact::checkActive(int j) {
       checkActiveAtEvent(j);
       break;
     case 8:
-      if (nN() && jsv(0) && rootCode == 1) gddActive[0] = gddActive[1] = 0;
-      if (rT() && jsv(nN()) && rootCode == 1) {
-        gddActive[1] = 0;
+      if (nN() && jsv(0) && state.root() == 1) state.letGoOnAcceleration();
+      if (rT() && jsv(nN()) && state.root() == 1) {
+        state.setStickingOnAcceleration(false);
         gdDir = sign(evalgddT()(0));
       }
       break;

@@ -67,10 +67,12 @@ class JORVAK_EXPORT DiskContact : public FrictionalContact {
 
   bool isSticking() const { return laT.size() > 0; }
   double getEffectiveRadius() const { return rEff; }
-  int getgActive() const { return static_cast<int>(gActive); }
-  int getgdActive(int i) const { return static_cast<int>(gdActive[i]); }
-  int getgddActive(int i) const { return static_cast<int>(gddActive[i]); }
-  int getRootID() const { return rootCode; }
+  int getgActive() const { return static_cast<int>(state.closed()); }
+  int getgdActive(int i) const { return static_cast<int>(i == 0 ? state.closedOnVelocity() : state.sticks()); }
+  int getgddActive(int i) const {
+    return static_cast<int>(i == 0 ? state.closedOnAcceleration() : state.sticksOnAcceleration());
+  }
+  int getRootID() const { return state.root(); }
 
   void updateGeneralizedNormalForceS();
   void updateGeneralizedNormalForceM();

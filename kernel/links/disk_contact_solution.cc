@@ -19,20 +19,20 @@ SqrMat oneByOne(const SqrMat &G, int k) {
 }
 
 void DiskContact::solveConstraintsFixpointSingle() {
-  if (!gdActive[0]) return;
+  if (!state.closedOnVelocity()) return;
   refreshSolverData(false);
   if (nN()) {
     gddN(0) = ContactRows::localRow(*dynamicSystemSolver, laInd, false, false);
     laN(0) = fcl->project(laN(0), gddN(0), rFactor(0), 0);
   }
-  if (rT() && gdActive[1] && laSize > nN()) {
+  if (rT() && state.sticks() && laSize > nN()) {
     gddT(0) = ContactRows::localRow(*dynamicSystemSolver, laInd + nN(), false, false);
     laT = fdf->project(laT, gddT, frictionNormalForce(false), rFactor(nN()));
   }
 }
 
 void DiskContact::solveImpactsFixpointSingle() {
-  if (!gActive) return;
+  if (!state.closed()) return;
   refreshSolverData(true);
   if (nN()) {
     gdnN(0) = ContactRows::localRow(*dynamicSystemSolver, laInd, true, false);
@@ -45,13 +45,13 @@ void DiskContact::solveImpactsFixpointSingle() {
 }
 
 void DiskContact::solveConstraintsGaussSeidel() {
-  if (!gdActive[0]) return;
+  if (!state.closedOnVelocity()) return;
   refreshSolverData(false);
   if (nN()) {
     gddN(0) = ContactRows::localRow(*dynamicSystemSolver, laInd, false, true);
     laN(0) = fcl->solve(ContactRows::diagonal(*dynamicSystemSolver, laInd), gddN(0));
   }
-  if (rT() && gdActive[1] && laSize > nN()) {
+  if (rT() && state.sticks() && laSize > nN()) {
     const int kT = laInd + nN();
     gddT(0) = ContactRows::localRow(*dynamicSystemSolver, kT, false, true);
     laT = fdf->solve(oneByOne(dynamicSystemSolver->getG(), kT), gddT, frictionNormalForce(false));
@@ -59,7 +59,7 @@ void DiskContact::solveConstraintsGaussSeidel() {
 }
 
 void DiskContact::solveImpactsGaussSeidel() {
-  if (!gActive) return;
+  if (!state.closed()) return;
   refreshSolverData(true);
   if (nN()) {
     gdnN(0) = ContactRows::localRow(*dynamicSystemSolver, laInd, true, true);
@@ -73,20 +73,20 @@ void DiskContact::solveImpactsGaussSeidel() {
 }
 
 void DiskContact::solveConstraintsRootFinding() {
-  if (!gdActive[0]) return;
+  if (!state.closedOnVelocity()) return;
   refreshSolverData(false);
   if (nN()) {
     gddN(0) = ContactRows::localRow(*dynamicSystemSolver, laInd, false, false);
     res(0) = laN(0) - fcl->project(laN(0), gddN(0), rFactor(0), 0);
   }
-  if (rT() && gdActive[1] && laSize > nN()) {
+  if (rT() && state.sticks() && laSize > nN()) {
     gddT(0) = ContactRows::localRow(*dynamicSystemSolver, laInd + nN(), false, false);
     res(nN()) = laT(0) - fdf->project(laT, gddT, frictionNormalForce(false), rFactor(nN()))(0);
   }
 }
 
 void DiskContact::solveImpactsRootFinding() {
-  if (!gActive) return;
+  if (!state.closed()) return;
   refreshSolverData(true);
   if (nN()) {
     gdnN(0) = ContactRows::localRow(*dynamicSystemSolver, laInd, true, false);
@@ -105,20 +105,20 @@ void DiskContact::jacobianRow(int row, double d0, double dN, double dG, bool wit
 }
 
 void DiskContact::jacobianConstraints() {
-  if (!gdActive[0]) return;
+  if (!state.closedOnVelocity()) return;
   if (dynamicSystemSolver->getUpdateG()) dynamicSystemSolver->updateG();
   if (nN()) {
     const Vec d = fcl->diff(laN(0), gddN(0), rFactor(0), 0);
     ContactRows::jacobianRow(*dynamicSystemSolver, laInd, d(0), d(1));
   }
-  if (rT() && gdActive[1] && laSize > nN()) {
+  if (rT() && state.sticks() && laSize > nN()) {
     const Mat D = fdf->diff(laT, gddT, frictionNormalForce(false), rFactor(nN()));
     jacobianRow(laInd + nN(), D(0, 0), D(0, 2), D(0, 1), nN() != 0);
   }
 }
 
 void DiskContact::jacobianImpacts() {
-  if (!gActive) return;
+  if (!state.closed()) return;
   if (dynamicSystemSolver->getUpdateG()) dynamicSystemSolver->updateG();
   if (nN()) {
     const Vec d = fnil->diff(LaN(0), gdnN(0), gdN(0), rFactor(0), 0);
@@ -135,14 +135,14 @@ void DiskContact::setRelaxationFactor(int row, int entry) {
 }
 
 void DiskContact::updaterFactors() {
-  if (!gdActive[0]) return;
+  if (!state.closedOnVelocity()) return;
   if (dynamicSystemSolver->getUpdateG()) dynamicSystemSolver->updateG();
   if (nN() && laSize > 0) setRelaxationFactor(laInd, 0);
-  if (gdActive[1] && rT() && laSize > nN()) setRelaxationFactor(laInd + nN(), nN());
+  if (state.sticks() && rT() && laSize > nN()) setRelaxationFactor(laInd + nN(), nN());
 }
 
 void DiskContact::checkConstraintsForTermination() {
-  if (!gdActive[0]) return;
+  if (!state.closedOnVelocity()) return;
   refreshSolverData(false);
   if (nN()) {
     gddN(0) = ContactRows::localRow(*dynamicSystemSolver, laInd, false, false);
@@ -151,7 +151,7 @@ void DiskContact::checkConstraintsForTermination() {
       return;
     }
   }
-  if (rT() && gdActive[1] && laSize > nN()) {
+  if (rT() && state.sticks() && laSize > nN()) {
     gddT(0) = ContactRows::localRow(*dynamicSystemSolver, laInd + nN(), false, false);
     if (!fdf->isFulfilled(laT, gddT, frictionNormalForce(false), laTol, gddTol))
       dynamicSystemSolver->setTermination(false);
@@ -159,7 +159,7 @@ void DiskContact::checkConstraintsForTermination() {
 }
 
 void DiskContact::checkImpactsForTermination() {
-  if (!gActive) return;
+  if (!state.closed()) return;
   refreshSolverData(true);
   if (nN()) {
     gdnN(0) = ContactRows::localRow(*dynamicSystemSolver, laInd, true, false);

@@ -22,8 +22,8 @@ bool FrictionalContact::isSetValued() const { return nN() || rT(); }
 bool FrictionalContact::isSingleValued() const { return !nN(); }
 
 bool FrictionalContact::gActiveChanged() {
-  const bool changed = gActive != gActive0;
-  gActive0 = gActive;
+  const bool changed = state.changedSinceSnapshot();
+  state.snapshot();
   return changed;
 }
 
@@ -43,7 +43,7 @@ void FrictionalContact::refreshSolverData(bool impacts) { ContactRows::refresh(*
 
 void FrictionalContact::calcgSize(int j) {
   gSize = 0;
-  const int A = gActive, AN = gdActive[0];
+  const int A = state.closed(), AN = state.closedOnVelocity();
   if (j == 0) gSize = nN();
   else if (j == 1) gSize = nN() * A;
   else if (j == 2) gSize = nN() * A * AN;
@@ -52,7 +52,7 @@ void FrictionalContact::calcgSize(int j) {
 
 // The normal entry and `tangential` entries on the levels 0 to 3; -1 on any other level.
 int FrictionalContact::entriesOnLevel(int j, int tangential) const {
-  const int A = gActive, AN = gdActive[0], AT = gdActive[1];
+  const int A = state.closed(), AN = state.closedOnVelocity(), AT = state.sticks();
   switch (j) {
     case 0: return nN() + tangential;
     case 1: return (nN() + tangential) * A;
@@ -71,7 +71,7 @@ void FrictionalContact::calcgdSize(int j) {
 
 void FrictionalContact::calclaSize(int j) {
   laSize = 0;
-  const int A = gActive, AN = gdActive[0];
+  const int A = state.closed(), AN = state.closedOnVelocity();
   int n = 0;
   if (j == 4) n = nN() * A;
   else if (j == 5) n = nN() * A * AN;
@@ -84,7 +84,7 @@ void FrictionalContact::calclaSize(int j) {
 
 void FrictionalContact::calccorrSize(int j) {
   corrSize = 0;
-  const int A = gActive, AN = gdActive[0], AT = gdActive[1];
+  const int A = state.closed(), AN = state.closedOnVelocity(), AT = state.sticks();
   if (j == 1) corrSize = nN() * A;
   else if (j == 2) corrSize = nN() * A * AN;
   else if (j == 4) corrSize = (nN() + nT() * AT) * A * AN;
@@ -173,7 +173,7 @@ void FrictionalContact::updategd() {
 
 // ---- Stop vector, roots, corrections, status ------------------------------------------------
 
-// An open contact's value is its gap (counted from where an impact left it, see leftBelowZero),
+// An open contact's value is its gap (counted from where an impact left it, see ContactState),
 // its rate the normal relative velocity. A closed one's changes sign where its normal force
 // would pull: while pressed it is -G·laN - gddTol, the relative acceleration its force holds off
 // (G the row's diagonal of the Delassus matrix), which follows the force down to -gddTol where it
@@ -182,11 +182,11 @@ void FrictionalContact::updategd() {
 // 0: a force that fades inside a step shows in the values at the step's ends. The solve gives no
 // rate of them (left unknown).
 void FrictionalContact::updateStopVector() {
-  if (gActive != gdActive[0]) throwError("Internal error");
+  if (state.closed() != state.closedOnVelocity()) throwError("Internal error");
   const int k = nN();
-  if (!gActive) {
+  if (!state.closed()) {
     if (updrrel) updateGeneralizedPositions();
-    sv(0) = rrel(0) - leftBelowZero;
+    sv(0) = rrel(0) - state.gapLeftBelowZero();
     if (updvrel) updateGeneralizedVelocities();
     svRate(0) = vrel(0);
     if (rT()) {
@@ -201,7 +201,7 @@ void FrictionalContact::updateStopVector() {
       svRate(0) = std::numeric_limits<double>::quiet_NaN();
     }
     if (rT()) {
-      sv(k) = gdActive[1] ? accelerationStopValue(ContactRows::norm(evalgddT())) : slidingStopValue();
+      sv(k) = state.sticks() ? accelerationStopValue(ContactRows::norm(evalgddT())) : slidingStopValue();
       svRate(k) = std::numeric_limits<double>::quiet_NaN();
     }
   }
@@ -210,32 +210,27 @@ void FrictionalContact::updateStopVector() {
 void FrictionalContact::checkActiveAtEvent(int j) {
   switch (j) {
     case 5:
-      if (!gActive) break;
-      if (gdActive[0]) {
-        if (gdActive[1] && !gddActive[1]) gdActive[1] = 0;
-        if (!gddActive[0]) {
-          gActive = gdActive[0] = gdActive[1] = 0;
-          leftBelowZero = 0;
-        }
+      if (!state.closed()) break;
+      if (state.closedOnVelocity()) {
+        if (state.sticks() && !state.sticksOnAcceleration()) state.slip();
+        if (!state.closedOnAcceleration()) state.open();
       } else {
         // Left by an impact, separating, where it touched.
-        gActive = 0;
         if (updrrel) updateGeneralizedPositions();
-        const double g = nN() ? rrel(0) : 0;
-        leftBelowZero = g < 0 && -g <= dynamicSystemSolver->getProjectionTolerance() ? g : 0;
+        state.leave(nN() ? rrel(0) : 0, dynamicSystemSolver->getProjectionTolerance());
       }
       break;
     case 6:
-      if (rootCode == 3 || closesWithTheImpact()) {
-        gActive = gdActive[0] = gdActive[1] = gddActive[0] = gddActive[1] = 1;
+      if (state.root() == 3 || closesWithTheImpact()) {
+        state.close();
       }
-      else if (fdf && gdActive[0] && !gdActive[1])
-        gdActive[1] = gddActive[1] = 1;
+      else if (fdf && state.closedOnVelocity() && !state.sticks())
+        state.stick();
       // a contact without friction keeps its tangential flags at 0
-      if (!fdf) gdActive[1] = gddActive[1] = 0;
+      if (!fdf) state.slip();
       break;
     case 7:
-      if (rootCode == 2) gdActive[1] = gddActive[1] = 1;
+      if (state.root() == 2) state.stick();
       break;
     default:
       throwError("Internal error");
@@ -248,7 +243,7 @@ void FrictionalContact::checkActiveAtEvent(int j) {
 // at one time up to rounding, and impacts taken one corner after the other would tip it. A
 // contact that would touch only later has an impact of its own.
 bool FrictionalContact::closesWithTheImpact() {
-  if (gActive || !nN()) return false;
+  if (state.closed() || !nN()) return false;
   if (updrrel) updateGeneralizedPositions();
   const double g = rrel(0);
   if (!fcl->isClosed(g, gTol)) return false;
@@ -259,16 +254,13 @@ bool FrictionalContact::closesWithTheImpact() {
 
 bool FrictionalContact::staysClosedAfterImpact(double normalVelocityAfter) const {
   if (fcl->isClosed(normalVelocityAfter, gdTol)) return true;
-  return rootCode == 3 && gdN.size() && !(gdN.e(0) < 0);
+  return state.root() == 3 && gdN.size() && !(gdN.e(0) < 0);
 }
 
 void FrictionalContact::checkRoot() {
-  rootCode = 0;
   const int k = nN();
-  // An open contact whose gap came up through zero (coming back from below, where the
-  // rounding of its gap at an impact put it) only opens further: no impact.
-  if (k && jsv(0)) rootCode = gActive ? 1 : sv(0) < 0 ? 3 : 0;
-  if (rT() && jsv(k)) rootCode = gdActive[1] ? 1 : 2;
+  const bool normalRoot = k && jsv(0);
+  const int rootCode = state.markRoot(normalRoot, normalRoot && sv(0) < 0, rT() && jsv(k));
   dynamicSystemSolver->setRootID(std::max(dynamicSystemSolver->getRootID(), rootCode));
 }
 
@@ -276,20 +268,20 @@ void FrictionalContact::updatecorr(int j) {
   if (j == 1) {
     // A contact that an impact leaves separating leaves from where it touched, at the velocity
     // its impact law gives: held at the gap 0, not lifted off (a lift would add to each bounce).
-    if (nN() && gActive) corr(0) = 0;
+    if (nN() && state.closed()) corr(0) = 0;
   } else if (j == 2) {
-    if (nN() && gActive && gdActive[0]) corr(0) = gddActive[0] ? 0 : gCorr;
+    if (nN() && state.closed() && state.closedOnVelocity()) corr(0) = state.closedOnAcceleration() ? 0 : gCorr;
   } else if (j == 4) {
-    if (gActive && gdActive[0]) {
+    if (state.closed() && state.closedOnVelocity()) {
       const int k = nN();
-      if (k) corr(0) = gddActive[0] ? 0 : gdCorr;
-      if (rT() && gdActive[1]) {
+      if (k) corr(0) = state.closedOnAcceleration() ? 0 : gdCorr;
+      if (rT() && state.sticks()) {
         // A contact that starts to slip is given the slip velocity gdCorr along its tangential
         // relative acceleration as a whole: signs taken per direction would seed a slip across
         // a direction whose acceleration is only round-off, flipping at every event. Below the
         // sticking tolerance the acceleration has no direction, and there is no slip to seed.
         const double a = gddT.size() == 1 ? std::fabs(gddT(0)) : ContactRows::norm(gddT);
-        const bool seed = !gddActive[1] && a > 0 && !fdf->isSticking(gddT, gddTol);
+        const bool seed = !state.sticksOnAcceleration() && a > 0 && !fdf->isSticking(gddT, gddTol);
         for (int i = 0; i < tangentialDirections(); ++i) corr(k + i) = seed ? gdCorr * (gddT(i) / a) : 0;
       }
     }
@@ -301,31 +293,18 @@ void FrictionalContact::updatecorr(int j) {
 // velocity free, on velocity level (j = 2) with its normal acceleration free; both have the
 // correction value gCorr as their target.
 bool FrictionalContact::holdIfPenetrated(int j) {
-  if (!nN() || held) return false;
-  const bool projected = j == 1 ? gActive != 0 : gActive && gdActive[0];
+  if (!nN() || state.isHeld()) return false;
+  const bool projected = j == 1 ? state.closed() != 0 : state.closed() && state.closedOnVelocity();
   if (projected) return false;
   if (updrrel) updateGeneralizedPositions();
   if (!(rrel(0) < 0)) return false;
-  heldFrom[0] = gActive;
-  heldFrom[1] = gdActive[0];
-  heldFrom[2] = gddActive[0];
-  held = true;
-  gActive = 1;
-  gdActive[0] = j == 2 ? 1 : 0;
-  gddActive[0] = 0;
-  return true;
+  return state.hold(j == 2);
 }
 
-void FrictionalContact::releaseHold() {
-  if (!held) return;
-  gActive = heldFrom[0];
-  gdActive[0] = heldFrom[1];
-  gddActive[0] = heldFrom[2];
-  held = false;
-}
+void FrictionalContact::releaseHold() { state.release(); }
 
 void FrictionalContact::updateLinkStatus() {
-  if (!gActive)
+  if (!state.closed())
     LinkStatus(0) = 1;
   else if (!ftil)
     LinkStatus(0) = 2;
@@ -341,10 +320,10 @@ void FrictionalContact::updateLinkStatus() {
   }
 }
 
-void FrictionalContact::updateLinkStatusReg() { LinkStatusReg(0) = gActive ? 2 : 1; }
+void FrictionalContact::updateLinkStatusReg() { LinkStatusReg(0) = state.closed() ? 2 : 1; }
 
 void FrictionalContact::SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) {
-  if (gActive)
+  if (state.closed())
     ++*sizeActive;
   else
     ++*sizeInActive;
@@ -353,7 +332,7 @@ void FrictionalContact::SizeLinearImpactEstimation(int *sizeInActive, int *sizeA
 void FrictionalContact::LinearImpactEstimation(double, Vec &gInActive, Vec &gdInActive, int *IndInActive, Vec &gAct,
                                                int *IndActive) {
   if (updrrel) updateGeneralizedPositions();
-  if (gActive) {
+  if (state.closed()) {
     gAct(*IndActive) = rrel(0);
     ++*IndActive;
   } else {

@@ -4,10 +4,9 @@
 // A contact between two contours with one normal direction and its friction directions:
 // the bookkeeping the single contact and the disk contact share towards the system solver.
 //
-// Activity: gActive (closed on position level), gdActive/gddActive (entry 0: the normal
-// closed on velocity/acceleration level; entry 1: sticking there). Size and activity
-// operations take the level codes of the system solver (0 all constraints, 1 closed, 2
-// closed on velocity level, 3 with friction only while sticking, 4 and 5 normal only).
+// Activity: state (contact_state.h), which levels the contact is closed and sticking on. Size
+// and activity operations take the level codes of the system solver (0 all constraints, 1
+// closed, 2 closed on velocity level, 3 with friction only while sticking, 4 and 5 normal only).
 //
 // Entries of the set-valued vectors: the normal entry first (nN() = 1 when the normal law
 // is set-valued), then the tangential entries (nT(): tangentialDirections() of them when
@@ -18,6 +17,7 @@
 
 #include <string>
 
+#include "kernel/links/contact_state.h"
 #include "kernel/links/contour_link.h"
 
 namespace Jorvak {
@@ -51,9 +51,9 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   void calcLinkStatusRegSize() override;
   bool isSetValued() const override;
   bool isSingleValued() const override;
-  bool isActive() const override { return gActive != 0; }
+  bool isActive() const override { return state.closed() != 0; }
   bool gActiveChanged() override;
-  bool detectImpact() override { return gActive0 < gActive; }
+  bool detectImpact() override { return state.closedSinceSnapshot(); }
   void checkRoot() override;
   void updatecorr(int j) override;
   bool holdIfPenetrated(int j) override;
@@ -105,22 +105,11 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   GeneralizedImpactLaw *fnil{nullptr};
   FrictionImpactLaw *ftil{nullptr};
   talvix::Vec laN, LaN, laT, LaT, gdN, gdT;
-  unsigned gActive{0}, gActive0{0};
-  unsigned gdActive[2]{0, 0};
-  unsigned gddActive[2]{0, 0};
-  // The normal activity while a projection holds the contact (held), and before it.
-  bool held{false};
-  unsigned heldFrom[3]{0, 0, 0};
+  ContactState state;
   talvix::Vec gdnN, gdnT, gddN, gddT;
   // The normal force of a normal law that is not set-valued (or the parent's).
   double generalizedNormalForce{0};
   bool updlaN{true}, updlaT{true};
-  int rootCode{0};
-  // The gap an impact left the contact at where it was below zero: the projection after the
-  // impact holds the gap at 0 only to its tolerance, and a contact that leaves slowly would
-  // start on the closed side of zero and never be seen to come back. Until it closes again
-  // its gap is counted from there (by at most the projection's tolerance).
-  double leftBelowZero{0};
   talvix::Vec vT;  // scratch: the tangential relative velocity
 };
 

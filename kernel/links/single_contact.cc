@@ -37,7 +37,7 @@ void SingleContact::calcSize() {
 
 void SingleContact::init(InitStage stage, const InitConfigSet &config) {
   if (stage == preInit) {
-    gActive = gActive0 = gdActive[0] = gddActive[0] = 1;
+    state.startClosed(fdf != nullptr);
     if (!fcl)
       updateGeneralizedNormalForce_ = &SingleContact::updateGeneralizedNormalForceP;
     else if (fcl->isSetValued())
@@ -45,11 +45,9 @@ void SingleContact::init(InitStage stage, const InitConfigSet &config) {
     else
       updateGeneralizedNormalForce_ = &SingleContact::updateGeneralizedNormalForceS;
     if (fdf) {
-      gdActive[1] = gddActive[1] = 1;
       updateGeneralizedTangentialForce_ = fdf->isSetValued() ? &SingleContact::updateGeneralizedTangentialForceM
                                                              : &SingleContact::updateGeneralizedTangentialForceS;
     } else {
-      gdActive[1] = gddActive[1] = 0;
       updateGeneralizedTangentialForce_ = &SingleContact::updateGeneralizedTangentialForce0;
     }
     if (updSize) calcSize();
@@ -132,7 +130,7 @@ void SingleContact::updateGeneralizedNormalForceS() {
 }
 
 void SingleContact::updateGeneralizedNormalForceM() {
-  generalizedNormalForce = gdActive[0] ? evallaN()(0) : 0;
+  generalizedNormalForce = state.closedOnVelocity() ? evallaN()(0) : 0;
 }
 
 void SingleContact::updateGeneralizedTangentialForceS() {
@@ -145,11 +143,11 @@ void SingleContact::updateGeneralizedTangentialForceS() {
 }
 
 void SingleContact::updateGeneralizedTangentialForceM() {
-  if (gdActive[1]) {
+  if (state.sticks()) {
     const Vec &l = evallaT();
     // laT is part of la only while the contact sticks on the level la was sized for.
     for (int i = 0; i < generalizedTangentialForce.size(); ++i) generalizedTangentialForce(i) = i < l.size() ? l(i) : 0;
-  } else if (gdActive[0]) {
+  } else if (state.closedOnVelocity()) {
     const Vec &v = tangentialVelocity();
     if (updlaN) {
       (this->*updateGeneralizedNormalForce_)();
@@ -176,8 +174,8 @@ void SingleContact::updateW(int j) {
 }
 
 void SingleContact::updateV(int j) {
-  if (!isNormalForceLawSetValued() || !gdActive[0] || !fdf) return;
-  if (gdActive[1] && fdf->isSetValued()) return;
+  if (!isNormalForceLawSetValued() || !state.closedOnVelocity() || !fdf) return;
+  if (state.sticks() && fdf->isSetValued()) return;
   if (laSize == 0) return;
   if (updDF) updateForceDirections();
   const Vec &v = tangentialVelocity();
@@ -202,7 +200,7 @@ void SingleContact::updateh(int j) {
   if (updDF) updateForceDirections();
   Vec3 F;
   for (int r = 0; r < 3; ++r) F(r) = DF(r, 0) * generalizedNormalForce;
-  if (fdf && (!fdf->isSetValued() || !gdActive[1])) {
+  if (fdf && (!fdf->isSetValued() || !state.sticks())) {
     if (updlaT) {
       (this->*updateGeneralizedTangentialForce_)();
       updlaT = false;
@@ -234,7 +232,7 @@ double SingleContact::slidingStopValue() {
 }
 
 void SingleContact::updateStopVectorParameters() {
-  if (fdf && gdActive[0] && !gdActive[1]) setDirection(slipDirection, tangentialVelocity());
+  if (fdf && state.closedOnVelocity() && !state.sticks()) setDirection(slipDirection, tangentialVelocity());
 }
 
 // ---- Activity ------------------------------------------------------------------------------
@@ -245,52 +243,51 @@ void SingleContact::checkActive(int j) {
     case 1:
       if (isNormalForceLawSetValued()) {
         if (updrrel) updateGeneralizedPositions();
-        gActive = gdActive[0] = fcl->isClosed(rrel(0), gTol) ? 1 : 0;
-        if (frictionSV) gdActive[1] = gdActive[0];
+        state.setClosedOnPosition(fcl->isClosed(rrel(0), gTol), frictionSV);
       }
       break;
     case 2:
       if (isNormalForceLawSetValued()) {
         unsigned b = 0;
-        if (gActive) {
+        if (state.closed()) {
           if (updvrel) updateGeneralizedVelocities();
           b = fcl->isClosed(vrel(0), gdTol) ? 1 : 0;
         }
-        gdActive[0] = gddActive[0] = b;
+        state.setClosedOnVelocity(b);
       }
       if (frictionSV) {
         const Vec &v = tangentialVelocity();
-        if (gdActive[0]) {
-          gdActive[1] = gddActive[1] = fdf->isSticking(v, gdTol) ? 1 : 0;
-          if (!gdActive[1]) setDirection(slipDirection, v);
+        if (state.closedOnVelocity()) {
+          state.setSticking(fdf->isSticking(v, gdTol));
+          if (!state.sticks()) setDirection(slipDirection, v);
         } else
-          gdActive[1] = gddActive[1] = 0;
+          state.slip();
       }
       break;
     case 3:
-      if (!gActive) break;
+      if (!state.closed()) break;
       if (isNormalForceLawSetValued()) {
-        gdActive[0] = gddActive[0] = staysClosedAfterImpact(evalgdnN()(0)) ? 1 : 0;
+        state.setClosedOnVelocity(staysClosedAfterImpact(evalgdnN()(0)));
       }
       if (frictionSV) {
-        if (gdActive[0]) {
+        if (state.closedOnVelocity()) {
           const Vec &v = evalgdnT();
-          gdActive[1] = gddActive[1] = fdf->isSticking(v, gdTol) ? 1 : 0;
-          if (!gdActive[1]) setDirection(slipDirection, v);
+          state.setSticking(fdf->isSticking(v, gdTol));
+          if (!state.sticks()) setDirection(slipDirection, v);
         } else
-          gdActive[1] = gddActive[1] = 0;
+          state.slip();
       }
       break;
     case 4:
-      if (!gActive || !gdActive[0]) break;
-      if (isNormalForceLawSetValued()) gddActive[0] = fcl->isClosed(evalgddN()(0), gddTol) ? 1 : 0;
+      if (!state.closed() || !state.closedOnVelocity()) break;
+      if (isNormalForceLawSetValued()) state.setClosedOnAcceleration(fcl->isClosed(evalgddN()(0), gddTol));
       if (frictionSV) {
-        if (!gddActive[0])
-          gddActive[1] = 0;
-        else if (gdActive[1]) {
+        if (!state.closedOnAcceleration())
+          state.setStickingOnAcceleration(false);
+        else if (state.sticks()) {
           const Vec &a = evalgddT();
-          gddActive[1] = fdf->isSticking(a, gddTol) ? 1 : 0;
-          if (!gddActive[1]) setDirection(slipDirection, a);
+          state.setStickingOnAcceleration(fdf->isSticking(a, gddTol));
+          if (!state.sticksOnAcceleration()) setDirection(slipDirection, a);
         }
       }
       break;
@@ -301,9 +298,9 @@ void SingleContact::checkActive(int j) {
       break;
     case 8: {
       const int k = nN();
-      if (k && jsv(0) && rootCode == 1) gddActive[0] = gddActive[1] = 0;
-      if (getFrictionDirections() != 0 && frictionSV && jsv(k) && rootCode == 1) {
-        gddActive[1] = 0;
+      if (k && jsv(0) && state.root() == 1) state.letGoOnAcceleration();
+      if (getFrictionDirections() != 0 && frictionSV && jsv(k) && state.root() == 1) {
+        state.setStickingOnAcceleration(false);
         setDirection(slipDirection, evalgddT());
       }
       break;

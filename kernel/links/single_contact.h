@@ -69,7 +69,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
 
   bool isNormalForceLawSetValued() const override;
   bool isTangentialForceLawSetValued() const override;
-  bool isSticking() const override { return gdActive[1] != 0; }
+  bool isSticking() const override { return state.sticks() != 0; }
   // What the contact kinematics writes: the contour frames, the normal gap, the terms of wb.
   ContourFrame &contourFrame(int i) override { return *cFrame[i]; }
   double &normalGap() override { return rrel(0); }
@@ -83,7 +83,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
     sideRecorded = true;
   }
   void aboutToUpdateInternalState() override { frontAtAccepted = frontNow; }
-  bool isClosedConstraint() const override { return gActive && isNormalForceLawSetValued(); }
+  bool isClosedConstraint() const override { return state.closed() && isNormalForceLawSetValued(); }
   double closingGap() const override { return gTol; }
 
   // Normal force (entry 0 of lambda) and its out-of-date flag; a parent that computes the
@@ -110,11 +110,11 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
     }
     return generalizedTangentialForce;
   }
-  // gActive, gActive0, gdActive (normal, tangential), gddActive (normal, tangential).
-  unsigned getgActive() const { return gActive; }
-  unsigned getgdActive(int i) const { return gdActive[i]; }
-  unsigned getgddActive(int i) const { return gddActive[i]; }
-  int getRootCode() const { return rootCode; }
+  // Closed on position level; on velocity and acceleration level (entry 0 the normal, 1 sticking).
+  unsigned getgActive() const { return state.closed(); }
+  unsigned getgdActive(int i) const { return i == 0 ? state.closedOnVelocity() : state.sticks(); }
+  unsigned getgddActive(int i) const { return i == 0 ? state.closedOnAcceleration() : state.sticksOnAcceleration(); }
+  int getRootCode() const { return state.root(); }
   const talvix::Vec &getSlipDirection() const { return slipDirection; }
   const talvix::Vec &getgddN() const { return gddN; }
   const talvix::Vec &getgddT() const { return gddT; }

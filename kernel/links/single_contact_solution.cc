@@ -57,20 +57,20 @@ SqrMat SingleContact::frictionBlock() const {
 // ---- Fixed-point projection -------------------------------------------------------------
 
 void SingleContact::solveConstraintsFixpointSingle() {
-  if (!gdActive[0]) return;
+  if (!state.closedOnVelocity()) return;
   refreshSolverData(false);
   if (isNormalForceLawSetValued()) {
     formNormal(false, false);
     laN(0) = fcl->project(laN(0), gddN(0), rFactor(0), 0);
   }
-  if (isTangentialForceLawSetValued() && gdActive[1] && laSize > nN()) {
+  if (isTangentialForceLawSetValued() && state.sticks() && laSize > nN()) {
     formTangential(false, false);
     laT = fdf->project(laT, gddT, frictionNormalForce(false), rFactor(nN()));
   }
 }
 
 void SingleContact::solveImpactsFixpointSingle() {
-  if (!gActive) return;
+  if (!state.closed()) return;
   refreshSolverData(true);
   if (isNormalForceLawSetValued()) {
     formNormal(true, false);
@@ -85,20 +85,20 @@ void SingleContact::solveImpactsFixpointSingle() {
 // ---- Local exact solution ---------------------------------------------------------------------
 
 void SingleContact::solveConstraintsGaussSeidel() {
-  if (!gdActive[0]) return;
+  if (!state.closedOnVelocity()) return;
   refreshSolverData(false);
   if (isNormalForceLawSetValued()) {
     formNormal(false, true);
     laN(0) = fcl->solve(ContactRows::diagonal(*dynamicSystemSolver, laInd), gddN(0));
   }
-  if (isTangentialForceLawSetValued() && gdActive[1] && laSize > nN()) {
+  if (isTangentialForceLawSetValued() && state.sticks() && laSize > nN()) {
     formTangential(false, true);
     laT = fdf->solve(frictionBlock(), gddT, frictionNormalForce(false));
   }
 }
 
 void SingleContact::solveImpactsGaussSeidel() {
-  if (!gActive) return;
+  if (!state.closed()) return;
   refreshSolverData(true);
   if (isNormalForceLawSetValued()) {
     formNormal(true, true);
@@ -113,13 +113,13 @@ void SingleContact::solveImpactsGaussSeidel() {
 // ---- Residuals for the Newton method -----------------------------------------------------------
 
 void SingleContact::solveConstraintsRootFinding() {
-  if (!gdActive[0]) return;
+  if (!state.closedOnVelocity()) return;
   refreshSolverData(false);
   if (isNormalForceLawSetValued()) {
     formNormal(false, false);
     res(0) = laN(0) - fcl->project(laN(0), gddN(0), rFactor(0), 0);
   }
-  if (isTangentialForceLawSetValued() && gdActive[1] && laSize > nN()) {
+  if (isTangentialForceLawSetValued() && state.sticks() && laSize > nN()) {
     formTangential(false, false);
     const Vec p = fdf->project(laT, gddT, frictionNormalForce(false), rFactor(nN()));
     for (int i = 0; i < getFrictionDirections(); ++i) res(nN() + i) = laT(i) - p(i);
@@ -127,7 +127,7 @@ void SingleContact::solveConstraintsRootFinding() {
 }
 
 void SingleContact::solveImpactsRootFinding() {
-  if (!gActive) return;
+  if (!state.closed()) return;
   refreshSolverData(true);
   if (isNormalForceLawSetValued()) {
     formNormal(true, false);
@@ -164,18 +164,18 @@ void SingleContact::frictionJacobianRows(const Mat &D) {
 }
 
 void SingleContact::jacobianConstraints() {
-  if (!gdActive[0]) return;
+  if (!state.closedOnVelocity()) return;
   if (dynamicSystemSolver->getUpdateG()) dynamicSystemSolver->updateG();
   if (isNormalForceLawSetValued()) {
     const Vec d = fcl->diff(laN(0), gddN(0), rFactor(0), 0);
     ContactRows::jacobianRow(*dynamicSystemSolver, laInd, d(0), d(1));
   }
-  if (isTangentialForceLawSetValued() && gdActive[1] && laSize > nN())
+  if (isTangentialForceLawSetValued() && state.sticks() && laSize > nN())
     frictionJacobianRows(fdf->diff(laT, gddT, frictionNormalForce(false), rFactor(nN())));
 }
 
 void SingleContact::jacobianImpacts() {
-  if (!gActive) return;
+  if (!state.closed()) return;
   if (dynamicSystemSolver->getUpdateG()) dynamicSystemSolver->updateG();
   if (isNormalForceLawSetValued()) {
     const Vec d = fnil->diff(LaN(0), gdnN(0), gdN(0), rFactor(0), 0);
@@ -223,7 +223,7 @@ void SingleContact::updaterFactors() {
 // ---- Termination tests -------------------------------------------------------------------------
 
 void SingleContact::checkConstraintsForTermination() {
-  if (!gdActive[0]) return;
+  if (!state.closedOnVelocity()) return;
   refreshSolverData(false);
   if (isNormalForceLawSetValued()) {
     formNormal(false, false);
@@ -232,7 +232,7 @@ void SingleContact::checkConstraintsForTermination() {
       return;
     }
   }
-  if (isTangentialForceLawSetValued() && gdActive[1] && laSize > nN()) {
+  if (isTangentialForceLawSetValued() && state.sticks() && laSize > nN()) {
     formTangential(false, false);
     if (!fdf->isFulfilled(laT, gddT, frictionNormalForce(false), laTol, gddTol))
       dynamicSystemSolver->setTermination(false);
@@ -240,7 +240,7 @@ void SingleContact::checkConstraintsForTermination() {
 }
 
 void SingleContact::checkImpactsForTermination() {
-  if (!gActive) return;
+  if (!state.closed()) return;
   refreshSolverData(true);
   if (isNormalForceLawSetValued()) {
     formNormal(true, false);

@@ -74,9 +74,9 @@ class TestContact : public SingleContact {
     rFactorUnsure <<= talvix::VecInt(rFactorSize);
   }
   void setActivity(unsigned g, unsigned dN, unsigned dT) {
-    gActive = g;
-    gdActive[0] = gddActive[0] = dN;
-    gdActive[1] = gddActive[1] = dT;
+    state.setClosedOnPosition(g, false);
+    state.setClosedOnVelocity(dN);
+    state.setSticking(dT);
   }
   const Vec &getres() const { return res; }
 };

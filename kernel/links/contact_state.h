@@ -1,0 +1,131 @@
+#ifndef JORVAK_LINKS_CONTACT_STATE_H
+#define JORVAK_LINKS_CONTACT_STATE_H
+
+// Where a frictional contact stands between its events: open or closed, sticking or slipping,
+// on each level of the system solver, and what an event or a projection needs to remember.
+//
+// Levels: closed() on position level (its gap within gTol), closedOnVelocity() on velocity
+// level (closed and not separating: the normal relative velocity within gdTol, or kept by the
+// impact law), closedOnAcceleration() (its force pushes: the normal relative acceleration
+// within gddTol). sticks() and sticksOnAcceleration(): its friction sticks on velocity and on
+// acceleration level. Each is 0 or 1, so that sizes take them as factors. The velocity level
+// decides the sets the solver sizes; the acceleration level says what the next event changes.
+//
+// The snapshot is the position level where the time stepping last asked whether it changed
+// (once a step): a contact closed since then has an impact. A projection that drives an open contact's gap below zero holds it closed for the
+// rest of that projection and gives back the levels it had before (hold, release). An impact
+// that leaves a contact separating leaves its gap where the projection put it, below zero by
+// at most the projection's tolerance: until the contact closes again its gap is counted from
+// there (gapLeftBelowZero), so that a contact leaving slowly is seen to come back.
+//
+// Each change that moves several of these together is one operation here; nothing else
+// writes them. O(1), allocates nothing.
+
+namespace Jorvak {
+
+class ContactState {
+ public:
+  unsigned closed() const { return gActive; }
+  unsigned closedOnVelocity() const { return gdActive[0]; }
+  unsigned closedOnAcceleration() const { return gddActive[0]; }
+  unsigned sticks() const { return gdActive[1]; }
+  unsigned sticksOnAcceleration() const { return gddActive[1]; }
+  bool isHeld() const { return held; }
+  double gapLeftBelowZero() const { return leftBelowZero; }
+  // The kind of root the contact's stop vector has at the event at hand (see markRoot).
+  int root() const { return rootCode; }
+
+  // A run starts closed on every level, its snapshot too; sticking only with a friction law.
+  void startClosed(bool sticking) {
+    gActive = gActive0 = gdActive[0] = gddActive[0] = 1;
+    gdActive[1] = gddActive[1] = sticking ? 1 : 0;
+  }
+
+  // The position level from the gap: closed there and on velocity level, or open on both; with
+  // a set-valued friction law (sticksWithIt) its sticking on velocity level follows.
+  void setClosedOnPosition(bool closedThere, bool sticksWithIt) {
+    gActive = gdActive[0] = closedThere ? 1 : 0;
+    if (sticksWithIt) gdActive[1] = gdActive[0];
+  }
+  // Closed on velocity level, and on acceleration level until that level is decided.
+  void setClosedOnVelocity(bool closedThere) { gdActive[0] = gddActive[0] = closedThere ? 1 : 0; }
+  void setClosedOnAcceleration(bool closedThere) { gddActive[0] = closedThere ? 1 : 0; }
+  // Sticking on velocity level and, until that level is decided, on acceleration level.
+  void setSticking(bool sticking) { gdActive[1] = gddActive[1] = sticking ? 1 : 0; }
+  void stick() { setSticking(true); }
+  void slip() { setSticking(false); }
+  void setStickingOnAcceleration(bool sticking) { gddActive[1] = sticking ? 1 : 0; }
+  // A root of a closed contact's normal stop value (its force reaches zero): the acceleration
+  // level lets go of the normal, and of the sticking with it.
+  void letGoOnAcceleration() { gddActive[0] = gddActive[1] = 0; }
+
+  // Closed on every level: an impact or a root that closes it.
+  void close() { gActive = gdActive[0] = gdActive[1] = gddActive[0] = gddActive[1] = 1; }
+  // Let go where its force reached zero: open on position and velocity level, not sticking, its
+  // gap counted from zero again.
+  void open() {
+    gActive = gdActive[0] = gdActive[1] = 0;
+    leftBelowZero = 0;
+  }
+  // Left separating by an impact (open on velocity level already) at the gap `gap`: counted
+  // from there while it is below zero by at most `tolerance`, the projection's.
+  void leave(double gap, double tolerance) {
+    gActive = 0;
+    leftBelowZero = gap < 0 && -gap <= tolerance ? gap : 0;
+  }
+
+  // Held closed by a projection with its normal free on velocity level (onVelocityLevel false:
+  // a position projection) or on acceleration level (true: a velocity projection); false when
+  // it is held already.
+  bool hold(bool onVelocityLevel) {
+    if (held) return false;
+    heldFrom[0] = gActive;
+    heldFrom[1] = gdActive[0];
+    heldFrom[2] = gddActive[0];
+    held = true;
+    gActive = 1;
+    gdActive[0] = onVelocityLevel ? 1 : 0;
+    gddActive[0] = 0;
+    return true;
+  }
+  // The levels it had before it was held; nothing when it is not held.
+  void release() {
+    if (!held) return;
+    gActive = heldFrom[0];
+    gdActive[0] = heldFrom[1];
+    gddActive[0] = heldFrom[2];
+    held = false;
+  }
+
+  // Whether the position level changed since the snapshot, and whether it closed since then.
+  bool changedSinceSnapshot() const { return gActive != gActive0; }
+  bool closedSinceSnapshot() const { return gActive0 < gActive; }
+  void snapshot() { gActive0 = gActive; }
+
+  // Records and returns the kind of root at an event from the sign changes of the normal entry
+  // (normalRoot; gapBelowZero: the gap's value there is below zero) and of the tangential one:
+  // 1 a closed contact lets go or a sticking friction slips; 2 a slipping friction sticks;
+  // 3 an open contact's gap came down to zero (an impact). An open contact whose gap came up
+  // through zero (back from below, where the rounding of its gap at an impact put it) only
+  // opens further: 0, as where nothing changes sign. The tangential root decides where both do.
+  int markRoot(bool normalRoot, bool gapBelowZero, bool tangentialRoot) {
+    rootCode = 0;
+    if (normalRoot) rootCode = gActive ? 1 : gapBelowZero ? 3 : 0;
+    if (tangentialRoot) rootCode = gdActive[1] ? 1 : 2;
+    return rootCode;
+  }
+
+ private:
+  unsigned gActive{0}, gActive0{0};
+  // Entry 0 the normal, entry 1 the friction.
+  unsigned gdActive[2]{0, 0};
+  unsigned gddActive[2]{0, 0};
+  bool held{false};
+  unsigned heldFrom[3]{0, 0, 0};
+  double leftBelowZero{0};
+  int rootCode{0};
+};
+
+} // namespace Jorvak
+
+#endif
