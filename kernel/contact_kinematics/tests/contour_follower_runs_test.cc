@@ -15,7 +15,8 @@
 // absolute value, of a table and of a piecewise-linear polynomial: the shipped bouncing ball
 // (restitution 0) falls into the corner from 1 m, meets it at sqrt(2/g) = 0.451524 s and stays
 // there. The same ball falls onto the end of an open line: it rests on the end, on the rounded
-// edge of the line's thickness beside it, or falls past.
+// edge of the line's thickness beside it, or falls past; sliding along a level line, it flies
+// off its end.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -124,20 +125,21 @@ class ContourFollowerRuns : public jorvak_test::ModelRunTest {
   ContourFollowerRuns() : ModelRunTest(RUNNER_PROGRAM) {}
   // The shipped bouncing ball (restitution 0) dropped onto the open planar contour of the given
   // nodes and contour function in place of its ground, under the code.
-  jorvak_test::RunResult dropBallOnto(const std::string &nodes, const std::string &function, const Code &code) const {
+  jorvak_test::RunResult dropBallOnto(const std::string &nodes, const std::string &function, const Code &code,
+                                      std::vector<std::pair<std::string, std::string>> edits = {}) const {
     const std::string ground = "<Plane name=\"Ground\">\n        <frameOfReference ref=\"../Frame[F]\"/>\n      </Plane>";
     const std::string integrator = "<DOPRI5Integrator xmlns=\"" + std::string(Plexary::jorvakURI) + "\">";
     const std::string block = "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>\n"
                               "    <relativeToleranceScalar>1e-10</relativeToleranceScalar>\n  </DOPRI5Integrator>";
     std::string text;
-    return runEdited(
-        JORVAK_EXAMPLE_MODELS "/bouncing_ball.jorvak.xml",
-        {{ground, "<PlanarContour name=\"Ground\"><nodes>" + nodes + "</nodes><contourFunction>" + function +
-                      "</contourFunction><open>1</open></PlanarContour>"},
-         {"<restitutionCoefficient>0.5</restitutionCoefficient>", "<restitutionCoefficient>0</restitutionCoefficient>"},
-         {integrator, "<" + std::string(code.name) + " xmlns=\"" + Plexary::jorvakURI + "\">"},
-         {block, std::string(code.settings) + "</" + code.name + ">"}},
-        text);
+    edits.insert(edits.begin(),
+                 {{ground, "<PlanarContour name=\"Ground\"><nodes>" + nodes + "</nodes><contourFunction>" + function +
+                               "</contourFunction><open>1</open></PlanarContour>"},
+                  {"<restitutionCoefficient>0.5</restitutionCoefficient>",
+                   "<restitutionCoefficient>0</restitutionCoefficient>"},
+                  {integrator, "<" + std::string(code.name) + " xmlns=\"" + Plexary::jorvakURI + "\">"},
+                  {block, std::string(code.settings) + "</" + code.name + ">"}});
+    return runEdited(JORVAK_EXAMPLE_MODELS "/bouncing_ball.jorvak.xml", edits, text);
   }
 };
 
@@ -279,6 +281,38 @@ INSTANTIATE_TEST_SUITE_P(Ends, EndRuns, ::testing::Combine(::testing::ValuesIn(e
                          [](const ::testing::TestParamInfo<std::tuple<End, Code>> &i) {
                            return std::string(std::get<0>(i.param).what) + "_" + std::get<1>(i.param).name;
                          });
+
+// The ball free in x and y, resting on a level line that ends at x = 0.5, (0.5 - eta, 0, 0)
+// for eta in [0, 2], and sliding along it at 1 m/s without friction: at the end it would have
+// to turn about the rounded edge (radius 0.005) at v^2 / r = 200 m/s^2, more than g, so it
+// leaves the edge at once and flies on the parabola y = -g (t - 0.5)^2 / 2, x = t.
+class SlideOffRuns : public ContourFollowerRuns, public ::testing::WithParamInterface<Code> {};
+
+TEST_P(SlideOffRuns, ABallSlidingOffTheEndFlies) {
+  const Code &code = GetParam();
+  const jorvak_test::RunResult r = dropBallOnto(
+      "[0;1;2]",
+      "<VectorValuedFunction><components><LinearFunction><a0>0.5</a0><a1>-1</a1></LinearFunction>"
+      "<ConstantFunction><a0>0</a0></ConstantFunction><ConstantFunction><a0>0</a0></ConstantFunction></components>"
+      "</VectorValuedFunction>",
+      code,
+      {{"<generalizedInitialPosition>[1]</generalizedInitialPosition>",
+        "<generalizedInitialPosition>[0;0]</generalizedInitialPosition>"
+        "<generalizedInitialVelocity>[1;0]</generalizedInitialVelocity>"},
+       {"<TranslationAlongYAxis/>", "<TranslationAlongAxesXY/>"}});
+  ASSERT_EQ(r.status, 0) << r.output;
+  check("tol = " + number(code.tol) + R"py(
+d = h5py.File("BouncingBall.jvkh5", "r")["objects/Ball/data"]
+t, x, y = col(d, "time"), col(d, "generalized position (0)"), col(d, "generalized position (1)")
+assert t[-1] > 1.5 - 1e-9, ("the run ended early", t[-1])
+s = t < 1.2
+close(x[s], t[s], tol, "sliding and flying at 1 m/s")
+close(y[s], np.where(t[s] < 0.5, 0, -9.81 / 2 * (t[s] - 0.5) ** 2), tol, "on the line, then off the edge")
+)py");
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, SlideOffRuns, ::testing::ValuesIn(codes),
+                         [](const ::testing::TestParamInfo<Code> &i) { return std::string(i.param.name); });
 
 // A contour function that cannot give the derivatives the contacts need is refused at the
 // contour's line before the run, naming what is missing.
