@@ -99,11 +99,12 @@ class JORVAK_EXPORT ContactKinematicsPointCurve : public ContactKinematics {
   double cornerBracket[2]{0, 0};
   // Past an end of an open planar curve (beyond the end's normal line) the contour is the
   // rounded edge of its thickness: a half disk of radius thickness / 2 centred half a
-  // thickness below the end, along the end's normal. The contact then takes the disk's normal towards the point and the
-  // distance to the disk as its gap, at the end (the disk and the curve meet there with one
-  // normal and one gap, so the gap runs on smoothly as the point passes the end's normal line).
-  // A point resting on the very end (a ball on a beam's tip, whose foot on the curve passes the
-  // end as the beam tilts) rests on the edge; one beside the end falls past it.
+  // thickness below the end, along the end's normal. The contact then takes the disk's normal
+  // towards the point and the distance to the disk as its gap, at the end (the disk and the
+  // curve meet there with one normal and one gap, so the gap runs on smoothly as the point
+  // passes the end's normal line). A point resting on the very end (a ball on a beam's tip,
+  // whose foot on the curve passes the end as the beam tilts) rests on the edge; one beside the
+  // end falls past it. A contour of thickness 0 ends in a knife edge.
   bool atEnd{false};
   double endParameter{0}, endOutward{0};
 
