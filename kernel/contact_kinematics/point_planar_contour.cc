@@ -105,6 +105,14 @@ void ContactKinematicsPointCurve::search() {
     }
     corner = false;
   }
+  // The contact point stays at an end while the point lies past it.
+  if (atEnd) {
+    if (pastEnd(endParameter, endOutward)) {
+      nextis(0) = endParameter;
+      return;
+    }
+    atEnd = false;
+  }
   func->resetNumberOfEvaluations();
   const double start = curis(0);
   const Vec3 &q = point->getFrame()->evalPosition();
@@ -124,6 +132,17 @@ void ContactKinematicsPointCurve::search() {
   // function was evaluated).
   newtonSteps = func->getNumberOfEvaluations() - 1;
   nextis(0) = eta;
+  // A root beyond an end of an open curve, or a step that left its range: the point lies past
+  // the end (the contact point is the end), or the search goes on.
+  const bool outside = converged && curve->isZetaOutside(Vec2({eta, 0}));
+  double e, outward;
+  if ((outside || !stepFailure.empty()) && nearestOpenEnd(outside ? eta : start, e, outward) &&
+      pastEnd(e, outward)) {
+    nextis(0) = endParameter = e;
+    endOutward = outward;
+    atEnd = located = true;
+    return;
+  }
   if (converged) {
     // The contact point moves on from the last one: the nearest curve point near it is no
     // farther from the point than the curve point at the last parameter is. A root farther
@@ -161,6 +180,28 @@ void ContactKinematicsPointCurve::search() {
   noContact = false;
   throw std::runtime_error(std::string("(") + name + ":updateg): contact search failed!" +
                            (stepFailure.empty() ? "" : " A Newton step failed: " + stepFailure));
+}
+
+bool ContactKinematicsPointCurve::nearestOpenEnd(double eta, double &e, double &outward) {
+  if (swept) return false;
+  const std::vector<double> &nodes = curve->getEtaNodes();
+  if (nodes.empty()) return false;
+  const double a = nodes.front(), b = nodes.back();
+  if (!(b > a) || !curve->isZetaOutside(Vec2({b + (b - a), 0}))) return false;
+  const bool upper = eta > 0.5 * (a + b);
+  e = upper ? b : a;
+  outward = upper ? 1 : -1;
+  return true;
+}
+
+bool ContactKinematicsPointCurve::pastEnd(double e, double outward) {
+  const Vec2 z({e, 0});
+  return outward * dot(curve->evalWu(z), point->getFrame()->evalPosition() - curve->evalPosition(z)) > 0;
+}
+
+Vec3 ContactKinematicsPointCurve::edgeCentre(double e) {
+  const Vec2 z({e, 0});
+  return curve->evalPosition(z) - (curve->getThickness() / 2) * curve->evalWn(z);
 }
 
 bool ContactKinematicsPointCurve::cornerIn(double a, double b) {
@@ -201,7 +242,7 @@ void ContactKinematicsPointCurve::searchWholeCurve() {
       found = true;
     }
   }
-  corner = false;
+  corner = atEnd = false;
   // Corners of a planar curve: node intervals across which the root function steps from below
   // zero to above it, with the corner nearer than any smooth root.
   const std::vector<double> &nodes = curve->getEtaNodes();
@@ -217,6 +258,22 @@ void ContactKinematicsPointCurve::searchWholeCurve() {
       } else {
         cornerBracket[0] = keep[0];
         cornerBracket[1] = keep[1];
+      }
+    }
+  // The rounded edges at the ends of an open planar curve (nearestOpenEnd says whether there
+  // are ends), for a point past an end.
+  double e, outward;
+  if (!nodes.empty() && nearestOpenEnd(nodes.front(), e, outward))
+    for (const double side : {-1.0, 1.0}) {
+      e = side < 0 ? nodes.front() : nodes.back();
+      if (!pastEnd(e, side)) continue;
+      const double d = std::fabs(norm(q - edgeCentre(e)) - curve->getThickness() / 2);
+      if (d < best) {
+        best = d;
+        nextis(0) = endParameter = e;
+        endOutward = side;
+        found = atEnd = true;
+        corner = false;
       }
     }
   noContact = !found;
@@ -259,6 +316,18 @@ void ContactKinematicsPointCurve::updateg(ContactPoint &contact, int i) {
     C.getPosition(false) = r;
     setColumns(P.getOrientation(false), -n, -u, w);
   }
+  if (atEnd) {
+    // The rounded edge: its normal towards the point, the distance to it; the contact point
+    // is the end of the curve.
+    const double radius = curve->getThickness() / 2;
+    const Vec3 d = q - (r - radius * n);
+    const double L = norm(d);
+    const Vec3 m = L > 0 ? d * (1 / L) : n;
+    setColumns(C.getOrientation(false), m, cross(w, m), w);
+    setColumns(P.getOrientation(false), -m, -cross(w, m), w);
+    contact.normalGap() = gapWithinThickness(contact, L - radius, curve->getThickness());
+    return;
+  }
   double g = 1;
   if (!noContact && !curve->isZetaOutside(zeta)) {
     g = dot(n, q - C.getPosition(false));
@@ -278,6 +347,21 @@ void ContactKinematicsPointPlanarContour::updatewb(ContactPoint &contact, int i)
   const Vec3 &xC = C.getPosition(false), &q = Q.evalPosition();
   const SqrMat3 &AC = C.getOrientation(false);
   const Vec3 n = column(AC, 0), u = column(AC, 1);
+  static const double signs[3] = {-1, -1, 1};
+  if (atEnd) {
+    // The frame turns with the normal of the rounded edge, m = (q - c) / |q - c|, about the
+    // centre c = xC - (thickness / 2) nE, which moves with the end xC and its normal nE.
+    const Vec3 w = column(AC, 2), wd = cross(om, w);
+    const Vec3 nE = planarcontour->evalWn(zeta), uE = planarcontour->evalWu(zeta);
+    const Vec3 nEd = cross(planarcontour->evalParWuPart(zeta), w) + cross(uE, wd);
+    const double radius = planarcontour->getThickness() / 2;
+    const Vec3 d = q - (xC - radius * nE);
+    const double L = norm(d);
+    const Vec3 md = L > 0 ? unitRate(n, L, vP - (vC - radius * nEd)) : nEd;
+    const Vec3 dd[3] = {md, cross(wd, n) + cross(w, md), wd};
+    addAccelerationTermsFrom(contact, iplanarcontour, vC, vP, dd, signs);
+    return;
+  }
   const Vec3 s = planarcontour->evalWs(zeta), U = planarcontour->evalParDer1Wu(zeta),
              N = planarcontour->evalParDer1Wn(zeta);
   // The rate of eta keeps the tangent perpendicular to the line from the curve point to the
@@ -287,7 +371,6 @@ void ContactKinematicsPointPlanarContour::updatewb(ContactPoint &contact, int i)
       corner ? 0 : parameterRate(-(dot(cross(om, u), xC - q) + dot(u, vC - vP)), dot(U, xC - q) + dot(u, s));
   const Vec3 nd = cross(om, n) + etad * N, ud = cross(om, u) + etad * U;
   const Vec3 dd[3] = {nd, ud, cross(nd, u) + cross(n, ud)};
-  static const double signs[3] = {-1, -1, 1};
   addAccelerationTermsFrom(contact, iplanarcontour, vC + etad * s, vP, dd, signs);
 }
 

@@ -5,7 +5,7 @@
 // parameter eta of the contact point is a root of the tangent times the line from the curve
 // point to the point, found by a Newton method from the last accepted eta (internal state)
 // or, on request, globally over the contour's eta nodes (the nearest of the converged
-// candidates).
+// candidates, the corners and, past an end of an open curve, the rounded edge there).
 
 #include <memory>
 
@@ -97,8 +97,26 @@ class JORVAK_EXPORT ContactKinematicsPointCurve : public ContactKinematics {
   // (neighbouring doubles): the frame takes the mean of the one-sided normals there.
   bool corner{false};
   double cornerBracket[2]{0, 0};
+  // Past an end of an open planar curve (beyond the end's normal line) the contour is the
+  // rounded edge of its thickness: a half disk of radius thickness / 2 centred half a
+  // thickness below the end, along the end's normal. The contact then takes the disk's normal
+  // towards the point and the distance to the disk as its gap, at the end (the disk and the
+  // curve meet there with one normal and one gap, so the gap runs on smoothly as the point
+  // passes the end's normal line). A point resting on the very end (a ball on a beam's tip,
+  // whose foot on the curve passes the end as the beam tilts) rests on the edge; one beside the
+  // end falls past it. A contour of thickness 0 ends in a knife edge.
+  bool atEnd{false};
+  double endParameter{0}, endOutward{0};
 
  private:
+  // Whether the point lies beyond the normal line of the end at parameter e (outward: +1 at
+  // the upper end, -1 at the lower).
+  bool pastEnd(double e, double outward);
+  // The end of an open planar curve nearer to eta in parameter (false for a closed or swept
+  // curve).
+  bool nearestOpenEnd(double eta, double &e, double &outward);
+  // The centre of the rounded edge at the end e.
+  talvix::Vec3 edgeCentre(double e);
   // Whether [a, b] holds a corner at which the root function steps from below zero to above
   // it; then its bracket in cornerBracket.
   bool cornerIn(double a, double b);

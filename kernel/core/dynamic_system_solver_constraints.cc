@@ -3,10 +3,13 @@
 // runs the loops; every step that involves a force law is a link's, on its own slices.
 #include <algorithm>
 #include <cmath>
+#include <sstream>
+#include <stdexcept>
 
 #include "kernel/core/cholesky.h"
 #include "kernel/bodies/object.h"
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/jorvak_error.h"
 #include "kernel/core/views.h"
 #include "kernel/links/link.h"
 #include "kernel/numerics/epsroot.h"
@@ -362,6 +365,41 @@ bool testDue(const VecInt &levels, int &index, int i) {
   }
   return false;
 }
+
+// The first row of the Newton step's Jacobian or residual with an entry that is not finite,
+// n when there is none. The step is not solved for then: the least-squares solve may fail on
+// such an entry, or not return at all.
+int firstRowNotFinite(const SqrMat &J, const Vec &res) {
+  const int n = J.rows();
+  for (int row = 0; row < n; ++row) {
+    if (!std::isfinite(res.e(row))) return row;
+    for (int c = 0; c < n; ++c)
+      if (!std::isfinite(J.e(row, c))) return row;
+  }
+  return n;
+}
+
+// The Newton step of the root-finding strategy has no solution: the error names the time, the
+// row that is not finite (if any) and the set-valued link it belongs to, at that link, and the
+// solver that needs no derivatives.
+[[noreturn]] void throwNewtonStepFailure(const DynamicSystemSolver &sys, int row, bool impacts, const string &failure) {
+  const Link *owner = nullptr;
+  for (const Link *l : sys.getSetValuedActiveLinks())
+    if (row >= l->getlaInd() && row < l->getlaInd() + l->getlaSize()) owner = l;
+  ostringstream text;
+  text.precision(17);
+  text << "(DynamicSystemSolver::rootFinding): the Newton step of the root-finding "
+       << (impacts ? "impact" : "constraint") << " solver has no solution at t = " << sys.getTime() << ": ";
+  if (owner)
+    text << "row " << row - owner->getlaInd() << " of the force law of " << owner->getPath()
+         << " in its Jacobian or residual is not finite (a law whose derivative is not defined there?)";
+  else
+    text << failure;
+  text << ". Set " << (impacts ? "impactSolver" : "constraintSolver")
+       << " to \"fixedpoint\" (the default), which needs no derivative of the laws.";
+  if (owner) throw JorvakError(owner, text.str());
+  sys.throwError(text.str());
+}
 } // namespace
 
 void DynamicSystemSolver::checkForTermination(const Level &level) {
@@ -453,7 +491,15 @@ int DynamicSystemSolver::rootFindingIteration(const Level &level) {
         for (int i = 0; i < n; ++i) Jprox.e(i, c) = (res.e(i) - resOld.e(i)) / eps;
       }
     }
-    const Vec dx = slvLS(Jprox, resOld, -1);
+    const int notFinite = firstRowNotFinite(Jprox, resOld);
+    if (notFinite < n) throwNewtonStepFailure(*this, notFinite, level.impacts, "");
+    const Vec dx = [&]() -> Vec {
+      try {
+        return slvLS(Jprox, resOld, -1);
+      } catch (const std::runtime_error &e) {
+        throwNewtonStepFailure(*this, n, level.impacts, e.what());
+      }
+    }();
     ensureSize(laOld, n);
     for (int i = 0; i < n; ++i) laOld.e(i) = x.e(i);
     double nrm = 1, alpha = 1;

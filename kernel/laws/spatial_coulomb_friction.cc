@@ -26,6 +26,10 @@ Mat diff(const Vec &la, const Vec &gdn, double mu, double laN, double r) {
   const double x0 = la(0) - r * gdn(0), x1 = la(1) - r * gdn(1);
   const double n = std::sqrt(x0 * x0 + x1 * x1), b = mu * std::fabs(laN);
   Mat J(2, 5);
+  // A disk of radius 0 at its centre (no normal force, no tangential force, no slip: a contact
+  // at rest with nothing pushing it, as when it closes): the projection is 0 all around, its
+  // derivative 0 (the slip direction the normal force would act along is undefined).
+  if (n == 0 && b == 0) return J;
   if (b > n) {
     J(0, 0) = J(1, 1) = 1;
     J(0, 2) = J(1, 3) = -r;

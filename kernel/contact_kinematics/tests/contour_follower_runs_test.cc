@@ -14,7 +14,9 @@
 // A V groove of 90 degrees, the corner at the origin, given as a planar contour of an
 // absolute value, of a table and of a piecewise-linear polynomial: the shipped bouncing ball
 // (restitution 0) falls into the corner from 1 m, meets it at sqrt(2/g) = 0.451524 s and stays
-// there.
+// there. The same ball falls onto the end of an open line: it rests on the end, on the rounded
+// edge of the line's thickness beside it, or falls past; sliding along a level line, it flies
+// off its end.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -121,6 +123,24 @@ std::string camProject(const Cam &cam, const Code &code) {
 class ContourFollowerRuns : public jorvak_test::ModelRunTest {
  protected:
   ContourFollowerRuns() : ModelRunTest(RUNNER_PROGRAM) {}
+  // The shipped bouncing ball (restitution 0) dropped onto the open planar contour of the given
+  // nodes and contour function in place of its ground, under the code.
+  jorvak_test::RunResult dropBallOnto(const std::string &nodes, const std::string &function, const Code &code,
+                                      std::vector<std::pair<std::string, std::string>> edits = {}) const {
+    const std::string ground = "<Plane name=\"Ground\">\n        <frameOfReference ref=\"../Frame[F]\"/>\n      </Plane>";
+    const std::string integrator = "<DOPRI5Integrator xmlns=\"" + std::string(Plexary::jorvakURI) + "\">";
+    const std::string block = "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>\n"
+                              "    <relativeToleranceScalar>1e-10</relativeToleranceScalar>\n  </DOPRI5Integrator>";
+    std::string text;
+    edits.insert(edits.begin(),
+                 {{ground, "<PlanarContour name=\"Ground\"><nodes>" + nodes + "</nodes><contourFunction>" + function +
+                               "</contourFunction><open>1</open></PlanarContour>"},
+                  {"<restitutionCoefficient>0.5</restitutionCoefficient>",
+                   "<restitutionCoefficient>0</restitutionCoefficient>"},
+                  {integrator, "<" + std::string(code.name) + " xmlns=\"" + Plexary::jorvakURI + "\">"},
+                  {block, std::string(code.settings) + "</" + code.name + ">"}});
+    return runEdited(JORVAK_EXAMPLE_MODELS "/bouncing_ball.jorvak.xml", edits, text);
+  }
 };
 
 class CamFollowerRuns : public ContourFollowerRuns, public ::testing::WithParamInterface<std::tuple<Cam, Code>> {};
@@ -188,19 +208,7 @@ class GrooveRuns : public ContourFollowerRuns, public ::testing::WithParamInterf
 
 TEST_P(GrooveRuns, APointFallingIntoTheCornerStopsThere) {
   const auto &[groove, code] = GetParam();
-  const std::string ground = "<Plane name=\"Ground\">\n        <frameOfReference ref=\"../Frame[F]\"/>\n      </Plane>";
-  const std::string integrator = "<DOPRI5Integrator xmlns=\"" + std::string(Plexary::jorvakURI) + "\">";
-  const std::string block = "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>\n"
-                            "    <relativeToleranceScalar>1e-10</relativeToleranceScalar>\n  </DOPRI5Integrator>";
-  std::string text;
-  const jorvak_test::RunResult r = runEdited(
-      JORVAK_EXAMPLE_MODELS "/bouncing_ball.jorvak.xml",
-      {{ground, std::string("<PlanarContour name=\"Ground\"><nodes>[-1;0;1]</nodes><contourFunction>") +
-                    groove.function + "</contourFunction><open>1</open></PlanarContour>"},
-       {"<restitutionCoefficient>0.5</restitutionCoefficient>", "<restitutionCoefficient>0</restitutionCoefficient>"},
-       {integrator, "<" + std::string(code.name) + " xmlns=\"" + Plexary::jorvakURI + "\">"},
-       {block, std::string(code.settings) + "</" + code.name + ">"}},
-      text);
+  const jorvak_test::RunResult r = dropBallOnto("[-1;0;1]", groove.function, code);
   ASSERT_EQ(r.status, 0) << r.output;
   check("tol = " + number(code.tol) + R"py(
 d = h5py.File("BouncingBall.jvkh5", "r")["objects/Ball/data"]
@@ -218,6 +226,93 @@ INSTANTIATE_TEST_SUITE_P(Grooves, GrooveRuns, ::testing::Combine(::testing::Valu
                          [](const ::testing::TestParamInfo<std::tuple<Groove, Code>> &i) {
                            return std::string(std::get<0>(i.param).what) + "_" + std::get<1>(i.param).name;
                          });
+
+// The end of an open planar contour: a line from its end (the lower end of eta) at x = x0 up
+// to the left, (x0 - eta, m eta, 0) for eta in [0, 1], of the default thickness 0.01, under
+// the shipped bouncing ball (restitution 0) falling along y at x = 0 from 1 m. Past the end's
+// normal line the contour is the rounded edge of its thickness, a half disk of radius 0.005
+// about the point that far below the end: a ball at x = x0 rests on the end itself whatever
+// its slope (the end lies on the disk), here after a fall of 1 m at sqrt(2/g) = 0.451524 s;
+// one 3 mm beside the end rests on the disk's side, at y = c_y + sqrt(0.005^2 - c_x^2) with
+// c = (x0, 0) - 0.005 (m, 1) / sqrt(1 + m^2); one 10 mm beside it falls past the disk freely.
+struct End {
+  const char *what;
+  double slope, x0;
+  bool holds;
+};
+void PrintTo(const End &e, std::ostream *os) { *os << e.what; }
+
+const End ends[] = {
+    {"SlopingBy11DegreesHolds", 0.2, 0, true},
+    {"SlopingBy63DegreesHolds", 2, 0, true},
+    {"ThreeMillimetresBesideRestsOnTheEdge", 0.2, -0.003, true},
+    {"TenMillimetresBesideFallsPast", 0.2, -0.01, false},
+};
+
+class EndRuns : public ContourFollowerRuns, public ::testing::WithParamInterface<std::tuple<End, Code>> {};
+
+TEST_P(EndRuns, ABallOnTheEndOfAnOpenContour) {
+  const auto &[end, code] = GetParam();
+  const jorvak_test::RunResult r =
+      dropBallOnto("[0;0.5;1]",
+                   "<VectorValuedFunction><components><LinearFunction><a0>" + number(end.x0) +
+                       "</a0><a1>-1</a1></LinearFunction><LinearFunction><a1>" + number(end.slope) +
+                       "</a1></LinearFunction><ConstantFunction><a0>0</a0></ConstantFunction></components>"
+                       "</VectorValuedFunction>",
+                   code);
+  ASSERT_EQ(r.status, 0) << r.output;
+  check("tol, holds, m, x0 = " + number(code.tol) + ", " + (end.holds ? "True" : "False") + ", " + number(end.slope) +
+        ", " + number(end.x0) + R"py(
+d = h5py.File("BouncingBall.jvkh5", "r")["objects/Ball/data"]
+t, y, v = col(d, "time"), col(d, "generalized position (0)"), col(d, "generalized velocity (0)")
+cx, cy = x0 - 0.005 * m / np.hypot(1, m), -0.005 / np.hypot(1, m)
+y0 = cy + np.sqrt(0.005**2 - cx**2) if holds else -np.inf
+T = np.sqrt(2 * (1 - y0) / 9.81)
+assert t[-1] > 1.5 - 1e-9, ("the run ended early", t[-1])
+# The fall is checked while the ball is within 3 m of the end.
+fall, rest = t < min(T, 0.9) - 1e-3, t > T + 1e-3
+close(y[fall], 1 - 9.81 / 2 * t[fall] ** 2, tol, "free fall")
+close(y[rest], y0, tol, "on the end")
+close(v[rest], 0, 1e-6, "at rest")
+)py");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, EndRuns, ::testing::Combine(::testing::ValuesIn(ends), ::testing::ValuesIn(codes)),
+                         [](const ::testing::TestParamInfo<std::tuple<End, Code>> &i) {
+                           return std::string(std::get<0>(i.param).what) + "_" + std::get<1>(i.param).name;
+                         });
+
+// The ball free in x and y, resting on a level line that ends at x = 0.5, (0.5 - eta, 0, 0)
+// for eta in [0, 2], and sliding along it at 1 m/s without friction: at the end it would have
+// to turn about the rounded edge (radius 0.005) at v^2 / r = 200 m/s^2, more than g, so it
+// leaves the edge at once and flies on the parabola y = -g (t - 0.5)^2 / 2, x = t.
+class SlideOffRuns : public ContourFollowerRuns, public ::testing::WithParamInterface<Code> {};
+
+TEST_P(SlideOffRuns, ABallSlidingOffTheEndFlies) {
+  const Code &code = GetParam();
+  const jorvak_test::RunResult r = dropBallOnto(
+      "[0;1;2]",
+      "<VectorValuedFunction><components><LinearFunction><a0>0.5</a0><a1>-1</a1></LinearFunction>"
+      "<ConstantFunction><a0>0</a0></ConstantFunction><ConstantFunction><a0>0</a0></ConstantFunction></components>"
+      "</VectorValuedFunction>",
+      code,
+      {{"<generalizedInitialPosition>[1]</generalizedInitialPosition>",
+        "<generalizedInitialPosition>[0;0]</generalizedInitialPosition>"
+        "<generalizedInitialVelocity>[1;0]</generalizedInitialVelocity>"},
+       {"<TranslationAlongYAxis/>", "<TranslationAlongAxesXY/>"}});
+  ASSERT_EQ(r.status, 0) << r.output;
+  check("tol = " + number(code.tol) + R"py(
+d = h5py.File("BouncingBall.jvkh5", "r")["objects/Ball/data"]
+t, x, y = col(d, "time"), col(d, "generalized position (0)"), col(d, "generalized position (1)")
+assert t[-1] > 1.5 - 1e-9, ("the run ended early", t[-1])
+s = t < 1.2
+close(x[s], t[s], tol, "sliding and flying at 1 m/s")
+close(y[s], np.where(t[s] < 0.5, 0, -9.81 / 2 * (t[s] - 0.5) ** 2), tol, "on the line, then off the edge")
+)py");
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, SlideOffRuns, ::testing::ValuesIn(codes),
+                         [](const ::testing::TestParamInfo<Code> &i) { return std::string(i.param.name); });
 
 // A contour function that cannot give the derivatives the contacts need is refused at the
 // contour's line before the run, naming what is missing.

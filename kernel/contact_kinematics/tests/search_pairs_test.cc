@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "kernel/contact_kinematics/point_spatial_contour.h"
 #include "kernel/contact_kinematics/polar_contour_function.h"
 #include "kernel/contact_kinematics/tests/pair_case_tables.h"
+#include "kernel/contact_kinematics/tests/pair_cases.h"
 #include "kernel/contours/planar_contour.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
@@ -117,6 +119,57 @@ TEST(PointPlanarContour, ALocalSearchThatLandsFartherSearchesTheWholeContour) {
       EXPECT_GT(evaluations, 16);
     else
       EXPECT_LT(evaluations, 10);
+  }
+}
+
+// An open arc of radius 2 for eta in [0, 1] (the default thickness 0.01), its end at (2, 0, 0)
+// with the outward normal (1, 0, 0): past the end's normal line (y < 0) the contour is the
+// rounded edge, a half disk of radius 0.005 about (1.995, 0, 0). The gap runs on across the
+// normal line, is the distance to the disk past it (a point far below beside the end is apart,
+// not caught), and the contour's normal points from the disk's centre to the point; the
+// contact point is the end.
+TEST(PointPlanarContour, PastTheEndOfAnOpenContourItsRoundedEdge) {
+  const ContourMaker point = [](Frame *R) {
+    auto c = std::make_unique<Point>("P");
+    c->setFrameOfReference(R);
+    return std::unique_ptr<RigidContour>(std::move(c));
+  };
+  const ContourMaker arc = [](Frame *R) {
+    auto c = std::make_unique<PlanarContour>("C");
+    c->setFrameOfReference(R);
+    auto *f = new PolarContourFunction;
+    f->setRadiusFunction(new ConstantFunction<double(double)>(2));
+    c->setContourFunction(f);
+    c->setNodes({0, 0.5, 1});
+    c->setOpen(true);
+    return std::unique_ptr<RigidContour>(std::move(c));
+  };
+  const struct {
+    const char *what;
+    double x, y, g;
+  } cases[] = {
+      {"short of the end's normal line, 0.1 mm deep", 2 - 1e-4, 1e-9, -1e-4},
+      {"just past it, as deep", 2 - 1e-4, -1e-9, -1e-4},
+      {"past it, above the edge", 2.001, -0.003, std::hypot(0.006, 0.003) - 0.005},
+      {"far past it, below: apart", 1.998, -0.02, std::hypot(0.003, 0.02) - 0.005},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.what);
+    PairCase c;
+    c.name = k.what;
+    c.make0 = point;
+    c.make1 = arc;
+    c.r0 = Vec3({k.x, k.y, 0});
+    PairRun run(c, false);
+    EXPECT_NEAR(run.points[0].gap, k.g, 1e-9);
+    if (k.y > 0) continue;
+    EXPECT_EQ(run.next(0), 0);
+    const talvix::SqrMat3 &A = run.points[0].frame[1].getOrientation(false);
+    const Vec3 d({k.x - 1.995, k.y, 0});
+    for (int i = 0; i < 2; ++i) EXPECT_NEAR(A(i, 0), d(i) / std::hypot(d(0), d(1)), 1e-9) << i;
+    const Vec3 &end = run.points[0].frame[1].getPosition(false);
+    EXPECT_NEAR(end(0), 2, 1e-12);
+    EXPECT_NEAR(end(1), 0, 1e-12);
   }
 }
 

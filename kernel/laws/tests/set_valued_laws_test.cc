@@ -112,10 +112,14 @@ TEST(SpatialCoulombFriction, Table) {
   const double in[2][5] = {{1, 0, -2, 0, 0}, {0, 1, 0, -2, 0}};
   const Mat rim = law.diff(Vec{0, 3}, Vec{0, 0}, 2, 1);
   const double on[2][5] = {{1.0 / 3, 0, -1.0 / 3, 0, 0}, {0, 0, 0, 0, 0.5}};
+  // No normal force, no friction force, no slip (a contact closing at rest): the disk is a
+  // point and the projection 0 around it.
+  const Mat atRest = law.diff(Vec{0, 0}, Vec{0, 0}, 0, 1);
   for (int i = 0; i < 2; ++i)
     for (int j = 0; j < 5; ++j) {
       EXPECT_NEAR(inside(i, j), in[i][j], 1e-15) << i << j;
       EXPECT_NEAR(rim(i, j), on[i][j], 1e-15) << i << j;
+      EXPECT_EQ(atRest(i, j), 0) << i << j;
     }
 
   EXPECT_TRUE(law.isFulfilled(Vec{-0.6, -0.8}, Vec{3, 4}, 2, 0, 1e-8));

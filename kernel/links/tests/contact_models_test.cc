@@ -311,8 +311,8 @@ TEST_F(ContactModelTest, BallOnASinkingPlateCarriesHalfItsWeight) {
 // the law's two friction directions (along z) has no freedom. On a fixed incline of angle α
 // it stays at rest where tan α < μ and slides down at g (sin α − μ cos α) otherwise; on a
 // table tilted about z at ω from level it sticks until tan(ω t) = μ and then slides down.
-// Under the fixed-point constraint solver (the default), and the root-finding one on the
-// fixed inclines (Gauss-Seidel solves no spatial friction law).
+// Under the fixed-point constraint solver (the default) and the root-finding one (Gauss-Seidel
+// solves no spatial friction law); the level table starts with no force at all in the contact.
 TEST_F(ContactModelTest, PointWithSpatialFrictionOnAnInclineWithFewerFreedomsThanDirections) {
   const struct {
     const char *what;
@@ -324,7 +324,6 @@ TEST_F(ContactModelTest, PointWithSpatialFrictionOnAnInclineWithFewerFreedomsTha
   };
   for (const auto &k : cases)
     for (auto solver : {DynamicSystemSolver::fixedpoint, DynamicSystemSolver::rootfinding}) {
-      if (k.omega && solver == DynamicSystemSolver::rootfinding) continue;
       SCOPED_TRACE(std::string(k.what) + ", " + DynamicSystemSolver::solverName(solver));
       Contact *c = model(0, 0, true, [&](Frame *F) -> RigidContour * {
         auto *table = new RigidBody("Table");
@@ -372,6 +371,40 @@ TEST_F(ContactModelTest, PointWithSpatialFrictionOnAnInclineWithFewerFreedomsTha
       sys->resetUpToDate();
       EXPECT_NEAR(c->getSingleContact(0).evalGeneralizedForce()(0), g0 * std::cos(k.alpha), 1e-8);
     }
+}
+
+// A friction law whose derivative is not a number where the root-finding solver needs it:
+// the Newton step cannot be solved for, and the error says at which contact, at what time,
+// and which solver takes the model.
+class FrictionWithoutDerivative : public SpatialCoulombFriction {
+ public:
+  using SpatialCoulombFriction::SpatialCoulombFriction;
+  talvix::Mat diff(const Vec &, const Vec &, double, double) override {
+    talvix::Mat J(2, 5);
+    J(0, 0) = std::nan("");
+    return J;
+  }
+};
+
+TEST_F(ContactModelTest, NewtonStepWithoutSolutionNamesTheContactAndTheSolverThatRunsIt) {
+  Contact *c = model(0, 0, true, [&](Frame *F) -> RigidContour * {
+    auto *top = new Plane("Top", F);
+    sys->addContour(top);
+    return top;
+  });
+  body->setGeneralizedInitialPosition(Vec({0, 0}));
+  c->setNormalImpactLaw(new UnilateralNewtonImpact(0));
+  c->setTangentialForceLaw(new FrictionWithoutDerivative(0.3));
+  sys->setConstraintSolver(DynamicSystemSolver::rootfinding);
+  const std::string e = errorOf([&] {
+    sys->initialize();
+    jorvak_test::runDOPRI5(*sys, 0.1, 1e-2, 1e-10);
+  });
+  for (const char *part : {"(DynamicSystemSolver::rootFinding): the Newton step of the root-finding constraint solver "
+                           "has no solution at t = 0",
+                           "row 1 of the force law of", "/Link[C] in its Jacobian or residual is not finite",
+                           "Set constraintSolver to \"fixedpoint\""})
+    EXPECT_NE(e.find(part), std::string::npos) << part << "\n" << e;
 }
 
 // v0 = 2 m/s, μ = 0.3: friction μ·m·g = 2.943 N while sliding; it stops at v0/(μ g) =

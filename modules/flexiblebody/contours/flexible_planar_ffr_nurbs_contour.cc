@@ -115,6 +115,9 @@ bool FlexiblePlanarFfrNurbsContour::isZetaOutside(const Vec2 &zeta) {
 
 void FlexiblePlanarFfrNurbsContour::updateHessianMatrix(double eta) {
   const double e = continueEta(eta);
+  // An evaluation past the end of an open curve throws half-way: the cache is not valid for
+  // any parameter until it is complete.
+  etaOld = -1e10;
   referenceCurve.deriveAtH(e, 2, hessianMatrix);
   for (int i = 0; i < ne; ++i) shapeFunctionCurves[i].deriveAtH(e, 2, shapeFunctionHessians[i]);
   etaOld = eta;

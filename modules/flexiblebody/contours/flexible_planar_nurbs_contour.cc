@@ -150,6 +150,9 @@ double FlexiblePlanarNurbsContour::continueEta(double eta) const { return contou
 
 void FlexiblePlanarNurbsContour::updateHessianMatrix(double eta) {
   if (updCurvePositions) updateCurvePositions();
+  // An evaluation past the end of an open curve throws half-way: the cache is not valid for
+  // any parameter until it is complete.
+  etaOld = -1e10;
   curve.deriveAtH(continueEta(eta), 2, hessianMatrix);
   etaOld = eta;
 }

@@ -6,9 +6,10 @@
 // phi(x) = (3 x^2 - x^3) / 2 in y, modal mass 0.2357, stiffness k = 100 N/m, damping 12 N s/m
 // (near critical), its own weight on the mode g S with S = 0.375. The ball of 0.1 kg starts at
 // rest on the undeformed beam at x = a and settles where k q = -g (m phi(a) + S): q = -0.0451309,
-// the ball at phi(a) q = -0.0383838 m for a = 0.9. The contour runs from the tip to the root
-// (its normal up) and is followed through its acceleration terms, which need the derivative of
-// its normal.
+// the ball at phi(a) q = -0.0383838 m for a = 0.9; q = phi(1) q = -0.0465975 at the tip (a = 1),
+// where the beam slopes down to its end and the foot of the ball's point passes the end by the
+// slope times the gap. The contour runs from the tip to the root (its normal up) and is followed
+// through its acceleration terms, which need the derivative of its normal.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -85,21 +86,33 @@ std::string cantilever(double a, const Code &code) {
          code.name + "></JorvakProject>\n";
 }
 
-class CantileverContactRuns : public jorvak_test::ModelRunTest, public ::testing::WithParamInterface<Code> {
+// Where the ball rests: inside the contour, and at its ends: the tip, where the foot of the
+// ball's point on the deflected beam lies past the end whenever the ball is below it, and the
+// clamped root, where the beam stays level (q = -g S / k = -0.0367875, the ball at 0).
+struct Place {
+  const char *name;
+  double a;
+};
+void PrintTo(const Place &p, std::ostream *os) { *os << p.name; }
+const Place places[] = {{"AtNineTenths", 0.9}, {"AtTheTip", 1.0}, {"AtTheRoot", 0.0}};
+
+class CantileverContactRuns : public jorvak_test::ModelRunTest,
+                              public ::testing::WithParamInterface<std::tuple<Place, Code>> {
  protected:
   CantileverContactRuns() : ModelRunTest(RUNNER_PROGRAM) {}
 };
 
 TEST_P(CantileverContactRuns, ABallSettlesAtTheStaticDeflection) {
-  const double a = 0.9;
-  jorvak_test::writeFile("cantilever.jorvak.xml", cantilever(a, GetParam()));
+  const double a = std::get<0>(GetParam()).a;
+  jorvak_test::writeFile("cantilever.jorvak.xml", cantilever(a, std::get<1>(GetParam())));
   const jorvak_test::RunResult r = runRunner("cantilever.jorvak.xml");
   ASSERT_EQ(r.status, 0) << r.output;
   check("a = " + number(a) + R"py(
 g, m, k, S = 9.81, 0.1, 100.0, 0.375
 phi = (3 * a**2 - a**3) / 2
 q = -g * (m * phi + S) / k
-close([q, phi * q], [-0.0451309, -0.0383838], 1e-7, "closed form")
+expected = {0.9: [-0.0451309, -0.0383838], 1.0: [-0.0465975, -0.0465975], 0.0: [-0.0367875, 0]}[a]
+close([q, phi * q], expected, 1e-7, "closed form")
 f = h5py.File("Cantilever.jvkh5", "r")
 b, e = f["objects/Ball/data"], f["objects/Beam/data"]
 t, y, qe = col(b, "time"), col(b, "generalized position (0)"), col(e, "generalized position (0)")
@@ -110,7 +123,10 @@ close(y[settled], phi * q, 1e-6, "the ball on the deflected beam")
 )py");
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, CantileverContactRuns, ::testing::ValuesIn(codes),
-                         [](const ::testing::TestParamInfo<Code> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(PlacesAndCodes, CantileverContactRuns,
+                         ::testing::Combine(::testing::ValuesIn(places), ::testing::ValuesIn(codes)),
+                         [](const ::testing::TestParamInfo<std::tuple<Place, Code>> &i) {
+                           return std::string(std::get<0>(i.param).name) + "_" + std::get<1>(i.param).name;
+                         });
 
 } // namespace

@@ -205,6 +205,18 @@ TEST_F(PlanarFfrNurbsContourTest, CacheIsKeyedByTheParameter) {
             0);
 }
 
+// An evaluation past the end of an open curve is refused, and the value at the parameter of
+// the evaluation before it is still right afterwards (the refused one left no cache behind).
+TEST_F(PlanarFfrNurbsContourTest, AnEvaluationPastTheEndLeavesTheCacheValid) {
+  build(2, openSide, false);
+  sys->initialize();
+  setState(randomState());
+  const Vec3 r0 = contour->evalPosition(at(0)), u0 = contour->evalWu(at(0));
+  EXPECT_NE(errorOf([&] { contour->evalPosition(at(-1e-7)); }).find("outside the knot range"), std::string::npos);
+  expectNear(contour->evalPosition(at(0)), r0, 1e-15);
+  expectNear(contour->evalWu(at(0)), u0, 1e-15);
+}
+
 TEST_F(PlanarFfrNurbsContourTest, BadSettingsAndWidthsAreLocatedErrors) {
   const struct {
     Setting setting;

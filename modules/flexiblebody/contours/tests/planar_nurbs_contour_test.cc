@@ -119,6 +119,18 @@ TEST_F(PlanarNurbsContourTest, ParameterRangeAndWrapping) {
   for (double eta : {0.0, 1.0}) EXPECT_FALSE(contour->isZetaOutside(at(eta))) << eta;
 }
 
+// An evaluation past the end of an open curve is refused, and the value at the parameter of
+// the evaluation before it is still right afterwards (the refused one left no cache behind).
+TEST_F(PlanarNurbsContourTest, AnEvaluationPastTheEndLeavesTheCacheValid) {
+  build(5, openFive);
+  sys->initialize();
+  setState(randomState());
+  const Vec3 r0 = contour->evalPosition(at(1)), s0 = contour->evalWs(at(1));
+  EXPECT_NE(errorOf([&] { contour->evalPosition(at(1 + 1e-7)); }).find("outside the knot range"), std::string::npos);
+  expectNear(contour->evalPosition(at(1)), r0, 1e-15);
+  expectNear(contour->evalWs(at(1)), s0, 1e-15);
+}
+
 // Interpolation passes through the nodes (closed: node i at i/n); direct mode starts at the
 // first control point; a new state refits after the reset.
 TEST_F(PlanarNurbsContourTest, CurvesFollowTheNodes) {
