@@ -1,6 +1,7 @@
 #include "kernel/contact_kinematics/compound_contacts.h"
 
 #include <algorithm>
+#include <limits>
 #include <typeinfo>
 
 #include "kernel/bodies/frame.h"
@@ -33,6 +34,8 @@ class ElementPairPoint : public ContactPoint {
   bool isSticking() const override { return point.isSticking(); }
   bool isClosedConstraint() const override { return point.isClosedConstraint(); }
   double closingGap() const override { return point.closingGap(); }
+  void setWrittenGapRate(double rate) override { point.setWrittenGapRate(rate); }
+  void takeGapRateFromFrames() override { point.takeGapRateFromFrames(); }
   bool cameFromFront() const override { return side.frontAtAccepted; }
   void recordFront(bool inFront) override {
     side.frontNow = inFront;
@@ -96,15 +99,24 @@ void ContactKinematicsCompound::updateg(const ContactPointList &contacts) {
   // its stop value heads for zero as a pair closes (edges that cross within a step show no
   // sign at its ends, a constant would hide them), but stays above the gap at which the
   // contact counts as closed: a free point has no pair to hold.
-  const double freeGap = std::max(nearest, 2 * std::max(contacts.at(k).closingGap(), 0.0));
-  for (; k < maxNumContacts; k = nextFree(k + 1)) contacts.at(k).normalGap() = freeGap;
+  const double heldAbove = 2 * std::max(contacts.at(k).closingGap(), 0.0);
+  const double freeGap = std::max(nearest, heldAbove);
+  // Held there it stands still; the nearest approach moves with a pair the point's frames may
+  // not stand for (they are those of the last pair evaluated into it).
+  const double freeGapRate = nearest > heldAbove ? std::numeric_limits<double>::quiet_NaN() : 0.0;
+  for (; k < maxNumContacts; k = nextFree(k + 1)) {
+    contacts.at(k).normalGap() = freeGap;
+    contacts.at(k).setWrittenGapRate(freeGapRate);
+  }
 }
 
 void ContactKinematicsCompound::evaluate(size_t j, ContactPoint &contact) {
   if (!mayTouch(j)) {
     contact.normalGap() = 1;
+    contact.setWrittenGapRate(0);
     return;
   }
+  contact.takeGapRateFromFrames();
   ElementPairPoint point(contact, sides[j]);
   subKinematics[j]->updateg(point, 0);
 }
