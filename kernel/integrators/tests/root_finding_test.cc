@@ -319,6 +319,24 @@ TEST_F(RootFindingTest, ASearchThatSpendsItsEvaluationsWarnsNamingTheLink) {
   EXPECT_EQ(jorvak_test::occurrences(text, said), 1u) << text;
 }
 
+// A value its link holds at 1 (standing still, rate 0) that jumps down to 0.2 inside the step
+// and closes at 0.05 from there, as a contact point that takes over a nearer pair does, never
+// reaching zero: the rates the link gives at the samples on both sides of the jump show no way
+// to zero, so the jump is not halved down to the resolution: the step passes without an event
+// or a warning, its inside points the only evaluations.
+TEST_F(RootFindingTest, APlaceholderJumpingBetweenKnownRatesIsNotHalved) {
+  plexary_test::CapturedMessages messages;
+  start(1, 10);
+  crossing->setRate([](double t) { return t < 0.37 ? 0.0 : 0.05; });
+  double (*f)(double) = [](double x) { return x < 0.37 ? 1 : 0.2 - 0.05 * (x - 0.37); };
+  const DenseOfDistance jump(f);
+  const double endState[1] = {1 - f(1)};
+  EXPECT_FALSE(probe.acceptedStep(0, 1, endState, jump));
+  EXPECT_TRUE(s->shiftTimes.empty());
+  EXPECT_EQ(messages.str().find("spent its"), std::string::npos) << messages.str();
+  EXPECT_EQ(jump.asked.size(), 4u);
+}
+
 // A step no longer than the accuracy: the event is handled at the step end, which is also
 // a grid time; that row shows the system before the shift, plotOnRoot adds two more.
 TEST_F(RootFindingTest, GridTimeAtTheEventIsPlottedBeforeTheShift) {
