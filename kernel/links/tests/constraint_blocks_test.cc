@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -153,10 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
 // A cuboid sinking flat at 0.1 m/s with its four lower corners at one gap above the plane:
 // corners within the gap tolerance fill the contact points, whose gaps fall at 0.1 m/s; above
 // it the points are free and carry the corners' nearest approach, held at twice the tolerance
-// (standing still, rate 0) or, beyond, the approach itself, whose rate their frames do not give
-// (those of the last corner tried, not a number).
+// (standing still, rate 0) or, beyond, the approach itself, falling at 0.1 m/s (each free point
+// takes the nearest corner's frames).
 TEST(CuboidContactRates, AFreePointGivesTheRateOfTheGapItCarries) {
-  const double gTol = 1e-8, nan = std::numeric_limits<double>::quiet_NaN();
+  const double gTol = 1e-8;
   const struct {
     const char *name;
     double gap;    // of the four lower corners
@@ -164,7 +163,7 @@ TEST(CuboidContactRates, AFreePointGivesTheRateOfTheGapItCarries) {
     double rate;
   } cases[] = {{"filled", 0.5 * gTol, 0.5 * gTol, -0.1},
                {"held", 1.5 * gTol, 2 * gTol, 0},
-               {"nearestApproach", 5 * gTol, 5 * gTol, nan}};
+               {"nearestApproach", 5 * gTol, 5 * gTol, -0.1}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     auto s = restingCuboids(1);
@@ -183,10 +182,7 @@ TEST(CuboidContactRates, AFreePointGivesTheRateOfTheGapItCarries) {
     for (int p = 0; p < 4; ++p) {
       SCOPED_TRACE(p);
       EXPECT_NEAR(sv(2 * p), c.shown, 1e-15);
-      if (std::isnan(c.rate))
-        EXPECT_TRUE(std::isnan(rate(2 * p))) << rate(2 * p);
-      else
-        EXPECT_NEAR(rate(2 * p), c.rate, 1e-12);
+      EXPECT_NEAR(rate(2 * p), c.rate, 1e-12);
     }
   }
 }
