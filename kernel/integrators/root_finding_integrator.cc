@@ -103,7 +103,6 @@ void RootFindingIntegrator::startPlotGrid(double t) {
 void RootFindingIntegrator::startLookingInsideSteps() {
   stopValuesTime = std::numeric_limits<double>::quiet_NaN();
   budgetSpentOn = -1;
-  budgetWarned.clear();
   // The stop vectors a step looks at inside get their size here, not in the steps.
   for (talvix::Vec *v : {&svAtStepEnd, &rateAtStepEnd, &svAtStepStart, &rateAtStepStart, &slopeBeforeStep})
     *v <<= svLast;
@@ -140,6 +139,8 @@ void RootFindingIntegrator::takeStopVector() {
 void RootFindingIntegrator::restartLookingHere(bool runStart) {
   takeStopVector();
   startLookingInsideSteps();
+  // A spent search is said once a run for each link, not again after each restart.
+  if (runStart) budgetWarned.clear();
   svLastRestartTime = sys().getTime();
   runsFirstStep = runStart;
 }
