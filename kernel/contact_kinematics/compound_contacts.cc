@@ -1,6 +1,7 @@
 #include "kernel/contact_kinematics/compound_contacts.h"
 
 #include <algorithm>
+#include <limits>
 #include <typeinfo>
 
 #include "kernel/bodies/frame.h"
@@ -33,6 +34,8 @@ class ElementPairPoint : public ContactPoint {
   bool isSticking() const override { return point.isSticking(); }
   bool isClosedConstraint() const override { return point.isClosedConstraint(); }
   double closingGap() const override { return point.closingGap(); }
+  void setWrittenGapRate(double rate) override { point.setWrittenGapRate(rate); }
+  void takeGapRateFromFrames() override { point.takeGapRateFromFrames(); }
   bool cameFromFront() const override { return side.frontAtAccepted; }
   void recordFront(bool inFront) override {
     side.frontNow = inFront;
@@ -79,8 +82,10 @@ void ContactKinematicsCompound::updateg(const ContactPointList &contacts) {
     return k;
   };
   int k = nextFree(0);
-  // The nearest approach of the element pairs that fill no point, up to 1.
+  // The nearest approach of the element pairs that fill no point, up to 1, the pair that has
+  // it and the last pair evaluated into the point k stands at.
   double nearest = 1;
+  int nearestPair = -1, lastInto = -1;
   for (size_t j = 0; j < subKinematics.size() && k < maxNumContacts; ++j) {
     if (holding[j]) continue;
     ContactPoint &c = contacts.at(k);
@@ -88,23 +93,45 @@ void ContactKinematicsCompound::updateg(const ContactPointList &contacts) {
     if (c.normalGap() <= (withCorner[j] ? c.closingGap() : 0)) {
       filledBy[k] = static_cast<int>(j);
       k = nextFree(k + 1);
-    } else
-      nearest = std::min(nearest, c.normalGap());
+      lastInto = -1;
+      continue;
+    }
+    lastInto = static_cast<int>(j);
+    if (c.normalGap() < nearest) {
+      nearest = c.normalGap();
+      nearestPair = lastInto;
+    }
   }
   if (k >= maxNumContacts) return;
   // A free point stands for the pairs that fill none: it carries their nearest approach, so
   // its stop value heads for zero as a pair closes (edges that cross within a step show no
   // sign at its ends, a constant would hide them), but stays above the gap at which the
-  // contact counts as closed: a free point has no pair to hold.
-  const double freeGap = std::max(nearest, 2 * std::max(contacts.at(k).closingGap(), 0.0));
-  for (; k < maxNumContacts; k = nextFree(k + 1)) contacts.at(k).normalGap() = freeGap;
+  // contact counts as closed: a free point has no pair to hold. Held there (or at 1) it stands
+  // still; else each free point takes the nearest pair's frames where that pair places them at
+  // any gap (a corner's), whose normal velocity is then the rate of its gap, and elsewhere the
+  // frames of other pairs (the rate not known).
+  const double heldAbove = 2 * std::max(contacts.at(k).closingGap(), 0.0);
+  const bool held = nearestPair < 0 || !(nearest > heldAbove);
+  const bool framesOfNearest = !held && withCorner[nearestPair];
+  const double freeGap = std::max(nearest, heldAbove);
+  for (bool first = true; k < maxNumContacts; k = nextFree(k + 1), first = false) {
+    ContactPoint &c = contacts.at(k);
+    if (framesOfNearest && !(first && nearestPair == lastInto)) evaluate(nearestPair, c);
+    c.normalGap() = freeGap;
+    if (held)
+      c.setWrittenGapRate(0);
+    else if (!framesOfNearest)
+      c.setWrittenGapRate(std::numeric_limits<double>::quiet_NaN());
+  }
 }
 
 void ContactKinematicsCompound::evaluate(size_t j, ContactPoint &contact) {
   if (!mayTouch(j)) {
     contact.normalGap() = 1;
+    contact.setWrittenGapRate(0);
     return;
   }
+  contact.takeGapRateFromFrames();
   ElementPairPoint point(contact, sides[j]);
   subKinematics[j]->updateg(point, 0);
 }

@@ -76,6 +76,12 @@ class JORVAK_EXPORT ContactPoint {
   // The gap up to which the point counts as closed (the contact's gap tolerance): faces that
   // touch give gaps of either sign by rounding. 0 without a tolerance.
   virtual double closingGap() const { return 0; }
+  // A kinematics that writes a gap that is not the one between the point's frames (a value it
+  // holds, or the nearest approach of pairs the frames do not stand for) gives the gap's rate
+  // with it: 0 where the value stands still, not a number where it is not known. The next gap
+  // measured between the frames has their normal relative velocity as its rate again.
+  virtual void setWrittenGapRate(double rate) { (void)rate; }
+  virtual void takeGapRateFromFrames() {}
 };
 
 // The gap g of a point against a contour of the given thickness as the contact takes it:

@@ -103,14 +103,15 @@ void RootFindingIntegrator::startPlotGrid(double t) {
 void RootFindingIntegrator::startLookingInsideSteps() {
   stopValuesTime = std::numeric_limits<double>::quiet_NaN();
   budgetSpentOn = -1;
-  budgetWarned.clear();
   // The stop vectors a step looks at inside get their size here, not in the steps.
   for (talvix::Vec *v : {&svAtStepEnd, &rateAtStepEnd, &svAtStepStart, &rateAtStepStart, &slopeBeforeStep})
     *v <<= svLast;
   for (talvix::Vec &v : svInside) v <<= svLast;
+  for (talvix::Vec &v : knownRateInside) v <<= svLast;
   for (talvix::Vec &v : rateAtSample) v <<= svLast;
   for (talvix::Vec &v : svRefined) v <<= svLast;
   for (talvix::Vec &v : rateRefined) v <<= svLast;
+  for (talvix::Vec &v : knownRateRefined) v <<= svLast;
 }
 
 void RootFindingIntegrator::takeStopVectorAfterEvent() {
@@ -138,6 +139,8 @@ void RootFindingIntegrator::takeStopVector() {
 void RootFindingIntegrator::restartLookingHere(bool runStart) {
   takeStopVector();
   startLookingInsideSteps();
+  // A spent search is said once a run for each link, not again after each restart.
+  if (runStart) budgetWarned.clear();
   svLastRestartTime = sys().getTime();
   runsFirstStep = runStart;
 }
@@ -188,6 +191,13 @@ int RootFindingIntegrator::mayReachZeroBetween(const Sample &a, const Sample &b)
     // changed at b may have changed it and back before.
     const double fa = side * a.sv->e(i), fb = std::max(side * b.sv->e(i), 0.0);
     if (!(fa > 0)) continue;
+    const double ra = side * a.known->e(i), rb = side * b.known->e(i);
+    if (std::isfinite(ra) && std::isfinite(rb)) {
+      if (!(fb > 0) || cubicDipsToZero(fa, fb, ra * h, rb * h) ||
+          fa + fb <= rateMargin * std::max(std::fabs(ra), std::fabs(rb)) * h)
+        return i;
+      continue;
+    }
     if (fa + fb <= rateMargin * std::max(a.rate->e(i), b.rate->e(i)) * h) return i;
   }
   return -1;
@@ -208,9 +218,10 @@ double RootFindingIntegrator::refineInterval(const Sample &a, const Sample &b, i
   --refinementsLeft;
   talvix::Vec &sv = svRefined[depth], &rate = rateRefined[depth];
   sv <<= stopVectorAt(m, dense);
+  knownRateRefined[depth] <<= system->getsvRate();
   for (int i = 0, n = sv.size(); i < n; ++i)
     rate.e(i) = std::max(std::fabs(sv.e(i) - a.sv->e(i)), std::fabs(b.sv->e(i) - sv.e(i))) / (0.5 * (b.x - a.x));
-  const Sample mid{m, &sv, &rate};
+  const Sample mid{m, &sv, &rate, &knownRateRefined[depth]};
   const double left = refineInterval(a, mid, depth + 1, resolution, dense);
   if (!std::isnan(left)) return left;
   if (changedBeyondAccuracy(mid)) return m;
@@ -220,7 +231,7 @@ double RootFindingIntegrator::refineInterval(const Sample &a, const Sample &b, i
 double RootFindingIntegrator::signChangeInsideStep(double told, double t, const DenseOutput &dense) {
   const double h = t - told;
   Sample samples[insideSamples + 2];
-  samples[0] = {told, &svAtStepStart, &rateAtSample[0]};
+  samples[0] = {told, &svAtStepStart, &rateAtSample[0], &rateAtStepStart};
   // The first inside point with a sign changed ends the sampling; an earlier change may still
   // lie between the points before it.
   int last = insideSamples + 1;
@@ -228,8 +239,9 @@ double RootFindingIntegrator::signChangeInsideStep(double told, double t, const 
   for (int k = 1; k <= insideSamples; ++k) {
     const double x = told + k * h / (insideSamples + 1);
     svInside[k - 1] <<= stopVectorAt(x, dense);
+    knownRateInside[k - 1] <<= system->getsvRate();
     insideSamplesTaken = k;
-    samples[k] = {x, &svInside[k - 1], &rateAtSample[k]};
+    samples[k] = {x, &svInside[k - 1], &rateAtSample[k], &knownRateInside[k - 1]};
     if (!signChangedWRTsvLast(svInside[k - 1])) continue;
     // The rate there by the slope from the point before, for the change's depth.
     for (int i = 0, n = svLast.size(); i < n; ++i)
@@ -239,7 +251,7 @@ double RootFindingIntegrator::signChangeInsideStep(double told, double t, const 
       break;
     }
   }
-  if (last > insideSamples) samples[last] = {t, &svAtStepEnd, &rateAtSample[last]};
+  if (last > insideSamples) samples[last] = {t, &svAtStepEnd, &rateAtSample[last], &rateAtStepEnd};
   // The bound of each rate at a sample: the steeper of the slopes to its neighbours, and at the
   // step's ends the rate there where it is known.
   const auto known = [](double r) { return std::isfinite(r) ? std::fabs(r) : 0.0; };

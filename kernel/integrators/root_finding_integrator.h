@@ -172,7 +172,7 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // The stop vector at the inside points of a step, evenly spaced, of which the look inside
   // the step being handled took the first insideSamplesTaken.
   static constexpr int insideSamples = 4;
-  talvix::Vec svInside[insideSamples];
+  talvix::Vec svInside[insideSamples], knownRateInside[insideSamples];
   int insideSamplesTaken{0};
   // The time of the state svLast was taken at where the code starts again from it (the run's
   // start, an event), until the first step from there: that step's look starts from svLast.
@@ -183,7 +183,7 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // The halving of the intervals between the samples: the stop vector at each depth's midpoint
   // and the bound of its rates.
   static constexpr int refinementDepth = 24;
-  talvix::Vec svRefined[refinementDepth], rateRefined[refinementDepth];
+  talvix::Vec svRefined[refinementDepth], rateRefined[refinementDepth], knownRateRefined[refinementDepth];
   // The evaluations the halving may spend on one step: values at the noise of their
   // evaluation (or jumping placeholders) would have it halve every interval down to the
   // resolution; the earliest intervals are searched first. A step whose budget ran out with
@@ -223,9 +223,11 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // svLast (the event lies at or before it), or told when none does. Leaves the system at some
   // time of the step.
   double signChangeInsideStep(double told, double t, const DenseOutput &dense);
+  // A point of the step, its stop vector, the bounds of its rates and the rates the links gave
+  // with the values (not a number where unknown).
   struct Sample {
     double x;
-    const talvix::Vec *sv, *rate;
+    const talvix::Vec *sv, *rate, *known;
   };
   // Halves [a, b] where some stop function may reach zero in it, depth first from the left;
   // returns the earliest time found with a sign changed, or NaN.
@@ -234,8 +236,12 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // rootFindingAccuracy at its rate bound there: a change and back that lasts less than the
   // accuracy (a gap grazing zero by the dense output's rounding) is no event.
   bool changedBeyondAccuracy(const Sample &p) const;
-  // The first stop function that may reach zero between a and b by its values there and the
-  // bounds of its rates, or -1.
+  // The first stop function that may reach zero between a and b, or -1. Where its links gave its
+  // rate at both, as the step's ends are looked at: the cubic through the values and rates dips
+  // to zero, or the value could move as far as it lies from zero at both at rateMargin times the
+  // larger of the rates (a value held by a placeholder that jumps between them, both rates
+  // small, does not keep the halving going); elsewhere by the values and the bounds of its
+  // rates.
   int mayReachZeroBetween(const Sample &a, const Sample &b) const;
   // Stop functions' rates within a step are known from values around them only: a value is
   // taken to move up to this many times as fast.

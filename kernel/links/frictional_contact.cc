@@ -188,7 +188,7 @@ void FrictionalContact::updateStopVector() {
     if (updrrel) updateGeneralizedPositions();
     sv(0) = rrel(0) - state.gapLeftBelowZero();
     if (updvrel) updateGeneralizedVelocities();
-    svRate(0) = vrel(0);
+    svRate(0) = openGapRate();
     if (rT()) {
       sv(k) = 1;
       svRate(k) = 0;

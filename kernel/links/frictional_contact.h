@@ -83,6 +83,8 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   virtual double slidingStopValue() = 0;
   // The relative velocity of the contour frames along the normal, from their velocities.
   virtual double normalVelocity() = 0;
+  // The rate of an open contact's gap: its normal relative velocity (vrel up to date).
+  virtual double openGapRate() const { return vrel(0); }
   // The normal force that friction is scaled with (impact level: an impulse).
   double frictionNormalForce(bool impacts) const;
   // The activity changes at an event, checkActive levels 5 to 7: opening what no longer

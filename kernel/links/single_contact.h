@@ -85,6 +85,11 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   void aboutToUpdateInternalState() override { frontAtAccepted = frontNow; }
   bool isClosedConstraint() const override { return state.closed() && isNormalForceLawSetValued(); }
   double closingGap() const override { return gTol; }
+  void setWrittenGapRate(double rate) override {
+    writtenGapRate = rate;
+    gapRateFromFrames = false;
+  }
+  void takeGapRateFromFrames() override { gapRateFromFrames = true; }
 
   // Normal force (entry 0 of lambda) and its out-of-date flag; a parent that computes the
   // normal forces of its contacts writes them here.
@@ -142,6 +147,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
  protected:
   int tangentialDirections() const override { return getFrictionDirections(); }
   double slidingStopValue() override;
+  double openGapRate() const override { return gapRateFromFrames ? vrel(0) : writtenGapRate; }
   double normalVelocity() override;
   // The tangential relative velocity (entries 1 … nF of vrel).
   const talvix::Vec &tangentialVelocity();
@@ -157,6 +163,9 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   void (SingleContact::*updateGeneralizedTangentialForce_)(){nullptr};
   talvix::Vec generalizedTangentialForce;
   talvix::Vec slipDirection;
+  // The rate of a gap a compound kinematics wrote (see ContactPoint::setWrittenGapRate).
+  bool gapRateFromFrames{true};
+  double writtenGapRate{0};
   bool frontNow{false}, frontAtAccepted{false}, sideRecorded{false};
 
  private:

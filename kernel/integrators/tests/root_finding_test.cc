@@ -25,6 +25,7 @@ class Probe : public RootFindingIntegrator {
  public:
   void integrate() override {}
   using RootFindingIntegrator::acceptedStep;
+  using RootFindingIntegrator::restartLookingHere;
   using RootFindingIntegrator::startPlotGrid;
   bool eventFound() const { return rootFound; }
 };
@@ -295,7 +296,9 @@ INSTANTIATE_TEST_SUITE_P(Rates, SecondStepTest, ::testing::ValuesIn(secondSteps)
 
 // A value that lies close to zero and is rough all over the step (1e-6 + 1e-3 |sin 2000 x|,
 // never zero) keeps the halving going in every interval: the search spends its evaluations
-// and says so, naming the link, once a run; the step passes without an event.
+// and says so, naming the link, once a run (also where the code restarts from the system's
+// state between the steps, as the codes that handle their steps in their own loop do after an
+// event); the step passes without an event.
 TEST_F(RootFindingTest, ASearchThatSpendsItsEvaluationsWarnsNamingTheLink) {
   plexary_test::CapturedMessages messages;
   Probe local;
@@ -309,14 +312,39 @@ TEST_F(RootFindingTest, ASearchThatSpendsItsEvaluationsWarnsNamingTheLink) {
   local.startPlotGrid(0);
   double (*f)(double) = [](double x) { return 1e-6 + 1e-3 * std::fabs(std::sin(2000 * x)); };
   const DenseOfDistance rough(f);
-  for (int k = 0; k < 2; ++k) {
-    const double end[1] = {1 - f(k + 1)};
-    EXPECT_FALSE(local.acceptedStep(k, k + 1, end, rough));
-  }
+  const double end[1] = {1 - f(1)};
+  EXPECT_FALSE(local.acceptedStep(0, 1, end, rough));
+  // The code starts again at 1 from the state the run started from (the value 1 away): its
+  // next step is looked into and spends its evaluations as the first did.
+  s->getState()(0) = 0;
+  s->resetUpToDate();
+  local.restartLookingHere(false);
+  const double secondEnd[1] = {1 - f(2)};
+  const size_t askedBefore = rough.asked.size();
+  EXPECT_FALSE(local.acceptedStep(1, 2, secondEnd, rough));
+  EXPECT_GT(rough.asked.size() - askedBefore, 128u);
   EXPECT_TRUE(s->shiftTimes.empty());
   const std::string text = messages.str();
   const std::string said = "spent its 128 evaluations while a stop function of \"" + crossing->getPath() + "\"";
   EXPECT_EQ(jorvak_test::occurrences(text, said), 1u) << text;
+}
+
+// A value its link holds at 1 (standing still, rate 0) that jumps down to 0.2 inside the step
+// and closes at 0.05 from there, as a contact point that takes over a nearer pair does, never
+// reaching zero: the rates the link gives at the samples on both sides of the jump show no way
+// to zero, so the jump is not halved down to the resolution: the step passes without an event
+// or a warning, its inside points the only evaluations.
+TEST_F(RootFindingTest, APlaceholderJumpingBetweenKnownRatesIsNotHalved) {
+  plexary_test::CapturedMessages messages;
+  start(1, 10);
+  crossing->setRate([](double t) { return t < 0.37 ? 0.0 : 0.05; });
+  double (*f)(double) = [](double x) { return x < 0.37 ? 1 : 0.2 - 0.05 * (x - 0.37); };
+  const DenseOfDistance jump(f);
+  const double endState[1] = {1 - f(1)};
+  EXPECT_FALSE(probe.acceptedStep(0, 1, endState, jump));
+  EXPECT_TRUE(s->shiftTimes.empty());
+  EXPECT_EQ(messages.str().find("spent its"), std::string::npos) << messages.str();
+  EXPECT_EQ(jump.asked.size(), 4u);
 }
 
 // A step no longer than the accuracy: the event is handled at the step end, which is also

@@ -1,6 +1,7 @@
 // The constraint problem of many set-valued contacts, solved block by block of the
 // constraint matrix: G, its sparse copy, bc and the direct solution must be those of the
 // whole product Wᵀ·M⁻¹·V, whichever contacts share bodies and however their columns lie.
+// Beside them, the rates a cuboid's contact gives with the gaps of its points.
 
 #include <gtest/gtest.h>
 
@@ -147,5 +148,43 @@ INSTANTIATE_TEST_SUITE_P(
                       RestingCase{"interleaved_stacks", [] { return jorvak_test::ballStacks(2, 3, 0.1, 0); }},
                       RestingCase{"cuboids_on_four_corners", [] { return restingCuboids(2); }}),
     [](const auto &info) { return info.param.name; });
+
+// A cuboid sinking flat at 0.1 m/s with its four lower corners at one gap above the plane:
+// corners within the gap tolerance fill the contact points, whose gaps fall at 0.1 m/s; above
+// it the points are free and carry the corners' nearest approach, held at twice the tolerance
+// (standing still, rate 0) or, beyond, the approach itself, falling at 0.1 m/s (each free point
+// takes the nearest corner's frames).
+TEST(CuboidContactRates, AFreePointGivesTheRateOfTheGapItCarries) {
+  const double gTol = 1e-8;
+  const struct {
+    const char *name;
+    double gap;    // of the four lower corners
+    double shown;  // the points' gap
+    double rate;
+  } cases[] = {{"filled", 0.5 * gTol, 0.5 * gTol, -0.1},
+               {"held", 1.5 * gTol, 2 * gTol, 0},
+               {"nearestApproach", 5 * gTol, 5 * gTol, -0.1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = restingCuboids(1);
+    s->evalz0();
+    Vec &z = s->getState();
+    // Open, lifted clear of the tolerance, then sunk to the gap within a step.
+    z(1) = 0.05 + 10 * gTol;
+    z(7) = -0.1;
+    s->setTime(0);
+    s->computeInitialCondition();
+    z(1) = 0.05 + c.gap;
+    s->resetUpToDate();
+    const Vec &sv = s->evalsv();
+    const Vec &rate = s->getsvRate();
+    ASSERT_EQ(sv.size(), 8);
+    for (int p = 0; p < 4; ++p) {
+      SCOPED_TRACE(p);
+      EXPECT_NEAR(sv(2 * p), c.shown, 1e-15);
+      EXPECT_NEAR(rate(2 * p), c.rate, 1e-12);
+    }
+  }
+}
 
 } // namespace
