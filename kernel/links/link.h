@@ -168,6 +168,10 @@ class JORVAK_EXPORT Link : public Element {
   virtual void updatecorr(int j);
   virtual void checkActive(int j) { (void)j; }
   virtual void checkRoot() {}
+  // At a stick event: the slip speed at which the link's stop function found it stopping (0
+  // where it found none), and the sticking of a link that slips no faster than `speed`.
+  virtual double stoppingSpeed() { return 0; }
+  virtual void stickIfNoFaster(double speed) { (void)speed; }
   // Position projections: a set-valued link outside the projected set (g selector j, 1 or
   // 2) whose gap the projection has driven below zero is held at its correction value for
   // the rest of that projection, so that no open contact is left inside its contour without

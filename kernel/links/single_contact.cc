@@ -237,6 +237,15 @@ void SingleContact::updateStopVectorParameters() {
   if (fdf && gdActive[0] && !gdActive[1]) setDirection(slipDirection, tangentialVelocity());
 }
 
+double SingleContact::stoppingSpeed() {
+  return rootCode == 2 && fdf && gdActive[0] && !gdActive[1] ? ContactRows::norm(tangentialVelocity()) : 0;
+}
+
+void SingleContact::stickIfNoFaster(double speed) {
+  if (!isTangentialForceLawSetValued() || !gdActive[0] || gdActive[1]) return;
+  if (fdf->isSticking(tangentialVelocity(), speed)) gdActive[1] = gddActive[1] = 1;
+}
+
 // ---- Activity ------------------------------------------------------------------------------
 
 void SingleContact::checkActive(int j) {

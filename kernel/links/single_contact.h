@@ -115,6 +115,8 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   unsigned getgdActive(int i) const { return gdActive[i]; }
   unsigned getgddActive(int i) const { return gddActive[i]; }
   int getRootCode() const { return rootCode; }
+  double stoppingSpeed() override;
+  void stickIfNoFaster(double speed) override;
   const talvix::Vec &getSlipDirection() const { return slipDirection; }
   const talvix::Vec &getgddN() const { return gddN; }
   const talvix::Vec &getgddT() const { return gddT; }
