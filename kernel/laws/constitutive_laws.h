@@ -71,6 +71,12 @@ class JORVAK_EXPORT FrictionForceLaw : public Law {
   virtual talvix::Vec dlaTdlaN(const talvix::Vec &gd);
   virtual int getFrictionDirections() = 0;
   virtual bool isSticking(const talvix::Vec &s, double sTol) = 0;
+  // The largest friction force a set-valued law holds a contact at rest with under the normal
+  // force laN (0 from a law that does not say).
+  virtual double stickingLimit(double laN) const {
+    (void)laN;
+    return 0;
+  }
   virtual bool isSetValued() const = 0;
   virtual FrictionImpactLaw *createFrictionImpactLaw() const { return nullptr; }
 };

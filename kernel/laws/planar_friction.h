@@ -5,6 +5,8 @@
 // Stribeck (coefficient a function of the speed), on force and impulse level. Of every
 // vector argument only element 0 is read.
 
+#include <cmath>
+
 #include "kernel/export.h"
 #include "kernel/laws/constitutive_laws.h"
 #include "kernel/laws/stribeck_function.h"
@@ -33,6 +35,7 @@ class JORVAK_EXPORT PlanarFrictionForceLaw : public FrictionForceLaw {
     talvix::Vec dlaTdlaN(const talvix::Vec &gd) override;
     int getFrictionDirections() override { return 1; }
     bool isSticking(const talvix::Vec &s, double sTol) override;
+    double stickingLimit(double laN) const override { return solveCoefficient() * std::fabs(laN); }
     bool isSetValued() const override { return true; }
 
   protected:

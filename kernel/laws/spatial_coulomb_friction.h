@@ -4,6 +4,8 @@
 // Set-valued Coulomb friction with two tangential directions: the friction force (impulse)
 // lies in the disc of radius mu·|laN|. No local solution: solve always fails.
 
+#include <cmath>
+
 #include "kernel/export.h"
 #include "kernel/laws/constitutive_laws.h"
 
@@ -24,6 +26,7 @@ class JORVAK_EXPORT SpatialCoulombFriction : public FrictionForceLaw {
     talvix::Vec dlaTdlaN(const talvix::Vec &gd) override;
     int getFrictionDirections() override { return 2; }
     bool isSticking(const talvix::Vec &s, double sTol) override;
+    double stickingLimit(double laN) const override { return mu * std::fabs(laN); }
     bool isSetValued() const override { return true; }
     FrictionImpactLaw *createFrictionImpactLaw() const override;
 

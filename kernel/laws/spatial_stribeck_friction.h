@@ -4,6 +4,8 @@
 // Set-valued spatial friction whose coefficient is a function of the magnitude of the
 // tangential velocity; the disc operations are those of the Coulomb laws.
 
+#include <cmath>
+
 #include "kernel/export.h"
 #include "kernel/laws/constitutive_laws.h"
 #include "kernel/laws/stribeck_function.h"
@@ -25,6 +27,7 @@ class JORVAK_EXPORT SpatialStribeckFriction : public FrictionForceLaw {
     talvix::Vec dlaTdlaN(const talvix::Vec &gd) override;
     int getFrictionDirections() override { return 2; }
     bool isSticking(const talvix::Vec &s, double sTol) override;
+    double stickingLimit(double laN) const override { return fmu(0) * std::fabs(laN); }
     bool isSetValued() const override { return true; }
 
   private:

@@ -179,8 +179,9 @@ void FrictionalContact::updategd() {
 // (G the row's diagonal of the Delassus matrix), which follows the force down to -gddTol where it
 // lets go; from there on the solver gives laN = 0 and the acceleration gddN away from the contour,
 // and the value is gddN - gddTol. Both parts come from one solve and meet where the force reaches
-// 0: a force that fades inside a step shows in the values at the step's ends. The solve gives no
-// rate of them (left unknown).
+// 0: a force that fades inside a step shows in the values at the step's ends. A sticking
+// contact's tangential value follows its friction reserve the same way (stickingStopValue). The
+// solve gives no rate of them (left unknown).
 void FrictionalContact::updateStopVector() {
   if (state.closed() != state.closedOnVelocity()) throwError("Internal error");
   const int k = nN();
@@ -201,7 +202,13 @@ void FrictionalContact::updateStopVector() {
       svRate(0) = std::numeric_limits<double>::quiet_NaN();
     }
     if (rT()) {
-      sv(k) = state.sticks() ? accelerationStopValue(ContactRows::norm(evalgddT())) : slidingStopValue();
+      const auto holding = [this, k] {
+        const double a = ContactRows::norm(evalgddT());
+        double G = 0;
+        for (int i = 0; i < nT(); ++i) G = std::max(G, ContactRows::diagonal(*dynamicSystemSolver, laInd + k + i));
+        return stickingStopValue(a, G, fdf->stickingLimit(frictionNormalForce(false)) - ContactRows::norm(laT));
+      };
+      sv(k) = state.sticks() ? holding() : slidingStopValue();
       svRate(k) = std::numeric_limits<double>::quiet_NaN();
     }
   }

@@ -168,12 +168,15 @@ const Vec &GeneralizedFriction::evalgdn() {
 void GeneralizedFriction::updateStopVector() {
   const int k = frictionEntry();
   if (engagementFunc) sv(0) = (*engagementFunc)(getTime());
-  if (!gActive)
+  if (!gActive) {
     sv(k) = 1.0;
-  else if (gdActive)
-    sv(k) = accelerationStopValue(std::fabs(evalgdd()(0)));
-  else
+  } else if (gdActive) {
+    const double a = std::fabs(evalgdd()(0));
+    const double reserve = laT->stickingLimit(normalForce()) - std::fabs(la(0));
+    sv(k) = stickingStopValue(a, ContactRows::diagonal(*dynamicSystemSolver, laInd), reserve);
+  } else {
     sv(k) = evalGeneralizedRelativeVelocity()(0);
+  }
 }
 
 void GeneralizedFriction::checkRoot() {

@@ -168,6 +168,10 @@ class JORVAK_EXPORT Link : public Element {
   virtual void updatecorr(int j);
   virtual void checkActive(int j) { (void)j; }
   virtual void checkRoot() {}
+  // At a stick event: the slip speed at which the link's stop function found it stopping (0
+  // where it found none), and the sticking of a link that slips no faster than `speed`.
+  virtual double stoppingSpeed() { return 0; }
+  virtual void stickIfNoFaster(double speed) { (void)speed; }
   // Position projections: a set-valued link outside the projected set (g selector j, 1 or
   // 2) whose gap the projection has driven below zero is held at its correction value for
   // the rest of that projection, so that no open contact is left inside its contour without
@@ -326,12 +330,17 @@ class JORVAK_EXPORT Link : public Element {
   talvix::VecV la0, La0;
 
   double gTol{1e-8}, gdTol{1e-10}, gddTol{1e-12}, laTol{1e-12}, LaTol{1e-10};
-  // The stop value of a relative acceleration a (or of its magnitude) that changes sign where a
-  // exceeds gddTol. Up to gddTol the constraint solver takes a closed contact's a for zero and
-  // stops, so what a shows there is the noise of the solve; the value stands exactly at -gddTol
-  // there instead, so that this noise shows the event location inside a step no motion
-  // towards zero.
-  double accelerationStopValue(double a) const { return a > gddTol ? a - gddTol : -gddTol; }
+  // The stop value of a sticking friction, which changes sign where the friction no longer holds
+  // the contact at rest: a - G·max(reserve, 0) - gddTol, a the magnitude of the relative
+  // acceleration, reserve the friction force the law could still add (its limit less the force
+  // it holds with), G the row's diagonal of the Delassus matrix. While it holds (a within
+  // gddTol of 0) the value follows the reserve, the acceleration the unused friction holds off;
+  // where the friction saturates the reserve is 0 and the acceleration past the limit takes
+  // over. Both parts come from one solve and meet there: a reserve that runs out inside a step
+  // shows in the values at the step's ends and in their trend.
+  double stickingStopValue(double a, double G, double reserve) const {
+    return a - G * (reserve > 0 ? reserve : 0) - gddTol;
+  }
   double gCorr{2e-8}, gdCorr{2e-10};
   double rMax{1};
 

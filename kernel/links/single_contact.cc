@@ -235,6 +235,15 @@ void SingleContact::updateStopVectorParameters() {
   if (fdf && state.closedOnVelocity() && !state.sticks()) setDirection(slipDirection, tangentialVelocity());
 }
 
+double SingleContact::stoppingSpeed() {
+  return state.root() == 2 && fdf && state.closedOnVelocity() && !state.sticks() ? ContactRows::norm(tangentialVelocity()) : 0;
+}
+
+void SingleContact::stickIfNoFaster(double speed) {
+  if (!isTangentialForceLawSetValued() || !state.closedOnVelocity() || state.sticks()) return;
+  if (fdf->isSticking(tangentialVelocity(), speed)) state.stick();
+}
+
 // ---- Activity ------------------------------------------------------------------------------
 
 void SingleContact::checkActive(int j) {

@@ -120,6 +120,8 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   unsigned getgdActive(int i) const { return i == 0 ? state.closedOnVelocity() : state.sticks(); }
   unsigned getgddActive(int i) const { return i == 0 ? state.closedOnAcceleration() : state.sticksOnAcceleration(); }
   int getRootCode() const { return state.root(); }
+  double stoppingSpeed() override;
+  void stickIfNoFaster(double speed) override;
   const talvix::Vec &getSlipDirection() const { return slipDirection; }
   const talvix::Vec &getgddN() const { return gddN; }
   const talvix::Vec &getgddT() const { return gddT; }

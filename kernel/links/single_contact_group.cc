@@ -1,5 +1,7 @@
 #include "kernel/links/single_contact_group.h"
 
+#include <algorithm>
+
 using namespace talvix;
 
 namespace Jorvak {
@@ -28,6 +30,14 @@ void SingleContactGroup::updateLinkStatusReg() { each([](SingleContact &sc) { sc
 void SingleContactGroup::updateJacobians(int j) { each([j](SingleContact &sc) { sc.updateJacobians(j); }); }
 void SingleContactGroup::checkActive(int j) { each([j](SingleContact &sc) { sc.checkActive(j); }); }
 void SingleContactGroup::checkRoot() { each([](SingleContact &sc) { sc.checkRoot(); }); }
+double SingleContactGroup::stoppingSpeed() {
+  double speed = 0;
+  each([&speed](SingleContact &sc) { speed = std::max(speed, sc.stoppingSpeed()); });
+  return speed;
+}
+void SingleContactGroup::stickIfNoFaster(double speed) {
+  each([speed](SingleContact &sc) { sc.stickIfNoFaster(speed); });
+}
 bool SingleContactGroup::holdIfPenetrated(int j) {
   bool any = false;
   each([&any, j](SingleContact &sc) { any = sc.holdIfPenetrated(j) || any; });

@@ -70,6 +70,8 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   void checkConstraintsForTermination() override;
   void checkActive(int j) override;
   void checkRoot() override;
+  double stoppingSpeed() override;
+  void stickIfNoFaster(double speed) override;
   bool holdIfPenetrated(int j) override;
   void aboutToUpdateInternalState() override;
   void releaseHold() override;

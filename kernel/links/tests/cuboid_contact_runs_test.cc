@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -27,20 +28,36 @@ void PrintTo(const Code &c, std::ostream *os) { *os << c.name; }
 const std::string eventDrivenSettings = R"(
     <startTime>0</startTime><endTime>END</endTime><plotStepSize>1e-3</plotStepSize>
     <toleranceForPositionConstraints>1e-8</toleranceForPositionConstraints>
-    <absoluteToleranceScalar>1e-8</absoluteToleranceScalar><relativeToleranceScalar>1e-8</relativeToleranceScalar>
+    <absoluteToleranceScalar>TOL</absoluteToleranceScalar><relativeToleranceScalar>TOL</relativeToleranceScalar>
   )";
 
-// The fixture's integrator block `block` (DOPRI5) as the code's, ending at `end`.
-std::string integrator(const std::string &block, const Code &c, const std::string &end) {
+// The fixture's integrator block `block` (DOPRI5) as the code's, ending at `end`; an
+// event-driven code with the tolerances `tol`.
+std::string integrator(const std::string &block, const Code &c, const std::string &end,
+                       const std::string &tol = "1e-8") {
   std::string settings = std::string(c.element) == "TimeSteppingIntegrator"
                              ? "<startTime>0</startTime><endTime>END</endTime><plotStepSize>1e-3</plotStepSize>"
                                "<stepSize>1e-4</stepSize>"
                                "<toleranceForPositionConstraints>1e-8</toleranceForPositionConstraints>"
                              : eventDrivenSettings;
   settings.replace(settings.find("END"), 3, end);
+  for (auto at = settings.find("TOL"); at != std::string::npos; at = settings.find("TOL")) settings.replace(at, 3, tol);
   const std::string name = "<DOPRI5Integrator";
   const std::string attributes = block.substr(name.size(), block.find('>') + 1 - name.size());
   return "<" + std::string(c.element) + attributes + settings + "</" + c.element + ">";
+}
+
+// The fixture text's integrator block (DOPRI5), empty where there is none.
+std::string integratorBlock(const std::string &text) {
+  const std::string end = "</DOPRI5Integrator>";
+  const auto from = text.find("<DOPRI5Integrator"), to = text.find(end);
+  return to == std::string::npos ? std::string() : text.substr(from, to + end.size() - from);
+}
+
+// A test's name from its scenario's and its code's.
+template <class S>
+std::string nameOf(const ::testing::TestParamInfo<std::tuple<S, Code>> &i) {
+  return jorvak_test::testNameOf(std::string(std::get<0>(i.param).what) + " " + std::get<1>(i.param).name);
 }
 
 struct Scenario {
@@ -249,13 +266,10 @@ class CuboidContactRuns : public jorvak_test::ModelRunTest,
 TEST_P(CuboidContactRuns, FollowTheClosedForms) {
   const auto &[s, c] = GetParam();
   const std::string source = fixture(s.model);
-  const std::string text = jorvak_test::readFile(source);
-  const auto from = text.find("<DOPRI5Integrator"), to = text.find("</DOPRI5Integrator>");
-  ASSERT_NE(to, std::string::npos);
+  const std::string block = integratorBlock(jorvak_test::readFile(source));
+  ASSERT_FALSE(block.empty());
   // An edit from "" sets a value of the check script instead of editing the model.
-  std::vector<std::pair<std::string, std::string>> edits{
-      {text.substr(from, to + std::string("</DOPRI5Integrator>").size() - from), ""}};
-  edits[0].second = integrator(edits[0].first, c, s.end);
+  std::vector<std::pair<std::string, std::string>> edits{{block, integrator(block, c, s.end)}};
   std::string settings = "tol = " + std::to_string(c.tol) + "\n";
   for (const auto &e : s.edits)
     if (e.first.empty())
@@ -271,9 +285,115 @@ TEST_P(CuboidContactRuns, FollowTheClosedForms) {
 
 INSTANTIATE_TEST_SUITE_P(PairsAndCodes, CuboidContactRuns,
                          ::testing::Combine(::testing::ValuesIn(scenarios), ::testing::ValuesIn(codes)),
-                         [](const ::testing::TestParamInfo<std::tuple<Scenario, Code>> &i) {
-                           return jorvak_test::testNameOf(std::string(std::get<0>(i.param).what) + " " +
-                                                          std::get<1>(i.param).name);
-                         });
+                         nameOf<Scenario>);
+
+// A box thrown on the plane slides on its four corners, all slipping along the throw: its
+// centre decelerates at mu g along it and stops at v0 / (mu g) after v0^2 / (2 mu g), never
+// moving across the throw or turning about the normal; from there on it sticks. Run at the
+// codes' everyday tolerances (1e-6), under which what is left across the throw and of the turn
+// is of the order of the tolerance and meets zero at other times than the slip along it does.
+struct Throw {
+  const char *what;
+  double x, z;       // unit direction in the plane
+  bool cornerPoints; // on four corner points instead of the cuboid contour
+  double beside{0};  // the speed of a second box thrown along the first one 1 m beside it (0: none)
+};
+void PrintTo(const Throw &w, std::ostream *os) { *os << w.what; }
+
+const char *const slidingToRestCheck = R"py(
+f = h5py.File("CuboidThrown.jvkh5", "r")
+b = f["objects/Box/data"]
+t, q, u = col(b, "time"), columns(b, "generalized position"), columns(b, "generalized velocity")
+e = np.array([ex, 0, ez])
+tStop = 2 / (mu * g)
+sliding = (t > 0) & (t < tStop - 0.01)
+close(u[sliding, :3] @ e, 2 - mu * g * t[sliding], tol, "decelerating at mu g along the throw")
+close(u[:, :3] @ np.array([-ez, 0, ex]), 0, tol, "no slip across the throw")
+close(q[:, 1], 0.05, 1e-7, "on the plane")
+close(q[:, 3:], 0, tol, "not turning")
+speed = np.hypot(u[:, 0], u[:, 2])
+stopped = speed < 1e-8
+assert stopped.any(), ("never stops", u[-1])
+assert abs(t[np.argmax(stopped)] - tStop) < 2e-3, ("stop time", t[np.argmax(stopped)], tStop)
+resting = t > tStop + 0.01
+close(u[resting], 0, 1e-8, "staying at rest")
+close(q[resting, :3] @ e, 2**2 / (2 * mu * g), 10 * tol, "distance")
+if beside:
+    # Still slipping where the first box sticks: it slides on until its own stop.
+    b2 = f["objects/Box2/data"]
+    t2, u2 = col(b2, "time"), columns(b2, "generalized velocity")
+    tStop2 = beside / (mu * g)
+    close(u2[t2 < tStop2 - 1e-4, 0], beside - mu * g * t2[t2 < tStop2 - 1e-4], tol, "the second box sliding on")
+    close(u2[t2 > tStop2 + 0.01], 0, 1e-8, "the second box at rest")
+)py";
+
+const double diagonal = 0.70710678118654752;
+const Throw throws[] = {{"along the long side", 1, 0, false},
+                        {"diagonally", diagonal, diagonal, false},
+                        {"along the long side on corner points", 1, 0, true},
+                        {"diagonally on corner points", diagonal, diagonal, true},
+                        {"beside a box sliding 0.2 s longer", 1, 0, false, 2.2},
+                        {"beside a box sliding 1 ms longer", 1, 0, false, 2.002}};
+
+const Code slidingCodes[] = {
+    {"RADAU5", "RADAU5Integrator", 1e-5}, {"SEULEX", "SEULEXIntegrator", 1e-5},
+    {"RODAS", "RODASIntegrator", 1e-5},   {"DOPRI5", "DOPRI5Integrator", 1e-5},
+    {"LSODE", "LSODEIntegrator", 1e-5},   {"TimeStepping", "TimeSteppingIntegrator", 2e-4},
+};
+
+class CuboidSlidingToRest : public jorvak_test::ModelRunTest,
+                            public ::testing::WithParamInterface<std::tuple<Throw, Code>> {
+ protected:
+  CuboidSlidingToRest() : ModelRunTest(RUNNER_PROGRAM, prelude) {}
+};
+
+TEST_P(CuboidSlidingToRest, SticksWhereItStops) {
+  const auto &[w, c] = GetParam();
+  const std::string source = fixture("cuboid_thrown");
+  const std::string block = integratorBlock(jorvak_test::readFile(source));
+  ASSERT_FALSE(block.empty());
+  std::ostringstream v0;
+  v0.precision(17);
+  v0 << "[" << 2 * w.x << ";0;" << 2 * w.z << ";0;0;0]";
+  std::vector<std::pair<std::string, std::string>> edits{{block, integrator(block, c, "1.5", "1e-6")},
+                                                         {"[2;0;0;0;0;0]", v0.str()}};
+  if (w.cornerPoints)
+    for (const auto &e : cornerPointEdits())
+      if (!e.first.empty()) edits.push_back(e);
+  if (w.beside > 0) {
+    // A copy of the box and of its contact, 1 m along z from it.
+    const std::string text = jorvak_test::readFile(source);
+    std::string box = text.substr(text.find("<RigidBody"), text.find("</objects>") - text.find("<RigidBody"));
+    std::string contact = text.substr(text.find("<Contact"), text.find("</links>") - text.find("<Contact"));
+    std::ostringstream v;
+    v.precision(17);
+    v << "[" << w.beside << ";0;0;0;0;0]";
+    for (auto [from, to] : {std::pair<std::string, std::string>{"\"Box\"", "\"Box2\""},
+                            {"[0;0.05;0;0;0;0]", "[0;0.05;1;0;0;0]"},
+                            {"[2;0;0;0;0;0]", v.str()}})
+      box.replace(box.find(from), from.size(), to);
+    for (auto [from, to] : {std::pair<std::string, std::string>{"\"Ground\"", "\"Ground2\""},
+                            {"Object[Box]", "Object[Box2]"}})
+      contact.replace(contact.find(from), from.size(), to);
+    edits.push_back({"</objects>", box + "</objects>"});
+    edits.push_back({"</links>", contact + "</links>"});
+  }
+  std::string copy;
+  const jorvak_test::RunResult r = runEdited(source, edits, copy);
+  ASSERT_EQ(r.status, 0) << r.output;
+  // Each event of the slide's end is one shift: the four corners stopping, one by one or at once.
+  const std::string shift = "System shift at";
+  int shifts = 0;
+  for (auto at = r.output.find(shift); at != std::string::npos; at = r.output.find(shift, at + 1)) ++shifts;
+  EXPECT_LE(shifts, 8) << r.output;
+  std::ostringstream settings;
+  settings.precision(17);
+  settings << "tol = " << c.tol << "\nex, ez = " << w.x << ", " << w.z << "\nbeside = " << w.beside << "\n";
+  check(settings.str() + slidingToRestCheck);
+}
+
+INSTANTIATE_TEST_SUITE_P(ThrowsAndCodes, CuboidSlidingToRest,
+                         ::testing::Combine(::testing::ValuesIn(throws), ::testing::ValuesIn(slidingCodes)),
+                         nameOf<Throw>);
 
 } // namespace

@@ -1,0 +1,130 @@
+// Set-valued friction that holds a body at rest and lets it go, run by the runner program under
+// the integrators and compared with closed forms: a body braked by a generalized friction slides
+// to rest and stays there; the same body, and a box on a plane, at rest under a push
+// A sin(2 pi t) beyond the friction limit (A = 1.2 mu m g) slip while the push exceeds the
+// limit, stick where the slip stops and slip back half a period later.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "testsupport/model_run_test.h"
+
+namespace {
+
+struct Code {
+  const char *name;
+  const char *element;
+};
+void PrintTo(const Code &c, std::ostream *os) { *os << c.name; }
+
+const Code codes[] = {{"DOPRI5", "DOPRI5Integrator"}, {"DOP853", "DOP853Integrator"}, {"RADAU5", "RADAU5Integrator"},
+                      {"LSODE", "LSODEIntegrator"},   {"SEULEX", "SEULEXIntegrator"}, {"RODAS", "RODASIntegrator"},
+                      {"TimeStepping", "TimeSteppingIntegrator"}};
+
+// The code's integrator element over [0, 2] s: the event-driven codes at the tolerances 1e-6,
+// time stepping with steps of 1e-4 s.
+std::string integratorElement(const Code &c, const std::string &attributes) {
+  const bool stepping = std::string(c.element) == "TimeSteppingIntegrator";
+  return "<" + std::string(c.element) + attributes +
+         "<startTime>0</startTime><endTime>2</endTime><plotStepSize>1e-3</plotStepSize>" +
+         (stepping ? "<stepSize>1e-4</stepSize>"
+                   : "<absoluteToleranceScalar>1e-6</absoluteToleranceScalar>"
+                     "<relativeToleranceScalar>1e-6</relativeToleranceScalar>") +
+         "</" + c.element + ">";
+}
+
+const std::string push = "<KineticExcitation name=\"Push\"><connect ref1=\"../Frame[I]\" "
+                         "ref2=\"../Object[Box]/Frame[C]\"/><forceDirection>[1;0;0]</forceDirection>"
+                         "<forceFunction><SinusoidalFunction><amplitude>2.3544</amplitude><frequency>1</frequency>"
+                         "<phase>0</phase><offset>0</offset></SinusoidalFunction></forceFunction></KineticExcitation>";
+
+struct Case {
+  const char *what;
+  const char *model;
+  const char *codes; // the names of the codes it runs under
+  std::vector<std::pair<std::string, std::string>> edits;
+  const char *check; // Python, with tol and the plot file's name `file`
+};
+void PrintTo(const Case &c, std::ostream *os) { *os << c.what; }
+
+// The body's speed v0 - mu g t until v0 / (mu g), then at rest.
+const char *const slidingCheck = R"py(
+b = h5py.File(file, "r")["objects/Box/data"]
+t, u = col(b, "time"), columns(b, "generalized velocity")[:, 0]
+close(u, np.maximum(2 - 0.2 * 9.81 * t, 0), tol, "sliding to rest")
+close(u[t > 2 / (0.2 * 9.81) + 0.01], 0, 1e-8, "staying at rest")
+)py";
+
+// Stuck until the push reaches mu m g at t1, then m v' = A sin(2 pi t) - mu m g until v = 0 at
+// t2 (the push is below the limit there: it sticks), and the same backwards half a period later.
+const char *const pushedCheck = R"py(
+b = h5py.File(file, "r")["objects/Box/data"]
+t, u = col(b, "time"), columns(b, "generalized velocity")[:, 0]
+A, limit, w = 1.2 * 0.2 * 9.81, 0.2 * 9.81, 2 * np.pi
+t1 = np.arcsin(limit / A) / w
+slip = lambda s: A / w * (np.cos(w * t1) - np.cos(w * s)) - limit * (s - t1)
+lo, hi = 0.25, 0.5
+for _ in range(60):
+    lo, hi = ((lo + hi) / 2, hi) if slip((lo + hi) / 2) > 0 else (lo, (lo + hi) / 2)
+k = np.floor(2 * t)
+s = t - k / 2
+close(u, np.where((s > t1) & (s < lo), (-1)**k * slip(s), 0), tol, "stick, slip and stick again")
+)py";
+
+const Case cases[] = {
+    {"a generalized friction braking a body to rest", "friction_slider", "DOPRI5 DOP853 RADAU5 LSODE SEULEX RODAS",
+     {}, slidingCheck},
+    {"a generalized friction holding a pushed body", "friction_slider", "DOP853 RADAU5 LSODE SEULEX RODAS TimeStepping",
+     {{"[2]", "[0]"}, {"</links>", push + "</links>"}}, pushedCheck},
+    {"a box pushed on a plane", "cuboid_thrown", "DOP853 LSODE SEULEX RODAS TimeStepping",
+     {{"[2;0;0;0;0;0]", "[0;0;0;0;0;0]"}, {"</links>", push + "</links>"}}, pushedCheck},
+};
+
+std::vector<std::tuple<Case, Code>> runs() {
+  std::vector<std::tuple<Case, Code>> r;
+  for (const Case &c : cases)
+    for (const Code &code : codes)
+      if ((std::string(" ") + c.codes + " ").find(std::string(" ") + code.name + " ") != std::string::npos)
+        r.emplace_back(c, code);
+  return r;
+}
+
+class FrictionReleaseRuns : public jorvak_test::ModelRunTest,
+                            public ::testing::WithParamInterface<std::tuple<Case, Code>> {
+ protected:
+  FrictionReleaseRuns() : ModelRunTest(RUNNER_PROGRAM) {}
+};
+
+TEST_P(FrictionReleaseRuns, FollowTheClosedForms) {
+  const auto &[c, code] = GetParam();
+  const std::string source = KERNEL_LINKS_MODEL_DIR "/" + std::string(c.model) + ".jorvak.xml";
+  const std::string text = jorvak_test::readFile(source);
+  const std::string open = "<DOPRI5Integrator", close = "</DOPRI5Integrator>";
+  const auto from = text.find(open), to = text.find(close);
+  ASSERT_NE(to, std::string::npos);
+  const std::string attributes = text.substr(from + open.size(), text.find('>', from) + 1 - from - open.size());
+  std::vector<std::pair<std::string, std::string>> edits{
+      {text.substr(from, to + close.size() - from), integratorElement(code, attributes)}};
+  edits.insert(edits.end(), c.edits.begin(), c.edits.end());
+  std::string copy;
+  const jorvak_test::RunResult r = runEdited(source, edits, copy);
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::ostringstream settings;
+  const bool stepping = std::string(code.name) == "TimeStepping";
+  settings << "tol = " << (stepping ? 1e-4 : 2e-4) << "\nfile = \""
+           << (std::string(c.model) == "cuboid_thrown" ? "CuboidThrown" : "FrictionSlider") << ".jvkh5\"\n";
+  check(settings.str() + c.check);
+}
+
+INSTANTIATE_TEST_SUITE_P(CasesAndCodes, FrictionReleaseRuns, ::testing::ValuesIn(runs()),
+                         [](const ::testing::TestParamInfo<std::tuple<Case, Code>> &i) {
+                           return jorvak_test::testNameOf(std::string(std::get<0>(i.param).what) + " " +
+                                                          std::get<1>(i.param).name);
+                         });
+
+} // namespace
