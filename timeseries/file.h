@@ -152,6 +152,13 @@ public:
   // Gives the role back and detaches; lets no exception out (failures go to Warn).
   ~File() override;
 
+  // Whether a reader that does not wait (NoWait) may find the data file readable now: the file
+  // has no block, the block is none of the suite's (the open says what is wrong), its writer
+  // state is none or swmr, or the holder of the writer role is gone (the open takes it out).
+  // Reads the block as it is, without its lock file or mutex, and makes no HDF5 call: for a
+  // thread that must never wait on the file's writer (a window's, looking again and again).
+  static bool mayBeReadableNow(const boost::filesystem::path &filename_);
+
   // Closes the tree and the HDF5 file; a writer gives its role back (another writer of the
   // file, in this process or another, may take it; remake takes it again). Throws
   // H5::Exception listing the objects still open through the file (which stays open then).

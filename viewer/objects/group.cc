@@ -162,20 +162,13 @@ bool fileStillRead(SceneContext *mw, const QString &path) {
   return false;
 }
 
-// Whether the data file of the visualisation file can be read now: no writer holds it, or its
-// writer has made it readable (written its first row). Asked without waiting.
+// Whether the data file of the visualisation file may be read now: no writer holds it, or its
+// writer has made it readable (written its first row). Asked of the file's block as it is:
+// polled on this thread while the writer writes, it never waits for the writer's locks nor
+// calls HDF5 (the open that follows finds out the rest).
 bool readableNow(const QString &xmlFile) {
   const std::string data = Glimra::Group::dataFileName(xmlFile.toStdString());
-  if (!QFileInfo::exists(QString::fromStdString(data)))
-    return true; // nothing to wait for: the file is shown without data
-  try {
-    H5::File probe(data, H5::File::NoWait{});
-  } catch (const H5::WriterNotReady &) {
-    return false;
-  } catch (...) {
-    return true; // the open says what is wrong with the file
-  }
-  return true;
+  return H5::File::mayBeReadableNow(data);
 }
 
 // Opens the file again at its place; false when its writer made it unreadable in the meantime
