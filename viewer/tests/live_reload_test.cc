@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
 #include <fcntl.h>
@@ -220,6 +221,56 @@ TEST_F(LiveTest, TheWindowAnswersWhileAFileOfManyDataSetsIsRefreshed) {
   ASSERT_EQ(now, all) << "not every body shows the flushed rows after " << waited.elapsed() << " ms";
   EXPECT_GE(turnsMidway, 2) << "the window did not answer while the file was refreshed";
   writer.send("quit");
+}
+
+// A new writer of a file of thousands of data sets: the group leaves the tree at once and is
+// deleted in slices, and the file is opened again in slices. Done in one call each, the old
+// objects would go all within one turn of the event loop and the new group come whole: no click
+// would be answered in between. In slices the loop turns while some old objects are gone and
+// others left, and while the new group has some of its objects.
+TEST_F(LiveTest, TheWindowAnswersWhileAFileOfManyDataSetsIsReopened) {
+  qRegisterMetaType<GlimraGUI::Group *>();
+  constexpr int cubes = 6000, objects = cubes + 2;
+  const std::vector<std::string> many{std::to_string(cubes)};
+  MainWindow *w = nullptr;
+  QPointer<GlimraGUI::Object> firstOld, lastOld;
+  {
+    Writer writer(file(), many);
+    ASSERT_EQ(writer.line(60000), "ready");
+    w = &make({file()});
+    showWindow();
+    writer.append(2, 2);
+    QTreeWidgetItem *group = w->objectTree->topLevelItem(0);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->childCount(), objects);
+    firstOld = dynamic_cast<GlimraGUI::Object *>(group->child(0));
+    lastOld = dynamic_cast<GlimraGUI::Object *>(group->child(objects - 1));
+    ASSERT_TRUE(firstOld && lastOld);
+    writer.send("quit");
+  }
+  QSignalSpy reloaded(w, &MainWindow::fileReloaded);
+  Writer second(file(), many);
+  int turnsDeleting = 0, turnsBuilding = 0;
+  QElapsedTimer waited;
+  waited.start();
+  while (reloaded.isEmpty() && waited.elapsed() < 120000) {
+    if (!firstOld && lastOld)
+      ++turnsDeleting;
+    QTreeWidgetItem *shown = w->objectTree->topLevelItem(0);
+    if (shown && shown->childCount() < objects)
+      ++turnsBuilding;
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  ASSERT_EQ(reloaded.size(), 1) << "no reload after " << waited.elapsed() << " ms";
+  EXPECT_FALSE(firstOld || lastOld) << "objects of the old group are left";
+  ASSERT_EQ(w->objectTree->topLevelItemCount(), 1);
+  auto *group = reloaded[0][0].value<GlimraGUI::Group *>();
+  ASSERT_EQ(group, w->objectTree->topLevelItem(0));
+  EXPECT_EQ(group->childCount(), objects);
+  EXPECT_EQ(group->getVisualGroup()->getObjects().size(), std::size_t(objects));
+  EXPECT_GE(turnsDeleting, 1) << "the window did not answer while the old group was deleted";
+  EXPECT_GE(turnsBuilding, 1) << "the window did not answer while the file was opened again";
+  second.send("quit");
 }
 
 }
