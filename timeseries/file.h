@@ -174,6 +174,10 @@ public:
   // Reader: refresh() in steps (see GroupBase::appendRefreshSteps), for a reader that must
   // answer its user between them.
   std::vector<std::function<void()>> refreshSteps();
+  // Reader: the close of the tree in steps (GroupBase::appendCloseSteps), the file itself left
+  // to close() or the destructor, which are quick then: for an owner that answers its user
+  // while a file of many data sets closes. Nothing of the tree may be read after the first.
+  std::vector<std::function<void()>> closeSteps();
   // Writer: from now on each close keeps what remake needs (keepForRemake: the attributes of
   // every object and the order of every group's children), at the cost of reading every
   // attribute at the close. For a writer that makes a new file for another run of the same

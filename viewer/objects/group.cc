@@ -240,6 +240,19 @@ void Group::reloadFileSlot() {
   reopenWhenReadable(mw, path);
 }
 
+// What is left of a group being deleted in slices.
+struct Group::Leaving {
+    // The next to go at the back; the top-level group last.
+    std::vector<QTreeWidgetItem *> items;
+    // Its data file's tree closed a node a step, once only the top-level group is left.
+    std::vector<std::function<void()>> closing;
+    std::size_t closed = 0;
+    bool closingMade = false;
+
+    // Deletes for at most `ms` milliseconds (-1: to the end); true once all is gone.
+    bool deleteFor(int ms);
+};
+
 void Group::deleteInSlices() {
   SceneContext *mw = SceneContext::current();
   mw->timeReferenceBody.reset();
@@ -256,8 +269,12 @@ void Group::deleteInSlices() {
   std::vector<QTreeWidgetItem *> left{this};
   for (std::size_t i = 0; i < left.size(); ++i) {
     QTreeWidgetItem *item = left[i];
-    if (auto *group = dynamic_cast<Group *>(item))
+    if (auto *group = dynamic_cast<Group *>(item)) {
       group->objectSeparator->removeAllChildren();
+      // Each visual object (and its data sets) goes with its viewer object, not all with the
+      // last (the top-level group).
+      std::vector<std::shared_ptr<Glimra::Object>>().swap(group->visualGroup->getObjects());
+    }
     else if (auto *body = dynamic_cast<Body *>(item)) {
       auto &bodies = Body::bodyMap();
       if (auto it = bodies.find(body->getObjectSeparator()); it != bodies.end() && it->second == body)
@@ -268,18 +285,16 @@ void Group::deleteInSlices() {
   }
   // Children before their group, the first first (the bounding boxes are found from the
   // front); the top-level group last, with the data file's last holder.
-  leavingGroups().push_back({this});
+  leavingGroups().emplace_back();
+  leavingGroups().back().items.push_back(this);
   if (leavingGroups().size() == 1) // else the deletion under way takes it after its own
     QTimer::singleShot(0, mw->objectList(), [] { deleteSlice(); });
 }
 
-namespace {
-
-// Deletes from the back of `items` for at most `ms` milliseconds (-1: to the end); false
-// while items are left.
-bool deleteItems(std::vector<QTreeWidgetItem *> &items, int ms) {
+bool Group::Leaving::deleteFor(int ms) {
   QElapsedTimer clock;
   clock.start();
+  const auto sliceOver = [&] { return ms >= 0 && clock.elapsed() >= ms; };
   while (!items.empty()) {
     QTreeWidgetItem *item = items.back();
     if (dynamic_cast<Group *>(item) && item->childCount() > 0) {
@@ -287,18 +302,38 @@ bool deleteItems(std::vector<QTreeWidgetItem *> &items, int ms) {
       items.insert(items.end(), children.rbegin(), children.rend());
       continue;
     }
+    if (items.size() == 1) {
+      // The top-level group: its file's data sets close in steps before the file goes with it.
+      if (!closingMade) {
+        closingMade = true;
+        const std::shared_ptr<H5::File> &file = static_cast<Group *>(item)->visualGroup->getHDF5File();
+        try {
+          if (file)
+            closing = file->closeSteps();
+        } catch (const std::exception &) {
+          closing.clear(); // closed whole with the group
+        }
+      }
+      for (; closed < closing.size(); ++closed) {
+        if (sliceOver())
+          return false;
+        try {
+          closing[closed]();
+        } catch (const std::exception &) {
+          // Said by the file's close at the group's deletion.
+        }
+      }
+    }
     items.pop_back();
     delete item;
-    if (ms >= 0 && clock.elapsed() >= ms)
+    if (sliceOver())
       return items.empty();
   }
   return true;
 }
 
-}
-
-std::list<std::vector<QTreeWidgetItem *>> &Group::leavingGroups() {
-  static std::list<std::vector<QTreeWidgetItem *>> leaving;
+std::list<Group::Leaving> &Group::leavingGroups() {
+  static std::list<Leaving> leaving;
   return leaving;
 }
 
@@ -306,15 +341,15 @@ void Group::deleteSlice() {
   auto &leaving = leavingGroups();
   if (leaving.empty())
     return;
-  if (deleteItems(leaving.front(), refreshSliceMs))
+  if (leaving.front().deleteFor(refreshSliceMs))
     leaving.pop_front();
   if (!leaving.empty())
     QTimer::singleShot(0, SceneContext::current()->objectList(), [] { deleteSlice(); });
 }
 
 void Group::deleteLeavingGroups() {
-  for (auto &items : leavingGroups())
-    deleteItems(items, -1);
+  for (auto &group : leavingGroups())
+    group.deleteFor(-1);
   leavingGroups().clear();
 }
 

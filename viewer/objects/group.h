@@ -83,8 +83,9 @@ class GLIMRAGUI_EXPORT Group : public Object {
     static void reopenWhenReadable(SceneContext *mw, const QString &path);
     // Takes this group out of the tree and the scene and deletes it in slices.
     void deleteInSlices();
-    // The groups being deleted in slices: what is left of each, the next to go at the back.
-    static std::list<std::vector<QTreeWidgetItem *>> &leavingGroups();
+    // The groups being deleted in slices, the first first.
+    struct Leaving;
+    static std::list<Leaving> &leavingGroups();
     static void deleteSlice();
     // The next slice of the refresh under way.
     void refreshSlice();
