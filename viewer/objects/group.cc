@@ -271,11 +271,10 @@ void Group::deleteInSlices() {
     QTreeWidgetItem *item = left[i];
     if (auto *group = dynamic_cast<Group *>(item)) {
       group->objectSeparator->removeAllChildren();
-      // Each visual object (and its data sets) goes with its viewer object, not all with the
-      // last (the top-level group).
+      // Each visual object goes with its viewer object, not all with the last (the top-level
+      // group).
       std::vector<std::shared_ptr<Glimra::Object>>().swap(group->visualGroup->getObjects());
-    }
-    else if (auto *body = dynamic_cast<Body *>(item)) {
+    } else if (auto *body = dynamic_cast<Body *>(item)) {
       auto &bodies = Body::bodyMap();
       if (auto it = bodies.find(body->getObjectSeparator()); it != bodies.end() && it->second == body)
         bodies.erase(it);
