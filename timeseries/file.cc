@@ -763,6 +763,14 @@ std::vector<std::function<void()>> File::refreshSteps() {
   return steps;
 }
 
+std::vector<std::function<void()>> File::closeSteps() {
+  if (access != read)
+    throw Exception(getPath(), "closeSteps() can only be called for reading files");
+  std::vector<std::function<void()>> steps;
+  appendCloseSteps(steps);
+  return steps;
+}
+
 namespace {
 std::atomic<bool> leftUnclosed{false};
 

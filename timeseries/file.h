@@ -152,6 +152,13 @@ public:
   // Gives the role back and detaches; lets no exception out (failures go to Warn).
   ~File() override;
 
+  // Whether a reader that does not wait (NoWait) may find the data file readable now: the file
+  // has no block, the block is none of the suite's (the open says what is wrong), its writer
+  // state is none or swmr, or the holder of the writer role is gone (the open takes it out).
+  // Reads the block as it is, without its lock file or mutex, and makes no HDF5 call: for a
+  // thread that must never wait on the file's writer (a window's, looking again and again).
+  static bool mayBeReadableNow(const boost::filesystem::path &filename_);
+
   // Closes the tree and the HDF5 file; a writer gives its role back (another writer of the
   // file, in this process or another, may take it; remake takes it again). Throws
   // H5::Exception listing the objects still open through the file (which stays open then).
@@ -167,6 +174,10 @@ public:
   // Reader: refresh() in steps (see GroupBase::appendRefreshSteps), for a reader that must
   // answer its user between them.
   std::vector<std::function<void()>> refreshSteps();
+  // Reader: the close of the tree in steps (GroupBase::appendCloseSteps), the file itself left
+  // to close() or the destructor, which are quick then: for an owner that answers its user
+  // while a file of many data sets closes. Nothing of the tree may be read after the first.
+  std::vector<std::function<void()>> closeSteps();
   // Writer: from now on each close keeps what remake needs (keepForRemake: the attributes of
   // every object and the order of every group's children), at the cost of reading every
   // attribute at the close. For a writer that makes a new file for another run of the same

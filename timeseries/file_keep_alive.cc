@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,6 +135,47 @@ File::Liveness File::livenessOf(const ProcessInfo &entry) const {
 
 File::Liveness File::writerRoleLiveness() const {
   return livenessOfLocks(shm.get_mapping_handle().handle, writerRoleByte, 1);
+}
+
+bool File::mayBeReadableNow(const boost::filesystem::path &filename_) {
+  std::string name;
+  try {
+    name = blockNameOf(filename_);
+  } catch (...) {
+    return true; // no folder: the open says so
+  }
+  const int fd = ::shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0)
+    return true; // no block: no writer
+  bool readable = true;
+  struct stat object {};
+  if (::fstat(fd, &object) == 0 && object.st_size >= static_cast<off_t>(sizeof(SharedMemObject))) {
+    void *mapped = ::mmap(nullptr, sizeof(SharedMemObject), PROT_READ, MAP_SHARED, fd, 0);
+    if (mapped != MAP_FAILED) {
+      const auto *block = static_cast<const SharedMemObject *>(mapped);
+      if (__atomic_load_n(&block->mark, __ATOMIC_ACQUIRE) == SharedMemObject::markOf(object)) {
+        const WriterState state = __atomic_load_n(&block->writerState, __ATOMIC_ACQUIRE);
+        if (state != none && state != swmr) {
+          // The holder of the role keeps a lock on its byte while it lives.
+          struct flock probe {};
+          probe.l_type = F_WRLCK;
+          probe.l_whence = SEEK_SET;
+          probe.l_start = writerRoleByte;
+          probe.l_len = 1;
+          if (::fcntl(fd, F_OFD_GETLK, &probe) == 0)
+            readable = probe.l_type == F_UNLCK;
+          else {
+            // Without such locks, by its process.
+            const std::int32_t pid = __atomic_load_n(&block->writerPid, __ATOMIC_ACQUIRE);
+            readable = pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+          }
+        }
+      }
+      ::munmap(mapped, sizeof(SharedMemObject));
+    }
+  }
+  ::close(fd);
+  return readable;
 }
 
 File::Liveness File::livenessOfLocks(int fd, off_t start, off_t length) const {

@@ -52,6 +52,16 @@ void GroupBase::appendRefreshSteps(std::vector<std::function<void()>> &steps) {
   }
 }
 
+void GroupBase::appendCloseSteps(std::vector<std::function<void()>> &steps) {
+  for (auto &[childName, child] : ChildRegistry::childMap) {
+    if (!child)
+      continue;
+    if (auto *group = dynamic_cast<GroupBase *>(child.get()))
+      group->appendCloseSteps(steps);
+    steps.emplace_back([node = child.get()] { node->close(); });
+  }
+}
+
 void GroupBase::flush() {
   Object::flush();
   for (auto &[childName, child] : ChildRegistry::childMap)

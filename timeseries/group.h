@@ -38,6 +38,10 @@ public:
   // may read between two (what it reads is then of the last refresh or of this one). The
   // steps point into this tree: they are run while it stands.
   void appendRefreshSteps(std::vector<std::function<void()>> &steps);
+  // The close of the children cut into steps, one a node (a group after its children): run in
+  // turn, they close every child, for an owner that answers its user between them (nothing of
+  // the tree may be read after the first; the group's own close then finds them closed).
+  void appendCloseSteps(std::vector<std::function<void()>> &steps);
   void flush() override;
   void enableSWMR() override;
   // Every child's writeCached, in byte order of the names.

@@ -15,6 +15,7 @@
 #include "timeseries/simple_attribute.h"
 #include "xmlhelper/whole_file.h"
 #include "xmlhelper/xml_file_lock.h"
+#include "visualisation/group_reading.h"
 #include "visualisation/object_factory.h"
 
 using namespace xercesc;
@@ -182,80 +183,90 @@ Group::ReadWithoutWaiting::ReadWithoutWaiting() : before(readsWithoutWaiting) { 
 
 Group::ReadWithoutWaiting::~ReadWithoutWaiting() { readsWithoutWaiting = before; }
 
-void Group::read() {
-  auto p = parent.lock();
-  std::string h5Name = dataFileName(fileName);
-  boost::system::error_code ec;
+void Group::openDataFileToRead() {
   dataFileNotReady = false;
+  if (parent.lock())
+    return;
+  const std::string h5Name = dataFileName(fileName);
+  boost::system::error_code ec;
   if (boost::filesystem::exists(h5Name, ec)) {
     setDataGroup(nullptr, {});
-    if (!p) {
-      try {
-        auto file = readsWithoutWaiting
-                      ? std::make_shared<H5::File>(h5Name, H5::File::NoWait{}, closeRequestCallback, refreshCallback)
-                      : std::make_shared<H5::File>(h5Name, H5::File::read, closeRequestCallback, refreshCallback);
-        hdf5File = file;
-        setDataGroup(hdf5File.get(), hdf5File);
-      } catch (const H5::WriterNotReady &) {
-        dataFileNotReady = true;
-      } catch (...) {
-        warnNoData("Unable to open the HDF5 File '" + h5Name + "'.");
-      }
+    try {
+      auto file = readsWithoutWaiting
+                    ? std::make_shared<H5::File>(h5Name, H5::File::NoWait{}, closeRequestCallback, refreshCallback)
+                    : std::make_shared<H5::File>(h5Name, H5::File::read, closeRequestCallback, refreshCallback);
+      hdf5File = file;
+      setDataGroup(hdf5File.get(), hdf5File);
+    } catch (const H5::WriterNotReady &) {
+      dataFileNotReady = true;
+    } catch (...) {
+      warnNoData("Unable to open the HDF5 File '" + h5Name + "'.");
     }
   }
-  if (!p && hdf5File && hdf5File->getID() >= 0 && hdf5File->hasChildAttribute(runMarkAttribute)) {
+  if (hdf5File && hdf5File->getID() >= 0 && hdf5File->hasChildAttribute(runMarkAttribute)) {
     try {
       dataRunMark = hdf5File->openChildAttribute<H5::SimpleAttribute<std::string>>(runMarkAttribute)->read();
     } catch (...) {
       dataRunMark.clear();
     }
   }
-  readXML();
-  // A run renames its description right after its data: one read between the two finds the
-  // new data beside the last description, and the new description a moment later.
-  for (int attempt = 0; runMarksDiffer() && attempt < 100; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    objects.clear();
-    childNames.clear();
-    readXML();
-  }
-  if (runMarksDiffer()) {
-    dataOfAnotherRun = true;
-    msg(Warn) << "The data file " << h5Name << " belongs to another run than " << fileName
-              << " (their run marks " << dataRunMark << " and " << xmlRunMark
-              << " differ): its data are not shown. Reload the file once a run has written both." << std::endl;
-    setDataGroup(nullptr, {});
-    hdf5File.reset();
-  }
-  if (getEnvironment()) {
-    if (boost::filesystem::exists(h5Name, ec))
-      throw std::runtime_error("This XML file is an environment file but a corresponding H5 file exists!");
-    return;
-  }
-  if (p)
-    openOwnDataGroup(*p);
-  if (getHDF5Group())
-    for (auto &child : objects)
-      child->openHDF5File();
 }
 
-void Group::readXML() {
-  auto parser = Plexary::DOMParser::create();
-  // Without XInclude: a visualisation file is written in one piece, and a file from
-  // elsewhere must not pull local files into the model.
-  auto doc = parser->parse(fileName, nullptr, false);
-  DOMElement *root = doc->getDocumentElement();
+DOMElement *Group::takeDescription(DOMDocument &doc) {
+  DOMElement *root = doc.getDocumentElement();
   xmlRunMark.clear();
-  for (DOMNode *n = doc->getFirstChild(); n && n != root; n = n->getNextSibling())
+  for (DOMNode *n = doc.getFirstChild(); n && n != root; n = n->getNextSibling())
     if (n->getNodeType() == DOMNode::PROCESSING_INSTRUCTION_NODE &&
         Plexary::X() % static_cast<DOMProcessingInstruction *>(n)->getTarget() == runMarkTarget)
       xmlRunMark = Plexary::X() % static_cast<DOMProcessingInstruction *>(n)->getData();
   if (Plexary::wrapElement(root)->getTagName() != GLIMRA % "Group")
     throw Plexary::DOMEvalException("The root element must be of type {" + GLIMRA.getNamespaceURI() + "}Group", root);
-  initializeUsingXML(root);
+  return root;
+}
+
+void Group::dropDataOfAnotherRun() {
+  dataOfAnotherRun = true;
+  msg(Warn) << "The data file " << dataFileName(fileName) << " belongs to another run than " << fileName
+            << " (their run marks " << dataRunMark << " and " << xmlRunMark
+            << " differ): its data are not shown. Reload the file once a run has written both." << std::endl;
+  setDataGroup(nullptr, {});
+  hdf5File.reset();
+}
+
+bool Group::isEnvironmentWithoutData() {
+  if (!getEnvironment())
+    return false;
+  boost::system::error_code ec;
+  if (boost::filesystem::exists(dataFileName(fileName), ec))
+    throw std::runtime_error("This XML file is an environment file but a corresponding H5 file exists!");
+  return true;
+}
+
+void Group::read() {
+  GroupReading reading(shared_from_this());
+  // A run renames its description right after its data: one read between the two finds the
+  // new data beside the last description, and the new description a moment later.
+  for (int attempt = 0; !reading.describedBy(GroupReading::parse(fileName)) && attempt < 100; ++attempt)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  while (reading.step()) {
+  }
 }
 
 void Group::initializeUsingXML(DOMElement *element) {
+  initializeOwnUsingXML(element);
+  // The names seen so far in a hash set: reading a group of n children stays linear in n
+  // (addObject compares with every child).
+  std::unordered_set<std::string> names;
+  for (auto &child : objects)
+    names.insert(child->getName());
+  for (DOMElement *child = element->getFirstElementChild(); child; child = child->getNextElementSibling())
+    if (std::shared_ptr<Object> object = objectOf(child)) {
+      object->initializeUsingXML(child);
+      adoptRead(object, child, names);
+    }
+}
+
+void Group::initializeOwnUsingXML(DOMElement *element) {
   Object::initializeUsingXML(element);
   auto e = Plexary::wrapElement(element);
   if (e->hasAttribute("expand")) {
@@ -266,29 +277,26 @@ void Group::initializeUsingXML(DOMElement *element) {
   auto original = e->getEmbedData("Plexary_OriginalFilename");
   if (!original.empty())
     fileName = original;
-  // The names seen so far in a hash set: reading a group of n children stays linear in n
-  // (addObject compares with every child).
-  std::unordered_set<std::string> names;
-  for (auto &child : objects)
-    names.insert(child->getName());
-  for (DOMElement *child = element->getFirstElementChild(); child; child = child->getNextElementSibling()) {
-    if (Plexary::wrapElement(child)->getTagName() == Plexary::PLEXARY % "evaluator")
-      continue;
-    std::shared_ptr<Object> object;
-    try {
-      object = ObjectFactory::create<Object>(child);
-    } catch (const std::runtime_error &ex) {
-      throw Plexary::DOMEvalException(ex.what(), child);
-    }
-    object->initializeUsingXML(child);
-    try {
-      checkName(object->getName());
-      if (!names.insert(object->getName()).second)
-        throwDuplicate(object->getName());
-      adopt(object);
-    } catch (const std::runtime_error &ex) {
-      throw Plexary::DOMEvalException(ex.what(), child);
-    }
+}
+
+std::shared_ptr<Object> Group::objectOf(DOMElement *child) {
+  if (Plexary::wrapElement(child)->getTagName() == Plexary::PLEXARY % "evaluator")
+    return nullptr;
+  try {
+    return ObjectFactory::create<Object>(child);
+  } catch (const std::runtime_error &ex) {
+    throw Plexary::DOMEvalException(ex.what(), child);
+  }
+}
+
+void Group::adoptRead(const std::shared_ptr<Object> &object, DOMElement *child, std::unordered_set<std::string> &names) {
+  try {
+    checkName(object->getName());
+    if (!names.insert(object->getName()).second)
+      throwDuplicate(object->getName());
+    adopt(object);
+  } catch (const std::runtime_error &ex) {
+    throw Plexary::DOMEvalException(ex.what(), child);
   }
 }
 
@@ -312,15 +320,19 @@ void Group::createHDF5File() {
 }
 
 void Group::openHDF5File() {
+  openOwnHDF5Group();
+  if (getHDF5Group())
+    for (auto &child : objects)
+      child->openHDF5File();
+}
+
+void Group::openOwnHDF5Group() {
   setDataGroup(nullptr, {});
   auto p = parent.lock();
   if (!p)
     throw std::runtime_error("This Group is not a top level group, something is wrong.");
   if (!getEnvironment())
     openOwnDataGroup(*p);
-  if (getHDF5Group())
-    for (auto &child : objects)
-      child->openHDF5File();
 }
 
 void Group::openOwnDataGroup(Group &p) {

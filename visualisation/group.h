@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 #include "visualisation/object.h"
 #include "visualisation/export.h"
@@ -25,6 +26,7 @@ namespace Glimra {
 
 class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<Group> {
     friend class ObjectFactory;
+    friend class GroupReading;
 
   protected:
     Group();
@@ -73,7 +75,8 @@ class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<G
     //! (H5::File::discard): the last run's files stay. Published, the data file is closed.
     void discard();
     //! Reader side, top-level group with its file name set: reads the XML file (without
-    //! XInclude; DOCTYPEs are refused) and opens the data file when it exists.
+    //! XInclude; DOCTYPEs are refused) and opens the data file when it exists. In steps, for a
+    //! reader that answers its user between them: GroupReading.
     void read();
     //! While one lives, reads on its thread open the data file without waiting for its writer
     //! (H5::File::NoWait), for a thread that must stay free (a window's): a data file whose
@@ -140,7 +143,25 @@ class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<G
     void writeXML();
     //! The XML file's document, made of the tree as it is now.
     std::shared_ptr<xercesc::DOMDocument> xmlDocument();
-    void readXML();
+    // The parts of read() (GroupReading's steps).
+    //! Opens the data file where it exists (top-level group) and reads its run mark.
+    void openDataFileToRead();
+    //! Checks the document's root and reads its run mark (runMarksDiffer compares then).
+    xercesc::DOMElement *takeDescription(xercesc::DOMDocument &doc);
+    //! Shows the group without data, with a warning, as the data of another run.
+    void dropDataOfAnotherRun();
+    //! Whether the group is an environment, which has no data (throws when its data file exists).
+    bool isEnvironmentWithoutData();
+    //! The group's own part of initializeUsingXML: its attributes, not its children.
+    void initializeOwnUsingXML(xercesc::DOMElement *element);
+    //! The object of a child element, made and not yet initialised (null for an evaluator).
+    static std::shared_ptr<Object> objectOf(xercesc::DOMElement *child);
+    //! Adopts the object read from `child`, refusing an unusable name and one of `names` (the
+    //! names read before), located at `child`.
+    void adoptRead(const std::shared_ptr<Object> &object, xercesc::DOMElement *child,
+                   std::unordered_set<std::string> &names);
+    //! The part of openHDF5File for this group's own data group.
+    void openOwnHDF5Group();
     //! Marks a run's pair: the mark on the data file and the XML file's bytes with the mark
     //! before their root (the document serialized once).
     static std::shared_ptr<const std::string> markRun(xercesc::DOMDocument &doc, H5::File &data,

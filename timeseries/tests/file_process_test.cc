@@ -262,6 +262,28 @@ TEST_F(SeriesFileProcesses, KilledWriterLeavesANewWriterInAtOnce) {
   EXPECT_NE(stat(shmPath().c_str(), &st), 0) << "the block of the dead writer is gone with the last user";
 }
 
+// A window's look whether its reader may come in, taken from the block as it is: not while a
+// writer has the file before its first row, from its SWMR mode on, and at once when the writer
+// was killed before (its role's lock went with it; the open then takes it out).
+TEST_F(SeriesFileProcesses, WhetherAReaderMayComeInIsSeenFromTheBlockAsItIs) {
+  EXPECT_TRUE(H5::File::mayBeReadableNow(file)) << "no block";
+  auto writer = peer();
+  ASSERT_NE(writer->call("writer " + file, "opened"), "");
+  ASSERT_NE(writer->call("series s 1"), "");
+  EXPECT_FALSE(H5::File::mayBeReadableNow(file)) << "a writer before its first row";
+  ASSERT_NE(writer->call("swmr"), "");
+  EXPECT_TRUE(H5::File::mayBeReadableNow(file)) << "a writer in SWMR mode";
+  ASSERT_NE(writer->call("close", "closed"), "");
+  EXPECT_TRUE(H5::File::mayBeReadableNow(file)) << "a closed writer";
+
+  auto killed = peer();
+  ASSERT_NE(killed->call("writer " + file, "opened"), "");
+  EXPECT_FALSE(H5::File::mayBeReadableNow(file));
+  killed->killAndReap();
+  EXPECT_TRUE(H5::File::mayBeReadableNow(file)) << "a writer killed before its first row";
+  H5::File reader(file, H5::File::NoWait{});
+}
+
 TEST_F(SeriesFileProcesses, KilledReaderIsTakenOutAndTheWaitingWriterGoesOn) {
   auto reader = peer();
   ASSERT_NE(reader->call("reader " + file, "opened"), "") << reader->pending();

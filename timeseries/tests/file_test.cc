@@ -227,6 +227,34 @@ TEST_F(SeriesFile, TwoFilesOfOneProcessAndTheFlushHandshake) {
   EXPECT_EQ(closeRequests, 0);
 }
 
+// A reader that closes a tree of many data sets a node a step (a window between its events):
+// each step leaves fewer objects open, all are closed at the end, and the file's close after
+// them finds nothing left open.
+TEST_F(SeriesFile, ReaderClosesItsTreeInSteps) {
+  {
+    H5::File writer(path, H5::File::write);
+    for (int i = 0; i < 3; ++i)
+      writer.createChildObject<H5::Group>("g" + std::to_string(i))()->createChildObject<H5::VectorSerie<double>>(
+        "data")(2);
+  }
+  H5::File reader(path, H5::File::read);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_NE(reader.openChildObject<H5::Group>("g" + std::to_string(i))->openChildObject<H5::VectorSerie<double>>("data"),
+              nullptr);
+  const auto open = [&] { return H5Fget_obj_count(reader.getID(), H5F_OBJ_DATASET | H5F_OBJ_GROUP); };
+  ASSERT_EQ(open(), 6);
+  const std::vector<std::function<void()>> steps = reader.closeSteps();
+  ASSERT_EQ(steps.size(), 6u) << "one step a node";
+  ssize_t before = open();
+  for (const auto &step : steps) {
+    step();
+    EXPECT_LT(open(), before);
+    before = open();
+  }
+  EXPECT_EQ(open(), 0);
+  EXPECT_NO_THROW(reader.close());
+}
+
 // A dataset that HDF5 refuses to flush (it holds a dataspace id) until it is closed. It
 // flushes itself as it hands over its rows, so that the file's flush meets the refusal.
 class UnflushableDataset : public H5::Dataset {

@@ -1,6 +1,7 @@
 #include "viewer/objects/group.h"
 
 #include <algorithm>
+#include <list>
 #include <set>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -8,6 +9,8 @@
 #include <QTreeWidget>
 #include <Inventor/fields/SoSFUInt32.h>
 #include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoSwitch.h>
+#include "viewer/objects/body.h"
 #include "viewer/objects/compound_rigid_body.h"
 #include "viewer/scene/custom_nodes.h"
 #include "viewer/scene/scene_context.h"
@@ -23,6 +26,14 @@
 
 namespace GlimraGUI {
 
+namespace {
+bool childrenLater = false;
+}
+
+Group::ChildrenLater::ChildrenLater() : before(childrenLater) { childrenLater = true; }
+
+Group::ChildrenLater::~ChildrenLater() { childrenLater = before; }
+
 Group::Group(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parentItem, SoGroup *soParent, int ind)
     : Object(obj, parentItem, soParent, ind), visualGroup(std::static_pointer_cast<Glimra::Group>(obj)) {
   connect(this, &Group::reloadFileSignal, this, &Group::reloadFileSlot);
@@ -31,6 +42,8 @@ Group::Group(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parent
   if (treeWidget())
     setExpanded(visualGroup->getExpand());
 
+  if (childrenLater)
+    return;
   const std::vector<std::shared_ptr<Glimra::Object>> children = visualGroup->getObjects();
   for (const auto &child : children) {
     auto childGroup = std::dynamic_pointer_cast<Glimra::Group>(child);
@@ -81,6 +94,8 @@ void Group::newObjectSlot() {
 }
 
 void Group::refreshFileSlot() {
+  if (leaving)
+    return;
   // The pass under way goes on (what it refreshed already may miss this flush): one more pass
   // follows it. Started over, a pass would never end while flushes come faster than it.
   if (!refreshSteps.empty()) {
@@ -162,31 +177,24 @@ bool fileStillRead(SceneContext *mw, const QString &path) {
   return false;
 }
 
-// Whether the data file of the visualisation file can be read now: no writer holds it, or its
-// writer has made it readable (written its first row). Asked without waiting.
+// Whether the data file of the visualisation file may be read now: no writer holds it, or its
+// writer has made it readable (written its first row). Asked of the file's block as it is:
+// polled on this thread while the writer writes, it never waits for the writer's locks nor
+// calls HDF5 (the open that follows finds out the rest).
 bool readableNow(const QString &xmlFile) {
   const std::string data = Glimra::Group::dataFileName(xmlFile.toStdString());
-  if (!QFileInfo::exists(QString::fromStdString(data)))
-    return true; // nothing to wait for: the file is shown without data
-  try {
-    H5::File probe(data, H5::File::NoWait{});
-  } catch (const H5::WriterNotReady &) {
-    return false;
-  } catch (...) {
-    return true; // the open says what is wrong with the file
-  }
-  return true;
+  return H5::File::mayBeReadableNow(data);
 }
 
-// Opens the file again at its place; false when its writer made it unreadable in the meantime
-// (nothing is opened then).
-bool reopen(SceneContext *mw, const std::string &fileName, QTreeWidgetItem *parentItem, SoGroup *soParent, int index) {
+// Opens the file again at its place below a parent group, at once; false when its writer made
+// it unreadable in the meantime (nothing is opened then).
+bool reopenBelow(SceneContext *mw, const std::string &fileName, QTreeWidgetItem *parentItem, SoGroup *soParent,
+                 int index) {
   {
     Glimra::Group::ReadWithoutWaiting freeThread;
     mw->openFile(fileName, parentItem, soParent, index);
   }
-  QTreeWidgetItem *root = parentItem ? parentItem : mw->objectList()->invisibleRootItem();
-  QTreeWidgetItem *item = index >= 0 && index < root->childCount() ? root->child(index) : nullptr;
+  QTreeWidgetItem *item = index >= 0 && index < parentItem->childCount() ? parentItem->child(index) : nullptr;
   auto *group = dynamic_cast<Group *>(item);
   if (group && group->getVisualGroup()->isDataFileNotReady()) {
     group->unloadFileSlot();
@@ -197,9 +205,17 @@ bool reopen(SceneContext *mw, const std::string &fileName, QTreeWidgetItem *pare
   return true;
 }
 
+// The files being opened again in slices: one group at a time each.
+std::set<QString> &filesBeingReopened() {
+  static std::set<QString> opening;
+  return opening;
+}
+
 }
 
 void Group::reloadFileSlot() {
+  if (leaving)
+    return;
   SceneContext *mw = SceneContext::current();
   const std::string fileName = text(0).toUtf8().toStdString();
   QTreeWidgetItem *parentItem = QTreeWidgetItem::parent();
@@ -207,12 +223,13 @@ void Group::reloadFileSlot() {
   auto *parentObject = dynamic_cast<Object *>(parentItem);
   SoGroup *soParent = parentObject ? parentObject->getObjectSeparator() : nullptr;
   const QString path = absolutePath(visualGroup->getFileName());
-  unloadFileSlot();
-  // This group is gone from here on.
   if (parentItem) {
-    reopen(mw, fileName, parentItem, soParent, index);
+    unloadFileSlot();
+    // This group is gone from here on.
+    reopenBelow(mw, fileName, parentItem, soParent, index);
     return;
   }
+  deleteInSlices();
   // The new writer waits until every reader of the file has let go. While another top-level
   // group still reads it, opening the file again here would block this (the GUI) thread
   // before that group's own reload could run: the last group to let go opens them all, in
@@ -223,42 +240,160 @@ void Group::reloadFileSlot() {
   reopenWhenReadable(mw, path);
 }
 
+// What is left of a group being deleted in slices.
+struct Group::Leaving {
+    // The next to go at the back; the top-level group last.
+    std::vector<QTreeWidgetItem *> items;
+    // Its data file's tree closed a node a step, once only the top-level group is left.
+    std::vector<std::function<void()>> closing;
+    std::size_t closed = 0;
+    bool closingMade = false;
+
+    // Deletes for at most `ms` milliseconds (-1: to the end); true once all is gone.
+    bool deleteFor(int ms);
+};
+
+void Group::deleteInSlices() {
+  SceneContext *mw = SceneContext::current();
+  mw->timeReferenceBody.reset();
+  leaving = true;
+  refreshSteps.clear();
+  if (QTreeWidget *tree = treeWidget())
+    tree->takeTopLevelItem(tree->indexOfTopLevelItem(this));
+  const int inScene = mw->sceneRoot->findChild(objectSwitch);
+  if (inScene >= 0)
+    mw->sceneRoot->removeChild(inScene);
+  // Each group's drawing lets go of its children's (they hold their own reference): no
+  // deletion below searches the scene for its place. Its bodies are no longer the window's
+  // (no pick finds them, none is the reference of the time and the frames).
+  std::vector<QTreeWidgetItem *> left{this};
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    QTreeWidgetItem *item = left[i];
+    if (auto *group = dynamic_cast<Group *>(item)) {
+      group->objectSeparator->removeAllChildren();
+      // Each visual object goes with its viewer object, not all with the last (the top-level
+      // group).
+      std::vector<std::shared_ptr<Glimra::Object>>().swap(group->visualGroup->getObjects());
+    } else if (auto *body = dynamic_cast<Body *>(item)) {
+      auto &bodies = Body::bodyMap();
+      if (auto it = bodies.find(body->getObjectSeparator()); it != bodies.end() && it->second == body)
+        bodies.erase(it);
+    }
+    for (int c = 0; c < item->childCount(); ++c)
+      left.push_back(item->child(c));
+  }
+  // Children before their group, the first first (the bounding boxes are found from the
+  // front); the top-level group last, with the data file's last holder.
+  leavingGroups().emplace_back();
+  leavingGroups().back().items.push_back(this);
+  if (leavingGroups().size() == 1) // else the deletion under way takes it after its own
+    QTimer::singleShot(0, mw->objectList(), [] { deleteSlice(); });
+}
+
+bool Group::Leaving::deleteFor(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  const auto sliceOver = [&] { return ms >= 0 && clock.elapsed() >= ms; };
+  while (!items.empty()) {
+    QTreeWidgetItem *item = items.back();
+    if (dynamic_cast<Group *>(item) && item->childCount() > 0) {
+      const QList<QTreeWidgetItem *> children = item->takeChildren();
+      items.insert(items.end(), children.rbegin(), children.rend());
+      continue;
+    }
+    if (items.size() == 1) {
+      // The top-level group: its file's data sets close in steps before the file goes with it.
+      if (!closingMade) {
+        closingMade = true;
+        const std::shared_ptr<H5::File> &file = static_cast<Group *>(item)->visualGroup->getHDF5File();
+        try {
+          if (file)
+            closing = file->closeSteps();
+        } catch (const std::exception &) {
+          closing.clear(); // closed whole with the group
+        }
+      }
+      for (; closed < closing.size(); ++closed) {
+        if (sliceOver())
+          return false;
+        try {
+          closing[closed]();
+        } catch (const std::exception &) {
+          // Said by the file's close at the group's deletion.
+        }
+      }
+    }
+    items.pop_back();
+    delete item;
+    if (sliceOver())
+      return items.empty();
+  }
+  return true;
+}
+
+std::list<Group::Leaving> &Group::leavingGroups() {
+  static std::list<Leaving> leaving;
+  return leaving;
+}
+
+void Group::deleteSlice() {
+  auto &leaving = leavingGroups();
+  if (leaving.empty())
+    return;
+  if (leaving.front().deleteFor(refreshSliceMs))
+    leaving.pop_front();
+  if (!leaving.empty())
+    QTimer::singleShot(0, SceneContext::current()->objectList(), [] { deleteSlice(); });
+}
+
+void Group::deleteLeavingGroups() {
+  for (auto &group : leavingGroups())
+    group.deleteFor(-1);
+  leavingGroups().clear();
+}
+
+namespace {
+
+void lookAgainSoon(SceneContext *mw, const QString &path, void (*reopen)(SceneContext *, const QString &)) {
+  static std::set<QString> polled;
+  if (!polled.insert(path).second)
+    return;
+  QTimer::singleShot(Group::readablePoll, mw->objectList(), [mw, path, reopen] {
+    polled.erase(path);
+    reopen(mw, path);
+  });
+}
+
+}
+
 void Group::reopenWhenReadable(SceneContext *mw, const QString &path) {
   // Nor does this thread wait for the writer to make the file readable (its first row may be
   // long in coming; the writer may be stopped): it looks again a moment later, answering the
   // user meanwhile.
-  static std::set<QString> polled;
-  auto lookAgain = [mw, path] {
-    if (!polled.insert(path).second)
-      return;
-    QTimer::singleShot(readablePoll, mw->objectList(), [mw, path] {
-      polled.erase(path);
-      reopenWhenReadable(mw, path);
-    });
-  };
   auto &pending = pendingReopens();
   const auto waiting = [&path](const PendingReopen &p) { return p.absolutePath == path; };
-  if (std::none_of(pending.begin(), pending.end(), waiting))
+  const auto last = std::find_if(pending.rbegin(), pending.rend(), waiting);
+  if (last == pending.rend() || filesBeingReopened().count(path))
     return;
   if (!readableNow(path)) {
-    lookAgain();
+    lookAgainSoon(mw, path, &Group::reopenWhenReadable);
     return;
   }
-  std::vector<PendingReopen> now;
-  for (auto it = pending.begin(); it != pending.end();)
-    if (waiting(*it)) {
-      now.push_back(*it);
-      it = pending.erase(it);
-    } else
-      ++it;
-  for (auto it = now.rbegin(); it != now.rend(); ++it)
-    if (!reopen(mw, it->fileName, nullptr, nullptr, it->index)) {
-      // Its writer came back in between: the rest waits with it.
-      for (auto rest = it; rest != now.rend(); ++rest)
-        pending.push_back(*rest);
-      lookAgain();
+  const PendingReopen now = *last;
+  pending.erase(std::next(last).base());
+  filesBeingReopened().insert(path);
+  mw->openFileInSlices(now.fileName, now.index, [mw, path, now](Group *group, bool superseded) {
+    filesBeingReopened().erase(path);
+    if (superseded) {
+      // Its writer came back in between: it waits with the rest.
+      pendingReopens().push_back(now);
+      lookAgainSoon(mw, path, &Group::reopenWhenReadable);
       return;
     }
+    mw->objectList()->setCurrentItem(group, 0, QItemSelectionModel::NoUpdate);
+    mw->notifyFileReloaded(group);
+    reopenWhenReadable(mw, path);
+  });
 }
 
 void Group::requestFlush() { visualGroup->requestFlush(); }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <list>
 #include <vector>
 
 namespace Glimra {
@@ -26,6 +27,18 @@ class GLIMRAGUI_EXPORT Group : public Object {
     Group(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parentItem, SoGroup *soParent, int ind);
     ~Group() override;
 
+    //! While one lives, groups are made without their children (GroupBuilding makes them).
+    class GLIMRAGUI_EXPORT ChildrenLater {
+      public:
+        ChildrenLater();
+        ~ChildrenLater();
+        ChildrenLater(const ChildrenLater &) = delete;
+        ChildrenLater &operator=(const ChildrenLater &) = delete;
+
+      private:
+        bool before;
+    };
+
     QString getInfo() override;
     virtual void update() {}
 
@@ -39,10 +52,17 @@ class GLIMRAGUI_EXPORT Group : public Object {
     void refreshFileSlot();
     // Unloads the file and opens it again at the same place; emits MainWindow::fileReloaded.
     // A top-level group is opened again once the file's writer lets readers in: this thread
-    // never waits for it (it looks again every readablePoll milliseconds).
+    // never waits for it (it looks again every readablePoll milliseconds). A top-level group
+    // of many objects takes a while to go and to come again: it leaves the tree and the scene
+    // at once and is deleted in slices (its data file closes with the last), and the file is
+    // opened again in slices (SceneContext::openFileInSlices), the window answering between
+    // them; a writer that wants the file again meanwhile ends the opening, which then waits
+    // for that writer's first row.
     void reloadFileSlot();
     // Deletes this group (and closes its file once nothing else holds it).
     void unloadFileSlot();
+    // Ends the deletions in slices under way at once (before the window goes).
+    static void deleteLeavingGroups();
     void requestFlush();
 
     const std::shared_ptr<Glimra::Group> &getVisualGroup() const { return visualGroup; }
@@ -61,6 +81,12 @@ class GLIMRAGUI_EXPORT Group : public Object {
     // Opens the top-level groups of the file that wait to be opened again, as soon as it is
     // readable.
     static void reopenWhenReadable(SceneContext *mw, const QString &path);
+    // Takes this group out of the tree and the scene and deletes it in slices.
+    void deleteInSlices();
+    // The groups being deleted in slices, the first first.
+    struct Leaving;
+    static std::list<Leaving> &leavingGroups();
+    static void deleteSlice();
     // The next slice of the refresh under way.
     void refreshSlice();
     // Ends the refresh under way with the window's report of the file that does not read.
@@ -70,6 +96,8 @@ class GLIMRAGUI_EXPORT Group : public Object {
     std::vector<std::function<void()>> refreshSteps;
     std::size_t refreshStepsDone = 0;
     bool refreshAgain = false;
+    // Out of the tree and the scene, on its way out: it serves no notification of its file.
+    bool leaving = false;
 
     std::shared_ptr<Glimra::Group> visualGroup;
 };

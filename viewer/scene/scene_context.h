@@ -7,6 +7,7 @@
 // (it derives from this class and registers itself when it is built), so the object model
 // and the shapes never include the window. GUI thread only.
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -36,6 +37,7 @@ class Body;
 namespace GlimraGUI {
 
 class Body;
+class Group;
 class SoBaseColorHeavyOverride;
 class SoSepNoPick;
 class SoSceneRoot;
@@ -59,6 +61,14 @@ class GLIMRAGUI_EXPORT SceneContext {
     //! Opens a file into the list and the scene (see MainWindow::openFile).
     virtual bool openFile(const std::string &fileName, QTreeWidgetItem *parentItem = nullptr,
                           SoGroup *soParent = nullptr, int ind = -1) = 0;
+    //! Opens a file as openFile does, as the top-level group at index ind, in slices on the
+    //! event loop, the window answering between them: the description is parsed on a thread of
+    //! its own, the objects are read, their data opened and their drawings made a slice at a
+    //! time. A data file that its writer has not made readable is left unopened. `done` gets
+    //! the group, or null: the file did not open (reported as openFile reports it) or, with
+    //! `superseded`, its writer wants it (again): nothing of it is left then.
+    virtual void openFileInSlices(const std::string &fileName, int ind,
+                                  const std::function<void(Group *group, bool superseded)> &done) = 0;
     //! Tells the window's listeners that a file was reloaded as the group item (may be null).
     virtual void notifyFileReloaded(QTreeWidgetItem *item) = 0;
     //! The parent widget of the objects' dialogs.

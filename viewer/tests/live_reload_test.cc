@@ -6,7 +6,11 @@
 #include <cstddef>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QPointer>
+#include <QTimer>
 #include <QTreeWidget>
+#include <fcntl.h>
+#include <unistd.h>
 #include "viewer/objects/group.h"
 #include "visualisation/body.h"
 #include "visualisation/group.h"
@@ -43,6 +47,10 @@ class Writer {
       ASSERT_EQ(answer, "appended " + std::to_string(total));
     }
     void send(const std::string &l) { child.send(l); }
+    //! Waits for the line `expected`, the window answering meanwhile.
+    bool awaitLine(const std::string &expected) {
+      return glimra_test::waitUntil([&] { return child.nextLine(10) == expected; });
+    }
 
   private:
     static std::vector<std::string> arguments(const std::string &file, std::vector<std::string> more) {
@@ -56,6 +64,20 @@ class LiveTest : public WindowTest {
   protected:
     unsigned frame() { return window->frameField->getValue(); }
     std::string file() { return dir / "swmr.glmrx"; }
+    //! The window showing the file of a writer that wrote three rows and quit: the file's next
+    //! writer has the window reload it (counted by `reloaded`).
+    MainWindow &showTheFileOfAWriterThatQuit() {
+      qRegisterMetaType<GlimraGUI::Group *>();
+      Writer writer(file());
+      EXPECT_EQ(writer.line(), "ready");
+      MainWindow &w = make({file()});
+      showWindow();
+      writer.append(3, 3);
+      reloaded = std::make_unique<QSignalSpy>(&w, &MainWindow::fileReloaded);
+      writer.send("quit");
+      return w;
+    }
+    std::unique_ptr<QSignalSpy> reloaded;
 };
 
 TEST_F(LiveTest, LastFrameFollowsAndARefreshTickExtendsTheRange) {
@@ -103,22 +125,63 @@ TEST_F(LiveTest, SameFileOpenedTwiceWhileTheWriterFlushes) {
 
 // A new writer of the file asks the reader to let go; the group reopens it in its place.
 TEST_F(LiveTest, NewWriterReloadsTheGroupInPlace) {
-  qRegisterMetaType<GlimraGUI::Group *>();
-  Writer writer(file());
-  ASSERT_EQ(writer.line(), "ready");
-  MainWindow &w = make({file()});
-  showWindow();
-  writer.append(3, 3);
-  QSignalSpy reloaded(&w, &MainWindow::fileReloaded);
-  writer.send("quit");
+  MainWindow &w = showTheFileOfAWriterThatQuit();
   Writer second(file());
-  ASSERT_TRUE(glimra_test::waitUntil([&] { return reloaded.size() == 1; })) << reloaded.size();
+  ASSERT_TRUE(glimra_test::waitUntil([&] { return reloaded->size() == 1; })) << reloaded->size();
   EXPECT_EQ(second.line(), "ready");
   ASSERT_EQ(w.objectTree->topLevelItemCount(), 1);
-  auto *group = reloaded[0][0].value<GlimraGUI::Group *>();
+  auto *group = (*reloaded)[0][0].value<GlimraGUI::Group *>();
   EXPECT_EQ(group, w.objectTree->topLevelItem(0));
   EXPECT_EQ(w.objectTree->currentItem(), group);
   EXPECT_EQ(group->text(0).toStdString(), file());
+  second.send("quit");
+}
+
+// While a new writer has the file and has written no row, the window looks again and again
+// whether it may open it. The look reads the file's block as it is: another process that
+// holds the block's lock file meanwhile (a writer or reader attaching) does not hold the
+// window up, and once published the file opens in its place.
+TEST_F(LiveTest, TheLookForTheNewWritersFirstRowNeverWaitsForTheBlocksLocks) {
+  MainWindow &w = showTheFileOfAWriterThatQuit();
+  Writer second(file(), {"0", "wait"});
+  // It has the file once every reader let go: the window is looking since.
+  ASSERT_TRUE(second.awaitLine("written"));
+  const std::string lockFile = dir / ".swmr.glmrh5.lock";
+  constexpr int heldMs = 3000;
+  jorvak_test::ChildProcess holder([&lockFile] {
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fd < 0 || ::fcntl(fd, F_SETLKW, &whole) != 0)
+      return 1;
+    const char held[] = "held\n";
+    if (::write(1, held, sizeof held - 1) < 0)
+      return 1;
+    ::usleep(heldMs * 1000);
+    return 0;
+  });
+  ASSERT_EQ(holder.nextLine(10000), "held");
+  QElapsedTimer sinceHeld;
+  sinceHeld.start();
+  // A look that waited for the lock would stop the loop from its first look (within the
+  // poll interval) to the end of the hold: no tick in between.
+  int ticksWhileHeld = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const qint64 at = sinceHeld.elapsed();
+    if (at > 5 * GlimraGUI::Group::readablePoll && at < heldMs - 500)
+      ++ticksWhileHeld;
+  });
+  ticker.start(10);
+  glimra_test::processEventsFor(heldMs + 200);
+  ticker.stop();
+  EXPECT_GT(ticksWhileHeld, 0) << "the window waited for the lock file's holder";
+  EXPECT_EQ(reloaded->size(), 0);
+  second.send("publish");
+  ASSERT_TRUE(second.awaitLine("ready"));
+  ASSERT_TRUE(glimra_test::waitUntil([&] { return reloaded->size() == 1; })) << reloaded->size();
+  ASSERT_EQ(w.objectTree->topLevelItemCount(), 1);
   second.send("quit");
 }
 
@@ -158,6 +221,56 @@ TEST_F(LiveTest, TheWindowAnswersWhileAFileOfManyDataSetsIsRefreshed) {
   ASSERT_EQ(now, all) << "not every body shows the flushed rows after " << waited.elapsed() << " ms";
   EXPECT_GE(turnsMidway, 2) << "the window did not answer while the file was refreshed";
   writer.send("quit");
+}
+
+// A new writer of a file of thousands of data sets: the group leaves the tree at once and is
+// deleted in slices, and the file is opened again in slices. Done in one call each, the old
+// objects would go all within one turn of the event loop and the new group come whole: no click
+// would be answered in between. In slices the loop turns while some old objects are gone and
+// others left, and while the new group has some of its objects.
+TEST_F(LiveTest, TheWindowAnswersWhileAFileOfManyDataSetsIsReopened) {
+  qRegisterMetaType<GlimraGUI::Group *>();
+  constexpr int cubes = 6000, objects = cubes + 2;
+  const std::vector<std::string> many{std::to_string(cubes)};
+  MainWindow *w = nullptr;
+  QPointer<GlimraGUI::Object> firstOld, lastOld;
+  {
+    Writer writer(file(), many);
+    ASSERT_EQ(writer.line(60000), "ready");
+    w = &make({file()});
+    showWindow();
+    writer.append(2, 2);
+    QTreeWidgetItem *group = w->objectTree->topLevelItem(0);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->childCount(), objects);
+    firstOld = dynamic_cast<GlimraGUI::Object *>(group->child(0));
+    lastOld = dynamic_cast<GlimraGUI::Object *>(group->child(objects - 1));
+    ASSERT_TRUE(firstOld && lastOld);
+    writer.send("quit");
+  }
+  QSignalSpy reloaded(w, &MainWindow::fileReloaded);
+  Writer second(file(), many);
+  int turnsDeleting = 0, turnsBuilding = 0;
+  QElapsedTimer waited;
+  waited.start();
+  while (reloaded.isEmpty() && waited.elapsed() < 120000) {
+    if (!firstOld && lastOld)
+      ++turnsDeleting;
+    QTreeWidgetItem *shown = w->objectTree->topLevelItem(0);
+    if (shown && shown->childCount() < objects)
+      ++turnsBuilding;
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  ASSERT_EQ(reloaded.size(), 1) << "no reload after " << waited.elapsed() << " ms";
+  EXPECT_FALSE(firstOld || lastOld) << "objects of the old group are left";
+  ASSERT_EQ(w->objectTree->topLevelItemCount(), 1);
+  auto *group = reloaded[0][0].value<GlimraGUI::Group *>();
+  ASSERT_EQ(group, w->objectTree->topLevelItem(0));
+  EXPECT_EQ(group->childCount(), objects);
+  EXPECT_EQ(group->getVisualGroup()->getObjects().size(), std::size_t(objects));
+  EXPECT_GE(turnsDeleting, 1) << "the window did not answer while the old group was deleted";
+  EXPECT_GE(turnsBuilding, 1) << "the window did not answer while the file was opened again";
+  second.send("quit");
 }
 
 }

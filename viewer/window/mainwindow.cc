@@ -1,6 +1,7 @@
 // Construction, destruction and the GUI view toggles of the main window; the other duties
 // live in mainwindow_*.cc beside this file.
 #include "viewer/window/mainwindow.h"
+#include "viewer/window/sliced_opening.h"
 #include <cstdlib>
 #include <stdexcept>
 #include <QAction>
@@ -205,6 +206,10 @@ MainWindow::~MainWindow() {
     viewLayout->addWidget(touchWidget, 0, 0);
     deleteStereoWindow();
   }
+  // The openings and deletions under way end before the groups go.
+  for (auto *opening : findChildren<SlicedOpening *>(QString(), Qt::FindDirectChildrenOnly))
+    delete opening;
+  Group::deleteLeavingGroups();
   for (int i = objectTree->topLevelItemCount() - 1; i >= 0; --i)
     if (auto *group = dynamic_cast<Group *>(objectTree->topLevelItem(i)))
       group->unloadFileSlot();

@@ -68,6 +68,7 @@ class SbVec3f;
 
 namespace Glimra {
 class Body;
+class Group;
 }
 
 namespace GlimraGUI {
@@ -75,6 +76,7 @@ namespace GlimraGUI {
 class AbstractViewFilter;
 class Body;
 class DialogStereo;
+struct FileNotifications;
 class Group;
 class MyTouchWidget;
 class Object;
@@ -114,6 +116,9 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, public SceneContext, vir
     //! it is left in the tree or the scene.
     bool openFile(const std::string &fileName, QTreeWidgetItem *parentItem = nullptr, SoGroup *soParent = nullptr,
                   int ind = -1) override;
+    //! See SceneContext::openFileInSlices (sliced_opening.h).
+    void openFileInSlices(const std::string &fileName, int ind,
+                          const std::function<void(Group *group, bool superseded)> &done) override;
     void openFileDialog();
     void newFileDialog();
     // Writes an empty group file of that name (its stem, escaped, names the group) and opens it.
@@ -376,6 +381,18 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, public SceneContext, vir
     int openErrors{0};
 
   private:
+    // The parts of openFile, shared with the sliced opening.
+    friend class SlicedOpening;
+    //! A new top-level visualisation group of the file, its data file's notifications going to `cell`.
+    std::shared_ptr<Glimra::Group> newVisualGroup(const std::string &fileName,
+                                                  const std::shared_ptr<FileNotifications> &cell);
+    //! Reports what of a read file is shown without data.
+    void reportReadProblems(Glimra::Group &visualGroup, const std::string &fileName);
+    //! Names the file's group after the file and delivers its notifications from now on.
+    void nameAndConnect(Group *group, const std::string &fileName, const std::shared_ptr<FileNotifications> &cell);
+    //! Draws the frame, filters the tree and checks the background after a file was added.
+    void showFileAdded();
+
     //! Closes and deletes the stereo window (and the right-eye view with it), if any.
     void deleteStereoWindow();
     friend class MyTouchWidget; // opens no property dialog while a host listens (hosted)

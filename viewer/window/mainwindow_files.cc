@@ -22,6 +22,7 @@
 #include "viewer/widgets/abstract_view_filter.h"
 #include "viewer/scene/app_settings.h"
 #include "viewer/window/dialog_stereo.h"
+#include "viewer/window/file_notifications.h"
 #include "viewer/objects/body.h"
 #include "viewer/scene/custom_nodes.h"
 #include "viewer/objects/group.h"
@@ -40,14 +41,6 @@ namespace GlimraGUI {
 
 namespace {
 
-// The link between a data file's listener thread and the file's viewer group. The group is
-// set once it exists; notifications that come before are kept and delivered then.
-struct GroupCell {
-  Group *group{nullptr};
-  bool pendingReload{false};
-  bool pendingRefresh{false};
-};
-
 // Delivers a notification on the GUI thread; dropped when the group is gone by then.
 void post(Group *group, void (Group::*signal)()) {
   QMetaObject::invokeMethod(group, [group, signal]() { emit(group->*signal)(); }, Qt::QueuedConnection);
@@ -57,6 +50,77 @@ QString xmlEscape(const QString &s) { return s.toHtmlEscaped().replace('\'', "&a
 
 }
 
+std::shared_ptr<Glimra::Group> MainWindow::newVisualGroup(const std::string &fileName,
+                                                          const std::shared_ptr<FileNotifications> &cell) {
+  std::shared_ptr<Glimra::Group> visualGroup = Glimra::ObjectFactory::create<Glimra::Group>();
+  visualGroup->setFileName(fileName);
+  // The forwarders run on the file's listener thread while it holds the file's shared
+  // lock. They only take fileNotifyMutex for a moment, and the open does not hold it across
+  // the reader's (possibly blocking) open, so the listener of another instance of the same
+  // file can never wait on this thread while this thread waits on it.
+  auto forwarder = [this, cell](void (Group::*signal)(), bool FileNotifications::*pending) {
+    return [this, cell, signal, pending]() {
+      std::lock_guard<std::mutex> lock(fileNotifyMutex);
+      if (cell->group)
+        emit(cell->group->*signal)();
+      else
+        cell.get()->*pending = true;
+    };
+  };
+  visualGroup->setCloseRequestCallback(forwarder(&Group::reloadFileSignal, &FileNotifications::pendingReload));
+  visualGroup->setRefreshCallback(forwarder(&Group::refreshFileSignal, &FileNotifications::pendingRefresh));
+  return visualGroup;
+}
+
+void MainWindow::reportReadProblems(Glimra::Group &visualGroup, const std::string &fileName) {
+  // The reader shows a file pair whose data file does not open (no HDF5 file, or one cut
+  // short) without data: say so.
+  std::string dataFile = Glimra::Group::dataFileName(fileName);
+  const std::shared_ptr<H5::File> &data = visualGroup.getHDF5File();
+  if (visualGroup.isDataOfAnotherRun()) {
+    // A run that was stopped while it replaced the pair, or one replacing it still.
+    ++openErrors;
+    reportError(QString("The data file %1 belongs to another run than %2: the file is shown without data; "
+                        "reload it once a run has written both")
+                  .arg(QString::fromStdString(dataFile), QString::fromStdString(fileName)));
+  } else if (QFileInfo::exists(QString::fromStdString(dataFile)) && (!data || data->getID() < 0)) {
+    ++openErrors;
+    reportError(QString("Cannot open the data file %1: the file %2 is shown without data")
+                  .arg(QString::fromStdString(dataFile), QString::fromStdString(fileName)));
+  } else if (!QFileInfo::exists(QString::fromStdString(dataFile)) && !visualGroup.getObjects().empty()) {
+    // Objects without their data file show nothing that moves: the pair is incomplete. (An
+    // empty group, as a new file is, has no data to miss.)
+    ++openErrors;
+    reportError(QString("Cannot open the data file %1: no such file; the file %2 is shown without data")
+                  .arg(QString::fromStdString(dataFile), QString::fromStdString(fileName)));
+  } else if (const int unreadable = visualGroup.getUnreadableData(); unreadable > 0) {
+    // Objects whose data set did not open (each named on the Warn stream) show nothing.
+    dataErrors += unreadable;
+    reportError(QString("%1 object(s) of %2 cannot show their data (named above)")
+                  .arg(unreadable)
+                  .arg(QString::fromStdString(fileName)));
+  }
+}
+
+void MainWindow::nameAndConnect(Group *group, const std::string &fileName,
+                                const std::shared_ptr<FileNotifications> &cell) {
+  group->setText(0, QString::fromStdString(fileName));
+  group->setToolTip(0, QFileInfo(QString::fromStdString(fileName)).absoluteFilePath());
+  group->setIconFile("h5file.svg");
+  std::lock_guard<std::mutex> lock(fileNotifyMutex);
+  cell->group = group;
+  if (cell->pendingReload)
+    post(group, &Group::reloadFileSignal);
+  else if (cell->pendingRefresh)
+    post(group, &Group::refreshFileSignal);
+}
+
+void MainWindow::showFileAdded() {
+  frameField->touch();
+  objectTreeFilter->applyFilter();
+  updateBackgroundNeeded();
+}
+
 bool MainWindow::openFile(const std::string &fileName, QTreeWidgetItem *parentItem, SoGroup *soParent, int ind) {
   talvix::AdoptCurrentMessageStreamsUntilScopeExit adopt(this);
   if (!parentItem)
@@ -64,74 +128,20 @@ bool MainWindow::openFile(const std::string &fileName, QTreeWidgetItem *parentIt
   if (!soParent)
     soParent = sceneRoot;
   try {
-    std::shared_ptr<Glimra::Group> visualGroup = Glimra::ObjectFactory::create<Glimra::Group>();
-    visualGroup->setFileName(fileName);
-    // The forwarders run on the file's listener thread while it holds the file's shared
-    // lock. They only take fileNotifyMutex for a moment, and the open below does not hold
-    // it across the reader's (possibly blocking) open, so the listener of another instance
-    // of the same file can never wait on this thread while this thread waits on it.
-    auto cell = std::make_shared<GroupCell>();
-    auto forwarder = [this, cell](void (Group::*signal)(), bool GroupCell::*pending) {
-      return [this, cell, signal, pending]() {
-        std::lock_guard<std::mutex> lock(fileNotifyMutex);
-        if (cell->group)
-          emit(cell->group->*signal)();
-        else
-          cell.get()->*pending = true;
-      };
-    };
-    visualGroup->setCloseRequestCallback(forwarder(&Group::reloadFileSignal, &GroupCell::pendingReload));
-    visualGroup->setRefreshCallback(forwarder(&Group::refreshFileSignal, &GroupCell::pendingRefresh));
+    auto cell = std::make_shared<FileNotifications>();
+    std::shared_ptr<Glimra::Group> visualGroup = newVisualGroup(fileName, cell);
     visualGroup->read();
-    // The reader shows a file pair whose data file does not open (no HDF5 file, or one cut
-    // short) without data: say so.
-    std::string dataFile = Glimra::Group::dataFileName(fileName);
-    const std::shared_ptr<H5::File> &data = visualGroup->getHDF5File();
-    if (visualGroup->isDataOfAnotherRun()) {
-      // A run that was stopped while it replaced the pair, or one replacing it still.
-      ++openErrors;
-      reportError(QString("The data file %1 belongs to another run than %2: the file is shown without data; "
-                          "reload it once a run has written both")
-                    .arg(QString::fromStdString(dataFile), QString::fromStdString(fileName)));
-    } else if (QFileInfo::exists(QString::fromStdString(dataFile)) && (!data || data->getID() < 0)) {
-      ++openErrors;
-      reportError(QString("Cannot open the data file %1: the file %2 is shown without data")
-                    .arg(QString::fromStdString(dataFile), QString::fromStdString(fileName)));
-    } else if (!QFileInfo::exists(QString::fromStdString(dataFile)) && !visualGroup->getObjects().empty()) {
-      // Objects without their data file show nothing that moves: the pair is incomplete. (An
-      // empty group, as a new file is, has no data to miss.)
-      ++openErrors;
-      reportError(QString("Cannot open the data file %1: no such file; the file %2 is shown without data")
-                    .arg(QString::fromStdString(dataFile), QString::fromStdString(fileName)));
-    } else if (const int unreadable = visualGroup->getUnreadableData(); unreadable > 0) {
-      // Objects whose data set did not open (each named on the Warn stream) show nothing.
-      dataErrors += unreadable;
-      reportError(QString("%1 object(s) of %2 cannot show their data (named above)")
-                    .arg(unreadable)
-                    .arg(QString::fromStdString(fileName)));
-    }
+    reportReadProblems(*visualGroup, fileName);
     auto *group = dynamic_cast<Group *>(ObjectFactory::create(visualGroup, parentItem, soParent, ind));
     if (!group)
       throw std::runtime_error("the file holds no group");
-    group->setText(0, QString::fromStdString(fileName));
-    group->setToolTip(0, QFileInfo(QString::fromStdString(fileName)).absoluteFilePath());
-    group->setIconFile("h5file.svg");
-    {
-      std::lock_guard<std::mutex> lock(fileNotifyMutex);
-      cell->group = group;
-      if (cell->pendingReload)
-        post(group, &Group::reloadFileSignal);
-      else if (cell->pendingRefresh)
-        post(group, &Group::refreshFileSignal);
-    }
+    nameAndConnect(group, fileName, cell);
   } catch (const std::exception &ex) {
     ++openErrors;
     reportError(QString("Cannot open file %1: %2").arg(QString::fromStdString(fileName), QString::fromUtf8(ex.what())));
     return false;
   }
-  frameField->touch();
-  objectTreeFilter->applyFilter();
-  updateBackgroundNeeded();
+  showFileAdded();
   return true;
 }
 

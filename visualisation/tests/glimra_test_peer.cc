@@ -1,10 +1,11 @@
 // The writer of the cross-process tests: writes a visualisation pair with a cube and a
 // point set (and as many more cubes as a second argument asks for, which take the same rows),
-// switches it to single-writer/multiple-reader mode and prints "ready"; then
+// switches it to single-writer/multiple-reader mode and prints "ready" (with a third argument
+// "wait", it first prints "written" and publishes only after the line "publish"); then
 // serves flush requests and reads commands from its standard input:
 //   append N   appends N rows to each body (row k of the cube: k, k, 2k, 3k, 0, 0, 0, 0)
 //   quit       releases the pair and ends
-// Usage: glimra_test_peer <file.glmrx> [more cubes]
+// Usage: glimra_test_peer <file.glmrx> [more cubes [wait]]
 
 #include <iostream>
 #include <memory>
@@ -18,7 +19,7 @@
 #include "visualisation/object_factory.h"
 
 int main(int argc, char *argv[]) {
-  if (argc != 2 && argc != 3)
+  if (argc < 2 || argc > 4 || (argc == 4 && std::string(argv[3]) != "wait"))
     return 2;
   try {
     auto top = Glimra::ObjectFactory::create<Glimra::Group>();
@@ -31,13 +32,29 @@ int main(int argc, char *argv[]) {
     points->setName("points");
     points->setNumberOfVertexPositions(3);
     top->addObject(points);
-    std::vector<std::shared_ptr<Glimra::Cube>> more(argc == 3 ? std::stoul(argv[2]) : 0);
+    std::vector<std::shared_ptr<Glimra::Cube>> more(argc >= 3 ? std::stoul(argv[2]) : 0);
     for (std::size_t i = 0; i < more.size(); ++i) {
       more[i] = Glimra::ObjectFactory::create<Glimra::Cube>();
       more[i]->setName("cube" + std::to_string(i));
       top->addObject(more[i]);
     }
     top->write();
+    if (argc == 4) {
+      // Readers wait meanwhile: the writer has the file but has written no row yet.
+      std::cout << "written" << std::endl;
+      // Read a byte at a time: what follows the line stays for the loop below.
+      for (std::string line;;) {
+        char c;
+        if (read(0, &c, 1) != 1)
+          return 1;
+        if (c != '\n')
+          line += c;
+        else if (line == "publish")
+          break;
+        else
+          line.clear();
+      }
+    }
     top->enableSWMR();
     std::cout << "ready" << std::endl;
 
