@@ -219,6 +219,10 @@ void MainWindow::stopRunEvaluation() {
 void MainWindow::yieldRunEvaluation() {
   if (!runEvaluation || QThread::currentThread() != thread())
     return;
+  // Ended already: the interpreter is this thread's again, and the end is handled from the
+  // event loop as it would have been.
+  if (runEvaluation->wait(0))
+    return;
   if (runAgainTask < 0)
     runAgainTask = currentTask ? 1 : 0;
   supersedeRunEvaluation();

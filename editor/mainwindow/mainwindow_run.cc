@@ -227,6 +227,9 @@ void MainWindow::showRunOutcome(RunKind kind, bool success) {
 
 void MainWindow::jorvakxml(int task) {
   currentTask = task != 0;
+  // This run is the one that was to follow.
+  if (runAgainTask == task)
+    runAgainTask = -1;
   runKind = currentTask ? RunKind::preview : RunKind::simulation;
   const QString flatFile = QString::fromStdString((uniqueTempDir / "Project.flat.jvkx").string());
   actionSimulate->setEnabled(false);

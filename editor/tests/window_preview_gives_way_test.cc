@@ -9,6 +9,7 @@
 #include "editor/tests/window_helpers.h"
 #include "preprocessor/eval.h"
 #include "xmlhelper/dom.h"
+#include <csignal>
 #include <functional>
 #include <regex>
 #include <set>
@@ -101,14 +102,18 @@ class PreviewGivesWay : public InTestDirectory {
     bool previewEvaluates() const {
       return !w->isOpeningProject() && w->isEvaluating() && w->getProcess().state() == QProcess::NotRunning;
     }
-    void expectOnePreviewOf(const std::string &mass) {
-      ASSERT_TRUE(waitUntil([this] { return !w->isRunning(); }, 120000));
+    //! The runner started once for each mass given, with the rods of that mass; nothing
+    //! failed or was stopped.
+    void expectPreviewsOf(const std::vector<std::string> &masses) {
+      ASSERT_TRUE(waitUntil([this] { return !w->isRunning(); }, 60000));
       EXPECT_FALSE(modal);
-      ASSERT_EQ(runs.size(), 1u);
-      EXPECT_EQ(runs[0], std::set<std::string>{mass});
+      ASSERT_EQ(runs.size(), masses.size());
+      for (std::size_t i = 0; i < masses.size(); ++i)
+        EXPECT_EQ(runs[i], std::set<std::string>{masses[i]}) << i;
       EXPECT_EQ(w->getRunFailureNote(), "");
       const QString echo = w->getEchoView()->getBrowser()->toPlainText();
-      EXPECT_FALSE(echo.contains("stopped")) << echo.toStdString();
+      for (const char *word : {"stopped", "failed", "killed"})
+        EXPECT_FALSE(echo.contains(word)) << echo.toStdString();
       EXPECT_TRUE(MainWindow::exitOK);
     }
 
@@ -125,7 +130,16 @@ TEST_F(PreviewGivesWay, AnEditDuringItsEvaluationSupersedesItAndOnlyTheNewestMod
     setM(*w, m);
     w->refresh();
   }
-  expectOnePreviewOf("1.25");
+  expectPreviewsOf({"1.25"});
+}
+
+TEST_F(PreviewGivesWay, AnEditWhileItsRunnerRunsEndsTheRunnerAndTheNewestModelIsRun) {
+  ASSERT_TRUE(waitUntil([this] { return w->getProcess().state() == QProcess::Running; }, 60000));
+  // Held where it is: the edit surely comes while it runs.
+  ASSERT_EQ(::kill(static_cast<pid_t>(w->getProcess().processId()), SIGSTOP), 0);
+  setM(*w, "0.75");
+  w->refresh();
+  expectPreviewsOf({"0.5", "0.75"});
 }
 
 TEST_F(PreviewGivesWay, AnEvaluationOfTheWindowWaitsForItAndThePreviewFollows) {
@@ -135,7 +149,7 @@ TEST_F(PreviewGivesWay, AnEvaluationOfTheWindowWaitsForItAndThePreviewFollows) {
   EXPECT_EQ(levels.size(), 1u);
   EXPECT_EQ(w->getEvaluator()->cast<double>(w->getEvaluator()->eval("4*m")), 2.0);
   EXPECT_TRUE(MainWindow::exitOK);
-  expectOnePreviewOf("0.5");
+  expectPreviewsOf({"0.5"});
 }
 
 }
