@@ -47,22 +47,11 @@ namespace JorvakGUI {
 
 namespace {
 
-// The evaluator named by the project, else by the document's root (skipping an Embed and its
-// Parameter element), else "octave".
+// The evaluator named by the project, else by the document's root, else "octave".
 std::string evaluatorName(Project *project, DOMDocument *doc) {
   if (project)
     return project->getEvaluator();
-  DOMElement *e = doc ? doc->getDocumentElement() : nullptr;
-  if (e && isEmbedElement(e)) {
-    e = e->getFirstElementChild();
-    if (e && Plexary::wrapElement(e)->getTagName() == PLEXARY % "Parameter")
-      e = e->getNextElementSibling();
-  }
-  if (e)
-    if (const DOMElement *ev = Plexary::wrapElement(static_cast<const DOMElement *>(e))->getFirstElementChildNamed(PLEXARY % "evaluator"))
-      if (ev->getFirstChild())
-        return Plexary::X() % ev->getFirstChild()->getNodeValue();
-  return "octave";
+  return doc ? evaluatorNamedIn(doc, "octave") : std::string("octave");
 }
 
 std::string attribute(DOMElement *e, const char *name) {

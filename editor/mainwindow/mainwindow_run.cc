@@ -255,7 +255,8 @@ void MainWindow::jorvakxml(int task) {
     if (!runParser)
       runParser = Plexary::DOMParser::create(uniqueTempDir / ".jorvakxml.catalog.xml",
                                              getInstallPath() / "share" / "plexary" / "schema" / "jorvakxml.grammars");
-    runEvaluation = std::make_unique<RunEvaluation>(runCopy(runParser), getEvaluator(), flatFile.toStdString());
+    runEvaluation = std::make_unique<RunEvaluation>(runCopy(runParser), project ? project->getEvaluator() : "octave",
+                                                    flatFile.toStdString());
   } catch (...) {
     runEvaluation.reset();
     runFailed(runCopyFailure());

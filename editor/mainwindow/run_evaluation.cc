@@ -1,4 +1,5 @@
 #include "editor/mainwindow/run_evaluation.h"
+#include "editor/core/embed_item_data.h"
 #include "editor/core/namespaces.h"
 #include "xmlhelper/dom.h"
 #include <QThread>
@@ -38,10 +39,36 @@ void makeFlat(DOMDocument *flat) {
   Plexary::wrapElement(root)->setOriginalFilename();
 }
 
+// An evaluator of that kind, on this thread, to lend its interpreter; none that can be had
+// (the preprocessing then says why, at the element that names it): one without an interpreter.
+std::shared_ptr<Plexary::Eval> lenderOf(const std::string &name) {
+  try {
+    return Plexary::Eval::createEvaluator(name);
+  } catch (...) {
+    return Plexary::Eval::createEvaluator("xmlflat");
+  }
 }
 
-RunEvaluation::RunEvaluation(std::shared_ptr<DOMDocument> copy_, std::shared_ptr<Plexary::Eval> lender_, std::string flatFile_)
-  : copy(std::move(copy_)), lender(std::move(lender_)), flatFile(std::move(flatFile_)),
+}
+
+std::string evaluatorNamedIn(DOMDocument *document, const std::string &otherwise) {
+  DOMElement *e = document->getDocumentElement();
+  if (e && isEmbedElement(e)) {
+    e = e->getFirstElementChild();
+    if (e && Plexary::wrapElement(e)->getTagName() == PLEXARY % "Parameter")
+      e = e->getNextElementSibling();
+    if (!e)
+      return otherwise;
+  }
+  const DOMElement *named =
+    e ? Plexary::wrapElement(static_cast<const DOMElement *>(e))->getFirstElementChildNamed(PLEXARY % "evaluator") : nullptr;
+  if (!named || !named->getFirstChild())
+    return "octave";
+  return Plexary::X() % named->getFirstChild()->getNodeValue();
+}
+
+RunEvaluation::RunEvaluation(std::shared_ptr<DOMDocument> copy_, const std::string &evaluator, std::string flatFile_)
+  : copy(std::move(copy_)), lender(lenderOf(evaluatorNamedIn(copy.get(), evaluator))), flatFile(std::move(flatFile_)),
     worker(QThread::create([this] { run(); })) {}
 
 RunEvaluation::~RunEvaluation() {

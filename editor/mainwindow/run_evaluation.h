@@ -24,11 +24,15 @@ class DOMDocument;
 
 namespace JorvakGUI {
 
+//! The evaluator a model document names: in its root (an Embed's, past its parameters), the
+//! default "octave" when it names none; `otherwise` for a root embedded from a file.
+std::string evaluatorNamedIn(xercesc::DOMDocument *document, const std::string &otherwise);
+
 class RunEvaluation {
   public:
-    //! The evaluation of `copy` into `flatFile`; `lender` is an evaluator of the window's
-    //! thread of the kind the copy names, whose interpreter the evaluation borrows.
-    RunEvaluation(std::shared_ptr<xercesc::DOMDocument> copy, std::shared_ptr<Plexary::Eval> lender, std::string flatFile);
+    //! The evaluation of `copy` into `flatFile`. It borrows the interpreter of the evaluator
+    //! the copy names (`evaluator` when its root is embedded from a file), made here.
+    RunEvaluation(std::shared_ptr<xercesc::DOMDocument> copy, const std::string &evaluator, std::string flatFile);
     //! Interrupts an evaluation still running and waits for its end.
     ~RunEvaluation();
     RunEvaluation(const RunEvaluation &) = delete;
@@ -60,6 +64,7 @@ class RunEvaluation {
     void run();
 
     std::shared_ptr<xercesc::DOMDocument> copy;
+    //! Of the kind the preprocessing chooses: the interpreter lent is the one it uses.
     std::shared_ptr<Plexary::Eval> lender;
     const std::string flatFile;
     std::shared_ptr<void> loan;

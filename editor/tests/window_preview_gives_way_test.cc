@@ -149,6 +149,10 @@ TEST_F(PreviewGivesWay, AnEvaluationOfTheWindowWaitsForItAndThePreviewFollows) {
   EXPECT_EQ(levels.size(), 1u);
   EXPECT_EQ(w->getEvaluator()->cast<double>(w->getEvaluator()->eval("4*m")), 2.0);
   EXPECT_TRUE(MainWindow::exitOK);
+  // A value of the window's, let go of while the preview that followed evaluates.
+  Plexary::Value kept = w->getEvaluator()->create(1.5);
+  ASSERT_TRUE(waitUntil([this] { return previewEvaluates(); }, 60000));
+  kept.reset();
   expectPreviewsOf({"0.5"});
 }
 
