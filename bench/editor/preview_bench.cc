@@ -94,6 +94,12 @@ void BM_PreviewSilencePendulumChain(benchmark::State &state) {
     return;
   }
   const auto shown = [&](int before) { return waitFor([&] { return reloads > before && !w.isRunning(); }, 900000); };
+  // The window's first project (a new one, opened from the event loop) and its preview are
+  // over before the chain opens: neither may pass for the chain's.
+  if (!waitFor([&] { return !w.isOpeningProject() && !w.isRunning(); }, 900000)) {
+    state.SkipWithError("the window did not settle");
+    return;
+  }
   for (auto _ : state) {
     Silence silence;
     QElapsedTimer clock;

@@ -13,6 +13,8 @@
 #include "editor/trees/parameter_tree_model.h"
 #include "editor/trees/views.h"
 #include "editor/mainwindow/echo_view.h"
+#include "editor/mainwindow/ending_signals.h"
+#include "editor/mainwindow/run_evaluation.h"
 #include "editor/dialogs/results/linear_system_analysis_dialog.h"
 #include "editor/dialogs/results/state_table_dialog.h"
 #include "editor/mainwindow/temp_directory.h"
@@ -141,6 +143,10 @@ MainWindow::MainWindow(const QStringList &arguments) {
   connect(&process, &QProcess::readyReadStandardOutput, this, &MainWindow::updateEchoView);
   connect(&process, &QProcess::readyReadStandardError, this, &MainWindow::updateStatus);
   connect(&process, &QProcess::errorOccurred, this, &MainWindow::processError);
+  connect(&runInterrupts, &QTimer::timeout, this, [this] {
+    if (runEvaluation)
+      runEvaluation->interrupt();
+  });
   setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
 
   startMaximized = arguments.contains("--maximized");
@@ -155,7 +161,7 @@ MainWindow::MainWindow(const QStringList &arguments) {
     timer->setInterval(100);
     connect(timer, &QTimer::timeout, this, [this, timer] {
       // The project is still being opened, or the window waits for an evaluation.
-      if (process.state() != QProcess::NotRunning || openingFirstProject || evaluating)
+      if (isRunning() || openingFirstProject || evaluating)
         return;
       timer->stop();
       if (!close())
@@ -188,6 +194,16 @@ MainWindow::~MainWindow() {
   // The docks hide as the window goes: no more calls into what is being taken apart.
   for (QDockWidget *dock : findChildren<QDockWidget *>())
     dock->disconnect(this);
+  // A run's evaluation is of no use now: asked to end, and waited for (the interpreter it
+  // borrows goes back to this thread). One that does not end ends the editor as a Stop does.
+  if (runEvaluation) {
+    // A full run cut short is no success of the editor's run.
+    if (!currentTask)
+      exitOK = false;
+    runEvaluation->thread()->disconnect(this);
+    endRunEvaluation(endingSignal() ? 128 + endingSignal() : 1, false);
+    runEvaluation.reset();
+  }
   // A run still going is asked to end, then ended: the window never waits without limit. A
   // full run cut short is no success of the editor's run; a preview is the editor's own.
   bool previewCut = false;

@@ -17,6 +17,7 @@
 #include <xercesc/util/XercesDefs.hpp>
 #include "editor/core/main_window_interface.h"
 #include "editor/core/plain_parser.h"
+#include "editor/mainwindow/evaluation_wait.h"
 #include "editor/trees/views.h"
 #include <array>
 #include <cstddef>
@@ -61,6 +62,7 @@ class Object;
 namespace JorvakGUI {
 
 class EchoView;
+class RunEvaluation;
 class LinearSystemAnalysisDialog;
 class StateTableDialog;
 class PropertyDialog;
@@ -91,8 +93,9 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
 
     //! True from the construction until the project of the arguments (or a new one) is open.
     bool isOpeningProject() const { return openingFirstProject; }
-    //! True while an evaluation runs on the evaluation thread (the window waits for it).
-    bool isEvaluating() const { return evaluating; }
+    //! True while an evaluation runs on an evaluation thread: one of the window's (the window
+    //! waits for it) or a run's (the window answers meanwhile).
+    bool isEvaluating() const { return evaluating || runEvaluation; }
 
     // MainWindowInterface
     PlainParser &getParser() override { return plainParser; }
@@ -271,11 +274,7 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
                                               xercesc::DOMElement *element) override;
     //! The counter names of the levels (those that have one), in level order.
     static std::vector<std::string> counterNames(const ParameterLevels &levels);
-    //! How far an evaluation has got: `done` of `total` (0: not known) `units`.
-    struct EvaluationProgress {
-        std::size_t done = 0, total = 0;
-        const char *units = "elements";
-    };
+    using EvaluationProgress = EvaluationWait::Progress;
     //! Runs `work`, calls of that evaluator only, on a thread of its own. An evaluation that
     //! lasts longer than busyDelayMs gets a modal dialog, while this thread handles events
     //! again: its bar shows what `progress` (called on this thread, read from the work as it
@@ -283,7 +282,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! the interpreter's interrupt error (wasEvaluationStopped says so afterwards).
     //! When the application quits meanwhile (SIGTERM, SIGINT), the evaluation is interrupted
     //! and waited for. Rethrows what `work` threw. Throws std::runtime_error when an
-    //! evaluation runs already (an event that came while waiting).
+    //! evaluation runs already (an event that came while waiting). A run's evaluation that
+    //! goes gives way first (yieldRunEvaluation).
     void evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const std::function<void()> &work,
                        const std::function<EvaluationProgress()> &progress = {});
     //! Whether the user pressed Stop during the last evaluateAside.
@@ -312,8 +312,14 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
 
     // Runs (all in `process`, one at a time).
     void simulate();
+    //! The preview. While one evaluates or runs, it is of the model before this change: it
+    //! gives way (its evaluation interrupted, its runner ended, its result never shown), and
+    //! the new one starts once it has ended.
     void refresh();
-    //! Task 0: the full simulation; any other: the first-step preview of "JVK_tmp".
+    //! Task 0: the full simulation; any other: the first-step preview of "JVK_tmp". The model
+    //! is copied here and evaluated into the flat file on a thread of its own, the window
+    //! answering meanwhile (the status bar shows how far it has got, with Stop); the runner
+    //! starts once the evaluation has ended (runEvaluated).
     void jorvakxml(int task);
     void debug();
     void createFMU();
@@ -331,7 +337,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     QString getRunSystemName() const;
     //! Sets the switch of the editor's debug messages (and reinstalls the debug stream).
     void setDebugStreamActive(bool active);
-    bool isRunning() const { return process.state() != QProcess::NotRunning; }
+    //! A run goes: its evaluation or its program, or one that gave way is to start again.
+    bool isRunning() const { return runEvaluation || process.state() != QProcess::NotRunning || runAgainTask >= 0; }
     const QProcess &getProcess() const { return process; }
     //! Whether the last full run's results were never exported (quitting asks about them).
     bool hasUnexportedResults() const { return resultsUnexported; }
@@ -429,8 +436,28 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void updateStatus();
     //! Refuses a second program while one runs (a message, false).
     bool mayStart();
-    //! The run copy of the project (IDs, inlined references), with the project's URI.
-    std::shared_ptr<xercesc::DOMDocument> runCopy();
+    //! The end of a run's evaluation: a failure or a stop is said as before a runner starts,
+    //! else the runner starts on the flat file. One that gave way says nothing; the run asked
+    //! for meanwhile follows.
+    void runEvaluated();
+    //! The window evaluates model code itself (a dialog, a widget): a run's evaluation that
+    //! goes is interrupted and waited for (the interpreter is then this thread's again) and
+    //! starts again afterwards. On another thread nothing.
+    void yieldRunEvaluation();
+    //! Starts the run that gave way, once nothing evaluates or runs (else at the next end).
+    void startRunAgain();
+    void scheduleRunAgain();
+    //! The run's evaluation gives way (its outcome is not shown) / is stopped by the user;
+    //! either is asked again until it has ended.
+    void supersedeRunEvaluation();
+    void stopRunEvaluation();
+    //! The editor ends: the run's evaluation is stopped and waited for (`said`: as a stop is
+    //! said); one that does not end within stopNoticeMs ends the editor with `status`.
+    void endRunEvaluation(int status, bool said = true);
+    void enableRunActions();
+    //! The run copy of the project (IDs, inlined references), with the project's URI, a
+    //! document of `of` (by default the window's validating parser).
+    std::shared_ptr<xercesc::DOMDocument> runCopy(const std::shared_ptr<Plexary::DOMParser> &of = nullptr);
     //! The run copy, not preprocessed, written to `file`; a failure is reported (false).
     bool writeRunCopy(const QString &file);
     //! In a handler: the message of a run copy's or its preprocessing's failure.
@@ -814,6 +841,19 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     bool evaluating = false;
     bool evaluationStuck = false;
     bool evaluationStopped = false;
+    //! The run's evaluation while it goes (at most one), its wait in the status bar, and
+    //! the parser of its copies (no document of the window's is parsed or validated by it).
+    std::unique_ptr<RunEvaluation> runEvaluation;
+    EvaluationWait *runEvaluationWait = nullptr;
+    std::shared_ptr<Plexary::DOMParser> runParser;
+    //! The user stopped the run's evaluation; it gave way (its outcome is not shown).
+    bool runEvaluationStopped = false, runSuperseded = false;
+    //! Asks the run's evaluation to end again while it goes (after a stop or when it gave way).
+    QTimer runInterrupts;
+    //! The run to start again once nothing evaluates or runs: -1 none, else its task.
+    int runAgainTask = -1;
+    //! While a run's evaluation is waited for: no run starts.
+    bool yielding = false;
     //! "--maximized": the window stays maximized as it is shown.
     bool startMaximized = false;
     // The application quit while an evaluation ran: no other evaluation starts.

@@ -10,6 +10,8 @@
 #include "editor/core/plain_parser.h"
 #include "editor/core/project.h"
 #include "editor/mainwindow/ending_signals.h"
+#include "editor/mainwindow/evaluation_wait.h"
+#include "editor/mainwindow/run_evaluation.h"
 #include "editor/mainwindow/temp_directory.h"
 #include <boost/filesystem/operations.hpp>
 #include <cstdio>
@@ -45,22 +47,11 @@ namespace JorvakGUI {
 
 namespace {
 
-// The evaluator named by the project, else by the document's root (skipping an Embed and its
-// Parameter element), else "octave".
+// The evaluator named by the project, else by the document's root, else "octave".
 std::string evaluatorName(Project *project, DOMDocument *doc) {
   if (project)
     return project->getEvaluator();
-  DOMElement *e = doc ? doc->getDocumentElement() : nullptr;
-  if (e && isEmbedElement(e)) {
-    e = e->getFirstElementChild();
-    if (e && Plexary::wrapElement(e)->getTagName() == PLEXARY % "Parameter")
-      e = e->getNextElementSibling();
-  }
-  if (e)
-    if (const DOMElement *ev = Plexary::wrapElement(static_cast<const DOMElement *>(e))->getFirstElementChildNamed(PLEXARY % "evaluator"))
-      if (ev->getFirstChild())
-        return Plexary::X() % ev->getFirstChild()->getNodeValue();
-  return "octave";
+  return doc ? evaluatorNamedIn(doc, "octave") : std::string("octave");
 }
 
 std::string attribute(DOMElement *e, const char *name) {
@@ -78,6 +69,8 @@ std::vector<std::string> MainWindow::counterNames(const ParameterLevels &levels)
 }
 
 MainWindowInterface::ParameterLevels MainWindow::updateParameters(EmbedItemData *item, bool exceptLatestParameter) {
+  // The evaluator is this thread's from here on.
+  yieldRunEvaluation();
   Project *shown = getProject();
   const std::string name = evaluatorName(shown, loadingDoc ? loadingDoc : doc);
   try {
@@ -179,90 +172,91 @@ MainWindowInterface::ParameterLevels MainWindow::updateParameters(EmbedItemData 
 
 namespace {
 
-// The wait for a long evaluation: Stop (or Escape, or closing it) asks for the interrupt, and
-// the dialog stays until the evaluation has ended. An evaluation that does not end within
-// stopNoticeMs of Stop (one long call of the interpreter, which checks for the interrupt only
-// after it) is said to be stuck; Stop then ends the editor (`abandon`).
-// With a progress, the bar and a line under it say how far the evaluation has got (read anew
-// every progressIntervalMs); without one, the bar only shows that it runs.
+// The wait for a long evaluation of the window's: a modal dialog, which stays until the
+// evaluation has ended (its Stop, Escape and close ask to stop it).
 class BusyDialog : public QDialog {
   public:
-    static constexpr int progressIntervalMs = 100;
-    BusyDialog(QWidget *parent, const QString &text, std::function<void()> stop_, std::function<void()> stuck_,
-               std::function<void()> abandon_, std::function<MainWindow::EvaluationProgress()> progress_)
-      : QDialog(parent), stop(std::move(stop_)), stuck(std::move(stuck_)), abandon(std::move(abandon_)),
-        progress(std::move(progress_)) {
+    BusyDialog(QWidget *parent, const QString &text, EvaluationWait::Calls calls) : QDialog(parent) {
       setObjectName("evaluationBusyDialog");
       setWindowTitle("Evaluation");
       setModal(true);
       auto *layout = new QVBoxLayout(this);
-      label = new QLabel(text);
-      label->setObjectName("evaluationBusyText");
-      layout->addWidget(label);
-      bar = new QProgressBar;
-      bar->setObjectName("evaluationProgressBar");
-      bar->setRange(0, 0);
-      layout->addWidget(bar);
-      if (progress) {
-        progressText = new QLabel;
-        progressText->setObjectName("evaluationProgressText");
-        layout->addWidget(progressText);
-        showProgress();
-        QObject::connect(&progressTimer, &QTimer::timeout, this, [this] { showProgress(); });
-        progressTimer.start(progressIntervalMs);
-      }
-      auto *buttons = new QDialogButtonBox;
-      stopButton = buttons->addButton("Stop", QDialogButtonBox::RejectRole);
-      connect(buttons, &QDialogButtonBox::rejected, this, &BusyDialog::reject);
-      layout->addWidget(buttons);
-      notice.setSingleShot(true);
-      QObject::connect(&notice, &QTimer::timeout, this, [this] {
-        notStopping = true;
-        stuck();
-        label->setText("The evaluation does not stop: it is inside one long call of the interpreter, which sees the "
-                       "request only when that call returns.\nWait for it, or press Stop again to end the editor "
-                       "(the unsaved changes are kept in the recovery file).");
-        stopButton->setEnabled(true);
-      });
+      wait = new EvaluationWait(text, std::move(calls), false);
+      layout->addWidget(wait);
     }
-    void reject() override {
-      if (notStopping) {
-        abandon();
-        return;
-      }
-      if (again.isActive())
-        return;
-      label->setText("Stopping the evaluation...");
-      stopButton->setEnabled(false);
-      // An interrupt ends one evaluation of the interpreter; the work may go on to the next
-      // one (a parameter evaluated again elsewhere): asked again until the work has ended.
-      stop();
-      QObject::connect(&again, &QTimer::timeout, this, [this] { stop(); });
-      again.start(100);
-      notice.start(MainWindow::stopNoticeMs);
-    }
+    void reject() override { wait->stopPressed(); }
 
   private:
-    void showProgress() {
-      const MainWindow::EvaluationProgress p = progress();
-      if (p.total == 0)
-        return;
-      // The bar counts in int: a larger model is shown in proportion.
-      const std::size_t scale = p.total / std::numeric_limits<int>::max() + 1;
-      bar->setRange(0, static_cast<int>(p.total / scale));
-      bar->setValue(static_cast<int>(std::min(p.done, p.total) / scale));
-      progressText->setText(QString("%1 of %2 %3").arg(std::min(p.done, p.total)).arg(p.total).arg(p.units));
-    }
-
-    std::function<void()> stop, stuck, abandon;
-    std::function<MainWindow::EvaluationProgress()> progress;
-    QTimer again, notice, progressTimer;
-    bool notStopping = false;
-    QLabel *label = nullptr, *progressText = nullptr;
-    QProgressBar *bar = nullptr;
-    QPushButton *stopButton = nullptr;
+    EvaluationWait *wait = nullptr;
 };
 
+}
+
+void MainWindow::supersedeRunEvaluation() {
+  runSuperseded = true;
+  runEvaluation->interrupt();
+  // An interrupt ends one evaluation of the interpreter: asked again until the work has ended.
+  runInterrupts.start(100);
+}
+
+void MainWindow::stopRunEvaluation() {
+  runEvaluationStopped = true;
+  runEvaluation->interrupt();
+  runInterrupts.start(100);
+}
+
+void MainWindow::yieldRunEvaluation() {
+  if (!runEvaluation || QThread::currentThread() != thread())
+    return;
+  // Ended already: the interpreter is this thread's again, and the end is handled from the
+  // event loop as it would have been.
+  if (runEvaluation->wait(0))
+    return;
+  if (runAgainTask < 0)
+    runAgainTask = currentTask ? 1 : 0;
+  supersedeRunEvaluation();
+  const struct Yielding {
+      bool &flag;
+      explicit Yielding(bool &f) : flag(f) { flag = true; }
+      ~Yielding() { flag = false; }
+  } yielding_{yielding};
+  QElapsedTimer waited;
+  waited.start();
+  while (!runEvaluation->wait(50) && waited.elapsed() < stopNoticeMs)
+    runEvaluation->interrupt();
+  if (!runEvaluation->wait(0)) {
+    // Inside one long call of the interpreter: the window waits in a dialog, whose Stop then
+    // ends the editor.
+    QEventLoop loop;
+    connect(runEvaluation->thread(), &QThread::finished, &loop, &QEventLoop::quit);
+    BusyDialog busy(this,
+                    "The evaluation of the last run does not stop: it is inside one long call of the interpreter, "
+                    "which sees the request only when that call returns.",
+                    {[] {}, [] {}, [this] { abandonEvaluation(1); }, {}});
+    busy.show();
+    if (!runEvaluation->wait(0))
+      loop.exec();
+  }
+  runEvaluated();
+  scheduleRunAgain();
+}
+
+void MainWindow::endRunEvaluation(int status, bool said) {
+  if (!runEvaluation)
+    return;
+  quitting = true;
+  // Asked to stop, an evaluation ends at the interpreter's next check; one that does not
+  // within the bound never may.
+  stopRunEvaluation();
+  QElapsedTimer waited;
+  waited.start();
+  while (!runEvaluation->wait(50)) {
+    runEvaluation->interrupt();
+    if (waited.elapsed() > stopNoticeMs)
+      abandonEvaluation(status);
+  }
+  if (said)
+    runEvaluated();
 }
 
 void MainWindow::abandonEvaluation(int status) {
@@ -329,6 +323,7 @@ void MainWindow::refuseHeldEvaluation() {
 void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const std::function<void()> &work,
                                const std::function<EvaluationProgress()> &progress) {
   refuseHeldEvaluation();
+  yieldRunEvaluation();
   if (evaluating)
     throw std::runtime_error("An evaluation runs already: wait until it has ended.");
   if (quitting)
@@ -337,9 +332,13 @@ void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const s
   evaluationStuck = false;
   evaluationStopped = false;
   struct Done {
-      bool &flag, &stuck;
-      ~Done() { flag = stuck = false; }
-  } done{evaluating, evaluationStuck};
+      MainWindow &w;
+      ~Done() {
+        w.evaluating = w.evaluationStuck = false;
+        // A run that gave way starts again once the window's evaluation is over.
+        w.scheduleRunAgain();
+      }
+  } done{*this};
   std::exception_ptr failure;
   // Set before the thread's end is signalled: the signal may come in a loop that ended already.
   std::atomic<bool> workDone{false};
@@ -364,15 +363,14 @@ void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const s
     // Most evaluations end at once: until the dialog shows, the window handles no event, so
     // that nothing (a timer, a box) runs in the middle of what evaluates.
     if (!worker->wait(busyDelayMs)) {
-      BusyDialog busy(
-        this,
-        "Evaluating the model " + QFileInfo(getProjectFilePath()).fileName() +
-          ".\nStop ends the evaluation with an error; the model stays as it is.",
-        [this, ev] {
-          evaluationStopped = true;
-          ev->interruptLent();
-        },
-        [this] { evaluationStuck = true; }, [this] { abandonEvaluation(1); }, progress);
+      BusyDialog busy(this,
+                      "Evaluating the model " + QFileInfo(getProjectFilePath()).fileName() +
+                        ".\nStop ends the evaluation with an error; the model stays as it is.",
+                      {[this, ev] {
+                         evaluationStopped = true;
+                         ev->interruptLent();
+                       },
+                       [this] { evaluationStuck = true; }, [this] { abandonEvaluation(1); }, progress});
       busy.show();
       // The application quits: the evaluation is stopped, not waited for without end, and no
       // other starts (the loops that will see the quit have ended already).
@@ -411,6 +409,7 @@ void MainWindow::evaluateForWidget(const std::function<void()> &work) {
 MainWindowInterface::InstanceValues MainWindow::evaluateForAllArrayPattern(const ParameterLevels &levels,
                                                                           const std::string &code, DOMElement *element) {
   InstanceValues result;
+  yieldRunEvaluation();
   std::shared_ptr<Plexary::Eval> ev = getEvaluator();
   // A guarded failure, noted on the evaluation thread and reported here afterwards: the
   // message (a located error without its location) in the status bar, "<prefix>: <message>"

@@ -510,8 +510,9 @@ void MainWindow::discardRecoveryIfSaved() {
     discardRecovery();
 }
 
-void MainWindow::endBySignal(int) {
+void MainWindow::endBySignal(int signal) {
   endedBySignal = true;
+  endRunEvaluation(128 + signal);
   if (!hasUnsavedChanges())
     return;
   // A signal cannot ask: the edits go into the recovery files now, autosave on or off. The

@@ -14,6 +14,7 @@
 #include "editor/trees/element_tree_model.h"
 #include "editor/trees/views.h"
 #include "editor/mainwindow/echo_view.h"
+#include "editor/mainwindow/run_evaluation.h"
 #include "editor/dialogs/file_dialogs.h"
 #include "editor/dialogs/results/linear_system_analysis_dialog.h"
 #include "editor/dialogs/results/state_table_dialog.h"
@@ -21,6 +22,7 @@
 #include "xmlhelper/dom.h"
 #include "xmlhelper/message_streams.h"
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <csignal>
 #include <iostream>
@@ -36,6 +38,8 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
@@ -49,16 +53,6 @@ namespace JorvakGUI {
 namespace {
 
 QString program(const char *name) { return QString::fromStdString((MainWindowInterface::getInstallPath() / "bin" / name).string()); }
-
-// The name attribute of the flat project's system (the root's first child of the kernel's
-// vocabulary), evaluated by the preprocessing.
-QString flatSystemName(DOMElement *root) {
-  Plexary::X x;
-  for (DOMElement *e = root->getFirstElementChild(); e; e = e->getNextElementSibling())
-    if (x % e->getNamespaceURI() != PLEXARY.getNamespaceURI())
-      return QString::fromStdString(x % e->getAttribute(x % "name"));
-  return QString();
-}
 
 // The FMU archives in the run directory.
 QStringList madeFMUs(const bfs::path &dir) {
@@ -103,7 +97,7 @@ QStringList MainWindow::messageArguments() const {
 }
 
 bool MainWindow::mayStart() {
-  if (evaluating) {
+  if (isEvaluating()) {
     statusBar()->showMessage("An evaluation is still running; wait for its end or stop it.");
     return false;
   }
@@ -121,6 +115,19 @@ void MainWindow::simulate() {
 }
 
 void MainWindow::refresh() {
+  // The preview that goes is of the model before this change: it gives way to this one.
+  if (currentTask && !evaluating && (runEvaluation || process.state() != QProcess::NotRunning)) {
+    runAgainTask = 1;
+    if (runSuperseded)
+      return;
+    runSuperseded = true;
+    statusBar()->showMessage("The model changed: its preview starts once the one before has stopped.");
+    if (runEvaluation)
+      supersedeRunEvaluation();
+    else
+      process.kill();
+    return;
+  }
   if (!mayStart())
     return;
   statusBar()->showMessage(tr("Refresh"));
@@ -135,8 +142,8 @@ void MainWindow::enableResultActions(bool enable) {
       a->setEnabled(enable);
 }
 
-std::shared_ptr<DOMDocument> MainWindow::runCopy() {
-  std::shared_ptr<DOMDocument> copy = parser->createDocument();
+std::shared_ptr<DOMDocument> MainWindow::runCopy(const std::shared_ptr<Plexary::DOMParser> &of) {
+  std::shared_ptr<DOMDocument> copy = (of ? of : parser)->createDocument();
   copy->setDocumentURI(doc->getDocumentURI());
   auto *root = static_cast<DOMElement *>(copy->importNode(doc->getDocumentElement(), true));
   copy->appendChild(root);
@@ -165,9 +172,7 @@ void MainWindow::runFailed(const QString &error, bool stopped) {
   echoView->addOutputText(QString("<span class=\"JORVAKGUI_") + (stopped ? "WARN" : "ERROR") + "\">" + html + "</span>" +
                           (html.endsWith('\n') ? "" : "\n"));
   echoView->updateOutput(true);
-  actionSimulate->setEnabled(true);
-  actionRefresh->setEnabled(true);
-  actionDebug->setEnabled(true);
+  enableRunActions();
   const QString plain = plainMessage(error);
   statusBar()->showMessage(plain);
   std::cerr << plain.toStdString() << std::endl;
@@ -177,6 +182,12 @@ void MainWindow::runFailed(const QString &error, bool stopped) {
     takeRunReport(html);
   runKind = RunKind::none;
   showRunOutcome(kind, false);
+}
+
+void MainWindow::enableRunActions() {
+  actionSimulate->setEnabled(true);
+  actionRefresh->setEnabled(true);
+  actionDebug->setEnabled(true);
 }
 
 namespace {
@@ -216,6 +227,9 @@ void MainWindow::showRunOutcome(RunKind kind, bool success) {
 
 void MainWindow::jorvakxml(int task) {
   currentTask = task != 0;
+  // This run is the one that was to follow.
+  if (runAgainTask == task)
+    runAgainTask = -1;
   runKind = currentTask ? RunKind::preview : RunKind::simulation;
   const QString flatFile = QString::fromStdString((uniqueTempDir / "Project.flat.jvkx").string());
   actionSimulate->setEnabled(false);
@@ -231,47 +245,104 @@ void MainWindow::jorvakxml(int task) {
   echoView->setDebugMode(false);
   setDebugStreamActive(echoView->getEnableDebug());
 
-  QString error;
-  QString systemName;
-  // How far the preprocessing got (of the expanded model's elements), for a stop.
-  Plexary::Preprocess::Progress reached{0, 0};
-  bool stopped = false;
   try {
-    // Refused at once, not after copying and validating the whole model.
+    // Refused at once, not after copying the whole model.
     refuseHeldEvaluation();
-    std::shared_ptr<DOMDocument> copy = runCopy();
-    Plexary::Preprocess preprocess(copy);
-    // The copy is the evaluation's own: the model's documents stay with this thread.
-    try {
-      evaluateAside(
-        preprocess.getEvaluator(), [&] { preprocess.processAndGetDocument(); },
-        [&preprocess] {
-          const Plexary::Preprocess::Progress p = preprocess.getProgress();
-          // The expanded model's XML elements: many to one element of the model.
-          return EvaluationProgress{p.done, p.total, "XML elements"};
-        });
-    } catch (...) {
-      stopped = wasEvaluationStopped();
-      reached = preprocess.getProgress();
-      throw;
-    }
-    DOMElement *root = copy->getDocumentElement();
-    Plexary::X x;
-    DOMElement *evaluator = Plexary::wrapElement(root)->getFirstElementChildNamed(PLEXARY % "evaluator");
-    if (evaluator && evaluator->getFirstChild())
-      evaluator->getFirstChild()->setNodeValue(x % "xmlflat");
-    else {
-      evaluator = Plexary::wrapDocument(copy.get())->createElement(PLEXARY % "evaluator");
-      evaluator->appendChild(copy->createTextNode(x % "xmlflat"));
-      root->insertBefore(evaluator, root->getFirstChild());
-    }
-    Plexary::wrapElement(root)->setOriginalFilename();
-    systemName = flatSystemName(root);
-    Plexary::DOMParser::serialize(copy.get(), flatFile.toStdString());
+    if (quitting)
+      throw std::runtime_error("The editor is ending: no evaluation starts.");
+    // The copy is the evaluation's own, and so is its parser: the model's documents and the
+    // window's parser stay with this thread.
+    if (!runParser)
+      runParser = Plexary::DOMParser::create(uniqueTempDir / ".jorvakxml.catalog.xml",
+                                             getInstallPath() / "share" / "plexary" / "schema" / "jorvakxml.grammars");
+    runEvaluation = std::make_unique<RunEvaluation>(runCopy(runParser), project ? project->getEvaluator() : "octave",
+                                                    flatFile.toStdString());
   } catch (...) {
-    // Stopped, no value was refused: the interpreter's interrupt, without a place.
-    error = stopped ? stoppedEvaluationText() : runCopyFailure();
+    runEvaluation.reset();
+    runFailed(runCopyFailure());
+    return;
   }
+  evaluationStuck = false;
+  RunEvaluation *run = runEvaluation.get();
+  connect(run->thread(), &QThread::finished, this, [this, run] {
+    if (runEvaluation.get() == run)
+      runEvaluated();
+  });
+  run->start(evaluationStackBytes);
+  runEvaluationWait = new EvaluationWait(
+    "Evaluating the model " + QFileInfo(getProjectFilePath()).fileName(),
+    {[this] {
+       runEvaluationStopped = true;
+       if (runEvaluation)
+         runEvaluation->interrupt();
+     },
+     [this] { evaluationStuck = true; }, [this] { abandonEvaluation(1); },
+     [this] {
+       const Plexary::Preprocess::Progress p = runEvaluation ? runEvaluation->progress() : Plexary::Preprocess::Progress{0, 0};
+       // The expanded model's XML elements: many to one element of the model.
+       return EvaluationProgress{p.done, p.total, "XML elements"};
+     }},
+    true, this);
+  runEvaluationWait->setObjectName("runEvaluationWait");
+  runEvaluationWait->hide();
+  // Most evaluations end at once: the wait shows only for one that does not.
+  QTimer::singleShot(busyDelayMs, runEvaluationWait, [this] {
+    statusBar()->addPermanentWidget(runEvaluationWait);
+    runEvaluationWait->show();
+  });
+}
+
+void MainWindow::scheduleRunAgain() {
+  if (runAgainTask >= 0)
+    QTimer::singleShot(0, this, [this] { startRunAgain(); });
+}
+
+void MainWindow::startRunAgain() {
+  if (quitting)
+    runAgainTask = -1;
+  if (runAgainTask < 0 || evaluating || yielding || runEvaluation || process.state() != QProcess::NotRunning)
+    return;
+  const int task = runAgainTask;
+  runAgainTask = -1;
+  runSafely(task ? "Refresh" : "Simulate", [this, task] {
+    if (task)
+      refresh();
+    else
+      simulate();
+  });
+}
+
+void MainWindow::runEvaluated() {
+  std::unique_ptr<RunEvaluation> run = std::move(runEvaluation);
+  if (!run)
+    return;
+  run->wait(ULONG_MAX);
+  runInterrupts.stop();
+  evaluationStuck = false;
+  delete runEvaluationWait;
+  runEvaluationWait = nullptr;
+  const bool stopped = runEvaluationStopped && run->failure();
+  runEvaluationStopped = false;
+  if (runSuperseded) {
+    // Of an older model: nothing of it is shown; the newer run follows.
+    runSuperseded = false;
+    runKind = RunKind::none;
+    enableRunActions();
+    scheduleRunAgain();
+    return;
+  }
+  QString error;
+  if (run->failure()) {
+    try {
+      std::rethrow_exception(run->failure());
+    } catch (...) {
+      // Stopped, no value was refused: the interpreter's interrupt, without a place.
+      error = stopped ? stoppedEvaluationText() : runCopyFailure();
+    }
+  }
+  const Plexary::Preprocess::Progress reached = run->reached();
+  const QString systemName = run->systemName();
+  const QString flatFile = QString::fromStdString((uniqueTempDir / "Project.flat.jvkx").string());
   if (!error.isEmpty()) {
     // Stopped, the interrupt is the evaluation's own word; what it means for the window
     // follows on a line of its own, and the status line keeps it.
@@ -290,9 +361,16 @@ void MainWindow::jorvakxml(int task) {
       statusBar()->showMessage(said);
       std::cerr << said.toStdString() << std::endl;
     }
+    scheduleRunAgain();
     return;
   }
   echoView->updateOutput(true);
+  if (quitting) {
+    // Ended in time, but the editor ends: no runner starts.
+    runKind = RunKind::none;
+    enableRunActions();
+    return;
+  }
   if (!currentTask) {
     runSystemName = systemName;
     resultsUnexported = false;
@@ -454,6 +532,17 @@ void MainWindow::removeFMUInput() {
 }
 
 void MainWindow::processFinished(int exitCode, QProcess::ExitStatus exitStatus) {
+  if (runSuperseded) {
+    // A preview of an older model, ended for the newer one's: nothing of it is said.
+    runSuperseded = false;
+    process.readAllStandardOutput();
+    process.readAllStandardError();
+    runKind = RunKind::none;
+    runStopped = false;
+    enableRunActions();
+    scheduleRunAgain();
+    return;
+  }
   updateEchoView();
   removeFMUInput();
   if (runKind == RunKind::fmu)
@@ -537,6 +626,7 @@ void MainWindow::processFinished(int exitCode, QProcess::ExitStatus exitStatus) 
   actionDebug->setEnabled(true);
   showRunOutcome(kind, success);
   statusBar()->showMessage(success ? tr("Ready") : getRunFailureNote());
+  scheduleRunAgain();
 }
 
 void MainWindow::processError(QProcess::ProcessError error) {
@@ -589,6 +679,10 @@ void MainWindow::interrupt() {
   // Nothing to stop: the echo view keeps what the last run said.
   if (!isRunning())
     return;
+  if (runEvaluation) {
+    stopRunEvaluation();
+    return;
+  }
   runStopped = true;
   // What the run said up to here stays: its warnings may say why it had to be stopped.
   echoView->addOutputText("<span class=\"JORVAKGUI_WARN\">Simulation interrupted</span>\n");
@@ -603,6 +697,10 @@ void MainWindow::interrupt() {
 void MainWindow::kill() {
   if (!isRunning())
     return;
+  if (runEvaluation) {
+    stopRunEvaluation();
+    return;
+  }
   runStopped = true;
   echoView->addOutputText("<span class=\"JORVAKGUI_WARN\">Simulation killed</span>\n");
   echoView->updateOutput(true);

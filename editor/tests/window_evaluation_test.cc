@@ -73,10 +73,14 @@ std::string endlessProject(const Endless &c) {
          std::string(c.code) + "</pv:scalarParameter>\n</pv:Parameter>" + project + "</pv:Embed>\n";
 }
 
-QDialog *shownBusyDialog() {
-  for (QWidget *w : QApplication::topLevelWidgets())
+// The wait of an evaluation shown: the window's dialog, or a run's in the status bar.
+QWidget *shownBusyDialog() {
+  for (QWidget *w : QApplication::topLevelWidgets()) {
     if (w->objectName() == "evaluationBusyDialog" && w->isVisible())
-      return qobject_cast<QDialog *>(w);
+      return w;
+    if (auto *run = w->findChild<QWidget *>("runEvaluationWait"); run && run->isVisible())
+      return run;
+  }
   return nullptr;
 }
 
@@ -85,7 +89,7 @@ class StopOnceBusy {
   public:
     explicit StopOnceBusy(std::function<void()> whileBusy_) : whileBusy(std::move(whileBusy_)) {
       QObject::connect(&timer, &QTimer::timeout, [this] {
-        QDialog *busy = shownBusyDialog();
+        QWidget *busy = shownBusyDialog();
         if (!busy)
           return;
         timer.stop();
@@ -129,16 +133,16 @@ TEST_P(Evaluation, TheWindowShowsAndStopEndsTheEvaluationWithItsErrorLeavingTheM
   struct sigaction intBefore {}, termBefore {};
   sigaction(SIGINT, nullptr, &intBefore);
   sigaction(SIGTERM, nullptr, &termBefore);
-  // The window is made: the endless evaluation of the preview starts from the event loop.
+  // The window is made: the endless evaluation of the preview starts once the project is open.
   MainWindow w({QString::fromStdString(file.string())});
   w.show();
   std::string shown;
   StopOnceBusy stop([&] {
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.isEvaluating());
-    EXPECT_TRUE(w.isOpeningProject());
-    // No other run or evaluation starts while one runs.
-    w.refresh();
+    EXPECT_FALSE(w.isOpeningProject());
+    // No other run starts while one evaluates.
+    w.simulate();
     EXPECT_EQ(w.statusBar()->currentMessage(), "An evaluation is still running; wait for its end or stop it.");
     // Nor does the autosave timer write anything meanwhile.
     w.autoSaveProject();
@@ -147,7 +151,7 @@ TEST_P(Evaluation, TheWindowShowsAndStopEndsTheEvaluationWithItsErrorLeavingTheM
   });
   QElapsedTimer t;
   t.start();
-  while (w.isOpeningProject() && t.elapsed() < 120000)
+  while ((w.isOpeningProject() || w.isEvaluating()) && t.elapsed() < 120000)
     QApplication::processEvents(QEventLoop::AllEvents, 20);
   ASSERT_TRUE(stop.seen);
   ASSERT_FALSE(w.isOpeningProject());
@@ -282,7 +286,7 @@ std::string blockingProject(int fd) {
   return endlessProject({"python", code.c_str(), ""});
 }
 
-QPushButton *stopButton(QDialog *busy) {
+QPushButton *stopButton(QWidget *busy) {
   for (QPushButton *b : busy->findChildren<QPushButton *>())
     if (b->text() == "Stop")
       return b;
@@ -324,7 +328,7 @@ TEST_F(LongBuiltin, StopReturnsTheWindowAtOnceAndSaysWhenTheEvaluationDoesNotSto
   QString said;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    QDialog *busy = shownBusyDialog();
+    QWidget *busy = shownBusyDialog();
     if (!busy || released)
       return;
     if (!sinceStop.isValid()) {
@@ -346,7 +350,7 @@ TEST_F(LongBuiltin, StopReturnsTheWindowAtOnceAndSaysWhenTheEvaluationDoesNotSto
   poll.start(20);
   QElapsedTimer t;
   t.start();
-  while (w.isOpeningProject() && t.elapsed() < 120000)
+  while ((w.isOpeningProject() || w.isEvaluating()) && t.elapsed() < 120000)
     QApplication::processEvents(QEventLoop::AllEvents, 20);
   if (!released) {
     ASSERT_EQ(::write(pipeEnds[1], "x", 1), 1);
@@ -375,7 +379,7 @@ class StopTwice {
   public:
     explicit StopTwice(MainWindow &w, std::function<void()> first = [] {}) {
       QObject::connect(&poll, &QTimer::timeout, [this, &w, first] {
-        QDialog *busy = shownBusyDialog();
+        QWidget *busy = shownBusyDialog();
         if (!busy)
           return;
         if (!stopped) {
@@ -440,7 +444,7 @@ TEST(LongBuiltinChild, DISABLED_StopsTwice) {
   StopTwice stop(w, [&w] { w.setWindowModified(true); });
   QElapsedTimer t;
   t.start();
-  while (w.isOpeningProject() && t.elapsed() < 60000)
+  while ((w.isOpeningProject() || w.isEvaluating()) && t.elapsed() < 60000)
     QApplication::processEvents(QEventLoop::AllEvents, 20);
   ADD_FAILURE() << "the editor did not end";
   ASSERT_EQ(::write(pipeEnds[1], "x", 1), 1);
@@ -655,7 +659,7 @@ class StopOnceMoved {
   public:
     explicit StopOnceMoved(std::function<void()> whileBusy_ = [] {}) : whileBusy(std::move(whileBusy_)) {
       QObject::connect(&poll, &QTimer::timeout, [this] {
-        QDialog *busy = shownBusyDialog();
+        QWidget *busy = shownBusyDialog();
         if (!busy)
           return;
         auto *bar = busy->findChild<QProgressBar *>("evaluationProgressBar");
@@ -703,7 +707,8 @@ TEST_F(LargeModel, OpeningShowsHowFarItsEvaluationGotAndStopSaysWhatHappenedKeep
   StopOnceMoved stop([&] { shown = JorvakGUI::documentText(w.getDocument()); });
   QElapsedTimer t;
   t.start();
-  while (w.isOpeningProject() && t.elapsed() < 120000)
+  // The preview evaluates once the project is open.
+  while ((w.isOpeningProject() || w.isEvaluating()) && t.elapsed() < 120000)
     QApplication::processEvents(QEventLoop::AllEvents, 20);
   ASSERT_GT(stop.done, 0) << "no progress shown";
   ASSERT_FALSE(w.isOpeningProject());
@@ -776,11 +781,11 @@ TEST_F(LargeModel, OneStopStopsTheOpeningAndTheModelIsShownUnevaluatedUntilAsked
   write(file, project);
   // Every busy dialog is stopped, and counted; the first one's progress is kept.
   int stops = 0;
-  QDialog *stopped = nullptr;
+  QWidget *stopped = nullptr;
   QString progress;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    QDialog *busy = shownBusyDialog();
+    QWidget *busy = shownBusyDialog();
     if (!busy || busy == stopped || !stopButton(busy)->isEnabled())
       return;
     if (++stops == 1)
@@ -794,7 +799,7 @@ TEST_F(LargeModel, OneStopStopsTheOpeningAndTheModelIsShownUnevaluatedUntilAsked
   w.show();
   QElapsedTimer t;
   t.start();
-  while (w.isOpeningProject() && t.elapsed() < 120000)
+  while ((w.isOpeningProject() || w.isEvaluating()) && t.elapsed() < 120000)
     QApplication::processEvents(QEventLoop::AllEvents, 20);
   ASSERT_FALSE(w.isOpeningProject());
   waitIdle(w);
@@ -857,14 +862,8 @@ class EmbedRowRefusal : public InTestDirectory {
     //! The chain of that many rods, open, with the preview after each edit.
     std::unique_ptr<MainWindow> openChain(int rods) {
       QSettings().setValue("mainwindow/options/autorefresh", true);
-      const bfs::path folder = bfs::path(dir.path()) / ("chain" + std::to_string(rods));
-      copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "pendulum_chain", folder);
-      const bfs::path file = folder / "pendulum_chain.jvkx";
-      std::string project = slurp(file);
-      const std::string n = "name=\"n\">";
-      const std::size_t at = project.find(n) + n.size();
-      project.replace(at, project.find('<', at) - at, std::to_string(rods));
-      write(file, project);
+      const bfs::path file = pendulumChain(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "pendulum_chain",
+                                           bfs::path(dir.path()) / ("chain" + std::to_string(rods)), rods);
       auto w = std::make_unique<MainWindow>(QStringList{QString::fromStdString(file.string())});
       waitForProject(*w);
       waitIdle(*w);

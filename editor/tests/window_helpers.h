@@ -68,6 +68,18 @@ inline void copyDirectory(const bfs::path &from, const bfs::path &to) {
       bfs::copy_file(entry.path(), to / entry.path().filename());
 }
 
+// The pendulum chain of the folder `shipped`, of that many rods, in `folder`: its project file.
+inline bfs::path pendulumChain(const bfs::path &shipped, const bfs::path &folder, int rods) {
+  copyDirectory(shipped, folder);
+  const bfs::path file = folder / "pendulum_chain.jvkx";
+  std::string project = slurp(file);
+  const std::string n = "name=\"n\">";
+  const std::size_t at = project.find(n) + n.size();
+  project.replace(at, project.find('<', at) - at, std::to_string(rods));
+  write(file, project);
+  return file;
+}
+
 // A test in a fresh directory (its working directory) with an empty settings store, in which
 // edits start no preview unless the test asks for one.
 class InTestDirectory : public ::testing::Test {
@@ -108,6 +120,15 @@ template<class Window> void waitIdle(const Window &w) {
   while (w.isRunning() && t.elapsed() < 60000)
     QApplication::processEvents(QEventLoop::AllEvents, 20);
   QApplication::processEvents();
+}
+
+// Runs the event loop until the run's evaluation has ended (at most a minute): its program
+// runs then, or the run has ended.
+template<class Window> void waitForProgram(const Window &w) {
+  QElapsedTimer t;
+  t.start();
+  while (w.isEvaluating() && t.elapsed() < 60000)
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 // Makes the falling body at `file` run for long (still within the plot rows a run may have).

@@ -201,7 +201,7 @@ TEST_F(InlineView, APreviewWriterStoppedWhileItHoldsTheFileLeavesTheWindowAnswer
   // Once the run has started, the window handles no event until the writer is stopped: the
   // writer's request for the file stands until the window lets go of it.
   while (!writer && t.elapsed() < 60000) {
-    if (!w->isRunning())
+    if (w->getProcess().state() == QProcess::NotRunning)
       QApplication::processEvents(QEventLoop::AllEvents, 1);
     else if (writerHolds())
       writer = static_cast<pid_t>(w->getProcess().processId());

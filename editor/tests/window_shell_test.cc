@@ -709,6 +709,7 @@ TEST_F(Shell, TheFallingBodyRunsItsPreviewAndSimulationAndExportsItsResults) {
 
   w.simulate();
   EXPECT_TRUE(w.isRunning());
+  waitForProgram(w);
   // A second program is refused while one runs.
   w.refresh();
   EXPECT_EQ(w.statusBar()->currentMessage(), "A program is still running; wait for its end or interrupt it.");
@@ -1062,6 +1063,7 @@ TEST_F(Shell, APreprocessingErrorIsShownAndStartsNothingAndAnInterruptedRunSaysS
   std::stringstream err;
   std::streambuf *old = std::cerr.rdbuf(err.rdbuf());
   MainWindow w({q(model)});
+  waitIdle(w);
   std::cerr.rdbuf(old);
   EXPECT_FALSE(w.isRunning());
   EXPECT_FALSE(MainWindow::exitOK);
@@ -1102,6 +1104,7 @@ TEST_F(Shell, APreprocessingErrorIsShownAndStartsNothingAndAnInterruptedRunSaysS
 
   // Killed alike: what the run said stays.
   w.simulate();
+  waitForProgram(w);
   ASSERT_TRUE(w.isRunning());
   const QString before = w.getEchoView()->getOutputText();
   w.kill();

@@ -351,7 +351,7 @@ TEST_F(UnsavedEdits, TheStatusBarAndStandardErrorShowAPythonErrorWithoutEntities
                  "</pv:Parameter>" + project + "</pv:Embed>\n");
   testing::internal::CaptureStderr();
   w->loadProject(q(failing), true);
-  QApplication::processEvents();
+  waitIdle(*w);
   const std::string err = testing::internal::GetCapturedStderr();
   const QString said = w->statusBar()->currentMessage();
   SCOPED_TRACE(said.toStdString());

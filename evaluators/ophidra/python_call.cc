@@ -45,7 +45,10 @@ bool interpreterRefusesThisThread() {
   return hostInterpreter && hostIsFinalizing() && !hostInterpreterEnded && !PyGILState_Check();
 }
 
-InterpreterLock::InterpreterLock() : taken(hostInterpreter && Py_IsInitialized()), state() {
+// The suite's own interpreter is its main thread's, except while that thread lends it to
+// another one (Eval::lendInterpreter): meanwhile the main thread takes the lock like any other.
+InterpreterLock::InterpreterLock()
+  : taken(Py_IsInitialized() && (hostInterpreter || !PyGILState_Check())), state() {
   if (taken) {
     state = PyGILState_Ensure();
     return;

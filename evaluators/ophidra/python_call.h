@@ -38,8 +38,9 @@ OPHIDRA_EXPORT void setInterpreterOfHost(bool ofHost);
 OPHIDRA_EXPORT bool interpreterOfHost();
 
 //! The interpreter's lock for the calling thread while it lives (PyGILState_Ensure), when the
-//! interpreter is a host's; nothing when the suite started it, whose thread keeps the lock
-//! from the start on. Nests. While the host finalizes its interpreter, a thread that does not
+//! interpreter is a host's; when the suite started it, only for a thread that does not hold
+//! the lock (the main thread keeps it from the start on, but while it lends the interpreter).
+//! Nests. While the host finalizes its interpreter, a thread that does not
 //! hold the lock is refused (std::runtime_error) instead of waiting for a lock it never gets.
 //! Whether InterpreterLock refuses the calling thread now (the host finalizes its interpreter):
 //! for the code that must not throw (destructors), which then lets its references go unreleased.
