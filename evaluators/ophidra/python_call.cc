@@ -17,6 +17,9 @@ std::atomic<bool> hostInterpreterEnded{false};
 
 void markHostInterpreterEnded() { hostInterpreterEnded = true; }
 
+// Whether the thread that started the suite's interpreter has lent it to another one.
+std::atomic<int> interpreterLent{0};
+
 // Whether the host's interpreter has begun to end (and stays so once it has ended).
 bool hostIsFinalizing() {
 #if PY_VERSION_HEX >= 0x030d0000
@@ -37,6 +40,8 @@ void setInterpreterOfHost(bool ofHost) {
 
 bool interpreterOfHost() { return hostInterpreter; }
 
+void markInterpreterLent(bool lent) { interpreterLent += lent ? 1 : -1; }
+
 // While the host finalizes its interpreter, a thread that asks for the lock is never given it
 // (the interpreter ends such threads), and without it no Python code may run. The finalizing
 // thread holds the lock already; once the interpreter has ended, what is left (references to
@@ -45,10 +50,12 @@ bool interpreterRefusesThisThread() {
   return hostInterpreter && hostIsFinalizing() && !hostInterpreterEnded && !PyGILState_Check();
 }
 
-// The suite's own interpreter is its main thread's, except while that thread lends it to
-// another one (Eval::lendInterpreter): meanwhile the main thread takes the lock like any other.
+// The suite's own interpreter is the thread's that started it, and the suite's other threads
+// call it without its lock, one at a time (an FMU's instances under the model building lock):
+// such a thread must not wait for a lock the starting thread never gives up. Only while that
+// thread lends the interpreter (Eval::lendInterpreter) does every thread without the lock take it.
 InterpreterLock::InterpreterLock()
-  : taken(Py_IsInitialized() && (hostInterpreter || !PyGILState_Check())), state() {
+  : taken(Py_IsInitialized() && (hostInterpreter || (interpreterLent > 0 && !PyGILState_Check()))), state() {
   if (taken) {
     state = PyGILState_Ensure();
     return;

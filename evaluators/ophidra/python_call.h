@@ -36,10 +36,13 @@ class OPHIDRA_EXPORT DisableFPE {
 //! (InterpreterLock). Set once by the code that finds the interpreter running when it starts it.
 OPHIDRA_EXPORT void setInterpreterOfHost(bool ofHost);
 OPHIDRA_EXPORT bool interpreterOfHost();
+//! Said by the thread that started the suite's interpreter as it lends it to another thread
+//! (true) and takes it back (false): meanwhile InterpreterLock takes the lock on every thread.
+OPHIDRA_EXPORT void markInterpreterLent(bool lent);
 
 //! The interpreter's lock for the calling thread while it lives (PyGILState_Ensure), when the
-//! interpreter is a host's; when the suite started it, only for a thread that does not hold
-//! the lock (the main thread keeps it from the start on, but while it lends the interpreter).
+//! interpreter is a host's; when the suite started it, only while it is lent (markInterpreterLent)
+//! and for a thread that does not hold the lock (the starting thread keeps it otherwise).
 //! Nests. While the host finalizes its interpreter, a thread that does not
 //! hold the lock is refused (std::runtime_error) instead of waiting for a lock it never gets.
 //! Whether InterpreterLock refuses the calling thread now (the host finalizes its interpreter):

@@ -239,7 +239,11 @@ shared_ptr<void> PyEval::lendInterpreter() {
   if (!Py_IsInitialized() || !PyGILState_Check())
     return nullptr;
   PyThreadState *state = PyEval_SaveThread();
-  return shared_ptr<void>(state, [](void *s) { PyEval_RestoreThread(static_cast<PyThreadState *>(s)); });
+  PythonCpp::markInterpreterLent(true);
+  return shared_ptr<void>(state, [](void *s) {
+    PythonCpp::markInterpreterLent(false);
+    PyEval_RestoreThread(static_cast<PyThreadState *>(s));
+  });
 }
 
 void PyEval::runLent(const function<void()> &work) {
