@@ -113,13 +113,13 @@ class ContactModelTest : public jorvak_test::KernelTempDirTest {
     body = b;
     return c;
   }
-  // The top of a plate on F (normal along y) that moves along its normal as c t² from rest,
-  // added to the system.
-  RigidContour *plateMovingAs(Frame *F, double c) {
+  // The top of a plate on F (normal along y) that moves along its normal as y(t), added to the
+  // system.
+  RigidContour *plateMovingAs(Frame *F, Function<double(double)> *y) {
     auto *plate = new RigidBody("Plate");
     plate->setFrameOfReference(F);
     plate->setTranslation(static_cast<Function<Vec3(double)> *>(new CompositeFunction<Vec3(double(double))>(
-        new TranslationAlongFixedAxis<double>(Vec3({1, 0, 0})), new QuadraticFunction<double(double)>(c))));
+        new TranslationAlongFixedAxis<double>(Vec3({1, 0, 0})), y)));
     sys->addObject(plate);
     auto *top = new Plane("Top", plate->getFrameC());
     plate->addContour(top);
@@ -301,7 +301,7 @@ TEST_F(ContactModelTest, MotorBesideTheBouncingBallUnderEveryIterativeSolver) {
 TEST_F(ContactModelTest, BallOnASinkingPlateCarriesHalfItsWeight) {
   for (bool timeStepping : {true, false}) {
     SCOPED_TRACE(timeStepping ? "time stepping" : "DOPRI5");
-    model(0, 0, false, [this](Frame *F) { return plateMovingAs(F, -g0 / 4); });
+    model(0, 0, false, [this](Frame *F) { return plateMovingAs(F, new QuadraticFunction<double(double)>(-g0 / 4)); });
     sys->initialize();
     if (timeStepping)
       runTimeStepping(1e-3, 0.2, 1e-2);
@@ -335,7 +335,7 @@ TEST_F(ContactModelTest, BallOnAPlateFallingFasterThanGravityFallsFreelyFromIt) 
     }
   };
   for (int code = 0; code < 7; ++code) {
-    model(0, 0, false, [this](Frame *F) { return plateMovingAs(F, -g0); });
+    model(0, 0, false, [this](Frame *F) { return plateMovingAs(F, new QuadraticFunction<double(double)>(-g0)); });
     sys->contact->setNormalImpactLaw(new UnilateralNewtonImpact(0));
     sys->initialize();
     SCOPED_TRACE(run(code));
@@ -350,6 +350,55 @@ TEST_F(ContactModelTest, BallOnAPlateFallingFasterThanGravityFallsFreelyFromIt) 
       }
     }
   }
+}
+
+// The ball resting on a plate that moves as A (cos ωt - 1), ω = 20π, A ω² = g (1 + δ): the
+// plate falls away faster than g at first, so the ball lets go at once and falls freely, and
+// the plate comes back up to meet it at t* (A (1 - cos ωt*) = g t*²/2); there it lands without
+// restitution and rides on the plate. δ sets how far the ball gets off the plate: half its gap
+// tolerance gTol (1e-8 m), where the contact closes again within that tolerance, twice it and
+// a hundred times it, where it lands on the plate at t*.
+TEST_F(ContactModelTest, BallLetGoByAPlateLandsOnItWhereThePlateComesBack) {
+  const double omega = 20 * M_PI;
+  const struct {
+    const char *what;
+    double delta, tolerance;  // on the height
+    bool landsAtTStar;
+  } cases[] = {{"off by gTol / 2", 1.1587398142930655e-3, 1.5e-8, false},
+               {"off by 2 gTol", 2.31855340096988e-3, 1e-9, true},
+               {"off by 100 gTol", 1.648706924821602e-2, 1e-9, true}};
+  for (const auto &k : cases)
+    for (int code : {0, 1}) {
+      SCOPED_TRACE(std::string(k.what) + (code ? ", LSODE" : ", DOPRI5"));
+      const double A = g0 * (1 + k.delta) / (omega * omega);
+      const auto plate = [&](double t) { return A * (std::cos(omega * t) - 1); };
+      const auto gap = [&](double t) { return -g0 * t * t / 2 - plate(t); };
+      double lo = 1e-5, hi = 0.05;
+      for (int i = 0; i < 200; ++i) (gap((lo + hi) / 2) > 0 ? lo : hi) = (lo + hi) / 2;
+      const double tStar = lo;
+      model(0, 0, false,
+            [&](Frame *F) { return plateMovingAs(F, new SinusoidalFunction<double(double)>(A, 10, M_PI / 2, -A)); });
+      sys->contact->setNormalImpactLaw(new UnilateralNewtonImpact(0));
+      sys->initialize();
+      if (code) {
+        LSODEIntegrator i;
+        jorvak_test::runAtTolerance(i, *sys, 0.05, 2e-4, 1e-10);
+      } else
+        jorvak_test::runDOPRI5(*sys, 0.05, 2e-4, 1e-10);
+      ASSERT_FALSE(sys->shiftTimes.empty());
+      EXPECT_GE(sys->shiftTimes.front(), tStar - 1e-7);
+      if (k.landsAtTStar) {
+        EXPECT_NEAR(sys->shiftTimes.front(), tStar, 1e-7);
+      }
+      for (size_t r = 0; r < sys->rows.size(); ++r) {
+        const double t = sys->rows[r].t;
+        EXPECT_NEAR(sys->rows[r].z[0], t < tStar ? -g0 * t * t / 2 : plate(t), k.tolerance) << t;
+        if (t > sys->shiftTimes.front()) {
+          EXPECT_NEAR(sys->rows[r].z[0], plate(t), 1e-9) << t;
+        }
+        EXPECT_GE(sys->forces[r][0], 0) << t;
+      }
+    }
 }
 
 // A point on a body that moves in x-y only, under spatial Coulomb friction on a plane: one of
