@@ -201,7 +201,7 @@ const Lift lifts[] = {
     {"RADAU5, steps up to 0.7 s", "RADAU5Integrator", tightUpTo07, 1e-8, 1e-9},
     {"LSODE", "LSODEIntegrator", tight, 5e-9, 1e-9},
     {"LSODE, steps up to 1.3 s", "LSODEIntegrator", tightUpTo13, 5e-9, 1e-9},
-    {"LSODA", "LSODAIntegrator", tight, 1e-8, 1e-9},
+    {"LSODA", "LSODAIntegrator", tight, 1e-9, 1e-9},
     {"SEULEX", "SEULEXIntegrator", tight, 3e-4, 1e-9},
     // First order in the step.
     {"TimeStepping", "TimeSteppingIntegrator", "<stepSize>1e-4</stepSize>", 2e-3, 2e-3},
