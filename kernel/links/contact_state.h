@@ -16,7 +16,9 @@
 // rest of that projection and gives back the levels it had before (hold, release). An impact
 // that leaves a contact separating leaves its gap where the projection put it, below zero by
 // at most the projection's tolerance: until the contact closes again its gap is counted from
-// there (gapLeftBelowZero), so that a contact leaving slowly is seen to come back.
+// there (gapLeftBelowZero), so that a contact leaving slowly is seen to come back. A contact
+// that lets go at rest where its force reaches zero is leaving until it is off its contour by
+// its gap tolerance (isLeaving).
 //
 // Each change that moves several of these together is one operation here; nothing else
 // writes them. O(1), allocates nothing.
@@ -45,6 +47,7 @@ class ContactState {
   // a set-valued friction law (sticksWithIt) its sticking on velocity level follows.
   void setClosedOnPosition(bool closedThere, bool sticksWithIt) {
     gActive = gdActive[0] = closedThere ? 1 : 0;
+    if (closedThere) leaving = false;
     if (sticksWithIt) gdActive[1] = gdActive[0];
   }
   // Closed on velocity level, and on acceleration level until that level is decided.
@@ -60,17 +63,25 @@ class ContactState {
   void letGoOnAcceleration() { gddActive[0] = gddActive[1] = 0; }
 
   // Closed on every level: an impact or a root that closes it.
-  void close() { gActive = gdActive[0] = gdActive[1] = gddActive[0] = gddActive[1] = 1; }
+  void close() {
+    gActive = gdActive[0] = gdActive[1] = gddActive[0] = gddActive[1] = 1;
+    leaving = false;
+  }
   // Let go where its force reached zero: open on position and velocity level, not sticking, its
-  // gap counted from zero again.
+  // gap counted from zero again, leaving (see isLeaving).
   void open() {
     gActive = gdActive[0] = gdActive[1] = 0;
     leftBelowZero = 0;
+    leaving = true;
   }
+  // Let go at rest and not yet off its contour by its gap tolerance (see open, movedOff).
+  bool isLeaving() const { return leaving; }
+  void movedOff() { leaving = false; }
   // Left separating by an impact (open on velocity level already) at the gap `gap`: counted
   // from there while it is below zero by at most `tolerance`, the projection's.
   void leave(double gap, double tolerance) {
     gActive = 0;
+    leaving = false;
     leftBelowZero = gap < 0 && -gap <= tolerance ? gap : 0;
   }
 
@@ -123,6 +134,7 @@ class ContactState {
   bool held{false};
   unsigned heldFrom[3]{0, 0, 0};
   double leftBelowZero{0};
+  bool leaving{false};
   int rootCode{0};
 };
 

@@ -190,6 +190,17 @@ void FrictionalContact::updateStopVector() {
     sv(0) = rrel(0) - state.gapLeftBelowZero();
     if (updvrel) updateGeneralizedVelocities();
     svRate(0) = openGapRate();
+    // One let go at rest leaves from the gap 0 at the speed 0, its acceleration taking it off:
+    // until it is off by gTol its value is (g + gTol) / 2, above zero where it let go, so that
+    // the code's error of a gap that grows from 0 at second order is not taken for a touch; it
+    // closes again within the gap tolerance, at -gTol, and from gTol on the value is the gap.
+    if (state.isLeaving()) {
+      if (sv(0) < gTol) {
+        sv(0) = (sv(0) + gTol) / 2;
+        svRate(0) /= 2;
+      } else
+        state.movedOff();
+    }
     if (rT()) {
       sv(k) = 1;
       svRate(k) = 0;
@@ -277,11 +288,15 @@ void FrictionalContact::updatecorr(int j) {
     // its impact law gives: held at the gap 0, not lifted off (a lift would add to each bounce).
     if (nN() && state.closed()) corr(0) = 0;
   } else if (j == 2) {
-    if (nN() && state.closed() && state.closedOnVelocity()) corr(0) = state.closedOnAcceleration() ? 0 : gCorr;
+    // A contact that lets go (its force would pull) leaves from where it touches, with the motion
+    // its dynamics give it, not lifted off. One held by a projection that pushed it into its
+    // contour is held at gCorr: it may be closing, and its impact must be seen from above.
+    if (nN() && state.closed() && state.closedOnVelocity()) corr(0) = state.isHeld() ? gCorr : 0;
   } else if (j == 4) {
     if (state.closed() && state.closedOnVelocity()) {
       const int k = nN();
-      if (k) corr(0) = state.closedOnAcceleration() ? 0 : gdCorr;
+      // A contact that lets go leaves at rest; its acceleration takes it off.
+      if (k) corr(0) = 0;
       if (rT() && state.sticks()) {
         // A contact that starts to slip is given the slip velocity gdCorr along its tangential
         // relative acceleration as a whole: signs taken per direction would seed a slip across
@@ -297,8 +312,8 @@ void FrictionalContact::updatecorr(int j) {
 }
 
 // Held as a contact about to open: on position level (j = 1) closed with its normal
-// velocity free, on velocity level (j = 2) with its normal acceleration free; both have the
-// correction value gCorr as their target.
+// velocity free, at the gap 0 as the contacts an impact closes; on velocity level (j = 2)
+// with its normal acceleration free, at the correction value gCorr (see updatecorr).
 bool FrictionalContact::holdIfPenetrated(int j) {
   if (!nN() || state.isHeld()) return false;
   const bool projected = j == 1 ? state.closed() != 0 : state.closed() && state.closedOnVelocity();

@@ -143,19 +143,21 @@ const char *const tight = "<absoluteToleranceScalar>1e-10</absoluteToleranceScal
   "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar><relativeToleranceScalar>1e-10</relativeToleranceScalar>" \
   "<maximumStepSize>2</maximumStepSize>"
 
-// The event codes: the angle within 1e-4 of the play (6.25e-7 rad), which also puts each
-// reversal within about 3e-6 s (40 ms into a flight the wheel leaves its flank at 0.2 rad/s);
-// the projection at a shift may leave the flank let go of at the position correction gap
-// (2e-8 m, 2.7e-7 rad of the wheel). The force to the solver's accuracy.
+// The event codes: the angle within 1e-6 of the play (6.25e-9 rad), which also puts each
+// reversal within about 3e-8 s (40 ms into a flight the wheel leaves its flank at 0.2 rad/s)
+// and each impact within about 1e-8 s; a flank let go of at the position correction gap
+// (2e-8 m, 2.7e-7 rad of the wheel) would show. The force to the solver's accuracy.
 const Code codes[] = {
-    {"DOPRI5", "DOPRI5Integrator", tight, 1e-4, 1e-9},
-    {"DOPRI5, steps up to 2 s", "DOPRI5Integrator", JORVAK_TIGHT_UP_TO_2, 1e-4, 1e-9},
-    {"DOP853", "DOP853Integrator", tight, 1e-4, 1e-9},
-    {"DOP853, steps up to 2 s", "DOP853Integrator", JORVAK_TIGHT_UP_TO_2, 1e-4, 1e-9},
-    {"RADAU5", "RADAU5Integrator", tight, 1e-4, 1e-9},
-    {"RADAU5, steps up to 2 s", "RADAU5Integrator", JORVAK_TIGHT_UP_TO_2, 1e-4, 1e-9},
-    {"LSODE", "LSODEIntegrator", tight, 1e-4, 1e-9},
-    {"LSODE, steps up to 2 s", "LSODEIntegrator", JORVAK_TIGHT_UP_TO_2, 1e-4, 1e-9},
+    {"DOPRI5", "DOPRI5Integrator", tight, 1e-6, 1e-9},
+    {"DOPRI5, steps up to 2 s", "DOPRI5Integrator", JORVAK_TIGHT_UP_TO_2, 1e-6, 1e-9},
+    {"DOP853", "DOP853Integrator", tight, 1e-6, 1e-9},
+    {"DOP853, steps up to 2 s", "DOP853Integrator", JORVAK_TIGHT_UP_TO_2, 1e-6, 1e-9},
+    {"RADAU5", "RADAU5Integrator", tight, 1e-6, 1e-9},
+    {"RADAU5, steps up to 2 s", "RADAU5Integrator", JORVAK_TIGHT_UP_TO_2, 1e-6, 1e-9},
+    {"LSODE", "LSODEIntegrator", tight, 1e-6, 1e-9},
+    {"LSODE, steps up to 2 s", "LSODEIntegrator", JORVAK_TIGHT_UP_TO_2, 1e-6, 1e-9},
+    {"LSODA", "LSODAIntegrator", tight, 1e-6, 1e-9},
+    {"SEULEX", "SEULEXIntegrator", tight, 1e-6, 1e-9},
     // First order in the step: the force within some steps' change of it (0.0167 N a step).
     {"TimeStepping", "TimeSteppingIntegrator",
      "<stepSize>1e-4</stepSize><toleranceForPositionConstraints>1e-9</toleranceForPositionConstraints>", 1e-3, 5e-3},

@@ -135,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(DropsAndCodes, DropRuns, ::testing::ValuesIn(drops));
 struct Lift {
   const char *what;
   const char *code, *settings;
-  double tolerance;  // on the height and the contact force
+  double tolerance;  // on the height in flight
+  double leaving;    // on the height in the flight's first 0.05 s and on the contact force
 };
 void PrintTo(const Lift &l, std::ostream *os) { *os << l.what; }
 
@@ -158,7 +159,7 @@ TEST_P(LiftedBall, LeavesThePlaneWhereItsContactForceWouldPull) {
   const jorvak_test::RunResult run = runEdited(EXAMPLE_MODEL_DIR "/bouncing_ball.jorvak.xml", edits, text);
   ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
   EXPECT_LE(jorvak_test::occurrences(run.output, "System shift at t = "), 2u);
-  check("tol = " + exactText(l.tolerance) + R"py(
+  check("tol, leaving = " + exactText(l.tolerance) + ", " + exactText(l.leaving) + R"py(
 f = h5py.File("BouncingBall.jvkh5", "r")
 b, c = f["objects/Ball/data"], f["links/Impact/Impact_0/data"]
 t, y = col(b, "time"), col(b, "generalized position (0)")
@@ -166,12 +167,14 @@ la = col(c, "generalized force (0)")
 assert t[-1] > 2 - 1e-9, ("the run ended early", t[-1])
 # (The force time stepping writes at t = 0 is not its step's: not looked at here.)
 pressed, flying = (t > 0) & (t < 0.25 - 1e-3), t > 0.25 + 1e-3
-close(y[pressed], 0, tol, "on the plane")
-close(la[pressed], 3 * np.cos(2 * np.pi * t[pressed]), 10 * tol, "the contact force")
+close(y[pressed], 0, leaving, "on the plane")
+close(la[pressed], 3 * np.cos(2 * np.pi * t[pressed]), 10 * leaving, "the contact force")
 s = t[flying]
-close(y[flying], 3 / (2 * np.pi) * (s - 0.25) + 3 / (4 * np.pi**2) * np.cos(2 * np.pi * s), tol, "the flight")
-close(la[flying], 0, 10 * tol, "no force in flight")
-assert la.min() > -10 * tol, ("the contact pulled", la.min())
+height = 3 / (2 * np.pi) * (s - 0.25) + 3 / (4 * np.pi**2) * np.cos(2 * np.pi * s)
+close(y[flying], height, tol, "the flight")
+close(y[flying][s < 0.3], height[s < 0.3], leaving, "the flight's start")
+close(la[flying], 0, 10 * leaving, "no force in flight")
+assert la.min() > -10 * leaving, ("the contact pulled", la.min())
 close(y[-1], 0.91155, 1e-5, "the height at 2 s")
 )py");
 }
@@ -185,18 +188,23 @@ const char *const tightUpTo13 = JORVAK_TIGHT_UP_TO("1.3");
 const char *const tightUpTo2 = JORVAK_TIGHT_UP_TO("2");
 #undef JORVAK_TIGHT_UP_TO
 
+// The event codes leave the plane from where the ball rests, no higher: a lift of the position
+// correction value (2e-8 m) would show at the flight's start. The flight as far as each code's
+// accuracy at 1e-10 takes it (SEULEX's rows drift by 1.4e-4 m late in the flight).
 const Lift lifts[] = {
-    {"DOPRI5", "DOPRI5Integrator", tight, 1e-6},
-    {"DOPRI5, steps up to 0.3 s", "DOPRI5Integrator", tightUpTo03, 1e-6},
-    {"DOPRI5, steps up to 0.7 s", "DOPRI5Integrator", tightUpTo07, 1e-6},
-    {"DOPRI5, steps up to 2 s", "DOPRI5Integrator", tightUpTo2, 1e-6},
-    {"DOP853", "DOP853Integrator", tight, 1e-6},
-    {"RADAU5", "RADAU5Integrator", tight, 1e-6},
-    {"RADAU5, steps up to 0.7 s", "RADAU5Integrator", tightUpTo07, 1e-6},
-    {"LSODE", "LSODEIntegrator", tight, 1e-6},
-    {"LSODE, steps up to 1.3 s", "LSODEIntegrator", tightUpTo13, 1e-6},
+    {"DOPRI5", "DOPRI5Integrator", tight, 1e-9, 1e-9},
+    {"DOPRI5, steps up to 0.3 s", "DOPRI5Integrator", tightUpTo03, 1e-9, 1e-9},
+    {"DOPRI5, steps up to 0.7 s", "DOPRI5Integrator", tightUpTo07, 1e-9, 1e-9},
+    {"DOPRI5, steps up to 2 s", "DOPRI5Integrator", tightUpTo2, 1e-9, 1e-9},
+    {"DOP853", "DOP853Integrator", tight, 1e-9, 1e-9},
+    {"RADAU5", "RADAU5Integrator", tight, 1e-8, 1e-9},
+    {"RADAU5, steps up to 0.7 s", "RADAU5Integrator", tightUpTo07, 1e-8, 1e-9},
+    {"LSODE", "LSODEIntegrator", tight, 5e-9, 1e-9},
+    {"LSODE, steps up to 1.3 s", "LSODEIntegrator", tightUpTo13, 5e-9, 1e-9},
+    {"LSODA", "LSODAIntegrator", tight, 1e-9, 1e-9},
+    {"SEULEX", "SEULEXIntegrator", tight, 3e-4, 1e-9},
     // First order in the step.
-    {"TimeStepping", "TimeSteppingIntegrator", "<stepSize>1e-4</stepSize>", 2e-3},
+    {"TimeStepping", "TimeSteppingIntegrator", "<stepSize>1e-4</stepSize>", 2e-3, 2e-3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Codes, LiftedBall, ::testing::ValuesIn(lifts),

@@ -23,6 +23,9 @@
 #include "kernel/functions/quadratic_function.h"
 #include "kernel/functions/sinusoidal_function.h"
 #include "kernel/integrators/dense_output_integrators.h"
+#include "kernel/integrators/linearly_implicit_integrators.h"
+#include "kernel/integrators/odepack_integrators.h"
+#include "kernel/integrators/radau_integrators.h"
 #include "kernel/integrators/time_stepping_integrator.h"
 #include "link_test_util.h"
 
@@ -109,6 +112,27 @@ class ContactModelTest : public jorvak_test::KernelTempDirTest {
     sys->contact = c;
     body = b;
     return c;
+  }
+  // The top of a plate on F (normal along y) that moves along its normal as y(t), added to the
+  // system.
+  RigidContour *plateMovingAs(Frame *F, Function<double(double)> *y) {
+    auto *plate = new RigidBody("Plate");
+    plate->setFrameOfReference(F);
+    plate->setTranslation(static_cast<Function<Vec3(double)> *>(new CompositeFunction<Vec3(double(double))>(
+        new TranslationAlongFixedAxis<double>(Vec3({1, 0, 0})), y)));
+    sys->addObject(plate);
+    auto *top = new Plane("Top", plate->getFrameC());
+    plate->addContour(top);
+    return top;
+  }
+  // Time stepping with the step h from 0 to t1 with a plot row every dt.
+  void runTimeStepping(double h, double t1, double dt) {
+    TimeSteppingIntegrator ts;
+    ts.setSystem(sys.get());
+    ts.setStepSize(h);
+    ts.setPlotStepSize(dt);
+    ts.setEndTime(t1);
+    ts.integrate();
   }
   std::unique_ptr<ModelSystem> sys;
   RigidBody *body{nullptr};
@@ -277,25 +301,11 @@ TEST_F(ContactModelTest, MotorBesideTheBouncingBallUnderEveryIterativeSolver) {
 TEST_F(ContactModelTest, BallOnASinkingPlateCarriesHalfItsWeight) {
   for (bool timeStepping : {true, false}) {
     SCOPED_TRACE(timeStepping ? "time stepping" : "DOPRI5");
-    model(0, 0, false, [this](Frame *F) -> RigidContour * {
-      auto *plate = new RigidBody("Plate");
-      plate->setFrameOfReference(F);
-      plate->setTranslation(static_cast<Function<Vec3(double)> *>(new CompositeFunction<Vec3(double(double))>(
-          new TranslationAlongFixedAxis<double>(Vec3({1, 0, 0})), new QuadraticFunction<double(double)>(-g0 / 4))));
-      sys->addObject(plate);
-      auto *top = new Plane("Top", plate->getFrameC());
-      plate->addContour(top);
-      return top;
-    });
+    model(0, 0, false, [this](Frame *F) { return plateMovingAs(F, new QuadraticFunction<double(double)>(-g0 / 4)); });
     sys->initialize();
-    if (timeStepping) {
-      TimeSteppingIntegrator ts;
-      ts.setSystem(sys.get());
-      ts.setStepSize(1e-3);
-      ts.setPlotStepSize(1e-2);
-      ts.setEndTime(0.2);
-      ts.integrate();
-    } else
+    if (timeStepping)
+      runTimeStepping(1e-3, 0.2, 1e-2);
+    else
       jorvak_test::runDOPRI5(*sys, 0.2, 1e-2, 1e-10);
     ASSERT_GE(sys->rows.size(), 20u);
     EXPECT_EQ(sys->rows[0].t, 0);
@@ -305,6 +315,90 @@ TEST_F(ContactModelTest, BallOnASinkingPlateCarriesHalfItsWeight) {
       EXPECT_NEAR(sys->forces[k][0], g0 / 2, 1e-8) << t;
     }
   }
+}
+
+// The ball resting on a plate that sinks at 2g from rest (y = −g t²): the plate falls away
+// faster than the ball can follow, so the contact lets go at once from where it touched and
+// the ball falls freely, y = −g t²/2, carried by no force; under each code the contact leaves
+// at the gap 0, no higher (a lift of the position correction value would show as 2e-8 m).
+TEST_F(ContactModelTest, BallOnAPlateFallingFasterThanGravityFallsFreelyFromIt) {
+  const auto run = [this](int code) {
+    const double end = 0.2, dt = 1e-2, tol = 1e-10;
+    switch (code) {
+      case 0: { DOPRI5Integrator i; jorvak_test::runAtTolerance(i, *sys, end, dt, tol); return "DOPRI5"; }
+      case 1: { DOP853Integrator i; jorvak_test::runAtTolerance(i, *sys, end, dt, tol); return "DOP853"; }
+      case 2: { RADAU5Integrator i; jorvak_test::runAtTolerance(i, *sys, end, dt, tol); return "RADAU5"; }
+      case 3: { LSODEIntegrator i; jorvak_test::runAtTolerance(i, *sys, end, dt, tol); return "LSODE"; }
+      case 4: { LSODAIntegrator i; jorvak_test::runAtTolerance(i, *sys, end, dt, tol); return "LSODA"; }
+      case 5: { SEULEXIntegrator i; jorvak_test::runAtTolerance(i, *sys, end, dt, tol); return "SEULEX"; }
+      default: runTimeStepping(1e-4, end, dt); return "time stepping";
+    }
+  };
+  for (int code = 0; code < 7; ++code) {
+    model(0, 0, false, [this](Frame *F) { return plateMovingAs(F, new QuadraticFunction<double(double)>(-g0)); });
+    sys->contact->setNormalImpactLaw(new UnilateralNewtonImpact(0));
+    sys->initialize();
+    SCOPED_TRACE(run(code));
+    ASSERT_GE(sys->rows.size(), 20u);
+    for (size_t k = 0; k < sys->rows.size(); ++k) {
+      const double t = sys->rows[k].t;
+      // Time stepping is first order in its step (1e-4 s): off by g h t / 2.
+      EXPECT_NEAR(sys->rows[k].z[0], -g0 / 2 * t * t, code == 6 ? g0 * 1e-4 * t : 1e-9) << t;
+      EXPECT_NEAR(sys->rows[k].z[1], -g0 * t, 1e-8) << t;
+      if (k > 0) {
+        EXPECT_NEAR(sys->forces[k][0], 0, 1e-8) << t;
+      }
+    }
+  }
+}
+
+// The ball resting on a plate that moves as A (cos ωt - 1), ω = 20π, A ω² = g (1 + δ): the
+// plate falls away faster than g at first, so the ball lets go at once and falls freely, and
+// the plate comes back up to meet it at t* (A (1 - cos ωt*) = g t*²/2); there it lands without
+// restitution and rides on the plate. δ sets how far the ball gets off the plate: half its gap
+// tolerance gTol (1e-8 m), where the contact closes again within that tolerance, twice it and
+// a hundred times it, where it lands on the plate at t*.
+TEST_F(ContactModelTest, BallLetGoByAPlateLandsOnItWhereThePlateComesBack) {
+  const double omega = 20 * M_PI;
+  const struct {
+    const char *what;
+    double delta, tolerance;  // on the height
+    bool landsAtTStar;
+  } cases[] = {{"off by gTol / 2", 1.1587398142930655e-3, 1.5e-8, false},
+               {"off by 2 gTol", 2.31855340096988e-3, 1e-9, true},
+               {"off by 100 gTol", 1.648706924821602e-2, 1e-9, true}};
+  for (const auto &k : cases)
+    for (int code : {0, 1}) {
+      SCOPED_TRACE(std::string(k.what) + (code ? ", LSODE" : ", DOPRI5"));
+      const double A = g0 * (1 + k.delta) / (omega * omega);
+      const auto plate = [&](double t) { return A * (std::cos(omega * t) - 1); };
+      const auto gap = [&](double t) { return -g0 * t * t / 2 - plate(t); };
+      double lo = 1e-5, hi = 0.05;
+      for (int i = 0; i < 200; ++i) (gap((lo + hi) / 2) > 0 ? lo : hi) = (lo + hi) / 2;
+      const double tStar = lo;
+      model(0, 0, false,
+            [&](Frame *F) { return plateMovingAs(F, new SinusoidalFunction<double(double)>(A, 10, M_PI / 2, -A)); });
+      sys->contact->setNormalImpactLaw(new UnilateralNewtonImpact(0));
+      sys->initialize();
+      if (code) {
+        LSODEIntegrator i;
+        jorvak_test::runAtTolerance(i, *sys, 0.05, 2e-4, 1e-10);
+      } else
+        jorvak_test::runDOPRI5(*sys, 0.05, 2e-4, 1e-10);
+      ASSERT_FALSE(sys->shiftTimes.empty());
+      EXPECT_GE(sys->shiftTimes.front(), tStar - 1e-7);
+      if (k.landsAtTStar) {
+        EXPECT_NEAR(sys->shiftTimes.front(), tStar, 1e-7);
+      }
+      for (size_t r = 0; r < sys->rows.size(); ++r) {
+        const double t = sys->rows[r].t;
+        EXPECT_NEAR(sys->rows[r].z[0], t < tStar ? -g0 * t * t / 2 : plate(t), k.tolerance) << t;
+        if (t > sys->shiftTimes.front()) {
+          EXPECT_NEAR(sys->rows[r].z[0], plate(t), 1e-9) << t;
+        }
+        EXPECT_GE(sys->forces[r][0], 0) << t;
+      }
+    }
 }
 
 // A point on a body that moves in x-y only, under spatial Coulomb friction on a plane: one of
