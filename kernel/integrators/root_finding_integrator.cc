@@ -112,6 +112,7 @@ void RootFindingIntegrator::startLookingInsideSteps() {
   for (talvix::Vec &v : svRefined) v <<= svLast;
   for (talvix::Vec &v : rateRefined) v <<= svLast;
   for (talvix::Vec &v : knownRateRefined) v <<= svLast;
+  heldAtZero <<= talvix::VecInt(svLast.size());
 }
 
 void RootFindingIntegrator::takeStopVectorAfterEvent() {
@@ -320,6 +321,7 @@ double RootFindingIntegrator::signChangeWithinStep(double told, double t, const 
     changedAt = signChangeInsideStep(told, t, dense);
     moved = true;
   }
+  if (!(changedAt > told)) changedAt = heldAtZeroWithinStep(told, t);
   if (changedAt > told) {
     setFromDense(changedAt, dense);
     s.resetUpToDate();
@@ -337,6 +339,23 @@ double RootFindingIntegrator::signChangeWithinStep(double told, double t, const 
   stopValuesTime = t;
   stepBefore = h;
   return told;
+}
+
+double RootFindingIntegrator::heldAtZeroWithinStep(double told, double t) {
+  const double h = t - told;
+  double at = t;
+  bool held = false;
+  for (int i = 0, n = svLast.size(); i < n; ++i) {
+    heldAtZero.e(i) = 0;
+    const double side = svLast.e(i) > 0 ? 1 : svLast.e(i) < 0 ? -1 : 0;
+    const double f0 = side * svAtStepStart.e(i), f1 = side * svAtStepEnd.e(i);
+    const double r0 = side * rateAtStepStart.e(i), r1 = side * rateAtStepEnd.e(i);
+    if (!(f0 > 0 && f1 > 0 && f0 + r0 * h <= 0 && f1 + r1 * h <= 0)) continue;
+    heldAtZero.e(i) = 1;
+    held = true;
+    at = std::min(at, told - f0 / r0);
+  }
+  return held ? std::max(at, std::nextafter(told, t)) : told;
 }
 
 void RootFindingIntegrator::warnOfSpentBudget(double told, double t) {
@@ -384,7 +403,10 @@ void RootFindingIntegrator::markStopFunctionsChangingSign() {
   DynamicSystemSolver &s = *system;
   const talvix::Vec &sv = s.evalsv();
   talvix::VecInt &jsv = s.getjsv();
-  for (int i = 0; i < sv.size(); ++i) jsv.e(i) = svLast.e(i) * sv.e(i) < 0 ? 1 : 0;
+  for (int i = 0; i < sv.size(); ++i) {
+    jsv.e(i) = svLast.e(i) * sv.e(i) < 0 || (i < heldAtZero.size() && heldAtZero.e(i)) ? 1 : 0;
+    if (i < heldAtZero.size()) heldAtZero.e(i) = 0;
+  }
 }
 
 void RootFindingIntegrator::forgetLocatedEvent() {

@@ -181,7 +181,8 @@ void FrictionalContact::updategd() {
 // and the value is gddN - gddTol. Both parts come from one solve and meet where the force reaches
 // 0: a force that fades inside a step shows in the values at the step's ends. A sticking
 // contact's tangential value follows its friction reserve the same way (stickingStopValue). The
-// solve gives no rate of them (left unknown).
+// solve gives no rate of them (left unknown). A slipping contact's value is its slip velocity
+// along the slip's direction, its rate the relative acceleration along it (slidingStopRate).
 void FrictionalContact::updateStopVector() {
   if (state.closed() != state.closedOnVelocity()) throwError("Internal error");
   const int k = nN();
@@ -208,8 +209,13 @@ void FrictionalContact::updateStopVector() {
         for (int i = 0; i < nT(); ++i) G = std::max(G, ContactRows::diagonal(*dynamicSystemSolver, laInd + k + i));
         return stickingStopValue(a, G, fdf->stickingLimit(frictionNormalForce(false)) - ContactRows::norm(laT));
       };
-      sv(k) = state.sticks() ? holding() : slidingStopValue();
-      svRate(k) = std::numeric_limits<double>::quiet_NaN();
+      if (state.sticks()) {
+        sv(k) = holding();
+        svRate(k) = std::numeric_limits<double>::quiet_NaN();
+      } else {
+        sv(k) = slidingStopValue();
+        svRate(k) = slidingStopRate();
+      }
     }
   }
 }

@@ -15,6 +15,7 @@
 // relative kinematics and forces and solves its share of the constraint and impact
 // problems; it owns its laws or borrows them from its parent.
 
+#include <limits>
 #include <string>
 
 #include "kernel/links/contact_state.h"
@@ -81,6 +82,8 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   virtual int tangentialDirections() const = 0;
   // The stop function of a closed contact that slips (its sign changes when it sticks).
   virtual double slidingStopValue() = 0;
+  // Its rate, where the contact can tell it (not a number where it cannot).
+  virtual double slidingStopRate() { return std::numeric_limits<double>::quiet_NaN(); }
   // The relative velocity of the contour frames along the normal, from their velocities.
   virtual double normalVelocity() = 0;
   // The rate of an open contact's gap: its normal relative velocity (vrel up to date).

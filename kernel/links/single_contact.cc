@@ -231,6 +231,20 @@ double SingleContact::slidingStopValue() {
   return s;
 }
 
+// The relative acceleration of the contour points along the slip direction. The turning of the
+// contact frame adds nothing along the slip velocity itself (it turns that velocity
+// sideways), and the slip direction is the slip velocity's at the step's start.
+double SingleContact::slidingStopRate() {
+  const SqrMat3 &A = cFrame[0]->evalOrientation();
+  const Vec3 &a0 = cFrame[0]->evalAcceleration(), &a1 = cFrame[1]->evalAcceleration();
+  Vec3 d;
+  for (int i = 0; i < 3; ++i) d(i) = a1(i) - a0(i);
+  double r = 0;
+  for (int i = 0; i < slipDirection.size(); ++i)
+    r += (A(0, 1 + i) * d(0) + A(1, 1 + i) * d(1) + A(2, 1 + i) * d(2)) * slipDirection(i);
+  return r;
+}
+
 void SingleContact::updateStopVectorParameters() {
   if (fdf && state.closedOnVelocity() && !state.sticks()) setDirection(slipDirection, tangentialVelocity());
 }
