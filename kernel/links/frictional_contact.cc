@@ -197,9 +197,7 @@ void FrictionalContact::updateStopVector() {
     }
   } else {
     if (k) {
-      const double a = evalgddN()(0), force = laN.size() ? laN(0) : 0;
-      const double heldOff = ContactRows::diagonal(*dynamicSystemSolver, laInd) * std::max(force, 0.0);
-      sv(0) = std::max(a, 0.0) - heldOff - gddTol;
+      sv(0) = pressedStopValue();
       svRate(0) = std::numeric_limits<double>::quiet_NaN();
     }
     if (rT()) {
@@ -218,6 +216,12 @@ void FrictionalContact::updateStopVector() {
       }
     }
   }
+}
+
+double FrictionalContact::pressedStopValue() {
+  const double a = evalgddN()(0), force = laN.size() ? laN(0) : 0;
+  const double heldOff = ContactRows::diagonal(*dynamicSystemSolver, laInd) * std::max(force, 0.0);
+  return std::max(a, 0.0) - heldOff - gddTol;
 }
 
 void FrictionalContact::checkActiveAtEvent(int j) {
@@ -293,13 +297,21 @@ void FrictionalContact::updatecorr(int j) {
         // relative acceleration as a whole: signs taken per direction would seed a slip across
         // a direction whose acceleration is only round-off, flipping at every event. Below the
         // sticking tolerance the acceleration has no direction, and there is no slip to seed.
-        const double a = gddT.size() == 1 ? std::fabs(gddT(0)) : ContactRows::norm(gddT);
-        const bool seed = !state.sticksOnAcceleration() && a > 0 && !fdf->isSticking(gddT, gddTol);
-        for (int i = 0; i < tangentialDirections(); ++i) corr(k + i) = seed ? gdCorr * (gddT(i) / a) : 0;
+        // Contacts seeded together (seedScale) take one scale, the largest of their
+        // accelerations: the seeds stay the accelerations' rigid motion.
+        const double a = slipOnsetAcceleration(), scale = seedScale > 0 ? seedScale : a;
+        for (int i = 0; i < tangentialDirections(); ++i) corr(k + i) = a > 0 ? gdCorr * (gddT(i) / scale) : 0;
       }
     }
   } else
     throwError("Internal error");
+}
+
+double FrictionalContact::slipOnsetAcceleration() const {
+  if (!rT() || !state.closed() || !state.closedOnVelocity() || !state.sticks() || state.sticksOnAcceleration())
+    return 0;
+  const double a = gddT.size() == 1 ? std::fabs(gddT(0)) : ContactRows::norm(gddT);
+  return a > 0 && !fdf->isSticking(gddT, gddTol) ? a : 0;
 }
 
 // Held as a contact about to open: on position level (j = 1) closed with its normal

@@ -1,5 +1,6 @@
 #include "kernel/links/single_contact.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kernel/bodies/contour_frame.h"
@@ -253,9 +254,12 @@ double SingleContact::stoppingSpeed() {
   return state.root() == 2 && fdf && state.closedOnVelocity() && !state.sticks() ? ContactRows::norm(tangentialVelocity()) : 0;
 }
 
+// It sticks too where it slips no faster than the slip velocity gdCorr a contact is seeded with
+// where it starts to slip: the corners of a box pushed just past its friction limit start
+// together, and one of them stopping is all of them stopping.
 void SingleContact::stickIfNoFaster(double speed) {
   if (!isTangentialForceLawSetValued() || !state.closedOnVelocity() || state.sticks()) return;
-  if (fdf->isSticking(tangentialVelocity(), speed)) state.stick();
+  if (fdf->isSticking(tangentialVelocity(), std::max(speed, gdCorr))) state.stick();
 }
 
 // ---- Activity ------------------------------------------------------------------------------
@@ -303,7 +307,8 @@ void SingleContact::checkActive(int j) {
       break;
     case 4:
       if (!state.closed() || !state.closedOnVelocity()) break;
-      if (isNormalForceLawSetValued()) state.setClosedOnAcceleration(fcl->isClosed(evalgddN()(0), gddTol));
+      if (isNormalForceLawSetValued())
+        state.setClosedOnAcceleration(fcl->isClosed(evalgddN()(0), gddTol) || !(pressedStopValue() > 0));
       if (frictionSV) {
         if (!state.closedOnAcceleration())
           state.setStickingOnAcceleration(false);
