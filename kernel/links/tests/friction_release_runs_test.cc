@@ -81,7 +81,7 @@ const Case cases[] = {
      {}, slidingCheck},
     {"a generalized friction holding a pushed body", "friction_slider", "DOP853 RADAU5 LSODE SEULEX RODAS TimeStepping",
      {{"[2]", "[0]"}, {"</links>", push + "</links>"}}, pushedCheck},
-    {"a box pushed on a plane", "cuboid_thrown", "DOP853 RADAU5 LSODE SEULEX RODAS TimeStepping",
+    {"a box pushed on a plane", "cuboid_thrown", "DOPRI5 DOP853 RADAU5 LSODE SEULEX RODAS TimeStepping",
      {{"[2;0;0;0;0;0]", "[0;0;0;0;0;0]"}, {"</links>", push + "</links>"}}, pushedCheck},
 };
 
