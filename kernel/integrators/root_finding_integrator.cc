@@ -304,6 +304,7 @@ double RootFindingIntegrator::signChangeWithinStep(double told, double t, const 
   rateAtStepEnd <<= s.getsvRate();
   bool moved = false;
   keepSolverStart();
+  if (takeRatesAlongTheFlow(t, h, rateAtStepEnd)) moved = true;
   if (!startKnown) {
     // The code starts again from the state svLast was taken at, or after a projection from a
     // state whose stop vector is not known yet.
@@ -339,6 +340,33 @@ double RootFindingIntegrator::signChangeWithinStep(double told, double t, const 
   stopValuesTime = t;
   stepBefore = h;
   return told;
+}
+
+bool RootFindingIntegrator::takeRatesAlongTheFlow(double t, double h, talvix::Vec &rate) {
+  DynamicSystemSolver &s = *system;
+  bool any = false;
+  for (const Link *l : s.getLinksWithStopVector())
+    for (int i = 0; i < l->getsvSize(); ++i)
+      if (std::isnan(rate.e(l->getsvInd() + i)) && l->stopRateAlongTheFlow(i)) any = true;
+  if (!any) return false;
+  double *z = s.getState().begin();
+  const int n = s.getzSize();
+  flowStart.assign(z, z + n);
+  const double delta = std::sqrt(std::numeric_limits<double>::epsilon()) * std::max(std::fabs(t), h);
+  const talvix::Vec &zd = s.evalzd();
+  for (int i = 0; i < n; ++i) z[i] = flowStart[i] + delta * zd.e(i);
+  s.setTime(t + delta);
+  s.resetUpToDate();
+  const talvix::Vec &ahead = s.evalsv();
+  for (const Link *l : s.getLinksWithStopVector())
+    for (int i = 0; i < l->getsvSize(); ++i) {
+      const int j = l->getsvInd() + i;
+      if (std::isnan(rate.e(j)) && l->stopRateAlongTheFlow(i)) rate.e(j) = (ahead.e(j) - svAtStepEnd.e(j)) / delta;
+    }
+  for (int i = 0; i < n; ++i) z[i] = flowStart[i];
+  s.setTime(t);
+  s.resetUpToDate();
+  return true;
 }
 
 double RootFindingIntegrator::heldAtZeroWithinStep(double told, double t) {

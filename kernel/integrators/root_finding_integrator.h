@@ -268,6 +268,13 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // velocity's, is not resolved, and steps on as if it stuck). It reached zero where the
   // start's rate takes it there. Marks those values in heldAtZero.
   double heldAtZeroWithinStep(double told, double t);
+  // The rates at the step's end (t, the system there) of the stop values whose links ask for
+  // them along the flow (Link::stopRateAlongTheFlow) and give none: the forward difference of
+  // the stop vector over a time delta along the state's derivative there, delta the square
+  // root of the rounding times the larger of |t| and the step h. Leaves the system moved and
+  // returns true where it took any.
+  bool takeRatesAlongTheFlow(double t, double h, talvix::Vec &rate);
+  std::vector<double> flowStart;
   talvix::VecInt heldAtZero;
   void plotGridRow(double stepSize);
   // How far a grid time may lie past a step's end and still be that step's row.
