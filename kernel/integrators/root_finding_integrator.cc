@@ -112,6 +112,7 @@ void RootFindingIntegrator::startLookingInsideSteps() {
   for (talvix::Vec &v : svRefined) v <<= svLast;
   for (talvix::Vec &v : rateRefined) v <<= svLast;
   for (talvix::Vec &v : knownRateRefined) v <<= svLast;
+  heldAtZero <<= talvix::VecInt(svLast.size());
 }
 
 void RootFindingIntegrator::takeStopVectorAfterEvent() {
@@ -303,6 +304,7 @@ double RootFindingIntegrator::signChangeWithinStep(double told, double t, const 
   rateAtStepEnd <<= s.getsvRate();
   bool moved = false;
   keepSolverStart();
+  if (takeRatesAlongTheFlow(t, h, rateAtStepEnd)) moved = true;
   if (!startKnown) {
     // The code starts again from the state svLast was taken at, or after a projection from a
     // state whose stop vector is not known yet.
@@ -320,6 +322,7 @@ double RootFindingIntegrator::signChangeWithinStep(double told, double t, const 
     changedAt = signChangeInsideStep(told, t, dense);
     moved = true;
   }
+  if (!(changedAt > told)) changedAt = heldAtZeroWithinStep(told, t);
   if (changedAt > told) {
     setFromDense(changedAt, dense);
     s.resetUpToDate();
@@ -337,6 +340,50 @@ double RootFindingIntegrator::signChangeWithinStep(double told, double t, const 
   stopValuesTime = t;
   stepBefore = h;
   return told;
+}
+
+bool RootFindingIntegrator::takeRatesAlongTheFlow(double t, double h, talvix::Vec &rate) {
+  DynamicSystemSolver &s = *system;
+  bool any = false;
+  for (const Link *l : s.getLinksWithStopVector())
+    for (int i = 0; i < l->getsvSize(); ++i)
+      if (std::isnan(rate.e(l->getsvInd() + i)) && l->stopRateAlongTheFlow(i)) any = true;
+  if (!any) return false;
+  double *z = s.getState().begin();
+  const int n = s.getzSize();
+  flowStart.assign(z, z + n);
+  const double delta = std::sqrt(std::numeric_limits<double>::epsilon()) * std::max(std::fabs(t), h);
+  const talvix::Vec &zd = s.evalzd();
+  for (int i = 0; i < n; ++i) z[i] = flowStart[i] + delta * zd.e(i);
+  s.setTime(t + delta);
+  s.resetUpToDate();
+  const talvix::Vec &ahead = s.evalsv();
+  for (const Link *l : s.getLinksWithStopVector())
+    for (int i = 0; i < l->getsvSize(); ++i) {
+      const int j = l->getsvInd() + i;
+      if (std::isnan(rate.e(j)) && l->stopRateAlongTheFlow(i)) rate.e(j) = (ahead.e(j) - svAtStepEnd.e(j)) / delta;
+    }
+  for (int i = 0; i < n; ++i) z[i] = flowStart[i];
+  s.setTime(t);
+  s.resetUpToDate();
+  return true;
+}
+
+double RootFindingIntegrator::heldAtZeroWithinStep(double told, double t) {
+  const double h = t - told;
+  double at = t;
+  bool held = false;
+  for (int i = 0, n = svLast.size(); i < n; ++i) {
+    heldAtZero.e(i) = 0;
+    const double side = svLast.e(i) > 0 ? 1 : svLast.e(i) < 0 ? -1 : 0;
+    const double f0 = side * svAtStepStart.e(i), f1 = side * svAtStepEnd.e(i);
+    const double r0 = side * rateAtStepStart.e(i), r1 = side * rateAtStepEnd.e(i);
+    if (!(f0 > 0 && f1 > 0 && f0 + r0 * h <= 0 && f1 + r1 * h <= 0)) continue;
+    heldAtZero.e(i) = 1;
+    held = true;
+    at = std::min(at, told - f0 / r0);
+  }
+  return held ? std::max(at, std::nextafter(told, t)) : told;
 }
 
 void RootFindingIntegrator::warnOfSpentBudget(double told, double t) {
@@ -384,7 +431,10 @@ void RootFindingIntegrator::markStopFunctionsChangingSign() {
   DynamicSystemSolver &s = *system;
   const talvix::Vec &sv = s.evalsv();
   talvix::VecInt &jsv = s.getjsv();
-  for (int i = 0; i < sv.size(); ++i) jsv.e(i) = svLast.e(i) * sv.e(i) < 0 ? 1 : 0;
+  for (int i = 0; i < sv.size(); ++i) {
+    jsv.e(i) = svLast.e(i) * sv.e(i) < 0 || (i < heldAtZero.size() && heldAtZero.e(i)) ? 1 : 0;
+    if (i < heldAtZero.size()) heldAtZero.e(i) = 0;
+  }
 }
 
 void RootFindingIntegrator::forgetLocatedEvent() {

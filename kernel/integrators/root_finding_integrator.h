@@ -257,8 +257,25 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   void setStepEnd(double t, const double *y);
   // The state at a step's end while signChangeWithinStepFromEnd moves the system.
   std::vector<double> stepEndState;
-  // With the system at the event: marks in jsv the stop functions whose sign changed.
+  // With the system at the event: marks in jsv the stop functions whose sign changed, and
+  // those held at zero.
   void markStopFunctionsChangingSign();
+  // Where no sign changed within a step: the earliest time at which a stop function that the
+  // code holds at zero reached it, or told where none is held. A value is held where the rate
+  // its link gives at each of the step's ends would take it to zero within the step from that
+  // end, and yet it ends the step on svLast's side: the code's solution does not follow its own
+  // rate (an implicit code holds a slip at rest where its friction's direction, the slip
+  // velocity's, is not resolved, and steps on as if it stuck). It reached zero where the
+  // start's rate takes it there. Marks those values in heldAtZero.
+  double heldAtZeroWithinStep(double told, double t);
+  // The rates at the step's end (t, the system there) of the stop values whose links ask for
+  // them along the flow (Link::stopRateAlongTheFlow) and give none: the forward difference of
+  // the stop vector over a time delta along the state's derivative there, delta the square
+  // root of the rounding times the larger of |t| and the step h. Leaves the system moved and
+  // returns true where it took any.
+  bool takeRatesAlongTheFlow(double t, double h, talvix::Vec &rate);
+  std::vector<double> flowStart;
+  talvix::VecInt heldAtZero;
   void plotGridRow(double stepSize);
   // How far a grid time may lie past a step's end and still be that step's row.
   static double gridRounding(double gridTime);

@@ -181,7 +181,8 @@ void FrictionalContact::updategd() {
 // and the value is gddN - gddTol. Both parts come from one solve and meet where the force reaches
 // 0: a force that fades inside a step shows in the values at the step's ends. A sticking
 // contact's tangential value follows its friction reserve the same way (stickingStopValue). The
-// solve gives no rate of them (left unknown).
+// solve gives no rate of them (left unknown). A slipping contact's value is its slip velocity
+// along the slip's direction, its rate the relative acceleration along it (slidingStopRate).
 void FrictionalContact::updateStopVector() {
   if (state.closed() != state.closedOnVelocity()) throwError("Internal error");
   const int k = nN();
@@ -207,9 +208,7 @@ void FrictionalContact::updateStopVector() {
     }
   } else {
     if (k) {
-      const double a = evalgddN()(0), force = laN.size() ? laN(0) : 0;
-      const double heldOff = ContactRows::diagonal(*dynamicSystemSolver, laInd) * std::max(force, 0.0);
-      sv(0) = std::max(a, 0.0) - heldOff - gddTol;
+      sv(0) = pressedStopValue();
       svRate(0) = std::numeric_limits<double>::quiet_NaN();
     }
     if (rT()) {
@@ -219,10 +218,21 @@ void FrictionalContact::updateStopVector() {
         for (int i = 0; i < nT(); ++i) G = std::max(G, ContactRows::diagonal(*dynamicSystemSolver, laInd + k + i));
         return stickingStopValue(a, G, fdf->stickingLimit(frictionNormalForce(false)) - ContactRows::norm(laT));
       };
-      sv(k) = state.sticks() ? holding() : slidingStopValue();
-      svRate(k) = std::numeric_limits<double>::quiet_NaN();
+      if (state.sticks()) {
+        sv(k) = holding();
+        svRate(k) = std::numeric_limits<double>::quiet_NaN();
+      } else {
+        sv(k) = slidingStopValue();
+        svRate(k) = slidingStopRate();
+      }
     }
   }
+}
+
+double FrictionalContact::pressedStopValue() {
+  const double a = evalgddN()(0), force = laN.size() ? laN(0) : 0;
+  const double heldOff = ContactRows::diagonal(*dynamicSystemSolver, laInd) * std::max(force, 0.0);
+  return std::max(a, 0.0) - heldOff - gddTol;
 }
 
 void FrictionalContact::checkActiveAtEvent(int j) {
@@ -302,13 +312,21 @@ void FrictionalContact::updatecorr(int j) {
         // relative acceleration as a whole: signs taken per direction would seed a slip across
         // a direction whose acceleration is only round-off, flipping at every event. Below the
         // sticking tolerance the acceleration has no direction, and there is no slip to seed.
-        const double a = gddT.size() == 1 ? std::fabs(gddT(0)) : ContactRows::norm(gddT);
-        const bool seed = !state.sticksOnAcceleration() && a > 0 && !fdf->isSticking(gddT, gddTol);
-        for (int i = 0; i < tangentialDirections(); ++i) corr(k + i) = seed ? gdCorr * (gddT(i) / a) : 0;
+        // Contacts seeded together (seedScale) take one scale, the largest of their
+        // accelerations: the seeds stay the accelerations' rigid motion.
+        const double a = slipOnsetAcceleration(), scale = seedScale > 0 ? seedScale : a;
+        for (int i = 0; i < tangentialDirections(); ++i) corr(k + i) = a > 0 ? gdCorr * (gddT(i) / scale) : 0;
       }
     }
   } else
     throwError("Internal error");
+}
+
+double FrictionalContact::slipOnsetAcceleration() const {
+  if (!rT() || !state.closed() || !state.closedOnVelocity() || !state.sticks() || state.sticksOnAcceleration())
+    return 0;
+  const double a = gddT.size() == 1 ? std::fabs(gddT(0)) : ContactRows::norm(gddT);
+  return a > 0 && !fdf->isSticking(gddT, gddTol) ? a : 0;
 }
 
 // Held as a contact about to open: on position level (j = 1) closed with its normal

@@ -15,6 +15,7 @@
 // relative kinematics and forces and solves its share of the constraint and impact
 // problems; it owns its laws or borrows them from its parent.
 
+#include <limits>
 #include <string>
 
 #include "kernel/links/contact_state.h"
@@ -56,6 +57,12 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   bool detectImpact() override { return state.closedSinceSnapshot(); }
   void checkRoot() override;
   void updatecorr(int j) override;
+  // The magnitude of the tangential relative acceleration of a contact that starts to slip (0
+  // for one that does not); the seeds of its slip velocity (updatecorr, level 4) divide each
+  // contact's acceleration by seedScale where it is set (> 0): contacts of one body seeded
+  // with the largest of theirs keep the seeds one rigid motion of the body.
+  double slipOnsetAcceleration() const;
+  void setSlipSeedScale(double scale) { seedScale = scale; }
   bool holdIfPenetrated(int j) override;
   void releaseHold() override;
   void SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) override;
@@ -81,10 +88,16 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   virtual int tangentialDirections() const = 0;
   // The stop function of a closed contact that slips (its sign changes when it sticks).
   virtual double slidingStopValue() = 0;
+  // Its rate, where the contact can tell it (not a number where it cannot).
+  virtual double slidingStopRate() { return std::numeric_limits<double>::quiet_NaN(); }
   // The relative velocity of the contour frames along the normal, from their velocities.
   virtual double normalVelocity() = 0;
   // The rate of an open contact's gap: its normal relative velocity (vrel up to date).
   virtual double openGapRate() const { return vrel(0); }
+  // A closed contact's normal stop value (see updateStopVector): > 0 where its force would pull.
+  // An acceleration away from the contour within what the force holds off is the solve's
+  // residual beside a pressing force, so the acceleration level keeps the contact closed there.
+  double pressedStopValue();
   // The normal force that friction is scaled with (impact level: an impulse).
   double frictionNormalForce(bool impacts) const;
   // The activity changes at an event, checkActive levels 5 to 7: opening what no longer
@@ -113,6 +126,7 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   double generalizedNormalForce{0};
   bool updlaN{true}, updlaT{true};
   talvix::Vec vT;  // scratch: the tangential relative velocity
+  double seedScale{0};
 };
 
 } // namespace Jorvak

@@ -70,6 +70,7 @@ class JORVAK_EXPORT GeneralizedFriction : public DualRigidBodyLink {
   // The index of the sticking entry in the stop vector (after the engagement's).
   int constraintEntries(int j) const;
   int frictionEntry() const { return engagementFunc ? 1 : 0; }
+  bool stopRateAlongTheFlow(int i) const override { return i == frictionEntry() && gActive && gdActive; }
   // laN at the current time; the first value below zero is warned of (friction then pushes
   // along the slip and feeds energy into the motion).
   double normalForce();

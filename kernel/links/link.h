@@ -163,6 +163,13 @@ class JORVAK_EXPORT Link : public Element {
   virtual void updatedx();
   virtual void updateStopVector() {}
   virtual void updateStopVectorParameters() {}
+  // Whether the integrator takes the rate of stop value i (0 ≤ i < svSize) along the flow where
+  // the link gives none: for a value that follows a constraint force whose rate the link
+  // cannot tell (a sticking friction's reserve, which follows the forces it holds against).
+  virtual bool stopRateAlongTheFlow(int i) const {
+    (void)i;
+    return false;
+  }
   virtual void updateLinkStatus() {}
   virtual void updateLinkStatusReg() {}
   virtual void updatecorr(int j);

@@ -1,5 +1,6 @@
 #include "kernel/links/single_contact.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kernel/bodies/contour_frame.h"
@@ -231,6 +232,20 @@ double SingleContact::slidingStopValue() {
   return s;
 }
 
+// The relative acceleration of the contour points along the slip direction. The turning of the
+// contact frame adds nothing along the slip velocity itself (it turns that velocity
+// sideways), and the slip direction is the slip velocity's at the step's start.
+double SingleContact::slidingStopRate() {
+  const SqrMat3 &A = cFrame[0]->evalOrientation();
+  const Vec3 &a0 = cFrame[0]->evalAcceleration(), &a1 = cFrame[1]->evalAcceleration();
+  Vec3 d;
+  for (int i = 0; i < 3; ++i) d(i) = a1(i) - a0(i);
+  double r = 0;
+  for (int i = 0; i < slipDirection.size(); ++i)
+    r += (A(0, 1 + i) * d(0) + A(1, 1 + i) * d(1) + A(2, 1 + i) * d(2)) * slipDirection(i);
+  return r;
+}
+
 void SingleContact::updateStopVectorParameters() {
   if (fdf && state.closedOnVelocity() && !state.sticks()) setDirection(slipDirection, tangentialVelocity());
 }
@@ -239,9 +254,12 @@ double SingleContact::stoppingSpeed() {
   return state.root() == 2 && fdf && state.closedOnVelocity() && !state.sticks() ? ContactRows::norm(tangentialVelocity()) : 0;
 }
 
+// It sticks too where it slips no faster than the slip velocity gdCorr a contact is seeded with
+// where it starts to slip: the corners of a box pushed just past its friction limit start
+// together, and one of them stopping is all of them stopping.
 void SingleContact::stickIfNoFaster(double speed) {
   if (!isTangentialForceLawSetValued() || !state.closedOnVelocity() || state.sticks()) return;
-  if (fdf->isSticking(tangentialVelocity(), speed)) state.stick();
+  if (fdf->isSticking(tangentialVelocity(), std::max(speed, gdCorr))) state.stick();
 }
 
 // ---- Activity ------------------------------------------------------------------------------
@@ -289,7 +307,8 @@ void SingleContact::checkActive(int j) {
       break;
     case 4:
       if (!state.closed() || !state.closedOnVelocity()) break;
-      if (isNormalForceLawSetValued()) state.setClosedOnAcceleration(fcl->isClosed(evalgddN()(0), gddTol));
+      if (isNormalForceLawSetValued())
+        state.setClosedOnAcceleration(fcl->isClosed(evalgddN()(0), gddTol) || !(pressedStopValue() > 0));
       if (frictionSV) {
         if (!state.closedOnAcceleration())
           state.setStickingOnAcceleration(false);

@@ -149,6 +149,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
  protected:
   int tangentialDirections() const override { return getFrictionDirections(); }
   double slidingStopValue() override;
+  double slidingStopRate() override;
   double openGapRate() const override { return gapRateFromFrames ? vrel(0) : writtenGapRate; }
   double normalVelocity() override;
   // The tangential relative velocity (entries 1 … nF of vrel).

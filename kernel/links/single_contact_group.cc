@@ -47,7 +47,17 @@ void SingleContactGroup::aboutToUpdateInternalState() {
   each([](SingleContact &sc) { sc.aboutToUpdateInternalState(); });
 }
 void SingleContactGroup::releaseHold() { each([](SingleContact &sc) { sc.releaseHold(); }); }
-void SingleContactGroup::updatecorr(int j) { each([j](SingleContact &sc) { sc.updatecorr(j); }); }
+// The contacts of a group share their pair of contours: on level 4 their slip seeds take one
+// scale (FrictionalContact::slipOnsetAcceleration).
+void SingleContactGroup::updatecorr(int j) {
+  double scale = 0;
+  if (j == 4) each([&scale](SingleContact &sc) { scale = std::max(scale, sc.slipOnsetAcceleration()); });
+  each([j, scale](SingleContact &sc) {
+    sc.setSlipSeedScale(scale);
+    sc.updatecorr(j);
+    sc.setSlipSeedScale(0);
+  });
+}
 void SingleContactGroup::updateWRef(Mat &ref, int j) { each([&](SingleContact &sc) { sc.updateWRef(ref, j); }); }
 void SingleContactGroup::updateVRef(Mat &ref, int j) { each([&](SingleContact &sc) { sc.updateVRef(ref, j); }); }
 bool SingleContactGroup::appendForceRows(std::vector<std::pair<int, int>> &rows, int j) const {

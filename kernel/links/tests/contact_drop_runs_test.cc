@@ -117,6 +117,24 @@ TEST_F(ContactDropRuns, RKSuiteRunsThroughTheImpactsAndRefusesTheRattleNamingThe
   }
 }
 
+// The cuboid drop by RADAU5 to 0.45 s: a corner the box pivots on slides to rest at t = 0.44823 s,
+// where the code holds its slip speed at a few 1e-10 m/s against the friction's deceleration
+// (its Newton iteration cannot resolve the friction's direction there) and steps on as if it
+// stuck. The slip ends there, and the run goes on to the end.
+TEST_F(ContactDropRuns, RADAU5RunsPastACornerSlidingToRest) {
+  std::string text;
+  const jorvak_test::RunResult r = runEdited(fixture("cuboid_drop_dopri5"),
+                                             {{"<DOPRI5Integrator", "<RADAU5Integrator"},
+                                              {"</DOPRI5Integrator>", "</RADAU5Integrator>"},
+                                              {"<endTime>1</endTime>", "<endTime>0.45</endTime>"}},
+                                             text);
+  EXPECT_EQ(r.status, 0) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
+  check(R"py(
+b = h5py.File("CuboidDrop.jvkh5", "r")["objects/Box/data"]
+assert col(b, "time")[-1] > 0.45 - 1e-9, col(b, "time")[-1]
+)py");
+}
+
 // The thrown ball with other laws or contours: a law with more friction directions than the
 // pair has tangents, or an impact law that does not match the force law, is refused at its
 // line; a planar law on the spatial sphere–plane pair acts along the first tangent only (the

@@ -79,9 +79,9 @@ close(u, np.where((s > t1) & (s < lo), (-1)**k * slip(s), 0), tol, "stick, slip 
 const Case cases[] = {
     {"a generalized friction braking a body to rest", "friction_slider", "DOPRI5 DOP853 RADAU5 LSODE SEULEX RODAS",
      {}, slidingCheck},
-    {"a generalized friction holding a pushed body", "friction_slider", "DOP853 RADAU5 LSODE SEULEX RODAS TimeStepping",
+    {"a generalized friction holding a pushed body", "friction_slider", "DOPRI5 DOP853 RADAU5 LSODE SEULEX RODAS TimeStepping",
      {{"[2]", "[0]"}, {"</links>", push + "</links>"}}, pushedCheck},
-    {"a box pushed on a plane", "cuboid_thrown", "DOP853 LSODE SEULEX RODAS TimeStepping",
+    {"a box pushed on a plane", "cuboid_thrown", "DOPRI5 DOP853 RADAU5 LSODE SEULEX RODAS TimeStepping",
      {{"[2;0;0;0;0;0]", "[0;0;0;0;0;0]"}, {"</links>", push + "</links>"}}, pushedCheck},
 };
 
