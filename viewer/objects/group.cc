@@ -269,6 +269,8 @@ void Group::deleteInSlices() {
   std::vector<QTreeWidgetItem *> left{this};
   for (std::size_t i = 0; i < left.size(); ++i) {
     QTreeWidgetItem *item = left[i];
+    if (auto *object = dynamic_cast<Object *>(item))
+      object->leaveScene();
     if (auto *group = dynamic_cast<Group *>(item)) {
       group->objectSeparator->removeAllChildren();
       // Each visual object goes with its viewer object, not all with the last (the top-level

@@ -392,6 +392,12 @@ void Object::watchWhileBoxShown() {
     forgetPathInScene();
 }
 
+void Object::leaveScene() {
+  if (separatorSensor->getAttachedNode())
+    separatorSensor->detach();
+  forgetPathInScene();
+}
+
 bool Object::knowsPathInScene() const {
   return scenePath && scenePath->getLength() > 0 && scenePath->getHead() == SceneContext::current()->sceneRoot &&
          scenePath->getTail() == objectSeparator;

@@ -63,6 +63,9 @@ class GLIMRAGUI_EXPORT Object : public QObject, public QTreeWidgetItem, virtual 
     //! transforms above them that place their boxes, in one walk of the scene each, so n
     //! objects cost two passes and each its own content, not n searches.
     static void setHighlights(const std::vector<std::pair<Object *, bool>> &changes);
+    //! Taken out of the scene for its deletion: its box is watched no more (every change below
+    //! it would search the whole scene for the path it no longer has: n objects, n^2 nodes).
+    void leaveScene();
     void replaceBBoxHighlight();
     static void nodeSensorCB(void *data, SoSensor *sensor);
     //! The box drawn around the object: `box`, the object's bounds in world space, a little larger.
