@@ -251,14 +251,25 @@ TEST_F(LiveTest, TheWindowAnswersWhileAFileOfManyDataSetsIsReopened) {
   QSignalSpy reloaded(w, &MainWindow::fileReloaded);
   Writer second(file(), many);
   int turnsDeleting = 0, turnsBuilding = 0;
+  // An object selected while its file is built outside the scene is highlighted once the file
+  // is in: before, its box would search the whole scene at every change below it.
+  QPointer<GlimraGUI::Object> selectedEarly;
+  bool highlightedOutsideTheScene = false;
   QElapsedTimer waited;
   waited.start();
   while (reloaded.isEmpty() && waited.elapsed() < 120000) {
     if (!firstOld && lastOld)
       ++turnsDeleting;
     QTreeWidgetItem *shown = w->objectTree->topLevelItem(0);
-    if (shown && shown->childCount() < objects)
+    if (shown && shown->childCount() < objects) {
       ++turnsBuilding;
+      if (!selectedEarly && shown->childCount() > 0) {
+        selectedEarly = dynamic_cast<GlimraGUI::Object *>(shown->child(0));
+        if (selectedEarly)
+          selectedEarly->setSelected(true);
+      }
+      highlightedOutsideTheScene = highlightedOutsideTheScene || (selectedEarly && selectedEarly->getHighlight());
+    }
     QApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   ASSERT_EQ(reloaded.size(), 1) << "no reload after " << waited.elapsed() << " ms";
@@ -270,6 +281,9 @@ TEST_F(LiveTest, TheWindowAnswersWhileAFileOfManyDataSetsIsReopened) {
   EXPECT_EQ(group->getVisualGroup()->getObjects().size(), std::size_t(objects));
   EXPECT_GE(turnsDeleting, 1) << "the window did not answer while the old group was deleted";
   EXPECT_GE(turnsBuilding, 1) << "the window did not answer while the file was opened again";
+  ASSERT_TRUE(selectedEarly) << "no object was selected while the file was opened again";
+  EXPECT_FALSE(highlightedOutsideTheScene);
+  EXPECT_TRUE(selectedEarly->getHighlight()) << "the object selected early is not highlighted in the scene";
   second.send("quit");
 }
 

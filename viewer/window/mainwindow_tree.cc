@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTextEdit>
+#include <Inventor/nodes/SoSwitch.h>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "viewer/objects/group.h"
 #include "viewer/objects/object.h"
 #include "viewer/objects/property_dialog.h"
+#include "viewer/scene/custom_nodes.h"
+#include "viewer/scene/scene_context.h"
 #include "viewer/widgets/touch_tree_widget.h"
 #include "viewer/scene/utils.h"
 #include "visualisation/compound_rigid_body.h"
@@ -24,13 +27,22 @@ namespace {
 // Changing a highlight edits the object's scene: a walk over a large tree stays cheap when
 // only the objects whose state changes are touched, and those switched on are measured
 // together (Object::setHighlights).
+// A file still being opened is drawn outside the scene until it is whole: its objects are
+// left as they are until it is in (the host highlights again at fileReloaded); highlighted
+// before, each would search the whole scene for its box at every change below it.
 void setHighlightsIfChanged(QTreeWidgetItem *root, const std::function<bool(Object *)> &on) {
   std::vector<std::pair<Object *, bool>> changes;
-  Utils::visitTreeWidgetItems<Object *>(root, [&](Object *o) {
-    const bool wanted = on(o);
-    if (o->getHighlight() != wanted)
-      changes.emplace_back(o, wanted);
-  });
+  const auto *scene = SceneContext::current()->sceneRoot;
+  for (int i = 0; i < root->childCount(); ++i) {
+    auto *top = dynamic_cast<Object *>(root->child(i));
+    if (top && scene && scene->findChild(top->getObjectSwitch()) < 0)
+      continue;
+    Utils::visitTreeWidgetItems<Object *>(root->child(i), [&](Object *o) {
+      const bool wanted = on(o);
+      if (o->getHighlight() != wanted)
+        changes.emplace_back(o, wanted);
+    });
+  }
   Object::setHighlights(changes);
 }
 }

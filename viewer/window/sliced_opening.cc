@@ -144,6 +144,8 @@ void SlicedOpening::buildSlice() {
     return;
   }
   window.showFileAdded();
+  // Objects selected while it was outside the scene are highlighted now it is in.
+  window.selectionChanged();
   end(group, false);
 }
 
