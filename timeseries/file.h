@@ -356,6 +356,8 @@ private:
   // Whether an open file description other than `fd`'s holds a lock on the `length` bytes of
   // the block from `start` (0: to its end); unknown without such locks.
   Liveness livenessOfLocks(int fd, off_t start, off_t length) const;
+  // The same asked of any descriptor of the block (unknown where the probe fails).
+  static Liveness locksLiveness(int fd, off_t start, off_t length);
   // Whether a File other than this one holds a liveness lock on the block (attached,
   // registered or holding the writer role); unknown without such locks.
   Liveness othersAttached() const;

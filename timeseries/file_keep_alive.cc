@@ -157,13 +157,9 @@ bool File::mayBeReadableNow(const boost::filesystem::path &filename_) {
         const WriterState state = __atomic_load_n(&block->writerState, __ATOMIC_ACQUIRE);
         if (state != none && state != swmr) {
           // The holder of the role keeps a lock on its byte while it lives.
-          struct flock probe {};
-          probe.l_type = F_WRLCK;
-          probe.l_whence = SEEK_SET;
-          probe.l_start = writerRoleByte;
-          probe.l_len = 1;
-          if (::fcntl(fd, F_OFD_GETLK, &probe) == 0)
-            readable = probe.l_type == F_UNLCK;
+          const Liveness holder = locksLiveness(fd, writerRoleByte, 1);
+          if (holder != Liveness::unknown)
+            readable = holder == Liveness::gone;
           else {
             // Without such locks, by its process.
             const std::int32_t pid = __atomic_load_n(&block->writerPid, __ATOMIC_ACQUIRE);
@@ -179,8 +175,10 @@ bool File::mayBeReadableNow(const boost::filesystem::path &filename_) {
 }
 
 File::Liveness File::livenessOfLocks(int fd, off_t start, off_t length) const {
-  if (livenessFd < 0)
-    return Liveness::unknown;
+  return livenessFd < 0 ? Liveness::unknown : locksLiveness(fd, start, length);
+}
+
+File::Liveness File::locksLiveness(int fd, off_t start, off_t length) {
   struct flock probe {};
   probe.l_type = F_WRLCK;
   probe.l_whence = SEEK_SET;

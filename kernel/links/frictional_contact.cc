@@ -212,14 +212,13 @@ void FrictionalContact::updateStopVector() {
       svRate(0) = std::numeric_limits<double>::quiet_NaN();
     }
     if (rT()) {
-      const auto holding = [this, k] {
+      if (state.sticks()) {
+        // The acceleration first: its solve brings laT up to date.
         const double a = ContactRows::norm(evalgddT());
         double G = 0;
         for (int i = 0; i < nT(); ++i) G = std::max(G, ContactRows::diagonal(*dynamicSystemSolver, laInd + k + i));
-        return stickingStopValue(a, G, fdf->stickingLimit(frictionNormalForce(false)) - ContactRows::norm(laT));
-      };
-      if (state.sticks()) {
-        sv(k) = holding();
+        const double reserve = fdf->stickingLimit(frictionNormalForce(false)) - ContactRows::norm(laT);
+        sv(k) = stickingStopValue(a, G, reserve);
         svRate(k) = std::numeric_limits<double>::quiet_NaN();
       } else {
         sv(k) = slidingStopValue();
