@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "cuboid_corner_points.h"
 #include "testsupport/model_run_test.h"
 
 namespace {
@@ -102,36 +103,6 @@ close(u[resting], 0, 1e-8, "staying at rest")
 close(q[resting, 0], 2**2 / (2 * mu * g), tol, "staying where it stopped")
 )py";
 
-// The box's cuboid contour replaced by points at its four bottom corners, each in a contact
-// of its own with the plane (Touch0 … Touch3); the cuboid's contact stays in the file as a comment.
-std::vector<std::pair<std::string, std::string>> cornerPointEdits() {
-  std::string frames = "<frames>", points, contacts;
-  const char *const corners[] = {"0.2;-0.05;0.1", "0.2;-0.05;-0.1", "-0.2;-0.05;0.1", "-0.2;-0.05;-0.1"};
-  for (int i = 0; i < 4; ++i) {
-    const std::string n = std::to_string(i);
-    frames += "<FixedRelativeFrame name=\"K" + n + "\"><relativePosition>[" + corners[i] +
-              "]</relativePosition></FixedRelativeFrame>";
-    points += "<Point name=\"P" + n + "\"><frameOfReference ref=\"../Frame[K" + n + "]\"/></Point>";
-    contacts += "<Contact name=\"Touch" + n +
-                "\"><plotFeature value=\"jv:generalizedForce\">1</plotFeature>"
-                "<connect ref1=\"../Contour[Ground]\" ref2=\"../Object[Box]/Contour[P" + n + "]\"/>"
-                "<normalForceLaw><UnilateralConstraint/></normalForceLaw>"
-                "<normalImpactLaw><UnilateralNewtonImpact><restitutionCoefficient>0</restitutionCoefficient>"
-                "</UnilateralNewtonImpact></normalImpactLaw>"
-                "<tangentialForceLaw><SpatialCoulombFriction><frictionCoefficient>0.2</frictionCoefficient>"
-                "</SpatialCoulombFriction></tangentialForceLaw>"
-                "<tangentialImpactLaw><SpatialCoulombImpact><frictionCoefficient>0.2</frictionCoefficient>"
-                "</SpatialCoulombImpact></tangentialImpactLaw></Contact>";
-  }
-  const std::string cuboid = "<Cuboid name=\"Block\">\n            <frameOfReference ref=\"../Frame[C]\"/>\n"
-                             "            <length>[0.4;0.1;0.2]</length>\n          </Cuboid>";
-  return {{"<frames/>", frames + "</frames>"},
-          {cuboid, points},
-          {"<links>", "<links>" + contacts + "<!--"},
-          {"</links>", "--></links>"},
-          {"", "links = ['Touch0', 'Touch1', 'Touch2', 'Touch3']\n"}};
-}
-
 // Dropped flat from h = 1 m with restitution e = 0.5: the first three apexes e^(2k) h above
 // the rest height y0 (an apex is y + v^2 / (2 g) at the last row before the velocity turns),
 // flat throughout, never below the rest height, at rest on it at the end.
@@ -210,7 +181,7 @@ close(q[:, 4:6], 0, 1e-6, "not tipping")
 
 const Scenario scenarios[] = {
     {"thrown sliding on a plane", "cuboid_thrown", "1.5", {{"", "links = ['Ground']\n"}}, thrownCheck},
-    {"thrown sliding on four corner points", "cuboid_thrown", "1.5", cornerPointEdits(), thrownCheck},
+    {"thrown sliding on four corner points", "cuboid_thrown", "1.5", cuboid_fixture::cornerPointEdits(), thrownCheck},
     {"landing flat on a plane", "cuboid_landing", "2", {{"", "y0 = 0.05\n"}}, landingCheck},
     {"landing flat on a fixed cuboid",
      "cuboid_landing",
@@ -358,7 +329,7 @@ TEST_P(CuboidSlidingToRest, SticksWhereItStops) {
   std::vector<std::pair<std::string, std::string>> edits{{block, integrator(block, c, "1.5", "1e-6")},
                                                          {"[2;0;0;0;0;0]", v0.str()}};
   if (w.cornerPoints)
-    for (const auto &e : cornerPointEdits())
+    for (const auto &e : cuboid_fixture::cornerPointEdits())
       if (!e.first.empty()) edits.push_back(e);
   if (w.beside > 0) {
     // A copy of the box and of its contact, 1 m along z from it.

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "cuboid_corner_points.h"
 #include "testsupport/model_run_test.h"
 
 namespace {
@@ -42,6 +43,15 @@ const std::string push = "<KineticExcitation name=\"Push\"><connect ref1=\"../Fr
                          "ref2=\"../Object[Box]/Frame[C]\"/><forceDirection>[1;0;0]</forceDirection>"
                          "<forceFunction><SinusoidalFunction><amplitude>2.3544</amplitude><frequency>1</frequency>"
                          "<phase>0</phase><offset>0</offset></SinusoidalFunction></forceFunction></KineticExcitation>";
+
+// The box on four corner contacts of its own, with `edits` after (they may add to the links).
+std::vector<std::pair<std::string, std::string>> onCornerPoints(std::vector<std::pair<std::string, std::string>> edits) {
+  std::vector<std::pair<std::string, std::string>> all;
+  for (const auto &e : cuboid_fixture::cornerPointEdits())
+    if (!e.first.empty()) all.push_back(e);
+  all.insert(all.end(), edits.begin(), edits.end());
+  return all;
+}
 
 struct Case {
   const char *what;
@@ -83,6 +93,9 @@ const Case cases[] = {
      {{"[2]", "[0]"}, {"</links>", push + "</links>"}}, pushedCheck},
     {"a box pushed on a plane", "cuboid_thrown", "DOPRI5 DOP853 RADAU5 LSODE SEULEX RODAS TimeStepping",
      {{"[2;0;0;0;0;0]", "[0;0;0;0;0;0]"}, {"</links>", push + "</links>"}}, pushedCheck},
+    // Held by four contacts, whose forces among them the solve chooses.
+    {"a box pushed on four corner contacts", "cuboid_thrown", "DOPRI5 DOP853 RADAU5 LSODE SEULEX RODAS TimeStepping",
+     onCornerPoints({{"[2;0;0;0;0;0]", "[0;0;0;0;0;0]"}, {"</links>", push + "</links>"}}), pushedCheck},
 };
 
 std::vector<std::tuple<Case, Code>> runs() {
