@@ -4,9 +4,10 @@
 // BoostOdeintDOS: an integrator over a dense-output stepper of Boost odeint. The stepper
 // chooses and takes its steps and calls back for the right-hand side (and the Jacobian for
 // the Rosenbrock stepper); after every accepted step the integrator looks for sign changes
-// of the stop vector, locates an event by bisection on the stepper's dense output, writes
-// the plot rows at every multiple of plotStepSize, shifts the system at an event,
-// corrects drift, and restarts the stepper from the new state. The descriptor DOS
+// of the stop vector, locates an event on the stepper's dense output as the other codes with
+// dense output do (RootFindingIntegrator::locateEvent), writes the plot rows at every
+// multiple of plotStepSize, shifts the system at an event, corrects drift, and restarts the
+// stepper from the new state. The descriptor DOS
 // (boost_odeint_helper.h) names the stepper.
 
 #include <cfloat>
@@ -259,37 +260,21 @@ template <class DOS> void BoostOdeintDOS<DOS>::subIntegrate(double tStop) {
     double t = tNew;
     ++nrSVs;
     rootFound = signChangedWRTsvLast(s.evalsv());
+    const bool shownAtEnd = rootFound;
     double tR = tNew;
+    const StepOutput dense(*dos, zTemp);
     if (!rootFound && s.getsvSize() > 0) {
       // A sign changed inside the step and back; the search leaves the system at the step's
       // end as the stepper has it.
-      const StepOutput dense(*dos, zTemp);
       const auto toEnd = [&] { setSystemTo(dos->current_time(), dos->current_state()); };
-      const double changedAt = this->signChangeWithinStep(tOld, tNew, dense, toEnd);
-      if (changedAt > tOld) {
-        rootFound = true;
-        tR = changedAt;
-        lastSet = changedAt;
-      }
+      tR = this->signChangeWithinStep(tOld, tNew, dense, toEnd);
+      rootFound = tR > tOld;
     }
 
     if (rootFound) {
-      // Bisection: the sign change lies in (tR − h, tR]; the event time is the right end of
-      // the final bracket, a time at which the sign has changed and the step's dense
-      // output still holds.
-      double h = tR - tOld;
-      while (h > rootFindingAccuracy) {
-        h *= 0.5;
-        const double tTry = tR - h;
-        dos->calc_state(tTry, zTemp);
-        setSystemTo(tTry, zTemp);
-        lastSet = tTry;
-        ++nrSVs;
-        if (signChangedWRTsvLast(s.evalsv())) tR = tTry;
-      }
-      const double tE = tR;
-      dos->calc_state(tE, zTemp);
-      setSystemTo(tE, zTemp);
+      // The event time is the end of the final bracket, a time at which the sign has changed
+      // and the step's dense output still holds.
+      const double tE = this->locateEvent(tOld, tNew, tR, shownAtEnd, dense);
       lastSet = tE;
       ++nrSVs;
       const talvix::Vec &sv = s.evalsv();

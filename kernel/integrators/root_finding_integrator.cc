@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <limits>
 #include <sstream>
+#include <utility>
 
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/integrators/integrator_xml.h"
@@ -14,28 +16,70 @@ namespace Jorvak {
 
 namespace {
 
+// The cubic on [0, 1] with the values f0, f1 and the slopes m0, m1 at its ends:
+// ((A x + B) x + C) x + f0.
+struct EndsCubic {
+  EndsCubic(double f0_, double f1, double m0, double m1)
+      : A(2 * f0_ + m0 - 2 * f1 + m1), B(-3 * f0_ - 2 * m0 + 3 * f1 - m1), C(m0), f0(f0_) {}
+  double operator()(double x) const { return ((A * x + B) * x + C) * x + f0; }
+  double slope(double x) const { return (3 * A * x + 2 * B) * x + C; }
+  // Its turning points inside (0, 1), in order; returns their number.
+  int turningPoints(double *at) const {
+    const double a = 3 * A, b = 2 * B;
+    double roots[2];
+    int n = 0;
+    if (std::fabs(a) <= 1e-12 * (std::fabs(b) + std::fabs(C))) {
+      if (b != 0) roots[n++] = -C / b;
+    } else {
+      const double d = b * b - 4 * a * C;
+      if (d >= 0) {
+        const double q = -0.5 * (b + std::copysign(std::sqrt(d), b));
+        if (q != 0) roots[n++] = C / q;
+        roots[n++] = q / a;
+      }
+    }
+    if (n == 2 && roots[1] < roots[0]) std::swap(roots[0], roots[1]);
+    int inside = 0;
+    for (int k = 0; k < n; ++k)
+      if (roots[k] > 0 && roots[k] < 1) at[inside++] = roots[k];
+    return inside;
+  }
+  double A, B, C, f0;
+};
+
 // Whether the cubic on [0, 1] with the values f0, f1 > 0 and the slopes m0, m1 at its ends
 // comes down to zero or below inside.
 bool cubicDipsToZero(double f0, double f1, double m0, double m1) {
-  const double A = 2 * f0 + m0 - 2 * f1 + m1, B = -3 * f0 - 2 * m0 + 3 * f1 - m1, C = m0;
-  const auto p = [&](double x) { return ((A * x + B) * x + C) * x + f0; };
-  // The turning points: roots of 3 A x² + 2 B x + C.
-  const double a = 3 * A, b = 2 * B;
-  double roots[2];
-  int n = 0;
-  if (std::fabs(a) <= 1e-12 * (std::fabs(b) + std::fabs(C))) {
-    if (b != 0) roots[n++] = -C / b;
-  } else {
-    const double d = b * b - 4 * a * C;
-    if (d >= 0) {
-      const double q = -0.5 * (b + std::copysign(std::sqrt(d), b));
-      if (q != 0) roots[n++] = C / q;
-      roots[n++] = q / a;
-    }
-  }
+  const EndsCubic p(f0, f1, m0, m1);
+  double at[2];
+  const int n = p.turningPoints(at);
   for (int k = 0; k < n; ++k)
-    if (roots[k] > 0 && roots[k] < 1 && !(p(roots[k]) > 0)) return true;
+    if (!(p(at[k]) > 0)) return true;
   return false;
+}
+
+// The first zero in [0, 1] of the cubic with the values f0 ≥ 0 > f1 and the slopes m0, m1 at
+// its ends: on the first of its monotone pieces that ends below zero, by Newton steps kept
+// inside the piece's bracket of the zero.
+double cubicFirstZero(double f0, double f1, double m0, double m1) {
+  const EndsCubic p(f0, f1, m0, m1);
+  double ends[4] = {0, 1, 1, 1};
+  const int n = p.turningPoints(ends + 1) + 2;
+  ends[n - 1] = 1;
+  int k = 1;
+  while (k < n - 1 && !(p(ends[k]) < 0)) ++k;
+  double lo = ends[k - 1], hi = ends[k];
+  const double plo = p(lo), phi = p(hi);
+  double x = plo - phi > 0 ? lo + (hi - lo) * plo / (plo - phi) : 0.5 * (lo + hi);
+  for (int step = 0; step < 40 && hi - lo > 1e-15; ++step) {
+    const double v = p(x);
+    (v >= 0 ? lo : hi) = x;
+    double next = x - v / p.slope(x);
+    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+    if (std::fabs(next - x) <= 1e-15) return next;
+    x = next;
+  }
+  return x;
 }
 
 // Whether some entry of v exceeds tol in magnitude.
@@ -78,7 +122,7 @@ void RootFindingIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
 void RootFindingIntegrator::checkSettings() const {
   Integrator::checkSettings();
   // Read from XML it is checked at its line; a negative one set in code would never end the
-  // bisection.
+  // search for an event.
   refuseFirstFailure("", {settingAtLeast("rootFindingAccuracy", rootFindingAccuracy, 0)});
 }
 
@@ -112,6 +156,10 @@ void RootFindingIntegrator::startLookingInsideSteps() {
   for (talvix::Vec &v : svRefined) v <<= svLast;
   for (talvix::Vec &v : rateRefined) v <<= svLast;
   for (talvix::Vec &v : knownRateRefined) v <<= svLast;
+  for (int e = 0; e < 2; ++e) {
+    bracketValue[e] <<= svLast;
+    bracketRate[e] <<= svLast;
+  }
   heldAtZero <<= talvix::VecInt(svLast.size());
 }
 
@@ -283,6 +331,7 @@ double RootFindingIntegrator::signChangeInsideStep(double told, double t, const 
 double RootFindingIntegrator::signChangeWithinStep(double told, double t, const DenseOutput &dense,
                                                    const StepAction &backToEnd) {
   DynamicSystemSolver &s = *system;
+  insideSamplesTaken = 0;
   // The last step ended here, in the same state: its end is this one's start.
   const bool startKnown = std::fabs(stopValuesTime - told) <= gridRounding(t);
   stopValuesTime = std::numeric_limits<double>::quiet_NaN();
@@ -491,6 +540,180 @@ void RootFindingIntegrator::endRunAtEndTime() {
   if (carryTo(endTime)) plotRowsAt(endTime);
 }
 
+void RootFindingIntegrator::keepBracketEnd(int end, const talvix::Vec &sv, const talvix::Vec &rate) {
+  bracketValue[end] <<= sv;
+  bracketRate[end] <<= rate;
+  bracketScaled[end] = false;
+}
+
+double RootFindingIntegrator::earliestCrossingEstimate(double a, double b) const {
+  const double w = b - a;
+  double earliest = 1;
+  bool any = false;
+  for (int i = 0, n = svLast.size(); i < n; ++i) {
+    const double side = svLast.e(i) > 0 ? 1 : svLast.e(i) < 0 ? -1 : 0;
+    const double fa = side * bracketValue[0].e(i), fb = side * bracketValue[1].e(i);
+    if (!(fa >= 0 && fb < 0)) continue;
+    const double ra = side * bracketRate[0].e(i), rb = side * bracketRate[1].e(i);
+    const bool cubic = !bracketScaled[0] && !bracketScaled[1] && std::isfinite(ra) && std::isfinite(rb);
+    const double s = cubic ? cubicFirstZero(fa, fb, ra * w, rb * w) : fa / (fa - fb);
+    if (s >= 0 && s <= earliest) {
+      earliest = s;
+      any = true;
+    }
+  }
+  return any ? a + earliest * w : a + 0.5 * w;
+}
+
+double RootFindingIntegrator::narrowToSignChange(double a, double b, double from, double to, const DenseOutput &dense,
+                                                 double &stateTime) {
+  DynamicSystemSolver &s = *system;
+  // The halving grid of [a, b]: the widths the halving from b would take, down to the first no
+  // wider than the accuracy (at most 62 of them: with the accuracy 0 the grid ends in adjacent
+  // times first).
+  double width[63];
+  width[0] = b - a;
+  int depth = 0;
+  while (depth < 62 && width[depth] > rootFindingAccuracy) {
+    width[depth + 1] = 0.5 * width[depth];
+    ++depth;
+  }
+  const std::uint64_t points = std::uint64_t(1) << depth;
+  // The grid's j-th time, j = 0 at a (which the halving never tries): taken from b by the same
+  // subtractions as the halving, to the bit.
+  const auto at = [&](std::uint64_t j) {
+    if (j == 0) return a;
+    const std::uint64_t back = points - j;
+    double x = b;
+    for (int d = 1; d <= depth; ++d)
+      if ((back >> (depth - d)) & 1) x -= width[d];
+    return x;
+  };
+  // The first grid point at or after x.
+  const auto after = [&](double x, std::uint64_t lo, std::uint64_t hi) {
+    const double steps = std::ceil((x - a) / width[depth]);
+    std::uint64_t j = !(steps > double(lo)) ? lo : !(steps < double(hi)) ? hi : std::uint64_t(steps);
+    while (j > lo && at(j - 1) >= x) --j;
+    while (j < hi && at(j) < x) ++j;
+    return j;
+  };
+  // The grid times at or before from have not changed sign, those at or after to have (where
+  // a stop function changes its sign once within [a, b], as it does but in a contour's
+  // folds): the bracket's ends, tried before the last one is taken.
+  std::uint64_t hi = after(to, 0, points), lo = after(from, 0, points);
+  if (at(lo) > from) --lo;
+  double ta = from, tb = to;
+  int lastMoved = -1; // the end the last try moved: 0 the start, 1 the end
+  int triesSinceHalving = 0;
+  std::uint64_t spanBeforeTries = hi - lo;
+  bool halve = false;
+  while (hi - lo > 1) {
+    const std::uint64_t mid = lo + (hi - lo) / 2;
+    std::uint64_t j = halve ? mid : after(earliestCrossingEstimate(ta, tb), lo + 1, hi - 1);
+    double x = at(j);
+    if (!(x > ta && x < tb)) {
+      j = mid;
+      x = at(j);
+    }
+    // Grid times that rounding has merged with an end: adjacent times.
+    if (!(x > ta && x < tb)) break;
+    const talvix::Vec &sv = stopVectorAt(x, dense);
+    stateTime = x;
+    const int moved = signChangedWRTsvLast(sv) ? 1 : 0;
+    (moved ? hi : lo) = j;
+    (moved ? tb : ta) = x;
+    keepBracketEnd(moved, sv, s.getsvRate());
+    // An end kept a second time in a row weighs half as much (and its rates no longer match
+    // its values): the next estimate moves towards it, so that it is replaced in turn.
+    if (moved == lastMoved) {
+      talvix::Vec &kept = bracketValue[1 - moved];
+      for (int i = 0, n = kept.size(); i < n; ++i) kept.e(i) *= 0.5;
+      bracketScaled[1 - moved] = true;
+    }
+    lastMoved = moved;
+    // Three tries that have not halved the bracket between them are followed by a halving
+    // (the third is the one the Illinois rule moves to the end kept twice).
+    if (halve) {
+      halve = false;
+      triesSinceHalving = 0;
+      spanBeforeTries = hi - lo;
+    } else if (++triesSinceHalving == 3) {
+      halve = 2 * (hi - lo) > spanBeforeTries;
+      triesSinceHalving = 0;
+      spanBeforeTries = hi - lo;
+    }
+  }
+  if (tb == at(hi) || hi == lo) return tb;
+  // The last bracket's end was not tried: it is taken where it has changed sign (else the
+  // sign changed back within the grid's last width, and the change tried is kept).
+  const double x = at(hi);
+  const talvix::Vec &sv = stopVectorAt(x, dense);
+  stateTime = x;
+  return signChangedWRTsvLast(sv) ? x : tb;
+}
+
+double RootFindingIntegrator::locateEvent(double told, double t, double changedAt, bool shownAtEnd,
+                                          const DenseOutput &dense) {
+  DynamicSystemSolver &s = *system;
+  double stateTime = changedAt, rootTime = changedAt;
+  // What is known already of the stop vector at the step's start and at the change.
+  bool startKnown = false, endKnown = false;
+  if (!shownAtEnd) {
+    keepBracketEnd(0, svAtStepStart, rateAtStepStart);
+    startKnown = true;
+  } else {
+    keepBracketEnd(1, s.evalsv(), s.getsvRate());
+    endKnown = true;
+    if (std::fabs(stopValuesTime - told) <= gridRounding(t)) {
+      keepBracketEnd(0, svAtStepEnd, rateAtStepEnd);
+      startKnown = true;
+    } else if (told == svLastRestartTime) {
+      keepBracketEnd(0, svLast, svLastRate);
+      startKnown = true;
+    }
+    stopValuesTime = std::numeric_limits<double>::quiet_NaN();
+    svLastRestartTime = std::numeric_limits<double>::quiet_NaN();
+  }
+  // A stop function whose sign changes more than once within the step (a gap that is wrong
+  // deep inside a contour) shows an earlier change at the step's inside points before the one
+  // found: the first of them with a sign changed ends the bracket, the one before it starts
+  // it. The look inside the step, where it found the change, has taken the stop vector at the
+  // first of them already.
+  double from = told, to = changedAt;
+  const int taken = shownAtEnd ? 0 : insideSamplesTaken;
+  for (int k = 1; t - told > rootFindingAccuracy && k <= insideSamples; ++k) {
+    const double x = told + k * (t - told) / (insideSamples + 1);
+    if (!(x < changedAt - rootFindingAccuracy)) break;
+    if (k > taken) stateTime = x;
+    const talvix::Vec &sv = k <= taken ? svInside[k - 1] : stopVectorAt(x, dense);
+    const talvix::Vec &rate = k <= taken ? knownRateInside[k - 1] : s.getsvRate();
+    const bool changed = signChangedWRTsvLast(sv);
+    keepBracketEnd(changed ? 1 : 0, sv, rate);
+    (changed ? endKnown : startKnown) = true;
+    if (changed) {
+      to = x;
+      break;
+    }
+    from = x;
+  }
+  if (changedAt - told > rootFindingAccuracy) {
+    if (!startKnown) {
+      keepBracketEnd(0, stopVectorAt(from, dense), s.getsvRate());
+      stateTime = from;
+    }
+    if (!endKnown) {
+      if (stateTime != to) setFromDense(to, dense);
+      stateTime = to;
+      s.resetUpToDate();
+      keepBracketEnd(1, s.evalsv(), s.getsvRate());
+    }
+    rootTime = narrowToSignChange(told, changedAt, from, to, dense, stateTime);
+  }
+  if (stateTime != rootTime) setFromDense(rootTime, dense);
+  s.resetUpToDate();
+  return rootTime;
+}
+
 bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y, const DenseOutput &dense,
                                          bool systemAtT, double partEnd) {
   DynamicSystemSolver &s = *system;
@@ -515,55 +738,18 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
         markStopFunctionsChangingSign();
       }
     } else {
-      const bool longStep = t - told > rootFindingAccuracy;
       // The look inside the step counts the inside points it takes (none where it looks not).
       insideSamplesTaken = 0;
       rootFound = signChangedWRTsvLast(s.evalsv());
+      const bool shownAtEnd = rootFound;
+      double changedAt = t;
       if (!rootFound) {
         const auto toEnd = [&] { setStepEnd(t, y); };
-        const double changedAt = signChangeWithinStep(told, t, dense, toEnd);
-        if (changedAt > told) {
-          rootFound = true;
-          rootTime = stateTime = changedAt;
-        }
-      } else {
-        stopValuesTime = std::numeric_limits<double>::quiet_NaN();
-        svLastRestartTime = std::numeric_limits<double>::quiet_NaN();
+        changedAt = signChangeWithinStep(told, t, dense, toEnd);
+        rootFound = changedAt > told;
       }
       if (rootFound) {
-        // Bisection: the sign change lies after rootTime - dt or at rootTime.
-        const auto bisect = [&] {
-          double dt = rootTime - told;
-          while (dt > rootFindingAccuracy) {
-            dt *= 0.5;
-            const double c = rootTime - dt;
-            setFromDense(c, dense);
-            stateTime = c;
-            s.resetUpToDate();
-            if (signChangedWRTsvLast(s.evalsv())) rootTime = c;
-          }
-        };
-        bisect();
-        // A stop function whose sign changes more than once within the step (a gap that is
-        // wrong deep inside a contour) may have led the bisection to a later change: an
-        // earlier one shows at the step's inside points before it. The look inside the step, where
-        // it found the change, has taken the stop vector at the first of them already.
-        const int taken = insideSamplesTaken;
-        for (int k = 1; longStep && k <= insideSamples; ++k) {
-          const double x = told + k * (t - told) / (insideSamples + 1);
-          if (!(x < rootTime - rootFindingAccuracy)) break;
-          if (k > taken) stateTime = x;
-          if (signChangedWRTsvLast(k <= taken ? svInside[k - 1] : stopVectorAt(x, dense))) {
-            rootTime = x;
-            bisect();
-            break;
-          }
-        }
-        if (stateTime != rootTime) {
-          setFromDense(rootTime, dense);
-          stateTime = rootTime;
-        }
-        s.resetUpToDate();
+        rootTime = stateTime = locateEvent(told, t, changedAt, shownAtEnd, dense);
         markStopFunctionsChangingSign();
       }
       if (partBeforeEnd) {

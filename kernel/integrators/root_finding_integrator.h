@@ -4,9 +4,9 @@
 // RootFindingIntegrator: the base of the integrators with event location. Besides the
 // settings of event location and drift control it holds the step callback that every
 // wrapper of a code with dense output runs after each accepted step: it plots the grid
-// times inside the step, locates the first sign change of the stop vector by bisection on
-// the code's dense output, shifts the system there, projects drift otherwise, and tells
-// the code to return whenever the system's state was changed.
+// times inside the step, locates the first sign change of the stop vector on the code's
+// dense output (a safeguarded regula falsi), shifts the system there, projects drift
+// otherwise, and tells the code to return whenever the system's state was changed.
 
 #include <limits>
 #include <utility>
@@ -108,6 +108,13 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // the code gave them) and evaluates it there, else it is left as it is. Keeps the stop
   // vector at t for the next step from t.
   double signChangeWithinStep(double told, double t, const DenseOutput &dense, const StepAction &backToEnd);
+  // The event of a step from told to t whose stop vector differs in sign from svLast at
+  // changedAt: at t, the system set and evaluated there (shownAtEnd), or at the time
+  // signChangeWithinStep returned, the system set there. [told, changedAt] is narrowed down
+  // to rootFindingAccuracy (narrowToSignChange), then the step's inside points before the
+  // change found are looked at for an earlier one, and [told, the first of them with a sign
+  // changed] is narrowed in its place. Returns the event time, the system set there.
+  double locateEvent(double told, double t, double changedAt, bool shownAtEnd, const DenseOutput &dense);
   // signChangeWithinStep for a code that handles its steps in its own loop and has set the
   // system at t to the state it gives there: that state is kept aside while the search moves
   // the system, and put back when it finds no change.
@@ -151,7 +158,7 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   double plotGridStart{0};
   long plotGridIndex{0};
   // The event location of the step from locatedStepStart to locatedStepEnd, found by its first
-  // part and kept for the later ones: a step spanning many stop times is bisected once.
+  // part and kept for the later ones: a step spanning many stop times is searched once.
   double locatedStepStart{std::numeric_limits<double>::quiet_NaN()};
   double locatedStepEnd{std::numeric_limits<double>::quiet_NaN()};
   bool locatedRoot{false};
@@ -232,6 +239,25 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // Halves [a, b] where some stop function may reach zero in it, depth first from the left;
   // returns the earliest time found with a sign changed, or NaN.
   double refineInterval(const Sample &a, const Sample &b, int depth, double resolution, const DenseOutput &dense);
+  // Locates the change of sign within [a, b] (no sign differs from svLast at a, some does at
+  // b) on the grid of times that halving [a, b] down to rootFindingAccuracy tries (to the bit:
+  // where a stop function changes its sign once within the bracket the event lies where the
+  // halving put it), starting from the bracket [from, to] inside it whose ends' stop vectors
+  // and rates are kept by keepBracketEnd. Each try is the first grid time at or after
+  // earliestCrossingEstimate (a regula falsi over all stop functions); an end kept twice in a
+  // row has its values halved (the Illinois rule), and three tries that have not halved the
+  // bracket are followed by a halving. Returns the first grid time found with a sign changed
+  // whose grid time before has none. stateTime: the time the system is left at.
+  double narrowToSignChange(double a, double b, double from, double to, const DenseOutput &dense, double &stateTime);
+  // The earliest time between a and b at which a stop function whose sign differs from svLast
+  // at b reaches zero: on the cubic through its values and rates at the ends where both rates
+  // are known and no end's values were halved, else on the line through the values; the middle
+  // where none gives one.
+  double earliestCrossingEstimate(double a, double b) const;
+  // The bracket's start (0) or end (1): its stop vector and the rates given with it.
+  void keepBracketEnd(int end, const talvix::Vec &sv, const talvix::Vec &rate);
+  talvix::Vec bracketValue[2], bracketRate[2];
+  bool bracketScaled[2]{false, false};
   // Whether some stop function's sign at p differs from svLast by more than it moves within
   // rootFindingAccuracy at its rate bound there: a change and back that lasts less than the
   // accuracy (a gap grazing zero by the dense output's rounding) is no event.

@@ -62,15 +62,22 @@ class RootFindingTest : public IntegratorTest {
   const double end[1] = {1.0};
 };
 
-TEST_F(RootFindingTest, BisectionHalvesTowardsTheFirstSignChange) {
+// A stop value linear in the time: the step's inside points bracket its change (0.2, 0.4), the
+// line through their values meets zero at the change, the try a quarter of the accuracy past
+// it and one before it close the bracket (halving from the step took 34 evaluations and one
+// inside point).
+TEST_F(RootFindingTest, ALinearStopValueIsLocatedByTheLineThroughTheBracketsEnds) {
   start(0.3, 10);
   std::size_t rowsAtShift = 99;
   s->onShift = [&] { rowsAtShift = s->rows.size(); };
   EXPECT_TRUE(probe.acceptedStep(0, 1, end, dense));
-  // The end shows the change: no evaluation before the bisection's.
-  ASSERT_GE(dense.asked.size(), 4u);
-  EXPECT_EQ(std::vector<double>(dense.asked.begin(), dense.asked.begin() + 4),
-            (std::vector<double>{0.5, 0.25, 0.375, 0.3125}));
+  // The end shows the change: no evaluation before the search's.
+  ASSERT_GE(dense.asked.size(), 3u);
+  EXPECT_EQ(std::vector<double>(dense.asked.begin(), dense.asked.begin() + 2), (std::vector<double>{0.2, 0.4}));
+  EXPECT_GE(dense.asked[2], 0.3);
+  EXPECT_LE(dense.asked[2], 0.3 + 1e-10);
+  // The two tries and the event's state.
+  EXPECT_LE(dense.asked.size(), 5u);
   ASSERT_EQ(s->shiftTimes.size(), 1u);
   EXPECT_GT(s->shiftTimes[0], 0.3);
   EXPECT_LE(s->shiftTimes[0], 0.3 + 1e-10);
@@ -231,6 +238,115 @@ TEST_P(InsideDipTest, IsFoundWhereItFirstReachesZero) {
 
 INSTANTIATE_TEST_SUITE_P(Dips, InsideDipTest, ::testing::ValuesIn(insideDips),
                          [](const ::testing::TestParamInfo<InsideDip> &i) { return std::string(i.param.name); });
+
+// The first time in [0, h] at which a distance reaches zero, by a scan of h / 1e5 and halving.
+double firstZero(double (*f)(double), double h) {
+  double a = 0;
+  while (f(a + 1e-5 * h) > 0) a += 1e-5 * h;
+  double b = a + 1e-5 * h;
+  for (int i = 0; i < 60; ++i) (f(0.5 * (a + b)) > 0 ? a : b) = 0.5 * (a + b);
+  return b;
+}
+
+// A stop value that changes sign once within a step from 0 to h, shown by the step's end, is
+// located within the accuracy 1e-10 after its crossing with at most `evaluations` calls of the
+// dense output, its four inside points and the event's state included; where the link gives the value's rate
+// (rateKnown) the search uses the cubic through the bracket's values and rates. Halving the
+// step took 32 calls for the step of 1e-2 and 39 for the step of 1; the event lies where
+// halving put it.
+struct Crossing {
+  const char *name;
+  double (*distance)(double x); // from zero on svLast's side, as InsideDip's
+  double h;
+  bool rateKnown;
+  unsigned evaluations;
+};
+void PrintTo(const Crossing &c, std::ostream *os) { *os << c.name; }
+
+// A ball 4 mm above the floor, rising at 0.05 m/s under 120 m/s², meets it at 8.59e-3 s.
+double risingBall(double x) { return 0.004 + 0.05 * x - 60 * x * x; }
+
+const Crossing crossings[] = {
+    {"Smooth", risingBall, 1e-2, false, 11},
+    // The cubic is the parabola itself: its zero is the crossing, and one try beside it
+    // closes the bracket.
+    {"SmoothWithRate", risingBall, 1e-2, true, 7},
+    // Before the first inside point: the bracket starts at the step's start (35 calls by halving).
+    {"BeforeTheInsidePoints", [](double x) { return 0.1 - x - x * x; }, 1, false, 13},
+    // Flat on the start's side and steep at the end (x^40): the line through the ends meets
+    // zero near the start each time, and plain regula falsi moves that end by ever less,
+    // keeping the other (21 tries from the inside points' bracket [0.8, 1], 10 here).
+    {"FlatOnOneSide", [](double x) { return 0.5 - std::pow(x, 40); }, 1, false, 16},
+    // A value held at 1 that jumps to -0.2 at 0.37 (a placeholder replaced by a pair's
+    // distance): the lines through the ends say nothing of where; the bracket still halves
+    // at least every fourth try (46 calls here, about 36 by halving).
+    {"Jump", [](double x) { return x < 0.37 ? 1 : -0.2 - 0.05 * (x - 0.37); }, 1, false, 46},
+};
+
+class CrossingTest : public RootFindingTest, public ::testing::WithParamInterface<Crossing> {};
+
+TEST_P(CrossingTest, IsLocatedWithinTheAccuracyInFewEvaluations) {
+  const Crossing &c = GetParam();
+  const double at = firstZero(c.distance, c.h);
+  start(1, 10);
+  if (c.rateKnown) {
+    // The stop value is 1 - f - 1 = -f: its rate -f', by a central difference.
+    double (*f)(double) = c.distance;
+    crossing->setRate([f](double t) { return -(f(t + 1e-9) - f(t - 1e-9)) / 2e-9; });
+  }
+  const DenseOfDistance dense(c.distance);
+  const double endState[1] = {1 - c.distance(c.h)};
+  ASSERT_LT(c.distance(c.h), 0);
+  EXPECT_TRUE(probe.acceptedStep(0, c.h, endState, dense));
+  ASSERT_EQ(s->shiftTimes.size(), 1u);
+  EXPECT_GT(s->shiftTimes[0], at - 1e-15);
+  EXPECT_LE(s->shiftTimes[0], at + 1e-10);
+  EXPECT_LE(dense.asked.size(), c.evaluations);
+  // Where halving the step from its end put it, to the bit (the stop value is the state minus
+  // 1, changed in sign where it is above zero).
+  double halved = c.h;
+  for (double dt = c.h; dt > 1e-10;) {
+    dt *= 0.5;
+    if ((1 - c.distance(halved - dt)) - 1 > 0) halved -= dt;
+  }
+  EXPECT_EQ(s->shiftTimes[0], halved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Crossings, CrossingTest, ::testing::ValuesIn(crossings),
+                         [](const ::testing::TestParamInfo<Crossing> &i) { return std::string(i.param.name); });
+
+// Two stop functions of the state x on a step from 0 to 1, whose signs both differ at its
+// inside point 0.4 (and not at 0.2): A = x - 0.27 changes sign at 0.27, B = 0.0225 - (0.4 - x)² at
+// 0.25, though the line through B's values at 0.2 and 0.4 meets zero at 0.2875, later than A's.
+// The change found is B's, at 0.25, and only B is marked.
+class TwoCrossings : public jorvak_test::PlainLink {
+ public:
+  explicit TwoCrossings(const std::string &name) : PlainLink(name) {}
+  void calcxSize() override { xSize = 1; }
+  void calcsvSize() override { svSize = 2; }
+  void updatexd() override { xd.e(0) = 1; }
+  void updateStopVector() override {
+    const double x = this->x.e(0);
+    sv.e(0) = x - 0.27;
+    sv.e(1) = 0.0225 - (0.4 - x) * (0.4 - x);
+  }
+};
+
+TEST_F(RootFindingTest, TheEarlierOfTwoChangesIsFoundWhereTheOtherLinesEstimateIsEarlier) {
+  s = makeSystem(new TwoCrossings("Two"));
+  probe.setSystem(s.get());
+  probe.setPlotStepSize(10);
+  s->setTime(0);
+  s->evalz0();
+  s->resetUpToDate();
+  probe.startPlotGrid(0);
+  EXPECT_TRUE(probe.acceptedStep(0, 1, end, dense));
+  ASSERT_EQ(s->shiftTimes.size(), 1u);
+  EXPECT_GT(s->shiftTimes[0], 0.25);
+  EXPECT_LE(s->shiftTimes[0], 0.25 + 1e-10);
+  EXPECT_EQ(s->getjsv()(0), 0);
+  EXPECT_EQ(s->getjsv()(1), 1);
+}
 
 // A later step, from 1 to 2 (or 2 to 3), after steps of length 1 that arrived at its start: what the stop value's
 // values at the step's ends, the rates its link gives beside them (here the distance's slope, or
