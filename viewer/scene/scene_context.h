@@ -78,6 +78,9 @@ class GLIMRAGUI_EXPORT SceneContext {
     //! first and last frame boxes when withLimits.
     virtual int lastFrame() const = 0;
     virtual void setLastFrame(int frame, bool withLimits) = 0;
+    //! The frame controls and the current object's information follow the frame the bodies
+    //! were shown at one by one (Body::showFrame), as they follow a change of frameField.
+    virtual void showFrameControls() = 0;
 
     virtual void updateBackgroundNeeded() = 0;
     //! The camera follows the position and rotation (nulls: it is released).

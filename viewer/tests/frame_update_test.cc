@@ -1,6 +1,7 @@
 // The frame update of many rigid bodies: what a frame allocates does not grow with the bodies,
-// every body shows its own row, and a shown bounding box follows its moving body (its sensor
-// is attached only while the box is shown).
+// every body shows its own row, a shown bounding box follows its moving body (its sensor
+// is attached only while the box is shown), and a file opened in slices or refreshed shows
+// its bodies' rows while the window answers.
 #include <Inventor/SoDB.h>
 #include <Inventor/nodes/SoMatrixTransform.h>
 #include <Inventor/nodes/SoRotation.h>
@@ -37,6 +38,18 @@ class FrameUpdateTest : public ObjectTest {
               all[i]->append(std::array<double, 8>{0.1 * k, double(i), double(k), 0, 0.1 * k, 0.2 * k, 0.3 * k, double(k) / rows});
         };
       });
+    }
+    // Whether cube i of a group of cubes() shows frame k.
+    static bool showsFrame(QTreeWidgetItem *group, int i, unsigned k) {
+      auto *body = dynamic_cast<GlimraGUI::RigidBody *>(group->child(i));
+      const SbVec3f &t = body->getBodyTranslation()->translation.getValue();
+      return t[0] == float(i) && t[1] == float(k);
+    }
+    static int showingFrame(QTreeWidgetItem *group, unsigned k) {
+      int shown = 0;
+      for (int i = 0; i < group->childCount(); ++i)
+        shown += showsFrame(group, i, k);
+      return shown;
     }
     GlimraGUI::Group *open(const std::string &file) {
       EXPECT_TRUE(window->openFile(file));
@@ -114,6 +127,61 @@ TEST_F(FrameUpdateTest, ShownBoundingBoxFollowsItsBody) {
       EXPECT_NEAR(boxY(), float(s.frame), 1e-4) << "frame " << s.frame;
     }
   }
+}
+
+// A file of many bodies opened in slices (as a file written anew is opened again): each body
+// shows the current frame as it is made. Shown all at the end, the bodies would go from none
+// to all showing it within one turn of the event loop: no click answered in between.
+TEST_F(FrameUpdateTest, BodiesOpenedInSlicesShowTheFrameAsTheyCome) {
+  constexpr int count = 4000;
+  const std::string file = cubes(count);
+  constexpr unsigned frame = 7;
+  window->frameField->setValue(frame);
+  bool done = false;
+  GlimraGUI::Group *opened = nullptr;
+  window->openFileInSlices(file, -1, [&](GlimraGUI::Group *group, bool) {
+    opened = group;
+    done = true;
+  });
+  int turnsMidway = 0;
+  QElapsedTimer waited;
+  waited.start();
+  while (!done && waited.elapsed() < 120000) {
+    if (QTreeWidgetItem *shown = window->objectTree->topLevelItem(0)) {
+      const int showing = showingFrame(shown, frame);
+      if (showing > 0 && showing < count)
+        ++turnsMidway;
+    }
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  ASSERT_TRUE(opened) << "not opened after " << waited.elapsed() << " ms";
+  ASSERT_EQ(opened->childCount(), count);
+  EXPECT_EQ(showingFrame(opened, frame), count);
+  EXPECT_EQ(timeText(), "Time: 0.70000");
+  EXPECT_GE(turnsMidway, 2) << "the bodies showed the frame all at once";
+}
+
+// A refresh of the data file at the first frame shows every body of the file at that frame
+// again (a body that had no row shows the first that came), one slice after another.
+TEST_F(FrameUpdateTest, ARefreshShowsTheBodiesAtTheFirstFrameInSlices) {
+  constexpr int count = 4000;
+  GlimraGUI::Group *group = open(cubes(count));
+  ASSERT_EQ(group->childCount(), count);
+  window->frameField->setValue(0);
+  ASSERT_EQ(showingFrame(group, 0), count);
+  for (int i = 0; i < count; ++i)
+    dynamic_cast<GlimraGUI::RigidBody *>(group->child(i))->getBodyTranslation()->translation.setValue(-1, -1, -1);
+  group->refreshFileSlot();
+  int turnsMidway = 0, showing = 0;
+  QElapsedTimer waited;
+  waited.start();
+  while ((showing = showingFrame(group, 0)) < count && waited.elapsed() < 120000) {
+    if (showing > 0)
+      ++turnsMidway;
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  EXPECT_EQ(showing, count) << "after " << waited.elapsed() << " ms";
+  EXPECT_GE(turnsMidway, 2) << "the bodies showed the frame all at once";
 }
 
 }

@@ -126,6 +126,7 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, public SceneContext, vir
     void requestHDF5Flush();
     void hdf5RefreshSlot();
     void updateBackgroundNeeded() override;
+    void showFrameControls() override;
 
     // ---- Animation ----------------------------------------------------------------------
     void stopSCSlot();
@@ -391,7 +392,10 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, public SceneContext, vir
     //! Names the file's group after the file and delivers its notifications from now on.
     void nameAndConnect(Group *group, const std::string &fileName, const std::shared_ptr<FileNotifications> &cell);
     //! Draws the frame, filters the tree and checks the background after a file was added.
-    void showFileAdded();
+    //! When the file's bodies show the frame already, only the window's frame controls follow
+    //! (a change of the frame would have every body of the scene read its row again).
+    enum class FrameOfBodies { toShow, shown };
+    void showFileAdded(FrameOfBodies bodies = FrameOfBodies::toShow);
 
     //! Closes and deletes the stereo window (and the right-eye view with it), if any.
     void deleteStereoWindow();
