@@ -3,7 +3,8 @@
 // runner, the 3D view's reload), then through the preview of an Apply in the Embed row's
 // dialog. The longest gap between two ticks is the longest a click would have waited for the
 // window; a modal window up (the evaluation's dialog) takes clicks away from the model too,
-// and is counted apart. Compare across n (three elements per rod).
+// and is counted apart. The window is shown: the 3D view's drawing of the new scene counts.
+// Compare across n (three elements per rod).
 #include "bench/editor/editor_bench.h"
 #include "editor/dialogs/property_dialog.h"
 #include "editor/mainwindow/mainwindow.h"
@@ -71,6 +72,9 @@ class Silence {
 void BM_PreviewSilencePendulumChain(benchmark::State &state) {
   const int rods = static_cast<int>(state.range(0));
   JorvakGUI::MainWindow &w = window();
+  // Shown, as a user has it: the 3D view draws each scene it is given.
+  w.resize(1200, 900);
+  w.show();
   QSettings().setValue("mainwindow/options/autorefresh", true);
   w.openOptionsMenu(true);
   int reloads = 0;
