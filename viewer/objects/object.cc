@@ -31,6 +31,7 @@
 #include <iterator>
 #include <vector>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace GlimraGUI {
 
@@ -310,12 +311,17 @@ void Object::setHighlight(bool value) {
 namespace {
 
 // The model matrix in force at each of the separators (the state above them), of those the
-// walk reaches: one traversal of the scene for all of them.
-std::unordered_map<const SoNode *, SbMatrix> matricesAbove(const std::vector<const SoNode *> &separators) {
+// walk reaches: one traversal of the scene for all of them. Given the nodes above them
+// (`above`, from their paths), the walk enters no other separator: what a separator holds
+// changes nothing after it, so a large scene costs a visit per separator beside the way.
+std::unordered_map<const SoNode *, SbMatrix> matricesAbove(const std::vector<const SoNode *> &separators,
+                                                           const std::unordered_set<const SoNode *> *above) {
   struct Walk {
       std::unordered_map<const SoNode *, bool> wanted; // reached yet
       std::unordered_map<const SoNode *, SbMatrix> found;
+      const std::unordered_set<const SoNode *> *above;
   } walk;
+  walk.above = above;
   for (const SoNode *n : separators)
     walk.wanted.emplace(n, false);
   SoCallbackAction action;
@@ -323,13 +329,16 @@ std::unordered_map<const SoNode *, SbMatrix> matricesAbove(const std::vector<con
     SoSeparator::getClassTypeId(),
     [](void *data, SoCallbackAction *a, const SoNode *node) {
       auto &w = *static_cast<Walk *>(data);
+      const auto into = [&w, node] {
+        return !w.above || w.above->count(node) ? SoCallbackAction::CONTINUE : SoCallbackAction::PRUNE;
+      };
       const auto it = w.wanted.find(node);
       if (it == w.wanted.end() || it->second)
-        return SoCallbackAction::CONTINUE;
+        return into();
       it->second = true;
       w.found.emplace(node, a->getModelMatrix());
       // Found all, the rest of the scene need not be walked.
-      return w.found.size() == w.wanted.size() ? SoCallbackAction::ABORT : SoCallbackAction::CONTINUE;
+      return w.found.size() == w.wanted.size() ? SoCallbackAction::ABORT : into();
     },
     &walk);
   action.apply(SceneContext::current()->sceneRoot);
@@ -363,7 +372,19 @@ void Object::setHighlights(const std::vector<std::pair<Object *, bool>> &changes
   }
   if (measured.empty())
     return;
-  const std::unordered_map<const SoNode *, SbMatrix> above = matricesAbove(separators);
+  // The nodes on the way to each separator measured; the walk goes everywhere when one's way
+  // is not known.
+  std::unordered_set<const SoNode *> onTheWay;
+  bool wayKnown = true;
+  for (const Object *object : measured) {
+    const SoPath *path = object->scenePath;
+    wayKnown = wayKnown && path && path->getLength() > 0 && path->getTail() == object->objectSeparator;
+    if (!wayKnown)
+      break;
+    for (int i = 0; i + 1 < path->getLength(); ++i)
+      onTheWay.insert(path->getNode(i));
+  }
+  const std::unordered_map<const SoNode *, SbMatrix> above = matricesAbove(separators, wayKnown ? &onTheWay : nullptr);
   static SoGetBoundingBoxAction bboxAction(SbViewportRegion(0, 0));
   for (Object *object : measured) {
     const auto it = above.find(object->objectSeparator);

@@ -1,13 +1,15 @@
 // The frame update of many rigid bodies: what a frame allocates does not grow with the bodies,
 // every body shows its own row, a shown bounding box follows its moving body (its sensor
-// is attached only while the box is shown), and a file opened in slices or refreshed shows
-// its bodies' rows while the window answers.
+// is attached only while the box is shown), a file opened in slices or refreshed shows its
+// bodies' rows and the boxes of many bodies change while the window answers.
 #include <Inventor/SoDB.h>
 #include <Inventor/nodes/SoMatrixTransform.h>
 #include <Inventor/nodes/SoRotation.h>
 #include <Inventor/nodes/SoTranslation.h>
 #include <Inventor/sensors/SoSensorManager.h>
 #include <array>
+#include <set>
+#include <cmath>
 #include "testsupport/allocation_counter.h"
 #include "viewer/objects/group.h"
 #include "viewer/objects/rigid_body.h"
@@ -29,6 +31,7 @@ class FrameUpdateTest : public ObjectTest {
         for (int i = 0; i < count; ++i) {
           auto c = Glimra::ObjectFactory::create<Glimra::Cube>();
           c->setName("cube" + std::to_string(i));
+          c->setID("cubes"); // the instances of one element
           top->addObject(c);
           all.push_back(c);
         }
@@ -182,6 +185,58 @@ TEST_F(FrameUpdateTest, ARefreshShowsTheBodiesAtTheFirstFrameInSlices) {
   }
   EXPECT_EQ(showing, count) << "after " << waited.elapsed() << " ms";
   EXPECT_GE(turnsMidway, 2) << "the bodies showed the frame all at once";
+}
+
+// An element's thousands of instances highlighted (as the editor asks, by the element's ID):
+// the boxes change in slices, the window answering between them, each placed round its body; a
+// highlight asked for meanwhile takes the place of the rest.
+TEST_F(FrameUpdateTest, ManyHighlightsChangeInSlices) {
+  constexpr int count = 4000;
+  GlimraGUI::Group *group = open(cubes(count));
+  constexpr unsigned frame = 7;
+  window->frameField->setValue(frame);
+  const auto highlighted = [group] {
+    int n = 0;
+    for (int i = 0; i < group->childCount(); ++i)
+      n += dynamic_cast<GlimraGUI::Object *>(group->child(i))->getHighlight();
+    return n;
+  };
+  // The turns of the event loop while some are highlighted and others not, until `wanted` are.
+  const auto turnsMidway = [&](int wanted) {
+    int turns = 0, now = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while ((now = highlighted()) != wanted && waited.elapsed() < 120000) {
+      if (now > 0 && now < count)
+        ++turns;
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    EXPECT_EQ(now, wanted) << "after " << waited.elapsed() << " ms";
+    return turns;
+  };
+  window->highlightObject(std::string("cubes"));
+  EXPECT_GE(turnsMidway(count), 2) << "every box changed at once";
+  // Cube i stands at (i, 7, 0) at frame 7: so do the centres of the boxes.
+  std::set<int> centred;
+  for (SoMatrixTransform *m : findAll<SoMatrixTransform>(window->boundingBoxRoot)) {
+    const SbMatrix &box = m->matrix.getValue();
+    if (box[3][1] == float(frame) && box[3][0] == std::round(box[3][0]))
+      centred.insert(int(box[3][0]));
+  }
+  EXPECT_EQ(centred.size(), std::size_t(count));
+  EXPECT_EQ(*centred.begin(), 0);
+  EXPECT_EQ(*centred.rbegin(), count - 1);
+
+  // Taken off, asked for again and taken off before all are on: none stays highlighted.
+  window->highlightObject(std::string());
+  ASSERT_TRUE(glimra_test::waitUntil([&] { return highlighted() == 0; }));
+  window->highlightObject(std::string("cubes"));
+  ASSERT_GT(highlighted(), 0);
+  ASSERT_LT(highlighted(), count) << "every box changed at once";
+  window->highlightObject(std::string());
+  turnsMidway(0);
+  glimra_test::processEventsFor(300);
+  EXPECT_EQ(highlighted(), 0);
 }
 
 }

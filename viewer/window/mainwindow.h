@@ -383,6 +383,15 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, public SceneContext, vir
 
   private:
     // The parts of openFile, shared with the sliced opening.
+    //! Highlights the objects `wanted` takes (and no other): the boxes change in slices of
+    //! about highlightSliceMs on the event loop, the window answering between them; a highlight
+    //! asked for meanwhile takes the place of the rest.
+    void highlightWhere(std::function<bool(Object *)> wanted);
+    void highlightSlice();
+    static constexpr int highlightSliceMs = 30;
+    std::function<bool(Object *)> highlightWanted;
+    bool highlightSliceQueued = false;
+
     friend class SlicedOpening;
     //! A new top-level visualisation group of the file, its data file's notifications going to `cell`.
     std::shared_ptr<Glimra::Group> newVisualGroup(const std::string &fileName,

@@ -2,11 +2,15 @@
 // context menu, renaming, expansion and the object info.
 #include "viewer/window/mainwindow.h"
 #include <QAction>
+#include <QTimer>
+#include <QElapsedTimer>
 #include <QCursor>
 #include <QMenu>
 #include <QPointer>
 #include <QTextEdit>
 #include <Inventor/nodes/SoSwitch.h>
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -30,7 +34,7 @@ namespace {
 // A file still being opened is drawn outside the scene until it is whole: its objects are
 // left as they are until it is in (the host highlights again at fileReloaded); highlighted
 // before, each would search the whole scene for its box at every change below it.
-void setHighlightsIfChanged(QTreeWidgetItem *root, const std::function<bool(Object *)> &on) {
+std::vector<std::pair<Object *, bool>> highlightChanges(QTreeWidgetItem *root, const std::function<bool(Object *)> &on) {
   std::vector<std::pair<Object *, bool>> changes;
   const auto *scene = SceneContext::current()->sceneRoot;
   for (int i = 0; i < root->childCount(); ++i) {
@@ -43,14 +47,54 @@ void setHighlightsIfChanged(QTreeWidgetItem *root, const std::function<bool(Obje
         changes.emplace_back(o, wanted);
     });
   }
-  Object::setHighlights(changes);
+  return changes;
 }
+}
+
+void MainWindow::highlightWhere(std::function<bool(Object *)> wanted) {
+  highlightWanted = std::move(wanted);
+  highlightSlice();
+}
+
+void MainWindow::highlightSlice() {
+  if (!highlightWanted)
+    return;
+  // Found again at each slice: objects deleted, added or taken out of the scene meanwhile are
+  // left out or taken in as they are now.
+  const std::vector<std::pair<Object *, bool>> changes = highlightChanges(objectTree->invisibleRootItem(), highlightWanted);
+  QElapsedTimer slice;
+  slice.start();
+  std::size_t done = 0, part = 64;
+  while (done < changes.size()) {
+    const qint64 before = slice.elapsed();
+    const std::size_t n = std::min(part, changes.size() - done);
+    Object::setHighlights({changes.begin() + static_cast<std::ptrdiff_t>(done),
+                           changes.begin() + static_cast<std::ptrdiff_t>(done + n)});
+    done += n;
+    const qint64 now = slice.elapsed();
+    if (now >= highlightSliceMs)
+      break;
+    // The next part as large as the rest of the slice takes at the pace of this one.
+    const double perObjectMs = std::max<double>(now - before, 1) / static_cast<double>(n);
+    part = std::max<std::size_t>(16, static_cast<std::size_t>((highlightSliceMs - now) / perObjectMs));
+  }
+  if (done == changes.size()) {
+    highlightWanted = nullptr;
+    return;
+  }
+  if (!highlightSliceQueued) {
+    highlightSliceQueued = true;
+    QTimer::singleShot(0, this, [this] {
+      highlightSliceQueued = false;
+      highlightSlice();
+    });
+  }
 }
 
 void MainWindow::selectionChanged() {
   if (hosted("objectSelected"))
     return; // a host decides the highlight itself
-  setHighlightsIfChanged(objectTree->invisibleRootItem(), [](Object *o) { return o->isSelected(); });
+  highlightWhere([](Object *o) { return o->isSelected(); });
 }
 
 void MainWindow::objectListClicked() {
@@ -86,13 +130,12 @@ void MainWindow::setObjectInfo(QTreeWidgetItem *current) {
 }
 
 void MainWindow::highlightObject(Object *current) {
-  setHighlightsIfChanged(objectTree->invisibleRootItem(), [current](Object *o) { return o == current; });
+  highlightWhere([current](Object *o) { return o == current; });
 }
 
 void MainWindow::highlightObject(const std::string &curID) {
   // Every object of the element (an embedded element's thousands of instances among them).
-  setHighlightsIfChanged(objectTree->invisibleRootItem(),
-                         [&curID](Object *o) { return !curID.empty() && o->getVisualObject()->getID() == curID; });
+  highlightWhere([curID](Object *o) { return !curID.empty() && o->getVisualObject()->getID() == curID; });
 }
 
 void MainWindow::execPropertyMenu(const std::vector<QAction *> &additionalActions) {
