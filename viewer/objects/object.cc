@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPalette>
+#include <QTreeWidget>
 #include <Inventor/SbBox.h>
 #include <Inventor/SoPath.h>
 #include <Inventor/SbViewportRegion.h>
@@ -61,8 +62,10 @@ SoPath *findPath(SoNode *root, SoNode *node, bool searchEverything) {
 
 // The first path of each wanted node below root, in the order and over the nodes a search of
 // everything visits (switches that are off too, no node kit's inside), in one walk of the
-// graph. Each path found is referenced and stored where its entry points.
-void findPaths(SoNode *root, std::unordered_map<SoNode *, SoPath **> &wanted) {
+// graph; the walk does not enter the nodes `passedBy` (which hold none of them). Each path
+// found is referenced and stored where its entry points.
+void findPaths(SoNode *root, std::unordered_map<SoNode *, SoPath **> &wanted,
+               const std::unordered_set<const SoNode *> &passedBy) {
   std::size_t left = wanted.size();
   std::vector<int> indices; // of each node on the way below its parent
   auto visit = [&](SoNode *node) {
@@ -97,7 +100,7 @@ void findPaths(SoNode *root, std::unordered_map<SoNode *, SoPath **> &wanted) {
     SoNode *child = (*step.children)[i];
     indices.push_back(i);
     visit(child);
-    stack.push_back({childrenOf(child), 0});
+    stack.push_back({passedBy.count(child) ? nullptr : childrenOf(child), 0});
   }
 }
 
@@ -348,15 +351,56 @@ std::unordered_map<const SoNode *, SbMatrix> matricesAbove(const std::vector<con
 
 }
 
-void Object::setHighlights(const std::vector<std::pair<Object *, bool>> &changes) {
+void Object::findScenePaths(const std::vector<Object *> &objects) {
   std::unordered_map<SoNode *, SoPath **> wanted;
-  for (const auto &[object, on] : changes)
-    if (on && !object->knowsPathInScene()) {
+  for (Object *object : objects)
+    if (!object->knowsPathInScene()) {
       object->forgetPathInScene();
       wanted.emplace(object->objectSeparator, &object->scenePath);
     }
-  if (!wanted.empty())
-    findPaths(SceneContext::current()->sceneRoot, wanted);
+  if (wanted.empty())
+    return;
+  // The walk enters the objects on the way to those wanted and passes every other object's
+  // part of the scene by (and a wanted one's inside, unless another is below it): a few
+  // objects of a large scene do not cost a visit of every node before them, nor many objects
+  // a visit of everything they hold.
+  std::unordered_set<const SoNode *> entered, passedBy;
+  for (const Object *object : objects)
+    if (wanted.count(object->objectSeparator)) {
+      entered.insert(object->objectSwitch);
+      for (QTreeWidgetItem *item = object->QTreeWidgetItem::parent(); item; item = item->parent())
+        if (auto *above = dynamic_cast<Object *>(item)) {
+          entered.insert(above->objectSwitch);
+          entered.insert(above->objectSeparator);
+        }
+    }
+  Utils::visitTreeWidgetItems<Object *>(SceneContext::current()->objectList()->invisibleRootItem(), [&](Object *o) {
+    for (const SoNode *node : {static_cast<const SoNode *>(o->objectSwitch), static_cast<const SoNode *>(o->objectSeparator)})
+      if (!entered.count(node))
+        passedBy.insert(node);
+  });
+  findPaths(SceneContext::current()->sceneRoot, wanted, passedBy);
+}
+
+void Object::letGoOfUnshownPaths(const std::vector<Object *> &objects) {
+  for (Object *object : objects)
+    object->watchWhileBoxShown();
+}
+
+bool Object::inScene() const {
+  const QTreeWidgetItem *top = this;
+  while (top->parent())
+    top = top->parent();
+  const auto *top_ = dynamic_cast<const Object *>(top);
+  return top_ && SceneContext::current()->sceneRoot->findChild(top_->objectSwitch) >= 0;
+}
+
+void Object::setHighlights(const std::vector<std::pair<Object *, bool>> &changes) {
+  std::vector<Object *> on;
+  for (const auto &[object, wanted] : changes)
+    if (wanted)
+      on.push_back(object);
+  findScenePaths(on);
   // The boxes of those switched on: their own content measured each, placed by the matrices
   // above them found in one walk of the scene. A box measured along its path from the scene's
   // root would traverse every object before it in the scene again: n boxes, n^2 nodes.

@@ -24,6 +24,7 @@
 #include <vector>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include "matrix/atom.h"
 #include "viewer/scene/export.h"
@@ -386,10 +387,12 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, public SceneContext, vir
     //! Highlights the objects `wanted` takes (and no other): the boxes change in slices of
     //! about highlightSliceMs on the event loop, the window answering between them; a highlight
     //! asked for meanwhile takes the place of the rest.
-    void highlightWhere(std::function<bool(Object *)> wanted);
+    void highlightWhere(const std::function<bool(Object *)> &wanted);
     void highlightSlice();
     static constexpr int highlightSliceMs = 30;
-    std::function<bool(Object *)> highlightWanted;
+    // The changes of the highlight under way, those before highlightDone made.
+    std::vector<std::pair<QPointer<Object>, bool>> highlightPending;
+    std::size_t highlightDone = 0;
     bool highlightSliceQueued = false;
 
     friend class SlicedOpening;

@@ -51,26 +51,43 @@ std::vector<std::pair<Object *, bool>> highlightChanges(QTreeWidgetItem *root, c
 }
 }
 
-void MainWindow::highlightWhere(std::function<bool(Object *)> wanted) {
-  highlightWanted = std::move(wanted);
+void MainWindow::highlightWhere(const std::function<bool(Object *)> &wanted) {
+  // The rest of a highlight under way gives way: those it did not reach let go of the paths
+  // it found for them.
+  std::vector<Object *> unreached;
+  for (std::size_t i = highlightDone; i < highlightPending.size(); ++i)
+    if (Object *o = highlightPending[i].first)
+      unreached.push_back(o);
+  Object::letGoOfUnshownPaths(unreached);
+  highlightPending.clear();
+  highlightDone = 0;
+  std::vector<Object *> on;
+  for (const auto &[object, shown] : highlightChanges(objectTree->invisibleRootItem(), wanted)) {
+    highlightPending.emplace_back(object, shown);
+    if (shown)
+      on.push_back(object);
+  }
+  // All paths in one walk: a walk per slice would visit the scene before each part again.
+  Object::findScenePaths(on);
   highlightSlice();
 }
 
 void MainWindow::highlightSlice() {
-  if (!highlightWanted)
-    return;
-  // Found again at each slice: objects deleted, added or taken out of the scene meanwhile are
-  // left out or taken in as they are now.
-  const std::vector<std::pair<Object *, bool>> changes = highlightChanges(objectTree->invisibleRootItem(), highlightWanted);
   QElapsedTimer slice;
   slice.start();
-  std::size_t done = 0, part = 64;
-  while (done < changes.size()) {
+  std::size_t part = 64;
+  while (highlightDone < highlightPending.size()) {
     const qint64 before = slice.elapsed();
-    const std::size_t n = std::min(part, changes.size() - done);
-    Object::setHighlights({changes.begin() + static_cast<std::ptrdiff_t>(done),
-                           changes.begin() + static_cast<std::ptrdiff_t>(done + n)});
-    done += n;
+    const std::size_t end = std::min(highlightDone + part, highlightPending.size());
+    // Objects deleted meanwhile are left out, and those taken out of the scene (a file written
+    // anew, being deleted or opened again): the host highlights again once it is in.
+    std::vector<std::pair<Object *, bool>> changes;
+    for (std::size_t i = highlightDone; i < end; ++i)
+      if (Object *o = highlightPending[i].first; o && o->inScene())
+        changes.emplace_back(o, highlightPending[i].second);
+    Object::setHighlights(changes);
+    const std::size_t n = end - highlightDone;
+    highlightDone = end;
     const qint64 now = slice.elapsed();
     if (now >= highlightSliceMs)
       break;
@@ -78,8 +95,9 @@ void MainWindow::highlightSlice() {
     const double perObjectMs = std::max<double>(now - before, 1) / static_cast<double>(n);
     part = std::max<std::size_t>(16, static_cast<std::size_t>((highlightSliceMs - now) / perObjectMs));
   }
-  if (done == changes.size()) {
-    highlightWanted = nullptr;
+  if (highlightDone == highlightPending.size()) {
+    highlightPending.clear();
+    highlightDone = 0;
     return;
   }
   if (!highlightSliceQueued) {
