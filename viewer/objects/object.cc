@@ -391,8 +391,8 @@ bool Object::inScene() const {
   const QTreeWidgetItem *top = this;
   while (top->parent())
     top = top->parent();
-  const auto *top_ = dynamic_cast<const Object *>(top);
-  return top_ && SceneContext::current()->sceneRoot->findChild(top_->objectSwitch) >= 0;
+  const auto *topObject = dynamic_cast<const Object *>(top);
+  return topObject && SceneContext::current()->sceneRoot->findChild(topObject->objectSwitch) >= 0;
 }
 
 void Object::setHighlights(const std::vector<std::pair<Object *, bool>> &changes) {

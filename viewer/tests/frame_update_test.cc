@@ -188,8 +188,9 @@ TEST_F(FrameUpdateTest, ARefreshShowsTheBodiesAtTheFirstFrameInSlices) {
 }
 
 // An element's thousands of instances highlighted (as the editor asks, by the element's ID):
-// the boxes change in slices, the window answering between them, each placed round its body; a
-// highlight asked for meanwhile takes the place of the rest.
+// the boxes change in slices, the window answering between them, each placed round its body,
+// and the 3D view draws them once all are in; a highlight asked for meanwhile takes the place
+// of the rest.
 TEST_F(FrameUpdateTest, ManyHighlightsChangeInSlices) {
   constexpr int count = 8000;
   GlimraGUI::Group *group = open(cubes(count));
@@ -201,14 +202,18 @@ TEST_F(FrameUpdateTest, ManyHighlightsChangeInSlices) {
       n += dynamic_cast<GlimraGUI::Object *>(group->child(i))->getHighlight();
     return n;
   };
-  // The turns of the event loop while some are highlighted and others not, until `wanted` are.
+  // The turns of the event loop while some are highlighted and others not, until `wanted` are;
+  // the 3D view draws none of them (a frame of many bodies takes longer than a slice).
+  bool drawnMidway = false;
   const auto turnsMidway = [&](int wanted) {
     int turns = 0, now = 0;
     QElapsedTimer waited;
     waited.start();
     while ((now = highlighted()) != wanted && waited.elapsed() < 120000) {
-      if (now > 0 && now < count)
+      if (now > 0 && now < count) {
         ++turns;
+        drawnMidway = drawnMidway || window->viewer3D->isAutoRedraw();
+      }
       QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     EXPECT_EQ(now, wanted) << "after " << waited.elapsed() << " ms";
@@ -216,6 +221,8 @@ TEST_F(FrameUpdateTest, ManyHighlightsChangeInSlices) {
   };
   window->highlightObject(std::string("cubes"));
   EXPECT_GE(turnsMidway(count), 1) << "every box changed at once";
+  EXPECT_FALSE(drawnMidway) << "the 3D view drew the highlight half made";
+  EXPECT_TRUE(window->viewer3D->isAutoRedraw()) << "the 3D view draws no more";
   // Cube i stands at (i, 7, 0) at frame 7: so do the centres of the boxes.
   std::set<int> centred;
   for (SoMatrixTransform *m : findAll<SoMatrixTransform>(window->boundingBoxRoot)) {
@@ -237,6 +244,7 @@ TEST_F(FrameUpdateTest, ManyHighlightsChangeInSlices) {
   turnsMidway(0);
   glimra_test::processEventsFor(300);
   EXPECT_EQ(highlighted(), 0);
+  EXPECT_TRUE(window->viewer3D->isAutoRedraw());
 }
 
 }

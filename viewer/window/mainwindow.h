@@ -386,7 +386,7 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, public SceneContext, vir
     // The parts of openFile, shared with the sliced opening.
     //! Highlights the objects `wanted` takes (and no other): the boxes change in slices of
     //! about highlightSliceMs on the event loop, the window answering between them; a highlight
-    //! asked for meanwhile takes the place of the rest.
+    //! asked for meanwhile takes the place of the rest. The 3D views draw it once it is whole.
     void highlightWhere(const std::function<bool(Object *)> &wanted);
     void highlightSlice();
     static constexpr int highlightSliceMs = 30;
@@ -394,6 +394,9 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, public SceneContext, vir
     std::vector<std::pair<QPointer<Object>, bool>> highlightPending;
     std::size_t highlightDone = 0;
     bool highlightSliceQueued = false;
+    //! Stops (and starts again, with a redraw) the 3D views' drawing at each change of the scene.
+    void holdRedraws(bool hold);
+    bool redrawsHeld = false;
 
     friend class SlicedOpening;
     //! A new top-level visualisation group of the file, its data file's notifications going to `cell`.

@@ -21,6 +21,7 @@
 #include "viewer/scene/custom_nodes.h"
 #include "viewer/scene/scene_context.h"
 #include "viewer/widgets/touch_tree_widget.h"
+#include "viewer/window/so_qt_my_viewer.h"
 #include "viewer/scene/utils.h"
 #include "visualisation/compound_rigid_body.h"
 #include "visualisation/group.h"
@@ -98,8 +99,12 @@ void MainWindow::highlightSlice() {
   if (highlightDone == highlightPending.size()) {
     highlightPending.clear();
     highlightDone = 0;
+    holdRedraws(false);
     return;
   }
+  // A frame of a large scene takes longer than a slice, and each part changes the scene: the
+  // 3D views draw the highlight once it is whole, not after every part.
+  holdRedraws(true);
   if (!highlightSliceQueued) {
     highlightSliceQueued = true;
     QTimer::singleShot(0, this, [this] {
@@ -107,6 +112,18 @@ void MainWindow::highlightSlice() {
       highlightSlice();
     });
   }
+}
+
+void MainWindow::holdRedraws(bool hold) {
+  if (hold == redrawsHeld)
+    return;
+  redrawsHeld = hold;
+  for (SoQtMyViewer *view : {viewer3D, secondViewer3D})
+    if (view) {
+      view->setAutoRedraw(!hold);
+      if (!hold)
+        view->scheduleRedraw();
+    }
 }
 
 void MainWindow::selectionChanged() {
