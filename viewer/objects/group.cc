@@ -55,7 +55,13 @@ Group::Group(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parent
   }
 }
 
-Group::~Group() { visualGroup.reset(); }
+Group::~Group() {
+  // A refresh that was showing the bodies lets go of the 3D views' redraws.
+  if (showingFrame)
+    if (SceneContext *mw = SceneContext::current())
+      mw->holdRedraws(false);
+  visualGroup.reset();
+}
 
 QString Group::getInfo() { return Object::getInfo() + childCountInfo(); }
 
@@ -118,7 +124,9 @@ void Group::refreshFileSlot() {
 
 void Group::reportRefreshFailure(const std::exception &ex) {
   refreshSteps.clear();
-  refreshAgain = showingFrame = false;
+  refreshAgain = false;
+  if (std::exchange(showingFrame, false))
+    SceneContext::current()->holdRedraws(false);
   SceneContext::current()->reportError(QString("Cannot refresh the data file of %1: %2")
                                          .arg(QString::fromStdString(visualGroup->getFileName()), QString::fromUtf8(ex.what())));
 }
@@ -149,12 +157,16 @@ void Group::refreshSlice() {
     showingFrame = true;
     refreshSteps = showFrameSteps();
     refreshStepsDone = 0;
+    // Each slice moves bodies: the 3D views draw them once all are shown.
+    mw->holdRedraws(true);
     QTimer::singleShot(0, this, [this] { refreshSlice(); });
     return;
   }
   refreshSteps.clear();
-  if (std::exchange(showingFrame, false))
+  if (std::exchange(showingFrame, false)) {
     mw->showFrameControls();
+    mw->holdRedraws(false);
+  }
   if (refreshAgain)
     refreshFileSlot();
 }
@@ -284,6 +296,8 @@ void Group::deleteInSlices() {
   mw->timeReferenceBody.reset();
   leaving = true;
   refreshSteps.clear();
+  if (std::exchange(showingFrame, false))
+    mw->holdRedraws(false);
   if (QTreeWidget *tree = treeWidget())
     tree->takeTopLevelItem(tree->indexOfTopLevelItem(this));
   const int inScene = mw->sceneRoot->findChild(objectSwitch);

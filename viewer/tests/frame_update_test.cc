@@ -165,7 +165,8 @@ TEST_F(FrameUpdateTest, BodiesOpenedInSlicesShowTheFrameAsTheyCome) {
 }
 
 // A refresh of the data file at the first frame shows every body of the file at that frame
-// again (a body that had no row shows the first that came), one slice after another.
+// again (a body that had no row shows the first that came), one slice after another, and the
+// 3D view draws them once all are shown.
 TEST_F(FrameUpdateTest, ARefreshShowsTheBodiesAtTheFirstFrameInSlices) {
   constexpr int count = 4000;
   GlimraGUI::Group *group = open(cubes(count));
@@ -176,15 +177,27 @@ TEST_F(FrameUpdateTest, ARefreshShowsTheBodiesAtTheFirstFrameInSlices) {
     dynamic_cast<GlimraGUI::RigidBody *>(group->child(i))->getBodyTranslation()->translation.setValue(-1, -1, -1);
   group->refreshFileSlot();
   int turnsMidway = 0, showing = 0;
+  bool drawnMidway = false;
   QElapsedTimer waited;
   waited.start();
   while ((showing = showingFrame(group, 0)) < count && waited.elapsed() < 120000) {
-    if (showing > 0)
+    if (showing > 0) {
       ++turnsMidway;
+      drawnMidway = drawnMidway || window->viewer3D->isAutoRedraw();
+    }
     QApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   EXPECT_EQ(showing, count) << "after " << waited.elapsed() << " ms";
   EXPECT_GE(turnsMidway, 2) << "the bodies showed the frame all at once";
+  // Drawn once all are shown: a frame of many bodies takes longer than a slice.
+  EXPECT_FALSE(drawnMidway) << "the 3D view drew the bodies half shown";
+  ASSERT_TRUE(glimra_test::waitUntil([&] { return window->viewer3D->isAutoRedraw(); })) << "the 3D view draws no more";
+
+  // A group unloaded while its bodies are shown lets the 3D view draw again.
+  group->refreshFileSlot();
+  ASSERT_TRUE(glimra_test::waitUntil([&] { return !window->viewer3D->isAutoRedraw(); }));
+  group->unloadFileSlot();
+  EXPECT_TRUE(window->viewer3D->isAutoRedraw());
 }
 
 // An element's thousands of instances highlighted (as the editor asks, by the element's ID):

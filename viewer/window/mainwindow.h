@@ -128,6 +128,7 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, public SceneContext, vir
     void hdf5RefreshSlot();
     void updateBackgroundNeeded() override;
     void showFrameControls() override;
+    void holdRedraws(bool hold) override;
 
     // ---- Animation ----------------------------------------------------------------------
     void stopSCSlot();
@@ -394,9 +395,9 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, public SceneContext, vir
     std::vector<std::pair<QPointer<Object>, bool>> highlightPending;
     std::size_t highlightDone = 0;
     bool highlightSliceQueued = false;
-    //! Stops (and starts again, with a redraw) the 3D views' drawing at each change of the scene.
-    void holdRedraws(bool hold);
-    bool redrawsHeld = false;
+    // Whether the highlight under way holds the 3D views' redraws, and how many holds there are.
+    bool highlightHoldsRedraws = false;
+    int redrawHolds = 0;
 
     friend class SlicedOpening;
     //! A new top-level visualisation group of the file, its data file's notifications going to `cell`.

@@ -99,12 +99,14 @@ void MainWindow::highlightSlice() {
   if (highlightDone == highlightPending.size()) {
     highlightPending.clear();
     highlightDone = 0;
-    holdRedraws(false);
+    if (std::exchange(highlightHoldsRedraws, false))
+      holdRedraws(false);
     return;
   }
   // A frame of a large scene takes longer than a slice, and each part changes the scene: the
   // 3D views draw the highlight once it is whole, not after every part.
-  holdRedraws(true);
+  if (!std::exchange(highlightHoldsRedraws, true))
+    holdRedraws(true);
   if (!highlightSliceQueued) {
     highlightSliceQueued = true;
     QTimer::singleShot(0, this, [this] {
@@ -115,13 +117,14 @@ void MainWindow::highlightSlice() {
 }
 
 void MainWindow::holdRedraws(bool hold) {
-  if (hold == redrawsHeld)
+  const int before = redrawHolds;
+  redrawHolds = std::max(0, redrawHolds + (hold ? 1 : -1));
+  if ((before == 0) == (redrawHolds == 0))
     return;
-  redrawsHeld = hold;
   for (SoQtMyViewer *view : {viewer3D, secondViewer3D})
     if (view) {
-      view->setAutoRedraw(!hold);
-      if (!hold)
+      view->setAutoRedraw(redrawHolds == 0);
+      if (redrawHolds == 0)
         view->scheduleRedraw();
     }
 }
