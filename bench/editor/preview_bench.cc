@@ -3,7 +3,8 @@
 // runner, the 3D view's reload), then through the preview of an Apply in the Embed row's
 // dialog. The longest gap between two ticks is the longest a click would have waited for the
 // window; a modal window up (the evaluation's dialog) takes clicks away from the model too,
-// and is counted apart. Compare across n (three elements per rod).
+// and is counted apart. The window is shown: the 3D view's drawing of the new scene counts.
+// Compare across n (three elements per rod).
 #include "bench/editor/editor_bench.h"
 #include "editor/dialogs/property_dialog.h"
 #include "editor/mainwindow/mainwindow.h"
@@ -71,15 +72,27 @@ class Silence {
 void BM_PreviewSilencePendulumChain(benchmark::State &state) {
   const int rods = static_cast<int>(state.range(0));
   JorvakGUI::MainWindow &w = window();
+  // Shown, as a user has it: the 3D view draws each scene it is given.
+  w.resize(1200, 900);
+  w.show();
   QSettings().setValue("mainwindow/options/autorefresh", true);
   w.openOptionsMenu(true);
-  int reloads = 0;
+  // The reloads of the 3D view since the runner last started: the view of an earlier run may
+  // come in after a preview asked for is under way (the window's first project's, while the
+  // chain evaluates), and is not the preview's.
+  int runs = 0, reloads = 0;
   const QMetaObject::Connection counted =
     QObject::connect(w.getInlineViewer(), &GlimraGUI::MainWindow::fileReloaded, [&reloads] {
       ++reloads;
       if (std::getenv("JORVAK_BENCH_GAPS"))
         std::cerr << "reloaded at " << benchClock().elapsed() << " ms\n";
     });
+  const QMetaObject::Connection started = QObject::connect(&w.getProcess(), &QProcess::started, [&runs, &reloads] {
+    ++runs;
+    reloads = 0;
+    if (std::getenv("JORVAK_BENCH_GAPS"))
+      std::cerr << "runner started at " << benchClock().elapsed() << " ms\n";
+  });
   const QMetaObject::Connection ended = QObject::connect(&w.getProcess(), qOverload<int, QProcess::ExitStatus>(&QProcess::finished), [] {
     if (std::getenv("JORVAK_BENCH_GAPS"))
       std::cerr << "runner ended at " << benchClock().elapsed() << " ms\n";
@@ -87,13 +100,17 @@ void BM_PreviewSilencePendulumChain(benchmark::State &state) {
   struct Disconnect {
       QMetaObject::Connection c;
       ~Disconnect() { QObject::disconnect(c); }
-  } disconnect{counted}, disconnectEnded{ended};
+  } disconnect{counted}, disconnectEnded{ended}, disconnectStarted{started};
   const std::string file = pendulumChainFile(rods);
   if (file.empty()) {
     state.SkipWithError("no chain");
     return;
   }
-  const auto shown = [&](int before) { return waitFor([&] { return reloads > before && !w.isRunning(); }, 900000); };
+  // The preview asked for when `before` runs had started is shown: its runner ran and ended,
+  // and the view reloaded since it started.
+  const auto shown = [&](int before) {
+    return waitFor([&] { return runs > before && reloads > 0 && !w.isRunning(); }, 900000);
+  };
   // The window's first project (a new one, opened from the event loop) and its preview are
   // over before the chain opens: neither may pass for the chain's.
   if (!waitFor([&] { return !w.isOpeningProject() && !w.isRunning(); }, 900000)) {
@@ -106,7 +123,7 @@ void BM_PreviewSilencePendulumChain(benchmark::State &state) {
     clock.start();
     if (std::getenv("JORVAK_BENCH_GAPS"))
       std::cerr << "open at " << benchClock().elapsed() << " ms\n";
-    int before = reloads;
+    int before = runs;
     if (!w.loadProject(QString::fromStdString(file), false)) {
       state.SkipWithError("the chain did not open");
       return;
@@ -138,7 +155,7 @@ void BM_PreviewSilencePendulumChain(benchmark::State &state) {
     state.counters["edit_by_refresh"] = dialog ? 0 : 1;
     silence.restart();
     clock.start();
-    before = reloads;
+    before = runs;
     if (std::getenv("JORVAK_BENCH_GAPS"))
       std::cerr << "apply at " << benchClock().elapsed() << " ms\n";
     if (dialog)

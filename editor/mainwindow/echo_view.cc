@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QMutexLocker>
 #include <QPalette>
@@ -14,6 +15,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextStream>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QUrlQuery>
@@ -215,10 +217,11 @@ QString EchoView::document(const QString &text, const QStringList &hidden) {
   return filledFrame() + body + pageEnd;
 }
 
-void EchoView::scanComplete(const QString &text) {
+void EchoView::scanComplete(const QString &text) { scanPos = scanSpans(text, scanPos, text.size(), scanDepth, complete); }
+
+int EchoView::scanSpans(const QString &text, int from, int n, int &scanDepth, int &complete) {
   static const QString opening = "<span", closing = "</span";
-  const int n = text.size();
-  int i = scanPos;
+  int i = from;
   while (i < n) {
     const QChar c = text[i];
     if (c == '\n') {
@@ -250,7 +253,7 @@ void EchoView::scanComplete(const QString &text) {
     }
     i = end + 1;
   }
-  scanPos = i;
+  return i;
 }
 
 void EchoView::resetShown(const QStringList &hidden) {
@@ -323,9 +326,18 @@ void EchoView::updateOutput(bool moveToErrorOrEnd) {
       shownValid = true;
     }
     scanComplete(outText);
-    part = outText.mid(shownEnd, complete - shownEnd);
-    tail = outText.mid(complete);
-    shownEnd = partEnd = complete;
+    int end = complete;
+    if (partLimit > 0 && complete - shownEnd > partLimit) {
+      // Up to the last point outside every span within the limit (a longer line whole).
+      int depth = 0, within = shownEnd;
+      scanSpans(outText, shownEnd, shownEnd + partLimit, depth, within);
+      if (within > shownEnd)
+        end = within;
+    }
+    part = outText.mid(shownEnd, end - shownEnd);
+    // The unfinished rest waits until the complete part is shown.
+    tail = end == complete ? outText.mid(complete) : QString();
+    shownEnd = partEnd = end;
   }
   if (reset)
     resetShown(hidden);
@@ -359,6 +371,31 @@ void EchoView::updateOutput(bool moveToErrorOrEnd) {
     outputView->scrollToAnchor("JORVAKGUI_FIRSTERROR");
   else
     outputView->verticalScrollBar()->setValue(outputView->verticalScrollBar()->maximum());
+}
+
+void EchoView::updateOutputInSlices(bool moveToErrorOrEnd) {
+  QElapsedTimer slice;
+  slice.start();
+  partLimit = sliceChars;
+  bool more = true;
+  while (more && slice.elapsed() < sliceMs) {
+    updateOutput(false);
+    QMutexLocker lock(&outTextMutex);
+    more = shownValid && shownEnd < complete;
+  }
+  partLimit = 0;
+  if (more) {
+    if (!sliceQueued) {
+      sliceQueued = true;
+      QTimer::singleShot(0, this, [this, moveToErrorOrEnd] {
+        sliceQueued = false;
+        updateOutputInSlices(moveToErrorOrEnd);
+      });
+    }
+    return;
+  }
+  // The last part: the tail, the scroll to the first error or the end.
+  updateOutput(moveToErrorOrEnd);
 }
 
 bool EchoView::getEnableDebug() const { return toggles[enableDebug]->isChecked(); }

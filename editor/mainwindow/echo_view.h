@@ -47,6 +47,11 @@ class JORVAKGUI_EXPORT EchoView : public QMainWindow {
     //! Shows the buffer: with `moveToErrorOrEnd` the first error (else the end) comes into
     //! view, otherwise the scroll position stays.
     void updateOutput(bool moveToErrorOrEnd);
+    //! updateOutput for much output at once (an evaluation's): parts of about sliceChars,
+    //! for about sliceMs each turn of the event loop, the window answering between them; an
+    //! updateOutput meanwhile shows the rest at once.
+    void updateOutputInSlices(bool moveToErrorOrEnd);
+    static constexpr int sliceChars = 16384, sliceMs = 30;
     //! The enable-debug toggle changed: on enables and checks the debug filter and asks for a
     //! new preview (`onDebugEnabled`), off hides debug messages at once.
     void updateDebug();
@@ -74,6 +79,9 @@ class JORVAKGUI_EXPORT EchoView : public QMainWindow {
     //! Moves `complete` past every character of the buffer that can no longer change how it
     //! is shown; state kept between calls, so each character is looked at once.
     void scanComplete(const QString &text);
+    //! The scan of text from `from` (at span depth `depth`) up to n: returns where it got,
+    //! `complete` moved to the last point after which nothing earlier can change.
+    static int scanSpans(const QString &text, int from, int n, int &depth, int &complete);
     //! Drops the oldest parts shown, from the buffer and the document, once the buffer holds
     //! more than maxKept characters.
     void dropOldParts();
@@ -105,6 +113,10 @@ class JORVAKGUI_EXPORT EchoView : public QMainWindow {
     };
     std::vector<Part> parts;
     int maxKept = defaultMaxKept;
+    // The most of the complete part one updateOutput shows (0: all), and whether the next
+    // slice of updateOutputInSlices is queued.
+    int partLimit = 0;
+    bool sliceQueued = false;
     std::function<void()> onDebugEnabled;
 };
 

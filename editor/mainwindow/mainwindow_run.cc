@@ -364,7 +364,8 @@ void MainWindow::runEvaluated() {
     scheduleRunAgain();
     return;
   }
-  echoView->updateOutput(true);
+  // An evaluation of many elements said as much: shown in parts while the runner starts.
+  echoView->updateOutputInSlices(true);
   if (quitting) {
     // Ended in time, but the editor ends: no runner starts.
     runKind = RunKind::none;

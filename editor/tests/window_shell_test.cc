@@ -312,6 +312,36 @@ TEST_F(Shell, TheEchoViewFedInChunksShowsWhatTheWholePageShows) {
   EXPECT_EQ(echo.getBrowser()->toPlainText().trimmed(), "new");
 }
 
+// An evaluation's output of many elements shown in one call stops the window for as long as
+// the page takes to take it in. Shown in slices, the loop turns while part of it is in, and the
+// page ends as the whole buffer shows (the first error marked, the unfinished rest shown).
+TEST_F(Shell, MuchOutputShownInSlicesLetsTheLoopTurnAndEndsAsTheWholePage) {
+  const QString debug = "<span class=\"JORVAKGUI_DEBUG\">";
+  QString text;
+  for (int i = 0; i < 20000; ++i)
+    text += i % 1000 == 7 ? warn + "w" + QString::number(i) + "</span>\n"
+                          : info + "Embed (" + QString::number(i) + "/20000)\n</span>";
+  text += error + "the last failed</span>\n" + info + "still arriving";
+  QTextBrowser whole;
+  whole.setHtml(EchoView::document(text, {debug}));
+  const std::string expected = shownForm(whole.document());
+  EchoView echo;
+  echo.addOutputText(text);
+  echo.updateOutputInSlices(true);
+  int turnsMidway = 0;
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 120000) {
+    if (echo.getBrowser()->document()->blockCount() >= whole.document()->blockCount() - 1 &&
+        shownForm(echo.getBrowser()->document()) == expected)
+      break;
+    ++turnsMidway;
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  EXPECT_EQ(shownForm(echo.getBrowser()->document()), expected) << "after " << waited.elapsed() << " ms";
+  EXPECT_GE(turnsMidway, 2) << "the output was shown at once";
+}
+
 TEST_F(Shell, TheEchoViewKeepsABoundedTailThatSaysEarlierOutputWasDropped) {
   const QString debug = "<span class=\"JORVAKGUI_DEBUG\">";
   QString text;

@@ -155,6 +155,11 @@ SoSwitch *Body::makePath(bool shown, SoCoordinate3 *&points, SoLineSet *&line) {
   return sw;
 }
 
+void Body::showFrame() {
+  if (frameSensor)
+    frameSensorCB(this, frameSensor);
+}
+
 void Body::frameSensorCB(void *data, SoSensor *) {
   auto *body = static_cast<Body *>(data);
   double &last = lastShownTime();

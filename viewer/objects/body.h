@@ -32,6 +32,9 @@ class GLIMRAGUI_EXPORT Body : public Object {
     ~Body() override;
 
     static void frameSensorCB(void *data, SoSensor *sensor);
+    //! Shows the current frame as a change of the frame field would, without telling every
+    //! other body (nothing for a body that does not follow the frame).
+    void showFrame();
     // Widens or narrows the main window's frame range to rows - 1 and sets its time step
     // (messages on the status bar and the Warn stream when the range shrinks or dt differs).
     void resetAnimRange(int numOfRows, double dt);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <list>
 #include <set>
+#include <utility>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
 #include <Inventor/fields/SoSFUInt32.h>
@@ -53,7 +55,13 @@ Group::Group(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parent
   }
 }
 
-Group::~Group() { visualGroup.reset(); }
+Group::~Group() {
+  // A refresh that was showing the bodies lets go of the 3D views' redraws.
+  if (showingFrame)
+    if (SceneContext *mw = SceneContext::current())
+      mw->holdRedraws(false);
+  visualGroup.reset();
+}
 
 QString Group::getInfo() { return Object::getInfo() + childCountInfo(); }
 
@@ -117,11 +125,15 @@ void Group::refreshFileSlot() {
 void Group::reportRefreshFailure(const std::exception &ex) {
   refreshSteps.clear();
   refreshAgain = false;
+  if (std::exchange(showingFrame, false))
+    SceneContext::current()->holdRedraws(false);
   SceneContext::current()->reportError(QString("Cannot refresh the data file of %1: %2")
                                          .arg(QString::fromStdString(visualGroup->getFileName()), QString::fromUtf8(ex.what())));
 }
 
 void Group::refreshSlice() {
+  if (leaving)
+    return;
   QElapsedTimer slice;
   slice.start();
   try {
@@ -137,12 +149,38 @@ void Group::refreshSlice() {
     reportRefreshFailure(ex);
     return;
   }
-  refreshSteps.clear();
   SceneContext *mw = SceneContext::current();
-  if (mw->frameField->getValue() == 0 && !visualGroup->getParent().lock())
-    mw->frameField->setValue(0);
+  if (!showingFrame && mw->frameField->getValue() == 0 && !visualGroup->getParent().lock()) {
+    // At the first frame the bodies show the rows that came (the first, for a body that had
+    // none) one by one in further slices: a change of the frame would have every body of the
+    // scene read its row within one turn of the event loop.
+    showingFrame = true;
+    refreshSteps = showFrameSteps();
+    refreshStepsDone = 0;
+    // Each slice moves bodies: the 3D views draw them once all are shown.
+    mw->holdRedraws(true);
+    QTimer::singleShot(0, this, [this] { refreshSlice(); });
+    return;
+  }
+  refreshSteps.clear();
+  if (std::exchange(showingFrame, false)) {
+    mw->showFrameControls();
+    mw->holdRedraws(false);
+  }
   if (refreshAgain)
     refreshFileSlot();
+}
+
+std::vector<std::function<void()>> Group::showFrameSteps() {
+  std::vector<std::function<void()>> steps;
+  Utils::visitTreeWidgetItems<Object *>(this, [&steps](Object *o) {
+    if (auto *body = dynamic_cast<Body *>(o))
+      steps.emplace_back([shown = QPointer<Body>(body)] {
+        if (shown)
+          shown->showFrame();
+      });
+  });
+  return steps;
 }
 
 void Group::unloadFileSlot() {
@@ -258,6 +296,8 @@ void Group::deleteInSlices() {
   mw->timeReferenceBody.reset();
   leaving = true;
   refreshSteps.clear();
+  if (std::exchange(showingFrame, false))
+    mw->holdRedraws(false);
   if (QTreeWidget *tree = treeWidget())
     tree->takeTopLevelItem(tree->indexOfTopLevelItem(this));
   const int inScene = mw->sceneRoot->findChild(objectSwitch);

@@ -47,8 +47,9 @@ class GLIMRAGUI_EXPORT Group : public Object {
     // The file slots, for a file's top-level group. They run on the GUI thread; the signals
     // below are emitted by the HDF5 listener thread (queued connections).
     // The refresh of a file of many data sets takes a while: it runs in slices of about
-    // refreshSliceMs on the event loop, the window answering between them; refreshes asked
-    // for while one runs make one more, after it.
+    // refreshSliceMs on the event loop, the window answering between them, and ends with the
+    // bodies shown at the first frame when the window is there; refreshes asked for while one
+    // runs make one more, after it.
     void refreshFileSlot();
     // Unloads the file and opens it again at the same place; emits MainWindow::fileReloaded.
     // A top-level group is opened again once the file's writer lets readers in: this thread
@@ -92,10 +93,15 @@ class GLIMRAGUI_EXPORT Group : public Object {
     // Ends the refresh under way with the window's report of the file that does not read.
     void reportRefreshFailure(const std::exception &ex);
 
-    // The refresh under way (empty: none) and how far it got.
+    // One step per body below: it shows the current frame.
+    std::vector<std::function<void()>> showFrameSteps();
+
+    // The refresh under way (empty: none) and how far it got; its last part shows the bodies
+    // at the current frame (showingFrame).
     std::vector<std::function<void()>> refreshSteps;
     std::size_t refreshStepsDone = 0;
     bool refreshAgain = false;
+    bool showingFrame = false;
     // Out of the tree and the scene, on its way out: it serves no notification of its file.
     bool leaving = false;
 

@@ -1,9 +1,11 @@
 #include "viewer/objects/group_building.h"
 
 #include <memory>
+#include "viewer/objects/body.h"
 #include "viewer/objects/group.h"
 #include <Inventor/nodes/SoSeparator.h>
 #include "viewer/objects/object_factory.h"
+#include "viewer/scene/utils.h"
 #include "visualisation/group.h"
 
 namespace GlimraGUI {
@@ -24,8 +26,17 @@ bool GroupBuilding::step() {
     return true; // an empty group is not shown
   Group::ChildrenLater later;
   Object *made = ObjectFactory::create(child, at.group, at.group->getObjectSeparator(), -1);
-  if (auto *group = dynamic_cast<Group *>(made))
+  if (auto *group = dynamic_cast<Group *>(made)) {
     push(group);
+    return true;
+  }
+  // Each body shows the current frame as it is made (a compound with its parts): the
+  // finished group needs no change of the frame that every body of the scene would answer.
+  if (made)
+    Utils::visitTreeWidgetItems<Object *>(made, [](Object *o) {
+      if (auto *body = dynamic_cast<Body *>(o))
+        body->showFrame();
+    });
   return true;
 }
 

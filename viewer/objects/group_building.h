@@ -3,7 +3,8 @@
 
 // The drawing of a file's objects built one object at a time, for a window that answers its
 // user between the steps: the top-level group is made under Group::ChildrenLater, and each
-// step makes one object below it (a group again without its children, which follow).
+// step makes one object below it (a group again without its children, which follow) and
+// shows the current frame's row of the bodies it made.
 
 #include <cstddef>
 #include <vector>

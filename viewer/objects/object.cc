@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPalette>
+#include <QTreeWidget>
 #include <Inventor/SbBox.h>
 #include <Inventor/SoPath.h>
 #include <Inventor/SbViewportRegion.h>
@@ -31,6 +32,7 @@
 #include <iterator>
 #include <vector>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace GlimraGUI {
 
@@ -60,8 +62,10 @@ SoPath *findPath(SoNode *root, SoNode *node, bool searchEverything) {
 
 // The first path of each wanted node below root, in the order and over the nodes a search of
 // everything visits (switches that are off too, no node kit's inside), in one walk of the
-// graph. Each path found is referenced and stored where its entry points.
-void findPaths(SoNode *root, std::unordered_map<SoNode *, SoPath **> &wanted) {
+// graph; the walk does not enter the nodes `passedBy` (which hold none of them). Each path
+// found is referenced and stored where its entry points.
+void findPaths(SoNode *root, std::unordered_map<SoNode *, SoPath **> &wanted,
+               const std::unordered_set<const SoNode *> &passedBy) {
   std::size_t left = wanted.size();
   std::vector<int> indices; // of each node on the way below its parent
   auto visit = [&](SoNode *node) {
@@ -96,7 +100,7 @@ void findPaths(SoNode *root, std::unordered_map<SoNode *, SoPath **> &wanted) {
     SoNode *child = (*step.children)[i];
     indices.push_back(i);
     visit(child);
-    stack.push_back({childrenOf(child), 0});
+    stack.push_back({passedBy.count(child) ? nullptr : childrenOf(child), 0});
   }
 }
 
@@ -310,12 +314,17 @@ void Object::setHighlight(bool value) {
 namespace {
 
 // The model matrix in force at each of the separators (the state above them), of those the
-// walk reaches: one traversal of the scene for all of them.
-std::unordered_map<const SoNode *, SbMatrix> matricesAbove(const std::vector<const SoNode *> &separators) {
+// walk reaches: one traversal of the scene for all of them. Given the nodes above them
+// (`above`, from their paths), the walk enters no other separator: what a separator holds
+// changes nothing after it, so a large scene costs a visit per separator beside the way.
+std::unordered_map<const SoNode *, SbMatrix> matricesAbove(const std::vector<const SoNode *> &separators,
+                                                           const std::unordered_set<const SoNode *> *above) {
   struct Walk {
       std::unordered_map<const SoNode *, bool> wanted; // reached yet
       std::unordered_map<const SoNode *, SbMatrix> found;
+      const std::unordered_set<const SoNode *> *above;
   } walk;
+  walk.above = above;
   for (const SoNode *n : separators)
     walk.wanted.emplace(n, false);
   SoCallbackAction action;
@@ -323,13 +332,16 @@ std::unordered_map<const SoNode *, SbMatrix> matricesAbove(const std::vector<con
     SoSeparator::getClassTypeId(),
     [](void *data, SoCallbackAction *a, const SoNode *node) {
       auto &w = *static_cast<Walk *>(data);
+      const auto into = [&w, node] {
+        return !w.above || w.above->count(node) ? SoCallbackAction::CONTINUE : SoCallbackAction::PRUNE;
+      };
       const auto it = w.wanted.find(node);
       if (it == w.wanted.end() || it->second)
-        return SoCallbackAction::CONTINUE;
+        return into();
       it->second = true;
       w.found.emplace(node, a->getModelMatrix());
       // Found all, the rest of the scene need not be walked.
-      return w.found.size() == w.wanted.size() ? SoCallbackAction::ABORT : SoCallbackAction::CONTINUE;
+      return w.found.size() == w.wanted.size() ? SoCallbackAction::ABORT : into();
     },
     &walk);
   action.apply(SceneContext::current()->sceneRoot);
@@ -339,15 +351,56 @@ std::unordered_map<const SoNode *, SbMatrix> matricesAbove(const std::vector<con
 
 }
 
-void Object::setHighlights(const std::vector<std::pair<Object *, bool>> &changes) {
+void Object::findScenePaths(const std::vector<Object *> &objects) {
   std::unordered_map<SoNode *, SoPath **> wanted;
-  for (const auto &[object, on] : changes)
-    if (on && !object->knowsPathInScene()) {
+  for (Object *object : objects)
+    if (!object->knowsPathInScene()) {
       object->forgetPathInScene();
       wanted.emplace(object->objectSeparator, &object->scenePath);
     }
-  if (!wanted.empty())
-    findPaths(SceneContext::current()->sceneRoot, wanted);
+  if (wanted.empty())
+    return;
+  // The walk enters the objects on the way to those wanted and passes every other object's
+  // part of the scene by (and a wanted one's inside, unless another is below it): a few
+  // objects of a large scene do not cost a visit of every node before them, nor many objects
+  // a visit of everything they hold.
+  std::unordered_set<const SoNode *> entered, passedBy;
+  for (const Object *object : objects)
+    if (wanted.count(object->objectSeparator)) {
+      entered.insert(object->objectSwitch);
+      for (QTreeWidgetItem *item = object->QTreeWidgetItem::parent(); item; item = item->parent())
+        if (auto *above = dynamic_cast<Object *>(item)) {
+          entered.insert(above->objectSwitch);
+          entered.insert(above->objectSeparator);
+        }
+    }
+  Utils::visitTreeWidgetItems<Object *>(SceneContext::current()->objectList()->invisibleRootItem(), [&](Object *o) {
+    for (const SoNode *node : {static_cast<const SoNode *>(o->objectSwitch), static_cast<const SoNode *>(o->objectSeparator)})
+      if (!entered.count(node))
+        passedBy.insert(node);
+  });
+  findPaths(SceneContext::current()->sceneRoot, wanted, passedBy);
+}
+
+void Object::letGoOfUnshownPaths(const std::vector<Object *> &objects) {
+  for (Object *object : objects)
+    object->watchWhileBoxShown();
+}
+
+bool Object::inScene() const {
+  const QTreeWidgetItem *top = this;
+  while (top->parent())
+    top = top->parent();
+  const auto *topObject = dynamic_cast<const Object *>(top);
+  return topObject && SceneContext::current()->sceneRoot->findChild(topObject->objectSwitch) >= 0;
+}
+
+void Object::setHighlights(const std::vector<std::pair<Object *, bool>> &changes) {
+  std::vector<Object *> on;
+  for (const auto &[object, wanted] : changes)
+    if (wanted)
+      on.push_back(object);
+  findScenePaths(on);
   // The boxes of those switched on: their own content measured each, placed by the matrices
   // above them found in one walk of the scene. A box measured along its path from the scene's
   // root would traverse every object before it in the scene again: n boxes, n^2 nodes.
@@ -363,7 +416,19 @@ void Object::setHighlights(const std::vector<std::pair<Object *, bool>> &changes
   }
   if (measured.empty())
     return;
-  const std::unordered_map<const SoNode *, SbMatrix> above = matricesAbove(separators);
+  // The nodes on the way to each separator measured; the walk goes everywhere when one's way
+  // is not known.
+  std::unordered_set<const SoNode *> onTheWay;
+  bool wayKnown = true;
+  for (const Object *object : measured) {
+    const SoPath *path = object->scenePath;
+    wayKnown = wayKnown && path && path->getLength() > 0 && path->getTail() == object->objectSeparator;
+    if (!wayKnown)
+      break;
+    for (int i = 0; i + 1 < path->getLength(); ++i)
+      onTheWay.insert(path->getNode(i));
+  }
+  const std::unordered_map<const SoNode *, SbMatrix> above = matricesAbove(separators, wayKnown ? &onTheWay : nullptr);
   static SoGetBoundingBoxAction bboxAction(SbViewportRegion(0, 0));
   for (Object *object : measured) {
     const auto it = above.find(object->objectSeparator);

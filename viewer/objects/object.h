@@ -63,6 +63,14 @@ class GLIMRAGUI_EXPORT Object : public QObject, public QTreeWidgetItem, virtual 
     //! transforms above them that place their boxes, in one walk of the scene each, so n
     //! objects cost two passes and each its own content, not n searches.
     static void setHighlights(const std::vector<std::pair<Object *, bool>> &changes);
+    //! Finds the paths in the scene of those that do not know theirs, in one walk, as
+    //! setHighlights does first: they are kept (and followed by Coin) until the objects let
+    //! go of them (letGoOfUnshownPaths, a box switched off).
+    static void findScenePaths(const std::vector<Object *> &objects);
+    //! Those that show no box let go of their paths.
+    static void letGoOfUnshownPaths(const std::vector<Object *> &objects);
+    //! Whether its top-level object is in the scene (not out of it while it is opened or deleted).
+    bool inScene() const;
     //! Taken out of the scene for its deletion: its box is watched no more (every change below
     //! it would search the whole scene for the path it no longer has: n objects, n^2 nodes).
     void leaveScene();

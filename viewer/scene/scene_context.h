@@ -78,6 +78,12 @@ class GLIMRAGUI_EXPORT SceneContext {
     //! first and last frame boxes when withLimits.
     virtual int lastFrame() const = 0;
     virtual void setLastFrame(int frame, bool withLimits) = 0;
+    //! The frame controls and the current object's information follow the frame the bodies
+    //! were shown at one by one (Body::showFrame), as they follow a change of frameField.
+    virtual void showFrameControls() = 0;
+    //! While held (by as many holds as were taken), the 3D views do not draw at each change of
+    //! the scene: a change made in slices is drawn once, when the last hold goes.
+    virtual void holdRedraws(bool hold) = 0;
 
     virtual void updateBackgroundNeeded() = 0;
     //! The camera follows the position and rotation (nulls: it is released).

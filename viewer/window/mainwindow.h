@@ -24,6 +24,7 @@
 #include <vector>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include "matrix/atom.h"
 #include "viewer/scene/export.h"
@@ -126,6 +127,8 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, public SceneContext, vir
     void requestHDF5Flush();
     void hdf5RefreshSlot();
     void updateBackgroundNeeded() override;
+    void showFrameControls() override;
+    void holdRedraws(bool hold) override;
 
     // ---- Animation ----------------------------------------------------------------------
     void stopSCSlot();
@@ -382,6 +385,20 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, public SceneContext, vir
 
   private:
     // The parts of openFile, shared with the sliced opening.
+    //! Highlights the objects `wanted` takes (and no other): the boxes change in slices of
+    //! about highlightSliceMs on the event loop, the window answering between them; a highlight
+    //! asked for meanwhile takes the place of the rest. The 3D views draw it once it is whole.
+    void highlightWhere(const std::function<bool(Object *)> &wanted);
+    void highlightSlice();
+    static constexpr int highlightSliceMs = 30;
+    // The changes of the highlight under way, those before highlightDone made.
+    std::vector<std::pair<QPointer<Object>, bool>> highlightPending;
+    std::size_t highlightDone = 0;
+    bool highlightSliceQueued = false;
+    // Whether the highlight under way holds the 3D views' redraws, and how many holds there are.
+    bool highlightHoldsRedraws = false;
+    int redrawHolds = 0;
+
     friend class SlicedOpening;
     //! A new top-level visualisation group of the file, its data file's notifications going to `cell`.
     std::shared_ptr<Glimra::Group> newVisualGroup(const std::string &fileName,
@@ -391,7 +408,10 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, public SceneContext, vir
     //! Names the file's group after the file and delivers its notifications from now on.
     void nameAndConnect(Group *group, const std::string &fileName, const std::shared_ptr<FileNotifications> &cell);
     //! Draws the frame, filters the tree and checks the background after a file was added.
-    void showFileAdded();
+    //! When the file's bodies show the frame already, only the window's frame controls follow
+    //! (a change of the frame would have every body of the scene read its row again).
+    enum class FrameOfBodies { toShow, shown };
+    void showFileAdded(FrameOfBodies bodies = FrameOfBodies::toShow);
 
     //! Closes and deletes the stereo window (and the right-eye view with it), if any.
     void deleteStereoWindow();

@@ -125,6 +125,8 @@ void MainWindow::frameMinMaxSetValue(int min, int max) {
   frameMaxSpinBox->setValue(max);
 }
 
+void MainWindow::showFrameControls() { frameSensorCB(this, nullptr); }
+
 void MainWindow::frameSensorCB(void *data, SoSensor *) {
   auto *mw = static_cast<MainWindow *>(data);
   int frame = int(mw->frameField->getValue());

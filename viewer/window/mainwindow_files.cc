@@ -115,8 +115,11 @@ void MainWindow::nameAndConnect(Group *group, const std::string &fileName,
     post(group, &Group::refreshFileSignal);
 }
 
-void MainWindow::showFileAdded() {
-  frameField->touch();
+void MainWindow::showFileAdded(FrameOfBodies bodies) {
+  if (bodies == FrameOfBodies::shown)
+    showFrameControls();
+  else
+    frameField->touch();
   objectTreeFilter->applyFilter();
   updateBackgroundNeeded();
 }

@@ -2,11 +2,15 @@
 // context menu, renaming, expansion and the object info.
 #include "viewer/window/mainwindow.h"
 #include <QAction>
+#include <QTimer>
+#include <QElapsedTimer>
 #include <QCursor>
 #include <QMenu>
 #include <QPointer>
 #include <QTextEdit>
 #include <Inventor/nodes/SoSwitch.h>
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -17,6 +21,7 @@
 #include "viewer/scene/custom_nodes.h"
 #include "viewer/scene/scene_context.h"
 #include "viewer/widgets/touch_tree_widget.h"
+#include "viewer/window/so_qt_my_viewer.h"
 #include "viewer/scene/utils.h"
 #include "visualisation/compound_rigid_body.h"
 #include "visualisation/group.h"
@@ -30,7 +35,7 @@ namespace {
 // A file still being opened is drawn outside the scene until it is whole: its objects are
 // left as they are until it is in (the host highlights again at fileReloaded); highlighted
 // before, each would search the whole scene for its box at every change below it.
-void setHighlightsIfChanged(QTreeWidgetItem *root, const std::function<bool(Object *)> &on) {
+std::vector<std::pair<Object *, bool>> highlightChanges(QTreeWidgetItem *root, const std::function<bool(Object *)> &on) {
   std::vector<std::pair<Object *, bool>> changes;
   const auto *scene = SceneContext::current()->sceneRoot;
   for (int i = 0; i < root->childCount(); ++i) {
@@ -43,14 +48,91 @@ void setHighlightsIfChanged(QTreeWidgetItem *root, const std::function<bool(Obje
         changes.emplace_back(o, wanted);
     });
   }
-  Object::setHighlights(changes);
+  return changes;
 }
+}
+
+void MainWindow::highlightWhere(const std::function<bool(Object *)> &wanted) {
+  // The rest of a highlight under way gives way: those it did not reach let go of the paths
+  // it found for them.
+  std::vector<Object *> unreached;
+  for (std::size_t i = highlightDone; i < highlightPending.size(); ++i)
+    if (Object *o = highlightPending[i].first)
+      unreached.push_back(o);
+  Object::letGoOfUnshownPaths(unreached);
+  highlightPending.clear();
+  highlightDone = 0;
+  std::vector<Object *> on;
+  for (const auto &[object, shown] : highlightChanges(objectTree->invisibleRootItem(), wanted)) {
+    highlightPending.emplace_back(object, shown);
+    if (shown)
+      on.push_back(object);
+  }
+  // All paths in one walk: a walk per slice would visit the scene before each part again.
+  Object::findScenePaths(on);
+  highlightSlice();
+}
+
+void MainWindow::highlightSlice() {
+  QElapsedTimer slice;
+  slice.start();
+  std::size_t part = 64;
+  while (highlightDone < highlightPending.size()) {
+    const qint64 before = slice.elapsed();
+    const std::size_t end = std::min(highlightDone + part, highlightPending.size());
+    // Objects deleted meanwhile are left out, and those taken out of the scene (a file written
+    // anew, being deleted or opened again): the host highlights again once it is in.
+    std::vector<std::pair<Object *, bool>> changes;
+    for (std::size_t i = highlightDone; i < end; ++i)
+      if (Object *o = highlightPending[i].first; o && o->inScene())
+        changes.emplace_back(o, highlightPending[i].second);
+    Object::setHighlights(changes);
+    const std::size_t n = end - highlightDone;
+    highlightDone = end;
+    const qint64 now = slice.elapsed();
+    if (now >= highlightSliceMs)
+      break;
+    // The next part as large as the rest of the slice takes at the pace of this one.
+    const double perObjectMs = std::max<double>(now - before, 1) / static_cast<double>(n);
+    part = std::max<std::size_t>(16, static_cast<std::size_t>((highlightSliceMs - now) / perObjectMs));
+  }
+  if (highlightDone == highlightPending.size()) {
+    highlightPending.clear();
+    highlightDone = 0;
+    if (std::exchange(highlightHoldsRedraws, false))
+      holdRedraws(false);
+    return;
+  }
+  // A frame of a large scene takes longer than a slice, and each part changes the scene: the
+  // 3D views draw the highlight once it is whole, not after every part.
+  if (!std::exchange(highlightHoldsRedraws, true))
+    holdRedraws(true);
+  if (!highlightSliceQueued) {
+    highlightSliceQueued = true;
+    QTimer::singleShot(0, this, [this] {
+      highlightSliceQueued = false;
+      highlightSlice();
+    });
+  }
+}
+
+void MainWindow::holdRedraws(bool hold) {
+  const int before = redrawHolds;
+  redrawHolds = std::max(0, redrawHolds + (hold ? 1 : -1));
+  if ((before == 0) == (redrawHolds == 0))
+    return;
+  for (SoQtMyViewer *view : {viewer3D, secondViewer3D})
+    if (view) {
+      view->setAutoRedraw(redrawHolds == 0);
+      if (redrawHolds == 0)
+        view->scheduleRedraw();
+    }
 }
 
 void MainWindow::selectionChanged() {
   if (hosted("objectSelected"))
     return; // a host decides the highlight itself
-  setHighlightsIfChanged(objectTree->invisibleRootItem(), [](Object *o) { return o->isSelected(); });
+  highlightWhere([](Object *o) { return o->isSelected(); });
 }
 
 void MainWindow::objectListClicked() {
@@ -86,13 +168,12 @@ void MainWindow::setObjectInfo(QTreeWidgetItem *current) {
 }
 
 void MainWindow::highlightObject(Object *current) {
-  setHighlightsIfChanged(objectTree->invisibleRootItem(), [current](Object *o) { return o == current; });
+  highlightWhere([current](Object *o) { return o == current; });
 }
 
 void MainWindow::highlightObject(const std::string &curID) {
   // Every object of the element (an embedded element's thousands of instances among them).
-  setHighlightsIfChanged(objectTree->invisibleRootItem(),
-                         [&curID](Object *o) { return !curID.empty() && o->getVisualObject()->getID() == curID; });
+  highlightWhere([curID](Object *o) { return !curID.empty() && o->getVisualObject()->getID() == curID; });
 }
 
 void MainWindow::execPropertyMenu(const std::vector<QAction *> &additionalActions) {

@@ -143,7 +143,7 @@ void SlicedOpening::buildSlice() {
     fail(ex);
     return;
   }
-  window.showFileAdded();
+  window.showFileAdded(MainWindow::FrameOfBodies::shown);
   // Objects selected while it was outside the scene are highlighted now it is in.
   window.selectionChanged();
   end(group, false);

@@ -4,7 +4,7 @@
 // The opening of a file as a top-level group in slices of the event loop
 // (SceneContext::openFileInSlices): the description parsed on a thread of its own, then slices
 // of about sliceMs that read the description's elements, open the objects' data and make
-// their drawings, each slice followed by the window's events; the group's drawing joins the
+// their drawings (each body showing the current frame), each slice followed by the window's events; the group's drawing joins the
 // scene whole, at the end (the tree shows its objects as they come). A reload that the file's writer
 // asks for meanwhile ends it (superseded): nothing of it stays. A child of the window, it
 // deletes itself at its end (the window deletes those under way before it goes).
