@@ -341,37 +341,29 @@ void DASPKIntegrator::integrate() {
     }
     double tRoot = t;
     const double stepStart = std::max(tPrevious, tn - H);
+    // The code's polynomial (through a scratch of all unknowns and their rates), for the look
+    // inside the step and the event's search in the part of the step not yet handled.
+    run.scratch.resize(2 * static_cast<std::size_t>(neq));
+    const auto dense = denseOutputOf([&](double x, double *z) {
+      ddatrp_(&tn, &x, run.scratch.data(), run.scratch.data() + neq, &neq, &run.iwork[7], &run.rwork[run.p - 1],
+              &run.rwork[38]);
+      std::copy(run.scratch.begin(), run.scratch.begin() + nz, z);
+    });
+    const bool shownAtEnd = rootFound;
     if (s.getsvSize() > 0 && !rootFound) {
-      // A sign changed inside the step and back: looked for on the code's polynomial
-      // (through a scratch of all unknowns and their rates).
-      run.scratch.resize(2 * static_cast<std::size_t>(neq));
-      const auto dense = denseOutputOf([&](double x, double *z) {
-        ddatrp_(&tn, &x, run.scratch.data(), run.scratch.data() + neq, &neq, &run.iwork[7], &run.rwork[run.p - 1],
-                &run.rwork[38]);
-        std::copy(run.scratch.begin(), run.scratch.begin() + nz, z);
-      });
+      // A sign changed inside the step and back.
       const double changedAt = signChangeWithinStepFromEnd(stepStart, t, dense);
       if (changedAt > stepStart) {
         rootFound = true;
         tRoot = changedAt;
-        stateTime = NAN;
       }
     }
     if (rootFound) {
-      // Bisection inside the part of the step not yet handled.
-      double dt = std::min(H, tRoot - stepStart);
-      while (dt > rootFindingAccuracy) {
-        dt *= 0.5;
-        const double tTry = tRoot - dt;
-        interpolate(tTry);
-        s.resetUpToDate();
-        if (signChangedWRTsvLast(s.evalsv())) tRoot = tTry;
-      }
-      if (stateTime != tRoot) interpolate(tRoot);
+      tRoot = locateEvent(stepStart, t, tRoot, shownAtEnd, dense);
+      // The search set the state alone: the algebraic unknowns and the rates follow.
+      interpolate(tRoot);
       s.resetUpToDate();
-      const talvix::Vec &sv = s.evalsv();
-      talvix::VecInt &jsv = s.getjsv();
-      for (int i = 0; i < sv.size(); ++i) jsv.e(i) = svLast.e(i) * sv.e(i) < 0 ? 1 : 0;
+      markStopFunctionsChangingSign();
       plotEnd = tRoot;
     }
     if (run.plotzd.size() != nz) run.plotzd.resize(nz, talvix::INIT, 0.);

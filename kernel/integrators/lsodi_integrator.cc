@@ -355,36 +355,31 @@ void LSODIIntegrator::processStep(Run &run) {
   }
   double plotEnd = t;
   double tRoot = t;
+  // The code's polynomial (through a scratch of all unknowns), for the look inside the step
+  // and the event's search.
+  run.scratch.resize(run.neq[0]);
+  const auto dense = denseOutputOf([&](double x, double *z) {
+    const int k = 0;
+    int iflag = 0;
+    jorvak_dintdy_(&x, &k, run.rwork.data() + 20, run.neq, run.scratch.data(), &iflag);
+    std::copy(run.scratch.begin(), run.scratch.begin() + nz, z);
+  });
+  const bool shownAtEnd = rootFound;
   if (s.getsvSize() > 0 && !rootFound) {
-    // A sign changed inside the step and back: looked for on the code's polynomial (through
-    // a scratch of all unknowns).
-    run.scratch.resize(run.neq[0]);
-    const auto dense = denseOutputOf([&](double x, double *z) {
-      const int k = 0;
-      int iflag = 0;
-      jorvak_dintdy_(&x, &k, run.rwork.data() + 20, run.neq, run.scratch.data(), &iflag);
-      std::copy(run.scratch.begin(), run.scratch.begin() + nz, z);
-    });
+    // A sign changed inside the step and back.
     const double changedAt = signChangeWithinStepFromEnd(t - hu, t, dense);
     if (changedAt > t - hu) {
       rootFound = true;
       tRoot = changedAt;
-      run.stateTime = std::numeric_limits<double>::quiet_NaN();
     }
   }
   if (rootFound) {
-    for (double dt = tRoot == t ? hu : tRoot - (t - hu); dt > rootFindingAccuracy;) {
-      dt *= 0.5;
-      const double tTry = tRoot - dt;
-      interpolate(tTry);
-      s.resetUpToDate();
-      if (signChangedWRTsvLast(s.evalsv())) tRoot = tTry;
-    }
+    tRoot = locateEvent(t - hu, t, tRoot, shownAtEnd, dense);
+    // The search set the state alone: the algebraic unknowns follow.
+    run.stateTime = std::numeric_limits<double>::quiet_NaN();
     interpolate(tRoot);
     s.resetUpToDate();
-    const talvix::Vec &sv = s.evalsv();
-    talvix::VecInt &jsv = s.getjsv();
-    for (int i = 0; i < sv.size(); ++i) jsv.e(i) = svLast.e(i) * sv.e(i) < 0 ? 1 : 0;
+    markStopFunctionsChangingSign();
     plotEnd = tRoot;
   }
 

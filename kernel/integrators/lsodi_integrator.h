@@ -5,8 +5,8 @@
 // handed to the code as its plain state equations (ODE) or as a differential-algebraic
 // system with the constraint forces as unknowns (DAE2: constraints on velocity level;
 // GGL: with the position constraints and their multipliers added). The code steps one
-// step per call; after each step the wrapper locates events by bisection on the code's
-// interpolation, plots the grid times inside the step, shifts the system at an event,
+// step per call; after each step the wrapper locates events on the code's
+// interpolation (RootFindingIntegrator::locateEvent), plots the grid times inside the step, shifts the system at an event,
 // compensates drift, and restarts the code after an event or a projection.
 
 #include "kernel/export.h"

@@ -115,6 +115,9 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // change found are looked at for an earlier one, and [told, the first of them with a sign
   // changed] is narrowed in its place. Returns the event time, the system set there.
   double locateEvent(double told, double t, double changedAt, bool shownAtEnd, const DenseOutput &dense);
+  // With the system at the event: marks in jsv the stop functions whose sign changed, and
+  // those held at zero.
+  void markStopFunctionsChangingSign();
   // signChangeWithinStep for a code that handles its steps in its own loop and has set the
   // system at t to the state it gives there: that state is kept aside while the search moves
   // the system, and put back when it finds no change.
@@ -283,9 +286,6 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   void setStepEnd(double t, const double *y);
   // The state at a step's end while signChangeWithinStepFromEnd moves the system.
   std::vector<double> stepEndState;
-  // With the system at the event: marks in jsv the stop functions whose sign changed, and
-  // those held at zero.
-  void markStopFunctionsChangingSign();
   // Where no sign changed within a step: the earliest time at which a stop function that the
   // code holds at zero reached it, or told where none is held. A value is held where the rate
   // its link gives at each of the step's ends would take it to zero within the step from that
