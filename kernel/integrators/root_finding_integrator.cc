@@ -569,12 +569,13 @@ double RootFindingIntegrator::narrowToSignChange(double a, double b, double from
                                                  double &stateTime) {
   DynamicSystemSolver &s = *system;
   // The halving grid of [a, b]: the widths the halving from b would take, down to the first no
-  // wider than the accuracy (at most 62 of them: with the accuracy 0 the grid ends in adjacent
-  // times first).
+  // wider than the accuracy, and no finer than the times next to b (a width that no longer
+  // moves b would only add grid times that fall together; with the accuracy 0 or below the
+  // rounding of late times, the grid ends there).
   double width[63];
   width[0] = b - a;
   int depth = 0;
-  while (depth < 62 && width[depth] > rootFindingAccuracy) {
+  while (depth < 62 && width[depth] > rootFindingAccuracy && b - 0.5 * width[depth] < b) {
     width[depth + 1] = 0.5 * width[depth];
     ++depth;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -314,6 +315,28 @@ TEST_P(CrossingTest, IsLocatedWithinTheAccuracyInFewEvaluations) {
 
 INSTANTIATE_TEST_SUITE_P(Crossings, CrossingTest, ::testing::ValuesIn(crossings),
                          [](const ::testing::TestParamInfo<Crossing> &i) { return std::string(i.param.name); });
+
+// With the accuracy 0 the search ends where the crossing lies between adjacent times, in about
+// as many evaluations as halving down to them, also in a short step later in a run, where
+// halving the step 62 times gives a grid far finer than the times (it searched that grid's
+// times that fall together, without end).
+TEST_F(RootFindingTest, AnAccuracyOfZeroEndsAtAdjacentTimes) {
+  for (const double told : {0.0, 0.4}) {
+    SCOPED_TRACE(told);
+    const double h = told == 0 ? 1e-2 : 1e-9;
+    double (*distance)(double) = told == 0 ? risingBall : [](double x) { return 0.4 + 0.3e-9 - x; };
+    start(1, 10, told);
+    probe.setRootFindingAccuracy(0);
+    const DenseOfDistance dense(distance);
+    const double endState[1] = {1 - distance(told + h)};
+    EXPECT_TRUE(probe.acceptedStep(told, told + h, endState, dense));
+    ASSERT_EQ(s->shiftTimes.size(), 1u);
+    const double at = told == 0 ? firstZero(risingBall, h) : 0.4 + 0.3e-9;
+    // Within the rounding of the stop value (the state, of order 1, less the level) at slope 1.
+    EXPECT_NEAR(s->shiftTimes[0], at, 4 * std::numeric_limits<double>::epsilon());
+    EXPECT_LE(dense.asked.size(), 80u);
+  }
+}
 
 // Two stop functions of the state x on a step from 0 to 1, whose signs both differ at its
 // inside point 0.4 (and not at 0.2): A = x - 0.27 changes sign at 0.27, B = 0.0225 - (0.4 - x)² at
