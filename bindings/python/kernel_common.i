@@ -34,8 +34,9 @@
       PyErr_SetString(interrupts.finish() ? PyExc_KeyboardInterrupt : PyExc_MemoryError, "Unknown c++ exception");
       SWIG_fail;
     }
-    // Interrupted after the call's last step: Python's own handling raises it next.
-    if (interrupts.finish()) PyErr_SetInterrupt();
+    // Interrupted after the call's last step: Python's own handling raises it next (a signal
+    // handed on to the script's handler has reached it already).
+    if (interrupts.finish() && !interrupts.handedOn()) PyErr_SetInterrupt();
   }
 %enddef
 

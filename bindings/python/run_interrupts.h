@@ -9,10 +9,17 @@
 // wait ends at once), and the call raises KeyboardInterrupt with the kernel's text. Only
 // where Python's default handler is in force, in the main thread (where Python delivers
 // KeyboardInterrupt): a handler of the script's own, or an ignored SIGINT, stays as it is.
+//
+// Elsewhere (a call on a worker thread, a script's own handler) Python's handler runs on the
+// main thread only, which waits for the interpreter while the call holds it: a wait of the
+// call for another writer would outlast every Ctrl-C. There SIGINT and SIGTERM, where a
+// handler takes them, first end the waits of the call's files and then go on to that handler,
+// and the call raises KeyboardInterrupt once its wait has ended so.
 
 #include <Python.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <csignal>
 #include <string>
@@ -20,6 +27,7 @@
 
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/solver.h"
+#include "timeseries/file.h"
 
 namespace jorvak_binding {
 
@@ -49,6 +57,37 @@ namespace {
 }
 
 int runDepth = 0;  // runs in progress (a run started from a Python callback of another)
+
+// The handlers that endWaitsAndPassOn hands SIGINT and SIGTERM on to, and whether it ended the
+// waits since its installation.
+struct sigaction passedOnInt = {}, passedOnTerm = {};
+std::atomic<bool> waitsEndedBySignal{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+void endWaitsAndPassOn(int signum, siginfo_t *info, void *context) {
+  H5::File::interruptWaits();
+  waitsEndedBySignal.store(true);
+  const struct sigaction &next = signum == SIGINT ? passedOnInt : passedOnTerm;
+  if ((next.sa_flags & SA_SIGINFO) != 0)
+    next.sa_sigaction(signum, info, context);
+  else if (next.sa_handler != SIG_DFL && next.sa_handler != SIG_IGN)
+    next.sa_handler(signum);
+}
+
+// Puts endWaitsAndPassOn before the handler of `signum`; false where none is installed (the
+// default action ends the process, an ignored signal stays ignored).
+bool endWaitsBefore(int signum, struct sigaction &passedOn) {
+  struct sigaction current = {};
+  if (sigaction(signum, nullptr, &current) != 0) return false;
+  const bool handled = (current.sa_flags & SA_SIGINFO) != 0 ||
+                       (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN);
+  if (!handled) return false;
+  passedOn = current;
+  struct sigaction chained = current;
+  chained.sa_flags = (current.sa_flags | SA_SIGINFO) & ~SA_RESETHAND;
+  chained.sa_sigaction = &endWaitsAndPassOn;
+  return sigaction(signum, &chained, nullptr) == 0;
+}
 
 // The systems a run of this module integrates now, innermost last.
 std::vector<const Jorvak::DynamicSystemSolver *> runningSystems;
@@ -112,7 +151,13 @@ class SystemRun {
 class RunInterrupts {
   public:
     RunInterrupts() {
-      if (runDepth++ > 0 || !pythonDefaultInterruptHandling()) return;
+      if (runDepth++ > 0) return;
+      if (!pythonDefaultInterruptHandling()) {
+        waitsEndedBySignal.store(false);
+        chainedInt = endWaitsBefore(SIGINT, passedOnInt);
+        chainedTerm = endWaitsBefore(SIGTERM, passedOnTerm);
+        return;
+      }
       struct sigaction kernel = {};
       kernel.sa_handler = &Jorvak::DynamicSystemSolver::sigInterruptHandler;
       sigemptyset(&kernel.sa_mask);
@@ -128,6 +173,14 @@ class RunInterrupts {
       if (finished) return wasInterrupted;
       finished = true;
       --runDepth;
+      if (chainedInt || chainedTerm) {
+        if (chainedInt) sigaction(SIGINT, &passedOnInt, nullptr);
+        if (chainedTerm) sigaction(SIGTERM, &passedOnTerm, nullptr);
+        wasInterrupted = waitsEndedBySignal.exchange(false);
+        // The signal is the script's to handle; the next call's files wait again.
+        if (wasInterrupted) H5::File::resumeWaits();
+        return wasInterrupted;
+      }
       if (!installed) return false;
       sigaction(SIGINT, &python, nullptr);
       wasInterrupted = Jorvak::DynamicSystemSolver::exitRequest.load();
@@ -136,9 +189,14 @@ class RunInterrupts {
       return wasInterrupted;
     }
 
+    //! Whether the signals went on to the handlers in force (endWaitsBefore), which have seen
+    //! any that came.
+    bool handedOn() const { return chainedInt || chainedTerm; }
+
   private:
     struct sigaction python = {};
     bool installed = false;
+    bool chainedInt = false, chainedTerm = false;
     bool finished = false;
     bool wasInterrupted = false;
 };

@@ -57,6 +57,39 @@ except KeyboardInterrupt as e:
     print("KeyboardInterrupt:", e)
 """
 
+# The model's initialisation on a worker thread, the main thread joining it. SIGTERM has the
+# script's own handler where asked, as a service's script has.
+ON_WORKER = """
+import signal
+import sys
+import threading
+import jorvak
+from binding_test_support import falling_body
+
+if {term_handler!r}:
+    def on_term(signum, frame):
+        raise SystemExit("SIGTERM")
+    signal.signal(signal.SIGTERM, on_term)
+
+def initialise():
+    s, body = falling_body(jorvak)
+    try:
+        s.initialize()
+        print("worker: initialised", flush=True)
+    except KeyboardInterrupt as e:
+        print("worker: KeyboardInterrupt: " + str(e).strip(), flush=True)
+
+# The worker holds the interpreter while it waits: the signal may reach the main thread still
+# in start().
+worker = threading.Thread(target=initialise)
+try:
+    worker.start()
+    worker.join()
+except (KeyboardInterrupt, SystemExit) as e:
+    print("main: " + type(e).__name__, flush=True)
+    worker.join()
+"""
+
 BOUND = 60.0  # seconds any wait below may take at most
 
 
@@ -163,6 +196,38 @@ class InterruptedRun(TempDirTestCase):
                 end(waiting)
         with h5py.File("FallingBody.jvkh5", "r") as f:
             self.assertGreater(len(f["/objects/Body/data"][:, 0]), 1)
+
+    def test_a_signal_ends_the_wait_of_a_worker_thread(self):
+        # Python handles signals on its main thread only; the worker's wait for another writer
+        # of the files ends all the same, and so does the script.
+        for signum, term_handler in ((signal.SIGINT, False), (signal.SIGTERM, True)):
+            with self.subTest(signal=signal.Signals(signum).name):
+                writer = start_run()
+                waiting = None
+                try:
+                    deadline = time.monotonic() + BOUND
+                    wait_inside_run(self, writer, deadline)
+                    waiting = subprocess.Popen([sys.executable, "-c", ON_WORKER.format(term_handler=term_handler)],
+                                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                    out = wait_for_line(waiting, "Blocking until other writer has finished.", deadline)
+                    waiting.send_signal(signum)
+                    sent = time.monotonic()
+                    try:
+                        rest, _ = waiting.communicate(timeout=10.0)
+                    except subprocess.TimeoutExpired:
+                        self.fail("the wait on the worker thread goes on 10 s after the signal:\n" + out)
+                    took = time.monotonic() - sent
+                    out += rest.decode(errors="replace")
+                    self.assertEqual(waiting.returncode, 0, out)
+                    self.assertLess(took, 5.0, out)
+                    self.assertIn("Waiting for the file FallingBody.jvkh5 was interrupted by the user's request.", out)
+                    self.assertIn("worker: KeyboardInterrupt: ", out)
+                    self.assertIsNone(writer.poll(), "the first run ended with the second")
+                    interrupt(writer)
+                finally:
+                    end(writer)
+                    if waiting:
+                        end(waiting)
 
     def test_a_wait_after_an_interrupted_one_waits_again(self):
         # The process interrupted in its wait goes on: its next run of the model waits for the
