@@ -109,12 +109,12 @@ void decrement(std::uint64_t &counter) {
 
 namespace {
 
-// The name of a block whose encoded path is too long for a name: a fixed-length digest of the
-// path. No encoded name takes its form (the encoded path begins with "_", the root folder).
-std::string hashedShmName(const std::string &canonical) {
+// The name of a block whose encoded name is too long for a name: a fixed-length digest of what
+// it encodes. No encoded name takes its form (its device number is hexadecimal).
+std::string hashedShmName(const std::string &identity) {
   // A namespace of its own for the names of blocks, so that they are no UUID of anything else.
   static const boost::uuids::uuid blockNames = boost::uuids::string_generator()("6f1e2b9c-4d3a-5c8e-9a71-0b2d4e6f8a13");
-  const boost::uuids::uuid id = boost::uuids::name_generator_sha1(blockNames)(canonical);
+  const boost::uuids::uuid id = boost::uuids::name_generator_sha1(blockNames)(identity);
   static const char digits[] = "0123456789abcdef";
   std::string name = "chronakShm_sha1_";
   for (std::uint8_t byte : id) {
@@ -124,18 +124,36 @@ std::string hashedShmName(const std::string &canonical) {
   return name;
 }
 
-std::string shmNameOfCanonical(const std::string &canonical) {
-  std::string name = "chronakShm_";
-  for (unsigned char c : canonical) {
+// "chronakShm_<device>_<inode>_" of a folder, both in hexadecimal: one folder has one prefix
+// however it is reached (a link, a bind mount, another mount namespace), where its path would
+// differ from one way to another.
+std::string prefixOfFolder(const fs::path &folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0)
+    throw fs::filesystem_error("Cannot name the shared-memory block of a file in this folder", folder,
+                               boost::system::error_code(errno, boost::system::system_category()));
+  char prefix[64];
+  std::snprintf(prefix, sizeof prefix, "chronakShm_%llx_%llx_", static_cast<unsigned long long>(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  return prefix;
+}
+
+// The block of the file `name` in `folder` (a canonical one): the folder's prefix and the name,
+// letters and digits kept, any other byte b as "_<b>_".
+std::string shmNameIn(const fs::path &folder, const std::string &name) {
+  std::string block = prefixOfFolder(folder);
+  for (unsigned char c : name) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-      name += static_cast<char>(c);
-    else if (c == '/')
-      name += '_';
+      block += static_cast<char>(c);
     else
-      name += "_" + std::to_string(static_cast<unsigned>(c)) + "_";
+      block += "_" + std::to_string(static_cast<unsigned>(c)) + "_";
   }
   // The platform takes names of up to NAME_MAX bytes (the leading "/" not counted).
-  return name.size() <= NAME_MAX ? name : hashedShmName(canonical);
+  return block.size() <= NAME_MAX ? block : hashedShmName(block);
+}
+
+std::string shmNameOfCanonical(const fs::path &canonical) {
+  return shmNameIn(canonical.parent_path(), canonical.filename().string());
 }
 
 } // namespace
@@ -145,12 +163,14 @@ std::string shmNameOfCanonical(const std::string &canonical) {
 std::string File::blockNameOf(const fs::path &filename_) {
   boost::system::error_code ec;
   if (fs::symlink_status(filename_, ec).type() != fs::file_not_found)
-    return shmNameOfCanonical(fs::canonical(filename_).string());
+    return shmNameOfCanonical(fs::canonical(filename_));
   const fs::path absolute = fs::absolute(filename_);
-  return shmNameOfCanonical((fs::canonical(absolute.parent_path()) / absolute.filename()).string());
+  return shmNameIn(fs::canonical(absolute.parent_path()), absolute.filename().string());
 }
 
-std::string File::createShmName(const fs::path &filename_) { return shmNameOfCanonical(fs::canonical(filename_).string()); }
+std::string File::createShmName(const fs::path &filename_) { return shmNameOfCanonical(fs::canonical(filename_)); }
+
+std::string File::blockNamePrefixOf(const fs::path &folder) { return prefixOfFolder(fs::canonical(folder)); }
 
 File::SharedMemObject::SharedMemObject(std::uint32_t mark_) : shmUseCount(0) {
   mutex.init();
@@ -183,11 +203,11 @@ std::uint32_t File::SharedMemObject::markOf(const struct stat &object) {
   return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
-std::string File::SharedMemObject::unusableState() const {
-  std::string why = mutex.unusableState();
+std::string File::SharedMemObject::unusableState(const struct stat *object) const {
+  std::string why = mutex.unusableState(object);
   if (!why.empty())
     return "its mutex cannot be locked: " + why;
-  why = cond.getWaitersMutex().unusableState();
+  why = cond.getWaitersMutex().unusableState(object);
   if (!why.empty())
     return "the mutex of its waiters cannot be locked: " + why;
   return "";
@@ -258,7 +278,21 @@ bool BlockLockWaiter::stopRequested() const {
   return waitsInterrupted();
 }
 
+bool BlockLockWaiter::lockedObject(struct stat &object) const {
+  const int fd = file.shm.get_mapping_handle().handle;
+  return fd >= 0 && ::fstat(fd, &object) == 0;
+}
+
 void BlockLockWaiter::holdsTooLong(const std::string &what, const std::string &holder) {
+  // A holder that cannot be seen from here is nobody this user could be told to end by a
+  // number, and its block is not to be removed while it may live.
+  if (holder.find(unseenHolder) != std::string::npos) {
+    file.warn("Chronak: " + file.filename + ": Waiting for " + what + ", which " + holder +
+              " has held for a second already, where the runs and readers of the file hold it for moments only. If "
+              "a run or reader of the file in a container or under another user hangs, end it there. An interrupt "
+              "(Ctrl-C) ends this wait.");
+    return;
+  }
   file.warn("Chronak: " + file.filename + ": Waiting for " + what + ", which " + holder +
             " has held for a second already, where the runs and readers of the file hold it for moments only. If that "
             "process hangs, end it; if it is no program of this suite, or the wait goes on once it has ended, the "

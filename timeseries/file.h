@@ -35,7 +35,7 @@ class BlockLockWaiter;
 // in the file's writer/reader protocol. At most one writer at a time; readers only while
 // there is no writer or the writer is in single-writer/multiple-reader (SWMR) mode. Writer
 // and readers of one data file, in any processes of one machine, meet in a named
-// shared-memory block ("chronakShm_" + encoded canonical path) and a hidden lock file beside
+// shared-memory block (named by the file's folder and name, createShmName) and a hidden lock file beside
 // the data file (".<name>.lock", never deleted).
 //
 // Every File with a block registers in the block and runs a keep-alive thread; the entries
@@ -81,7 +81,9 @@ public:
 
     // Why this block cannot be used as it is (empty when it can): one of its mutexes is in a
     // state it cannot be locked in (RobustMutex::unusableState).
-    std::string unusableState() const;
+    // The holders of its mutexes are judged by the processes that have `object` (its
+    // shared-memory object) open, where it is given.
+    std::string unusableState(const struct stat *object = nullptr) const;
 
     // Makes the counts agree with the registry again after the holder of `mutex` died in the
     // middle of a change (called with `mutex` held).
@@ -236,11 +238,17 @@ public:
   // The mapped block, null when the File works without one.
   SharedMemObject *getSharedMemory() const { return sharedData; }
 
-  // "chronakShm_" + the canonical path, letters and digits kept, "/" as "_", any other byte
-  // b as "_<b>_". A name longer than a file name may be (NAME_MAX, 255 bytes) is
-  // "chronakShm_sha1_" + the 32 hex digits of the name-based UUID of the canonical path
-  // instead. Throws boost::filesystem::filesystem_error when the file does not exist.
+  // The block of a data file is named by its folder's device and inode, so that one file
+  // reached by several paths (a link to a folder, a bind mount, another mount namespace) has one
+  // block: "chronakShm_<device>_<inode>_" (both hexadecimal, the canonical folder's) + the
+  // file's name, letters and digits kept, any other byte b as "_<b>_". A name longer than a file
+  // name may be (NAME_MAX, 255 bytes) is "chronakShm_sha1_" + the 32 hex digits of the
+  // name-based UUID of that name instead. A data file that is a link is named where it points.
+  // Throws boost::filesystem::filesystem_error when the file does not exist.
   static std::string createShmName(const boost::filesystem::path &filename_);
+  // The start of the names of the blocks of the files in `folder` (those not hashed). Throws
+  // boost::filesystem::filesystem_error when the folder does not exist.
+  static std::string blockNamePrefixOf(const boost::filesystem::path &folder);
   // The same for a data file that a writer has not made yet (it publishes the file at its
   // first row): the name the file has once made. Throws when its folder does not exist.
   static std::string blockNameOf(const boost::filesystem::path &filename_);
@@ -465,6 +473,7 @@ public:
   bool stopRequested() const override;
   void holdsTooLong(const std::string &what, const std::string &holder) override;
   [[noreturn]] void giveUp(const std::string &what, const std::string &holder, const std::string &why) override;
+  bool lockedObject(struct stat &object) const override;
 
 private:
   File &file;

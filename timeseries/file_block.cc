@@ -221,7 +221,7 @@ void File::openBlock() {
            "once it has ended");
   // Its mutexes are locked at once: bytes on which the C library would block for ever or
   // end the process are refused first.
-  const std::string unusable = sharedData->unusableState();
+  const std::string unusable = sharedData->unusableState(&block);
   if (!unusable.empty())
     refuse("is in use, but " + unusable + ". It is not used. Remove the block once the runs that use the file have "
            "ended, then run again");

@@ -1,6 +1,7 @@
 // Diagnostics of the shared-memory block of a data file: dump and forced removal.
 #include <iostream>
 #include <memory>
+#include <sys/stat.h>
 #include <boost/filesystem/operations.hpp>
 #include <boost/date_time/posix_time/posix_time_io.hpp>
 #include <boost/date_time/posix_time/time_formatters.hpp>
@@ -75,8 +76,11 @@ void File::dumpSharedMemory(const fs::path &filename_, std::ostream &out) {
 
   debugLine(filename_, ": Try to open shared memory named " + name);
   ipc::mapped_region region;
+  struct stat object {};
   try {
     ipc::shared_memory_object shm(ipc::open_only, name.c_str(), ipc::read_write);
+    if (::fstat(shm.get_mapping_handle().handle, &object) != 0)
+      throw ipc::interprocess_exception("unreadable");
     region = ipc::mapped_region(shm, ipc::read_write);
     // A block that is too small (left empty by a failed creation) is not read.
     if (region.get_size() < sizeof(SharedMemObject))
@@ -96,7 +100,7 @@ void File::dumpSharedMemory(const fs::path &filename_, std::ostream &out) {
   out << "shmUseCount: " << data->shmUseCount << std::endl;
   // A mutex in a state it cannot be locked in (a block made by another program) is not tried:
   // the C library could end the tool by an assertion.
-  const std::string unusable = data->mutex.unusableState();
+  const std::string unusable = data->mutex.unusableState(&object);
   if (!unusable.empty()) {
     out << "mutex: unusable (" << unusable << "; remove the block: chronak-shm remove " << filename_.string() << ")"
         << std::endl;

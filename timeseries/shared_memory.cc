@@ -12,6 +12,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <boost/interprocess/exceptions.hpp>
@@ -75,7 +76,21 @@ void RobustMutex::init() {
     throw ipc::interprocess_exception(failed);
 }
 
-std::string RobustMutex::unusableState() const {
+namespace {
+thread_local LockWaiter *threadWaiter = nullptr;
+
+// The shared-memory object by which the holders of this thread's locks are judged: `given`, else
+// the one of the thread's LockWaiter; null where neither is known.
+const struct stat *objectOfLocks(const struct stat *given, struct stat &known) {
+  if (given)
+    return given;
+  return threadWaiter && threadWaiter->lockedObject(known) ? &known : nullptr;
+}
+} // namespace
+
+std::string RobustMutex::unusableState(const struct stat *object) const {
+  struct stat known {};
+  const struct stat *block = objectOfLocks(object, known);
   // Read without a lock (a holder may change the words meanwhile): every judgement is
   // repeated on fresh words before the mutex is refused for its holder.
   const int kind = __atomic_load_n(&mutex.__data.__kind, __ATOMIC_ACQUIRE);
@@ -88,11 +103,16 @@ std::string RobustMutex::unusableState() const {
     const unsigned word = __atomic_load_n(reinterpret_cast<const unsigned *>(&mutex.__data.__lock), __ATOMIC_ACQUIRE);
     const auto holder = static_cast<pid_t>(word & holderBits);
     // A dead holder's word carries the owner-died bit, set by the kernel; a holder that never
-    // existed is waited for in vain.
-    if (holder == 0 || (word & ownerDiedBit) != 0 || ::kill(holder, 0) == 0 || errno != ESRCH)
+    // existed is waited for in vain. Its number is of its own pid namespace: the processes that
+    // have the block open judge it where they are known.
+    if (holder == 0 || (word & ownerDiedBit) != 0)
+      return "";
+    if (block ? !mutexHolderOf(holder, *block).gone : ::kill(holder, 0) == 0 || errno != ESRCH)
       return "";
     if (attempt == 10)
-      return "it names the thread " + std::to_string(holder) + " as its holder, which does not exist";
+      return "it names the thread " + std::to_string(holder) + " as its holder, which " +
+             (block ? "no process that has the block open runs (it has ended, or the word is no holder's)"
+                    : "does not exist");
     timespec pause{0, 20'000'000};
     nanosleep(&pause, nullptr);
   }
@@ -130,7 +150,11 @@ int RobustMutex::lockWaiting() {
       [this] {
         const unsigned word = __atomic_load_n(reinterpret_cast<const unsigned *>(&mutex.__data.__lock), __ATOMIC_ACQUIRE);
         const auto holder = static_cast<pid_t>(word & holderBits);
-        return holder == 0 ? std::string("a holder that has just let it go") : processInWords(holder);
+        if (holder == 0)
+          return std::string("a holder that has just let it go");
+        struct stat known {};
+        const struct stat *block = objectOfLocks(nullptr, known);
+        return block ? mutexHolderOf(holder, *block).words : processInWords(holder);
       },
       [this] { return unusableState(); });
   return rc;
@@ -157,7 +181,6 @@ bool RobustMutex::takeOwnerDied() { return std::exchange(ownerDiedSeen, false); 
 // ---- waits for locks that another process may hold -----------------------------------
 
 namespace {
-thread_local LockWaiter *threadWaiter = nullptr;
 std::atomic<bool> interruptedWaits{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from signal handlers");
 } // namespace
@@ -340,13 +363,68 @@ bool listsWriteLockAt(const std::string &fdinfo, off_t byte) {
 
 } // namespace
 
+namespace {
+
+// Whether this process's /proc is of its own pid namespace (its numbers are this process's).
+bool procIsOwn() {
+  char self[32];
+  const ssize_t n = ::readlink("/proc/self", self, sizeof self - 1);
+  return n > 0 && std::string(self, static_cast<std::size_t>(n)) == std::to_string(::getpid());
+}
+
+// Whether this process runs in the first pid namespace, whose inode number the kernel fixes: its
+// own /proc shows every process of the machine then.
+bool inFirstPidNamespace() {
+  char ns[64];
+  const ssize_t n = ::readlink("/proc/self/ns/pid", ns, sizeof ns - 1);
+  return n > 0 && std::string(ns, static_cast<std::size_t>(n)) == "pid:[4026531836]";
+}
+
+// The numbers of a task in the pid namespaces from this /proc's down to its own (its status
+// line "NSpid:"); empty where it cannot be read.
+std::vector<pid_t> namespacePids(const std::string &statusFile) {
+  std::ifstream status(statusFile);
+  std::vector<pid_t> pids;
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("NSpid:", 0) == 0) {
+      std::istringstream numbers(line.substr(6));
+      for (long pid; numbers >> pid;)
+        pids.push_back(static_cast<pid_t>(pid));
+      break;
+    }
+  return pids;
+}
+
+// The words of the thread of `pid` whose number in its own pid namespace is `tid`; empty where
+// `pid` has no such thread.
+std::string threadOfProcess(pid_t pid, pid_t tid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR *dir = ::opendir(tasks.c_str());
+  if (!dir)
+    return "";
+  std::string words;
+  while (const dirent *task = ::readdir(dir)) {
+    if (task->d_name[0] == '.')
+      continue;
+    const std::vector<pid_t> pids = namespacePids(tasks + "/" + task->d_name + "/status");
+    if (pids.empty() || pids.back() != tid)
+      continue;
+    words = processInWords(pids.front());
+    if (pids.size() > 1)
+      words += ", which runs in another pid namespace (where it is numbered " + std::to_string(tid) + ")";
+    break;
+  }
+  ::closedir(dir);
+  return words;
+}
+
+} // namespace
+
 std::vector<pid_t> processesHoldingLock(const struct stat &file, off_t byte, bool *unreadable) {
   std::vector<pid_t> holders;
   // A /proc of another pid namespace (one that was not mounted anew for this one) numbers its
   // processes otherwise: no pid of it is named.
-  char self[32];
-  const ssize_t n = ::readlink("/proc/self", self, sizeof self - 1);
-  if (n <= 0 || std::string(self, static_cast<std::size_t>(n)) != std::to_string(::getpid()))
+  if (!procIsOwn())
     return holders;
   JorvakFileReplacement::forEachDescriptorOf(
     file,
@@ -357,6 +435,29 @@ std::vector<pid_t> processesHoldingLock(const struct stat &file, off_t byte, boo
     unreadable);
   std::sort(holders.begin(), holders.end());
   return holders;
+}
+
+MutexHolder mutexHolderOf(pid_t tid, const struct stat &object) {
+  std::vector<pid_t> users;
+  bool unreadable = false;
+  const bool own = procIsOwn();
+  if (own)
+    JorvakFileReplacement::forEachDescriptorOf(
+      object,
+      [&users](pid_t pid, uid_t, const std::string &) {
+        if (users.empty() || users.back() != pid)
+          users.push_back(pid);
+      },
+      &unreadable);
+  for (pid_t pid : users)
+    if (std::string words = threadOfProcess(pid, tid); !words.empty())
+      return {words, false};
+  if (!own || unreadable || !inFirstPidNamespace())
+    return {"a process that is " + std::string(unseenHolder) +
+                " (it runs in another pid namespace, or this user cannot read its descriptors; its lock word names "
+                "the thread " + std::to_string(tid) + " as that namespace numbers it)",
+            false};
+  return {"the thread " + std::to_string(tid) + ", which no process that has the block open runs", true};
 }
 
 namespace {

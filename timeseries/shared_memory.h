@@ -59,7 +59,9 @@ public:
   // or ends the process by an assertion, so a mutex of a block found in place is judged by
   // its bytes before its first lock. It must be of the kind init() makes and not be left
   // unrecoverable, and a holder it names must exist (a real holder is waited for a moment).
-  std::string unusableState() const;
+  // The holder of a mutex in a shared-memory object (`object`, else the one of this thread's
+  // LockWaiter) must be one of the processes that have the object open (mutexHolderOf).
+  std::string unusableState(const struct stat *object = nullptr) const;
 
 private:
   // The contended lock: awaitLock with slices of pthread_mutex_clocklock; the C library's code.
@@ -85,6 +87,12 @@ public:
   // Ends the wait by an exception: stopped (`why` empty), or the lock can never be had (`why`
   // says what is wrong with it).
   [[noreturn]] virtual void giveUp(const std::string &what, const std::string &holder, const std::string &why) = 0;
+  // The shared-memory object whose mutexes this thread waits for (false: none known), by which
+  // their holders are judged (mutexHolderOf).
+  virtual bool lockedObject(struct stat &object) const {
+    (void)object;
+    return false;
+  }
 
   virtual ~LockWaiter() = default;
 };
@@ -123,6 +131,25 @@ void awaitLock(const std::string &what, const std::function<bool(std::chrono::mi
 // The process (or thread) `tid` in words, as this pid namespace sees it: "the process N
 // (name)", "the thread T of the process N (name)", or that it is not to be seen from here.
 std::string processInWords(pid_t tid);
+
+// Words of a holder that is not to be seen from here (it runs in a pid namespace that this one
+// does not contain, or its descriptors cannot be read): nobody can be told to end it by a
+// number of this namespace, nor to remove the block it uses.
+inline constexpr std::string_view unseenHolder = "not to be seen from here";
+
+// The holder of a mutex in the shared-memory object `object` whose lock word names the thread
+// `tid`. The word holds the thread's number in its own pid namespace, which in another one may
+// be nobody's or another process's: the processes that have the object open (as /proc/*/fd
+// shows them) decide. The thread of one of them whose innermost number is `tid` is named by
+// this namespace's numbers (with its own number where they differ). Where none is and some
+// process may not be seen from here (this process runs outside the first pid namespace, or another
+// user's descriptors cannot be read), the holder is unseen (its words say unseenHolder);
+// otherwise the word names no holder at all (`gone`: it can never let go).
+struct MutexHolder {
+  std::string words;
+  bool gone;
+};
+MutexHolder mutexHolderOf(pid_t tid, const struct stat &object);
 
 // A condition variable that works across processes by polling: a waiter registers a random
 // identity and polls (every 40 ms) until a notification empties the list, then re-checks its

@@ -89,7 +89,7 @@ bool removeSharedMemoryOfRunDirectory(const bfs::path &dir) {
   // The blocks of the series files that were in it: their names begin with the directory's.
   std::string prefix;
   try {
-    prefix = H5::File::createShmName(dir) + "_";
+    prefix = H5::File::blockNamePrefixOf(dir);
   } catch (const std::exception &) {
     return false;
   }

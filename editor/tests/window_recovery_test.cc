@@ -227,7 +227,7 @@ TEST_F(Recovery, AKilledEditorsRecoveryIsOfferedAtTheNextStartAndItsRunDirectory
   const bfs::path rundir = endChild(projectFile, SIGKILL, child);
   EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
   // The blocks of its series files begin with its run directory's name (while that is there).
-  const std::string blocks = bfs::exists(rundir) ? H5::File::createShmName(rundir) + "_" : std::string();
+  const std::string blocks = bfs::exists(rundir) ? H5::File::blockNamePrefixOf(rundir) : std::string();
   // What the last autosave held stays; the run directory until another editor starts.
   ASSERT_TRUE(bfs::exists(recovery));
   EXPECT_NE(slurp(recovery).find(">3<"), std::string::npos);

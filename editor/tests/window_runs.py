@@ -40,17 +40,11 @@ def environment(cwd, extra=None):
     return env
 
 
-def shm_name(path):
-    """The name of the shared-memory block of the series file at `path` (as the library makes it)."""
-    name = "chronakShm_"
-    for c in os.path.realpath(path):
-        if c.isascii() and c.isalnum():
-            name += c
-        elif c == "/":
-            name += "_"
-        else:
-            name += "_%d_" % ord(c)
-    return name
+def block_prefix(folder):
+    """The start of the names of the shared-memory blocks of the files in folder (as the library
+    makes them: by the folder's device and inode)."""
+    st = os.stat(os.path.realpath(folder))
+    return "chronakShm_%x_%x_" % (st.st_dev, st.st_ino)
 
 
 def children(pid):
@@ -101,7 +95,7 @@ def wait_until_idle_with_its_run_directory(pid, seconds=120):
                 continue
             if target.startswith("/dev/shm/jorvakgui_") and target.endswith(".glmrh5"):
                 rundir = os.path.dirname(target)
-                prefix = shm_name(rundir)
+                prefix = block_prefix(rundir)
                 blocks = [n for n in os.listdir("/dev/shm") if n.startswith(prefix)]
                 # The preview's runner has ended and the editor has read its results.
                 if blocks and not children(pid) and wait_until_quiet(pid, end):
@@ -359,7 +353,7 @@ class Runs(unittest.TestCase):
                     time.sleep(0.05)
                 self.assertGreaterEqual(cpu_ticks(pid), ticks, "the evaluation does not run")
                 rundir = rundirs.pop()
-                return rundir, shm_name(rundir)
+                return rundir, block_prefix(rundir)
             return run_directory
 
         for case, (evaluator, code, interrupted) in enumerate(endless):

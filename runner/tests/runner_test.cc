@@ -986,20 +986,24 @@ TEST_F(Runner, WaitForAnotherRunEndsOnAnInterrupt) {
   EXPECT_NE(first.finish().status, 0);
 }
 
-// A run whose plot file's block has its mutex word set to a living process that never lets go
-// (any program of the user can set it) says for whom it waits and ends on an interrupt as a
-// run does; the run that uses the block goes on once the word is free again.
+// A run whose plot file's block has its mutex word set to a living process that has the block
+// open and never lets go (any program of the user can do so) says for whom it waits and ends on
+// an interrupt as a run does; the run that uses the block goes on once the word is free again.
 TEST_F(Runner, RunWaitingForABlockMutexEndsOnAnInterrupt) {
   string longRun = variant("falling_body", {{"<endTime>1</endTime>", "<endTime>1e5</endTime>"}});
   ChildProcess first(RUNNER_PROGRAM, {longRun});
   ASSERT_NE(first.waitFor("Done initializing stage 3/3", 20000), "");
-  ChildProcess holder([] {
+  // A holder uses the block: it has it open.
+  const string block = "/dev/shm/" + H5::File::blockNameOf("FallingBody.jvkh5");
+  ChildProcess holder([block] {
+    if (::open(block.c_str(), O_RDONLY) < 0)
+      return 1;
     for (;;)
       pause();
     return 0;
   });
   const auto holderPid = static_cast<unsigned>(holder.pid());
-  jorvak_test::BlockMutexWord word("/dev/shm/" + H5::File::blockNameOf("FallingBody.jvkh5"),
+  jorvak_test::BlockMutexWord word(block,
                                    offsetof(H5::File::SharedMemObject, mutex), sizeof(H5::File::SharedMemObject));
   ASSERT_TRUE(word.set(0, holderPid));
   for (int sig : {SIGTERM, SIGINT}) {

@@ -14,6 +14,7 @@
 //   row NAME I                    reader: "row V..." of row I of a time series
 //   env NAME                      "env NAME=VALUE" or "env NAME unset": this process's environment
 //   die-holding-mutex N           lock the block's mutex, set activeReaders to N, and die
+//   hold-mutex                    lock the block's mutex and keep it ("holding")
 //   die-deregistered              give the role back and take this File's entry out of the
 //                                 registry, as its closing does before it detaches, and die
 //                                 (its count stays)
@@ -124,6 +125,9 @@ int main() {
         file->getSharedMemory()->activeReaders = readers;
         say("dying");
         kill(getpid(), SIGKILL);
+      } else if (cmd == "hold-mutex") {
+        file->getSharedMemory()->mutex.lock();
+        say("holding");
       } else if (cmd == "die-deregistered") {
         H5::File::SharedMemObject *block = file->getSharedMemory();
         block->mutex.lock();

@@ -235,6 +235,55 @@ TEST_F(SeriesFileProcesses, SecondWriterWaitsAndReadersAreAskedToClose) {
   EXPECT_EQ(lateReader->call("rows s", "rows"), "rows 0") << "the second writer truncated the file";
 }
 
+// One file reached by other paths (a link to its folder; a bind mount of the folder, in a mount
+// namespace of its own) has one block: a second writer through either waits for the first, and
+// a reader through either is served by the first writer's flush.
+TEST_F(SeriesFileProcesses, OneFileReachedByAnotherPathHasOneWriter) {
+  const std::string mountPoint = dir / "view";
+  boost::filesystem::create_directory(mountPoint);
+  boost::filesystem::create_directory_symlink(dir.path(), dir / "link");
+  const bool mayMount = jorvak_test::run("/usr/bin/unshare", {"-m", "true"}).status == 0;
+  auto writer = peer();
+  ASSERT_NE(writer->call("writer " + file, "opened"), "");
+  ASSERT_NE(writer->call("series s 1"), "");
+  ASSERT_NE(writer->call("append s 7"), "");
+  ASSERT_NE(writer->call("swmr"), "");
+  struct Way {
+    const char *name;
+    std::vector<std::string> command;
+    std::string path;
+  } ways[] = {
+      {"a link to the folder", {CHRONAK_TEST_PEER}, dir / "link/run.h5"},
+      {"a bind mount of the folder",
+       {"/usr/bin/unshare", "-m", "--kill-child", "/bin/sh", "-c",
+        "mount --bind '" + dir.path() + "' '" + mountPoint + "' && exec '" CHRONAK_TEST_PEER "'"},
+       mountPoint + "/run.h5"},
+  };
+  for (const Way &way : ways) {
+    SCOPED_TRACE(way.name);
+    if (way.command.size() > 1 && !mayMount) {
+      std::printf("Not tried through %s: this process may not make mount namespaces (unshare -m refused).\n", way.name);
+      continue;
+    }
+    const std::vector<std::string> args(way.command.begin() + 1, way.command.end());
+    auto second = std::make_unique<Peer>(way.command.front(), args, env);
+    second->send("writer " + way.path);
+    EXPECT_NE(second->waitFor("Blocking until other writer has finished.", 10000), "") << second->pending();
+    EXPECT_EQ(second->waitFor("opened", 500), "") << "two writers of one file";
+    // A reader's request reaches the writer, whose flush it sees.
+    auto reader = std::make_unique<Peer>(way.command.front(), args, env);
+    ASSERT_NE(reader->call("reader " + way.path, "opened", 10000), "") << reader->pending();
+    ASSERT_NE(reader->call("request"), "");
+    ASSERT_NE(writer->call("flush"), "");
+    EXPECT_NE(reader->waitFor("event refresh"), "") << reader->pending();
+    ASSERT_NE(reader->call("refresh"), "");
+    EXPECT_EQ(reader->call("rows s", "rows"), "rows 1");
+    ASSERT_NE(reader->call("close", "closed"), "");
+    second.reset();
+  }
+  ASSERT_NE(writer->call("close", "closed"), "");
+}
+
 TEST_F(SeriesFileProcesses, KilledWriterLeavesANewWriterInAtOnce) {
   auto writer1 = peer();
   ASSERT_NE(writer1->call("writer " + file, "opened"), "");
@@ -535,17 +584,26 @@ TEST_F(SeriesFileProcesses, InterruptEndsTheWaitForAnotherWriter) {
   }
 }
 
-// Any program of the user may set the lock word of a block's mutex to a living process that
-// never lets it go. A run's writer or a reader that comes then waits, says for whom and what
-// to do, and ends on an interrupt (the handlers of a run); once the holder has ended without
-// letting go, the lock can never be had and the wait ends saying so; once the word is free
-// again, the File that waited meanwhile goes on.
+// Any program of the user may open a block and set the lock word of its mutex to itself, never
+// letting go. A run's writer or a reader that comes then waits, says for whom and what to do,
+// and ends on an interrupt (the handlers of a run); a word that names a living process that does
+// not have the block open, and one whose holder has ended without letting go, name no holder:
+// the lock can never be had and the wait ends saying so; once the word is free again, the File
+// that waited meanwhile goes on.
 TEST_F(SeriesFileProcesses, MutexHeldByAnotherProcessIsWaitedForSaidAndInterruptible) {
   auto writer = peer();
   ASSERT_NE(writer->call("writer " + file, "opened"), "");
   ASSERT_NE(writer->call("series s 1"), "");
   ASSERT_NE(writer->call("swmr"), "");
-  jorvak_test::ChildProcess holder([] {
+  const std::string block = shmPath();
+  jorvak_test::ChildProcess holder([block] {
+    if (::open(block.c_str(), O_RDONLY) < 0)
+      return 1;
+    for (;;)
+      pause();
+    return 0;
+  });
+  jorvak_test::ChildProcess stranger([] {
     for (;;)
       pause();
     return 0;
@@ -572,6 +630,19 @@ TEST_F(SeriesFileProcesses, MutexHeldByAnotherProcessIsWaitedForSaidAndInterrupt
           << ended << waiting->pending();
     }
 
+  // A living process that does not use the block holds none of its mutexes.
+  const auto strangerPid = static_cast<unsigned>(stranger.pid());
+  const std::string noHolder = " as its holder, which no process that has the block open runs";
+  ASSERT_TRUE(word.set(holderPid, strangerPid));
+  {
+    auto refused = peer();
+    const std::string ended = refused->call("reader " + file, "error ", 10000);
+    EXPECT_NE(ended.find("names the thread " + std::to_string(strangerPid) + noHolder), std::string::npos)
+        << ended << refused->pending();
+    EXPECT_EQ(ended.find("the process " + std::to_string(strangerPid)), std::string::npos) << ended;
+  }
+  ASSERT_TRUE(word.set(strangerPid, holderPid));
+
   // The holder ends without letting go (the kernel frees only what a process locked itself).
   auto waiting = peer();
   waiting->send("reader " + file);
@@ -579,7 +650,7 @@ TEST_F(SeriesFileProcesses, MutexHeldByAnotherProcessIsWaitedForSaidAndInterrupt
   holder.killAndReap();
   const std::string ended = waiting->waitFor("error ", 10000, true);
   EXPECT_NE(ended.find("The file " + file + " cannot be used: a mutex of its shared-memory block cannot be locked: it "
-                       "names the thread " + std::to_string(holderPid) + " as its holder, which does not exist"),
+                       "names the thread " + std::to_string(holderPid) + noHolder),
             std::string::npos)
       << ended << waiting->pending();
   EXPECT_NE(ended.find("chronak-shm remove " + file), std::string::npos) << ended;
@@ -587,6 +658,68 @@ TEST_F(SeriesFileProcesses, MutexHeldByAnotherProcessIsWaitedForSaidAndInterrupt
   // Free again: the writer, whose keep-alive waited all the while, closes whole.
   ASSERT_TRUE(word.set(holderPid, 0));
   EXPECT_NE(writer->call("close", "closed", 10000), "") << writer->pending();
+}
+
+// The lock word of a mutex holds its holder's number in the holder's own pid namespace. A holder
+// in a namespace of its own (numbered 1 there, which is another process here) is named by this
+// namespace's number, as the process that has the block open; it is waited for, never taken for
+// gone, and the wait ends on an interrupt. A waiter in a namespace of its own, which sees nobody
+// outside, names nobody and asks nobody to remove the block the holder uses.
+TEST_F(SeriesFileProcesses, MutexHolderOfAnotherPidNamespaceIsNeverNamedByAnotherNumber) {
+  if (jorvak_test::run("/usr/bin/unshare", {"-p", "--fork", "true"}).status != 0)
+    GTEST_SKIP() << "this process may not make pid namespaces (unshare -p refused)";
+  // The peer is the child of unshare (which ends it when it is killed), numbered 1 in its
+  // namespace.
+  auto inNamespace = [this] {
+    return std::make_unique<Peer>("/usr/bin/unshare", std::vector<std::string>{"-p", "--kill-child", CHRONAK_TEST_PEER},
+                                  env);
+  };
+  auto peerPidOf = [](const Peer &unshare) {
+    std::ifstream children("/proc/" + std::to_string(unshare.pid()) + "/task/" + std::to_string(unshare.pid()) +
+                           "/children");
+    pid_t child = 0;
+    children >> child;
+    return child;
+  };
+  auto writer = peer();
+  ASSERT_NE(writer->call("writer " + file, "opened"), "");
+  ASSERT_NE(writer->call("series s 1"), "");
+  ASSERT_NE(writer->call("swmr"), "");
+  for (bool holderInNamespace : {true, false}) {
+    SCOPED_TRACE(holderInNamespace ? "holder in a pid namespace of its own" : "waiter in a pid namespace of its own");
+    auto holder = holderInNamespace ? inNamespace() : peer();
+    ASSERT_NE(holder->call("reader " + file, "opened", 10000), "") << holder->pending();
+    ASSERT_NE(holder->call("hold-mutex", "holding"), "") << holder->pending();
+    auto waiting = holderInNamespace ? peer() : inNamespace();
+    ASSERT_NE(waiting->call("interruptible"), "");
+    waiting->send("reader " + file);
+    const std::string told = waiting->waitFor("Waiting for a mutex of its shared-memory block", 10000);
+    ASSERT_NE(told, "") << waiting->pending();
+    EXPECT_EQ(told.find("cannot be used"), std::string::npos) << told;
+    if (holderInNamespace) {
+      const pid_t peerPid = peerPidOf(*holder);
+      ASSERT_GT(peerPid, 0);
+      EXPECT_NE(told.find("which the process " + std::to_string(peerPid) + " (chronak_test_pe), which runs in another "
+                          "pid namespace (where it is numbered 1) has held"),
+                std::string::npos)
+          << told;
+      EXPECT_NE(told.find("If that process hangs, end it"), std::string::npos) << told;
+    } else {
+      EXPECT_NE(told.find("a process that is not to be seen from here"), std::string::npos) << told;
+      EXPECT_EQ(told.find("the process " + std::to_string(holder->pid())), std::string::npos) << told;
+      EXPECT_EQ(told.find("remove the block"), std::string::npos) << told;
+    }
+    // Still waiting, not refused, a while after a holder could be taken for gone.
+    EXPECT_EQ(waiting->waitFor("error ", 1000), "") << waiting->pending();
+    if (holderInNamespace)
+      waiting->signal(SIGINT);
+    else
+      ASSERT_EQ(::kill(peerPidOf(*waiting), SIGINT), 0);
+    const std::string ended = waiting->waitFor("error ", 10000, true);
+    EXPECT_NE(ended.find("was interrupted by the user's request"), std::string::npos) << ended << waiting->pending();
+    EXPECT_EQ(ended.find("the process 1 "), std::string::npos) << ended;
+    holder->killAndReap();
+  }
 }
 
 // The hidden lock file beside the data file, locked by another program that never lets go: a

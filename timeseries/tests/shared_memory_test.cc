@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
@@ -24,42 +26,51 @@ namespace {
 using jorvak_test::TestDirectory;
 namespace fs = boost::filesystem;
 
-TEST(ShmName, EncodesTheCanonicalPath) {
-  // The directory's name has letters and digits only, so that its part of the name is known.
-  TestDirectory scratch("cx", TestDirectory::Home::keep);
+TEST(ShmName, NamesTheFileByItsFoldersDeviceAndInode) {
+  TestDirectory scratch("cx");
   const fs::path dir(scratch.path());
-  ASSERT_EQ(dir.parent_path(), "/tmp") << "the expected name assumes TMPDIR=/tmp";
-  const std::string prefix = "chronakShm__tmp_" + dir.filename().string();
+  struct stat folder {};
+  ASSERT_EQ(::stat(dir.c_str(), &folder), 0);
+  char expectedPrefix[64];
+  std::snprintf(expectedPrefix, sizeof expectedPrefix, "chronakShm_%llx_%llx_",
+                static_cast<unsigned long long>(folder.st_dev), static_cast<unsigned long long>(folder.st_ino));
+  const std::string prefix = expectedPrefix;
+  EXPECT_EQ(H5::File::blockNamePrefixOf(dir), prefix);
   struct Case {
     const char *file;
     std::string expected;
   } cases[] = {
-      {"run 1.h5", "_run_32_1_46_h5"},
-      {"a_b-c.h5", "_a_95_b_45_c_46_h5"},
-      {"\xc3\xa9.h5", "__195__169__46_h5"},
+      {"run 1.h5", "run_32_1_46_h5"},
+      {"a_b-c.h5", "a_95_b_45_c_46_h5"},
+      {"\xc3\xa9.h5", "_195__169__46_h5"},
   };
   for (const auto &c : cases) {
     std::ofstream((dir / c.file).string()).put('x');
     EXPECT_EQ(H5::File::createShmName(dir / c.file), prefix + c.expected) << c.file;
   }
-  // A relative name and a symbolic link meet in the same block.
+  // A relative name, a link to the file and a link to its folder meet in the same block.
   fs::create_symlink(dir / "run 1.h5", dir / "link.h5");
-  EXPECT_EQ(H5::File::createShmName(dir / "link.h5"), prefix + "_run_32_1_46_h5");
+  EXPECT_EQ(H5::File::createShmName(dir / "link.h5"), prefix + "run_32_1_46_h5");
+  fs::create_directory(dir / "other");
+  fs::create_directory_symlink(dir, dir / "other" / "back");
+  EXPECT_EQ(H5::File::createShmName(dir / "other" / "back" / "run 1.h5"), prefix + "run_32_1_46_h5");
+  EXPECT_EQ(H5::File::blockNameOf(dir / "other" / "back" / "new.h5"), prefix + "new_46_h5") << "a file not made yet";
   const fs::path cwd = fs::current_path();
   fs::current_path(dir);
-  EXPECT_EQ(H5::File::createShmName("run 1.h5"), prefix + "_run_32_1_46_h5");
+  EXPECT_EQ(H5::File::createShmName("run 1.h5"), prefix + "run_32_1_46_h5");
   EXPECT_THROW(H5::File::createShmName("./sub/../run 1.h5"), fs::filesystem_error) << "sub does not exist";
   fs::current_path(cwd);
   fs::remove_all(dir);
   EXPECT_THROW(H5::File::createShmName(dir / "run 1.h5"), fs::filesystem_error);
+  EXPECT_THROW(H5::File::blockNamePrefixOf(dir), fs::filesystem_error);
 }
 
 // A name is a file name of at most 255 bytes: a longer encoding gives way to a fixed-length
-// digest of the path, the same for the same path, another for another.
+// digest of it, the same for the same file, another for another.
 TEST(ShmName, PathTooLongForANameTakesAFixedLengthDigest) {
   TestDirectory scratch("cx");
   const fs::path dir(fs::canonical(scratch.path()));
-  const std::string prefix = H5::File::createShmName(dir) + "_";
+  const std::string prefix = H5::File::blockNamePrefixOf(dir);
   ASSERT_LT(prefix.size(), 250u);
   const std::string longest(255 - prefix.size(), 'a');
   for (const std::string &name : {longest, longest + "b", longest + "c"})

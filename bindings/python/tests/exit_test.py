@@ -50,12 +50,10 @@ fail()
 
 
 def block_prefix(folder):
-    """The start of the names of the shared-memory blocks of the files in folder."""
-    name = "chronakShm_"
-    for c in os.path.realpath(folder).encode():
-        ch = chr(c)
-        name += ch if ch.isascii() and ch.isalnum() else "_" if ch == "/" else "_%d_" % c
-    return name + "_"
+    """The start of the names of the shared-memory blocks of the files in folder (as the library
+    makes them: by the folder's device and inode)."""
+    st = os.stat(os.path.realpath(folder))
+    return "chronakShm_%x_%x_" % (st.st_dev, st.st_ino)
 
 
 def digest(path):
