@@ -502,7 +502,10 @@ std::string File::lockFileHolder() const {
       return "a program that locks it by an open file description (which names no process)";
     return Internal::processInWords(static_cast<pid_t>(pid));
   }
-  return "a holder that has just let it go";
+  // The table leaves out the locks of processes that this pid namespace does not contain.
+  return Internal::seesEveryProcess()
+             ? "a holder that has just let it go"
+             : "a process that is " + std::string(Internal::unseenHolder) + " (in another pid namespace)";
 }
 
 void File::interruptWaits() noexcept { Internal::setWaitsInterrupted(true); }

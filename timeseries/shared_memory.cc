@@ -218,6 +218,27 @@ void awaitLock(const std::string &what, const std::function<bool(std::chrono::mi
   }
 }
 
+namespace {
+
+// Whether this process's /proc is of its own pid namespace (its numbers are this process's).
+bool procIsOwn() {
+  char self[32];
+  const ssize_t n = ::readlink("/proc/self", self, sizeof self - 1);
+  return n > 0 && std::string(self, static_cast<std::size_t>(n)) == std::to_string(::getpid());
+}
+
+// Whether this process runs in the first pid namespace, whose inode number the kernel fixes: its
+// own /proc shows every process of the machine then.
+bool inFirstPidNamespace() {
+  char ns[64];
+  const ssize_t n = ::readlink("/proc/self/ns/pid", ns, sizeof ns - 1);
+  return n > 0 && std::string(ns, static_cast<std::size_t>(n)) == "pid:[4026531836]";
+}
+
+} // namespace
+
+bool seesEveryProcess() { return procIsOwn() && inFirstPidNamespace(); }
+
 std::string processInWords(pid_t tid) {
   auto field = [](const std::string &status, const std::string &name) {
     const auto at = status.find("\n" + name + ":");
@@ -227,6 +248,9 @@ std::string processInWords(pid_t tid) {
     const auto end = status.find('\n', begin);
     return begin == std::string::npos ? std::string() : status.substr(begin, end - begin);
   };
+  // A /proc of another pid namespace shows another process under this number.
+  if (!procIsOwn())
+    return "a process that is " + std::string(unseenHolder) + " (this /proc is of another pid namespace)";
   std::ifstream in("/proc/" + std::to_string(tid) + "/status");
   std::stringstream text;
   text << "\n" << in.rdbuf();
@@ -364,21 +388,6 @@ bool listsWriteLockAt(const std::string &fdinfo, off_t byte) {
 } // namespace
 
 namespace {
-
-// Whether this process's /proc is of its own pid namespace (its numbers are this process's).
-bool procIsOwn() {
-  char self[32];
-  const ssize_t n = ::readlink("/proc/self", self, sizeof self - 1);
-  return n > 0 && std::string(self, static_cast<std::size_t>(n)) == std::to_string(::getpid());
-}
-
-// Whether this process runs in the first pid namespace, whose inode number the kernel fixes: its
-// own /proc shows every process of the machine then.
-bool inFirstPidNamespace() {
-  char ns[64];
-  const ssize_t n = ::readlink("/proc/self/ns/pid", ns, sizeof ns - 1);
-  return n > 0 && std::string(ns, static_cast<std::size_t>(n)) == "pid:[4026531836]";
-}
 
 // The numbers of a task in the pid namespaces from this /proc's down to its own (its status
 // line "NSpid:"); empty where it cannot be read.

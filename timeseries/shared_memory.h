@@ -128,14 +128,17 @@ void setWaitsInterrupted(bool interrupted) noexcept;
 void awaitLock(const std::string &what, const std::function<bool(std::chrono::milliseconds)> &trySlice,
                const std::function<std::string()> &holder, const std::function<std::string()> &unusable);
 
-// The process (or thread) `tid` in words, as this pid namespace sees it: "the process N
-// (name)", "the thread T of the process N (name)", or that it is not to be seen from here.
-std::string processInWords(pid_t tid);
-
 // Words of a holder that is not to be seen from here (it runs in a pid namespace that this one
 // does not contain, or its descriptors cannot be read): nobody can be told to end it by a
 // number of this namespace, nor to remove the block it uses.
 inline constexpr std::string_view unseenHolder = "not to be seen from here";
+
+// The process (or thread) `tid` in words, as this pid namespace sees it: "the process N
+// (name)", "the thread T of the process N (name)", or that it is not to be seen from here.
+std::string processInWords(pid_t tid);
+// Whether this process sees every process of the machine under the numbers of its own pid
+// namespace (it runs in the first one, with its own /proc).
+bool seesEveryProcess();
 
 // The holder of a mutex in the shared-memory object `object` whose lock word names the thread
 // `tid`. The word holds the thread's number in its own pid namespace, which in another one may

@@ -44,6 +44,20 @@ protected:
   }
 
   std::unique_ptr<Peer> peer() { return std::make_unique<Peer>(CHRONAK_TEST_PEER, std::vector<std::string>{}, env); }
+  // A peer in a pid namespace of its own (numbered 1 there), its /proc the one of this
+  // namespace: the child of unshare, which ends it when it is killed.
+  std::unique_ptr<Peer> peerInPidNamespace() {
+    return std::make_unique<Peer>("/usr/bin/unshare", std::vector<std::string>{"-p", "--kill-child", CHRONAK_TEST_PEER},
+                                  env);
+  }
+  static pid_t peerPidOf(const Peer &unshare) {
+    std::ifstream children("/proc/" + std::to_string(unshare.pid()) + "/task/" + std::to_string(unshare.pid()) +
+                           "/children");
+    pid_t child = 0;
+    children >> child;
+    return child;
+  }
+  static bool mayMakePidNamespaces() { return jorvak_test::run("/usr/bin/unshare", {"-p", "--fork", "true"}).status == 0; }
 
   std::string shmPath() { return "/dev/shm/" + H5::File::blockNameOf(file); }
 
@@ -666,31 +680,18 @@ TEST_F(SeriesFileProcesses, MutexHeldByAnotherProcessIsWaitedForSaidAndInterrupt
 // gone, and the wait ends on an interrupt. A waiter in a namespace of its own, which sees nobody
 // outside, names nobody and asks nobody to remove the block the holder uses.
 TEST_F(SeriesFileProcesses, MutexHolderOfAnotherPidNamespaceIsNeverNamedByAnotherNumber) {
-  if (jorvak_test::run("/usr/bin/unshare", {"-p", "--fork", "true"}).status != 0)
+  if (!mayMakePidNamespaces())
     GTEST_SKIP() << "this process may not make pid namespaces (unshare -p refused)";
-  // The peer is the child of unshare (which ends it when it is killed), numbered 1 in its
-  // namespace.
-  auto inNamespace = [this] {
-    return std::make_unique<Peer>("/usr/bin/unshare", std::vector<std::string>{"-p", "--kill-child", CHRONAK_TEST_PEER},
-                                  env);
-  };
-  auto peerPidOf = [](const Peer &unshare) {
-    std::ifstream children("/proc/" + std::to_string(unshare.pid()) + "/task/" + std::to_string(unshare.pid()) +
-                           "/children");
-    pid_t child = 0;
-    children >> child;
-    return child;
-  };
   auto writer = peer();
   ASSERT_NE(writer->call("writer " + file, "opened"), "");
   ASSERT_NE(writer->call("series s 1"), "");
   ASSERT_NE(writer->call("swmr"), "");
   for (bool holderInNamespace : {true, false}) {
     SCOPED_TRACE(holderInNamespace ? "holder in a pid namespace of its own" : "waiter in a pid namespace of its own");
-    auto holder = holderInNamespace ? inNamespace() : peer();
+    auto holder = holderInNamespace ? peerInPidNamespace() : peer();
     ASSERT_NE(holder->call("reader " + file, "opened", 10000), "") << holder->pending();
     ASSERT_NE(holder->call("hold-mutex", "holding"), "") << holder->pending();
-    auto waiting = holderInNamespace ? peer() : inNamespace();
+    auto waiting = holderInNamespace ? peer() : peerInPidNamespace();
     ASSERT_NE(waiting->call("interruptible"), "");
     waiting->send("reader " + file);
     const std::string told = waiting->waitFor("Waiting for a mutex of its shared-memory block", 10000);
@@ -723,8 +724,8 @@ TEST_F(SeriesFileProcesses, MutexHolderOfAnotherPidNamespaceIsNeverNamedByAnothe
 }
 
 // The hidden lock file beside the data file, locked by another program that never lets go: a
-// File that comes waits for it as for the block's mutex, names the holder and ends on an
-// interrupt.
+// File that comes waits for it as for the block's mutex, names the holder (where it can be seen
+// by this namespace's numbers) and ends on an interrupt.
 TEST_F(SeriesFileProcesses, LockFileHeldByAnotherProcessIsWaitedForSaidAndInterruptible) {
   const std::string lockFile = dir / ".run.h5.lock";
   jorvak_test::ChildProcess holder(
@@ -743,6 +744,18 @@ TEST_F(SeriesFileProcesses, LockFileHeldByAnotherProcessIsWaitedForSaidAndInterr
       },
       jorvak_test::ChildProcess::Errors::merge);
   ASSERT_EQ(holder.waitFor("locked", 10000), "locked");
+  // A waiter in a pid namespace of its own, whose /proc is this one's, names nobody by a number
+  // that is not of its namespace.
+  if (mayMakePidNamespaces()) {
+    auto waiting = peerInPidNamespace();
+    ASSERT_NE(waiting->call("interruptible"), "");
+    waiting->send("reader " + file);
+    const std::string told = waiting->waitFor("Waiting for its lock file " + lockFile, 10000);
+    EXPECT_NE(told.find("a process that is not to be seen from here"), std::string::npos) << told << waiting->pending();
+    EXPECT_EQ(told.find("the process " + std::to_string(holder.pid())), std::string::npos) << told;
+    ASSERT_EQ(::kill(peerPidOf(*waiting), SIGINT), 0);
+    EXPECT_NE(waiting->waitFor("error ", 10000, true), "") << waiting->pending();
+  }
   for (int sig : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(sig);
     auto waiting = peer();
