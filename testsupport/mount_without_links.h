@@ -1,0 +1,34 @@
+#ifndef JORVAK_TESTSUPPORT_MOUNT_WITHOUT_LINKS_H
+#define JORVAK_TESTSUPPORT_MOUNT_WITHOUT_LINKS_H
+
+// A folder on a file system without hard links and without renames that refuse to replace (as
+// FUSE exFAT and the other file systems of libfuse 2 are): a FUSE pass-through of a backing
+// folder (fuse_without_links.c) mounted for the life of the object. Mounting needs /dev/fuse
+// and the right to mount (root, as the tests run in CI); where either is missing, mounted() is
+// false and why() says what failed, for the test to skip with.
+
+#include <memory>
+#include <string>
+#include "testsupport/child_process.h"
+
+namespace jorvak_test {
+
+class MountWithoutLinks {
+public:
+  // `backing` and `mountPoint`: existing empty folders (the mount point's content is hidden).
+  MountWithoutLinks(const std::string &backing, const std::string &mountPoint);
+  ~MountWithoutLinks();
+  MountWithoutLinks(const MountWithoutLinks &) = delete;
+  MountWithoutLinks &operator=(const MountWithoutLinks &) = delete;
+  bool mounted() const { return isMounted; }
+  const std::string &why() const { return failure; }
+
+private:
+  std::string mountPoint, failure;
+  std::unique_ptr<ChildProcess> server;
+  bool isMounted = false;
+};
+
+} // namespace jorvak_test
+
+#endif
