@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -17,14 +18,19 @@ bool isFuseMount(const std::string &folder) {
 
 } // namespace
 
-MountWithoutLinks::MountWithoutLinks(const std::string &backing, const std::string &point) : mountPoint(point) {
+MountWithoutLinks::MountWithoutLinks(const std::string &folder) : mountPoint(folder + "/mounted") {
+  const std::string backing = folder + "/backing";
+  if (::mkdir(backing.c_str(), 0700) != 0 || ::mkdir(mountPoint.c_str(), 0700) != 0) {
+    failure = "the folders of the mount cannot be made in " + folder;
+    return;
+  }
   if (::access("/dev/fuse", R_OK | W_OK) != 0) {
     failure = "/dev/fuse cannot be opened";
     return;
   }
-  server = std::make_unique<ChildProcess>(FUSE_WITHOUT_LINKS_PROGRAM, std::vector<std::string>{backing, point});
+  server = std::make_unique<ChildProcess>(FUSE_WITHOUT_LINKS_PROGRAM, std::vector<std::string>{backing, mountPoint});
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!(isMounted = isFuseMount(point)) && std::chrono::steady_clock::now() < until) {
+  while (!(isMounted = isFuseMount(mountPoint)) && std::chrono::steady_clock::now() < until) {
     if (const std::string said = server->pending(); !said.empty()) {
       failure = "the pass-through did not mount: " + said;
       return;

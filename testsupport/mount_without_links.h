@@ -15,12 +15,14 @@ namespace jorvak_test {
 
 class MountWithoutLinks {
 public:
-  // `backing` and `mountPoint`: existing empty folders (the mount point's content is hidden).
-  MountWithoutLinks(const std::string &backing, const std::string &mountPoint);
+  // Mounts `folder`/mounted, a view of `folder`/backing (both made here; `folder` exists).
+  explicit MountWithoutLinks(const std::string &folder);
   ~MountWithoutLinks();
   MountWithoutLinks(const MountWithoutLinks &) = delete;
   MountWithoutLinks &operator=(const MountWithoutLinks &) = delete;
   bool mounted() const { return isMounted; }
+  // The folder without hard links.
+  const std::string &path() const { return mountPoint; }
   const std::string &why() const { return failure; }
 
 private:

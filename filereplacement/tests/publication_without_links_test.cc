@@ -131,16 +131,15 @@ void publishesAndSettlesEachKill(const Save &save, bool withoutLinks) {
 
 TEST(PublicationWithoutHardLinks, OnAFuseFileSystemThatRefusesLinksIsWholeAtEveryKill) {
   jorvak_test::TestDirectory dir("without-links-");
-  fs::create_directory(dir / "backing");
-  fs::create_directory(dir / "mounted");
-  const jorvak_test::MountWithoutLinks mount(dir / "backing", dir / "mounted");
+  const jorvak_test::MountWithoutLinks mount(dir.path());
   if (!mount.mounted())
     GTEST_SKIP() << "no FUSE mount here: " << mount.why();
-  jorvak_test::writeFile(dir / "mounted/file", "");
-  ASSERT_NE(::link((dir / "mounted/file").c_str(), (dir / "mounted/linked").c_str()), 0);
+  const std::string file = mount.path() + "/file";
+  jorvak_test::writeFile(file, "");
+  ASSERT_NE(::link(file.c_str(), (mount.path() + "/linked").c_str()), 0);
   EXPECT_EQ(errno, EPERM);
-  fs::remove(dir / "mounted/file");
-  publishesAndSettlesEachKill(Save{dir / "mounted"}, false);
+  fs::remove(file);
+  publishesAndSettlesEachKill(Save{mount.path()}, false);
 }
 
 TEST(PublicationWithoutHardLinks, WhereTheSeamRefusesLinksIsWholeAtEveryKill) {
