@@ -1,9 +1,12 @@
 #include "filereplacement/joint_publication.h"
 
 #include <cerrno>
+#include <mutex>
+#include <set>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "filereplacement/descriptor.h"
 #include "filereplacement/journal_form.h"
 #include "filereplacement/names_beside.h"
 #include "filereplacement/replacement_temporary.h"
@@ -89,16 +92,22 @@ int copyAside(const std::string &file, const std::string &kept) {
   return err;
 }
 
-int keepAside(const std::string &file, const std::string &kept) {
+// The errors of link(2) on a file system that has no hard links (FUSE exFAT, say) or no more
+// of them for this file.
+bool noHardLinks(int err) { return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK; }
+
+// `copied`: set when the file system made a copy necessary.
+int keepAside(const std::string &file, const std::string &kept, bool &copied) {
   if (::link(file.c_str(), kept.c_str()) == 0)
     return 0;
   const int err = errno;
   // A hard link into the same folder fails across mounts only: the file is a mount of its own.
   if (err == EXDEV)
     return EBUSY;
-  if (err == EPERM || err == EOPNOTSUPP || err == EMLINK)
-    return copyAside(file, kept);
-  return err;
+  if (!noHardLinks(err))
+    return err;
+  copied = true;
+  return copyAside(file, kept);
 }
 
 // The identity of a publisher's new file, read through a descriptor of its own.
@@ -111,19 +120,61 @@ int identityOfNewFile(const std::string &file, FileIdentity &identity) {
   return err;
 }
 
+// Where neither a rename can refuse to replace nor a second link be made: the name is taken
+// first by an empty file of this process's own, locked as the journal is, and the whole
+// journal is renamed over it. A publisher killed in between leaves an empty journal, which a
+// settlement removes as one whose publisher kept and renamed nothing.
+int nameOverPlaceholder(const std::string &from, const std::string &to) {
+  // Direct write: the name of a journal of the suite's own, taken before the journal has it.
+  const Descriptor placeholder(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (placeholder.fd < 0)
+    return errno;
+  // Without locks on that file system no settlement can tell a living publisher: it leaves
+  // every journal there alone, an empty one too.
+  lockJournal(placeholder.fd);
+  // Direct write: the journal over the empty file this publication made.
+  if (::rename(from.c_str(), to.c_str()) == 0)
+    return 0;
+  const int err = errno;
+  ::unlink(to.c_str());
+  return err;
+}
+
 // Gives the temporary `from` the name `to`, never over a file of that name: 0 or the errno
-// (EEXIST: the name is taken).
-int nameWithoutReplacing(const std::string &from, const std::string &to) {
+// (EEXIST: the name is taken). `withoutLinks`: set on a file system without hard links.
+int nameWithoutReplacing(const std::string &from, const std::string &to, bool &withoutLinks) {
   // Direct write: a journal of the suite's own gets its name.
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
     return 0;
   if (errno != EINVAL && errno != ENOSYS)
     return errno;
   // A file system that cannot refuse to replace: a second link, then the first one goes.
-  if (::link(from.c_str(), to.c_str()) != 0)
-    return errno;
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    const int err = errno;
+    if (!noHardLinks(err))
+      return err;
+    withoutLinks = true;
+    return nameOverPlaceholder(from, to);
+  }
   ::unlink(from.c_str());
   return 0;
+}
+
+// The sentence for the folders of `files` whose file system has no hard links, each said
+// once in this process; "" when all were said before.
+std::string noticeOfCopies(const std::vector<std::string> &files) {
+  static std::mutex guard;
+  static std::set<std::string> said;
+  std::string folders;
+  const std::lock_guard<std::mutex> lock(guard);
+  for (const std::string &file : files)
+    if (said.insert(folderOf(file)).second)
+      folders += (folders.empty() ? "" : ", ") + folderOf(file);
+  if (folders.empty())
+    return "";
+  return "No hard links can be made in " + folders +
+         " (its file system has none): each file replaced there is first copied beside itself, which takes longer "
+         "for large files, so that a save or a run that ends part way is still completed or undone whole.";
 }
 
 } // namespace
@@ -148,7 +199,7 @@ int JointPublication::record(const std::vector<PublicationEntry> &recorded, std:
     if (err == 0)
       err = journalFile.sync();
     if (err == 0)
-      err = nameWithoutReplacing(journalFile.path(), journal);
+      err = nameWithoutReplacing(journalFile.path(), journal, withoutLinks);
     if (err == 0) {
       journalFile.renamed();
       return 0;
@@ -165,6 +216,8 @@ int JointPublication::record(const std::vector<PublicationEntry> &recorded, std:
 
 int JointPublication::begin(const std::vector<Replacement> &files, std::string &refused) noexcept {
   close(true);
+  withoutLinks = false;
+  notice.clear();
   try {
     std::vector<PublicationEntry> recorded;
     for (const Replacement &file : files) {
@@ -199,7 +252,7 @@ int JointPublication::begin(const std::vector<Replacement> &files, std::string &
       entries.back().kept.clear();
       if (recorded[i].kept.empty())
         continue;
-      if ((err = keepAside(recorded[i].destination, recorded[i].kept)) != 0)
+      if ((err = keepAside(recorded[i].destination, recorded[i].kept, withoutLinks)) != 0)
         refused = recorded[i].destination;
       else {
         entries.back().kept = recorded[i].kept;
@@ -211,6 +264,8 @@ int JointPublication::begin(const std::vector<Replacement> &files, std::string &
       return err;
     }
     syncFoldersOf(folders);
+    if (withoutLinks)
+      notice = noticeOfCopies(folders);
     return 0;
   } catch (...) {
     refused = files.empty() ? std::string() : files.front().destination;

@@ -7,7 +7,7 @@
 //
 // begin() checks that every destination can be replaced, keeps each existing one aside under
 // a second name (a hard link ".<name>.kept<pid>-<n>" beside it; a copy where the file system
-// has no hard links) and records the set in a journal ".<first name>.publication<pid>-<n>"
+// has no hard links, see copiesNotice()) and records the set in a journal ".<first name>.publication<pid>-<n>"
 // beside the first destination: for each destination its last version and the new file that
 // is renamed over it (its inode, length and a digest of its bytes). The journal is written and
 // locked under a temporary name and gets its own only then, so that no settlement finds it
@@ -54,13 +54,20 @@ public:
   // A rename was refused or never came: the destinations get their last versions back.
   void undo() noexcept;
   bool isOpen() const { return journalFile.isOpen(); }
+  // After a begin() that had to keep copies and take the journal's name by a placeholder (a
+  // file system without hard links and without renames that refuse to replace, such as a FUSE
+  // file system of libfuse 2): one sentence naming those folders that this process has not
+  // named before, for the user; "" otherwise. The publication is as safe, slower for large
+  // files.
+  const std::string &copiesNotice() const { return notice; }
 
 private:
   int record(const std::vector<PublicationEntry> &recorded, std::string &refused);
   void close(bool putBack) noexcept;
 
   std::vector<PublicationEntry> entries;
-  std::string journal;
+  std::string journal, notice;
+  bool withoutLinks = false;
   ReplacementTemporary journalFile; // the journal's descriptor and lock, under its name once named
 };
 

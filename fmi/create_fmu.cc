@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <link.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,21 +51,47 @@ namespace bfs = boost::filesystem;
 
 namespace {
 
-// A byte copy that keeps the mode: Boost's copy_file gives up between file systems here (the
-// editor's run directory is under /dev/shm, the FMU is assembled under /tmp). An existing
-// target is replaced.
+// A byte copy that keeps the mode, read and written in pieces: Boost's copy_file gives up
+// between file systems here (the editor's run directory is under /dev/shm, the FMU is
+// assembled under /tmp). An existing target is replaced. A failure says why: a full disk of
+// the staging folder (TMPDIR) among them.
 void copyFile(const bfs::path &from, const bfs::path &to) {
-  ifstream in(from.string(), ios::binary);
-  if (!in) throw runtime_error("Cannot read " + from.string() + ".");
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) throw runtime_error("Cannot read " + from.string() + ": " + strerror(errno) + ".");
+  struct stat st {};
+  ::fstat(in, &st);
   boost::system::error_code ec;
   bfs::remove(to, ec);
   // Direct write: a file of the FMU's staging folder, which the archive is packed from.
-  ofstream out(to.string(), ios::binary | ios::trunc);
-  if (!out) throw runtime_error("Cannot write " + to.string() + ".");
-  out << in.rdbuf();
-  out.close();
-  if (!out || in.bad()) throw runtime_error("Cannot copy " + from.string() + " to " + to.string() + ".");
-  bfs::permissions(to, bfs::status(from).permissions());
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int readError = 0, writeError = out < 0 ? errno : 0;
+  char buffer[1 << 16];
+  while (readError == 0 && writeError == 0) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n <= 0) {
+      if (n < 0 && errno != EINTR) readError = errno;
+      if (n == 0) break;
+      continue;
+    }
+    for (ssize_t done = 0; done < n && writeError == 0;) {
+      const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+      if (w > 0) done += w;
+      else if (w == 0) writeError = ENOSPC;
+      else if (errno != EINTR) writeError = errno;
+    }
+  }
+  if (writeError == 0 && readError == 0 && ::fchmod(out, st.st_mode & 07777) != 0) writeError = errno;
+  ::close(in);
+  if (out >= 0 && ::close(out) != 0 && writeError == 0) writeError = errno;
+  if (readError == 0 && writeError == 0) return;
+  if (out >= 0) bfs::remove(to, ec);
+  if (readError != 0) throw runtime_error("Cannot read " + from.string() + ": " + strerror(readError) + ".");
+  const bool full = writeError == ENOSPC || writeError == EFBIG || writeError == EDQUOT;
+  throw runtime_error("Cannot copy " + from.string() + " to " + to.string() + ": " + strerror(writeError) +
+                      (full ? "; the FMU is assembled in a staging folder below " + bfs::temp_directory_path().string() +
+                                " (TMPDIR), which needs room for all of its files"
+                            : "") +
+                      ".");
 }
 
 const char *const usage =
@@ -345,8 +372,8 @@ int createFMU(bool cosim, bool compress, const vector<string> &moduleDirs, const
   if (variant == Variant::ppxml) {
     const bfs::path projectDir = model.parent_path();
     for (const auto &file : modelFiles) {
-      const bfs::path relative = bfs::canonical(file).lexically_relative(projectDir);
-      if (relative.empty() || *relative.begin() == "..")
+      const bfs::path relative = JorvakFMI::carriedName(file, projectDir);
+      if (relative.empty())
         throw runtime_error(model.string() + ": the project reads " + file + ", which does not lie below " +
                             projectDir.string() + "; an FMU carries only the files below the project's directory.");
       bfs::create_directories((modelDir / relative).parent_path());

@@ -57,17 +57,52 @@ vector<DataFileReference> dataFileReferences(const xercesc::DOMElement *root) {
   return found;
 }
 
+namespace {
+
+bfs::path belowOrEmpty(const bfs::path &relative) {
+  return relative.empty() || *relative.begin() == ".." ? bfs::path() : relative;
+}
+
+// What a file that is not a regular one is, for a message.
+string kindOf(const bfs::file_status &status) {
+  switch (status.type()) {
+    case bfs::directory_file: return "a directory";
+    case bfs::fifo_file: return "a FIFO (named pipe)";
+    case bfs::character_file: return "a character device";
+    case bfs::block_file: return "a block device";
+    case bfs::socket_file: return "a socket";
+    default: return "not a regular file";
+  }
+}
+
+}
+
+bfs::path carriedName(const bfs::path &file, const bfs::path &directory) {
+  const bfs::path named = bfs::absolute(file).lexically_normal();
+  if (bfs::path below = belowOrEmpty(named.lexically_relative(bfs::absolute(directory).lexically_normal())); !below.empty())
+    return below;
+  boost::system::error_code folderError, directoryError;
+  const bfs::path folder = bfs::canonical(named.parent_path(), folderError), resolved = bfs::canonical(directory, directoryError);
+  if (folderError || directoryError) return {};
+  return belowOrEmpty((folder / named.filename()).lexically_relative(resolved));
+}
+
 bfs::path carriedPath(const DataFileReference &reference, const bfs::path &modelDirectory) {
   const string named = reference.where + ": the file '" + reference.written + "'";
   boost::system::error_code ec;
-  if (!bfs::is_regular_file(reference.file, ec))
+  const bfs::file_status status = bfs::status(reference.file, ec);
+  if (!bfs::exists(status))
     throw runtime_error(named + " does not exist (looked for at " + reference.file.string() +
                         "); an FMU carries the files its model reads, so each must be there when the FMU is made.");
+  if (!bfs::is_regular_file(status))
+    throw runtime_error(named + " (" + reference.file.string() + ") is " + kindOf(status) +
+                        ", not a regular file; an FMU carries a copy of each file its model reads, so each must be a "
+                        "regular file when the FMU is made.");
   if (bfs::path(reference.written).has_root_directory())
     throw runtime_error(named + " is named by an absolute path, which the FMU would read on the machine that runs it: name it "
                         "relative to the directory of the model's file, " + modelDirectory.string() + ".");
-  const bfs::path relative = bfs::canonical(reference.file).lexically_relative(bfs::canonical(modelDirectory));
-  if (relative.empty() || *relative.begin() == "..")
+  const bfs::path relative = carriedName(reference.file, modelDirectory);
+  if (relative.empty())
     throw runtime_error(named + " (" + reference.file.string() + ") does not lie below " + modelDirectory.string() +
                         "; an FMU carries only the files below the model's directory.");
   return relative;

@@ -32,11 +32,19 @@ struct DataFileReference {
 // Every non-empty file name below `root` (the root included), in document order.
 std::vector<DataFileReference> dataFileReferences(const xercesc::DOMElement *root);
 
-// Where an FMU carries the file of `reference`: its path relative to `modelDirectory` (the
+// Where an FMU carries `file` (a name the model reads) below `directory`: the name as the
+// model spells it, relative to the directory, so that the model finds it in the FMU under that
+// name (a symbolic link is carried under its own name, with its target's content). Where that
+// name does not lie below the directory as spelt (the directory reached another way), the
+// folders are resolved and the file's own name is kept. Empty when the file does not lie
+// below the directory.
+boost::filesystem::path carriedName(const boost::filesystem::path &file, const boost::filesystem::path &directory);
+
+// Where an FMU carries the file of `reference`: its carriedName below `modelDirectory` (the
 // directory of the model's file, which the FMU's resources/model stands for). Refused with a
 // std::runtime_error that names the element and the name as written: a file that does not
-// exist, an absolute name (the FMU would read the file of this machine) and a file outside
-// `modelDirectory`.
+// exist, one that is no regular file (a FIFO, a device: said what it is), an absolute name
+// (the FMU would read the file of this machine) and a file outside `modelDirectory`.
 boost::filesystem::path carriedPath(const DataFileReference &reference, const boost::filesystem::path &modelDirectory);
 
 }

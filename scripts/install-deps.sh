@@ -42,6 +42,8 @@ test_packages=(
   libxml2-utils hdf5-tools python3-h5py python3-scipy
   # Faults injected into a run's system calls (a refused rename, a kill at one).
   strace
+  # A file system without hard links for the writers' tests: a FUSE pass-through.
+  libfuse3-dev fuse3
   # Variants of a project run at once, as the README shows.
   parallel
   # The viewer's tests: a real window on a virtual X server with Mesa's software renderer.

@@ -11,6 +11,8 @@
 namespace {
 
 std::function<void(const testsupport::SystemCall &)> *observer = nullptr;
+// The folder below which links and renames that refuse to replace fail (WithoutHardLinks).
+std::string *withoutLinksBelow = nullptr;
 // Set while the observer runs: the calls it makes itself are not told again.
 thread_local bool inObserver = false;
 
@@ -57,6 +59,19 @@ struct Told {
   }
 };
 
+bool refusesLinks(int folder, const char *path) {
+  if (!withoutLinksBelow)
+    return false;
+  const std::string named = absolute(folder, path);
+  return named.compare(0, withoutLinksBelow->size() + 1, *withoutLinksBelow + "/") == 0;
+}
+
+// A call refused as a file system without it refuses it.
+int refused(int err) {
+  errno = err;
+  return -1;
+}
+
 // Tells of the call, makes it, and tells that it returned (and whether it made its name).
 template <class Call> int seen(const Told &told, bool makesName, const Call &call) {
   told.tell(false, false);
@@ -87,6 +102,16 @@ KillAtCall::KillAtCall(const std::string &f, int n)
     folder.pop_back();
 }
 
+WithoutHardLinks::WithoutHardLinks(const std::string &folder) {
+  withoutLinksBelow = new std::string(folder);
+  while (withoutLinksBelow->size() > 1 && withoutLinksBelow->back() == '/')
+    withoutLinksBelow->pop_back();
+}
+WithoutHardLinks::~WithoutHardLinks() {
+  delete withoutLinksBelow;
+  withoutLinksBelow = nullptr;
+}
+
 bool KillAtCall::isBelow(const std::string &path) const {
   return !path.empty() && (path == folder || path.compare(0, folder.size() + 1, folder + "/") == 0);
 }
@@ -109,18 +134,22 @@ int renameat(int fromFolder, const char *from, int toFolder, const char *to) {
 int renameat2(int fromFolder, const char *from, int toFolder, const char *to, unsigned flags) {
   static const auto next = real<int (*)(int, const char *, int, const char *, unsigned)>("renameat2");
   return seen({Kind::rename, toFolder, to, fromFolder, from}, true,
-              [&] { return next(fromFolder, from, toFolder, to, flags); });
+              [&] {
+                return flags != 0 && refusesLinks(toFolder, to) ? refused(EINVAL)
+                                                                 : next(fromFolder, from, toFolder, to, flags);
+              });
 }
 
 int link(const char *from, const char *to) {
   static const auto next = real<int (*)(const char *, const char *)>("link");
-  return seen({Kind::link, AT_FDCWD, to, AT_FDCWD, from}, true, [&] { return next(from, to); });
+  return seen({Kind::link, AT_FDCWD, to, AT_FDCWD, from}, true,
+              [&] { return refusesLinks(AT_FDCWD, to) ? refused(EPERM) : next(from, to); });
 }
 
 int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags) {
   static const auto next = real<int (*)(int, const char *, int, const char *, int)>("linkat");
   return seen({Kind::link, toFolder, to, fromFolder, from}, true,
-              [&] { return next(fromFolder, from, toFolder, to, flags); });
+              [&] { return refusesLinks(toFolder, to) ? refused(EPERM) : next(fromFolder, from, toFolder, to, flags); });
 }
 
 int unlink(const char *path) {

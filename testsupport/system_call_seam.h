@@ -51,6 +51,18 @@ private:
   bool isBelow(const std::string &path) const;
 };
 
+// While it lives, the calls of this process below `folder` fail as on a file system that has
+// neither hard links nor renames that refuse to replace (a FUSE file system of libfuse 2, such
+// as FUSE exFAT): link and linkat with EPERM, renameat2 with flags with EINVAL. A seam's
+// observer is still told of them.
+class WithoutHardLinks {
+public:
+  explicit WithoutHardLinks(const std::string &folder);
+  ~WithoutHardLinks();
+  WithoutHardLinks(const WithoutHardLinks &) = delete;
+  WithoutHardLinks &operator=(const WithoutHardLinks &) = delete;
+};
+
 } // namespace testsupport
 
 #endif

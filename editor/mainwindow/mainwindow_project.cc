@@ -508,6 +508,8 @@ bool MainWindow::writeTogether(const QString &projectTarget, const std::vector<i
     updateWindowTitle();
     return false;
   }
+  if (!together.copiesNotice().empty())
+    noteSettlement(QFile::decodeName(QByteArray::fromStdString(together.copiesNotice())));
   // A template is a copy: the project's saved text is that of its own file.
   const bool ownFile = projectTarget.isEmpty() || parts[0].path == QFileInfo(getProjectFilePath()).absoluteFilePath();
   for (std::size_t i = 0; i < parts.size(); ++i) {

@@ -217,6 +217,7 @@ bool FilesWrittenTogether::commit(std::string &failure, const std::function<void
   std::string refused;
   if (const int err = publication.begin(replacements, refused))
     return refuse(named(refused), err);
+  notice = publication.copiesNotice();
   for (std::size_t i = 0; i < destinations.size(); ++i)
     if (const int err = tryReplacing(destinations[i], pending[i].second->temporaryName())) {
       publication.undo();

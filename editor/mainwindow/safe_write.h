@@ -68,10 +68,15 @@ class JORVAKGUI_EXPORT FilesWrittenTogether {
     bool commit(std::string &failure, const std::function<void(std::size_t renamed)> &afterRenames = {});
     //! What the settlements of prepare() could not settle (journals left alone, and why).
     const std::vector<std::string> &settlementWarnings() const { return warnings; }
+    //! After commit(): the sentence, said once per folder in a process, that the files of a
+    //! file system without hard links are copied beside themselves while they are replaced
+    //! (JointPublication::copiesNotice); "" otherwise.
+    const std::string &copiesNotice() const { return notice; }
 
   private:
     std::vector<std::pair<std::string, std::unique_ptr<Plexary::Detail::PendingWholeFile>>> pending;
     std::vector<std::string> warnings;
+    std::string notice;
 };
 //! What a save that ended part way (its editor killed) left beside `file`, in its folder:
 //! each such publication is completed when all its files were renamed, else undone (the last

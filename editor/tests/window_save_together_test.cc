@@ -537,6 +537,29 @@ TEST_F(SaveTogether, AMissingProjectArgumentIsAnErrorThatSaysWhereASavesTextIs) 
   EXPECT_EQ(slurp(left), text);
 }
 
+// Where the folder's file system has neither hard links nor renames that refuse to replace
+// (FUSE exFAT on a USB stick, here the seam refusing them), Save writes both files and says
+// once that it keeps copies; the next save says nothing more.
+TEST_F(SaveTogether, ASaveWithoutHardLinksWritesBothFilesAndSaysOnceThatItCopies) {
+  const testsupport::WithoutHardLinks refusal(chain.string());
+  const QString notice = QString::fromStdString("No hard links can be made in " + chain.string() + " (its file system");
+  for (const char *n : {"5", "6"}) {
+    SCOPED_TRACE(n);
+    if (std::string(n) == "5")
+      editBothFiles();
+    else
+      editProject();
+    Plexary::X x;
+    w->getDocument()->getElementsByTagNameNS(x % "*", x % "scalarParameter")->item(0)->setTextContent(x % n);
+    const auto texts = textsToSave();
+    save();
+    EXPECT_FALSE(w->isWindowModified()) << w->getEchoView()->getOutputText().toStdString();
+    EXPECT_EQ(slurp(projectFile()), texts.first);
+    EXPECT_EQ(slurp(linkFile()), texts.second);
+    EXPECT_EQ(w->getEchoView()->getOutputText().count(notice), 1) << w->getEchoView()->getOutputText().toStdString();
+  }
+}
+
 // A journal of a killed save that settling must leave alone (others may write it) is said with
 // its reason at the opening and again at a save, not passed over.
 TEST_F(SaveTogether, AJournalLeftAloneIsSaidAtTheOpeningAndAtASave) {

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
 #include "filereplacement/replacement_temporary.h"
+#include "filereplacement/tests/publish_together.h"
 #include "testsupport/child_process.h"
 #include "testsupport/system_call_seam.h"
 #include "testsupport/temp_directory.h"
@@ -34,6 +35,7 @@ namespace fs = boost::filesystem;
 using JorvakFileReplacement::JointPublication;
 using JorvakFileReplacement::Replacement;
 using JorvakFileReplacement::ReplacementTemporary;
+using jorvak_test::publishTogether;
 
 const std::vector<std::string> names = {"r.jvkh5", "r.glmrh5", "r.glmrx"};
 
@@ -462,31 +464,6 @@ TEST(JointPublication, OnlyATrustedJournalIsSettled) {
       EXPECT_EQ(Set{run}.contents(), runBefore);
     }
   }
-}
-
-// Publishes `texts` to `files` together as a writer of the suite does: each new file whole and
-// on disk under its temporary, then the publication. Returns 0 when all are published.
-int publishTogether(const std::vector<std::string> &files, const std::vector<std::string> &texts) {
-  std::vector<ReplacementTemporary> temporaries(files.size());
-  std::vector<Replacement> replacements;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (temporaries[i].create(files[i], 0644) != 0 || temporaries[i].write(texts[i].data(), texts[i].size()) != 0 ||
-        temporaries[i].sync() != 0)
-      return 1;
-    replacements.push_back({files[i], temporaries[i].path()});
-  }
-  JointPublication publication;
-  std::string refused;
-  if (publication.begin(replacements, refused) != 0)
-    return 2;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (::rename(temporaries[i].path().c_str(), files[i].c_str()) != 0)
-      return 3;
-    temporaries[i].renamed();
-  }
-  JorvakFileReplacement::syncFoldersOf(files);
-  publication.finish();
-  return 0;
 }
 
 bool changesAFolder(const testsupport::SystemCall &call) {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <boost/filesystem.hpp>
 
 #include "kernel/core/object_factory.h"
@@ -1226,6 +1228,17 @@ TEST_F(FMUTest, FMUCarriesTheFilesItsModelReads) {
   for (const char *file : {"rolling_wheel.jorvak.xml", "rolling_wheel.prop"}) run("cp", {examples + "/" + file, work});
   expectRowsOfAWholeRun(work, "rolling_wheel.jorvak.xml", "RollingWheel.jvkh5", "objects/Hub/data", 8, 1e-6);
   EXPECT_EQ(readFile(work + "/fmu/resources/model/rolling_wheel.prop"), readFile(work + "/rolling_wheel.prop"));
+  // Reached by a symbolic link, the file goes in under the name the model reads, not its target's.
+  {
+    const string linked = *dir / "rolling-wheel-linked";
+    bfs::create_directories(linked + "/tyres");
+    run("cp", {examples + "/rolling_wheel.jorvak.xml", linked});
+    run("cp", {examples + "/rolling_wheel.prop", linked + "/tyres/v2.prop"});
+    bfs::create_symlink("tyres/v2.prop", linked + "/rolling_wheel.prop");
+    expectRowsOfAWholeRun(linked, "rolling_wheel.jorvak.xml", "RollingWheel.jvkh5", "objects/Hub/data", 8, 1e-6);
+    EXPECT_EQ(readFile(linked + "/fmu/resources/model/rolling_wheel.prop"), readFile(work + "/rolling_wheel.prop"));
+    EXPECT_FALSE(bfs::exists(linked + "/fmu/resources/model/tyres"));
+  }
 
   struct Refusal {
     const char *what, *name, *message;
@@ -1233,6 +1246,7 @@ TEST_F(FMUTest, FMUCarriesTheFilesItsModelReads) {
   const Refusal refusals[] = {
     {"missing", "\"missing.prop\"", "element 'inputDataFileName': the file 'missing.prop' does not exist"},
     {"outside", "\"../outside.prop\"", "element 'inputDataFileName': the file '../outside.prop' ("},
+    {"fifo", "\"pipe.prop\"", ") is a FIFO (named pipe), not a regular file"},
   };
   writeFile(*dir / "outside.prop", readFile(work + "/rolling_wheel.prop"));
   for (const Refusal &c : refusals) {
@@ -1243,6 +1257,7 @@ TEST_F(FMUTest, FMUCarriesTheFilesItsModelReads) {
     const string written = "\"rolling_wheel.prop\"";
     text.replace(text.find(written), written.size(), c.name);
     writeFile(bad + "/m.jorvak.xml", text);
+    ASSERT_EQ(::mkfifo((bad + "/pipe.prop").c_str(), 0600), 0);
     const auto refused = runIn(bad, CREATE_FMU_PROGRAM, {"--cosim", "m.jorvak.xml"});
     EXPECT_EQ(refused.status, 1) << refused.output;
     EXPECT_NE(refused.output.find(bad + "/m.jorvak.xml, line "), string::npos) << refused.output;
@@ -1277,6 +1292,21 @@ TEST_F(FMUTest, FMUCarriesTheFilesItsModelReads) {
     EXPECT_TRUE(r.fails.empty()) << r.result.output;
     EXPECT_EQ(r.rows.size(), 11u) << r.result.output;
   }
+}
+
+// A staging copy that finds the disk full says so, with the reason and the folder that needs
+// the room, and leaves no FMU.
+TEST_F(FMUTest, FullStagingFolderIsSaid) {
+  const string examples = EXAMPLE_MODEL_DIR, work = *dir / "rolling-wheel-full";
+  bfs::create_directories(work);
+  run("cp", {examples + "/rolling_wheel.jorvak.xml", work});
+  writeFile(work + "/rolling_wheel.prop", readFile(examples + "/rolling_wheel.prop") + string(512 * 1024, '\n'));
+  const auto refused = runWithFileSizeLimit(256 * 1024, CREATE_FMU_PROGRAM, {"--cosim", work + "/rolling_wheel.jorvak.xml"});
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  EXPECT_NE(refused.output.find("Cannot copy " + work + "/rolling_wheel.prop to "), string::npos) << refused.output;
+  EXPECT_NE(refused.output.find(": File too large; the FMU is assembled in a staging folder below "), string::npos)
+    << refused.output;
+  EXPECT_FALSE(bfs::exists(bfs::current_path() / "RollingWheel.fmu"));
 }
 
 // An instance given an 'Output directory' of its own (absolute, elsewhere) writes there the

@@ -430,6 +430,7 @@ void DynamicSystemSolver::publishAtFirstRow() {
   string refused;
   if (const int err = publication.begin(replacements, refused))
     throwError("The first row cannot be published: " + refused + " cannot be replaced: " + strerror(err) + ".");
+  if (!publication.copiesNotice().empty()) msg(Warn) << publication.copiesNotice() << endl;
   try {
     if (hdf5File) hdf5File->publishSWMR(false);
     if (glimraGrp) glimraGrp->publishSWMR(false);
