@@ -192,11 +192,13 @@ void FrictionalContact::updateStopVector() {
     if (updvrel) updateGeneralizedVelocities();
     svRate(0) = openGapRate();
     // One let go at rest leaves from the gap 0 at the speed 0, its acceleration taking it off:
-    // until it is off by gTol its value is (g + gTol) / 2, above zero where it let go, so that
-    // the code's error of a gap that grows from 0 at second order is not taken for a touch; it
-    // closes again within the gap tolerance, at -gTol, and from gTol on the value is the gap.
+    // while it rises and is off by less than gTol its value is (g + gTol) / 2, above zero where
+    // it let go, so that the code's error of a gap that grows from 0 at second order is not
+    // taken for a touch. From gTol on, or as soon as it comes back towards its contour faster
+    // than the velocity tolerance (a hop lower than gTol), the value is the gap: it returns
+    // where it meets its contour, whatever gTol.
     if (state.isLeaving()) {
-      if (sv(0) < gTol) {
+      if (sv(0) < gTol && !(svRate(0) < -gdTol)) {
         sv(0) = (sv(0) + gTol) / 2;
         svRate(0) /= 2;
       } else
