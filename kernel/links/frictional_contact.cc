@@ -181,7 +181,8 @@ void FrictionalContact::updategd() {
 // and the value is gddN - gddTol. Both parts come from one solve and meet where the force reaches
 // 0: a force that fades inside a step shows in the values at the step's ends. A sticking
 // contact's tangential value follows its friction reserve the same way (stickingStopValue). The
-// solve gives no rate of them (left unknown). A slipping contact's value is its slip velocity
+// solve gives no rate of them (left unknown); the integrator walks a long step over the normal
+// one (stopValueFollowsTime), so that a force that turns and comes back within it is seen. A slipping contact's value is its slip velocity
 // along the slip's direction, its rate the relative acceleration along it (slidingStopRate).
 void FrictionalContact::updateStopVector() {
   if (state.closed() != state.closedOnVelocity()) throwError("Internal error");

@@ -203,4 +203,36 @@ const Lift lifts[] = {
 INSTANTIATE_TEST_SUITE_P(Codes, LiftedBall, ::testing::ValuesIn(lifts),
                          [](const ::testing::TestParamInfo<Lift> &i) { return "case" + std::to_string(i.index); });
 
+// The same lift under every event-driven code at the tolerances 1e-6, 1e-8 and 1e-10, a row
+// every 1e-3 or 1e-2 s: the codes take long steps over the ball at rest at the loose ones. The
+// flight as far as the tolerance takes it; the leaving time shows in the flight's start.
+struct LiftSweep {
+  const char *code;
+  double tolerance, plotStep;
+};
+void PrintTo(const LiftSweep &l, std::ostream *os) {
+  *os << l.code << " at " << l.tolerance << ", rows every " << l.plotStep << " s";
+}
+
+class LiftedBallSweep : public LiftRuns, public ::testing::WithParamInterface<LiftSweep> {};
+
+TEST_P(LiftedBallSweep, LeavesAtAQuarterSecondUnderEveryCodeAndTolerance) {
+  const LiftSweep &c = GetParam();
+  const std::string settings = bouncing_ball::tolerances(c.tolerance);
+  const double flight = std::max(2e-8, 100 * c.tolerance);
+  expectLift({c.code, c.code, settings.c_str(), flight, std::max(1e-9, 10 * c.tolerance), c.plotStep});
+}
+
+std::vector<LiftSweep> liftSweep() {
+  std::vector<LiftSweep> all;
+  for (const char *code : {"LSODEIntegrator", "LSODAIntegrator", "DASPKIntegrator", "DOPRI5Integrator",
+                           "RADAU5Integrator"})
+    for (const double tolerance : {1e-6, 1e-8, 1e-10})
+      for (const double plotStep : {1e-3, 1e-2}) all.push_back({code, tolerance, plotStep});
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(CodesTolerancesRows, LiftedBallSweep, ::testing::ValuesIn(liftSweep()),
+                         [](const ::testing::TestParamInfo<LiftSweep> &i) { return "case" + std::to_string(i.index); });
+
 } // namespace
