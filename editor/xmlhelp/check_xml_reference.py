@@ -140,7 +140,7 @@ def main(page_file, source):
         ("http://www.jorvak.org/Jorvak:element:UnilateralNewtonImpact",
          ["closing speed of 0.01 m/s on and falls smoothly to 0 at 0.001 m/s", "not read from XML"]),
         ("http://www.jorvak.org/Jorvak:element:Contact",
-         ["simultaneous impact on every closed contact", "within 1e-8 m of touching", "correction gap, 2e-8 m",
+         ["simultaneous impact on every closed contact", "within 1e-8 m of touching", "a hop lower than the gap tolerance",
           "e² h whatever the correction value"]),
         ("http://www.jorvak.org/Jorvak:type:RootFindingIntegrator",
          ["What the ends do not show can pass unseen", "w / (2 v)", "warned of once a run for each link"]),

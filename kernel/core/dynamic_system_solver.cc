@@ -102,7 +102,10 @@ void DynamicSystemSolver::initializeUsingXML(xercesc::DOMElement *element) {
       }
       created.release();
     }
-  if (auto *e = child("smoothSolver")) smoothSolver = solverFromXML(e);
+  if (auto *e = child("smoothSolver")) {
+    smoothSolver = solverFromXML(e);
+    smoothSolverLocation = Plexary::DOMEvalException("", e);
+  }
   if (auto *e = child("constraintSolver")) {
     contactSolver = solverFromXML(e);
     contactSolverLocation = Plexary::DOMEvalException("", e);

@@ -136,10 +136,16 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void initializeUsingXML(xercesc::DOMElement *element) override;
 
   // ---- Settings ------------------------------------------------------------------------
-  void setSmoothSolver(Solver s) { smoothSolver = s; }
   // "direct" and "directNonlinear" hold every closed constraint as an equation: a model with
   // a contact that may open or a set-valued friction is refused with them at initialize(),
-  // at the setting's line when it was read from a model file.
+  // at the setting's line when it was read from a model file. As the smooth solver they hold
+  // only between events, and refuse only an inequality that no stop value of its link watches
+  // (a unilateral generalized connection, gear or joint), unless the constraint solver takes
+  // the smooth motion.
+  void setSmoothSolver(Solver s) {
+    smoothSolver = s;
+    smoothSolverLocation = Plexary::DOMEvalException();
+  }
   void setConstraintSolver(Solver s) {
     contactSolver = s;
     contactSolverLocation = Plexary::DOMEvalException();
@@ -595,8 +601,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   Solver smoothSolver{direct};
   Solver contactSolver{fixedpoint};
   Solver impactSolver{fixedpoint};
-  // Where the constraint and impact solvers were read (empty: set in code, or the default).
-  Plexary::DOMEvalException contactSolverLocation, impactSolverLocation;
+  // Where the smooth, constraint and impact solvers were read (empty: set in code, or the default).
+  Plexary::DOMEvalException smoothSolverLocation, contactSolverLocation, impactSolverLocation;
   int maxIter{10000};
   int highIter{1000};
   int maxDampingSteps{3};
@@ -687,8 +693,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void bindStorage();
   void bindMassBlocks();
   void chooseSolvers();
-  // Refuses the linear-equation solver `which` (the constraint or the impact solver) for a
-  // set-valued link with inequalities, at the solver's location when it has one.
+  // Refuses the linear-equation solver `which` for a set-valued link with inequalities (as the
+  // smooth solver: one whose link has no stop value to let it go), at the solver's location
+  // when it has one.
   void refuseEquationSolverForInequalities(Solver s, const char *which, const char *setting,
                                            const Plexary::DOMEvalException &location) const;
   // Collects the connected component of entry i of the dependency lists into graph.

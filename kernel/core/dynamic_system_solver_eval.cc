@@ -445,7 +445,9 @@ void DynamicSystemSolver::publishAtFirstRow() {
 
 void DynamicSystemSolver::plot() {
   runStarted = true;
-  useSmoothSolver = !useConstraintSolverForPlot;
+  // The forces the motion had: a plot of the smooth solver's would show a set-valued law held
+  // as an equation that the constraint solver moved by as an inequality.
+  useSmoothSolver = !useConstraintSolverForPlot && !useConstraintSolverForSmoothMotion;
   if (inverseKinetics) updatelaInverseKinetics();
   DynamicSystem::plot();
   if (firstPlot) publishAtFirstRow();

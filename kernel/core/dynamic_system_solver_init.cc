@@ -494,6 +494,8 @@ void DynamicSystemSolver::chooseSolvers() {
   solveConstraints_ = constraintOperation(contactSolver);
   refuseEquationSolverForInequalities(contactSolver, "constraint", "constraintSolver", contactSolverLocation);
   refuseEquationSolverForInequalities(impactSolver, "impact", "impactSolver", impactSolverLocation);
+  if (!useConstraintSolverForSmoothMotion)
+    refuseEquationSolverForInequalities(smoothSolver, "smooth", "smoothSolver", smoothSolverLocation);
   if (!solveConstraints_) throwError("(DynamicSystemSolver::init()): Unknown contact solver");
   if (smoothSolver == directNonlinear || contactSolver == directNonlinear) createConstraintNewton();
 
@@ -511,17 +513,25 @@ void DynamicSystemSolver::chooseSolvers() {
 
 // The linear-equation solvers hold each closed contact shut and each friction stuck: a contact
 // that should let go pulls instead, a friction that should slip holds. A model with such laws
-// is refused with them, whether or not one of them is closed at the start.
+// is refused with them, whether or not one of them is closed at the start. Between events the
+// smooth solver may hold them: a stop value of the link (its force turning, its slip stopping)
+// ends the smooth motion where the law changes; a link without one would be held for good.
 void DynamicSystemSolver::refuseEquationSolverForInequalities(Solver s, const char *which, const char *setting,
                                                               const Plexary::DOMEvalException &location) const {
   if (s != direct && s != directNonlinear) return;
+  const bool smooth = setting == string("smoothSolver");
   for (const Link *l : linkSetValued)
-    if (l->hasInequalityLaws()) {
+    if (l->hasInequalityLaws() && !(smooth && l->getsvSize() > 0)) {
+      const string remedy =
+          smooth ? string("Set useConstraintSolverForSmoothMotion to true with the constraintSolver \"fixedpoint\" "
+                          "(the default) or \"rootfinding\", or smoothSolver to one of them, which take such laws.")
+                 : string("Set ") + setting + " to \"fixedpoint\" (the default) or \"rootfinding\", which take such laws.";
       const string text = string("The ") + which + " solver \"" + solverName(s) +
                           "\" holds every closed constraint as an equation, but " + l->getPath() +
-                          " has a set-valued law that is an inequality (a contact that may open, or friction that "
-                          "sticks or slips): it would pull instead of letting go. Set " + setting +
-                          " to \"fixedpoint\" (the default) or \"rootfinding\", which take such laws.";
+                          " has a set-valued law that is an inequality (a contact or coupling that may open, or "
+                          "friction that sticks or slips)" +
+                          (smooth ? " and no event of its own that would end the smooth motion where it changes" : "") +
+                          ": it would pull instead of letting go. " + remedy;
       if (location.getLocationStack().empty()) throwError(text);
       throw JorvakError(text, getPath(), location);
     }

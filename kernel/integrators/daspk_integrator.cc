@@ -376,7 +376,9 @@ void DASPKIntegrator::integrate() {
       for (int i = 0; i < nz; ++i) run.plotzd.e(i) = run.yprime[i];
       s.setzd(run.plotzd);
       s.setUpdatezd(false);
-      if (dae) s.setUpdatela(false);
+      // The forces of the row's state from the system's solve, not the code's interpolation of
+      // its algebraic unknowns, which the code's error test leaves out: over a long step that
+      // interpolation strays from the forces and can show a unilateral contact pulling.
       s.plot();
       if (msgAct(Status) && status.due(tPlot + plotStepSize > endTime + epsroot))
         msg(Status) << "   t = " << tPlot << ",\tdt = " << H << std::flush;

@@ -148,8 +148,11 @@ void RootFindingIntegrator::startLookingInsideSteps() {
   stopValuesTime = std::numeric_limits<double>::quiet_NaN();
   budgetSpentOn = -1;
   // The stop vectors a step looks at inside get their size here, not in the steps.
-  for (talvix::Vec *v : {&svAtStepEnd, &rateAtStepEnd, &svAtStepStart, &rateAtStepStart, &slopeBeforeStep})
+  for (talvix::Vec *v : {&svAtStepEnd, &rateAtStepEnd, &svAtStepStart, &rateAtStepStart, &slopeBeforeStep,
+                          &slopeEarlier, &walkBefore, &walkSlope})
     *v <<= svLast;
+  walkedValues.reserve(svLast.size());
+  earlierStep = std::numeric_limits<double>::quiet_NaN();
   for (talvix::Vec &v : svInside) v <<= svLast;
   for (talvix::Vec &v : knownRateInside) v <<= svLast;
   for (talvix::Vec &v : rateAtSample) v <<= svLast;
@@ -371,6 +374,11 @@ double RootFindingIntegrator::signChangeWithinStep(double told, double t, const 
     changedAt = signChangeInsideStep(told, t, dense);
     moved = true;
   }
+  if (!(changedAt > told)) {
+    bool walked = false;
+    changedAt = signChangeOnTimeScales(told, t, dense, walked);
+    moved = moved || walked;
+  }
   if (!(changedAt > told)) changedAt = heldAtZeroWithinStep(told, t);
   if (changedAt > told) {
     setFromDense(changedAt, dense);
@@ -388,6 +396,76 @@ double RootFindingIntegrator::signChangeWithinStep(double told, double t, const 
   }
   stopValuesTime = t;
   stepBefore = h;
+  return told;
+}
+
+double RootFindingIntegrator::timeScaleSpan(double f, double r, double c) {
+  double span = std::numeric_limits<double>::infinity();
+  if (std::isfinite(r) && r != 0) span = f / std::fabs(r);
+  if (std::isfinite(c) && c != 0) span = std::min(span, std::sqrt(2 * f / std::fabs(c)));
+  return span / 2;
+}
+
+double RootFindingIntegrator::signChangeOnTimeScales(double told, double t, const DenseOutput &dense,
+                                                     bool &walked) {
+  DynamicSystemSolver &s = *system;
+  const double h = t - told;
+  // The values to walk: those whose slopes over the two steps before (the earlier one where
+  // the steps join) let this step pass them.
+  const bool joined = std::isfinite(earlierStep) && std::fabs(told - stepBefore - earlierStepEnd) <= gridRounding(t);
+  std::vector<int> &walk = walkedValues;
+  walk.clear();
+  for (const Link *l : s.getLinksWithStopVector())
+    for (int i = 0; i < l->getsvSize(); ++i) {
+      const int j = l->getsvInd() + i;
+      if (!l->stopValueFollowsTime(i)) continue;
+      const double side = svLast.e(j) > 0 ? 1 : svLast.e(j) < 0 ? -1 : 0;
+      const double f = side * svAtStepStart.e(j), before = slopeBeforeStep.e(j);
+      // A value at zero within the search's accuracy (one that just switched) is the event's,
+      // not one the step could pass.
+      if (side == 0 || !std::isfinite(before) || !(f > std::fabs(before) * rootFindingAccuracy)) continue;
+      const double curvature =
+          joined && j < slopeEarlier.size() ? (before - slopeEarlier.e(j)) / ((stepBefore + earlierStep) / 2) : 0;
+      if (timeScaleSpan(f, before, curvature) < h) walk.push_back(j);
+    }
+  slopeEarlier <<= slopeBeforeStep;
+  earlierStep = stepBefore;
+  earlierStepEnd = told;
+  if (walk.empty()) return told;
+  walked = true;
+  // The rate at the start, from a short difference along the dense output, and with the slope
+  // over the step before the curvature there: the slope alone spans a value that turns.
+  const double delta = 1e-3 * std::min(h, stepBefore);
+  const talvix::Vec &ahead = stopVectorAt(told + delta, dense);
+  walkSlope <<= slopeBeforeStep;
+  double span = h;
+  for (const int j : walk) {
+    const double side = svLast.e(j) > 0 ? 1 : -1;
+    const double rate = (ahead.e(j) - svAtStepStart.e(j)) / delta;
+    const double curvature = 2 * (rate - slopeBeforeStep.e(j)) / stepBefore;
+    span = std::min(span, timeScaleSpan(side * svAtStepStart.e(j), rate, curvature));
+    walkSlope.e(j) = rate;
+  }
+  walkBefore <<= svAtStepStart;
+  span = std::max(span, h / walkLimit);
+  double x = told;
+  while (x + span < t) {
+    const double next = x + span;
+    const talvix::Vec &sv = stopVectorAt(next, dense);
+    span = h;
+    for (const int j : walk) {
+      const double side = svLast.e(j) > 0 ? 1 : -1;
+      const double slope = (sv.e(j) - walkBefore.e(j)) / (next - x);
+      // Changed beyond what the search's accuracy in time resolves at its slope.
+      if (side * sv.e(j) < 0 && std::fabs(sv.e(j)) > std::fabs(slope) * rootFindingAccuracy) return next;
+      const double curvature = (slope - walkSlope.e(j)) / (next - x);
+      span = std::min(span, timeScaleSpan(side * sv.e(j), slope, curvature));
+      walkSlope.e(j) = slope;
+    }
+    walkBefore <<= sv;
+    span = std::max(span, h / walkLimit);
+    x = next;
+  }
   return told;
 }
 

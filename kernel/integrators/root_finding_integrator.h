@@ -233,6 +233,26 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // svLast (the event lies at or before it), or told when none does. Leaves the system at some
   // time of the step.
   double signChangeInsideStep(double told, double t, const DenseOutput &dense);
+  // A value that follows a force while the state may stand still (Link::stopValueFollowsTime:
+  // the code's error sees nothing of it and its steps grow without bound) may dip to zero and
+  // back between any evenly spaced points of a long step. It is walked from the step's start in
+  // spans no longer than half the time in which it could reach zero at its slope or curvature
+  // (where its slopes over the two steps before let the step pass it: by its rate at the start
+  // and the slope before, then by the slopes between the points walked), at most
+  // walkLimit points. Returns the first point at which such a value's sign differs from svLast
+  // beyond the search's accuracy, or told when none does or none needs it. Leaves the system at
+  // some time of the step where it walked (walked true).
+  double signChangeOnTimeScales(double told, double t, const DenseOutput &dense, bool &walked);
+  // The span a value at the distance f from zero allows at the rate r and the curvature c
+  // (either way: a value that moves away at that pace may come back as fast).
+  static double timeScaleSpan(double f, double r, double c);
+  static constexpr int walkLimit = 1000;
+  talvix::Vec walkBefore, walkSlope;
+  // The slopes over the step before the step before (its length, and its end) for the walk's
+  // first curvature.
+  talvix::Vec slopeEarlier;
+  double earlierStep{std::numeric_limits<double>::quiet_NaN()}, earlierStepEnd{0};
+  std::vector<int> walkedValues;
   // A point of the step, its stop vector, the bounds of its rates and the rates the links gave
   // with the values (not a number where unknown).
   struct Sample {

@@ -181,7 +181,8 @@ void FrictionalContact::updategd() {
 // and the value is gddN - gddTol. Both parts come from one solve and meet where the force reaches
 // 0: a force that fades inside a step shows in the values at the step's ends. A sticking
 // contact's tangential value follows its friction reserve the same way (stickingStopValue). The
-// solve gives no rate of them (left unknown). A slipping contact's value is its slip velocity
+// solve gives no rate of them (left unknown); the integrator walks a long step over the normal
+// one (stopValueFollowsTime), so that a force that turns and comes back within it is seen. A slipping contact's value is its slip velocity
 // along the slip's direction, its rate the relative acceleration along it (slidingStopRate).
 void FrictionalContact::updateStopVector() {
   if (state.closed() != state.closedOnVelocity()) throwError("Internal error");
@@ -192,11 +193,13 @@ void FrictionalContact::updateStopVector() {
     if (updvrel) updateGeneralizedVelocities();
     svRate(0) = openGapRate();
     // One let go at rest leaves from the gap 0 at the speed 0, its acceleration taking it off:
-    // until it is off by gTol its value is (g + gTol) / 2, above zero where it let go, so that
-    // the code's error of a gap that grows from 0 at second order is not taken for a touch; it
-    // closes again within the gap tolerance, at -gTol, and from gTol on the value is the gap.
+    // while it rises and is off by less than gTol its value is (g + gTol) / 2, above zero where
+    // it let go, so that the code's error of a gap that grows from 0 at second order is not
+    // taken for a touch. From gTol on, or as soon as it comes back towards its contour faster
+    // than the velocity tolerance (a hop lower than gTol), the value is the gap: it returns
+    // where it meets its contour, whatever gTol.
     if (state.isLeaving()) {
-      if (sv(0) < gTol) {
+      if (sv(0) < gTol && !(svRate(0) < -gdTol)) {
         sv(0) = (sv(0) + gTol) / 2;
         svRate(0) /= 2;
       } else

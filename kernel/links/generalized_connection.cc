@@ -27,6 +27,8 @@ void GeneralizedLawPart::installLaw(Element *owner, GeneralizedForceLaw *law) { 
 
 bool GeneralizedLawPart::lawIsSetValued() const { return fl && fl->isSetValued(); }
 
+bool GeneralizedLawPart::lawIsInequality() const { return lawIsSetValued() && !fl->isBilateral(); }
+
 void GeneralizedLawPart::prepareLaws(Element *owner, Element::InitStage stage) {
   if (stage == Element::preInit && !fl) owner->throwError("No generalized force law is given!");
   if (stage == Element::unknownStage && lawIsSetValued() && !il)

@@ -30,6 +30,9 @@ class JORVAK_EXPORT GeneralizedLawPart {
  protected:
   void installLaw(Element *owner, GeneralizedForceLaw *law);
   bool lawIsSetValued() const;
+  // A set-valued law that may open (a unilateral one): the linear-equation solvers would hold
+  // it shut.
+  bool lawIsInequality() const;
   // The laws of every entry of a set-valued link (null for a single-valued one): the link's
   // entry-wise solver steps take them.
   GeneralizedForceLaw *entryForceLaw() const { return lawIsSetValued() ? fl : nullptr; }
@@ -55,6 +58,7 @@ class JORVAK_EXPORT GeneralizedConnection : public DualRigidBodyLink, public Gen
   void setDynamicSystemSolver(DynamicSystemSolver *sys) override;
   bool isSetValued() const override { return lawIsSetValued(); }
   bool isSingleValued() const override { return !lawIsSetValued(); }
+  bool hasInequalityLaws() const override { return lawIsInequality(); }
   bool isActive() const override { return true; }
   bool gActiveChanged() override { return false; }
   void updateGeneralizedForces() override;
@@ -76,6 +80,7 @@ class JORVAK_EXPORT GeneralizedGear : public RigidBodyLink, public GeneralizedLa
   void setDynamicSystemSolver(DynamicSystemSolver *sys) override;
   bool isSetValued() const override { return lawIsSetValued(); }
   bool isSingleValued() const override { return !lawIsSetValued(); }
+  bool hasInequalityLaws() const override { return lawIsInequality(); }
   bool isActive() const override { return true; }
   bool gActiveChanged() override { return false; }
   void updateGeneralizedForces() override;

@@ -40,6 +40,8 @@ class JORVAK_EXPORT GeneralizedFriction : public DualRigidBodyLink {
   void calcsvSize() override;
   void calccorrSize(int j) override;
   bool isSetValued() const override;
+  // A set-valued friction sticks or slips.
+  bool hasInequalityLaws() const override { return isSetValued(); }
   bool isSingleValued() const override { return true; }
   bool isActive() const override { return true; }
   bool gActiveChanged() override { return false; }

@@ -26,6 +26,7 @@ class JORVAK_EXPORT GeneralizedKinematicExcitation : public DualRigidBodyLink, p
   void setDynamicSystemSolver(DynamicSystemSolver *sys) override;
   void calccorrSize(int j) override;
   bool isSetValued() const override { return lawIsSetValued(); }
+  bool hasInequalityLaws() const override { return lawIsInequality(); }
   bool isSingleValued() const override { return !lawIsSetValued(); }
   bool isActive() const override { return true; }
   bool gActiveChanged() override { return false; }

@@ -162,6 +162,12 @@ bool Joint::isSetValued() const {
   return fml && fml->isSetValued();
 }
 
+bool Joint::hasInequalityLaws() const {
+  for (const GeneralizedForceLaw *l : {ffl, fml})
+    if (l && l->isSetValued() && !l->isBilateral()) return true;
+  return false;
+}
+
 bool Joint::isSingleValued() const {
   if (ffl && !ffl->isSetValued()) return true;
   return fml && !fml->isSetValued();

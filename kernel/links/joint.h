@@ -50,6 +50,7 @@ class JORVAK_EXPORT Joint : public FloatingFrameLink {
   void calccorrSize(int j) override;
   bool isSetValued() const override;
   bool isSingleValued() const override;
+  bool hasInequalityLaws() const override;
   bool isActive() const override { return true; }
   bool gActiveChanged() override { return false; }
   void updatelaF() override;

@@ -170,6 +170,13 @@ class JORVAK_EXPORT Link : public Element {
     (void)i;
     return false;
   }
+  // Whether stop value i (0 ≤ i < svSize) follows a force that may change while the state stands
+  // still (a closed contact's): the code's error then bounds no step, and the integrator walks a
+  // step longer than the value's own time scale.
+  virtual bool stopValueFollowsTime(int i) const {
+    (void)i;
+    return false;
+  }
   virtual void updateLinkStatus() {}
   virtual void updateLinkStatusReg() {}
   virtual void updatecorr(int j);

@@ -30,6 +30,17 @@ void SingleContactGroup::updateLinkStatusReg() { each([](SingleContact &sc) { sc
 void SingleContactGroup::updateJacobians(int j) { each([j](SingleContact &sc) { sc.updateJacobians(j); }); }
 void SingleContactGroup::checkActive(int j) { each([j](SingleContact &sc) { sc.checkActive(j); }); }
 void SingleContactGroup::checkRoot() { each([](SingleContact &sc) { sc.checkRoot(); }); }
+
+bool SingleContactGroup::stopValueFollowsTime(int i) const {
+  bool along = false;
+  int first = 0;
+  // The walk reads only: the visitor takes the contacts as they are.
+  const_cast<SingleContactGroup *>(this)->each([&](SingleContact &sc) {
+    if (i >= first && i < first + sc.getsvSize()) along = sc.stopValueFollowsTime(i - first);
+    first += sc.getsvSize();
+  });
+  return along;
+}
 double SingleContactGroup::stoppingSpeed() {
   double speed = 0;
   each([&speed](SingleContact &sc) { speed = std::max(speed, sc.stoppingSpeed()); });

@@ -70,6 +70,7 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   void checkConstraintsForTermination() override;
   void checkActive(int j) override;
   void checkRoot() override;
+  bool stopValueFollowsTime(int i) const override;
   double stoppingSpeed() override;
   void stickIfNoFaster(double speed) override;
   bool holdIfPenetrated(int j) override;

@@ -245,7 +245,7 @@ TEST_P(EquationSolvers, AreRefusedAtTheSolversLine) { expectLocatedMessage(); }
 // The refusal's text after the solver's name, for the setting given.
 #define EQUATION_SOLVER_REFUSAL(setting)                                                                        \
   "holds every closed constraint as an equation, but /Link[Ground] has a set-valued law that is an inequality " \
-  "(a contact that may open, or friction that sticks or slips): it would pull instead of letting go. Set " setting \
+  "(a contact or coupling that may open, or friction that sticks or slips): it would pull instead of letting go. Set " setting \
   " to \"fixedpoint\" (the default) or \"rootfinding\", which take such laws."
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,31 +5,22 @@
 // where its contact force would pull.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "bouncing_ball_variants.h"
 #include "testsupport/model_run_test.h"
 
 namespace {
 
+using bouncing_ball::integratedBy;
 using jorvak_test::exactText;
 
 const char *const tight = "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>"
                           "<relativeToleranceScalar>1e-10</relativeToleranceScalar>";
-
-// The shipped ball's integrator replaced by `code` with `settings` (in place of its tolerances),
-// run to `to` with a row every `plotStep`.
-std::vector<std::pair<std::string, std::string>> integratedBy(const std::string &code, const std::string &settings,
-                                                                double to, double plotStep) {
-  return {{"<DOPRI5Integrator", "<" + code},
-          {"</DOPRI5Integrator>", "</" + code + ">"},
-          {"<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>", ""},
-          {"<relativeToleranceScalar>1e-10</relativeToleranceScalar>", settings},
-          {"<endTime>1.5</endTime>", "<endTime>" + exactText(to) + "</endTime>"},
-          {"<plotStepSize>0.001</plotStepSize>", "<plotStepSize>" + exactText(plotStep) + "</plotStepSize>"}};
-}
 
 // ---- Drops: apexes, rest and the load carried ---------------------------------------------------
 
@@ -59,8 +50,7 @@ TEST_P(DropRuns, RiseToNewtonsApexesAndComeToRestCarryingTheirLoad) {
   edits.push_back({"<generalizedInitialPosition>[1]<", "<generalizedInitialPosition>[" + exactText(d.h) + "]<"});
   edits.push_back({"<restitutionCoefficient>0.5<", "<restitutionCoefficient>" + exactText(d.e) + "<"});
   if (d.correction > 0)
-    edits.push_back({"</environments>", "</environments><generalizedRelativePositionCorrectionValue>" +
-                                            exactText(d.correction) + "</generalizedRelativePositionCorrectionValue>"});
+    edits.push_back(bouncing_ball::systemSetting("generalizedRelativePositionCorrectionValue", d.correction));
   std::string text;
   const jorvak_test::RunResult run = runEdited(EXAMPLE_MODEL_DIR "/bouncing_ball.jorvak.xml", edits, text);
   ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
@@ -128,45 +118,45 @@ INSTANTIATE_TEST_SUITE_P(DropsAndCodes, DropRuns, ::testing::ValuesIn(drops));
 // ---- A ball lifted off the plane by a force -------------------------------------------------------
 
 // The ball at rest on the plane from t = 0, lifted by 9.81 - 3 cos 2πt N along +y: the contact
-// carries 3 cos 2πt N until it would pull at t = 0.25 s, then the ball rises,
-// y = 3/(2π) (t - 1/4) + 3/(4π²) cos 2πt, to 0.91155 m at 2 s. Under every code, and whatever
-// step DOPRI5 may take (a step over the whole first second starts and ends pressed by the
-// same force: the force's fall inside it shows only in its values at the step's ends).
+// carries m g - F = 3 cos 2πt N until it would pull at t = 0.25 s; from there y'' = -3 cos 2πt,
+// y'(1/4) = 0 gives y' = -3/(2π) (sin 2πt - 1), y(1/4) = 0 gives
+// y = 3/(2π) (t - 1/4) + 3/(4π²) cos 2πt (≥ 0, the ball never comes back), 0.91155 m at 2 s.
+// Under every code, and whatever step it may take: a step over the whole first second starts
+// and ends pressed by the same force, its fall inside it shows only in its values at the step's
+// ends and their rates.
 struct Lift {
   const char *what;
   const char *code, *settings;
   double tolerance;  // on the height in flight
   double leaving;    // on the height in the flight's first 0.05 s and on the contact force
+  double plotStep = 1e-3;
 };
 void PrintTo(const Lift &l, std::ostream *os) { *os << l.what; }
 
-class LiftedBall : public jorvak_test::ModelRunTest, public ::testing::WithParamInterface<Lift> {
+class LiftRuns : public jorvak_test::ModelRunTest {
  protected:
-  LiftedBall() : ModelRunTest(RUNNER_PROGRAM) {}
+  LiftRuns() : ModelRunTest(RUNNER_PROGRAM) {}
+  void expectLift(const Lift &l);
 };
 
-TEST_P(LiftedBall, LeavesThePlaneWhereItsContactForceWouldPull) {
-  const Lift &l = GetParam();
-  auto edits = integratedBy(l.code, l.settings, 2, 1e-3);
-  edits.push_back({"<generalizedInitialPosition>[1]<", "<generalizedInitialPosition>[0]<"});
-  edits.push_back({"    <links>\n",
-                   "    <links>\n<KineticExcitation name=\"Lift\"><connect ref1=\"../Frame[I]\" "
-                   "ref2=\"../Object[Ball]/Frame[C]\"/><forceDirection>[0;1;0]</forceDirection><forceFunction>"
-                   "<SinusoidalFunction><amplitude>3</amplitude><frequency>1</frequency>"
-                   "<phase>-1.5707963267948966</phase><offset>9.81</offset></SinusoidalFunction></forceFunction>"
-                   "</KineticExcitation>\n"});
+class LiftedBall : public LiftRuns, public ::testing::WithParamInterface<Lift> {};
+
+void LiftRuns::expectLift(const Lift &l) {
+  auto edits = integratedBy(l.code, l.settings, 2, l.plotStep);
+  for (const auto &e : bouncing_ball::liftedBy(9.81, 3, -1.5707963267948966)) edits.push_back(e);
   std::string text;
   const jorvak_test::RunResult run = runEdited(EXAMPLE_MODEL_DIR "/bouncing_ball.jorvak.xml", edits, text);
   ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
   EXPECT_LE(jorvak_test::occurrences(run.output, "System shift at t = "), 2u);
-  check("tol, leaving = " + exactText(l.tolerance) + ", " + exactText(l.leaving) + R"py(
+  check("tol, leaving, dt = " + exactText(l.tolerance) + ", " + exactText(l.leaving) + ", " +
+        exactText(l.plotStep) + R"py(
 f = h5py.File("BouncingBall.jvkh5", "r")
 b, c = f["objects/Ball/data"], f["links/Impact/Impact_0/data"]
 t, y = col(b, "time"), col(b, "generalized position (0)")
 la = col(c, "generalized force (0)")
 assert t[-1] > 2 - 1e-9, ("the run ended early", t[-1])
 # (The force time stepping writes at t = 0 is not its step's: not looked at here.)
-pressed, flying = (t > 0) & (t < 0.25 - 1e-3), t > 0.25 + 1e-3
+pressed, flying = (t > 0) & (t < 0.25 - dt), t > 0.25 + dt
 close(y[pressed], 0, leaving, "on the plane")
 close(la[pressed], 3 * np.cos(2 * np.pi * t[pressed]), 10 * leaving, "the contact force")
 s = t[flying]
@@ -174,10 +164,13 @@ height = 3 / (2 * np.pi) * (s - 0.25) + 3 / (4 * np.pi**2) * np.cos(2 * np.pi * 
 close(y[flying], height, tol, "the flight")
 close(y[flying][s < 0.3], height[s < 0.3], leaving, "the flight's start")
 close(la[flying], 0, 10 * leaving, "no force in flight")
-assert la.min() > -10 * leaving, ("the contact pulled", la.min())
-close(y[-1], 0.91155, 1e-5, "the height at 2 s")
+# Pulling by more than the solve's rounding against the load (9.81 N).
+assert la.min() > -1e-9 * 9.81, ("the contact pulled", la.min(), t[np.argmin(la)])
+close(y[-1], 0.91155, max(1e-5, tol), "the height at 2 s")
 )py");
 }
+
+TEST_P(LiftedBall, LeavesThePlaneWhereItsContactForceWouldPull) { expectLift(GetParam()); }
 
 #define JORVAK_TIGHT_UP_TO(bound) \
   "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar><relativeToleranceScalar>1e-10</relativeToleranceScalar>" \
@@ -209,5 +202,37 @@ const Lift lifts[] = {
 
 INSTANTIATE_TEST_SUITE_P(Codes, LiftedBall, ::testing::ValuesIn(lifts),
                          [](const ::testing::TestParamInfo<Lift> &i) { return "case" + std::to_string(i.index); });
+
+// The same lift under every event-driven code at the tolerances 1e-6, 1e-8 and 1e-10, a row
+// every 1e-3 or 1e-2 s: the codes take long steps over the ball at rest at the loose ones. The
+// flight as far as the tolerance takes it; the leaving time shows in the flight's start.
+struct LiftSweep {
+  const char *code;
+  double tolerance, plotStep;
+};
+void PrintTo(const LiftSweep &l, std::ostream *os) {
+  *os << l.code << " at " << l.tolerance << ", rows every " << l.plotStep << " s";
+}
+
+class LiftedBallSweep : public LiftRuns, public ::testing::WithParamInterface<LiftSweep> {};
+
+TEST_P(LiftedBallSweep, LeavesAtAQuarterSecondUnderEveryCodeAndTolerance) {
+  const LiftSweep &c = GetParam();
+  const std::string settings = bouncing_ball::tolerances(c.tolerance);
+  const double flight = std::max(2e-8, 100 * c.tolerance);
+  expectLift({c.code, c.code, settings.c_str(), flight, std::max(1e-9, 10 * c.tolerance), c.plotStep});
+}
+
+std::vector<LiftSweep> liftSweep() {
+  std::vector<LiftSweep> all;
+  for (const char *code : {"LSODEIntegrator", "LSODAIntegrator", "DASPKIntegrator", "DOPRI5Integrator",
+                           "RADAU5Integrator"})
+    for (const double tolerance : {1e-6, 1e-8, 1e-10})
+      for (const double plotStep : {1e-3, 1e-2}) all.push_back({code, tolerance, plotStep});
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(CodesTolerancesRows, LiftedBallSweep, ::testing::ValuesIn(liftSweep()),
+                         [](const ::testing::TestParamInfo<LiftSweep> &i) { return "case" + std::to_string(i.index); });
 
 } // namespace

@@ -1,0 +1,85 @@
+// A ball let go from the plane in a hop lower or higher than the gap tolerance, run by the runner
+// program and compared with the closed form: it lands where it meets the plane, whatever the
+// system's gap tolerance.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "bouncing_ball_variants.h"
+#include "testsupport/model_run_test.h"
+
+namespace {
+
+using jorvak_test::exactText;
+
+// The shipped ball (1 kg, restitution set to 0 here) at rest on the plane, lifted by
+// m g + k (-0.005 + 0.01 sin 2πt) N: the contact carries k (0.005 - 0.01 sin 2πt) N until it
+// would pull at t0 = 1/12 s. From there y'' = k (-0.005 + 0.01 sin 2πt) with y(t0) = y'(t0) = 0:
+//   y' = k (-0.005 (t - t0) - 0.01/(2π) (cos 2πt - cos 2πt0)),
+//   y  = k (-0.0025 (t - t0)² - 0.01/(2π) ((sin 2πt - sin 2πt0)/(2π) - (t - t0) cos 2πt0)),
+// up to 3.206e-4 k m, back on the plane at 0.82481 s (k = 1: 0.32 mm; k = 16: 5.1 mm). Without
+// restitution it rests there, pressed by the same force, to t = 1 s.
+struct Hop {
+  double k;
+  double gapTolerance;  // the system's generalizedRelativePositionTolerance; 0: the default, 1e-8
+  const char *code, *settings;
+};
+void PrintTo(const Hop &h, std::ostream *os) {
+  *os << "a hop of " << 3.206e-4 * h.k << " m, gTol " << h.gapTolerance << ", " << h.code;
+}
+
+class HopRuns : public jorvak_test::ModelRunTest, public ::testing::WithParamInterface<Hop> {
+ protected:
+  HopRuns() : ModelRunTest(RUNNER_PROGRAM) {}
+};
+
+TEST_P(HopRuns, LandsWhereItMeetsThePlaneWhateverTheGapTolerance) {
+  const Hop &h = GetParam();
+  auto edits = bouncing_ball::integratedBy(h.code, h.settings, 1, 1e-3);
+  for (const auto &e : bouncing_ball::liftedBy(9.81 - 0.005 * h.k, 0.01 * h.k, 0)) edits.push_back(e);
+  edits.push_back({"<restitutionCoefficient>0.5<", "<restitutionCoefficient>0<"});
+  if (h.gapTolerance > 0)
+    edits.push_back(bouncing_ball::systemSetting("generalizedRelativePositionTolerance", h.gapTolerance));
+  std::string text;
+  const jorvak_test::RunResult run = runEdited(EXAMPLE_MODEL_DIR "/bouncing_ball.jorvak.xml", edits, text);
+  ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
+  check("k = " + exactText(h.k) + R"py(
+f = h5py.File("BouncingBall.jvkh5", "r")
+b, c = f["objects/Ball/data"], f["links/Impact/Impact_0/data"]
+t, y = col(b, "time"), col(b, "generalized position (0)")
+la = col(c, "generalized force (0)")
+assert t[-1] > 1 - 1e-9, ("the run ended early", t[-1])
+t0, landing, top = 1 / 12, 0.82481, 3.206e-4 * k
+w = 2 * np.pi
+height = k * (-0.0025 * (t - t0)**2 - 0.01 / w * ((np.sin(w * t) - np.sin(w * t0)) / w - (t - t0) * np.cos(w * t0)))
+flying = (t > t0 + 1e-3) & (t < landing - 2e-3)
+close(y[flying], height[flying], 1e-4 * top, "the flight")
+assert y.min() > -1e-4 * top, ("sunk into the plane", y.min(), t[np.argmin(y)])
+rests = t > landing + 2e-3
+close(y[rests], 0, 1e-4 * top, "at rest on the plane after the landing")
+close(la[rests], k * (0.005 - 0.01 * np.sin(w * t[rests])), 1e-6 * k, "the force that carries it")
+# The first row back on the plane.
+back = t[(t > 0.5) & (y <= 1e-3 * top)][0]
+assert abs(back - landing) < 2e-3, ("landed at", back)
+)py");
+}
+
+const char *const tight = "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>"
+                          "<relativeToleranceScalar>1e-10</relativeToleranceScalar>";
+const char *const usual = "<absoluteToleranceScalar>1e-8</absoluteToleranceScalar>"
+                          "<relativeToleranceScalar>1e-8</relativeToleranceScalar>";
+
+// Each hop below the gap tolerance, above it and at the default; a code of each family.
+const Hop hops[] = {
+    {1, 0, "DOPRI5Integrator", tight},     {1, 1e-3, "DOPRI5Integrator", tight},
+    {1, 1e-3, "RADAU5Integrator", usual},  {1, 1e-3, "LSODEIntegrator", usual},
+    {1, 1e-2, "DOPRI5Integrator", tight},  {16, 0, "DOPRI5Integrator", tight},
+    {16, 1e-3, "DOPRI5Integrator", tight}, {16, 1e-2, "DOPRI5Integrator", tight},
+    {16, 1e-2, "RADAU5Integrator", usual}, {16, 1e-2, "LSODEIntegrator", usual},
+};
+
+INSTANTIATE_TEST_SUITE_P(HeightsAndTolerances, HopRuns, ::testing::ValuesIn(hops),
+                         [](const ::testing::TestParamInfo<Hop> &i) { return "case" + std::to_string(i.index); });
+
+} // namespace

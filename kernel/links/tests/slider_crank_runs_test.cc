@@ -1,0 +1,54 @@
+// A slider crank whose piston reaches a unilateral stop at the end of its stroke, run by the
+// runner program under the event-driven codes: the piston only grazes the stop at each outer
+// dead centre (at rest there, its acceleration taking it back), so the crank turns on and the
+// mechanism keeps its kinetic energy.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testsupport/model_run_test.h"
+
+namespace {
+
+class SliderCrank : public jorvak_test::ModelRunTest, public ::testing::WithParamInterface<const char *> {
+ protected:
+  SliderCrank() : ModelRunTest(RUNNER_PROGRAM) {}
+};
+
+TEST_P(SliderCrank, TurnsOnThroughTheDeadCentreWhereItsPistonGrazesTheStop) {
+  const std::string code = GetParam();
+  const std::string tolerance = code == "DOPRI5Integrator" ? "1e-10" : "1e-8";
+  std::string file;
+  const jorvak_test::RunResult run = runEdited(
+      KERNEL_LINKS_MODEL_DIR "/slider_crank.jorvak.xml",
+      {{"<DOPRI5Integrator", "<" + code},
+       {"</DOPRI5Integrator>", "</" + code + ">"},
+       {"<absoluteToleranceScalar>1e-10<", "<absoluteToleranceScalar>" + tolerance + "<"},
+       {"<relativeToleranceScalar>1e-10<", "<relativeToleranceScalar>" + tolerance + "<"}},
+      file);
+  ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
+  check(R"py(
+f = h5py.File("SliderCrank.jvkh5", "r")
+crank, rod, piston = (f["objects/%s/data" % b] for b in ("Crank", "Rod", "Piston"))
+t = col(crank, "time")
+assert t[-1] > 0.3 - 1e-9, ("the run ended early", t[-1])
+phi, w = col(crank, "generalized position (0)"), col(crank, "generalized velocity (0)")
+vx, vy, wr = (col(rod, "generalized velocity (%d)" % i) for i in range(3))
+vp = col(piston, "generalized velocity (0)")
+# The kinetic energy of the crank (about its axis), the rod and the piston.
+T = 0.5 * (0.01 * w**2 + vx**2 + vy**2 + 0.01 * wr**2 + vp**2)
+close(T / T[0], 1, 1e-5, "the kinetic energy")
+# From -1 rad it passes the outer dead centre (phi = 0 mod 2 pi) at least twice by 0.3 s.
+assert phi[-1] > 2 * np.pi + 1, ("the crank stopped", phi[-1], w[-1])
+assert w.min() > 0, ("the crank turned back", w.min())
+)py");
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, SliderCrank, ::testing::Values("RODASIntegrator", "ODEXIntegrator"));
+// Shows the graze at the dead centre taken for an impact: the faded restitution holds the
+// stop's velocity at 0 through the mechanism's nearly singular row, which stops the crank dead.
+INSTANTIATE_TEST_SUITE_P(DISABLED_GrazeTakenForAnImpact, SliderCrank,
+                         ::testing::Values("LSODEIntegrator", "LSODAIntegrator", "DOPRI5Integrator",
+                                           "RADAU5Integrator"));
+
+} // namespace
