@@ -1,6 +1,7 @@
 #include "editor/widgets/choice_widget.h"
 #include <memory>
 #include "editor/widgets/basic_widgets.h"
+#include "editor/widgets/ext_widget.h"
 #include "editor/widgets/values/from_file_widget.h"
 #include "editor/widgets/values/physical_variable_widget.h"
 #include "editor/widgets/xml_text.h"
@@ -131,6 +132,18 @@ int unknownWidgetsIn(Widget *w) {
 }
 }
 
+namespace {
+// The label of the row below `w` that reads the field `f`, as the dialog shows it; the field's
+// element name where no row names it.
+QString rowLabelOf(Widget *w, const DOMElement *f) {
+  const Plexary::FQN name = Plexary::wrapElement(f)->getTagName();
+  for (const ExtWidget *row : w->findChildren<ExtWidget *>())
+    if (row->getXMLName() == name && !row->getLabel().isEmpty())
+      return row->getLabel();
+  return QString::fromStdString(Plexary::X() % f->getLocalName());
+}
+}
+
 void ChoiceWidget::keepFields(const DOMElement *from) {
   seenFields();
   DOMElement *fresh = fieldsSeen->createElement(Plexary::X() % "fresh");
@@ -162,7 +175,7 @@ void ChoiceWidget::keepFields(const DOMElement *from) {
         }
       }
       if (named && !kept)
-        reset << QString::fromStdString(Plexary::X() % f->getLocalName());
+        reset << rowLabelOf(widget, f);
       f = next;
     }
     if (tried) {
