@@ -4,13 +4,42 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <new>
 #include <type_traits>
 
 namespace talvix {
 
+//! The allocation of an element block failed: std::bad_alloc with the size that was asked
+//! for, so that a program can say how much memory it wanted. Its text ("a block of 8.89 GB
+//! (8888888888 bytes)") is made without allocating.
+class OutOfMemory : public std::bad_alloc {
+ public:
+  explicit OutOfMemory(std::size_t bytes_) : bytes(bytes_) {
+    const double b = static_cast<double>(bytes);
+    const char* unit = b >= 1e9 ? "GB" : b >= 1e6 ? "MB" : "kB";
+    std::snprintf(text, sizeof(text), "a block of %.3g %s (%zu bytes)", b / (b >= 1e9 ? 1e9 : b >= 1e6 ? 1e6 : 1e3),
+                  unit, bytes);
+  }
+  const char* what() const noexcept override { return text; }
+  std::size_t requestedBytes() const { return bytes; }
+
+ private:
+  std::size_t bytes;
+  char text[112];
+};
+
 namespace detail {
+
+// ::operator new(bytes), or OutOfMemory naming them.
+inline void* allocateBytes(std::size_t bytes) {
+  try {
+    return ::operator new(bytes);
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemory(bytes);
+  }
+}
 
 // Number of elements of an m x n array; throws std::bad_array_new_length for a negative
 // size or one whose byte count cannot be represented (before anything is allocated).
@@ -26,10 +55,16 @@ template <class AT> inline std::size_t checkedCount(long long m, long long n = 1
 template <class AT> inline AT* allocateArray(long long m, long long n = 1) {
   const std::size_t count = checkedCount<AT>(m, n);
   if (count == 0) return nullptr;
-  if constexpr (std::is_trivially_default_constructible_v<AT>)
-    return new AT[count];
-  else
-    return new AT[count]();
+  try {
+    if constexpr (std::is_trivially_default_constructible_v<AT>)
+      return new AT[count];
+    else
+      return new AT[count]();
+  } catch (const OutOfMemory&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemory(count * sizeof(AT));
+  }
 }
 
 template <class AT> inline void freeArray(AT* p) { delete[] p; }
@@ -85,11 +120,18 @@ template <class AT> class Memory {
   void allocate(long long n) {
     const std::size_t count = detail::checkedCount<AT>(n);
     if constexpr (trivial) {
-      char* raw = static_cast<char*>(::operator new(offset + count * sizeof(AT)));
+      char* raw = static_cast<char*>(detail::allocateBytes(offset + count * sizeof(AT)));
       count_ = new (raw) std::int64_t(1);
       ele0_ = count ? reinterpret_cast<AT*>(raw + offset) : nullptr;
     } else {
-      AT* block = new AT[count + 1]();
+      AT* block;
+      try {
+        block = new AT[count + 1]();
+      } catch (const OutOfMemory&) {
+        throw;
+      } catch (const std::bad_alloc&) {
+        throw OutOfMemory((count + 1) * sizeof(AT));
+      }
       block[0].~AT();
       count_ = new (static_cast<void*>(block)) std::int64_t(1);
       ele0_ = count ? block + 1 : nullptr;

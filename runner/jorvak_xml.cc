@@ -8,6 +8,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "kernel/core/object_factory.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/core/solver.h"
+#include "matrix/memory.h"
 #include "runner/flat_units.h"
 #include "runner/jorvak_xml_catalog.h"
 #include "timeseries/file.h"
@@ -143,6 +145,49 @@ void JorvakXML::reportFatalError(const string &message) {
     cerr << errorLineStart() << message << endl;
 }
 
+namespace {
+const char *currentStage = "starting";
+double heldAtFailure = 0;
+
+// The process's virtual size in bytes from /proc/self/statm, read without allocating; 0 where
+// it cannot be read.
+double heldBytes() {
+  const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return 0;
+  char text[64] = {};
+  const ssize_t n = read(fd, text, sizeof(text) - 1);
+  close(fd);
+  return n > 0 ? strtod(text, nullptr) * static_cast<double>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Called by operator new where an allocation fails, before it throws: what the process held
+// then (the unwinding frees much of it before the message is made).
+void recordHeldAndThrow() {
+  heldAtFailure = heldBytes();
+  throw bad_alloc();
+}
+}
+
+void JorvakXML::setStage(const char *doing) {
+  currentStage = doing;
+  set_new_handler(recordHeldAndThrow);
+}
+
+string JorvakXML::outOfMemoryMessage(const bad_alloc &e) {
+  string message = string("Out of memory while ") + currentStage + ": ";
+  if (heldAtFailure > 0) {
+    char text[64];
+    snprintf(text, sizeof(text), "the run held %.3g GB when ", heldAtFailure / 1e9);
+    message += text;
+  }
+  if (dynamic_cast<const talvix::OutOfMemory *>(&e))
+    message += string(e.what()) + " more";
+  else
+    message += "more memory could not be had";
+  return message + " (the machine's memory or the process's limit, ulimit -v, is reached).";
+}
+
 JorvakXML::Options::Options(const list<string> &args) : noArguments(args.empty()) {
   bool first = true;
   for (auto it = args.begin(); it != args.end(); ++it) {
@@ -200,6 +245,7 @@ int JorvakXML::preInit(const Options &options, unique_ptr<DynamicSystemSolver> &
     return 1;
   }
 
+  setStage("reading the model");
   shared_ptr<DOMDocument> doc = preprocessed;
   if (doc)
     checkRoot(doc.get(), false);
@@ -237,6 +283,7 @@ int JorvakXML::preInit(const Options &options, unique_ptr<DynamicSystemSolver> &
     throw Plexary::DOMEvalException("No integrator or analyzer follows the DynamicSystemSolver element: the solver "
                                     "that runs the system is missing.",
                                     dssElement);
+  setStage("building the system from the model");
   dss.reset(ObjectFactory::createAndInit<DynamicSystemSolver>(dssElement));
   solver.reset(ObjectFactory::createAndInit<Solver>(solverElement));
   return 0;
@@ -303,6 +350,7 @@ int JorvakXML::run(const Options &options, const shared_ptr<DOMDocument> &prepro
 void JorvakXML::initDynamicSystemSolver(const Options &options, const unique_ptr<DynamicSystemSolver> &dss) {
   if (options.doNotIntegrate)
     dss->setTruncateSimulationFiles(false);
+  setStage("initialising the system");
   dss->initialize();
 }
 
@@ -332,6 +380,7 @@ void setInitialState(const unique_ptr<Solver> &solver, const unique_ptr<DynamicS
 }
 
 void JorvakXML::plotInitialState(const unique_ptr<Solver> &solver, const unique_ptr<DynamicSystemSolver> &dss) {
+  setStage("computing the initial state");
   setInitialState(solver, dss);
   dss->computeInitialCondition();
   dss->plot();
@@ -355,6 +404,7 @@ void JorvakXML::main(const unique_ptr<Solver> &solver, const unique_ptr<DynamicS
     }
   } else {
     auto start = chrono::steady_clock::now();
+    setStage("integrating the system");
     solver->setSystem(dss.get());
     {
       DynamicSystemSolver::SignalHandler handler; // SIGINT, SIGTERM and SIGHUP

@@ -9,6 +9,7 @@
 #include <list>
 #include <memory>
 #include <set>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,14 @@ class JORVAKFLATXML_EXPORT JorvakXML {
     //! error type is on), so that it arrives framed as every other error; else, as before
     //! any set-up, on the standard error stream after errorLineStart.
     static void reportFatalError(const std::string &message);
+
+    //! Names what the program does from now on ("initialising the system"), for the message of
+    //! a failure that does not say it itself: running out of memory. A text of static storage.
+    static void setStage(const char *doing);
+    //! The message of a program that ran out of memory: what it was doing, how much the
+    //! process held and, where the allocation said it (talvix::OutOfMemory), the block it asked
+    //! for.
+    static std::string outOfMemoryMessage(const std::bad_alloc &e);
 };
 
 }

@@ -6,6 +6,7 @@
 #include <exception>
 #include <iostream>
 #include <list>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ int runProgram(int argc, char *argv[]) {
     vector<string> argv1(argv + 1, argv + argc);
     Jorvak::JorvakXML::setupMessageStreams(argv1);
     return Jorvak::JorvakXML::run(list<string>(argv1.begin(), argv1.end()));
+  } catch (const bad_alloc &e) {
+    Jorvak::JorvakXML::reportFatalError(Jorvak::JorvakXML::outOfMemoryMessage(e));
+    return 1;
   } catch (const exception &e) {
     Jorvak::JorvakXML::reportFatalError(e.what());
     return 1;

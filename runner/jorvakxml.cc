@@ -6,6 +6,7 @@
 #include <exception>
 #include <iostream>
 #include <list>
+#include <new>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,7 @@ int runProgram(int argc, char *argv[]) {
     // The project: the first argument that is no option and no option's value.
     shared_ptr<xercesc::DOMDocument> doc;
     if (!options.projectFile.empty()) {
+      Jorvak::JorvakXML::setStage("reading and preprocessing the project");
       auto catalog = Jorvak::getJorvakXMLCatalog(options.moduleDirs);
       Plexary::Preprocess::ParserVariant parser =
         Plexary::DOMParser::create(catalog->getDocumentElement(), Jorvak::jorvakXMLGrammarCache());
@@ -62,6 +64,9 @@ int runProgram(int argc, char *argv[]) {
     }
 
     return Jorvak::JorvakXML::run(options, doc);
+  } catch (const bad_alloc &e) {
+    Jorvak::JorvakXML::reportFatalError(Jorvak::JorvakXML::outOfMemoryMessage(e));
+    return 1;
   } catch (const exception &e) {
     Jorvak::JorvakXML::reportFatalError(e.what());
     return 1;

@@ -1,6 +1,8 @@
 #include "xmlhelper/content_model_refusal.h"
 #include <algorithm>
 #include <cctype>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/util/XMLString.hpp>
 
 namespace Plexary {
 
@@ -153,6 +155,21 @@ std::string explainContentModelRefusal(const std::string &message, const std::st
     before = child;
   }
   return {};
+}
+
+std::string explainContentModelRefusal(const std::string &message, const xercesc::DOMElement *parent) {
+  if (!parent)
+    return {};
+  auto nameOf = [](const xercesc::DOMElement *e) {
+    char *name = xercesc::XMLString::transcode(e->getLocalName() ? e->getLocalName() : e->getNodeName());
+    std::string s = name;
+    xercesc::XMLString::release(&name);
+    return s;
+  };
+  std::vector<std::string> children;
+  for (const xercesc::DOMElement *c = parent->getFirstElementChild(); c; c = c->getNextElementSibling())
+    children.push_back(nameOf(c));
+  return explainContentModelRefusal(message, nameOf(parent), children);
 }
 
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace XERCES_CPP_NAMESPACE { class DOMElement; }
+
 namespace Plexary {
 
 //! The refusal of `message` said plainly, for the element `parent` whose children have the
@@ -24,6 +26,11 @@ namespace Plexary {
 //! taken as optional and repeatable: nothing is said required that may not be.
 PLEXARYHELPER_EXPORT std::string explainContentModelRefusal(const std::string &message, const std::string &parent,
                                                             const std::vector<std::string> &children);
+
+//! The same for the element `parent` as it stands in a document (its name and its children's
+//! local names); empty where `parent` is null.
+PLEXARYHELPER_EXPORT std::string explainContentModelRefusal(const std::string &message,
+                                                            const XERCES_CPP_NAMESPACE::DOMElement *parent);
 
 }
 

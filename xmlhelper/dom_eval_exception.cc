@@ -1,4 +1,5 @@
 #include "xmlhelper/dom.h"
+#include "xmlhelper/content_model_refusal.h"
 #include "xmlhelper/location_record.h"
 #include "xmlhelper/message_streams.h"
 #include <algorithm>
@@ -312,12 +313,21 @@ bool DOMErrorPrinter::handleError(const DOMError &e) {
       break;
   }
   errorSet = true;
-  const std::string msg = severity + ": " + (X() % e.getMessage());
+  std::string msg = severity + ": " + (X() % e.getMessage());
   // Never let an exception pass through the Xerces-C parser: a location that cannot be
   // determined (e.g. malformed location data) is reported in the message instead.
   try {
     if (e.getLocation() && Detail::parsingSerialisation) {
       const DOMNode *at = e.getLocation()->getRelatedNode();
+      // A content model is checked at the parent's end tag, where the parser stands at the
+      // parent's last child: the refusal is said as the file parser says it.
+      if (at && at->getNodeType() == DOMNode::ELEMENT_NODE && at->getParentNode() &&
+          at->getParentNode()->getNodeType() == DOMNode::ELEMENT_NODE) {
+        const std::string plain =
+          explainContentModelRefusal(X() % e.getMessage(), static_cast<const DOMElement *>(at->getParentNode()));
+        if (!plain.empty())
+          msg = severity + ": " + plain;
+      }
       Detail::serialisationRefusedElement = afterEmbedPIs(at) ? positionOfNextElement(at) : std::vector<int>();
       error = DOMEvalException(msg, WithoutLine(*e.getLocation()));
     } else if (e.getLocation())

@@ -642,12 +642,8 @@ std::shared_ptr<DOMDocument> DOMParser::parse(const bfs::path &inputSource, std:
       ex.setMessage("Fatal error: " + place.message);
     const DOMElement *open = callbacks->locationFilter.openElement();
     const int childLine = explained ? 0 : lineOfRefusedChild(message, open);
-    if (!explained && open) {
-      std::vector<std::string> children;
-      for (const DOMElement *c = open->getFirstElementChild(); c; c = c->getNextElementSibling())
-        children.push_back(X() % (c->getLocalName() ? c->getLocalName() : c->getNodeName()));
-      const std::string parent = X() % (open->getLocalName() ? open->getLocalName() : open->getNodeName());
-      const std::string plain = explainContentModelRefusal(message, parent, children);
+    if (!explained) {
+      const std::string plain = explainContentModelRefusal(message, open);
       if (!plain.empty())
         ex.setMessage(ex.getMessage().substr(0, ex.getMessage().size() - message.size()) + plain);
     }

@@ -355,9 +355,15 @@ TEST_F(FunctionWidgetsTest, ForceLawsWriteTheirParametersInOrder) {
   const std::string coefficients = "<stiffnessCoefficient unit='N/m'>0</stiffnessCoefficient>"
                                    "<dampingCoefficient unit='N*s/m'>0</dampingCoefficient>";
   EXPECT_EQ(fresh(linear), expected("<LinearSpringDamperForce>" + coefficients + "</LinearSpringDamperForce>"));
+  // A regularized constraint starts stiff: one without stiffness holds nothing and is refused.
+  const std::string stiff = "<stiffnessCoefficient unit='N/m'>1e5</stiffnessCoefficient>"
+                            "<dampingCoefficient unit='N*s/m'>100</dampingCoefficient>";
   LinearRegularizedUnilateralConstraintWidget unilateral;
-  EXPECT_EQ(fresh(unilateral), expected("<LinearRegularizedUnilateralConstraint>" + coefficients +
+  EXPECT_EQ(fresh(unilateral), expected("<LinearRegularizedUnilateralConstraint>" + stiff +
                                         "</LinearRegularizedUnilateralConstraint>"));
+  LinearRegularizedBilateralConstraintWidget bilateral;
+  EXPECT_EQ(fresh(bilateral), expected("<LinearRegularizedBilateralConstraint>" + stiff +
+                                       "</LinearRegularizedBilateralConstraint>"));
   LinearRegularizedCoulombFrictionWidget coulomb;
   EXPECT_EQ(fresh(coulomb), expected("<LinearRegularizedCoulombFriction><frictionCoefficient>0</frictionCoefficient>"
                                      "</LinearRegularizedCoulombFriction>"));

@@ -305,7 +305,7 @@ TEST_F(LawsTest, AChangeOfLawKeepsOnlyFieldsOfTheNewKind) {
   EXPECT_EQ(inner->getComboBox()->currentText(), "Linear regularized bilateral constraint");
   EXPECT_EQ(writtenBy(choice).find("Unilateral"), std::string::npos) << writtenBy(choice);
   EXPECT_EQ(choice.getResetNote(), "Reset to the default of Regularized bilateral constraint (the value shown before "
-                                   "is of another kind): forceFunction");
+                                   "is of another kind): Force function");
   // Back to the unilateral law: its own function, last shown there, is of its kind again.
   choice.getComboBox()->setCurrentIndex(choice.getComboBox()->findText("Regularized unilateral constraint"));
   EXPECT_EQ(writtenBy(choice), expected(unilateral));

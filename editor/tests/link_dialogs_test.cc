@@ -311,6 +311,8 @@ TEST_F(ElementDialogTest, AKineticExcitationSwitchesAndSizesEachFunctionWithItsD
     EXPECT_FALSE(dir->isActive());
     click(fun);
     EXPECT_TRUE(dir->isActive()) << function.toStdString();
+    // A new direction runs: along x, not zeros (which the run refuses).
+    EXPECT_EQ(dir->getFirstWidget<PhysicalVariableWidget>()->getValue().toStdString(), "[1;0;0]");
     EXPECT_EQ(choiceName(fun), "Constant function");
     choose(fun, "Symbolic function");
     setColumns(dir, 2);

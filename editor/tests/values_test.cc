@@ -511,6 +511,40 @@ TEST_F(ValuesTest, FactoriesOfValueForms) {
   }
 }
 
+// A change of value form keeps the value where the new form can hold it as it was, and says so
+// where it cannot: the form's default is then shown, never a value lost without a word.
+TEST_F(ValuesTest, AChangeOfFormCarriesTheValueOverOrSaysItCannot) {
+  VecWidgetFactory one(1), three(3);
+  ScalarWidgetFactory scalar("1");
+  struct Case {
+    const char *what;
+    WidgetFactory *factory;
+    std::string read;  // the property's content, read first
+    const char *form;  // the form then chosen
+    QString shown;     // its value afterwards
+    bool noted;        // whether the note says the value could not be held
+  } cases[] = {
+    {"an editor's vector into a vector of its size", &one, "[1]", "Vector", "[1]", false},
+    {"an expression in the entries", &one, "[0.25*2]", "Vector", "[0.25*2]", false},
+    {"a vector into an editor", &three, "<pv:xmlVector><pv:ele>1</pv:ele><pv:ele>2</pv:ele><pv:ele>3</pv:ele></pv:xmlVector>",
+     "Editor", "[1;2;3]", false},
+    {"a scalar into an editor", &scalar, "2", "Editor", "2", false},
+    {"an editor's text of lines into a scalar", &scalar, "\n  a\n  b\n", "Scalar", "1", true},
+    {"a vector of another size", &three, "[1;2]", "Vector", "[0;0;0]", true},
+    {"an expression that is no bracketed vector", &three, "2*[1;2;3]", "Vector", "[0;0;0]", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ChoiceWidget choice(c.factory, QBoxLayout::RightToLeft, 5);
+    ASSERT_NE(choice.initializeUsingXML(property(c.read, "p", "")), nullptr);
+    choice.getComboBox()->setCurrentIndex(choice.getComboBox()->findText(c.form));
+    auto *value = dynamic_cast<VariableWidget *>(choice.getWidgetVirtual());
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->getValue().toStdString(), c.shown.toStdString());
+    EXPECT_EQ(choice.getResetNote().startsWith("The value shown before"), c.noted) << choice.getResetNote().toStdString();
+  }
+}
+
 TEST_F(ValuesTest, ChoiceByTrialPicksTheFormAndKeepsUnknownContent) {
   VecWidgetFactory vec(3);
   RotMatWidgetFactory rot;

@@ -1,9 +1,13 @@
 #include "editor/widgets/choice_widget.h"
 #include <memory>
 #include "editor/widgets/basic_widgets.h"
+#include "editor/widgets/ext_widget.h"
+#include "editor/widgets/values/from_file_widget.h"
+#include "editor/widgets/values/physical_variable_widget.h"
 #include "editor/widgets/xml_text.h"
 #include "xmlhelper/dom.h"
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QStringList>
 #include <xercesc/dom/DOMDocument.hpp>
@@ -67,9 +71,18 @@ DOMElement *ChoiceWidget::fieldsIn(DOMElement *holder) const {
 }
 
 void ChoiceWidget::changeKind(int i) {
-  // A choice of value forms (modes 4 and 5) has no named fields; nor has an empty widget.
+  // A choice of value forms (modes 4 and 5) has no named fields but one value; an empty
+  // widget has neither.
   if (mode > 3 || !widget) {
-    defineWidget(i);
+    auto *before = widget ? dynamic_cast<VariableWidget *>(widget) : nullptr;
+    const QString value = before ? before->getValue() : QString();
+    {
+      QSignalBlocker block(this);
+      defineWidget(i);
+      if (before)
+        carryValue(value);
+    }
+    emit widgetChanged();
     return;
   }
   DOMElement *seen = seenFields();
@@ -119,6 +132,18 @@ int unknownWidgetsIn(Widget *w) {
 }
 }
 
+namespace {
+// The label of the row below `w` that reads the field `f`, as the dialog shows it; the field's
+// element name where no row names it.
+QString rowLabelOf(Widget *w, const DOMElement *f) {
+  const Plexary::FQN name = Plexary::wrapElement(f)->getTagName();
+  for (const ExtWidget *row : w->findChildren<ExtWidget *>())
+    if (row->getXMLName() == name && !row->getLabel().isEmpty())
+      return row->getLabel();
+  return QString::fromStdString(Plexary::X() % f->getLocalName());
+}
+}
+
 void ChoiceWidget::keepFields(const DOMElement *from) {
   seenFields();
   DOMElement *fresh = fieldsSeen->createElement(Plexary::X() % "fresh");
@@ -150,7 +175,7 @@ void ChoiceWidget::keepFields(const DOMElement *from) {
         }
       }
       if (named && !kept)
-        reset << QString::fromStdString(Plexary::X() % f->getLocalName());
+        reset << rowLabelOf(widget, f);
       f = next;
     }
     if (tried) {
@@ -162,8 +187,52 @@ void ChoiceWidget::keepFields(const DOMElement *from) {
   showReset(reset);
 }
 
+namespace {
+QString withoutBlanks(QString text) { return text.remove(QRegularExpression("\\s")); }
+}
+
+void ChoiceWidget::carryValue(const QString &value) {
+  auto *now = dynamic_cast<VariableWidget *>(widget);
+  if (!now)
+    return;
+  auto *form = dynamic_cast<PhysicalVariableWidget *>(now);
+  Widget *inner = form ? form->getWidget() : now;
+  // A file's name is no value of another form, nor is another form's value a file's name.
+  if (dynamic_cast<FromFileWidget *>(inner) || value.isEmpty()) {
+    showNote({});
+    return;
+  }
+  const QString fallback = now->getValue();
+  if (dynamic_cast<ExpressionWidget *>(inner)) {
+    // An editor holds any text (its size is what it evaluates to, not asked here).
+    now->setValue(value);
+  } else {
+    const int rows = now->rows(), cols = now->cols();
+    // Text of several lines only an editor holds (the other forms read one line).
+    const bool oneLine = !value.trimmed().contains('\n');
+    if (oneLine)
+      now->setValue(value);
+    if (!oneLine || now->rows() != rows || now->cols() != cols ||
+        withoutBlanks(now->getValue()) != withoutBlanks(value)) {
+      now->setValue(fallback);
+      showNote("The value shown before, " + value + ", is not one the form " + comboBox->currentText() +
+               " can hold: it shows its default.");
+      return;
+    }
+  }
+  untouched = false;
+  showNote({});
+}
+
 void ChoiceWidget::showReset(const QStringList &fields) {
-  if (fields.isEmpty()) {
+  showNote(fields.isEmpty() ? QString()
+                            : (fields.size() == 1 ? "Reset to the default of " : "Reset to the defaults of ") +
+                                comboBox->currentText() + " (the value shown before is of another kind): " +
+                                fields.join(", "));
+}
+
+void ChoiceWidget::showNote(const QString &text) {
+  if (text.isEmpty()) {
     if (resetNote)
       resetNote->hide();
     return;
@@ -175,8 +244,7 @@ void ChoiceWidget::showReset(const QStringList &fields) {
     resetNote->setTextFormat(Qt::PlainText);
     layout->insertWidget(1, resetNote);
   }
-  resetNote->setText((fields.size() == 1 ? "Reset to the default of " : "Reset to the defaults of ") +
-                     comboBox->currentText() + " (the value shown before is of another kind): " + fields.join(", "));
+  resetNote->setText(text);
   resetNote->show();
 }
 

@@ -71,6 +71,12 @@ class JORVAKGUI_EXPORT ChoiceWidget : public Widget {
     void keepFields(const xercesc::DOMElement *from);
     //! Shows (or, for none, hides) the note naming the fields reset.
     void showReset(const QStringList &fields);
+    //! A value form chosen in place of another: the value shown before, `value`, is taken where
+    //! the new form can hold it as it was (an editor's text, a vector's entries of its size);
+    //! else the form keeps its default and the note says so. Emits nothing.
+    void carryValue(const QString &value);
+    //! Shows the note (text) of a change of kind, or hides it for an empty text.
+    void showNote(const QString &text);
     //! The element whose children are the fields seen (made on first use).
     xercesc::DOMElement *seenFields();
     //! Chooses alternative i as reading does: neither widgetChanged nor comboChanged.

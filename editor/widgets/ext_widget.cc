@@ -41,7 +41,7 @@ bool MouseEvent::eventFilter(QObject *obj, QEvent *event) {
 
 ExtWidget::ExtWidget(const QString &name, Widget *widget_, bool checkable_, bool active_, const Plexary::FQN &xmlName_,
                      bool comment_, const QString &inactiveText)
-  : checkable(checkable_), active(active_), widget(widget_), xmlName(xmlName_) {
+  : checkable(checkable_), active(active_), widget(widget_), xmlName(xmlName_), label(name) {
   const int s = QFontInfo(font()).pixelSize();
   const RowImages &images = rowImages(s);
 

@@ -46,6 +46,8 @@ class JORVAKGUI_EXPORT ExtWidget : public Widget {
     bool isCheckable() const { return checkable; }
     //! The property element the row reads and writes (empty: the widget writes into the parent).
     const Plexary::FQN &getXMLName() const { return xmlName; }
+    //! The row's label as the dialog shows it ("Force function").
+    const QString &getLabel() const { return label; }
     const QString &getComment() const { return comment; }
     //! Defines or undefines an optional row (nothing on a mandatory one); emits nothing.
     void setActive(bool active);
@@ -76,6 +78,7 @@ class JORVAKGUI_EXPORT ExtWidget : public Widget {
     mutable bool hidePending = false;
     Widget *widget;
     Plexary::FQN xmlName;
+    QString label;
     QLabel *iconLabel = nullptr;
     QLabel *inactiveLabel = nullptr;
     QPushButton *commentButton = nullptr;

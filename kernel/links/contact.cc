@@ -162,6 +162,19 @@ void Contact::refuseElementsOfOtherSystems(const DynamicSystemSolver *system) co
   refusePairOfOtherSystems(*this, system, contour, "contour");
 }
 
+void Contact::refuseImpactLawBesideRegularizedLaw(const Law *forceLaw, const Law *impactLaw, const char *direction) const {
+  if (!impactLaw)
+    return;
+  auto name = [](const Law *law) {
+    std::string n = law->getClassName();
+    return n.substr(n.rfind(':') == std::string::npos ? 0 : n.rfind(':') + 1);
+  };
+  throwError(std::string("The ") + direction + " impact law " + name(impactLaw) + " acts only beside a set-valued " +
+             direction + " force law, but the " + direction + " force law is the regularized " + name(forceLaw) +
+             ": the impact law would be ignored. Remove the " + direction + " impact law, or choose a set-valued " +
+             direction + " force law.");
+}
+
 void Contact::init(InitStage stage, const InitConfigSet &config) {
   if (stage == resolveStringRef) {
     if (!saved_ref1.empty() && !saved_ref2.empty()) {
@@ -184,6 +197,10 @@ void Contact::init(InitStage stage, const InitConfigSet &config) {
     // A friction impact law takes its number of directions from the friction law.
     if (ftil && !fdf) throwError("(Contact::init): a tangential impact law needs a tangential force law!");
     FrictionImpactLaw *givenImpactLaw = ftil;
+    if (!fcl->isSetValued())
+      refuseImpactLawBesideRegularizedLaw(fcl, fnil, "normal");
+    if (fdf && !fdf->isSetValued())
+      refuseImpactLawBesideRegularizedLaw(fdf, ftil, "tangential");
     if (fcl->isSetValued() && !fnil) {
       GeneralizedImpactLaw *law = fcl->createGeneralizedImpactLaw();
       if (!law) throwError("(Contact::init): normal impact law must be defined!");

@@ -14,6 +14,7 @@
 namespace Jorvak {
 
 class Contour;
+class Law;
 class ContactKinematics;
 
 class JORVAK_EXPORT Contact : public SingleContactGroup {
@@ -59,6 +60,9 @@ class JORVAK_EXPORT Contact : public SingleContactGroup {
   void connect(Contour *contour0, Contour *contour1);
   //! Refuses contours of a system other than `system` (the link's, or the one it is added to).
   void refuseElementsOfOtherSystems(const DynamicSystemSolver *system) const;
+  //! An impact law given beside a regularized force law of its direction would be ignored (only
+  //! set-valued laws have impacts): refused, naming both laws and what to choose instead.
+  void refuseImpactLawBesideRegularizedLaw(const Law *forceLaw, const Law *impactLaw, const char *direction) const;
   // The contact owns its laws and makes itself their parent.
   void setNormalForceLaw(GeneralizedForceLaw *law);
   void setNormalImpactLaw(GeneralizedImpactLaw *law);

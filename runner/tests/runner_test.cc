@@ -21,6 +21,7 @@
 
 #include "runner/tests/test_module_files.h"
 #include "testsupport/block_mutex_word.h"
+#include "testsupport/chain_model.h"
 #include "testsupport/child_process.h"
 #include "testsupport/run_directory_test.h"
 #include "testsupport/temp_directory.h"
@@ -572,6 +573,28 @@ TEST_F(Runner, NoEvaluatorElementIsDeprecatedOnly) {
   RunResult r = runner({variant("falling_body", {{"<pv:evaluator>xmlflat</pv:evaluator>", ""}})});
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("No {http://www.jorvak.org/Plexary}evaluator element defined."), string::npos) << r.output;
+}
+
+// A model too large for the memory the process may have (a long chain under an address-space
+// limit, as shared machines set one) ends with what the run was doing and how much it held,
+// status 1, not with "std::bad_alloc".
+TEST_F(Runner, ARunOutOfMemorySaysWhatItWasDoingAndHowMuchItHeld) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
+#else
+  jorvak_test::ChainModel chain;
+  chain.links = 4000;
+  chain.endTime = 1e-3;
+  chain.plotStep = 0;
+  jorvak_test::writeFile("chain.jorvak.xml", jorvak_test::chainModel(chain));
+  const RunResult r = jorvak_test::run("/bin/sh", {"-c", string("ulimit -v 1500000; exec ") + RUNNER_PROGRAM + " chain.jorvak.xml"});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("Out of memory while "), string::npos) << r.output;
+  EXPECT_NE(r.output.find(" GB when a block of "), string::npos) << r.output;
+  EXPECT_EQ(r.output.find("std::bad_alloc"), string::npos) << r.output;
+  if (getenv("JORVAK_SHOW_OUTPUT"))
+    cout << r.output;
+#endif
 }
 
 // SIGINT, SIGTERM and SIGHUP (a closed terminal) end a long run within a step: the user's

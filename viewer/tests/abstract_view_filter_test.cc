@@ -2,6 +2,8 @@
 #include "viewer/widgets/abstract_view_filter.h"
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <vector>
@@ -119,6 +121,34 @@ TEST_F(FilterTest, RowsBuiltAnewAreFilteredAgain) {
   EXPECT_TRUE(red(scene));
   EXPECT_TRUE(red(lid));
   EXPECT_TRUE(parts->isExpanded());
+}
+
+// A row built where a removed row was gets the removed row's index (a standard item model's index
+// is its place: row, column and parent), so the filter must forget its matches when rows go:
+// until its next pass the new row is drawn plain, never with the colour of the row it replaced.
+TEST(FilterOfPlaces, ARowBuiltInARemovedRowsPlaceIsDrawnPlainUntilTheNextPass) {
+  QStandardItemModel model;
+  auto *scene = new QStandardItem("scene");
+  model.appendRow(scene);
+  scene->appendRow(new QStandardItem("Cube1"));
+  scene->appendRow(new QStandardItem("ball"));
+  QTreeView view;
+  view.setModel(&model);
+  view.show();
+  AbstractViewFilter filter(&view, 0, -2);
+  filter.setFilter("cube");
+  const QModelIndex place = model.index(1, 0, scene->index());
+  ASSERT_TRUE(view.isRowHidden(1, scene->index()));
+  for (const bool matching : {false, true}) {
+    scene->removeRow(1);
+    scene->appendRow(new QStandardItem(matching ? "CubeNew" : "wheel"));
+    filter.updateItem(place, false);
+    EXPECT_NE(model.data(place, Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0))
+      << model.data(place).toString().toStdString() << " inherited the removed row's match";
+    for (int i = 0; i < 100 && view.isRowHidden(1, scene->index()) == matching; ++i)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(view.isRowHidden(1, scene->index()), !matching) << "the next pass filters the new row";
+  }
 }
 
 // The status line shows the tip as plain text: no entity stands in it for a character.

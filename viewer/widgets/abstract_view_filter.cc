@@ -56,6 +56,15 @@ AbstractViewFilter::AbstractViewFilter(QAbstractItemView *view_, int nameColumn_
       if (!filterLineEdit->text().isEmpty())
         updateItem(topLeft, false);
     });
+    // A match is keyed by its row's index, and an index names a place, not a row: once rows come,
+    // go or move, an index may name another row than the one matched (a row built anew in the
+    // place, or at the address, of a removed one), so every match is forgotten before the change
+    // and the rows are drawn plain until the next pass.
+    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, &AbstractViewFilter::forgetMatches);
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &AbstractViewFilter::forgetMatches);
+    connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, &AbstractViewFilter::forgetMatches);
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &AbstractViewFilter::forgetMatches);
+    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, &AbstractViewFilter::forgetMatches);
     // Rows built anew (an undo or a redo rebuilds the tree) have no match yet and the indexes of
     // the rows around them have moved: the filter's text is applied again once the model has
     // settled, one pass for the whole change.
@@ -65,6 +74,8 @@ AbstractViewFilter::AbstractViewFilter(QAbstractItemView *view_, int nameColumn_
     connect(model, &QAbstractItemModel::modelReset, this, &AbstractViewFilter::refilterLater);
   }
 }
+
+void AbstractViewFilter::forgetMatches() { matchMap.clear(); }
 
 void AbstractViewFilter::refilterLater() {
   if (noFilter || refilterPending)

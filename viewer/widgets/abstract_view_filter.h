@@ -60,6 +60,9 @@ class GLIMRAGUI_EXPORT AbstractViewFilter : public QWidget {
     void updateTooltip();
     //! Applies the filter again on the next turn of the event loop (nothing without text).
     void refilterLater();
+    //! Drops every match (rows are about to come, go or move); the rows are drawn plain until the
+    //! next pass.
+    void forgetMatches();
     void updateMatch(const QModelIndex &index, const QRegExp &filter);
     void updateView(const QModelIndex &index);
     void setParentMatchOfChild(const QModelIndex &index);

@@ -838,6 +838,15 @@ TEST_F(ParserTest, RevalidationNamesTheRefusedElementAtItsLine) {
       {"value", [](const Elements &d) { d.mass->setTextContent(X() % "abc"); }, 5, "invalid character",
        "/Group[1]/Body[1]/mass[1]"},
       {"element out of place", [](const Elements &d) { d.group->appendChild(d.mass); }, 5, "'mass'", "/Group[1]/mass[1]"},
+      // A content model is checked at the parent's end: the message says what the file parser says.
+      {"child out of order",
+       [](const Elements &d) {
+         DOMElement *inertia = wrapDocument(d.doc)->createElement(T % "inertia");
+         inertia->appendChild(d.doc->createTextNode(X() % "1"));
+         wrapElement(inertia)->addEmbedData("Plexary_LineNr", "42");
+         d.body->insertBefore(inertia, d.mass);
+       },
+       5, "Error: element 'mass' is out of order in 'Body': it goes before 'inertia'.", "/Group[1]/Body[1]/mass[1]"},
       // Made without location data: no line, never one of the text validated.
       {"value of an element without a line",
        [](const Elements &d) {

@@ -44,7 +44,8 @@ class FactoryOwner : public QObject {
 // Three rows, 1 to 100 columns of zeros, unit "-".
 ExtWidget *directionMatrix(const QString &label, const char *xml) {
   WidgetFactory *f = Rows::shared("direction matrix", [] {
-    return new MatColsVarWidgetFactory(3, 1, UnitLists(3, noUnitUnits()), UnitIndices(3, 1));
+    // A direction of zeros is refused by the run: a new one points along x.
+    return new MatColsVarWidgetFactory(3, 1, UnitLists(3, noUnitUnits()), UnitIndices(3, 1), false, "[1;0;0]");
   });
   return Rows::choice(label, f, JORVAK % xml, true);
 }

@@ -13,13 +13,11 @@ QStringList dampingUnits() { return {"N*s/m"}; }
 
 namespace {
 
-ScalarWidgetFactory *stiffnessFactory() {
-  static ScalarWidgetFactory f("0", UnitLists(2, stiffnessUnits()), UnitIndices(2, 1), "0");
-  return &f;
+ScalarWidgetFactory *stiffnessFactory(const QString &value) {
+  return new ScalarWidgetFactory(value, UnitLists(2, stiffnessUnits()), UnitIndices(2, 1), "0");
 }
-ScalarWidgetFactory *dampingFactory() {
-  static ScalarWidgetFactory f("0", UnitLists(2, dampingUnits()), UnitIndices(2, 0), "0");
-  return &f;
+ScalarWidgetFactory *dampingFactory(const QString &value) {
+  return new ScalarWidgetFactory(value, UnitLists(2, dampingUnits()), UnitIndices(2, 0), "0");
 }
 ScalarWidgetFactory *marginalVelocityFactory() {
   static ScalarWidgetFactory f("0.01", UnitLists(2), UnitIndices(2, 0), "0");
@@ -38,9 +36,11 @@ WidgetFactory *symMatFactory(bool varSize) {
 
 }
 
-SpringDamperCoefficientsWidget::SpringDamperCoefficientsWidget() {
-  addProperty(valueProperty("Stiffness coefficient", "stiffnessCoefficient", stiffnessFactory(), false));
-  addProperty(valueProperty("Damping coefficient", "dampingCoefficient", dampingFactory(), false));
+SpringDamperCoefficientsWidget::SpringDamperCoefficientsWidget() : SpringDamperCoefficientsWidget("0", "0") {}
+
+SpringDamperCoefficientsWidget::SpringDamperCoefficientsWidget(const QString &stiffness, const QString &damping) {
+  addProperty(valueProperty("Stiffness coefficient", "stiffnessCoefficient", keep(stiffnessFactory(stiffness)), false));
+  addProperty(valueProperty("Damping coefficient", "dampingCoefficient", keep(dampingFactory(damping)), false));
 }
 
 NonlinearSpringDamperForceWidget::NonlinearSpringDamperForceWidget(Element *element, QWidget *parent)

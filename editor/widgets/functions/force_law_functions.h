@@ -26,6 +26,10 @@ JORVAKGUI_EXPORT QStringList dampingUnits();
 class JORVAKGUI_EXPORT SpringDamperCoefficientsWidget : public PropertyFunctionWidget {
   public:
     SpringDamperCoefficientsWidget();
+
+  protected:
+    //! With the first values shown for a new law (texts in the default units).
+    SpringDamperCoefficientsWidget(const QString &stiffness, const QString &damping);
 };
 
 class JORVAKGUI_EXPORT LinearSpringDamperForceWidget : public SpringDamperCoefficientsWidget {
@@ -51,12 +55,16 @@ class JORVAKGUI_EXPORT LinearElasticFunctionWidget : public PropertyFunctionWidg
 
 class JORVAKGUI_EXPORT LinearRegularizedBilateralConstraintWidget : public SpringDamperCoefficientsWidget {
   public:
+    // A constraint without stiffness holds nothing (the run refuses it): a new one starts stiff.
+    LinearRegularizedBilateralConstraintWidget() : SpringDamperCoefficientsWidget("1e5", "100") {}
     JORVAKGUI_LAW_FUNCTION_TYPE(LinearRegularizedBilateralConstraintWidget, "LinearRegularizedBilateralConstraint",
                                 "Linear regularized bilateral constraint")
 };
 
 class JORVAKGUI_EXPORT LinearRegularizedUnilateralConstraintWidget : public SpringDamperCoefficientsWidget {
   public:
+    // A constraint without stiffness holds nothing (the run refuses it): a new one starts stiff.
+    LinearRegularizedUnilateralConstraintWidget() : SpringDamperCoefficientsWidget("1e5", "100") {}
     JORVAKGUI_LAW_FUNCTION_TYPE(LinearRegularizedUnilateralConstraintWidget, "LinearRegularizedUnilateralConstraint",
                                 "Linear regularized unilateral constraint")
 };

@@ -108,9 +108,15 @@ MatRowsVarWidgetFactory::MatRowsVarWidgetFactory(int m, int n, UnitLists unit, U
   addMatrixForms(table ? "Table" : "Matrix", [=] { return new MatRowsVarWidget(m, n, 1, 100, table); });
 }
 
-MatColsVarWidgetFactory::MatColsVarWidgetFactory(int m, int n, UnitLists unit, UnitIndices defaultUnit, bool table)
+MatColsVarWidgetFactory::MatColsVarWidgetFactory(int m, int n, UnitLists unit, UnitIndices defaultUnit, bool table,
+                                                 const QString &initial)
   : ValueWidgetFactory(std::move(unit), std::move(defaultUnit)) {
-  addMatrixForms(table ? "Table" : "Matrix", [=] { return new MatColsVarWidget(m, n, 1, 100, table); });
+  addMatrixForms(table ? "Table" : "Matrix", [=] {
+    auto *w = new MatColsVarWidget(m, n, 1, 100, table);
+    if (!initial.isEmpty())
+      w->setValue(initial);
+    return w;
+  });
 }
 
 MatRowsColsVarWidgetFactory::MatRowsColsVarWidgetFactory(int, int, UnitLists unit, UnitIndices defaultUnit,

@@ -88,8 +88,9 @@ class JORVAKGUI_EXPORT MatRowsVarWidgetFactory : public ValueWidgetFactory {
 
 class JORVAKGUI_EXPORT MatColsVarWidgetFactory : public ValueWidgetFactory {
   public:
+    //! `initial`: the matrix form's first value ("[1;0;0]"), else zeros.
     MatColsVarWidgetFactory(int m, int n, UnitLists unit = UnitLists(3), UnitIndices defaultUnit = UnitIndices(3, 0),
-                            bool table = false);
+                            bool table = false, const QString &initial = {});
 };
 
 class JORVAKGUI_EXPORT MatRowsColsVarWidgetFactory : public ValueWidgetFactory {
