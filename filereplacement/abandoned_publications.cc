@@ -190,14 +190,22 @@ std::string thisProcess() {
 }
 
 // What a settlement did, as it is said and recorded for the next reader.
-std::string doneText(const JournalSettled &settled, const std::vector<PublicationEntry> &entries,
-                     const std::string &journal) {
+std::string doneText(const JournalSettled &settled, const std::vector<PublicationEntry> &entries, pid_t publisher) {
   std::string files;
   for (const PublicationEntry &e : entries)
     files += (files.empty() ? "" : ", ") + e.destination;
   const bool completed = settled.outcome == JournalSettled::Outcome::completed;
-  return "A publication that ended part way (its journal " + journal + ") was " + (completed ? "completed" : "undone") +
-         " by " + thisProcess() + ": " + files + (completed ? " are the files it wrote." : " are those from before it.");
+  const std::string head =
+      "An earlier save of " + files + " ended part way (its writer, pid " + std::to_string(publisher) + ", ended)";
+  if (!settled.leftAsTheyAre.empty()) {
+    std::string changed;
+    for (const std::string &f : settled.leftAsTheyAre)
+      changed += "; " + f;
+    return head + " before it put any of its files in place: its own files were removed by " + thisProcess() +
+           changed + "; the files are left as they are.";
+  }
+  return head + ": it was " + (completed ? "completed" : "undone") + " by " + thisProcess() +
+         (completed ? "; the files are those of that save." : "; the files are those saved before.");
 }
 
 // Records what was done beside the journal's first file, for the next opening to say: one
@@ -226,7 +234,7 @@ void settle(const FoundJournal &journal, Settlements &out) {
   // A journal left alone whose files are of two versions keeps its readers from them.
   const auto refuseMixed = [&] {
     for (std::string &file : mixedFilesOf(journal))
-      out.halfDone.push_back(std::move(file));
+      out.halfDone.emplace_back(std::move(file), warnings.back());
   };
   if (fd.fd < 0) {
     const int err = errno;
@@ -312,7 +320,8 @@ void settle(const FoundJournal &journal, Settlements &out) {
   if (settled.outcome == JournalSettled::Outcome::refused) {
     // Every version stays, the new files not yet renamed too: nothing is swept.
     warnings.push_back(settled.said);
-    out.halfDone.insert(out.halfDone.end(), settled.differing.begin(), settled.differing.end());
+    for (const std::string &file : settled.differing)
+      out.halfDone.emplace_back(file, settled.said);
     return;
   }
   removeMarks(entries, journal.path());
@@ -323,7 +332,7 @@ void settle(const FoundJournal &journal, Settlements &out) {
   // The new files that the publisher never renamed.
   for (const PublicationEntry &e : entries)
     removeAbandonedTemporaries(e.destination);
-  const std::string done = doneText(settled, entries, journal.path());
+  const std::string done = doneText(settled, entries, journal.publisher);
   recordDone(entries.front().destination, done);
   out.done.push_back(done);
 }
@@ -398,6 +407,12 @@ void settleIn(const std::string &folderName, const std::vector<std::string> *onl
       removeAbandonedTemporaries((journal.folderPath == "/" ? "" : journal.folderPath) + "/" + name);
 }
 
+// The file whose temporary `entry` is (".<name>.part<pid>-<n>"), or "".
+std::string fileOfTemporary(const std::string &entry) {
+  const std::size_t at = entry.rfind(".part");
+  return entry.size() > 2 && entry[0] == '.' && at != std::string::npos && at > 1 ? entry.substr(1, at - 1) : "";
+}
+
 bool isNote(const std::string &name) {
   const std::size_t infix = std::char_traits<char>::length(settledInfix);
   return name.size() > infix + 1 && name[0] == '.' && name.compare(name.size() - infix, infix, settledInfix) == 0;
@@ -422,6 +437,33 @@ Settlements settlePublications(const std::string &file) noexcept {
 
 std::vector<std::string> settleAbandonedPublications(const std::string &file) noexcept {
   return settlePublications(file).warnings;
+}
+
+void removeAbandonedTemporariesIn(const std::string &file, const std::string &keep) noexcept {
+  try {
+    const std::string folder = folderOf(file);
+    std::vector<std::string> files;
+    const Descriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const int listed = opened.fd >= 0 ? ::dup(opened.fd) : -1;
+    if (DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr) {
+      while (const dirent *e = ::readdir(dir)) {
+        // A publication left as it was keeps its new files, which lie here as temporaries.
+        if (publisherOf(e->d_name) > 0 || publisherOf(e->d_name, markInfix) > 0) {
+          ::closedir(dir);
+          return;
+        }
+        const std::string name = fileOfTemporary(e->d_name);
+        const std::string named = (folder == "/" ? "" : folder) + "/" + name;
+        if (!name.empty() && named != keep && std::find(files.begin(), files.end(), named) == files.end())
+          files.push_back(named);
+      }
+      ::closedir(dir);
+    } else if (listed >= 0)
+      ::close(listed);
+    for (const std::string &named : files)
+      removeAbandonedTemporaries(named);
+  } catch (...) {
+  }
 }
 
 std::vector<std::string> takeSettlementNotes(const std::string &file) noexcept {

@@ -23,6 +23,7 @@
 // publisher lives while its journal is locked.
 
 #include <string>
+#include <utility>
 #include <vector>
 #include "filereplacement/export.h"
 #include "filereplacement/publication_entry.h"
@@ -71,9 +72,9 @@ struct Settlements {
   std::vector<std::string> done;
   // One for each journal left alone and each publication left as it was found (see below).
   std::vector<std::string> warnings;
-  // The absolute files of publications left part way whose files are not all of one version:
-  // a reader refuses to read them as a whole.
-  std::vector<std::string> halfDone;
+  // The absolute files of publications left part way whose files are not all of one version,
+  // each with the warning said of its publication: a reader refuses to read them as a whole.
+  std::vector<std::pair<std::string, std::string>> halfDone;
 };
 
 // Settles the publications whose publishers are gone that name files of the folder of `file`:
@@ -105,6 +106,13 @@ struct Settlements {
 JORVAKFILEREPLACEMENT_EXPORT Settlements settlePublications(const std::string &file) noexcept;
 // The warnings of settlePublications.
 JORVAKFILEREPLACEMENT_EXPORT std::vector<std::string> settleAbandonedPublications(const std::string &file) noexcept;
+
+// Removes the temporaries that writers now gone left beside any file of the folder of `file`
+// (removeAbandonedTemporaries of each), but those of `keep` (a file that is missing, whose
+// temporary may hold its only text), unless a journal or a mark of a publication lies there
+// still: one that was left as it was found keeps its new files there.
+JORVAKFILEREPLACEMENT_EXPORT void removeAbandonedTemporariesIn(const std::string &file,
+                                                              const std::string &keep) noexcept;
 
 // The records of settlements made beside the files of the folder of `file`
 // (".<name>.settled", of this user, a line for each), oldest first; each goes once read.

@@ -1,7 +1,9 @@
 #include "filereplacement/settlement.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <dirent.h>
 #include <fcntl.h>
@@ -65,27 +67,35 @@ Holds holdsAt(int folder, const std::string &name, const PublicationEntry &e, bo
   return now == e.put ? Holds::put : Holds::other;
 }
 
+// A folder of a publication, open, and its names by inode number (listed once, when asked).
+struct Folder {
+  std::string path;
+  std::shared_ptr<Descriptor> fd;
+  int error = 0; // why it cannot be opened
+  bool listed = false;
+  std::multimap<unsigned long long, std::string> byInode;
+};
+
 // The name beside the destination under which the publisher's new file still lies (never
 // renamed over it), or "".
-std::string newFileBeside(int folder, const PublicationEntry &e) {
-  const int listed = ::dup(folder);
-  DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
-  if (!dir) {
-    if (listed >= 0)
+std::string newFileBeside(Folder &folder, const PublicationEntry &e) {
+  if (!folder.listed) {
+    folder.listed = true;
+    const int listed = ::dup(folder.fd->fd);
+    if (DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr) {
+      ::rewinddir(dir);
+      while (const dirent *d = ::readdir(dir))
+        folder.byInode.emplace(d->d_ino, d->d_name);
+      ::closedir(dir);
+    } else if (listed >= 0)
       ::close(listed);
-    return "";
   }
-  ::rewinddir(dir);
-  std::vector<std::string> candidates;
-  while (const dirent *d = ::readdir(dir))
-    if (d->d_ino == e.put.inode)
-      candidates.emplace_back(d->d_name);
-  ::closedir(dir);
   // Its inode number alone may be another file's since: its length and bytes tell.
-  for (const std::string &name : candidates) {
+  const auto [from, to] = folder.byInode.equal_range(e.put.inode);
+  for (auto it = from; it != to; ++it) {
     int err = 0;
-    if (holdsAt(folder, name, e, false, 0, err) == Holds::put)
-      return name;
+    if (holdsAt(folder.fd->fd, it->second, e, false, 0, err) == Holds::put)
+      return it->second;
   }
   return "";
 }
@@ -98,28 +108,31 @@ struct Seen {
   std::string name, kept; // in the folder; kept "" where none is recorded
   Holds at = Holds::nothing, keptHolds = Holds::nothing;
   int error = 0;
-  bool newFileThere = false; // a destination without last version: its new file lies beside it
+  std::string newFile; // not renamed: the name its new file still has beside it
+  bool newFileThere() const { return !newFile.empty(); }
 };
 
 std::vector<Seen> look(const std::vector<PublicationEntry> &entries, uid_t publisher) {
   std::vector<Seen> seen;
-  std::vector<std::pair<std::string, std::shared_ptr<Descriptor>>> folders;
+  std::vector<Folder> folders;
   for (const PublicationEntry &e : entries) {
     Seen s;
     s.entry = &e;
-    const std::string folder = folderOf(e.destination);
-    for (const auto &[path, fd] : folders)
-      if (path == folder)
-        s.folder = fd;
-    if (!s.folder) {
-      s.folder = std::make_shared<Descriptor>(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      folders.emplace_back(folder, s.folder);
+    const std::string path = folderOf(e.destination);
+    auto folder = std::find_if(folders.begin(), folders.end(), [&](const Folder &f) { return f.path == path; });
+    if (folder == folders.end()) {
+      folders.push_back({path, std::make_shared<Descriptor>(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), 0,
+                         false, {}});
+      if (folders.back().fd->fd < 0)
+        folders.back().error = errno != 0 ? errno : ENOENT;
+      folder = folders.end() - 1;
     }
+    s.folder = folder->fd;
+    s.folderError = folder->error;
     s.name = nameIn(e.destination);
-    if (!e.kept.empty() && folderOf(e.kept) == folder)
+    if (!e.kept.empty() && folderOf(e.kept) == path)
       s.kept = nameIn(e.kept);
     if (s.folder->fd < 0) {
-      s.folderError = errno != 0 ? errno : ENOENT;
       s.at = Holds::unreadable;
       seen.push_back(std::move(s));
       continue;
@@ -128,16 +141,17 @@ std::vector<Seen> look(const std::vector<PublicationEntry> &entries, uid_t publi
     if (!s.kept.empty())
       s.keptHolds = holdsAt(s.folder->fd, s.kept, e, true, publisher, s.error);
     if (s.at != Holds::put)
-      s.newFileThere = !newFileBeside(s.folder->fd, e).empty();
+      s.newFile = newFileBeside(*folder, e);
     seen.push_back(std::move(s));
   }
   return seen;
 }
 
 // Why the name is not as the publisher left it, "" when it is: the publisher kept every last
-// version before its first rename and renamed in order (`renamedBefore`: all before it were
-// renamed); a settlement that acted left what `settling` says.
-std::string fault(const Seen &s, Settling settling, bool renamedBefore, bool anyRenamed) {
+// version before its first rename (`anyRenamed`: one holds its new file), each file holding
+// its last version or its new one (a writer may try a rename and take it back, so not in
+// order); a settlement that acted left what `settling` says.
+std::string fault(const Seen &s, Settling settling, bool anyRenamed) {
   const PublicationEntry &e = *s.entry;
   if (s.folderError != 0)
     return "the folder of " + e.destination + " cannot be reached (" + std::strerror(s.folderError) + ")";
@@ -165,13 +179,11 @@ std::string fault(const Seen &s, Settling settling, bool renamedBefore, bool any
   if (s.keptHolds == Holds::put)
     return "the version from before of " + e.destination + ", kept as " + e.kept + ", was replaced since";
   if (s.at == Holds::put) {
-    if (!renamedBefore)
-      return e.destination + " holds its new file while a file renamed before it does not";
     if (hadLast && s.keptHolds != Holds::last)
       return "the version from before of " + e.destination + ", kept as " + e.kept + ", was removed since";
     return "";
   }
-  if (s.at == Holds::nothing && !s.newFileThere)
+  if (s.at == Holds::nothing && !s.newFileThere())
     return e.destination + ", which it made, was removed since";
   if (anyRenamed && hadLast && s.keptHolds != Holds::last)
     return "the version from before of " + e.destination + ", kept as " + e.kept + ", was removed since";
@@ -181,15 +193,12 @@ std::string fault(const Seen &s, Settling settling, bool renamedBefore, bool any
 // The faults of the set, one for each name that is not as it was left.
 std::vector<std::string> faults(const std::vector<Seen> &seen, Settling settling) {
   std::vector<std::string> found;
-  bool renamedBefore = true, anyRenamed = false;
+  bool anyRenamed = false;
   for (const Seen &s : seen)
     anyRenamed = anyRenamed || s.at == Holds::put;
-  for (const Seen &s : seen) {
-    if (const std::string f = fault(s, settling, renamedBefore, anyRenamed); !f.empty())
+  for (const Seen &s : seen)
+    if (const std::string f = fault(s, settling, anyRenamed); !f.empty())
       found.push_back(f);
-    // Not renamed: a file that holds its last version, or none beside a new one never renamed.
-    renamedBefore = renamedBefore && s.at != Holds::last && !(s.at == Holds::nothing && s.newFileThere);
-  }
   return found;
 }
 
@@ -197,7 +206,7 @@ std::vector<std::string> faults(const std::vector<Seen> &seen, Settling settling
 // Whatever the destinations hold then (the user's edits among them) is not the publisher's.
 bool noneRenamed(const std::vector<Seen> &seen) {
   for (const Seen &s : seen)
-    if (s.at == Holds::put || !s.newFileThere)
+    if (s.at == Holds::put || !s.newFileThere())
       return false;
   return true;
 }
@@ -301,9 +310,8 @@ std::string refusal(const std::vector<Seen> &seen, const std::vector<std::string
   for (const Seen &s : seen) {
     if (!s.kept.empty() && s.keptHolds != Holds::nothing)
       kept.push_back(s.entry->kept + " (of " + s.entry->destination + ")");
-    if (s.folder->fd >= 0 && s.at != Holds::put)
-      if (const std::string n = newFileBeside(s.folder->fd, *s.entry); !n.empty())
-        newFiles.push_back(folderOf(s.entry->destination) + "/" + n + " (of " + s.entry->destination + ")");
+    if (s.newFileThere())
+      newFiles.push_back(folderOf(s.entry->destination) + "/" + s.newFile + " (of " + s.entry->destination + ")");
   }
   std::string text = "A publication that ended part way (its journal " + journal +
                      ") is neither completed nor undone, as not every file it names is as it left it: " +
@@ -343,10 +351,18 @@ JournalSettled settleRecorded(const std::vector<PublicationEntry> &entries, Sett
   JournalSettled settled;
   const std::vector<Seen> seen = look(entries, publisher);
   if (settling == Settling::not_yet && noneRenamed(seen)) {
-    // Undone without a change to any destination: only what the publisher kept goes.
-    for (const Seen &s : seen)
-      if (!s.kept.empty() && (s.keptHolds == Holds::last || keptIsDestination(s)))
+    // Undone without a change to any destination: what the publisher kept goes, but the
+    // version from before of a file the user replaced since.
+    settled.leftAsTheyAre = faults(seen, Settling::not_yet);
+    for (const Seen &s : seen) {
+      if (s.kept.empty() || s.keptHolds == Holds::nothing)
+        continue;
+      if (s.at == Holds::last || keptIsDestination(s))
         ::unlinkat(s.folder->fd, s.kept.c_str(), 0);
+      else
+        settled.leftAsTheyAre.push_back("the version from before of " + s.entry->destination + " is kept as " +
+                                        s.entry->kept + " (move it back over the file or remove it)");
+    }
     settled.outcome = JournalSettled::Outcome::undone;
     return settled;
   }

@@ -19,6 +19,9 @@ struct JournalSettled {
   std::vector<std::string> changed;   // the destinations given another file
   std::vector<std::string> differing; // refused: what is not as the publisher left it, or not reached
   std::string said; // refused: which files differ, what is kept where and what the user can do
+  // Undone before any of its files was put in place: the files that differ all the same (the
+  // user's edits), which it left as they are.
+  std::vector<std::string> leftAsTheyAre;
 };
 
 // Settles the publication of a killed publisher recorded in the journal open on `journalFd`

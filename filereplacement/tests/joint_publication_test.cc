@@ -129,15 +129,15 @@ TEST(JointPublication, KilledPublisherIsSettledToOneRun) {
         EXPECT_FALSE(set.leftOver().empty()) << "the journal stays until the next writer";
         const JorvakFileReplacement::Settlements settled = JorvakFileReplacement::settlePublications(dir / names[0]);
         EXPECT_EQ(settled.warnings, std::vector<std::string>{});
-        EXPECT_EQ(settled.halfDone, std::vector<std::string>{});
+        EXPECT_TRUE(settled.halfDone.empty());
         if (renamed == names.size())
           EXPECT_EQ(set.contents(), "new r.jvkh5|new r.glmrh5|new r.glmrx|");
         else
           EXPECT_EQ(set.contents(), last);
         // Said, and recorded for the next opening.
         ASSERT_EQ(settled.done.size(), 1u);
-        EXPECT_NE(settled.done[0].find(renamed == names.size() ? ") was completed by process " + std::to_string(::getpid())
-                                                               : ") was undone by process " + std::to_string(::getpid())),
+        EXPECT_NE(settled.done[0].find(renamed == names.size() ? ": it was completed by process " + std::to_string(::getpid())
+                                                               : ": it was undone by process " + std::to_string(::getpid())),
                   std::string::npos)
             << settled.done[0];
         EXPECT_EQ(JorvakFileReplacement::takeSettlementNotes(dir / names[0]), settled.done);
@@ -555,9 +555,16 @@ void settlesEachKill(const std::string &partName) {
       EXPECT_EQ(contentOf(project), edited);
       ASSERT_LE(warnings.size(), 1u) << warnings.front();
       if (warnings.empty()) {
-        // Nothing of the save was in place (or all of it, its journal gone): nothing is left.
+        // Nothing of the save was in place (or all of it, its journal gone): nothing is left
+        // but, where the user replaced the project, its version from before, kept.
         EXPECT_EQ(namesIn(sub, {partBase}), std::vector<std::string>{});
-        EXPECT_EQ(namesIn(dir.path(), {"project.xml", "sub", partBase}), std::vector<std::string>{});
+        const std::vector<std::string> left = namesIn(dir.path(), {"project.xml", "sub", partBase});
+        ASSERT_LE(left.size(), 1u) << left.front();
+        if (!left.empty()) {
+          EXPECT_EQ(edit, Edit::replaced);
+          EXPECT_EQ(left.front().rfind(".project.xml.kept", 0), 0u) << left.front();
+          EXPECT_EQ(contentOf(dir / left.front()), lastTexts[0]);
+        }
         continue;
       }
       // Part of the save was in place: the user's edit, the part and every version stay, said.

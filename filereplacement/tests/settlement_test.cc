@@ -84,7 +84,8 @@ void expectLeftAsItIs(const TwoFolders &set, const std::string &before, const st
   ASSERT_EQ(settled.warnings.size(), 1u);
   EXPECT_NE(settled.warnings[0].find("is neither completed nor undone"), std::string::npos) << settled.warnings[0];
   EXPECT_NE(settled.warnings[0].find(differs), std::string::npos) << settled.warnings[0];
-  EXPECT_NE(std::find(settled.halfDone.begin(), settled.halfDone.end(), set.files[0]), settled.halfDone.end());
+  EXPECT_NE(std::find(settled.halfDone.begin(), settled.halfDone.end(), std::make_pair(set.files[0], settled.warnings[0])),
+            settled.halfDone.end());
   const Settlements again = JorvakFileReplacement::settlePublications(set.files[1]);
   EXPECT_EQ(again.warnings, settled.warnings);
   EXPECT_EQ(set.everything(), before);
@@ -192,6 +193,29 @@ TEST(Settlement, JournalOfAnySizeIsSettled) {
   for (const std::string &f : files)
     ASSERT_EQ(contentOf(f), "<last/>") << f;
   EXPECT_EQ(namesIn(folder).size(), files.size() + 1) << "the files and the note of the settlement";
+}
+
+// The second folder of a save killed after its first rename moved away before the settlement:
+// it is not taken for a folder whose files were all replaced; nothing changes, the journal
+// stays and the folder is named. Once it is back, the save is undone.
+TEST(Settlement, SecondFolderMovedAwayKeepsEveryVersion) {
+  jorvak_test::TestDirectory dir("settlement-");
+  const TwoFolders set(dir);
+  killedSave({set.files[0], set.files[1], set.files[2], set.files[3]}, 1);
+  fs::rename(set.b, dir / "B.moved");
+  const std::vector<std::string> before = namesIn(set.a);
+
+  const Settlements settled = JorvakFileReplacement::settlePublications(set.files[0]);
+
+  ASSERT_EQ(settled.warnings.size(), 1u);
+  EXPECT_NE(settled.warnings[0].find("the folder of " + set.files[1] + " cannot be reached (No such file or directory)"),
+            std::string::npos)
+      << settled.warnings[0];
+  EXPECT_EQ(namesIn(set.a), before);
+  EXPECT_EQ(contentOf(set.files[0]), "<new a/>");
+  fs::rename(dir / "B.moved", set.b);
+  EXPECT_EQ(JorvakFileReplacement::settlePublications(set.files[1]).done.size(), 1u);
+  EXPECT_EQ(set.contents(), "<last a/>|<last b/>|-|-|");
 }
 
 // Runs `body` in a child with a mount namespace of its own (mounts private), so that a test may
