@@ -90,9 +90,12 @@ std::string newFileBeside(Folder &folder, const PublicationEntry &e) {
     } else if (listed >= 0)
       ::close(listed);
   }
-  // Its inode number alone may be another file's since: its length and bytes tell.
+  // Its inode number alone may be another file's since: its length and bytes tell. A writer's
+  // new file has a hidden name; a backup an editor made of it since (`name~`) does not.
   const auto [from, to] = folder.byInode.equal_range(e.put.inode);
   for (auto it = from; it != to; ++it) {
+    if (it->second.empty() || it->second[0] != '.')
+      continue;
     int err = 0;
     if (holdsAt(folder.fd->fd, it->second, e, false, 0, err) == Holds::put)
       return it->second;
