@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
+#include "filereplacement/replacement_temporary.h"
 #include "filereplacement/tests/publish_together.h"
 #include "testsupport/child_process.h"
 #include "testsupport/system_call_seam.h"
@@ -88,6 +89,10 @@ void expectLeftAsItIs(const TwoFolders &set, const std::string &before, const st
             settled.halfDone.end());
   const Settlements again = JorvakFileReplacement::settlePublications(set.files[1]);
   EXPECT_EQ(again.warnings, settled.warnings);
+  EXPECT_EQ(set.everything(), before);
+  // The next writer of a file of it (the user's next save) sweeps none of its new files.
+  for (const std::string &file : set.files)
+    JorvakFileReplacement::removeAbandonedTemporaries(file);
   EXPECT_EQ(set.everything(), before);
 }
 
