@@ -19,6 +19,7 @@
 
 #include "filereplacement/joint_publication.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -33,6 +34,7 @@
 #include "filereplacement/names_beside.h"
 #include "filereplacement/open_files.h"
 #include "filereplacement/replacement_temporary.h"
+#include "filereplacement/settlement.h"
 
 namespace JorvakFileReplacement {
 
@@ -158,14 +160,82 @@ std::string lockedBy(const FoundJournal &journal, short lock, const struct stat 
          std::to_string(journal.publisher) + "); it is settled once that lock is gone";
 }
 
+// The files of a journal left alone that are not all of one version, read where it can be.
+std::vector<std::string> mixedFilesOf(const FoundJournal &journal) {
+  const Descriptor fd(
+      ::openat(journal.folder, journal.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat st {};
+  if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode))
+    return {};
+  std::vector<PublicationEntry> entries;
+  unsigned long long device = 0, inode = 0;
+  Settling settling = Settling::not_yet;
+  if (parseJournal(readWhole(fd.fd), device, inode, entries, settling) != JournalForm::current)
+    return {};
+  return mixedFiles(entries, st.st_uid);
+}
+
+std::string thisProcess() {
+  std::string name;
+  if (const int fd = ::open("/proc/self/comm", O_RDONLY | O_CLOEXEC); fd >= 0) {
+    char buffer[64];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0)
+      name.assign(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+  }
+  while (!name.empty() && name.back() == '\n')
+    name.pop_back();
+  return "process " + std::to_string(::getpid()) + (name.empty() ? "" : " (" + name + ")");
+}
+
+// What a settlement did, as it is said and recorded for the next reader.
+std::string doneText(const JournalSettled &settled, const std::vector<PublicationEntry> &entries, pid_t publisher) {
+  std::string files;
+  for (const PublicationEntry &e : entries)
+    files += (files.empty() ? "" : ", ") + e.destination;
+  const bool completed = settled.outcome == JournalSettled::Outcome::completed;
+  const std::string head =
+      "An earlier save of " + files + " ended part way (its writer, pid " + std::to_string(publisher) + ", ended)";
+  if (!settled.leftAsTheyAre.empty()) {
+    std::string changed;
+    for (const std::string &f : settled.leftAsTheyAre)
+      changed += "; " + f;
+    return head + " before it put any of its files in place: its own files were removed by " + thisProcess() +
+           changed + "; the files are left as they are.";
+  }
+  return head + ": it was " + (completed ? "completed" : "undone") + " by " + thisProcess() +
+         (completed ? "; the files are those of that save." : "; the files are those saved before.");
+}
+
+// Records what was done beside the journal's first file, for the next opening to say: one
+// note for each file, to which each settlement adds its line.
+void recordDone(const std::string &firstFile, const std::string &text) {
+  const std::string folder = folderOf(firstFile);
+  const std::string note = (folder == "/" ? "" : folder) + "/." + baseOf(firstFile) + settledInfix;
+  // Direct write: a note of the suite's own, beside the files it settled.
+  const Descriptor fd(::open(note.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
+  struct stat st {};
+  if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+    return;
+  const std::string line = text + "\n";
+  writeAll(fd.fd, line.data(), line.size());
+}
+
 // Settles one journal when it can be trusted and its publisher is gone. Adds the warning of a
-// journal left alone, and those of the files a settlement leaves as it finds them.
-void settle(const FoundJournal &journal, std::vector<std::string> &warnings) {
+// journal left alone, and that of a publication left as it is found.
+void settle(const FoundJournal &journal, Settlements &out) {
+  std::vector<std::string> &warnings = out.warnings;
   const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   Descriptor fd(::openat(journal.folder, journal.name.c_str(), O_RDWR | flags));
   const bool writable = fd.fd >= 0;
-  if (!writable && errno == EACCES)
+  if (!writable && (errno == EACCES || errno == EROFS))
     fd.fd = ::openat(journal.folder, journal.name.c_str(), O_RDONLY | flags);
+  // A journal left alone whose files are of two versions keeps its readers from them.
+  const auto refuseMixed = [&] {
+    for (std::string &file : mixedFilesOf(journal))
+      out.halfDone.emplace_back(std::move(file), warnings.back());
+  };
   if (fd.fd < 0) {
     const int err = errno;
     struct stat st {};
@@ -180,7 +250,10 @@ void settle(const FoundJournal &journal, std::vector<std::string> &warnings) {
   if (::fstat(fd.fd, &st) != 0)
     return;
   const std::string owner = userText(st.st_uid);
-  const auto leave = [&](const std::string &reason) { warnings.push_back(leftAlone(journal, owner, reason)); };
+  const auto leave = [&](const std::string &reason) {
+    warnings.push_back(leftAlone(journal, owner, reason));
+    refuseMixed();
+  };
   if (!S_ISREG(st.st_mode))
     return leave("it is not a regular file");
   if (const short lock = lockOn(fd.fd); lock != F_UNLCK) {
@@ -215,6 +288,7 @@ void settle(const FoundJournal &journal, std::vector<std::string> &warnings) {
   }
   std::vector<PublicationEntry> entries;
   unsigned long long device = 0, inode = 0;
+  Settling settling = Settling::not_yet;
   const std::string text = readWhole(fd.fd);
   if (text.empty()) {
     // Named only once written: an empty one is of an earlier version, whose publisher was
@@ -222,11 +296,15 @@ void settle(const FoundJournal &journal, std::vector<std::string> &warnings) {
     ::unlinkat(journal.folder, journal.name.c_str(), 0);
     return;
   }
-  switch (parseJournal(text, device, inode, entries)) {
+  const JournalForm form = parseJournal(text, device, inode, entries, settling);
+  switch (form) {
   case JournalForm::earlier:
-    return leave("it was written by an earlier version of the suite, which did not record the files its publisher "
-                 "put in, so nothing is changed: the files are as it left them, their last versions kept beside "
-                 "them as ." "<name>" + std::string(keptInfix) + std::to_string(journal.publisher) +
+  case JournalForm::previous:
+    return leave(std::string("it was written by an earlier version of the suite, which did not record ") +
+                 (form == JournalForm::earlier ? "the files its publisher put in"
+                                               : "when the files it kept were last changed") +
+                 ", so nothing is changed: the files are as it left them, their last versions kept beside them as "
+                 ".<name>" + keptInfix + std::to_string(journal.publisher) +
                  "-<n>; remove it once the files are as they should be");
   case JournalForm::other:
     return leave("it is not the journal of a publication of this version");
@@ -237,14 +315,48 @@ void settle(const FoundJournal &journal, std::vector<std::string> &warnings) {
     return leave("it is not the file its publisher wrote here (a copy, or one unpacked or moved from elsewhere)");
   if (const std::string fault = formFault(journal, entries); !fault.empty())
     return leave(fault);
-  const Settled settled = settleEntries(entries, true, st.st_uid, journal.path());
-  warnings.insert(warnings.end(), settled.warnings.begin(), settled.warnings.end());
+  const JournalSettled settled = settleRecorded(entries, settling, st.st_uid, fd.fd, journal.path());
   syncFoldersOf(settled.changed);
-  ::unlinkat(journal.folder, journal.name.c_str(), 0);
+  if (settled.outcome == JournalSettled::Outcome::refused) {
+    // Every version stays, the new files not yet renamed too: nothing is swept.
+    warnings.push_back(settled.said);
+    for (const std::string &file : settled.differing)
+      out.halfDone.emplace_back(file, settled.said);
+    return;
+  }
+  removeMarks(entries, journal.path());
+  if (::unlinkat(journal.folder, journal.name.c_str(), 0) != 0)
+    warnings.push_back(leftAlone(journal, owner, "it is settled but cannot be removed: " +
+                                                     std::string(std::strerror(errno))));
   ::fsync(journal.folder);
   // The new files that the publisher never renamed.
   for (const PublicationEntry &e : entries)
     removeAbandonedTemporaries(e.destination);
+  const std::string done = doneText(settled, entries, journal.publisher);
+  recordDone(entries.front().destination, done);
+  out.done.push_back(done);
+}
+
+// The journal a mark `name` in the open folder points to ("" for none it may follow); a mark
+// whose journal is gone (its settlement ended before it removed it) goes.
+std::string journalOfMark(int folder, const std::string &name) {
+  const Descriptor fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat st {};
+  if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+      (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    return "";
+  std::string path = readWhole(fd.fd);
+  if (path.empty() || path.back() != '\n')
+    return "";
+  path.pop_back();
+  if (!plainFile(path) || publisherOf(nameIn(path)) != publisherOf(name, markInfix))
+    return "";
+  struct stat journal {};
+  if (::lstat(path.c_str(), &journal) != 0 && errno == ENOENT) {
+    ::unlinkat(folder, name.c_str(), 0);
+    return "";
+  }
+  return path;
 }
 
 // The journal whose temporary `entry` is (".<journal>.part<pid>-<n>"), or "".
@@ -256,39 +368,139 @@ std::string journalOfTemporary(const std::string &entry) {
   return publisherOf(journal) > 0 ? journal : "";
 }
 
+
+// Settles the journals named `names` in the folder `folderName` (an absolute one, or any for
+// the folder of the file given), once each.
+void settleIn(const std::string &folderName, const std::vector<std::string> *only, Settlements &out,
+              std::vector<std::string> &settled, std::vector<std::string> *marks) {
+  FoundJournal journal{::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), {}, absoluteFolder(folderName),
+                       "", 0};
+  const Descriptor folder(journal.folder);
+  if (folder.fd < 0 || ::fstat(folder.fd, &journal.folderStat) != 0)
+    return;
+  std::vector<std::string> names, unnamed;
+  const int listed = ::dup(folder.fd);
+  if (DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr) {
+    while (const dirent *e = ::readdir(dir))
+      if (publisherOf(e->d_name) > 0)
+        names.push_back(e->d_name);
+      else if (marks && publisherOf(e->d_name, markInfix) > 0) {
+        if (std::string named = journalOfMark(folder.fd, e->d_name); !named.empty())
+          marks->push_back(std::move(named));
+      } else if (const std::string named = journalOfTemporary(e->d_name); !named.empty())
+        unnamed.push_back(named);
+    ::closedir(dir);
+  } else if (listed >= 0)
+    ::close(listed);
+  for (const std::string &name : names) {
+    journal.name = name;
+    if ((only && std::find(only->begin(), only->end(), journal.path()) == only->end()) ||
+        std::find(settled.begin(), settled.end(), journal.path()) != settled.end())
+      continue;
+    settled.push_back(journal.path());
+    journal.publisher = publisherOf(name);
+    settle(journal, out);
+  }
+  // The journals that publishers killed before they named them (nothing kept or renamed).
+  if (!only)
+    for (const std::string &name : unnamed)
+      removeAbandonedTemporaries((journal.folderPath == "/" ? "" : journal.folderPath) + "/" + name);
+}
+
+// The file whose temporary `entry` is (".<name>.part<pid>-<n>"), or "".
+std::string fileOfTemporary(const std::string &entry) {
+  const std::size_t at = entry.rfind(".part");
+  return entry.size() > 2 && entry[0] == '.' && at != std::string::npos && at > 1 ? entry.substr(1, at - 1) : "";
+}
+
+bool isNote(const std::string &name) {
+  const std::size_t infix = std::char_traits<char>::length(settledInfix);
+  return name.size() > infix + 1 && name[0] == '.' && name.compare(name.size() - infix, infix, settledInfix) == 0;
+}
+
 } // namespace
 
-std::vector<std::string> settleAbandonedPublications(const std::string &file) noexcept {
-  std::vector<std::string> warnings;
+Settlements settlePublications(const std::string &file) noexcept {
+  Settlements out;
   try {
-    const std::string folderName = folderOf(file);
-    FoundJournal journal{::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), {}, absoluteFolder(folderName),
-                         "", 0};
-    const Descriptor folder(journal.folder);
-    if (folder.fd < 0 || ::fstat(folder.fd, &journal.folderStat) != 0)
-      return warnings;
-    std::vector<std::string> names, unnamed;
-    const int listed = ::dup(folder.fd);
+    std::vector<std::string> settled, marks;
+    settleIn(folderOf(file), nullptr, out, settled, &marks);
+    // The journals of other folders that name files of this one, in their folders.
+    for (const std::string &journal : marks) {
+      const std::vector<std::string> only{journal};
+      settleIn(folderOf(journal), &only, out, settled, nullptr);
+    }
+  } catch (...) {
+  }
+  return out;
+}
+
+std::vector<std::string> settleAbandonedPublications(const std::string &file) noexcept {
+  return settlePublications(file).warnings;
+}
+
+void removeAbandonedTemporariesIn(const std::string &file, const std::string &keep) noexcept {
+  try {
+    const std::string folder = folderOf(file);
+    std::vector<std::string> files;
+    const Descriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const int listed = opened.fd >= 0 ? ::dup(opened.fd) : -1;
     if (DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr) {
-      while (const dirent *e = ::readdir(dir))
-        if (publisherOf(e->d_name) > 0)
-          names.push_back(e->d_name);
-        else if (const std::string named = journalOfTemporary(e->d_name); !named.empty())
-          unnamed.push_back(named);
+      while (const dirent *e = ::readdir(dir)) {
+        // A publication left as it was keeps its new files, which lie here as temporaries.
+        if (publisherOf(e->d_name) > 0 || publisherOf(e->d_name, markInfix) > 0) {
+          ::closedir(dir);
+          return;
+        }
+        const std::string name = fileOfTemporary(e->d_name);
+        const std::string named = (folder == "/" ? "" : folder) + "/" + name;
+        if (!name.empty() && named != keep && std::find(files.begin(), files.end(), named) == files.end())
+          files.push_back(named);
+      }
       ::closedir(dir);
     } else if (listed >= 0)
       ::close(listed);
-    for (const std::string &name : names) {
-      journal.name = name;
-      journal.publisher = publisherOf(name);
-      settle(journal, warnings);
-    }
-    // The journals that publishers killed before they named them (nothing kept or renamed).
-    for (const std::string &name : unnamed)
-      removeAbandonedTemporaries((journal.folderPath == "/" ? "" : journal.folderPath) + "/" + name);
+    for (const std::string &named : files)
+      removeAbandonedTemporaries(named);
   } catch (...) {
   }
-  return warnings;
+}
+
+std::vector<std::string> takeSettlementNotes(const std::string &file) noexcept {
+  std::vector<std::string> notes;
+  try {
+    const Descriptor folder(::open(folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd < 0)
+      return notes;
+    std::vector<std::string> names;
+    const int listed = ::dup(folder.fd);
+    if (DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr) {
+      while (const dirent *e = ::readdir(dir))
+        if (isNote(e->d_name))
+          names.push_back(e->d_name);
+      ::closedir(dir);
+    } else if (listed >= 0)
+      ::close(listed);
+    std::sort(names.begin(), names.end());
+    for (const std::string &name : names) {
+      const Descriptor fd(::openat(folder.fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+      struct stat st {};
+      if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+          (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || st.st_size > (1 << 16))
+        continue;
+      const std::string text = readWhole(fd.fd);
+      for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos)
+          end = text.size();
+        if (end > at)
+          notes.push_back(text.substr(at, end - at));
+      }
+      ::unlinkat(folder.fd, name.c_str(), 0);
+    }
+  } catch (...) {
+  }
+  return notes;
 }
 
 } // namespace JorvakFileReplacement

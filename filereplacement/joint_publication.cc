@@ -10,6 +10,7 @@
 #include "filereplacement/journal_form.h"
 #include "filereplacement/names_beside.h"
 #include "filereplacement/replacement_temporary.h"
+#include "filereplacement/settlement.h"
 
 namespace JorvakFileReplacement {
 
@@ -223,7 +224,7 @@ int JointPublication::begin(const std::vector<Replacement> &files, std::string &
     for (const Replacement &file : files) {
       const std::string &destination = file.destination;
       bool exists = false;
-      PublicationEntry e{destination, "", 0, 0, {}};
+      PublicationEntry e{destination, "", 0, 0, 0, 0, {}};
       int err = replaceable(destination, exists);
       if (err == 0)
         err = identityOfNewFile(file.newFile, e.put);
@@ -232,6 +233,8 @@ int JointPublication::begin(const std::vector<Replacement> &files, std::string &
         err = freeNameBeside(destination, keptInfix, e.kept);
         e.device = st.st_dev;
         e.inode = st.st_ino;
+        e.lastSize = static_cast<unsigned long long>(st.st_size);
+        e.lastModified = modifiedAt(st);
       }
       if (err != 0) {
         refused = destination;
@@ -245,17 +248,20 @@ int JointPublication::begin(const std::vector<Replacement> &files, std::string &
     // the settlement finds missing, never kept files that no journal names.
     if (const int err = record(recorded, refused))
       return err;
-    int err = 0;
+    entries = recorded;
+    for (PublicationEntry &e : entries)
+      e.kept.clear();
+    int err = writeMarks(recorded, journal);
+    if (err != 0)
+      refused = journal;
     std::vector<std::string> folders{journal};
     for (std::size_t i = 0; err == 0 && i < recorded.size(); ++i) {
-      entries.push_back(recorded[i]);
-      entries.back().kept.clear();
       if (recorded[i].kept.empty())
         continue;
       if ((err = keepAside(recorded[i].destination, recorded[i].kept, withoutLinks)) != 0)
         refused = recorded[i].destination;
       else {
-        entries.back().kept = recorded[i].kept;
+        entries[i].kept = recorded[i].kept;
         folders.push_back(recorded[i].kept);
       }
     }
@@ -289,7 +295,8 @@ void JointPublication::close(bool putBack) noexcept {
       struct stat journalStat {};
       const uid_t publisher =
           ::fstat(journalFile.descriptor(), &journalStat) == 0 ? journalStat.st_uid : ::geteuid();
-      syncFoldersOf(settleEntries(entries, !putBack, publisher, journal).changed);
+      syncFoldersOf(endOwnPublication(entries, !putBack, publisher, journalFile.descriptor()));
+      removeMarks(entries, journal);
     } catch (...) {
     }
     ::unlink(journal.c_str());

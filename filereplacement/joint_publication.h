@@ -17,11 +17,13 @@
 // files back over the destinations renamed so far and removes those that had no last
 // version. Either changes a destination only while it holds the file this publication put
 // there: one that another program has replaced or rewritten since is left as it is. A
-// publisher killed on the way leaves its journal: settleAbandonedPublications completes the
-// set when no destination holds its last version any more, and otherwise undoes it from what
-// was kept, by the same rule. The publisher lives while its journal is locked.
+// publisher killed on the way leaves its journal (and a mark of it in each other folder):
+// settlePublications completes the set when every destination holds its new file, undoes it
+// when the set is as the publisher left it part way, and otherwise changes nothing. The
+// publisher lives while its journal is locked.
 
 #include <string>
+#include <utility>
 #include <vector>
 #include "filereplacement/export.h"
 #include "filereplacement/publication_entry.h"
@@ -71,23 +73,57 @@ private:
   ReplacementTemporary journalFile; // the journal's descriptor and lock, under its name once named
 };
 
-// Settles the publications recorded beside `file` (in its folder) whose publishers are gone,
-// in every folder they touched: completed or undone (see above); the temporaries they left
-// beside their files are swept (removeAbandonedTemporaries). Called by a writer before it
-// makes the files of a new publication there. Only a journal that this process can trust is
-// settled: a regular file of its user that no other may write, not reached through a
-// symbolic link, the very file its publisher wrote here (its device and inode), beside its
-// first file and named after it, naming absolute files and kept names of the publisher's own
-// form beside them, exactly as begin() writes it. Every other journal is left alone, nothing
-// changed; the result holds one warning for each, naming it, its owner and what is wrong with
-// it ("The journal <path> of an unfinished publication, owned by <user> (uid <n>), is left
-// alone: <reason>."): a journal of an earlier version of the suite, one held open or locked
-// by another process than its publisher (named, with its user). The result also names each
-// destination that was left as it is because it holds a file made since (or, in a completed
-// set, because it was removed since), and where its last version is kept. A journal that cannot be settled otherwise (its folder cannot be read, its
-// file system has no locks) stays without a word, and so does the journal of a living
-// publisher.
+// What the settlement of a folder found and did (settlePublications).
+struct Settlements {
+  // One sentence for each publication completed or undone: its journal, who settled it, its files.
+  std::vector<std::string> done;
+  // One for each journal left alone and each publication left as it was found (see below).
+  std::vector<std::string> warnings;
+  // The absolute files of publications left part way whose files are not all of one version,
+  // each with the warning said of its publication: a reader refuses to read them as a whole.
+  std::vector<std::pair<std::string, std::string>> halfDone;
+};
+
+// Settles the publications whose publishers are gone that name files of the folder of `file`:
+// the journals beside it and, through the marks beside its files, those of other folders. A
+// publication is completed (every file renamed) or undone only while every file it names, in
+// every folder, is as its publisher left it: each new file holds its recorded identity, each
+// last version is the very file recorded (its inode, length and time of change), named in the
+// order the publisher renames; and each change is checked as it is made (kept and new files
+// exchanged, what came out compared), so that a file written meanwhile is left as it is. In
+// every other case (a file written since by rename or in place, removed, made where the
+// publisher made none, a folder that cannot be reached or changed) nothing is changed and
+// every version stays: a warning names the journal, each file that differs, where the other
+// versions lie and what the user can do, and its files are in `halfDone`. Whoever settles
+// records what it did beside the first file (takeSettlementNotes) and says it in `done`; the
+// temporaries of a settled publication are swept (removeAbandonedTemporaries).
+//
+// Called by a writer before it makes the files of a new publication there, and by a reader
+// before it reads a file. Only a journal that this process can trust is settled: a regular
+// file of its user that no other may write, not reached through a symbolic link, the very file
+// its publisher wrote here (its device and inode), beside its first file and named after it,
+// naming absolute files and kept names of the publisher's own form beside them, exactly as
+// begin() writes it. Every other journal is left alone, nothing changed; a warning for each
+// names it, its owner and what is wrong with it ("The journal <path> of an unfinished
+// publication, owned by <user> (uid <n>), is left alone: <reason>."): a journal of an earlier
+// version of the suite, one held open or locked by another process than its publisher (named,
+// with its user); its files are in `halfDone` where they are of two versions. A journal whose
+// folder cannot be read or whose file system has no locks stays without a word, and so does
+// the journal of a living publisher.
+JORVAKFILEREPLACEMENT_EXPORT Settlements settlePublications(const std::string &file) noexcept;
+// The warnings of settlePublications.
 JORVAKFILEREPLACEMENT_EXPORT std::vector<std::string> settleAbandonedPublications(const std::string &file) noexcept;
+
+// Removes the temporaries that writers now gone left beside any file of the folder of `file`
+// (removeAbandonedTemporaries of each), but those of `keep` (a file that is missing, whose
+// temporary may hold its only text), unless a journal or a mark of a publication lies there
+// still: one that was left as it was found keeps its new files there.
+JORVAKFILEREPLACEMENT_EXPORT void removeAbandonedTemporariesIn(const std::string &file,
+                                                              const std::string &keep) noexcept;
+
+// The records of settlements made beside the files of the folder of `file`
+// (".<name>.settled", of this user, a line for each), oldest first; each goes once read.
+JORVAKFILEREPLACEMENT_EXPORT std::vector<std::string> takeSettlementNotes(const std::string &file) noexcept;
 
 } // namespace JorvakFileReplacement
 

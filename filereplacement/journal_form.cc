@@ -1,7 +1,8 @@
 #include "filereplacement/journal_form.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <memory>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +14,9 @@ namespace JorvakFileReplacement {
 
 namespace {
 
-const char journalHead[] = "jorvak joint publication 2\n";
-const char earlierHead[] = "jorvak joint publication 1\n";
+const char journalHead[] = "jorvak joint publication 3\n";
+const char *const earlierHeads[] = {"jorvak joint publication 1\n", "jorvak joint publication 2\n"};
+const char completedLine[] = "settling completed\n", undoneLine[] = "settling undone\n";
 
 std::string field(const std::string &text) { return std::to_string(text.size()) + ":" + text; }
 
@@ -44,56 +46,6 @@ bool readField(const std::string &text, std::size_t &at, std::string &out) {
   return true;
 }
 
-std::string nameIn(const std::string &file) { return file.substr(file.rfind('/') + 1); }
-
-// What a destination holds now.
-enum class Holds {
-  put,     // the file its publisher put there
-  last,    // its last version (changed in place or not): not replaced
-  nothing, // no file
-  later    // another file, made there since
-};
-
-Holds holds(int folder, const std::string &name, const PublicationEntry &e, struct stat &st) {
-  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return Holds::nothing;
-  if (e.inode != 0 && st.st_dev == e.device && st.st_ino == e.inode)
-    return Holds::last;
-  if (!S_ISREG(st.st_mode) || st.st_dev != e.put.device || st.st_ino != e.put.inode ||
-      static_cast<unsigned long long>(st.st_size) != e.put.size)
-    return Holds::later;
-  const Descriptor fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  FileIdentity now;
-  return fd.fd >= 0 && identityOf(fd.fd, now) == 0 && now == e.put ? Holds::put : Holds::later;
-}
-
-// Whether the file under the entry's kept name is the last version its publisher kept: a copy
-// or a last version of the publisher's own user, or a hard link to the last version (its
-// inode). Another file there (one planted at a name the publisher had not taken yet) is not
-// moved. The inode alone tells only while the destination is there: a kept link holds the
-// last version's inode, but once no name holds it the number may be given to a new file.
-bool keptByPublisher(int folder, const std::string &kept, const PublicationEntry &e, uid_t publisher,
-                     bool destinationPresent) {
-  struct stat st {};
-  return ::fstatat(folder, kept.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-         (st.st_uid == publisher || (destinationPresent && st.st_dev == e.device && st.st_ino == e.inode));
-}
-
-std::string leftAsItIs(const PublicationEntry &e, bool keptThere, const std::string &journal) {
-  std::string text = e.destination + " holds another file than the one a publication that ended part way put there "
-                                     "(its journal " +
-                     journal + "): it was made since, and is left as it is";
-  if (keptThere)
-    text += "; the version from before that publication is kept as " + e.kept +
-            " (move it back over the file or remove it)";
-  return text + ".";
-}
-
-std::string goneSince(const PublicationEntry &e, const std::string &journal) {
-  return e.destination + " was removed since a publication that ended part way kept its last version (its journal " +
-         journal + "), and is left so; that version is kept as " + e.kept + " (move it back or remove it).";
-}
-
 } // namespace
 
 std::string journalText(unsigned long long device, unsigned long long inode,
@@ -101,17 +53,29 @@ std::string journalText(unsigned long long device, unsigned long long inode,
   std::string text =
       journalHead + std::to_string(device) + " " + std::to_string(inode) + "\n" + std::to_string(entries.size()) + "\n";
   for (const PublicationEntry &e : entries)
-    text += std::to_string(e.device) + " " + std::to_string(e.inode) + " " + std::to_string(e.put.device) + " " +
+    text += std::to_string(e.device) + " " + std::to_string(e.inode) + " " + std::to_string(e.lastSize) + " " +
+            std::to_string(e.lastModified) + " " + std::to_string(e.put.device) + " " +
             std::to_string(e.put.inode) + " " + std::to_string(e.put.size) + " " + std::to_string(e.put.digest) + " " +
             field(e.destination) + field(e.kept) + "\n";
   return text;
 }
 
+std::string settlingLine(Settling decision) {
+  return decision == Settling::completed ? completedLine : decision == Settling::undone ? undoneLine : "";
+}
+
 JournalForm parseJournal(const std::string &text, unsigned long long &device, unsigned long long &inode,
-                         std::vector<PublicationEntry> &entries) {
+                         std::vector<PublicationEntry> &entries, Settling &settling) {
   const std::size_t head = sizeof(journalHead) - 1;
-  if (text.compare(0, head, journalHead) != 0)
-    return text.compare(0, sizeof(earlierHead) - 1, earlierHead) == 0 ? JournalForm::earlier : JournalForm::other;
+  settling = Settling::not_yet;
+  if (text.compare(0, head, journalHead) != 0) {
+    for (const JournalForm form : {JournalForm::earlier, JournalForm::previous}) {
+      const char *earlier = earlierHeads[form == JournalForm::earlier ? 0 : 1];
+      if (text.compare(0, std::char_traits<char>::length(earlier), earlier) == 0)
+        return form;
+    }
+    return JournalForm::other;
+  }
   std::size_t at = head;
   unsigned long long count = 0;
   if (!readNumber(text, at, ' ', device) || !readNumber(text, at, '\n', inode) || !readNumber(text, at, '\n', count))
@@ -119,7 +83,7 @@ JournalForm parseJournal(const std::string &text, unsigned long long &device, un
   for (unsigned long long i = 0; i < count; ++i) {
     PublicationEntry e;
     if (!readNumber(text, at, ' ', e.device) || !readNumber(text, at, ' ', e.inode) ||
-        !readNumber(text, at, ' ', e.put.device) || !readNumber(text, at, ' ', e.put.inode) ||
+        !readNumber(text, at, ' ', e.lastSize) || !readNumber(text, at, ' ', e.lastModified) || !readNumber(text, at, ' ', e.put.device) || !readNumber(text, at, ' ', e.put.inode) ||
         !readNumber(text, at, ' ', e.put.size) || !readNumber(text, at, ' ', e.put.digest) ||
         !readField(text, at, e.destination) || !readField(text, at, e.kept) || at >= text.size() ||
         text[at] != '\n' || e.destination.empty() || e.destination[0] != '/')
@@ -127,6 +91,11 @@ JournalForm parseJournal(const std::string &text, unsigned long long &device, un
     ++at;
     entries.push_back(e);
   }
+  for (const Settling decision : {Settling::completed, Settling::undone})
+    if (text.compare(at, std::string::npos, settlingLine(decision)) == 0) {
+      settling = decision;
+      return JournalForm::current;
+    }
   return at == text.size() ? JournalForm::current : JournalForm::other;
 }
 
@@ -137,17 +106,19 @@ std::string readWhole(int fd) {
     const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()));
     if (n < 0 && errno == EINTR)
       continue;
-    if (n <= 0 || text.size() > (1 << 20))
+    if (n < 0)
+      return "";
+    if (n == 0)
       return text;
     text.append(buffer, static_cast<std::size_t>(n));
   }
 }
 
-pid_t publisherOf(const std::string &entry) {
-  const std::size_t at = entry.rfind(journalInfix);
+pid_t publisherOf(const std::string &entry, const char *infix) {
+  const std::size_t at = entry.rfind(infix);
   if (entry.empty() || entry[0] != '.' || at == std::string::npos)
     return 0;
-  return pidIn(entry, entry.substr(0, at + sizeof(journalInfix) - 1), false);
+  return pidIn(entry, entry.substr(0, at + std::char_traits<char>::length(infix)), false);
 }
 
 int identityOf(int fd, FileIdentity &identity) {
@@ -175,66 +146,54 @@ int identityOf(int fd, FileIdentity &identity) {
   return 0;
 }
 
-int lockJournal(int fd) { return lockWholeFile(fd, F_WRLCK); }
-
-Settled settleEntries(const std::vector<PublicationEntry> &entries, bool mayComplete, uid_t publisher,
-                      const std::string &journal) {
-  struct Seen {
-    std::unique_ptr<Descriptor> folder;
-    std::string name, kept; // in the folder; kept empty: nothing kept that may be moved
-    Holds now;
-    bool present, gone;
-  };
-  std::vector<Seen> seen;
-  bool complete = mayComplete;
-  for (const PublicationEntry &e : entries) {
-    Seen s{std::make_unique<Descriptor>(::open(folderOf(e.destination).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
-           nameIn(e.destination), "", Holds::nothing, false, false};
-    struct stat st {};
-    s.now = s.folder->fd < 0 ? Holds::later : holds(s.folder->fd, s.name, e, st);
-    s.present = s.now != Holds::nothing;
-    if (!e.kept.empty() && folderOf(e.kept) == folderOf(e.destination) &&
-        keptByPublisher(s.folder->fd, nameIn(e.kept), e, publisher, s.present))
-      s.kept = nameIn(e.kept);
-    // A destination removed (or moved away) since its last version was kept: by someone else
-    // than its publisher, which never removes one. It does not keep the others from being
-    // completed, which would put the last versions back over the new files that are there.
-    s.gone = s.now == Holds::nothing && e.inode != 0 && !s.kept.empty();
-    complete = complete && (s.now == Holds::put || s.now == Holds::later || s.gone);
-    seen.push_back(std::move(s));
-  }
-  Settled settled;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const PublicationEntry &e = entries[i];
-    const Seen &s = seen[i];
-    if (s.now == Holds::later) {
-      settled.warnings.push_back(leftAsItIs(e, !s.kept.empty(), journal));
-      continue;
-    }
-    if (!e.kept.empty() && s.kept.empty())
-      continue; // not kept (yet, or under a name another took): not replaced either
-    const int folder = s.folder->fd;
-    if (complete && s.gone) {
-      settled.warnings.push_back(goneSince(e, journal));
-      continue;
-    }
-    if (complete) {
-      if (!s.kept.empty())
-        ::unlinkat(folder, s.kept.c_str(), 0);
-      continue;
-    }
-    if (e.inode != 0 && e.kept.empty())
-      continue; // a last version not kept yet, so not replaced yet either
-    if (s.now == Holds::last) {
-      ::unlinkat(folder, s.kept.c_str(), 0);
-    } else if (!s.kept.empty()) {
-      // Direct write: the last version put back over the publisher's own file, or where none is.
-      if (::renameat(folder, s.kept.c_str(), folder, s.name.c_str()) == 0)
-        settled.changed.push_back(e.destination);
-    } else if (s.now == Holds::put && ::unlinkat(folder, s.name.c_str(), 0) == 0)
-      settled.changed.push_back(e.destination);
-  }
-  return settled;
+unsigned long long modifiedAt(const struct stat &st) {
+  return static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ULL +
+         static_cast<unsigned long long>(st.st_mtim.tv_nsec);
 }
+
+std::vector<std::string> marksOf(const std::vector<PublicationEntry> &entries, const std::string &journal) {
+  const std::size_t infix = journal.rfind(journalInfix);
+  const std::string suffix =
+      infix == std::string::npos ? "" : journal.substr(infix + std::char_traits<char>::length(journalInfix));
+  std::vector<std::string> folders{folderOf(journal)}, marks;
+  for (const PublicationEntry &e : entries) {
+    const std::string folder = folderOf(e.destination);
+    if (std::find(folders.begin(), folders.end(), folder) != folders.end())
+      continue;
+    folders.push_back(folder);
+    marks.push_back((folder == "/" ? "" : folder) + "/." + baseOf(e.destination) + markInfix + suffix);
+  }
+  return marks;
+}
+
+int writeMarks(const std::vector<PublicationEntry> &entries, const std::string &journal) {
+  const std::string text = journal + "\n";
+  std::vector<std::string> written;
+  for (const std::string &mark : marksOf(entries, journal)) {
+    // Direct write: a mark of the suite's own beside the files of a publication.
+    const Descriptor fd(::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    int err = fd.fd < 0 ? errno : writeAll(fd.fd, text.data(), text.size());
+    if (err == 0 && ::fsync(fd.fd) != 0)
+      err = errno;
+    if (fd.fd >= 0)
+      written.push_back(mark);
+    if (err != 0) {
+      for (const std::string &w : written)
+        ::unlink(w.c_str());
+      return err;
+    }
+  }
+  return 0;
+}
+
+void removeMarks(const std::vector<PublicationEntry> &entries, const std::string &journal) noexcept {
+  try {
+    for (const std::string &mark : marksOf(entries, journal))
+      ::unlink(mark.c_str());
+  } catch (...) {
+  }
+}
+
+int lockJournal(int fd) { return lockWholeFile(fd, F_WRLCK); }
 
 } // namespace JorvakFileReplacement

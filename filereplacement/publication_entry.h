@@ -21,10 +21,12 @@ struct FileIdentity {
 
 // A destination of a publication: its absolute name, the name its last version is kept under
 // beside it (empty where there was none or, in the publisher, where it is not kept yet), that
-// version's device and inode (0: none), and the new file the publisher renames over it.
+// version's device and inode (0: none), its length and time of its last change (nanoseconds
+// since 1970, as stat tells it: a write in place changes it, a hard link to it does not), and
+// the new file the publisher renames over it.
 struct PublicationEntry {
   std::string destination, kept;
-  unsigned long long device{0}, inode{0};
+  unsigned long long device{0}, inode{0}, lastSize{0}, lastModified{0};
   FileIdentity put;
 };
 

@@ -1,4 +1,5 @@
 #include "filereplacement/replacement_temporary.h"
+#include "filereplacement/journal_form.h"
 #include "filereplacement/names_beside.h"
 #include "filereplacement/open_files.h"
 #include "filereplacement/whole_file_lock.h"
@@ -116,8 +117,12 @@ void sweep(const std::string &destination, bool seriesWriterRole) {
   const std::string base = "." + baseOf(destination);
   const std::string partPrefix = base + partInfix, toolPrefix = base + oldToolInfix, seriesPrefix = base + ".";
   std::vector<std::pair<std::string, pid_t>> candidates;
+  // While a publication's journal or mark lies here, a temporary may be its new file, kept
+  // with every other version of a publication left as it was found: none goes.
+  bool publication = false;
   while (const dirent *e = ::readdir(dir)) {
     const std::string entry = e->d_name;
+    publication = publication || publisherOf(entry) > 0 || publisherOf(entry, markInfix) > 0;
     pid_t writer = pidIn(entry, partPrefix, false);
     if (writer == 0)
       writer = pidIn(entry, toolPrefix, true);
@@ -125,6 +130,8 @@ void sweep(const std::string &destination, bool seriesWriterRole) {
       candidates.emplace_back(entry, writer);
   }
   ::closedir(dir);
+  if (publication)
+    candidates.clear();
   for (const auto &[entry, writer] : candidates)
     if (removeUnlocked(folder, entry, writer))
       removeNamedAfter(folder, entry);

@@ -90,7 +90,9 @@ private:
 // turn). Also the temporaries of the suite's earlier schemes, ".<name>.writing-<pid>" under
 // the same tests and, with `seriesWriterRole` (the caller holds the writer role of that series
 // file on this machine, so no other writer of it lives here), ".<name>.<uuid>.new" on which no
-// lock is held. Nothing is reported: a temporary that cannot be told or removed stays.
+// lock is held. None goes while the journal or the mark of a joint publication lies in the
+// folder (joint_publication.h): a temporary may be the new file of a publication left as it
+// was found. Nothing is reported: a temporary that cannot be told or removed stays.
 JORVAKFILEREPLACEMENT_EXPORT void removeAbandonedTemporaries(const std::string &destination,
                                                              bool seriesWriterRole = false) noexcept;
 

@@ -129,17 +129,34 @@ shared_ptr<DOMDocument> Preprocess::parseCached(const shared_ptr<DOMParser> &par
     return it->second;
   }
   // Read as one save left them: a save killed while it replaced this file and others together
-  // is completed or undone first, so that the project is never read of one save and a file it
-  // embeds of another (its journal lies beside its first file, the project the editor puts
-  // first, which is read first; through a symbolic link, beside the file it names).
-  // Each folder once: a settlement takes every journal of its folder.
+  // is completed or undone before any of its files is read, so that the project is never read
+  // of one save and a file it embeds of another (its journal lies beside its first file, and a
+  // mark of it beside its files in every other folder; through a symbolic link, beside the
+  // file it names). One that is left part way is refused at each of its files.
+  // Each folder once: a settlement takes every journal that names a file of its folder.
   boost::system::error_code ec;
   bfs::path saved = bfs::is_symlink(bfs::symlink_status(key, ec)) ? bfs::canonical(key, ec) : key;
   if (ec)
     saved = key;
-  if (settledFolders.insert(saved.parent_path()).second)
-    for (const string &warning : JorvakFileReplacement::settleAbandonedPublications(saved.string()))
+  // A file as a journal may name it: its folder reached without links.
+  const auto plain = [](const bfs::path &file) {
+    boost::system::error_code failed;
+    const bfs::path resolved = bfs::weakly_canonical(file, failed);
+    return (failed ? file : resolved).string();
+  };
+  if (settledFolders.insert(saved.parent_path()).second) {
+    JorvakFileReplacement::Settlements settled = JorvakFileReplacement::settlePublications(saved.string());
+    for (const string &done : settled.done)
+      msgStatic(Warn) << done << endl;
+    for (const string &warning : settled.warnings)
       msgStatic(Warn) << warning << endl;
+    for (const auto &[file, said] : settled.halfDone)
+      halfSaved.emplace(plain(file), said);
+  }
+  if (const auto half = halfSaved.find(plain(saved)); half != halfSaved.end())
+    throw DOMEvalException("The file " + saved.string() +
+                           " is not read: a save of it and other files together ended part way, and its files are not "
+                           "all of one version. " + half->second);
   msgStatic(Info) << "Load, parse and validate file " << quoted(inputFile.string()) << ": " << msg << endl;
   shared_ptr<DOMDocument> doc;
   try {

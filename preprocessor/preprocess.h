@@ -106,6 +106,9 @@ class PLEXARY_EXPORT Preprocess : virtual public talvix::Atom {
     std::map<boost::filesystem::path, std::shared_ptr<xercesc::DOMDocument>> parsedFiles;
     // The folders whose killed saves were settled before their first file was read.
     std::set<boost::filesystem::path> settledFolders;
+    // The files of saves left part way, not all of one version, which are not read, each with
+    // what its settlement said.
+    std::map<std::string, std::string> halfSaved;
 };
 
 }

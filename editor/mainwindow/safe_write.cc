@@ -6,9 +6,6 @@
 #include "filereplacement/replacement_temporary.h"
 #include <boost/filesystem/operations.hpp>
 #include <algorithm>
-#include <dirent.h>
-#include <regex>
-#include <set>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -247,75 +244,20 @@ std::vector<std::string> settleInterruptedSaves(const std::string &file) {
     path = resolved;
     std::free(resolved);
   }
-  const std::string folder = folderOf(path), name = nameOf(path), base = baseBeside(name);
-  // The journals of publications whose first file is this one, ".<name>.publication<pid>-<n>",
-  // and what was known of the file before the settlement.
-  struct Journal {
-      std::string name;
-      long pid = 0;
-      timespec written{};
-      std::set<ino_t> kept; // the inodes of the last versions kept beside the file
-  };
-  static const std::regex journalName("^\\.(.+)\\.publication([0-9]{1,9})-[0-9]+$");
-  std::vector<Journal> journals;
-  std::vector<std::string> entries;
-  if (DIR *dir = ::opendir(folder.c_str())) {
-    while (const dirent *e = ::readdir(dir))
-      entries.emplace_back(e->d_name);
-    ::closedir(dir);
-  }
-  const std::string journalPrefix = "." + base + ".publication";
-  for (const std::string &entry : entries) {
-    std::smatch m;
-    if (entry.compare(0, journalPrefix.size(), journalPrefix) != 0 || !std::regex_match(entry, m, journalName) || m[1].str() != base || std::stol(m[2].str()) == ::getpid())
-      continue;
-    struct stat st {};
-    if (::lstat((folder + "/" + entry).c_str(), &st) != 0)
-      continue;
-    Journal j;
-    j.name = entry;
-    j.pid = std::stol(m[2].str());
-    j.written = st.st_mtim;
-    const std::string keptPrefix = "." + base + ".kept" + m[2].str() + "-";
-    for (const std::string &other : entries)
-      if (other.compare(0, keptPrefix.size(), keptPrefix) == 0 && ::lstat((folder + "/" + other).c_str(), &st) == 0)
-        j.kept.insert(st.st_ino);
-    journals.push_back(j);
-  }
-  struct stat before {};
-  const bool existed = ::stat(path.c_str(), &before) == 0;
-  // Every journal of the folder: one of another first file may name this one too.
-  const std::vector<std::string> warnings = JorvakFileReplacement::settleAbandonedPublications(path);
-  struct stat after {};
-  const bool there = ::stat(path.c_str(), &after) == 0;
-  if (there)
-    JorvakFileReplacement::removeAbandonedTemporaries(path);
-  std::vector<std::string> said;
-  for (const Journal &j : journals) {
-    struct stat st {};
-    // Kept: its editor lives, or the journal cannot be read.
-    if (::lstat((folder + "/" + j.name).c_str(), &st) == 0)
-      continue;
-    // The first file is renamed first: the save was completed when the file held a new one
-    // that the settlement left there. A new file is one that is not its kept last version or,
-    // with no last version kept, one renamed there after the journal was written.
-    const bool changedSince = before.st_ctim.tv_sec > j.written.tv_sec ||
-                              (before.st_ctim.tv_sec == j.written.tv_sec && before.st_ctim.tv_nsec >= j.written.tv_nsec);
-    const bool renamed = existed && (j.kept.empty() ? changedSince : !j.kept.count(before.st_ino));
-    const bool completed = renamed && there && after.st_ino == before.st_ino;
-    // A file changed or removed since (by the user, another program) is left so: the files are then
-    // neither those of that save nor those saved before, and the warnings say which it was.
-    const std::string ofJournal = "(its journal " + folder + (folder == "/" ? "" : "/") + j.name + ")";
-    const bool writtenSince = std::any_of(warnings.begin(), warnings.end(), [&](const std::string &warning) {
-      return warning.find(ofJournal) != std::string::npos;
-    });
-    said.push_back("An earlier save of " + path + " ended part way (its editor, pid " + std::to_string(j.pid) +
-                   ", ended): " +
-                   (writtenSince ? "files changed or removed since are left as they are, as said next."
-                    : completed  ? "it was completed; the files are those of that save."
-                                 : "it was undone; the files are those saved before."));
-  }
-  said.insert(said.end(), warnings.begin(), warnings.end());
+  // Every journal that names a file of the folder, beside it or through its mark.
+  const JorvakFileReplacement::Settlements settled = JorvakFileReplacement::settlePublications(path);
+  // What this settlement did and what others did since the last opening (a run of another
+  // model in the folder, say), each said once.
+  std::vector<std::string> said = JorvakFileReplacement::takeSettlementNotes(path);
+  for (const std::string &done : settled.done)
+    if (std::find(said.begin(), said.end(), done) == said.end())
+      said.push_back(done);
+  said.insert(said.end(), settled.warnings.begin(), settled.warnings.end());
+  // What saves killed before their journals existed left in the folder goes, but the
+  // temporaries of this file while it is missing: one may hold its only text.
+  struct stat st {};
+  if (settled.halfDone.empty())
+    JorvakFileReplacement::removeAbandonedTemporariesIn(path, ::stat(path.c_str(), &st) == 0 ? "" : path);
   return said;
 }
 

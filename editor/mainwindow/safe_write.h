@@ -78,17 +78,18 @@ class JORVAKGUI_EXPORT FilesWrittenTogether {
     std::vector<std::string> warnings;
     std::string notice;
 };
-//! What a save that ended part way (its editor killed) left beside `file`, in its folder:
-//! each such publication is completed when all its files were renamed, else undone (the last
-//! saved files put back), as joint_publication.h settles them; publications of a live editor
-//! stay. Then, while `file` is there, the temporaries that saves killed before their journal
-//! existed left beside it go (none while it is missing: one may hold its only text). Returns
-//! one sentence for each publication settled, naming its first file and the outcome: "An
-//! earlier save of <file> ended part way (its editor ended): it was completed; the files are
-//! those of that save." or "... it was undone; the files are those saved before." (or, where a
-//! file of it was changed or removed since and left so, "... files changed or removed since are
-//! left as they are, as said next."); then each warning of the settlement of the folder (a
-//! journal it left alone, and why).
+//! What a save that ended part way (its editor killed) left that names a file of the folder of
+//! `file` (its journal beside it, or a mark of one in another folder): each such publication is
+//! completed when all its files were renamed, undone when they are as its editor left them,
+//! and otherwise left as it is, as joint_publication.h settles them; publications of a live
+//! editor stay. Then, unless a publication was left as it is, the temporaries that saves killed
+//! before their journal existed left in the folder go (those of `file` itself only while it is
+//! there: one may hold its only text). Returns what was settled, here and by others since the
+//! last opening (the notes settlements leave), one sentence each: "An earlier save of <files>
+//! ended part way (its writer, pid <n>, ended): it was completed by process <n> (<name>); the
+//! files are those of that save." or "... it was undone by ...; the files are those saved
+//! before."; then each warning of the settlement (a journal it left alone, or a publication
+//! left as it was found, with its files and what the user can do).
 //! O(entries of the folder).
 JORVAKGUI_EXPORT std::vector<std::string> settleInterruptedSaves(const std::string &file);
 //! The file `from` copied byte for byte to `path` as the functions above write (the whole

@@ -19,6 +19,8 @@
 #include <regex>
 #include <cstring>
 #include <map>
+#include <iostream>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
@@ -199,15 +201,66 @@ TEST_F(SaveTogether, ASaveKilledAtEachRenameIsSettledToOneSaveAtTheNextStart) {
     } else
       EXPECT_TRUE(now == original) << "not the files saved before";
     const QString said = w->getEchoView()->getOutputText();
-    const QString expected = "An earlier save of " + QString::fromStdString(projectFile().string()) +
-                             " ended part way (its editor, pid " + QString::number(editor.pid()) + ", ended): it was " +
-                             (renamed == 2 ? "completed; the files are those of that save."
-                                           : "undone; the files are those saved before.");
+    const QString expected = "An earlier save of " + QString::fromStdString(projectFile().string()) + ", " +
+                             QString::fromStdString(linkFile().string()) + " ended part way (its writer, pid " +
+                             QString::number(editor.pid()) + ", ended): it was " +
+                             (renamed == 2 ? "completed by process " : "undone by process ");
     EXPECT_TRUE(said.contains(expected)) << said.toStdString();
+    EXPECT_TRUE(said.contains(renamed == 2 ? "; the files are those of that save." : "; the files are those saved before."))
+        << said.toStdString();
     // Settled once: the start after says nothing of it.
     startAgain();
     EXPECT_FALSE(w->getEchoView()->getOutputText().contains("An earlier save")) << w->getEchoView()->getOutputText().toStdString();
   }
+}
+
+// A save killed after its first rename is settled by another program before the editor
+// starts again (a run of another model in the folder): the next opening says what that one
+// did, and who; the opening after says nothing of it.
+TEST_F(SaveTogether, ASaveSettledByAnotherProgramIsSaidAtTheNextOpening) {
+  editBothFiles();
+  const auto [projectText, linkText] = textsToSave();
+  w->setProjectModified(false);
+  w->getFiles()[0]->setModified(false);
+  jorvak_test::ChildProcess editor([&, projectText = projectText, linkText = linkText] {
+    JorvakGUI::FilesWrittenTogether together;
+    together.prepare(projectText, projectFile().string());
+    together.prepare(linkText, linkFile().string());
+    std::string failure;
+    together.commit(failure, [](std::size_t done) {
+      if (done == 1)
+        ::raise(SIGKILL);
+    });
+    return 3;
+  });
+  ASSERT_EQ(editor.finish().signal, SIGKILL);
+  const jorvak_test::RunResult run = jorvak_test::runInChild([&] {
+    std::printf("%zu\n", JorvakFileReplacement::settlePublications(projectFile().string()).done.size());
+  });
+  ASSERT_EQ(run.output, "1\n");
+  startAgain();
+  const std::string said = w->getEchoView()->getOutputText().toStdString();
+  EXPECT_NE(said.find("An earlier save of " + projectFile().string() + ", " + linkFile().string() +
+                      " ended part way (its writer, pid " + std::to_string(editor.pid()) + ", ended): it was undone by process "),
+            std::string::npos)
+      << said;
+  startAgain();
+  EXPECT_EQ(w->getEchoView()->getOutputText().toStdString().find("An earlier save"), std::string::npos);
+}
+
+// What saves killed before their journals had their names left beside the project (the new
+// text of a file the project did not reference yet, which no opening reads) goes at the next
+// opening, as the temporaries of the files it reads do.
+TEST_F(SaveTogether, TheOpeningRemovesWhatKilledSavesLeftInTheProjectsFolder) {
+  const pid_t gone = jorvak_test::deadProcessId();
+  const std::string tag = std::to_string(gone) + "-0";
+  const std::vector<bfs::path> left = {chain / (".pivot.jvkmx.part" + tag), chain / (".link.jvkmx.part" + tag),
+                                       chain / ("..pendulum_chain.jvkx.publication" + tag + ".part" + tag)};
+  for (const bfs::path &file : left)
+    write(file, "<left/>");
+  startAgain();
+  for (const bfs::path &file : left)
+    EXPECT_FALSE(bfs::exists(file)) << file;
 }
 
 // A referenced file whose mode lets it be written but that another user owns in a sticky folder:
@@ -461,9 +514,11 @@ TEST_F(SaveTogether, ASaveKilledAfterAnyOfItsCallsLeavesWholeFilesThatTheNextSta
   }
 }
 
-// A project whose file a killed save had renamed aside (the journal and the kept file there) is
-// opened from the command line: the opening settles the save and the file is back.
-TEST_F(SaveTogether, AProjectMissingAfterAKilledSaveIsSettledByItsOpening) {
+// A project whose file was moved aside after a save killed before its renames (the journal
+// and the kept file there) is opened from the command line: the save had put none of its
+// files in place, so the opening drops it without changing a file, keeps the project's version
+// from before and says where; the project is missing, and the box says where its text is.
+TEST_F(SaveTogether, AProjectMovedAsideAfterAKilledSaveIsLeftAsItIsByItsOpening) {
   const std::map<std::string, std::string> original = filesOf(chain, true);
   jorvak_test::ChildProcess editor([&] {
     JorvakFileReplacement::JointPublication publication;
@@ -478,13 +533,28 @@ TEST_F(SaveTogether, AProjectMissingAfterAKilledSaveIsSettledByItsOpening) {
   });
   ASSERT_EQ(editor.finish().signal, SIGKILL);
   ASSERT_FALSE(bfs::exists(projectFile()));
-  startAgain();
-  EXPECT_TRUE(filesOf(chain, true) == original) << "not the files saved before, or the save's files left";
-  EXPECT_EQ(w->getProjectFilePath().toStdString(), projectFile().string());
-  EXPECT_EQ(w->getFiles().size(), 1u);
-  const QString said = w->getEchoView()->getOutputText();
-  EXPECT_TRUE(said.contains("An earlier save of " + QString::fromStdString(projectFile().string()))) << said.toStdString();
-  EXPECT_TRUE(JorvakGUI::MainWindow::exitOK);
+  w.reset();
+  BoxCatcher box;
+  box.arm();
+  // What the opening says goes to standard error too: the window shows no project after.
+  std::stringstream errors;
+  std::streambuf *const standardError = std::cerr.rdbuf(errors.rdbuf());
+  w = std::make_unique<MainWindow>(QStringList{QString::fromStdString(projectFile().string())});
+  box.wait();
+  std::cerr.rdbuf(standardError);
+  EXPECT_FALSE(bfs::exists(projectFile()));
+  EXPECT_EQ(slurp(linkFile()), original.at("link.jvkmx"));
+  std::string kept;
+  for (const auto &[name, text] : filesOf(chain, true))
+    if (name.rfind(".pendulum_chain.jvkx.kept", 0) == 0 && text == original.at("pendulum_chain.jvkx"))
+      kept = (chain / name).string();
+  ASSERT_NE(kept, "") << "the project's text is kept";
+  const std::string said = errors.str();
+  EXPECT_NE(said.find(projectFile().string() + " was removed since"), std::string::npos) << said;
+  EXPECT_NE(said.find("the version from before of " + projectFile().string() + " is kept as " + kept), std::string::npos)
+      << said;
+  EXPECT_NE(box.text.toStdString().find("Project file does not exist: " + projectFile().string()), std::string::npos)
+      << box.text.toStdString();
 }
 
 // A save killed before its renames, after which the user wrote the project anew (another
@@ -501,11 +571,15 @@ TEST_F(SaveTogether, AKilledSaveSettledAroundTheUsersLaterFileIsSaidSo) {
   EXPECT_EQ(slurp(projectFile()), users);
   EXPECT_EQ(slurp(linkFile()), original.at("link.jvkmx"));
   const std::string said = w->getEchoView()->getOutputText().toStdString();
-  EXPECT_NE(said.find("An earlier save of " + projectFile().string() + " ended part way"), std::string::npos) << said;
-  EXPECT_NE(said.find("files changed or removed since are left as they are"), std::string::npos) << said;
+  EXPECT_NE(said.find("An earlier save of " + projectFile().string() + ", " + linkFile().string() + " ended part way"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("before it put any of its files in place"), std::string::npos) << said;
   EXPECT_NE(said.find(projectFile().string() + " holds another file"), std::string::npos) << said;
+  EXPECT_NE(said.find("the version from before of " + projectFile().string() + " is kept as "), std::string::npos)
+      << said;
   EXPECT_EQ(said.find("it was completed"), std::string::npos) << said;
-  EXPECT_EQ(said.find("it was undone"), std::string::npos) << said;
+  EXPECT_EQ(said.find("the files are those saved before"), std::string::npos) << said;
 }
 
 // A project named on the command line that is not there is an error, not a new project: the

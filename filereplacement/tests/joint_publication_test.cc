@@ -128,60 +128,24 @@ TEST(JointPublication, KilledPublisherIsSettledToOneRun) {
         else
           EXPECT_EQ(publisher.finish().signal, SIGKILL);
         EXPECT_FALSE(set.leftOver().empty()) << "the journal stays until the next writer";
-        EXPECT_EQ(JorvakFileReplacement::settleAbandonedPublications(dir / names[0]), std::vector<std::string>{});
+        const JorvakFileReplacement::Settlements settled = JorvakFileReplacement::settlePublications(dir / names[0]);
+        EXPECT_EQ(settled.warnings, std::vector<std::string>{});
+        EXPECT_TRUE(settled.halfDone.empty());
         if (renamed == names.size())
           EXPECT_EQ(set.contents(), "new r.jvkh5|new r.glmrh5|new r.glmrx|");
         else
           EXPECT_EQ(set.contents(), last);
+        // Said, and recorded for the next opening.
+        ASSERT_EQ(settled.done.size(), 1u);
+        EXPECT_NE(settled.done[0].find(renamed == names.size() ? ": it was completed by process " + std::to_string(::getpid())
+                                                               : ": it was undone by process " + std::to_string(::getpid())),
+                  std::string::npos)
+            << settled.done[0];
+        EXPECT_EQ(JorvakFileReplacement::takeSettlementNotes(dir / names[0]), settled.done);
         EXPECT_EQ(set.leftOver(), std::vector<std::string>{});
         if (pidTaken)
           publisher.killAndReap();
       }
-}
-
-// A publisher killed after some of its renames, one of whose files the user then removes (or
-// moves away): once every other file is the new one, the settlement keeps them and leaves the
-// removed one removed, says so and where its last version is kept (putting the last versions
-// back would lose the new files the user has); while another still holds its last version, the
-// publication is undone, the removed file's last version put back as any other.
-TEST(JointPublication, AFileRemovedSinceDoesNotUndoACompletedPublication) {
-  struct Case {
-    std::size_t renamed, removed;
-    std::string settledTo;
-    bool said;
-  };
-  const std::string last = "last r.jvkh5|last r.glmrh5|last r.glmrx|";
-  for (const Case &c : {Case{3, 1, "new r.jvkh5|-|new r.glmrx|", true}, Case{2, 2, "new r.jvkh5|new r.glmrh5|-|", true},
-                        Case{2, 0, last, false}, Case{1, 2, last, false}}) {
-    SCOPED_TRACE(std::to_string(c.renamed) + " renamed, " + names[c.removed] + " removed");
-    jorvak_test::TestDirectory dir("publication-");
-    const Set set{dir.path()};
-    set.write("last");
-    set.writeNew();
-    jorvak_test::ChildProcess publisher([&] { return publishPartWay(set, c.renamed); });
-    ASSERT_EQ(publisher.finish().signal, SIGKILL);
-    std::string journal, kept;
-    for (const std::string &n : set.leftOver())
-      if (n.rfind("." + names[0] + ".publication", 0) == 0)
-        journal = dir / n;
-      else if (n.rfind("." + names[c.removed] + ".kept", 0) == 0)
-        kept = dir / n;
-    ASSERT_EQ(::unlink((dir / names[c.removed]).c_str()), 0);
-    const std::vector<std::string> said = JorvakFileReplacement::settleAbandonedPublications(dir / names[0]);
-    EXPECT_EQ(set.contents(), c.settledTo);
-    if (c.said) {
-      EXPECT_EQ(said, std::vector<std::string>{dir / names[c.removed] +
-                                               " was removed since a publication that ended part way kept its last "
-                                               "version (its journal " +
-                                               journal + "), and is left so; that version is kept as " + kept +
-                                               " (move it back or remove it)."});
-      EXPECT_EQ(set.leftOver(), std::vector<std::string>{fs::path(kept).filename().string()});
-      EXPECT_EQ(contentOf(kept), "last " + names[c.removed]);
-    } else {
-      EXPECT_EQ(said, std::vector<std::string>{});
-      EXPECT_EQ(set.leftOver(), std::vector<std::string>{});
-    }
-  }
 }
 
 // A file as a publisher's journal names it: where it lies, its length and the FNV-1a digest of
@@ -205,18 +169,35 @@ Identity identityOf(const std::string &file) {
 // and inode (0 for none), the name it is kept under and the new file put over it.
 struct Recorded {
   std::string destination, kept;
-  unsigned long long device{0}, inode{0};
+  unsigned long long device{0}, inode{0}, lastSize{0}, lastModified{0};
   Identity put;
 };
+
+// The last version of `file` as a journal records it: its device, inode, length and the time
+// of its last change in nanoseconds.
+Recorded lastVersion(const std::string &file, const std::string &kept, const Identity &put) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0)
+    throw std::runtime_error("no file " + file);
+  return {file,
+          kept,
+          st.st_dev,
+          st.st_ino,
+          static_cast<unsigned long long>(st.st_size),
+          static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ULL +
+              static_cast<unsigned long long>(st.st_mtim.tv_nsec),
+          put};
+}
 
 std::string field(const std::string &text) { return std::to_string(text.size()) + ":" + text; }
 
 // A journal's text, in the form a publisher writes it, for the journal at `device` and `inode`.
 std::string journalText(unsigned long long device, unsigned long long inode, const std::vector<Recorded> &entries) {
-  std::string text = "jorvak joint publication 2\n" + std::to_string(device) + " " + std::to_string(inode) + "\n" +
+  std::string text = "jorvak joint publication 3\n" + std::to_string(device) + " " + std::to_string(inode) + "\n" +
                      std::to_string(entries.size()) + "\n";
   for (const Recorded &e : entries)
-    text += std::to_string(e.device) + " " + std::to_string(e.inode) + " " + std::to_string(e.put.device) + " " +
+    text += std::to_string(e.device) + " " + std::to_string(e.inode) + " " + std::to_string(e.lastSize) + " " +
+            std::to_string(e.lastModified) + " " + std::to_string(e.put.device) + " " +
             std::to_string(e.put.inode) + " " + std::to_string(e.put.size) + " " + std::to_string(e.put.digest) + " " +
             field(e.destination) + field(e.kept) + "\n";
   return text;
@@ -262,10 +243,9 @@ Plant plantHalfway(pid_t pid, const std::string &folder, const std::string &jour
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string file = folder + "/" + names[i];
     const std::string kept = folder + "/." + names[i] + ".kept" + std::to_string(pid) + "-" + std::to_string(i + 1);
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || ::link(file.c_str(), kept.c_str()) != 0)
+    if (::link(file.c_str(), kept.c_str()) != 0)
       throw std::runtime_error("cannot keep " + file);
-    p.entries.push_back({file, kept, st.st_dev, st.st_ino, identityOf(folder + "/.new." + names[i])});
+    p.entries.push_back(lastVersion(file, kept, identityOf(folder + "/.new." + names[i])));
   }
   set.renameNew(1);
   return p;
@@ -277,13 +257,9 @@ std::string leftAlone(const std::string &journal, const std::string &owner, cons
          ".";
 }
 
-// The warning of a file a settlement leaves as it finds it, made since the publication.
-std::string madeSince(const std::string &file, const std::string &journal, const std::string &kept = "") {
-  return file + " holds another file than the one a publication that ended part way put there (its journal " +
-         journal + "): it was made since, and is left as it is" +
-         (kept.empty() ? "" : "; the version from before that publication is kept as " + kept +
-                                  " (move it back over the file or remove it)") +
-         ".";
+// The head of what a settlement says of a publication whose files are not as it left them.
+std::string neitherCompletedNorUndone(const std::string &journal) {
+  return "A publication that ended part way (its journal " + journal + ") is neither completed nor undone";
 }
 
 // Journals beside a run's files, each of the form a publisher writes but for one thing, in a
@@ -293,8 +269,8 @@ std::string madeSince(const std::string &file, const std::string &journal, const
 // the three files are the last run's again), changed in one way. One that this run cannot
 // trust is left alone with a warning that names it and its owner, the run's files as they
 // were; one it can trust is settled, however its pid lives now (an empty one, which names
-// nothing, goes), and changes no file that its publisher did not put there: such a file is
-// left and named. No other file is touched either way.
+// nothing, goes), unless a file it names is not as its publisher left it: then nothing is
+// changed, every version stays and the file is named. No other file is touched either way.
 TEST(JointPublication, OnlyATrustedJournalIsSettled) {
   jorvak_test::TestDirectory dir("publication-");
   const std::string run = dir / "run", elsewhere = dir / "elsewhere", other = dir / "other";
@@ -312,33 +288,32 @@ TEST(JointPublication, OnlyATrustedJournalIsSettled) {
     std::string reason;                  // "" for a journal that is settled; <pid> its pid
     std::string owner;
     std::string settledTo;
-    std::function<std::vector<std::string>(const Plant &)> said; // what a settled one says
+    std::string differs; // what a journal that is trusted but not settled names as changed
     bool needsRoot;
   };
-  const auto silent = [](const Plant &) { return std::vector<std::string>{}; };
+  const std::string silent;
   const std::vector<Case> cases = {
       {"its pid this process's own", true, false, nullptr, nullptr, "", "", last, silent, false},
       {"of another user", false, false, nullptr,
        [](Plant &p) { ASSERT_EQ(::chown(p.journal.c_str(), nobody, nobody), 0); }, "it belongs to another user",
-       ownerName(nobody), "", nullptr, true},
+       ownerName(nobody), "", "", true},
       {"writable by others", false, false, nullptr, [](Plant &p) { ASSERT_EQ(::chmod(p.journal.c_str(), 0666), 0); },
-       "others may write it (mode 0666)", self, "", nullptr, false},
+       "others may write it (mode 0666)", self, "", "", false},
       // What the user's own journal may name: a file it put there, in any folder.
       {"naming a file of another folder that it did not put there", false, false,
-       [&](Plant &p) { p.entries.insert(p.entries.begin() + 1, {secret, "", 0, 0, identityOf(config)}); }, nullptr, "",
-       "", last, [&](const Plant &p) { return std::vector<std::string>{madeSince(secret, p.journal)}; }, false},
+       [&](Plant &p) { p.entries.insert(p.entries.begin() + 1, {secret, "", 0, 0, 0, 0, identityOf(config)}); }, nullptr, "",
+       "", halfway, secret + " holds another file than either of its versions (written since)", false},
       {"naming a file through ..", false, false,
-       [&](Plant &p) { p.entries.insert(p.entries.begin() + 1, {run + "/../elsewhere/secret.txt", "", 0, 0, {}}); }, nullptr,
+       [&](Plant &p) { p.entries.insert(p.entries.begin() + 1, {run + "/../elsewhere/secret.txt", "", 0, 0, 0, 0, {}}); }, nullptr,
        "it names " + run + "/../elsewhere/secret.txt, not a file of an absolute folder without \".\" or \"..\" steps",
-       self, "", nullptr, false},
+       self, "", "", false},
       // The user's file, written in place since the journal recorded it: same inode and length.
       {"naming the user's file as one it put there, written since", false, false,
        [&](Plant &p) {
-         p.entries.push_back({notes, "", 0, 0, identityOf(notes)});
+         p.entries.push_back({notes, "", 0, 0, 0, 0, identityOf(notes)});
          jorvak_test::writeFile(notes, "NOTES");
        },
-       nullptr, "", "", last, [&](const Plant &p) { return std::vector<std::string>{madeSince(notes, p.journal)}; },
-       false},
+       nullptr, "", "", halfway, notes + " holds another file than either of its versions (written since)", false},
       // As one unpacked from an archive or made by hand: the user's file as one it made.
       {"of an earlier version, naming the user's file as one it put there", false, false, nullptr,
        [&](Plant &p) {
@@ -355,7 +330,7 @@ TEST(JointPublication, OnlyATrustedJournalIsSettled) {
        "it was written by an earlier version of the suite, which did not record the files its publisher put in, so "
        "nothing is changed: the files are as it left them, their last versions kept beside them as "
        ".<name>.kept<pid>-<n>; remove it once the files are as they should be",
-       self, "", nullptr, false},
+       self, "", "", false},
       // A copy, as an archive unpacks it: the inode it names is not its own.
       {"a copy of a publisher's journal", false, false, nullptr,
        [&](Plant &p) {
@@ -364,29 +339,29 @@ TEST(JointPublication, OnlyATrustedJournalIsSettled) {
          ASSERT_EQ(::rename((p.journal + ".copy").c_str(), p.journal.c_str()), 0);
        },
        "it is not the file its publisher wrote here (a copy, or one unpacked or moved from elsewhere)", self, "",
-       nullptr, false},
+       "", false},
       {"keeping a file under a name of another form", false, false,
        [&](Plant &p) {
          jorvak_test::writeFile(run + "/planted", "planted");
          p.entries[0].kept = run + "/planted";
        },
        nullptr, "it keeps " + run + "/r.jvkh5 as " + run + "/planted, not as .r.jvkh5.kept<pid>-<n> beside it", self,
-       "", nullptr, false},
+       "", "", false},
       {"keeping a file of another folder", false, false, [&](Plant &p) { p.entries[0].kept = config; }, nullptr,
-       "it keeps " + run + "/r.jvkh5 as " + config + ", not as .r.jvkh5.kept<pid>-<n> beside it", self, "", nullptr,
+       "it keeps " + run + "/r.jvkh5 as " + config + ", not as .r.jvkh5.kept<pid>-<n> beside it", self, "", "",
        false},
       {"copied from another folder", false, true, nullptr, nullptr,
-       "it does not lie beside its first file " + other + "/r.jvkh5", self, "", nullptr, false},
+       "it does not lie beside its first file " + other + "/r.jvkh5", self, "", "", false},
       // No last version, and a later run of another user published the file since.
       {"recording no last version of a file made there since", false, false,
        [&](Plant &p) {
          ASSERT_EQ(::unlink(p.entries[0].kept.c_str()), 0);
-         p.entries[0] = {run + "/r.jvkh5", "", 0, 0, p.entries[0].put};
+         p.entries[0] = {run + "/r.jvkh5", "", 0, 0, 0, 0, p.entries[0].put};
          jorvak_test::writeFile(run + "/.later", "new r.jvkh5");
          ASSERT_EQ(::rename((run + "/.later").c_str(), (run + "/r.jvkh5").c_str()), 0);
        },
-       nullptr, "", "", halfway,
-       [&](const Plant &p) { return std::vector<std::string>{madeSince(run + "/r.jvkh5", p.journal)}; }, false},
+       nullptr, "", "", halfway, run + "/r.jvkh5 holds another file than either of its versions (written since)",
+       false},
       {"empty, its publisher killed before it wrote it", false, false,
        [&](Plant &p) {
          // Nothing kept, nothing renamed yet.
@@ -404,13 +379,13 @@ TEST(JointPublication, OnlyATrustedJournalIsSettled) {
          jorvak_test::writeFile(p.entries[2].kept, "planted");
          ASSERT_EQ(::chown(p.entries[2].kept.c_str(), nobody, nobody), 0);
        },
-       nullptr, "", "", "last r.jvkh5|last r.glmrh5|-|", silent, true},
+       nullptr, "", "", "new r.jvkh5|last r.glmrh5|-|", run + "/r.glmrx was removed since", true},
       {"a symbolic link to a journal", false, false, nullptr,
        [&](Plant &p) {
          ASSERT_EQ(::rename(p.journal.c_str(), (elsewhere + "/journal").c_str()), 0);
          ASSERT_EQ(::symlink((elsewhere + "/journal").c_str(), p.journal.c_str()), 0);
        },
-       "it is a symbolic link", self, "", nullptr, false},
+       "it is a symbolic link", self, "", "", false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -447,14 +422,20 @@ TEST(JointPublication, OnlyATrustedJournalIsSettled) {
     EXPECT_EQ(contentOf(notes), notesBefore);
     EXPECT_EQ(Set{other}.contents(), otherBefore);
     if (c.reason.empty()) {
-      EXPECT_EQ(warnings, c.said(p));
       EXPECT_EQ(Set{run}.contents(), c.settledTo);
-      std::vector<std::string> left;
-      if (fs::exists(p.entries[2].kept) && contentOf(p.entries[2].kept) == "planted")
-        left.push_back(fs::path(p.entries[2].kept).filename().string());
-      left.push_back("notes.txt");
-      std::sort(left.begin(), left.end());
-      EXPECT_EQ(Set{run}.leftOver(), left);
+      if (c.differs.empty()) {
+        EXPECT_EQ(warnings, std::vector<std::string>{});
+        JorvakFileReplacement::takeSettlementNotes(run + "/r.jvkh5");
+        EXPECT_EQ(Set{run}.leftOver(), std::vector<std::string>{"notes.txt"});
+      } else {
+        // Trusted, but its files are not as it left them: nothing changes, every version stays.
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].rfind(neitherCompletedNorUndone(p.journal), 0), 0u) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.differs), std::string::npos) << warnings[0];
+        EXPECT_TRUE(fs::exists(p.journal));
+        for (const Recorded &e : p.entries)
+          EXPECT_TRUE(e.kept.empty() || fs::exists(e.kept)) << e.kept;
+      }
     } else {
       std::string reason = c.reason;
       if (const std::size_t at = reason.find("<pid>"); at != std::string::npos)
@@ -489,8 +470,8 @@ std::vector<std::string> namesIn(const std::string &folder, const std::vector<st
 // said. When the user then writes
 // the project anew before that opening (in place, as a script's redirection writes it, or by
 // a new file renamed there, as an editor saves), the settlement leaves the user's project as
-// it is, says so when it keeps the version it replaced (and names where), and keeps the rest
-// of the set of one run or the other.
+// it is; when part of the save was in place it changes nothing else either, keeps every
+// version and says so.
 void settlesEachKill(const std::string &partName);
 
 TEST(JointPublication, KilledAtEachCallAcrossFoldersIsSettledWholeAndKeepsTheUsersEdit) {
@@ -519,7 +500,7 @@ void settlesEachKill(const std::string &partName) {
   std::size_t calls = 0;
   {
     const testsupport::SystemCallSeam seam([&](const testsupport::SystemCall &call) { calls += changesAFolder(call); });
-    ASSERT_EQ(publishTogether(files, newTexts), 0);
+    ASSERT_EQ(jorvak_test::publishTogether(files, newTexts), 0);
   }
   ASSERT_GT(calls, 8u);
   enum class Edit { none, inPlace, replaced };
@@ -536,7 +517,7 @@ void settlesEachKill(const std::string &partName) {
           if (changesAFolder(call) && ++seen == killedAt)
             ::raise(SIGKILL);
         });
-        return publishTogether(files, newTexts);
+        return jorvak_test::publishTogether(files, newTexts);
       });
       const jorvak_test::RunResult ended = publisher.finish();
       ASSERT_EQ(ended.signal, killedAt <= calls ? SIGKILL : 0);
@@ -552,7 +533,11 @@ void settlesEachKill(const std::string &partName) {
         journalNamed =
             journalNamed || (name.find(".publication") != std::string::npos && name.find(".part") == std::string::npos);
 
+      const std::string partBefore = contentOf(part);
       const std::vector<std::string> warnings = JorvakFileReplacement::settleAbandonedPublications(project);
+      // What the settlement recorded for the next opening.
+      JorvakFileReplacement::takeSettlementNotes(project);
+      JorvakFileReplacement::takeSettlementNotes(part);
 
       const std::string partNow = contentOf(part);
       EXPECT_TRUE(partNow == lastTexts[1] || partNow == newTexts[1]) << partNow;
@@ -561,26 +546,37 @@ void settlesEachKill(const std::string &partName) {
       if (!journalNamed)
         for (const std::string &file : files)
           JorvakFileReplacement::removeAbandonedTemporaries(file);
-      EXPECT_EQ(namesIn(sub, {partBase}), std::vector<std::string>{});
       if (edit == Edit::none) {
+        EXPECT_EQ(namesIn(sub, {partBase}), std::vector<std::string>{});
         EXPECT_EQ(contentOf(project), partNow == newTexts[1] ? newTexts[0] : lastTexts[0]);
         EXPECT_EQ(warnings, std::vector<std::string>{});
         EXPECT_EQ(namesIn(dir.path(), {"project.xml", "sub", partBase}), std::vector<std::string>{});
         continue;
       }
       EXPECT_EQ(contentOf(project), edited);
-      // At most the version the user's project replaced, kept and named.
-      const std::vector<std::string> left = namesIn(dir.path(), {"project.xml", "sub", partBase});
-      ASSERT_LE(left.size(), 1u) << left.front();
       ASSERT_LE(warnings.size(), 1u) << warnings.front();
-      if (!warnings.empty()) {
-        EXPECT_EQ(warnings.front().rfind(project + " holds another file than the one", 0), 0u) << warnings.front();
+      if (warnings.empty()) {
+        // Nothing of the save was in place (or all of it, its journal gone): nothing is left
+        // but, where the user replaced the project, its version from before, kept.
+        EXPECT_EQ(namesIn(sub, {partBase}), std::vector<std::string>{});
+        const std::vector<std::string> left = namesIn(dir.path(), {"project.xml", "sub", partBase});
+        ASSERT_LE(left.size(), 1u) << left.front();
+        if (!left.empty()) {
+          EXPECT_EQ(edit, Edit::replaced);
+          EXPECT_EQ(left.front().rfind(".project.xml.kept", 0), 0u) << left.front();
+          EXPECT_EQ(contentOf(dir / left.front()), lastTexts[0]);
+        }
+        continue;
       }
-      if (!left.empty()) {
-        EXPECT_EQ(left.front().rfind(".project.xml.kept", 0), 0u) << left.front();
-        ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_NE(warnings.front().find("kept as " + (dir / left.front())), std::string::npos) << warnings.front();
-      }
+      // Part of the save was in place: the user's edit, the part and every version stay, said.
+      EXPECT_NE(warnings.front().find("is neither completed nor undone"), std::string::npos) << warnings.front();
+      EXPECT_NE(warnings.front().find(project + " holds another file than either of its versions"), std::string::npos)
+          << warnings.front();
+      EXPECT_EQ(partNow, partBefore);
+      bool journalKept = false;
+      for (const std::string &name : namesIn(dir.path(), {}))
+        journalKept = journalKept || name.rfind(".project.xml.publication", 0) == 0;
+      EXPECT_TRUE(journalKept);
     }
 }
 

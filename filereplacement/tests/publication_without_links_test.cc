@@ -63,7 +63,9 @@ struct Save {
 // Writes the new texts and publishes them: 0 when all are published, with the publication's
 // notice in `notice`.
 int publishSave(const Save &save, std::string &notice) {
-  return jorvak_test::publishTogether(save.files(), save.newTexts, &notice);
+  jorvak_test::PublishingAs as;
+  as.notice = &notice;
+  return jorvak_test::publishTogether(save.files(), save.newTexts, as);
 }
 
 // The save published in this process twice: it succeeds, and only the first one says that its

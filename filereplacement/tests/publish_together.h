@@ -1,10 +1,12 @@
-#ifndef FILEREPLACEMENT_TESTS_PUBLISH_TOGETHER_H
-#define FILEREPLACEMENT_TESTS_PUBLISH_TOGETHER_H
+#ifndef JORVAKFILEREPLACEMENT_TESTS_PUBLISH_TOGETHER_H
+#define JORVAKFILEREPLACEMENT_TESTS_PUBLISH_TOGETHER_H
 
-// A publisher of the tests, as every writer of the suite publishes.
+// A writer of the suite as the tests of the joint publication play it.
 
-#include <cstdio>
+#include <csignal>
+#include <cstddef>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 #include "filereplacement/joint_publication.h"
@@ -12,11 +14,19 @@
 
 namespace jorvak_test {
 
-// Publishes `texts` to `files` together: each new file whole and on disk under its temporary,
-// then the publication. Returns 0 when all are published; `notice` (if given) then holds the
-// publication's copiesNotice(), and after a refused begin() the file and the reason.
+// How a test's publisher goes about it.
+struct PublishingAs {
+  // The process is killed (SIGKILL) after that many of its renames.
+  std::size_t killedAfter = std::numeric_limits<std::size_t>::max();
+  // Given, it then holds the publication's copiesNotice(), and after a refused begin() the
+  // file and the reason.
+  std::string *notice = nullptr;
+};
+
+// Publishes `texts` to `files` together as a writer of the suite does: each new file whole and
+// on disk under its temporary, then the publication. Returns 0 when all are published.
 inline int publishTogether(const std::vector<std::string> &files, const std::vector<std::string> &texts,
-                           std::string *notice = nullptr) {
+                           const PublishingAs &as = {}) {
   std::vector<JorvakFileReplacement::ReplacementTemporary> temporaries(files.size());
   std::vector<JorvakFileReplacement::Replacement> replacements;
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -28,17 +38,21 @@ inline int publishTogether(const std::vector<std::string> &files, const std::vec
   JorvakFileReplacement::JointPublication publication;
   std::string refused;
   if (const int err = publication.begin(replacements, refused)) {
-    if (notice)
-      *notice = refused + ": " + std::strerror(err);
+    if (as.notice)
+      *as.notice = refused + ": " + std::strerror(err);
     return 2;
   }
-  if (notice)
-    *notice = publication.copiesNotice();
+  if (as.notice)
+    *as.notice = publication.copiesNotice();
   for (std::size_t i = 0; i < files.size(); ++i) {
+    if (i == as.killedAfter)
+      ::raise(SIGKILL);
     if (::rename(temporaries[i].path().c_str(), files[i].c_str()) != 0)
       return 3;
     temporaries[i].renamed();
   }
+  if (as.killedAfter == files.size())
+    ::raise(SIGKILL);
   JorvakFileReplacement::syncFoldersOf(files);
   publication.finish();
   return 0;

@@ -30,6 +30,14 @@ namespace Jorvak {
 
 namespace {
 
+// What the settlement of the killed publications beside `file` did and left, a sentence each:
+// a run says what it completed or undid, as the next opening of the folder does.
+vector<string> settledBeside(const string &file) {
+  JorvakFileReplacement::Settlements settled = JorvakFileReplacement::settlePublications(file);
+  settled.done.insert(settled.done.end(), settled.warnings.begin(), settled.warnings.end());
+  return settled.done;
+}
+
 const char *stageName(int stage) {
   switch (stage) {
     case Element::resolveStringRef: return "resolveStringRef";
@@ -157,7 +165,7 @@ void DynamicSystemSolver::initPlottingStage(const InitConfigSet &config) {
   // Every result file lies in the working folder, whose journals one settlement takes; one
   // this run cannot trust (another user's, say) is left alone with a warning.
   if (getPlotFeature(plotRecursive) || getPlotFeature(glimra))
-    for (const string &warning : JorvakFileReplacement::settleAbandonedPublications(fileName))
+    for (const string &warning : settledBeside(fileName))
       msg(Warn) << warning << endl;
 
   SeriesDefaultsGuard guard(compressionLevel, chunkSize, cacheSize, flushInterval);
@@ -196,7 +204,7 @@ void DynamicSystemSolver::remakePlotFiles() {
   // As at the initialisation: a publication of another process killed in the folder is settled
   // before this run makes its own there.
   if (hdf5File)
-    for (const string &warning : JorvakFileReplacement::settleAbandonedPublications(hdf5File->getPublishedName()))
+    for (const string &warning : settledBeside(hdf5File->getPublishedName()))
       msg(Warn) << warning << endl;
   SeriesDefaultsGuard guard(compressionLevel, chunkSize, cacheSize, flushInterval);
   if (hdf5File) hdf5File->remake();

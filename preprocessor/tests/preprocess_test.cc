@@ -11,6 +11,8 @@
 #include <random>
 #include <sstream>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +25,7 @@
 #include "filereplacement/replacement_temporary.h"
 #include "kernel/functions/symbolic_function.h"
 #include "testsupport/captured_messages.h"
+#include "testsupport/child_process.h"
 #include "testsupport/temp_directory.h"
 #include "testsupport/test_seed.h"
 
@@ -761,9 +764,90 @@ TEST_F(Preprocessor, FilesOfAKilledSaveAreReadAsOneSave) {
       EXPECT_NE(out.find("name=\"inner-" + version + "\""), string::npos) << out;
       EXPECT_EQ(jorvak_test::readFile(project), projectText(version));
       EXPECT_EQ(jorvak_test::readFile(embedded), embeddedText(version));
-      // Nothing of the save is left: no journal, kept file or temporary.
+      // Nothing of the save is left (no journal, kept file or temporary) but the note of what
+      // was done, for the next opening to say.
       for (const string &searched : {folder, folder + "/sub"})
         for (const auto &entry : bfs::directory_iterator(searched))
-          EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+          if (entry.path().filename().string() != ".main.xml.settled") {
+            EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+          }
+      const vector<string> notes = JorvakFileReplacement::takeSettlementNotes(project);
+      ASSERT_EQ(notes.size(), 1u);
+      EXPECT_NE(notes[0].find(renames == 2 ? ": it was completed by " : ": it was undone by "), string::npos) << notes[0];
     }
+}
+
+// A project that embeds a file of a second folder, which embeds one of a third, saved in the
+// other order (the third folder's file first, where the journal lies) by a save killed after
+// two renames: the first file read, the project, is of the last save, but the journal is
+// found through its mark beside it, and every file is read as one save left them. Where that
+// journal cannot be settled (its folder read-only, or it is another user's), no file of the
+// mixed save is read: the project is refused, naming the file.
+TEST_F(Preprocessor, FilesOfAKilledSaveInThreeFoldersAreReadAsOneSaveOrRefused) {
+  enum class Journal { settled, readOnlyFolder, anotherUsers };
+  for (const Journal journal : {Journal::settled, Journal::readOnlyFolder, Journal::anotherUsers}) {
+    SCOPED_TRACE(static_cast<int>(journal));
+    const string top = dir / ("three" + to_string(static_cast<int>(journal)));
+    for (const char *sub : {"/p", "/x", "/y"})
+      bfs::create_directories(top + sub);
+    const string project = top + "/p/main.xml", x = top + "/x/x.xml", y = top + "/y/y.xml";
+    const auto projectText = [&](const string &v) {
+      return model("xmlflat", "<Item name=\"project-" + v + "\"/><pv:Embed href=\"../x/x.xml\"/>");
+    };
+    const auto xText = [](const string &v) {
+      return "<Item xmlns=\"urn:plexary-test\" xmlns:pv=\"http://www.jorvak.org/Plexary\" name=\"x-" + v +
+             "\"><pv:Embed href=\"../y/y.xml\"/></Item>";
+    };
+    const auto yText = [](const string &v) { return "<Item xmlns=\"urn:plexary-test\" name=\"y-" + v + "\"/>"; };
+    jorvak_test::writeFile(project, projectText("last"));
+    jorvak_test::writeFile(x, xText("last"));
+    jorvak_test::writeFile(y, yText("last"));
+    publishEndingAfter({y, x, project}, {yText("new"), xText("new"), projectText("new")}, 2);
+    string journalFile;
+    for (const auto &entry : bfs::directory_iterator(top + "/y"))
+      if (entry.path().filename().string().find(".publication") != string::npos)
+        journalFile = entry.path().string();
+    ASSERT_NE(journalFile, "");
+    if (journal == Journal::anotherUsers) {
+      if (::geteuid() != 0) {
+        cout << "[ SKIPPED CASE ] another user's journal: needs root to give a file to another user\n";
+        continue;
+      }
+      ASSERT_EQ(::chown(journalFile.c_str(), 65534, 65534), 0);
+    }
+    const jorvak_test::RunResult read = jorvak_test::runInChild([&] {
+      if (journal == Journal::readOnlyFolder &&
+          (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+           ::mount((top + "/y").c_str(), (top + "/y").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+           ::mount(nullptr, (top + "/y").c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)) {
+        printf("skip: cannot mount a folder read-only in a mount namespace of its own (%s)\n", strerror(errno));
+        return;
+      }
+      try {
+        Preprocess::ParserVariant parser = bfs::path(dir / "catalog.xml");
+        Preprocess pp(project, parser);
+        string out;
+        DOMParser::serializeToString(pp.processAndGetDocument()->getDocumentElement(), out);
+        printf("read: %s\n", out.c_str());
+      } catch (const DOMEvalException &ex) {
+        printf("refused: %s\n", ex.getMessage().c_str());
+      }
+    });
+    if (read.output.rfind("skip: ", 0) == 0) {
+      cout << "[ SKIPPED CASE ] " << read.output;
+      continue;
+    }
+    if (journal == Journal::settled) {
+      EXPECT_NE(read.output.find("name=\"project-last\""), string::npos) << read.output;
+      EXPECT_NE(read.output.find("name=\"x-last\""), string::npos) << read.output;
+      EXPECT_NE(read.output.find("name=\"y-last\""), string::npos) << read.output;
+      EXPECT_EQ(jorvak_test::readFile(y), yText("last"));
+      continue;
+    }
+    EXPECT_EQ(read.output.rfind("refused: The file " + project + " is not read: a save of it and other files", 0), 0u)
+        << read.output;
+    EXPECT_NE(read.output.find(journalFile), string::npos) << read.output;
+    EXPECT_EQ(jorvak_test::readFile(y), yText("new"));
+    EXPECT_EQ(jorvak_test::readFile(project), projectText("last"));
+  }
 }

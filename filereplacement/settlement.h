@@ -1,0 +1,53 @@
+#ifndef JORVAKFILEREPLACEMENT_SETTLEMENT_H
+#define JORVAKFILEREPLACEMENT_SETTLEMENT_H
+
+// The one rule by which the files of a joint publication are completed or undone (internal),
+// by its publisher at its end and by the settlement of a journal that a killed publisher left:
+// a file is changed only while it holds what the publisher (or a settlement before) left
+// there, checked at the change itself, so that a file written in between is never replaced.
+
+#include <string>
+#include <vector>
+#include <sys/types.h>
+#include "filereplacement/journal_form.h"
+
+namespace JorvakFileReplacement {
+
+// What the settlement of one journal found and did.
+struct JournalSettled {
+  enum class Outcome { completed, undone, refused } outcome = Outcome::refused;
+  std::vector<std::string> changed;   // the destinations given another file
+  std::vector<std::string> differing; // refused: what is not as the publisher left it, or not reached
+  std::string said; // refused: which files differ, what is kept where and what the user can do
+  // Undone before any of its files was put in place: the files that differ all the same (the
+  // user's edits), which it left as they are.
+  std::vector<std::string> leftAsTheyAre;
+};
+
+// Settles the publication of a killed publisher recorded in the journal open on `journalFd`
+// (locked; `journal` its name in messages, `publisher` its owner): only when every file it
+// names, in every folder, is as the publisher left it (or a settlement that acted on it since,
+// after `settling`) and every folder can be changed. All renamed: completed (the kept last
+// versions go); otherwise undone (each kept last version exchanged back over the publisher's
+// file, which must be what comes out; a file it made where there was none removed the same
+// way). Records its decision in the journal before its first change. In every other case
+// nothing is changed, every version stays, and `said` names each file that differs.
+JournalSettled settleRecorded(const std::vector<PublicationEntry> &entries, Settling settling, uid_t publisher,
+                              int journalFd, const std::string &journal);
+
+// The destinations of a journal that is left alone when its files are not all of one version
+// (not every one its last version, nor every one its new file): what a reader must refuse.
+std::vector<std::string> mixedFiles(const std::vector<PublicationEntry> &entries, uid_t publisher);
+
+// The publisher's own end, recorded first in its journal (open on `journalFd`) so that a
+// publisher killed on the way leaves what a settlement finishes: `complete` drops the kept
+// last versions; otherwise each kept one is put back over the file the publisher put there
+// and a file it made where there was none is removed, each checked at its change; a
+// destination that holds another file is left, and so is its kept last version. Returns the
+// destinations changed.
+std::vector<std::string> endOwnPublication(const std::vector<PublicationEntry> &entries, bool complete,
+                                           uid_t publisher, int journalFd);
+
+} // namespace JorvakFileReplacement
+
+#endif

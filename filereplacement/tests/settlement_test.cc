@@ -1,0 +1,330 @@
+// The settlement of a save killed part way across two folders: completed or undone only while
+// every file is as the save left it. The user's edit afterwards (by rename, in place, by
+// removal, a file made where the save was to make one) in either folder, a folder read-only or
+// unmounted at the settlement, a journal of more than a megabyte, a save made between the
+// settlement's look and its change, and a reader that starts in the second folder.
+#include "filereplacement/joint_publication.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+#include <boost/filesystem/operations.hpp>
+#include "filereplacement/replacement_temporary.h"
+#include "filereplacement/tests/publish_together.h"
+#include "testsupport/child_process.h"
+#include "testsupport/system_call_seam.h"
+#include "testsupport/temp_directory.h"
+
+namespace {
+
+namespace fs = boost::filesystem;
+using JorvakFileReplacement::Settlements;
+
+std::string contentOf(const std::string &file) { return fs::exists(file) ? jorvak_test::readFile(file) : "-"; }
+
+// Every name in `folder`, sorted.
+std::vector<std::string> namesIn(const std::string &folder) {
+  std::vector<std::string> all;
+  for (const auto &e : fs::directory_iterator(folder))
+    all.push_back(e.path().filename().string());
+  std::sort(all.begin(), all.end());
+  return all;
+}
+
+// A save across the folders A and B, in this order: A/a.xml and B/b.xml replaced, A/n.xml
+// and B/m.xml made (they had no last version).
+struct TwoFolders {
+  std::string a, b, files[4];
+  explicit TwoFolders(const jorvak_test::TestDirectory &dir)
+      : a(dir / "A"), b(dir / "B"), files{a + "/a.xml", b + "/b.xml", a + "/n.xml", b + "/m.xml"} {
+    fs::create_directories(a);
+    fs::create_directories(b);
+    jorvak_test::writeFile(files[0], "<last a/>");
+    jorvak_test::writeFile(files[1], "<last b/>");
+  }
+  std::string contents() const {
+    std::string all;
+    for (const std::string &f : files)
+      all += contentOf(f) + "|";
+    return all;
+  }
+  std::string everything() const {
+    std::string all;
+    for (const std::string &folder : {a, b})
+      for (const std::string &n : namesIn(folder))
+        all += n + "=" + contentOf(folder + "/" + n) + " ";
+    return all;
+  }
+};
+
+// A save of `files` (each new text "<new <stem>/>") killed after `renamed` of its renames.
+void killedSave(const std::vector<std::string> &files, std::size_t renamed) {
+  std::vector<std::string> texts;
+  for (const std::string &f : files)
+    texts.push_back("<new " + fs::path(f).stem().string() + "/>");
+  jorvak_test::ChildProcess saver([&] { return jorvak_test::publishTogether(files, texts, {renamed}); });
+  ASSERT_EQ(saver.finish().signal, SIGKILL);
+}
+
+// What a settlement that leaves a save as it finds it must have done: said it once, naming
+// the file, with every file and every version as they were, twice over.
+void expectLeftAsItIs(const TwoFolders &set, const std::string &before, const std::string &differs,
+                      const Settlements &settled) {
+  EXPECT_EQ(set.everything(), before);
+  EXPECT_EQ(settled.done, std::vector<std::string>{});
+  ASSERT_EQ(settled.warnings.size(), 1u);
+  EXPECT_NE(settled.warnings[0].find("is neither completed nor undone"), std::string::npos) << settled.warnings[0];
+  EXPECT_NE(settled.warnings[0].find(differs), std::string::npos) << settled.warnings[0];
+  EXPECT_NE(std::find(settled.halfDone.begin(), settled.halfDone.end(), std::make_pair(set.files[0], settled.warnings[0])),
+            settled.halfDone.end());
+  const Settlements again = JorvakFileReplacement::settlePublications(set.files[1]);
+  EXPECT_EQ(again.warnings, settled.warnings);
+  EXPECT_EQ(set.everything(), before);
+  // The next writer of a file of it (the user's next save) sweeps none of its new files.
+  for (const std::string &file : set.files)
+    JorvakFileReplacement::removeAbandonedTemporaries(file);
+  EXPECT_EQ(set.everything(), before);
+}
+
+// The user's edit after a kill, in each folder and each way editors write; killed after the
+// first rename (a new, b old: completing it would keep a new beside the user's edit of the old
+// b) or after all four (a completed save: undoing it would take back what the user kept).
+// Nothing is changed, every version is kept and the file is named; the same save without an
+// edit is settled.
+TEST(Settlement, UsersEditAfterAKillLeavesEveryVersion) {
+  enum class Edit { none, byRename, inPlace, removal, newFile };
+  struct Case {
+    std::size_t renamed;
+    Edit edit;
+    int file; // of TwoFolders::files
+    std::string differs;
+  };
+  const std::vector<Case> cases = {
+      {1, Edit::none, 0, ""},
+      {4, Edit::none, 0, ""},
+      {1, Edit::byRename, 0, "a.xml holds another file than either of its versions"},
+      {1, Edit::byRename, 1, "b.xml holds another file than either of its versions"},
+      {1, Edit::inPlace, 0, "a.xml holds another file than either of its versions"},
+      {1, Edit::inPlace, 1, "b.xml holds another file than either of its versions"},
+      {1, Edit::removal, 0, "a.xml was removed since"},
+      {1, Edit::removal, 1, "b.xml was removed since"},
+      {1, Edit::newFile, 2, "n.xml holds another file than either of its versions"},
+      {1, Edit::newFile, 3, "m.xml holds another file than either of its versions"},
+      {4, Edit::byRename, 0, "a.xml holds another file than either of its versions"},
+      {4, Edit::byRename, 1, "b.xml holds another file than either of its versions"},
+      {4, Edit::inPlace, 0, "a.xml holds another file than either of its versions"},
+      {4, Edit::inPlace, 1, "b.xml holds another file than either of its versions"},
+      {4, Edit::removal, 0, "a.xml was removed since"},
+      {4, Edit::removal, 1, "b.xml was removed since"},
+      {4, Edit::removal, 2, "n.xml, which it made, was removed since"},
+      {4, Edit::removal, 3, "m.xml, which it made, was removed since"},
+  };
+  for (const Case &c : cases) {
+    jorvak_test::TestDirectory dir("settlement-");
+    const TwoFolders set(dir);
+    const std::string &file = set.files[c.file];
+    SCOPED_TRACE(std::to_string(c.renamed) + " renamed, edit " + std::to_string(static_cast<int>(c.edit)) + " of " +
+                 file);
+    killedSave({set.files, set.files + 4}, c.renamed);
+    const std::string edited = "<the user's edit, longer than any version/>";
+    switch (c.edit) {
+    case Edit::none:
+      break;
+    case Edit::byRename:
+      jorvak_test::writeFile(file + "~", edited);
+      ASSERT_EQ(::rename((file + "~").c_str(), file.c_str()), 0);
+      break;
+    case Edit::inPlace:
+    case Edit::newFile:
+      jorvak_test::writeFile(file, edited);
+      break;
+    case Edit::removal:
+      ASSERT_EQ(::unlink(file.c_str()), 0);
+      break;
+    }
+    const std::string before = set.everything();
+
+    // A reader of the second folder finds the journal of the first through its mark.
+    const Settlements settled = JorvakFileReplacement::settlePublications(set.files[1]);
+
+    if (c.edit != Edit::none) {
+      expectLeftAsItIs(set, before, c.differs, settled);
+      continue;
+    }
+    EXPECT_EQ(settled.warnings, std::vector<std::string>{});
+    EXPECT_EQ(set.contents(), c.renamed == 4 ? "<new a/>|<new b/>|<new n/>|<new m/>|" : "<last a/>|<last b/>|-|-|");
+    EXPECT_EQ(namesIn(set.a), (c.renamed == 4 ? std::vector<std::string>{".a.xml.settled", "a.xml", "n.xml"}
+                                              : std::vector<std::string>{".a.xml.settled", "a.xml"}));
+    EXPECT_EQ(namesIn(set.b), (c.renamed == 4 ? std::vector<std::string>{"b.xml", "m.xml"}
+                                              : std::vector<std::string>{"b.xml"}));
+  }
+}
+
+// A journal of more than a megabyte (900 files of long names), its save killed half way, is
+// read whole and undone.
+TEST(Settlement, JournalOfAnySizeIsSettled) {
+  jorvak_test::TestDirectory dir("settlement-");
+  std::string folder = dir.path();
+  while (folder.size() < 600) {
+    folder += "/" + std::string(120, 'd');
+    fs::create_directory(folder);
+  }
+  std::vector<std::string> files;
+  for (int i = 0; i < 900; ++i) {
+    files.push_back(folder + "/" + std::string(150, 'f') + std::to_string(i) + ".xml");
+    jorvak_test::writeFile(files.back(), "<last/>");
+  }
+  killedSave(files, files.size() / 2);
+  std::uintmax_t journalSize = 0;
+  for (const std::string &n : namesIn(folder))
+    if (n.find(".publication") != std::string::npos)
+      journalSize = fs::file_size(folder + "/" + n);
+  ASSERT_GT(journalSize, 1u << 20);
+
+  const Settlements settled = JorvakFileReplacement::settlePublications(files[0]);
+
+  EXPECT_EQ(settled.warnings, std::vector<std::string>{});
+  ASSERT_EQ(settled.done.size(), 1u);
+  for (const std::string &f : files)
+    ASSERT_EQ(contentOf(f), "<last/>") << f;
+  EXPECT_EQ(namesIn(folder).size(), files.size() + 1) << "the files and the note of the settlement";
+}
+
+// The second folder of a save killed after its first rename moved away before the settlement:
+// it is not taken for a folder whose files were all replaced; nothing changes, the journal
+// stays and the folder is named. Once it is back, the save is undone.
+TEST(Settlement, SecondFolderMovedAwayKeepsEveryVersion) {
+  jorvak_test::TestDirectory dir("settlement-");
+  const TwoFolders set(dir);
+  killedSave({set.files[0], set.files[1], set.files[2], set.files[3]}, 1);
+  fs::rename(set.b, dir / "B.moved");
+  const std::vector<std::string> before = namesIn(set.a);
+
+  const Settlements settled = JorvakFileReplacement::settlePublications(set.files[0]);
+
+  ASSERT_EQ(settled.warnings.size(), 1u);
+  EXPECT_NE(settled.warnings[0].find("the folder of " + set.files[1] + " cannot be reached (No such file or directory)"),
+            std::string::npos)
+      << settled.warnings[0];
+  EXPECT_EQ(namesIn(set.a), before);
+  EXPECT_EQ(contentOf(set.files[0]), "<new a/>");
+  fs::rename(dir / "B.moved", set.b);
+  EXPECT_EQ(JorvakFileReplacement::settlePublications(set.files[1]).done.size(), 1u);
+  EXPECT_EQ(set.contents(), "<last a/>|<last b/>|-|-|");
+}
+
+// Runs `body` in a child with a mount namespace of its own (mounts private), so that a test may
+// bind, remount and unmount folders: "skip: <why>" when the kernel refuses one.
+jorvak_test::RunResult inMountNamespace(const std::function<void()> &body) {
+  return jorvak_test::runInChild([&] {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      std::printf("skip: no mount namespace of its own (%s)\n", std::strerror(errno));
+      return;
+    }
+    body();
+  });
+}
+
+// The second folder of a save killed after its first rename is bound from elsewhere; before
+// the settlement it is remounted read-only, or unmounted (the empty folder below shows). The
+// journal, the kept and the new files stay, nothing changes, the files are named; once the
+// folder is back as it was, the next settlement undoes the save.
+TEST(Settlement, SecondFolderReadOnlyOrUnmountedKeepsEveryVersion) {
+  for (const bool unmount : {false, true}) {
+    SCOPED_TRACE(unmount ? "unmounted" : "read-only");
+    jorvak_test::TestDirectory dir("settlement-");
+    const TwoFolders set(dir);
+    const std::string elsewhere = dir / "elsewhere";
+    fs::rename(set.b, elsewhere);
+    fs::create_directory(set.b);
+    const jorvak_test::RunResult ran = inMountNamespace([&] {
+      if (::mount(elsewhere.c_str(), set.b.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        std::printf("skip: cannot bind a folder (%s)\n", std::strerror(errno));
+        return;
+      }
+      const std::vector<std::string> files{set.files[0], set.files[1], set.files[2], set.files[3]};
+      killedSave(files, 1);
+      const std::string before = set.everything();
+      if (unmount ? ::umount2(set.b.c_str(), 0) != 0
+                  : ::mount(nullptr, set.b.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        std::printf("skip: cannot change the mount (%s)\n", std::strerror(errno));
+        return;
+      }
+      const std::string changed = set.everything();
+      const Settlements settled = JorvakFileReplacement::settlePublications(set.files[0]);
+      std::printf("unchanged %d\n", set.everything() == changed);
+      std::printf("warnings %zu: %s\n", settled.warnings.size(),
+                  settled.warnings.empty() ? "" : settled.warnings[0].c_str());
+      std::printf("half done %zu\n", settled.halfDone.size());
+      if (unmount && ::mount(elsewhere.c_str(), set.b.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        return;
+      if (!unmount && ::mount(nullptr, set.b.c_str(), nullptr, MS_REMOUNT | MS_BIND, nullptr) != 0)
+        return;
+      std::printf("back %d\n", set.everything() == before);
+      const Settlements again = JorvakFileReplacement::settlePublications(set.files[0]);
+      std::printf("settled %zu %zu %s\n", again.done.size(), again.warnings.size(), set.contents().c_str());
+    });
+    if (ran.output.rfind("skip: ", 0) == 0)
+      GTEST_SKIP() << ran.output;
+    const std::string why = unmount ? "b.xml was removed since" : "cannot be changed (Read-only file system)";
+    EXPECT_NE(ran.output.find("unchanged 1\n"), std::string::npos) << ran.output;
+    EXPECT_NE(ran.output.find("warnings 1: A publication that ended part way"), std::string::npos) << ran.output;
+    EXPECT_NE(ran.output.find(why), std::string::npos) << ran.output;
+    EXPECT_NE(ran.output.find("half done 4\n"), std::string::npos) << ran.output;
+    EXPECT_NE(ran.output.find("back 1\n"), std::string::npos) << ran.output;
+    EXPECT_NE(ran.output.find("settled 1 0 <last a/>|<last b/>|-|-|\n"), std::string::npos) << ran.output;
+  }
+}
+
+// A save by rename of a file (or of the second file) at the moment the settlement puts its
+// last version back, after it looked at every file: the user's file is never replaced, and
+// the settlement stops there, says so and keeps its journal.
+TEST(Settlement, SaveBetweenTheLookAndTheChangeIsKept) {
+  for (const int saved : {0, 1}) {
+    jorvak_test::TestDirectory dir("settlement-");
+    const TwoFolders set(dir);
+    const std::string &file = set.files[saved];
+    SCOPED_TRACE(file);
+    killedSave({set.files[0], set.files[1], set.files[2], set.files[3]}, 3);
+    bool forced = false;
+    Settlements settled;
+    {
+      const testsupport::SystemCallSeam seam([&](const testsupport::SystemCall &call) {
+        if (forced || call.returned || call.kind != testsupport::SystemCall::Kind::rename || call.path != file)
+          return;
+        forced = true;
+        jorvak_test::writeFile(file + "~", "<the user's save/>");
+        ::rename((file + "~").c_str(), file.c_str());
+      });
+      settled = JorvakFileReplacement::settlePublications(set.files[0]);
+    }
+    ASSERT_TRUE(forced);
+    EXPECT_EQ(contentOf(file), "<the user's save/>");
+    ASSERT_EQ(settled.warnings.size(), 1u);
+    EXPECT_NE(settled.warnings[0].find(file + " was written while it was settled"), std::string::npos)
+        << settled.warnings[0];
+    EXPECT_EQ(settled.done, std::vector<std::string>{});
+    bool journalKept = false;
+    for (const std::string &n : namesIn(set.a))
+      journalKept = journalKept || n.find(".publication") != std::string::npos;
+    EXPECT_TRUE(journalKept);
+    // The version from before is kept; a file already put back keeps the save's new one.
+    const std::string all = set.everything();
+    EXPECT_NE(all.find(saved == 0 ? "<last a/>" : "<last b/>"), std::string::npos) << all;
+    if (saved == 1) {
+      EXPECT_NE(all.find("<new a/>"), std::string::npos) << all;
+    }
+  }
+}
+
+} // namespace
