@@ -687,6 +687,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   };
   ShiftBurst shiftBurst;
   void countShiftAtOneTime();
+  // At a stop: each contact that slips no faster than the fastest one found stopping among the
+  // links that move with it (one coupled block) sticks with it.
+  void stickWithStoppingContacts();
   void initPlottingStage(const InitConfigSet &config);
   void initLastStage(const InitConfigSet &config);
   void flattenTree();

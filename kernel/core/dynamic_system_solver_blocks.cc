@@ -126,6 +126,47 @@ void DynamicSystemSolver::buildConstraintBlocks() {
   p.known = true;
 }
 
+// What slips no faster than the fastest contact found stopping sticks with it: its stick sets
+// that speed to zero, so the others are at rest to the same accuracy. The corners of a body
+// coming to rest stop within the integrator's tolerance of each other, and one corner stuck
+// alone would hold the body against the full friction of the others slipping at round-off
+// speeds and pivot it about itself, one stick event after another. Only the links that move
+// with the stopping one are asked: those acting on one block of M with it, directly or through
+// other active set-valued links, as the blocks of G join them. A slow slip of another body
+// goes on to its own stop. A link that does not say its rows moves with every link.
+void DynamicSystemSolver::stickWithStoppingContacts() {
+  std::vector<ConstraintBlocks::MassBlock> mass;
+  listMassBlocks(mass);
+  std::vector<Link *> links(linkWithStopVector);
+  for (Link *l : linkSetValuedActive)
+    if (std::find(links.begin(), links.end(), l) == links.end()) links.push_back(l);
+  // The links first, then the blocks of M, joined where a link acts on a block.
+  const int n = static_cast<int>(links.size()), m = static_cast<int>(mass.size());
+  std::vector<int> parent(static_cast<std::size_t>(n + m));
+  std::iota(parent.begin(), parent.end(), 0);
+  const auto join = [&parent](int a, int b) { parent[findRoot(parent, a)] = findRoot(parent, b); };
+  std::vector<std::pair<int, int>> rows;
+  for (int k = 0; k < n; ++k) {
+    rows.clear();
+    const bool known = links[k]->appendForceRows(rows, 0);
+    for (int b = 0; b < m; ++b) {
+      bool acts = !known;
+      for (const auto &r : rows)
+        acts = acts || (r.first < mass[b].first + mass[b].size && mass[b].first < r.first + r.second);
+      if (acts) join(k, n + b);
+    }
+  }
+  std::vector<double> speed(static_cast<std::size_t>(n + m), 0.);
+  for (int k = 0; k < n; ++k) {
+    double &s = speed[findRoot(parent, k)];
+    s = std::max(s, links[k]->stoppingSpeed());
+  }
+  for (int k = 0; k < n; ++k) {
+    const double s = speed[findRoot(parent, k)];
+    if (s > 0) links[k]->stickIfNoFaster(s);
+  }
+}
+
 // Zeroes (from == nullptr) or copies from `from` the entries of the pattern in A.
 void DynamicSystemSolver::writePattern(Mat &A, const Mat *from) const {
   for (const auto &c : constraintBlocks.columns)

@@ -344,16 +344,7 @@ void DynamicSystemSolver::shift() {
     }
     useOldla = savedUseOldla;
   } else if (rootID == 2) {
-    // What slips no faster than the fastest contact found stopping (or than the slip velocity
-    // a contact is seeded with) sticks with it: its stick sets that speed to zero, so the
-    // others are at rest to the same accuracy. The corners of a
-    // body coming to rest stop within the integrator's tolerance of each other, and one corner
-    // stuck alone would hold the body against the full friction of the others slipping at
-    // round-off speeds and pivot it about itself, one stick event after another.
-    double speed = 0;
-    for (Link *l : linkWithStopVector) speed = std::max(speed, l->stoppingSpeed());
-    if (speed > 0)
-      for (Link *l : linkWithStopVector) l->stickIfNoFaster(speed);
+    stickWithStoppingContacts();
     checkActive(7);
     rebind();
     if (laSize != 0) {

@@ -479,16 +479,22 @@ bool RootFindingIntegrator::takeRatesAlongTheFlow(double t, double h, talvix::Ve
   double *z = s.getState().begin();
   const int n = s.getzSize();
   flowStart.assign(z, z + n);
-  const double delta = std::sqrt(std::numeric_limits<double>::epsilon()) * std::max(std::fabs(t), h);
+  // A span of the step's scale, not of the clock's: a late start looks as far ahead as an early
+  // one. It stays well above the time's own resolution at t (the spacing of the doubles there),
+  // else a force that follows the time would change by its rounding alone; and the state and
+  // the time move by the same representable span.
+  const double resolution = std::nextafter(std::fabs(t), std::numeric_limits<double>::infinity()) - std::fabs(t);
+  const double ahead = t + std::max(std::sqrt(std::numeric_limits<double>::epsilon()) * h, 64 * resolution);
+  const double delta = ahead - t;
   const talvix::Vec &zd = s.evalzd();
   for (int i = 0; i < n; ++i) z[i] = flowStart[i] + delta * zd.e(i);
-  s.setTime(t + delta);
+  s.setTime(ahead);
   s.resetUpToDate();
-  const talvix::Vec &ahead = s.evalsv();
+  const talvix::Vec &svAhead = s.evalsv();
   for (const Link *l : s.getLinksWithStopVector())
     for (int i = 0; i < l->getsvSize(); ++i) {
       const int j = l->getsvInd() + i;
-      if (std::isnan(rate.e(j)) && l->stopRateAlongTheFlow(i)) rate.e(j) = (ahead.e(j) - svAtStepEnd.e(j)) / delta;
+      if (std::isnan(rate.e(j)) && l->stopRateAlongTheFlow(i)) rate.e(j) = (svAhead.e(j) - svAtStepEnd.e(j)) / delta;
     }
   for (int i = 0; i < n; ++i) z[i] = flowStart[i];
   s.setTime(t);
@@ -505,7 +511,10 @@ double RootFindingIntegrator::heldAtZeroWithinStep(double told, double t) {
     const double side = svLast.e(i) > 0 ? 1 : svLast.e(i) < 0 ? -1 : 0;
     const double f0 = side * svAtStepStart.e(i), f1 = side * svAtStepEnd.e(i);
     const double r0 = side * rateAtStepStart.e(i), r1 = side * rateAtStepEnd.e(i);
-    if (!(f0 > 0 && f1 > 0 && f0 + r0 * h <= 0 && f1 + r1 * h <= 0)) continue;
+    // Where the rates' mean over the step takes it: a value the solution follows ends there
+    // (exactly for a slip under a push linear in time), one held at zero far beyond zero.
+    const double alongTheRates = f0 + 0.5 * (r0 + r1) * h;
+    if (!(f0 > 0 && f1 > 0 && r0 < 0 && r1 < 0 && f1 + r1 * h <= 0 && alongTheRates + f1 <= 0)) continue;
     heldAtZero.e(i) = 1;
     held = true;
     at = std::min(at, told - f0 / r0);

@@ -307,18 +307,22 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // The state at a step's end while signChangeWithinStepFromEnd moves the system.
   std::vector<double> stepEndState;
   // Where no sign changed within a step: the earliest time at which a stop function that the
-  // code holds at zero reached it, or told where none is held. A value is held where the rate
-  // its link gives at each of the step's ends would take it to zero within the step from that
-  // end, and yet it ends the step on svLast's side: the code's solution does not follow its own
-  // rate (an implicit code holds a slip at rest where its friction's direction, the slip
-  // velocity's, is not resolved, and steps on as if it stuck). It reached zero where the
-  // start's rate takes it there. Marks those values in heldAtZero.
+  // code holds at zero reached it, or told where none is held. A value is held where the code's
+  // solution keeps it on svLast's side against its rates: the rates its link gives at both of
+  // the step's ends point at zero, the end's would take it there within a step, and the mean of
+  // the two over the step carries it past zero by more than it stands off at the end (an
+  // implicit code holds a slip at rest where its friction's direction, the slip velocity's, is
+  // not resolved, and steps on as if it stuck). A value that moves as its rates say is not held,
+  // however close to zero a long step's start rate would take it (a slip that slows and speeds
+  // up again without stopping). It reached zero where the start's rate takes it there. Marks
+  // those values in heldAtZero.
   double heldAtZeroWithinStep(double told, double t);
   // The rates at the step's end (t, the system there) of the stop values whose links ask for
   // them along the flow (Link::stopRateAlongTheFlow) and give none: the forward difference of
   // the stop vector over a time delta along the state's derivative there, delta the square
-  // root of the rounding times the larger of |t| and the step h. Leaves the system moved and
-  // returns true where it took any.
+  // root of the rounding times the step h, and well above the spacing of the times at t (a
+  // force that follows the time changes there by its rounding alone). Leaves the system moved
+  // and returns true where it took any.
   bool takeRatesAlongTheFlow(double t, double h, talvix::Vec &rate);
   std::vector<double> flowStart;
   talvix::VecInt heldAtZero;

@@ -254,9 +254,10 @@ double SingleContact::stoppingSpeed() {
   return state.root() == 2 && fdf && state.closedOnVelocity() && !state.sticks() ? ContactRows::norm(tangentialVelocity()) : 0;
 }
 
-// It sticks too where it slips no faster than the slip velocity gdCorr a contact is seeded with
-// where it starts to slip: the corners of a box pushed just past its friction limit start
-// together, and one of them stopping is all of them stopping.
+// It sticks too where it slips no faster than the slip velocity gdCorr it is seeded with where it
+// starts to slip: the corners of a box pushed just past its friction limit start together, and
+// one of them stopping is all of them stopping. (Only the contacts that move with the stopping
+// one are asked: the seed is no floor for another body's slow slip.)
 void SingleContact::stickIfNoFaster(double speed) {
   if (!isTangentialForceLawSetValued() || !state.closedOnVelocity() || state.sticks()) return;
   if (fdf->isSticking(tangentialVelocity(), std::max(speed, gdCorr))) state.stick();

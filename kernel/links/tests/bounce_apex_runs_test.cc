@@ -169,6 +169,74 @@ close(y, 1.3 - 9.81 / 2 * t**2, 1e-9, "free fall")
 )py");
 }
 
+// A ball thrown at 1 m/s across a vertical tube of radius 0.3 (met from inside) while it falls
+// along the tube's axis: it hits the walls at x = 0.2 (t = 0.2 s) and, back at 0.5 m/s, at
+// x = -0.2 (t = 1 s), leaving at 0.25 m/s; x = -0.15 at 1.2 s. Free flight is exact for the
+// codes: one step after the first impact may reach past the far wall.
+struct Tube {
+  const char *what;
+  const char *frame, *wall;
+};
+
+const Tube tubes[] = {
+    {"Frustum", "<FixedRelativeFrame name=\"F\"><relativePosition>[0;-10;0]</relativePosition></FixedRelativeFrame>",
+     "<Frustum name=\"Ground\"><frameOfReference ref=\"../Frame[F]\"/><baseRadius>0.3</baseRadius>"
+     "<topRadius>0.3</topRadius><height>20</height></Frustum>"},
+    // The cylinder's axis, its frame's z, turned onto y.
+    {"HollowCylinder",
+     "<FixedRelativeFrame name=\"F\"><relativePosition>[0;-10;0]</relativePosition>"
+     "<relativeOrientation>[1,0,0;0,0,1;0,-1,0]</relativeOrientation></FixedRelativeFrame>",
+     "<Cylinder name=\"Ground\"><frameOfReference ref=\"../Frame[F]\"/><radius>0.3</radius><height>40</height>"
+     "<solid>0</solid></Cylinder>"},
+};
+
+struct Throw {
+  Tube tube;
+  Code code;
+};
+void PrintTo(const Throw &c, std::ostream *os) { *os << c.tube.what << " by " << c.code.what; }
+
+class TubeRuns : public jorvak_test::ModelRunTest, public ::testing::WithParamInterface<Throw> {
+ protected:
+  TubeRuns() : ModelRunTest(RUNNER_PROGRAM) {}
+};
+
+TEST_P(TubeRuns, MeetBothWallsOfTheClosedForm) {
+  const Throw &c = GetParam();
+  const Pair inside{c.tube.what, c.tube.frame, c.tube.wall,
+                    "<Sphere name=\"B\"><frameOfReference ref=\"../Frame[C]\"/><radius>0.1</radius></Sphere>", 0};
+  std::string text = project({inside, c.code});
+  const std::string start = "<generalizedInitialPosition>[0;1;0]</generalizedInitialPosition>";
+  const auto at = text.find(start);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, start.size(),
+               "<generalizedInitialPosition>[0;0;0]</generalizedInitialPosition>"
+               "<generalizedInitialVelocity>[1;0;0]</generalizedInitialVelocity>");
+  jorvak_test::writeFile("tube.jorvak.xml", text);
+  const jorvak_test::RunResult run = runRunner("tube.jorvak.xml");
+  ASSERT_EQ(run.status, 0) << run.output;
+  check("tol = " + exactText(c.code.tolerance) + R"py(
+b = h5py.File("Drop.jvkh5", "r")["objects/Ball/data"]
+t, x, y = col(b, "time"), col(b, "generalized position (0)"), col(b, "generalized position (1)")
+assert t[-1] > 1.2 - 1e-9, ("the run ended early", t[-1])
+wall = np.where(t < 0.2, t, np.where(t < 1, 0.2 - 0.5 * (t - 0.2), -0.2 + 0.25 * (t - 1)))
+close(x, wall, 10 * tol, "across the tube")
+close(y, -9.81 / 2 * t**2, max(10 * tol, 1e-6), "down the tube")
+)py");
+}
+
+std::vector<Throw> throws() {
+  std::vector<Throw> all;
+  for (const Tube &tube : tubes)
+    for (const Code &c : codes) all.push_back({tube, c});
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(TubesAndCodes, TubeRuns, ::testing::ValuesIn(throws()),
+                         [](const ::testing::TestParamInfo<Throw> &i) {
+                           return std::string(i.param.tube.what) + "_" + i.param.code.what;
+                         });
+
 std::vector<Case> cases() {
   std::vector<Case> all;
   for (const Pair &p : pairs)

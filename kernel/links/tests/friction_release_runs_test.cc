@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cuboid_corner_points.h"
+#include "pushed_slip_check.h"
 #include "testsupport/model_run_test.h"
 
 namespace {
@@ -58,7 +59,7 @@ struct Case {
   const char *model;
   const char *codes; // the names of the codes it runs under
   std::vector<std::pair<std::string, std::string>> edits;
-  const char *check; // Python, with tol and the plot file's name `file`
+  std::string check; // Python, with tol and the plot file's name `file`
 };
 void PrintTo(const Case &c, std::ostream *os) { *os << c.what; }
 
@@ -70,21 +71,7 @@ close(u, np.maximum(2 - 0.2 * 9.81 * t, 0), tol, "sliding to rest")
 close(u[t > 2 / (0.2 * 9.81) + 0.01], 0, 1e-8, "staying at rest")
 )py";
 
-// Stuck until the push reaches mu m g at t1, then m v' = A sin(2 pi t) - mu m g until v = 0 at
-// t2 (the push is below the limit there: it sticks), and the same backwards half a period later.
-const char *const pushedCheck = R"py(
-b = h5py.File(file, "r")["objects/Box/data"]
-t, u = col(b, "time"), columns(b, "generalized velocity")[:, 0]
-A, limit, w = 1.2 * 0.2 * 9.81, 0.2 * 9.81, 2 * np.pi
-t1 = np.arcsin(limit / A) / w
-slip = lambda s: A / w * (np.cos(w * t1) - np.cos(w * s)) - limit * (s - t1)
-lo, hi = 0.25, 0.5
-for _ in range(60):
-    lo, hi = ((lo + hi) / 2, hi) if slip((lo + hi) / 2) > 0 else (lo, (lo + hi) / 2)
-k = np.floor(2 * t)
-s = t - k / 2
-close(u, np.where((s > t1) & (s < lo), (-1)**k * slip(s), 0), tol, "stick, slip and stick again")
-)py";
+const std::string pushedCheck = pushed_slip::check("file", "0");
 
 const Case cases[] = {
     {"a generalized friction braking a body to rest", "friction_slider", "DOPRI5 DOP853 RADAU5 LSODE SEULEX RODAS",

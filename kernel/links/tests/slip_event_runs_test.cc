@@ -1,0 +1,303 @@
+// Slip events against closed forms, run by the runner program and read back with h5py: a slip
+// that slows and speeds up again without stopping is never stuck, one that reaches zero sticks
+// there (both for a body braked by a generalized friction and for a box on a plane); a box's stop
+// sticks its own contacts and leaves another box's slow slip alone, whatever the slip velocity a
+// contact is seeded with; and a pushed body slips and sticks alike however late its run starts.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cuboid_corner_points.h"
+#include "pushed_slip_check.h"
+#include "testsupport/model_run_test.h"
+
+namespace {
+
+using jorvak_test::exactText;
+using Edits = std::vector<std::pair<std::string, std::string>>;
+
+struct Code {
+  const char *name;
+  const char *element;
+  const char *tolerance;  // both scalars
+};
+
+const Code dopri5{"DOPRI5", "DOPRI5Integrator", "1e-10"}, radau5{"RADAU5", "RADAU5Integrator", "1e-8"},
+    dop853{"DOP853", "DOP853Integrator", "1e-8"}, seulex{"SEULEX", "SEULEXIntegrator", "1e-8"},
+    lsode{"LSODE", "LSODEIntegrator", "1e-8"};
+
+// The fixture's DOPRI5 element replaced by `code`'s over [from, to].
+Edits integratedBy(const std::string &text, const Code &code, double from, double to) {
+  const std::string open = "<DOPRI5Integrator", close = "</DOPRI5Integrator>";
+  const auto begin = text.find(open), end = text.find(close);
+  const std::string attributes = text.substr(begin + open.size(), text.find('>', begin) + 1 - begin - open.size());
+  const std::string element = std::string("<") + code.element + attributes + "<startTime>" + exactText(from) +
+                              "</startTime><endTime>" + exactText(to) +
+                              "</endTime><plotStepSize>1e-3</plotStepSize><absoluteToleranceScalar>" +
+                              code.tolerance + "</absoluteToleranceScalar><relativeToleranceScalar>" +
+                              code.tolerance + "</relativeToleranceScalar></" + code.element + ">";
+  return {{text.substr(begin, end + close.size() - begin), element}};
+}
+
+std::string fixture(const std::string &model) {
+  return jorvak_test::readFile(KERNEL_LINKS_MODEL_DIR "/" + model + ".jorvak.xml");
+}
+
+std::string applied(std::string text, const Edits &edits) {
+  for (const auto &[from, to] : edits) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::string push(const std::string &body, const std::string &function) {
+  return "<KineticExcitation name=\"Push" + body + "\"><connect ref1=\"../Frame[I]\" ref2=\"../Object[" + body +
+         "]/Frame[C]\"/><forceDirection>[1;0;0]</forceDirection><forceFunction>" + function +
+         "</forceFunction></KineticExcitation>";
+}
+
+std::string linear(double a0, double a1) {
+  return "<LinearFunction><a0>" + exactText(a0) + "</a0><a1>" + exactText(a1) + "</a1></LinearFunction>";
+}
+
+// The box on four corner contacts of its own.
+Edits onCornerPoints() {
+  Edits all;
+  for (const auto &e : cuboid_fixture::cornerPointEdits())
+    if (!e.first.empty()) all.push_back(e);
+  return all;
+}
+
+class SlipEventRuns : public jorvak_test::ModelRunTest {
+ protected:
+  SlipEventRuns() : ModelRunTest(RUNNER_PROGRAM) {}
+  jorvak_test::RunResult run(const std::string &model, const std::string &text) const {
+    jorvak_test::writeFile(model + ".jorvak.xml", text);
+    return runRunner(model + ".jorvak.xml");
+  }
+};
+
+// ---- Slips that slow down: to a stop, or short of one -------------------------------------------
+
+// The thrown box's fixture with the box on one point of its bottom, a body that only translates.
+Edits asAPoint() {
+  return {{"<frames/>", "<frames><FixedRelativeFrame name=\"K\"><relativePosition>[0;-0.05;0]</relativePosition>"
+                        "</FixedRelativeFrame></frames>"},
+          {"<Cuboid name=\"Block\">\n            <frameOfReference ref=\"../Frame[C]\"/>\n"
+           "            <length>[0.4;0.1;0.2]</length>\n          </Cuboid>",
+           "<Point name=\"P\"><frameOfReference ref=\"../Frame[K]\"/></Point>"},
+          {"[0;0.05;0;0;0;0]", "[0;0.05;0]"},
+          {"<stateDependentRotation><RotationAboutAxesXYZ/></stateDependentRotation>", ""},
+          {"<generalizedVelocityOfRotation>\"coordinatesOfAngularVelocityWrtFrameForKinematics\""
+           "</generalizedVelocityOfRotation>",
+           ""},
+          {"Contour[Block]", "Contour[P]"}};
+}
+
+// Pushed along its slip by a + b t, with m = 1 and the friction limit mu m g = 1.962 N: the slip
+// v = v0 + (a - 1.962) t + b t^2 / 2 stops where it reaches zero, sticks while the push is below
+// the limit and slips again from where it reaches it. Where the slip's minimum is above zero it
+// never stops, however close to zero the rate at a long step's start would take it.
+struct Slowing {
+  const char *what;
+  const char *body;  // "slider": braked by a generalized friction; "point", "box": on the plane
+  double v0, a, b, end;
+  Code code;
+};
+void PrintTo(const Slowing &s, std::ostream *os) { *os << s.what << " by " << s.code.name; }
+
+class SlowingSlips : public SlipEventRuns, public ::testing::WithParamInterface<Slowing> {};
+
+TEST_P(SlowingSlips, StopOnlyWhereTheSlipReachesZero) {
+  const Slowing &c = GetParam();
+  const std::string body = c.body, model = body == "slider" ? "friction_slider" : "cuboid_thrown";
+  const std::string text = fixture(model);
+  Edits edits = integratedBy(text, c.code, 0, c.end);
+  if (body == "point") {
+    const Edits point = asAPoint();
+    edits.insert(edits.end(), point.begin(), point.end());
+  }
+  const std::string v0 = exactText(c.v0);
+  if (body == "slider")
+    edits.push_back({"[2]", "[" + v0 + "]"});
+  else
+    edits.push_back({"[2;0;0;0;0;0]", "[" + v0 + (body == "point" ? ";0;0]" : ";0;0;0;0;0]")});
+  edits.push_back({"</links>", push("Box", linear(c.a, c.b)) + "</links>"});
+  const jorvak_test::RunResult r = run(model, applied(text, edits));
+  ASSERT_EQ(r.status, 0) << r.output.substr(0, 4000);
+  check("v0, a, b, end = " + v0 + ", " + exactText(c.a) + ", " + exactText(c.b) + ", " + exactText(c.end) +
+        "\nfile = \"" + (body == "slider" ? "FrictionSlider" : "CuboidThrown") + ".jvkh5\"" + R"py(
+d = h5py.File(file, "r")["objects/Box/data"]
+t, u = col(d, "time"), columns(d, "generalized velocity")[:, 0]
+assert t[-1] > end - 1e-9, ("the run ended early", t[-1])
+limit = 1.962
+slip = lambda s: v0 + (a - limit) * s + b / 2 * s**2
+disc = (a - limit)**2 - 2 * b * v0
+expected = slip(t)
+if disc > 0:
+    stop = (limit - a - np.sqrt(disc)) / b
+    release = (limit - a) / b
+    again = (a - limit) * (t - release) + b / 2 * (t**2 - release**2)
+    expected = np.where(t < stop, slip(t), np.where(t < release, 0, again))
+close(u, expected, 1e-5, "the slip")
+)py");
+}
+
+std::vector<Slowing> slowings() {
+  std::vector<Slowing> all;
+  for (const Code &code : {dopri5, radau5, dop853, seulex, lsode}) {
+    // v = c + (t - 0.5)^2 under the push mu m g + 2 (t - 0.5), c = 1e-3 and -1e-3.
+    for (const char *body : {"slider", "point"}) {
+      all.push_back({"slowing to 1e-3 and speeding up", body, 0.251, 0.962, 2, 1, code});
+      all.push_back({"reaching zero short of its minimum", body, 0.249, 0.962, 2, 1, code});
+    }
+    // Thrown at 1 m/s and pushed by 1.964 t: its slip's minimum 0.0199 m/s at 0.999 s; by 1.9 t
+    // it stops at 0.9156 s (and would slip again from 1.0326 s, after the run).
+    all.push_back({"slowing to 0.02 m/s and speeding up", "box", 1, 0, 1.964, 1.5, code});
+    all.push_back({"reaching zero", "box", 1, 0, 1.9, 1, code});
+  }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(SlipsAndCodes, SlowingSlips, ::testing::ValuesIn(slowings()),
+                         [](const ::testing::TestParamInfo<Slowing> &i) {
+                           return jorvak_test::testNameOf(std::string(i.param.body) + " " + i.param.what + " " +
+                                                          i.param.code.name);
+                         });
+
+// ---- Two boxes on one plane: one stop is not the other's -----------------------------------------
+
+// Box 1 thrown at 1 m/s stops after 1 / (mu g) = 0.5097 s; box 2, 1 m beside it, pushed by
+// 0.999 mu m g and sliding at 1.5e-3 m/s, slows at 0.001 mu g and is still at 5e-4 m/s there;
+// it stops after 0.7645 s at 5.7339e-4 m.
+struct TwoBoxes {
+  std::string what;
+  bool cornerPoints;
+  double gdCorr;  // 0: the default
+  Code code;
+};
+void PrintTo(const TwoBoxes &c, std::ostream *os) { *os << c.what << " by " << c.code.name; }
+
+class TwoBoxesOnAPlane : public SlipEventRuns, public ::testing::WithParamInterface<TwoBoxes> {};
+
+// The fixture's box and its links copied as Box2 at z = 1, with its own contacts.
+std::string withSecondBox(std::string text, double v0) {
+  const auto bodyAt = text.find("<RigidBody name=\"Box\">");
+  const auto bodyEnd = text.find("</RigidBody>", bodyAt) + std::string("</RigidBody>").size();
+  std::string body = text.substr(bodyAt, bodyEnd - bodyAt);
+  body = applied(body, {{"name=\"Box\"", "name=\"Box2\""},
+                        {"[0;0.05;0;0;0;0]", "[0;0.05;1;0;0;0]"},
+                        {"[1;0;0;0;0;0]", "[" + exactText(v0) + ";0;0;0;0;0]"}});
+  text.insert(bodyEnd, body);
+  const auto linksAt = text.find("<links>") + std::string("<links>").size();
+  auto linksEnd = text.find("<!--", linksAt);
+  if (linksEnd == std::string::npos) linksEnd = text.find("</links>", linksAt);
+  std::string links = text.substr(linksAt, linksEnd - linksAt);
+  for (const auto &[from, to] : Edits{{"Object[Box]", "Object[Box2]"}, {"<Contact name=\"", "<Contact name=\"Second"}})
+    for (auto at = links.find(from); at != std::string::npos; at = links.find(from, at + to.size()))
+      links.replace(at, from.size(), to);
+  text.insert(linksAt, links);
+  return text;
+}
+
+TEST_P(TwoBoxesOnAPlane, EachBoxStopsWhereItsOwnSlipEnds) {
+  const TwoBoxes &c = GetParam();
+  const std::string text = fixture("cuboid_thrown");
+  Edits edits = integratedBy(text, c.code, 0, 1);
+  if (c.cornerPoints) {
+    const Edits corners = onCornerPoints();
+    edits.insert(edits.end(), corners.begin(), corners.end());
+  }
+  edits.push_back({"[2;0;0;0;0;0]", "[1;0;0;0;0;0]"});
+  if (c.gdCorr > 0)
+    edits.push_back({"</environments>", "</environments><generalizedRelativeVelocityCorrectionValue>" +
+                                            exactText(c.gdCorr) + "</generalizedRelativeVelocityCorrectionValue>"});
+  std::string model = withSecondBox(applied(text, edits), 1.5e-3);
+  model = applied(model, {{"</links>", push("Box2", "<ConstantFunction><a0>1.960038</a0></ConstantFunction>") +
+                                           "</links>"}});
+  const jorvak_test::RunResult r = run("cuboid_thrown", model);
+  ASSERT_EQ(r.status, 0) << r.output.substr(0, 4000);
+  check(R"py(
+f = h5py.File("CuboidThrown.jvkh5", "r")
+def along(body, v0, a):
+    d = f["objects/" + body + "/data"]
+    t = col(d, "time")
+    assert t[-1] > 1 - 1e-9, ("the run ended early", t[-1])
+    s = np.minimum(t, v0 / a)
+    close(columns(d, "generalized position")[:, 0], v0 * s - a / 2 * s**2, 1e-7 + 1e-6 * v0, body + " x")
+    close(columns(d, "generalized velocity")[:, 0], v0 - a * s, 1e-7 + 1e-5 * v0, body + " v")
+along("Box", 1, 1.962)
+along("Box2", 1.5e-3, 0.001 * 1.962)
+)py");
+}
+
+// Left out: LSODE, whose steps shrink to some 1e-8 s where box 2's slip falls below 1e-7 m/s
+// (the friction's direction turns with the slip) and which never reaches its stop; and the cuboid
+// under DOPRI5 seeded with 1e-2, whose constraint solve at box 2's stop does not converge (its
+// reserve is 0.001 mu m g) and lets it slip again at the seed.
+std::vector<TwoBoxes> twoBoxes() {
+  std::vector<TwoBoxes> all;
+  for (const Code &code : {dopri5, radau5})
+    for (double gdCorr : {0., 1e-3, 1e-2}) {
+      const std::string seed = gdCorr > 0 ? ", gdCorr " + exactText(gdCorr) : "";
+      if (!(code.name == dopri5.name && gdCorr == 1e-2)) all.push_back({"cuboids" + seed, false, gdCorr, code});
+      all.push_back({"corner points" + seed, true, gdCorr, code});
+    }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(SeedsAndCodes, TwoBoxesOnAPlane, ::testing::ValuesIn(twoBoxes()),
+                         [](const ::testing::TestParamInfo<TwoBoxes> &i) {
+                           return jorvak_test::testNameOf(i.param.what + " " + i.param.code.name);
+                         });
+
+// ---- A late start ----------------------------------------------------------------------------------
+
+// The body braked by a generalized friction, at rest and pushed by 1.2 mu m g sin 2 pi t (whole
+// periods from the start), over 2 s from t0: four events a period, as from 0.
+struct LateStart {
+  double t0;
+  Code code;
+};
+void PrintTo(const LateStart &c, std::ostream *os) { *os << c.t0 << " by " << c.code.name; }
+
+class LateStarts : public SlipEventRuns, public ::testing::WithParamInterface<LateStart> {};
+
+TEST_P(LateStarts, SlipAndStickAsFromZero) {
+  const LateStart &c = GetParam();
+  const std::string text = fixture("friction_slider");
+  Edits edits = integratedBy(text, c.code, c.t0, c.t0 + 2);
+  edits.push_back({"[2]", "[0]"});
+  edits.push_back({"</links>", push("Box", "<SinusoidalFunction><amplitude>2.3544</amplitude><frequency>1</frequency>"
+                                           "<phase>0</phase><offset>0</offset></SinusoidalFunction>") +
+                                   "</links>"});
+  const jorvak_test::RunResult r = run("friction_slider", applied(text, edits));
+  ASSERT_EQ(r.status, 0) << r.output.substr(0, 4000);
+  const auto shifts = jorvak_test::occurrences(r.output, "System shift at t = ");
+  EXPECT_GE(shifts, 8u);
+  EXPECT_LE(shifts, 9u);
+  check("tol = 2e-4\n" + pushed_slip::check("\"FrictionSlider.jvkh5\"", exactText(c.t0)) +
+        "assert t[-1] > 2 - 1e-6, ('the run ended early', t[-1])\n");
+}
+
+std::vector<LateStart> lateStarts() {
+  std::vector<LateStart> all;
+  for (const Code &code : {dopri5, lsode})
+    for (double t0 : {0., 1e6, 1e7, 3e7, 1e8}) all.push_back({t0, code});
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(StartsAndCodes, LateStarts, ::testing::ValuesIn(lateStarts()),
+                         [](const ::testing::TestParamInfo<LateStart> &i) {
+                           std::ostringstream name;
+                           name << i.param.code.name << "_from_" << static_cast<long long>(i.param.t0);
+                           return name.str();
+                         });
+
+} // namespace
