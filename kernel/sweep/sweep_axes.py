@@ -1,0 +1,76 @@
+"""The axes every family runs along: codes and their tolerances, plot steps, start times and the
+settings a user may give. The default run takes each axis one at a time from a base point (the
+base codes at 1e-8, plot step 1e-3, from t = 0, default settings); the full run takes their
+products."""
+import sweep_models as m
+
+BASE_CODES = ("DOPRI5", "RADAU5", "LSODE", "TimeStepping")
+TOLERANCES = (1e-6, 1e-8, 1e-10)
+PLOT_STEPS = (1e-3, 1e-2)
+START_TIMES = (0.0, 1e6, 1e8)
+# Each setting at 1e3 and 1e6 times its default.
+SETTING_FACTORS = (1e3, 1e6)
+
+
+def stepping_step(tol):
+    """The fixed step a time-stepping scheme takes for a tolerance: its root (1e-8: 1e-4 s)."""
+    return tol ** 0.5
+
+
+def accuracy(code, tol):
+    """The position error a code's solution may carry at a tolerance: for the event-driven codes
+    a hundred times the tolerance (a global error of steps each within it), for time stepping
+    ten steps of travel at 1 m/s (its events land on its grid)."""
+    return 100 * tol if code.event_driven else 10 * stepping_step(tol)
+
+
+def integrator(code, t0, t1, plot, tol):
+    return code.xml(t0, t1, plot, tol, stepping_step(tol))
+
+
+def code_axes(scope, codes=None, tolerances=TOLERANCES, plot_axes=False, start_axes=False, settings_axes=False):
+    """(code, tolerance, plot step, start time, settings, axes) of a family's runs. `codes`
+    (names) bounds the codes; scope "default" takes every code at 1e-8 and the base codes
+    along the other axes, "full" every code along every axis, "reduced" every code at 1e-8
+    only."""
+    full = scope == "full"
+    names = list(codes) if codes else list(m.CODES)
+    base = [n for n in names if n in BASE_CODES] or names[:1]
+    seen = set()
+
+    def point(name, tol, plot=1e-3, t0=0.0, settings=None):
+        settings = settings or {}
+        key = (name, tol, plot, t0, tuple(sorted(settings.items())))
+        if key in seen:
+            return None
+        seen.add(key)
+        axes = {"code": name, "tol": tol, "plot": plot}
+        if start_axes:
+            axes["t0"] = t0
+        if settings_axes:
+            axes["settings"] = ",".join(f"{k}={v:g}" for k, v in settings.items()) or "default"
+        return m.CODES[name], tol, plot, t0, settings, axes
+
+    points = []
+    middle = 1e-8 if 1e-8 in tolerances else tolerances[0]
+    for name in names:
+        points.append(point(name, middle))
+    if scope == "reduced":
+        return [p for p in points if p is not None]
+    for name in (names if full else base):
+        for tol in tolerances:
+            points.append(point(name, tol))
+            if plot_axes:
+                for plot in PLOT_STEPS:
+                    points.append(point(name, tol, plot))
+    event_base = [n for n in (names if full else base) if m.CODES[n].event_driven]
+    if start_axes:
+        for name in event_base:
+            for t0 in START_TIMES:
+                points.append(point(name, middle, t0=t0))
+    if settings_axes:
+        for name in (event_base if full else event_base[:1]):
+            for key in m.SETTING_ORDER:
+                for factor in SETTING_FACTORS:
+                    points.append(point(name, middle, settings={key: m.SETTING_DEFAULTS[key] * factor}))
+    return [p for p in points if p is not None]

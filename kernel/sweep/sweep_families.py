@@ -1,0 +1,12 @@
+"""The families of the sweep by name: each gives its cases and comparisons for the default or
+the full run."""
+import family_point_plane
+import family_slip
+
+FAMILIES = {
+    "drop": family_point_plane.drop_cases,
+    "lifted_ball": family_point_plane.lifted_cases,
+    "hop": family_point_plane.hop_cases,
+    "slip": family_slip.slip_cases,
+    "late_start": family_slip.late_start_cases,
+}
