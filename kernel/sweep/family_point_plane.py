@@ -5,7 +5,7 @@ import numpy as np
 
 import sweep_models as m
 from sweep_cases import Case, Check, energy_gain, rows_reach_end, worst_above, worst_difference
-from sweep_axes import accuracy, code_axes, integrator
+from sweep_axes import accuracy, agreements, code_axes, integrator
 
 G = m.G
 GROUND = m.plane("Ground", "F")
@@ -62,7 +62,7 @@ def drop_cases(scope):
             axes = {"e": e, **axes}
             cases.append(Case("drop", axes, "Drop", m.project(system, integrator(code, t0, t0 + end, plot, tol)), end,
                               drop_check(accuracy(code, tol), settings, e, t0, end)))
-    return cases, []
+    return cases, agreements("drop", cases, [("objects/Ball", "generalized position (0)")])
 
 
 # --- the lifted ball: at rest, lifted by a force that turns ------------------------------------
@@ -124,7 +124,7 @@ def lifted_cases(scope):
                              lift=m.push("Lift", "Ball", [0, 1, 0], shifted(lift, t0)), settings=settings)
         cases.append(Case("lifted_ball", axes, "Lifted", m.project(system, integrator(code, t0, t0 + end, plot, tol)),
                           end, lifted_check(accuracy(code, tol), settings, t0, end, net, 0.25, np.inf)))
-    return cases, []
+    return cases, agreements("lifted_ball", cases, [("objects/Ball", "generalized position (0)")])
 
 
 def shifted(function, t0):

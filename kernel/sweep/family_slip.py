@@ -6,7 +6,7 @@ started at 0, 1e6 and 1e8 (the same motion each time)."""
 import numpy as np
 
 import sweep_models as m
-from sweep_axes import accuracy, code_axes, integrator
+from sweep_axes import accuracy, agreements, code_axes, integrator
 from sweep_cases import Case, Comparison, rows_reach_end, worst_above, worst_difference
 
 G, MU = m.G, 0.3
@@ -104,7 +104,7 @@ def slip_cases(scope):
                     comparisons.append(Comparison("slip", {"motion": motion, "gdCorr": gdcorr or "default",
                                                            "company": "far_body_stopping against alone", **axes},
                                                   pair, compare_alone(accuracy(code, tol))))
-    return cases, comparisons
+    return cases, comparisons + agreements("slip", cases, [("objects/Ball", "generalized position (0)")])
 
 
 # --- the late start: a generalized friction (mu 0.2, normal force 9.81 N) pushed by 1.2 times

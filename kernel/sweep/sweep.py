@@ -16,6 +16,7 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 
 import sweep_families
 from sweep_cases import Check, Run
@@ -54,8 +55,10 @@ def validate(schema, files):
     return refused
 
 
-def run_case(runner, case, directory):
+def run_case(runner, case, directory, slower):
+    case.timeout *= slower
     os.makedirs(directory, exist_ok=True)
+    start = time.monotonic()
     try:
         r = subprocess.run([runner, "model.jorvak.xml"], cwd=directory, capture_output=True, text=True,
                            timeout=case.timeout)
@@ -63,6 +66,7 @@ def run_case(runner, case, directory):
     except subprocess.TimeoutExpired as e:
         output = (e.stdout or b"").decode(errors="replace") + (e.stderr or b"").decode(errors="replace")
         case.run = Run(directory, case.system, -1, output, timed_out=True)
+    case.run.seconds = time.monotonic() - start
 
 
 def main():
@@ -76,6 +80,7 @@ def main():
     p.add_argument("--families", nargs="*", help="check that these are the sweep's families, all of them")
     p.add_argument("--jobs", type=int, default=4)
     p.add_argument("--known")
+    p.add_argument("--slower", type=float, default=1.0, help="the runner's slowness: a factor on every case's time bound")
     p.add_argument("--keep", action="store_true", help="keep the run directories of cases that hold")
     args = p.parse_args()
     if args.families is not None:
@@ -100,6 +105,11 @@ def main():
 
 def sweep_family(args, family, scope, known):
     cases, comparisons = sweep_families.FAMILIES[family](scope)
+    if scope == "reduced":
+        # The reduced run (under the sanitizers) looks for faults of memory in the runs that
+        # hold: the known failures, some of which run to their time bound, are left out.
+        cases = [c for c in cases if c.id not in known]
+        comparisons = [c for c in comparisons if c.id not in known and all(r in cases for r in c.cases)]
     root = os.path.join(args.out, "runs", family)
     shutil.rmtree(root, ignore_errors=True)
     directories = [os.path.join(root, str(i)) for i in range(len(cases))]
@@ -107,14 +117,16 @@ def sweep_family(args, family, scope, known):
     assert len(set(ids)) == len(ids), "two cases of one name in " + family
     for case, directory in zip(cases, directories):
         os.makedirs(directory)
+        # Direct write: a model of the run's own fresh directory in the build tree.
         with open(os.path.join(directory, "model.jorvak.xml"), "w") as f:
             f.write(case.xml)
     refused = validate(args.schema, [os.path.join(d, "model.jorvak.xml") for d in directories])
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        list(pool.map(lambda cd: run_case(args.runner, *cd), zip(cases, directories)))
+        list(pool.map(lambda cd: run_case(args.runner, *cd, args.slower), zip(cases, directories)))
 
     rows, summary = [], {"holds": 0, "known": 0, "FAILS": 0, "now holds": 0}
     failed_lines, failed_directories = [], set()
+    run_seconds = 0.0
     for item, directory in list(zip(cases, directories)) + [(c, None) for c in comparisons]:
         model = os.path.join(directory, "model.jorvak.xml") if directory else None
         if model in refused:
@@ -128,9 +140,11 @@ def sweep_family(args, family, scope, known):
             status = "holds" if holds else "FAILS"
         summary[status] += 1
         axes = " ".join(f"{k}={v}" for k, v in item.axes.items())
+        seconds = sum(c.run.seconds for c in getattr(item, "cases", [item])) if directory else 0.0
+        run_seconds += seconds
         for c in checks:
             rows.append(f"{item.id}\t{axes}\t{c.invariant}\t{c.worst:.6g}\t{c.bound:.3g}\t"
-                        f"{status if not c.holds or holds else 'holds'}")
+                        f"{status if not c.holds or holds else 'holds'}\t{seconds:.2f}")
         if status in ("FAILS", "now holds", "known"):
             first = next((c for c in checks if not c.holds), None)
             what = f"{first.invariant}: {first.worst:.4g} > {first.bound:.3g}" if first else "every invariant holds"
@@ -141,9 +155,10 @@ def sweep_family(args, family, scope, known):
         for directory in set(directories) - failed_directories:
             shutil.rmtree(directory, ignore_errors=True)
     table = os.path.join(args.out, family + ".tsv")
+    # Direct write: the table is the test's output in the build tree, written again each run.
     with open(table, "w") as f:
-        f.write("case\taxes\tinvariant\tworst\tbound\tstatus\n" + "\n".join(rows) + "\n")
-    print(f"{family}: {len(cases)} runs, {len(comparisons)} comparisons: " +
+        f.write("case\taxes\tinvariant\tworst\tbound\tstatus\trun seconds\n" + "\n".join(rows) + "\n")
+    print(f"{family}: {len(cases)} runs ({run_seconds:.0f} s), {len(comparisons)} comparisons: " +
           ", ".join(f"{v} {k}" for k, v in summary.items() if v) + f" (table: {table})")
     for line in failed_lines[:SHOWN]:
         print(line)

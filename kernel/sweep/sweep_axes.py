@@ -2,6 +2,8 @@
 settings a user may give. The default run takes each axis one at a time from a base point (the
 base codes at 1e-8, plot step 1e-3, from t = 0, default settings); the full run takes their
 products."""
+import numpy as np
+
 import sweep_models as m
 
 BASE_CODES = ("DOPRI5", "RADAU5", "LSODE", "TimeStepping")
@@ -74,3 +76,41 @@ def code_axes(scope, codes=None, tolerances=TOLERANCES, plot_axes=False, start_a
                 for factor in SETTING_FACTORS:
                     points.append(point(name, middle, settings={key: m.SETTING_DEFAULTS[key] * factor}))
     return [p for p in points if p is not None]
+
+
+def agreements(family, cases, columns):
+    """Comparisons of a family's runs that must agree: each at 1e-8 with the same at 1e-10
+    (within the looser one's accuracy), and each code at 1e-10 with DOPRI5 at 1e-10 (within
+    the larger of the two accuracies). `columns`: (series path, column label) compared, at
+    the rows of the first run."""
+    from sweep_cases import Comparison, worst_difference
+
+    def key(case, **changed):
+        axes = dict(case.axes, **changed)
+        return tuple(sorted((k, str(v)) for k, v in axes.items()))
+
+    by_axes = {key(c): c for c in cases}
+
+    def check_within(bound):
+        def check(a, b):
+            checks = []
+            for path, label in columns:
+                sa, sb = a.series(path), b.series(path)
+                other = np.interp(sa["time"], sb["time"], sb[label])
+                checks.append(worst_difference(other, sa[label], bound, f"agree on {path} {label}"))
+            return checks
+        return check
+
+    comparisons = []
+    for c in cases:
+        code = m.CODES[c.axes["code"]]
+        if c.axes.get("tol") == 1e-8 and key(c, tol=1e-10) in by_axes:
+            fine = by_axes[key(c, tol=1e-10)]
+            comparisons.append(Comparison(family, dict(c.axes, tol="1e-08 against 1e-10"), [c, fine],
+                                          check_within(10 * accuracy(code, 1e-8))))
+        if c.axes.get("tol") == 1e-10 and c.axes["code"] != "DOPRI5" and key(c, code="DOPRI5") in by_axes:
+            reference = by_axes[key(c, code="DOPRI5")]
+            bound = 10 * max(accuracy(code, 1e-10), accuracy(m.CODES["DOPRI5"], 1e-10))
+            comparisons.append(Comparison(family, dict(c.axes, code=c.axes["code"] + " against DOPRI5"),
+                                          [reference, c], check_within(bound)))
+    return comparisons

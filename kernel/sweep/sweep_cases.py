@@ -48,6 +48,7 @@ class Run:
     def __init__(self, directory, system, status, output, timed_out=False):
         self.directory, self.system, self.status, self.output = directory, system, status, output
         self.timed_out = timed_out
+        self.seconds = 0.0
         self._file = None
 
     def series(self, path):
@@ -133,7 +134,7 @@ def line_of(text, position):
 
 
 def last_message(text):
-    lines = [l.strip() for l in text.splitlines() if l.strip() and not l.startswith("Info:")]
+    lines = [l.strip() for l in text.splitlines() if l.strip() and not l.startswith(("Info:", "(At "))]
     return (lines[-1] if lines else "no output")[:160]
 
 

@@ -1,5 +1,7 @@
 """The families of the sweep by name: each gives its cases and comparisons for the default or
 the full run."""
+import family_contours
+import family_loops
 import family_point_plane
 import family_slip
 
@@ -9,4 +11,7 @@ FAMILIES = {
     "hop": family_point_plane.hop_cases,
     "slip": family_slip.slip_cases,
     "late_start": family_slip.late_start_cases,
+    "v_groove": family_contours.groove_cases,
+    "convex_edge": family_contours.edge_cases,
+    "loops": family_loops.loop_cases,
 }

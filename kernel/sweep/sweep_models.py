@@ -42,11 +42,12 @@ def planar_contour(name, nodes, function, frame_name=None):
             "</contourFunction><open>1</open></PlanarContour>")
 
 
-def piecewise_linear_curve(points):
-    """A planar curve through the points (x, y) in the order given, its parameter the index of
-    the point: the outside (where contacts act) is to the right of the direction of travel."""
+def piecewise_linear_curve(points, parameters=None):
+    """A planar curve through the points (x, y) in the order given, at the parameters (default:
+    the points' indices): the outside (where contacts act) is to the right of the direction of
+    travel."""
     rows = ";".join(f"{num(x)},{num(y)},0" for x, y in points)
-    xs = ";".join(num(i) for i in range(len(points)))
+    xs = ";".join(num(p) for p in (parameters if parameters is not None else range(len(points))))
     return (f"<PiecewisePolynomFunction><x>[{xs}]</x><y>[{rows}]</y>"
             '<interpolationMethod>"piecewiseLinear"</interpolationMethod></PiecewisePolynomFunction>')
 
