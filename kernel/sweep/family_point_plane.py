@@ -4,27 +4,38 @@ up again, a second body stopping beside it), started late."""
 import numpy as np
 
 import sweep_models as m
-from sweep_cases import Case, Check, energy_gain, rows_reach_end, worst_above, worst_difference
-from sweep_axes import accuracy, agreements, code_axes, integrator
+from sweep_cases import Case, Check, Comparison, energy_gain, rows_reach_end, worst_above, worst_difference
+from sweep_axes import BASE_CODES, accuracy, agreements, code_axes, integrator
 
 G = m.G
 GROUND = m.plane("Ground", "F")
 GROUND_FRAME = m.frame("F", orientation=m.NORMAL_UP)
 
 
-def ball_system(name, q0, u0, e=0.0, lift="", settings=None):
-    """The ball of 1 kg moving along y with its point P above the plane y = 0."""
-    ball = m.point_body("Ball", q0, u0)
+SPHERE_RADIUS = 0.1
+
+
+def ball_system(name, q0, u0, e=0.0, lift="", settings=None, pair="point", company="alone"):
+    """The ball of 1 kg moving along y with its point P (or a sphere about its frame C, met at
+    its radius below q) above the plane y = 0; with company, a body 50 m above it falling
+    freely, touching nothing."""
+    contour = None
+    if pair == "sphere":
+        contour = f'<Sphere name="P"><frameOfReference ref="../Frame[C]"/><radius>{SPHERE_RADIUS!r}</radius></Sphere>'
+        q0 = [q0[0] + SPHERE_RADIUS]
+    ball = m.point_body("Ball", q0, u0, contours=contour)
+    if company == "far_free_body":
+        ball += m.point_body("Far", [50.0], [0.0], contours="")
     contact = m.contact("Impact", "../Contour[Ground]", "../Object[Ball]/Contour[P]", restitution=e)
     return m.system(name, frames=GROUND_FRAME, contours=GROUND, objects=ball, links=contact + lift, settings=settings)
 
 
-def ball_rows(run, t0, end, acc, settings):
+def ball_rows(run, t0, end, acc, settings, radius=0.0):
     """The ball's rows (time from the start, height, speed, normal force) and the checks every
     row of a ball on the plane holds: the run reaches its end, no penetration beyond the
     contact's tolerance, no normal force pulling."""
     b, c = run.series("objects/Ball"), run.series("links/Impact")
-    t, y, v = b["time"] - t0, b["generalized position (0)"], b["generalized velocity (0)"]
+    t, y, v = b["time"] - t0, b["generalized position (0)"] - radius, b["generalized velocity (0)"]
     f = c["generalized force (0)"]
     gtol = settings.get("gTol", m.SETTING_DEFAULTS["gTol"])
     return t, y, v, f, [rows_reach_end(t, end),
@@ -34,14 +45,14 @@ def ball_rows(run, t0, end, acc, settings):
 
 # --- the drop: from 1 m onto the plane, restitution 0 and 0.5 ---------------------------------
 
-def drop_check(acc, settings, e, t0, end):
+def drop_check(acc, settings, e, t0, end, radius=0.0):
     h = 1.0
     T = np.sqrt(2 * h / G)
     # With restitution e the bounces take T (1 + 2 e / (1 - e)) in all.
     rest = T * (1 + 2 * e / (1 - e))
 
     def check(run):
-        t, y, v, f, checks = ball_rows(run, t0, end, acc, settings)
+        t, y, v, f, checks = ball_rows(run, t0, end, acc, settings, radius)
         energy = G * y + v ** 2 / 2
         checks.append(Check("no energy gained where no work is done", energy_gain(energy), 1e-9 + 10 * acc))
         fall = t < T - 1e-3
@@ -54,15 +65,40 @@ def drop_check(acc, settings, e, t0, end):
 
 
 def drop_cases(scope):
-    cases = []
+    """The point under every code along every axis; the sphere and the company (a far body)
+    under the base codes."""
+    cases, comparisons = [], []
+    end = 1.5
+    variants = [("point", "alone", {}), ("sphere", "alone", {"codes": BASE_CODES}),
+                ("point", "far_free_body", {"codes": BASE_CODES, "tolerances": (1e-8,)})]
     for e in (0.0, 0.5):
-        for code, tol, plot, t0, settings, axes in code_axes(scope, settings_axes=True, start_axes=True):
-            end = 1.5
-            system = ball_system("Drop", [1.0], [0.0], e=e, settings=settings)
-            axes = {"e": e, **axes}
-            cases.append(Case("drop", axes, "Drop", m.project(system, integrator(code, t0, t0 + end, plot, tol)), end,
-                              drop_check(accuracy(code, tol), settings, e, t0, end)))
-    return cases, agreements("drop", cases, [("objects/Ball", "generalized position (0)")])
+        for pair, company, bounds in variants:
+            first = pair == "point" and company == "alone"
+            for code, tol, plot, t0, settings, axes in code_axes(scope, settings_axes=first, start_axes=first, **bounds):
+                system = ball_system("Drop", [1.0], [0.0], e=e, settings=settings, pair=pair, company=company)
+                axes = {"e": e, **({"pair": pair} if pair != "point" else {}),
+                        **({"company": company} if company != "alone" else {}), **axes}
+                cases.append(Case("drop", axes, "Drop", m.project(system, integrator(code, t0, t0 + end, plot, tol)),
+                                  end, drop_check(accuracy(code, tol), settings, e, t0, end,
+                                                  SPHERE_RADIUS if pair == "sphere" else 0.0)))
+    by_id = {c.id: c for c in cases}
+    for c in cases:
+        if c.axes.get("company") == "far_free_body":
+            alone_axes = {**{k: v for k, v in c.axes.items() if k != "company"}, "t0": 0.0, "settings": "default"}
+            alone = by_id[Case("drop", alone_axes, "", "", 0, None).id]
+            comparisons.append(Comparison("drop", {**c.axes, "company": "far_free_body against alone"}, [alone, c],
+                                          same_motion(accuracy(m.CODES[c.axes["code"]], c.axes["tol"]))))
+    return cases, comparisons + agreements("drop", [c for c in cases if "company" not in c.axes],
+                                            [("objects/Ball", "generalized position (0)")])
+
+
+def same_motion(acc):
+    def check(alone, company):
+        a, b = alone.series("objects/Ball"), company.series("objects/Ball")
+        return [worst_difference(np.interp(a["time"], b["time"], b["generalized position (0)"]),
+                                 a["generalized position (0)"], 1e-9 + 10 * acc,
+                                 "a far body changes the motion only within the code's tolerance")]
+    return check
 
 
 # --- the lifted ball: at rest, lifted by a force that turns ------------------------------------

@@ -64,6 +64,13 @@ class Run:
         rows = data[:]
         return {label: rows[:, i] for i, label in enumerate(labels)}
 
+    def contact_points(self, path):
+        """The series of each contact point of a contact at path ("links/Ground"), in order."""
+        self.series(path)  # opens the file
+        group = self._file[path]
+        return [self.series(f"{path}/{name}") for name in sorted(group.keys())] if "data" not in group \
+            else [self.series(path)]
+
     def close(self):
         if self._file is not None:
             self._file.close()

@@ -1,9 +1,11 @@
 """The families of the sweep by name: each gives its cases and comparisons for the default or
 the full run."""
 import family_contours
+import family_cuboid
 import family_loops
 import family_point_plane
 import family_slip
+import family_tube
 
 FAMILIES = {
     "drop": family_point_plane.drop_cases,
@@ -14,4 +16,6 @@ FAMILIES = {
     "v_groove": family_contours.groove_cases,
     "convex_edge": family_contours.edge_cases,
     "loops": family_loops.loop_cases,
+    "cuboid": family_cuboid.box_cases,
+    "tube": family_tube.tube_cases,
 }
