@@ -126,3 +126,45 @@ def edge_cases(scope):
                               m.project(model, integrator(code, 0, end, plot, tol)), end,
                               edge_check(v, accuracy(code, tol), end)))
     return cases, agreements("convex_edge", cases, [("objects/Ball", "generalized position (1)")])
+
+
+def circle_check(acc, end, r):
+    """Dropped from (0, 0.5) into the 90 degree groove: touches both flanks at once after
+    sqrt(2 (0.5 - r sqrt 2) / g), then rests at (0, r sqrt 2), each flank pushing m g / sqrt 2."""
+    rest_y = r * np.sqrt(2)
+    T = np.sqrt(2 * (0.5 - rest_y) / G)
+
+    def check(run):
+        b = run.series("objects/Ball")
+        t, x, y = b["time"], b["generalized position (0)"], b["generalized position (1)"]
+        depth = r - np.minimum(y - x, y + x) / np.sqrt(2)
+        points = run.contact_points("links/Impact")
+        rest = t > T + 0.05
+        checks = [rows_reach_end(t, end),
+                  worst_above(depth, 1e-8 + acc, "no penetration beyond the contact's tolerance"),
+                  worst_above(np.abs(x[rest]) + np.abs(y[rest] - rest_y), 1e-8 + 10 * acc,
+                              "closed form: at rest on both flanks")]
+        for k, p in enumerate(points):
+            f = p["generalized force (0)"]
+            checks.append(worst_above(-f, 1e-6 + 1e3 * acc, f"no unilateral normal force below zero (point {k})"))
+            checks.append(worst_difference(f[rest], G / np.sqrt(2), 1e-6 + 1e3 * acc,
+                                           f"a body at rest carries its load: flank {k} pushes m g / sqrt 2"))
+        if len(points) < 2:
+            checks.append(Check("a contact point on each flank", np.inf, 0))
+        return checks
+    return check
+
+
+def circle_groove_cases(scope):
+    cases = []
+    r, end = 0.05, 0.6
+    contour = m.planar_contour("Ground", [-1, 0, 1], groove_function("piecewise_linear", 1.0))
+    circle = f'<Circle name="P"><frameOfReference ref="../Frame[C]"/><radius>{r!r}</radius></Circle>'
+    for code, tol, plot, t0, settings, axes in code_axes(scope):
+        body = m.point_body("Ball", [0, 0.5], [0, 0], translation="TranslationAlongAxesXY", contours=circle)
+        contact = m.contact("Impact", "../Contour[Ground]", "../Object[Ball]/Contour[P]", guess=[0.5, -0.5],
+                            contacts=2)
+        model = m.system("Kink", contours=contour, objects=body, links=contact, settings=settings)
+        cases.append(Case("circle_groove", axes, "Kink", m.project(model, integrator(code, 0, end, plot, tol)), end,
+                          circle_check(accuracy(code, tol), end, r)))
+    return cases, []

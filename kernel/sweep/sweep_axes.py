@@ -33,8 +33,8 @@ def integrator(code, t0, t1, plot, tol):
 def code_axes(scope, codes=None, tolerances=TOLERANCES, plot_axes=False, start_axes=False, settings_axes=False):
     """(code, tolerance, plot step, start time, settings, axes) of a family's runs. `codes`
     (names) bounds the codes; scope "default" takes every code at 1e-8 and the base codes
-    along the other axes, "full" every code along every axis, "reduced" every code at 1e-8
-    only."""
+    along the other axes, "full" every code along every axis, "reduced" every event-driven
+    code at 1e-8 only and time stepping at 1e-6 where the family takes it."""
     full = scope == "full"
     names = list(codes) if codes else list(m.CODES)
     base = [n for n in names if n in BASE_CODES] or names[:1]
@@ -55,10 +55,17 @@ def code_axes(scope, codes=None, tolerances=TOLERANCES, plot_axes=False, start_a
 
     points = []
     middle = 1e-8 if 1e-8 in tolerances else tolerances[0]
+    if scope == "reduced":
+        # Under the sanitizers: each event-driven code once, time stepping at its longest step
+        # (points of the default run, so that its known failures are known here).
+        for name in names:
+            if m.CODES[name].event_driven:
+                points.append(point(name, middle))
+            elif name in base and TOLERANCES[0] in tolerances:
+                points.append(point(name, TOLERANCES[0]))
+        return [p for p in points if p is not None]
     for name in names:
         points.append(point(name, middle))
-    if scope == "reduced":
-        return [p for p in points if p is not None]
     for name in (names if full else base):
         for tol in tolerances:
             points.append(point(name, tol))

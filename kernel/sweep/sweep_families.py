@@ -15,6 +15,7 @@ FAMILIES = {
     "late_start": family_slip.late_start_cases,
     "v_groove": family_contours.groove_cases,
     "convex_edge": family_contours.edge_cases,
+    "circle_groove": family_contours.circle_groove_cases,
     "loops": family_loops.loop_cases,
     "cuboid": family_cuboid.box_cases,
     "tube": family_tube.tube_cases,
