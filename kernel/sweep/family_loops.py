@@ -98,4 +98,13 @@ def loop_cases(scope):
             cases.append(Case("loops", {"joints": n, "start": start, **axes}, "Loop",
                               m.project(loop_system(n, start), integrator(code, 0, end, plot, tol)), end,
                               loop_check(n, accuracy(code, tol), end)))
-    return cases, agreements("loops", cases, [("objects/Crank0", "generalized position (0)")])
+    # Each index form a code offers, on the parallelogram and the redundant loop, at 1e-8.
+    for n, start in ((1, "upright"), (2, "hanging")):
+        for name, forms in m.INDEX_FORMS.items():
+            for form in forms:
+                code, tol, end = m.in_form(m.CODES[name], form), 1e-8, 5.0
+                cases.append(Case("loops", {"joints": n, "start": start, "code": name, "form": form, "tol": tol},
+                                  "Loop", m.project(loop_system(n, start), integrator(code, 0, end, 1e-3, tol)), end,
+                                  loop_check(n, accuracy(code, tol), end)))
+    return cases, agreements("loops", [c for c in cases if "form" not in c.axes],
+                             [("objects/Crank0", "generalized position (0)")])

@@ -98,7 +98,7 @@ class Case:
         if run.status != 0:
             if self.refusal and re.search(self.refusal, run.output) and re.search(r"\.xml:\d+", run.output):
                 return [Check("refused at its line before the run", 0, 0)]
-            return [Check("run ends with status 0: " + last_message(run.output), np.inf, 0)]
+            return [Check("run ends without an error: " + last_message(run.output), np.inf, 0)]
         gave_up = GAVE_UP.search(run.output)
         if gave_up:
             return [Check("run never gives up: " + line_of(run.output, gave_up.start()), np.inf, 0)]

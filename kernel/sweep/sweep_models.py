@@ -160,6 +160,17 @@ STEPPING_CODES = [Code("TimeSteppingIntegrator", False), Code("ThetaTimeStepping
 CODES = {c.name: c for c in EVENT_CODES + STEPPING_CODES}
 
 
+# The index forms each DAE-capable code offers besides its default.
+INDEX_FORMS = {"RADAU5": ("ODE", "DAE1", "DAE2", "DAE3", "GGL"), "RADAU": ("ODE", "DAE1", "DAE2", "DAE3", "GGL"),
+               "RODAS": ("ODE", "DAE1"), "SEULEX": ("ODE", "DAE1"), "LSODI": ("ODE", "DAE2", "GGL"),
+               "DASPK": ("ODE", "DAE1", "DAE2", "GGL")}
+
+
+def in_form(code, form):
+    """The code solving the system in the index form named."""
+    return Code(code.element, code.event_driven, f'<formalism>"{form}"</formalism>')
+
+
 def project(system_xml, integrator_xml):
     return (f'<?xml version="1.0" encoding="UTF-8"?>\n<JorvakProject xmlns="{URI["project"]}" '
             f'xmlns:pv="{URI["plexary"]}"><pv:evaluator>xmlflat</pv:evaluator>{system_xml}{integrator_xml}'
