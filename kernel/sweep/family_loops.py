@@ -9,7 +9,7 @@ and the joints stay closed."""
 import numpy as np
 
 import sweep_models as m
-from sweep_axes import accuracy, agreements, code_axes, integrator
+from sweep_axes import BASE_CODES, accuracy, agreements, code_axes, integrator
 from sweep_cases import Case, Check, energy_gain, rows_reach_end, worst_above
 
 G = m.G
@@ -108,3 +108,58 @@ def loop_cases(scope):
                                   loop_check(n, accuracy(code, tol), end)))
     return cases, agreements("loops", [c for c in cases if "form" not in c.axes],
                              [("objects/Crank0", "generalized position (0)")])
+
+
+# --- the orthogonal Bricard linkage: five rods (1 m, 1 kg) along edges of the unit cube from
+# the origin, x, y, z, -x, -y, each turning about the axis normal to it and to the one before,
+# the loop closed at (0, 0, 1) by a joint of three forces and two moments (free about x): one
+# of its five rows depends on the others. Released at rest under gravity -y.
+
+BRICARD = [  # (rod's direction, axis of its joint)
+    ((1, 0, 0), "Y"), ((0, 1, 0), "Z"), ((0, 0, 1), "X"), ((-1, 0, 0), "Y"), ((0, -1, 0), "Z")]
+
+
+def bricard_system():
+    objects, observers = "", ""
+    for k, (d, axis) in enumerate(BRICARD):
+        half = [c / 2 for c in d]
+        inertia = [[(0.001 if d[i] else 1 / 12) if i == j else 0 for j in range(3)] for i in range(3)]
+        reference = "../Frame[O]" if k == 0 else f"../Object[Rod{k - 1}]/Frame[B]"
+        objects += (f'<RigidBody name="Rod{k}"><plotFeature value="jv:generalizedPosition">1</plotFeature>'
+                    f'<plotFeature value="jv:generalizedVelocity">1</plotFeature><frameOfReference ref="{reference}"/>'
+                    f"<frames>{m.frame('A', [-h for h in half])}{m.frame('B', half)}</frames>"
+                    f'<frameForKinematics ref="Frame[A]"/><mass>1</mass><inertiaTensor>{m.mat(inertia)}</inertiaTensor>'
+                    f"<stateDependentRotation><RotationAbout{axis}Axis/></stateDependentRotation></RigidBody>")
+        observers += (f'<RigidBodyObserver name="Energy{k}"><plotFeature value="jv:energy">1</plotFeature>'
+                      f'<rigidBody ref="../Object[Rod{k}]"/></RigidBodyObserver>')
+    links = ('<Joint name="Loop"><plotFeature value="jv:generalizedRelativePosition">1</plotFeature>'
+             '<connect ref1="../Frame[E]" ref2="../Object[Rod4]/Frame[B]"/>'
+             "<forceDirection>[1,0,0;0,1,0;0,0,1]</forceDirection><forceLaw><BilateralConstraint/></forceLaw>"
+             "<momentDirection>[0,0;1,0;0,1]</momentDirection><momentLaw><BilateralConstraint/></momentLaw>"
+             "<disableAngleWarning>1</disableAngleWarning></Joint>")
+    return m.system("Bricard", frames=m.frame("O") + m.frame("E", (0, 0, 1)), objects=objects, links=links,
+                    observers=observers)
+
+
+def bricard_check(acc, end):
+    def check(run):
+        t = run.series("objects/Rod0")["time"]
+        energy = sum(run.series(f"observers/Energy{k}")["kinetic energy"] +
+                     run.series(f"observers/Energy{k}")["potential energy"] for k in range(5))
+        gap = run.series("links/Loop")
+        closure = np.max(np.abs([gap[f"generalized relative position ({i})"] for i in range(3)]), axis=0)
+        return [rows_reach_end(t, end),
+                worst_above(closure, 1e-8 + acc, "constraints closed"),
+                Check("no energy gained where no work is done", energy_gain(energy), 1e-8 + 100 * acc),
+                Check("no energy lost where nothing dissipates", float(np.max(energy[0] - energy)), 1e-8 + 100 * acc)]
+    return check
+
+
+def bricard_cases(scope):
+    """The base codes at every tolerance (every code in the full run), 5 s each; a run that
+    holds takes a second or two, one that drifts or hangs is stopped after 40 s."""
+    cases, end = [], 5.0
+    for code, tol, plot, t0, settings, axes in code_axes(scope, codes=None if scope == "full" else BASE_CODES):
+        cases.append(Case("bricard", axes, "Bricard", m.project(bricard_system(), integrator(code, 0, end, plot, tol)),
+                          end, bricard_check(accuracy(code, tol), end), timeout=40))
+    return cases, agreements("bricard", cases, [("objects/Rod0", "generalized position (0)")])

@@ -68,6 +68,9 @@ def code_axes(scope, codes=None, tolerances=TOLERANCES, plot_axes=False, start_a
         points.append(point(name, middle))
     for name in (names if full else base):
         for tol in tolerances:
+            # Time stepping at 1e-10 takes 1e-5 s steps, minutes a run: the full run's.
+            if not (full or m.CODES[name].event_driven or tol > TOLERANCES[1]):
+                continue
             points.append(point(name, tol))
             if plot_axes:
                 for plot in PLOT_STEPS:

@@ -17,6 +17,7 @@ FAMILIES = {
     "convex_edge": family_contours.edge_cases,
     "circle_groove": family_contours.circle_groove_cases,
     "loops": family_loops.loop_cases,
+    "bricard": family_loops.bricard_cases,
     "cuboid": family_cuboid.box_cases,
     "tube": family_tube.tube_cases,
 }
