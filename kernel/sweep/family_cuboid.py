@@ -1,0 +1,59 @@
+"""A box of 0.4 x 0.1 x 0.2 m and 1 kg on the plane y = 0, four contacts on one body (its
+bottom corners): thrown at 2 m/s along its long side under Coulomb friction (mu 0.2) it slides
+and stops after v0 / (mu g) = 1.01937 s and v0^2 / (2 mu g) = 1.01937 m, its normal forces
+summing to m g throughout, none pulling."""
+import numpy as np
+
+import sweep_models as m
+from sweep_axes import accuracy, agreements, code_axes, integrator
+from sweep_cases import Case, rows_reach_end, worst_above, worst_difference
+
+G, MU, V0 = m.G, 0.2, 2.0
+INERTIA = "[0.00416666666666667,0,0;0,0.0166666666666667,0;0,0,0.0141666666666667]"
+
+
+def box_system(settings):
+    box = ('<RigidBody name="Box"><plotFeature value="jv:generalizedPosition">1</plotFeature>'
+           '<plotFeature value="jv:generalizedVelocity">1</plotFeature>'
+           f"<generalizedInitialPosition>[0;0.05;0;0;0;0]</generalizedInitialPosition>"
+           f"<generalizedInitialVelocity>[{V0!r};0;0;0;0;0]</generalizedInitialVelocity>"
+           '<contours><Cuboid name="Block"><frameOfReference ref="../Frame[C]"/><length>[0.4;0.1;0.2]</length>'
+           f"</Cuboid></contours><mass>1</mass><inertiaTensor>{INERTIA}</inertiaTensor>"
+           "<stateDependentTranslation><TranslationAlongAxesXYZ/></stateDependentTranslation>"
+           "<stateDependentRotation><RotationAboutAxesXYZ/></stateDependentRotation>"
+           '<generalizedVelocityOfRotation>"coordinatesOfAngularVelocityWrtFrameForKinematics"'
+           "</generalizedVelocityOfRotation></RigidBody>")
+    contact = m.contact("Ground", "../Contour[Ground]", "../Object[Box]/Contour[Block]", mu=MU, spatial=True)
+    return m.system("Box", frames=m.frame("F", orientation=m.NORMAL_UP), contours=m.plane("Ground", "F"),
+                    objects=box, links=contact, settings=settings)
+
+
+def box_check(acc, end):
+    stop = V0 / (MU * G)
+
+    def check(run):
+        b = run.series("objects/Box")
+        t, x, y, v = b["time"], b["generalized position (0)"], b["generalized position (1)"], \
+            b["generalized velocity (0)"]
+        points = run.contact_points("links/Ground")
+        normals = np.array([p["generalized force (0)"] for p in points])
+        gaps = np.array([p["generalized relative position (0)"] for p in points])
+        away = np.abs(t - stop) > 2e-3
+        return [rows_reach_end(t, end),
+                worst_above(-gaps.min(axis=0), 1e-8 + acc, "no penetration beyond the contact's tolerance"),
+                worst_above(-normals.min(axis=0), 1e-6 + 1e3 * acc, "no unilateral normal force below zero"),
+                worst_difference(normals.sum(axis=0), G, 1e-6 + 1e3 * acc, "a body at rest carries its load"),
+                worst_difference(y, 0.05, 1e-8 + acc, "closed form: the box stays on the plane"),
+                worst_difference(v[away], np.maximum(V0 - MU * G * t[away], 0), 1e-7 + 100 * acc,
+                                 "closed form: slides to its stop at v0 / (mu g)"),
+                worst_difference(x[-1], V0 ** 2 / (2 * MU * G), 1e-8 + 10 * acc, "closed form: stops after v0^2 / (2 mu g)")]
+    return check
+
+
+def box_cases(scope):
+    cases = []
+    end = 1.5
+    for code, tol, plot, t0, settings, axes in code_axes(scope, settings_axes=True):
+        cases.append(Case("cuboid", axes, "Box", m.project(box_system(settings), integrator(code, 0, end, plot, tol)),
+                          end, box_check(accuracy(code, tol), end)))
+    return cases, agreements("cuboid", cases, [("objects/Box", "generalized position (0)")])

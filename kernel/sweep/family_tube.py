@@ -1,0 +1,57 @@
+"""A sphere (radius 0.1, 1 kg, restitution 0.5) thrown at 1 m/s along x inside a vertical tube of
+radius 0.3 (a frustum of one radius, and a hollow cylinder, both met from inside), falling
+under gravity: it meets the walls at x = 0.2 at 0.2 s and at x = -0.2 at 1.0 s, leaving each at
+half the speed it met it with, and falls freely along the tube."""
+import numpy as np
+
+import sweep_models as m
+from sweep_axes import BASE_CODES, accuracy, agreements, code_axes, integrator
+from sweep_cases import Case, rows_reach_end, worst_above, worst_difference
+
+G = m.G
+# The tube's frame: the frustum about its y axis from 5 m below; the cylinder about its z axis,
+# turned onto the world's y.
+TUBES = {
+    "frustum": (m.frame("T", (0, -5, 0)),
+                '<Frustum name="Tube"><frameOfReference ref="../Frame[T]"/><baseRadius>0.3</baseRadius>'
+                "<topRadius>0.3</topRadius><height>10</height></Frustum>"),
+    "cylinder": (m.frame("T", orientation="[1,0,0;0,0,1;0,-1,0]"),
+                 '<Cylinder name="Tube"><frameOfReference ref="../Frame[T]"/><radius>0.3</radius><height>10</height>'
+                 "<solid>0</solid></Cylinder>"),
+}
+
+
+def tube_system(tube):
+    frame, contour = TUBES[tube]
+    ball = m.point_body("Ball", [0, 0], [1, 0], translation="TranslationAlongAxesXY",
+                        contours='<Sphere name="S"><frameOfReference ref="../Frame[C]"/><radius>0.1</radius></Sphere>')
+    contact = m.contact("Wall", "../Contour[Tube]", "../Object[Ball]/Contour[S]", restitution=0.5)
+    return m.system("Tube", frames=frame, contours=contour, objects=ball, links=contact)
+
+
+def x_closed_form(t):
+    return np.where(t < 0.2, t, np.where(t < 1.0, 0.2 - 0.5 * (t - 0.2), -0.2 + 0.25 * (t - 1.0)))
+
+
+def tube_check(acc, end):
+    def check(run):
+        b = run.series("objects/Ball")
+        t, x, y = b["time"], b["generalized position (0)"], b["generalized position (1)"]
+        away = (np.abs(t - 0.2) > 2e-3) & (np.abs(t - 1.0) > 2e-3)
+        return [rows_reach_end(t, end),
+                worst_above(np.abs(x) - 0.2, 1e-8 + acc, "no penetration beyond the contact's tolerance"),
+                worst_difference(x[away], x_closed_form(t[away]), 1e-8 + 10 * acc,
+                                 "closed form: meets the walls at 0.2 and 1.0 s, leaves each at half its speed"),
+                worst_difference(y, -G / 2 * t ** 2, 1e-8 + 10 * acc, "closed form: falls freely along the tube")]
+    return check
+
+
+def tube_cases(scope):
+    cases = []
+    end = 1.5
+    for tube in ("frustum", "cylinder"):
+        for code, tol, plot, t0, settings, axes in code_axes(scope, codes=None if tube == "frustum" else BASE_CODES):
+            cases.append(Case("tube", {"tube": tube, **axes}, "Tube",
+                              m.project(tube_system(tube), integrator(code, 0, end, plot, tol)), end,
+                              tube_check(accuracy(code, tol), end)))
+    return cases, agreements("tube", cases, [("objects/Ball", "generalized position (0)")])

@@ -1,0 +1,126 @@
+"""The axes every family runs along: codes and their tolerances, plot steps, start times and the
+settings a user may give. The default run takes each axis one at a time from a base point (the
+base codes at 1e-8, plot step 1e-3, from t = 0, default settings); the full run takes their
+products."""
+import numpy as np
+
+import sweep_models as m
+
+BASE_CODES = ("DOPRI5", "RADAU5", "LSODE", "TimeStepping")
+TOLERANCES = (1e-6, 1e-8, 1e-10)
+PLOT_STEPS = (1e-3, 1e-2)
+START_TIMES = (0.0, 1e6, 1e8)
+# Each setting at 1e3 and 1e6 times its default.
+SETTING_FACTORS = (1e3, 1e6)
+
+
+def stepping_step(tol):
+    """The fixed step a time-stepping scheme takes for a tolerance: its root (1e-8: 1e-4 s)."""
+    return tol ** 0.5
+
+
+def accuracy(code, tol):
+    """The position error a code's solution may carry at a tolerance: for the event-driven codes
+    a hundred times the tolerance (a global error of steps each within it), for time stepping
+    ten steps of travel at 1 m/s (its events land on its grid)."""
+    return 100 * tol if code.event_driven else 10 * stepping_step(tol)
+
+
+def integrator(code, t0, t1, plot, tol):
+    return code.xml(t0, t1, plot, tol, stepping_step(tol))
+
+
+def code_axes(scope, codes=None, tolerances=TOLERANCES, plot_axes=False, start_axes=False, settings_axes=False):
+    """(code, tolerance, plot step, start time, settings, axes) of a family's runs. `codes`
+    (names) bounds the codes; scope "default" takes every code at 1e-8 and the base codes
+    along the other axes, "full" every code along every axis, "reduced" every event-driven
+    code at 1e-8 only and time stepping at 1e-6 where the family takes it."""
+    full = scope == "full"
+    names = list(codes) if codes else list(m.CODES)
+    base = [n for n in names if n in BASE_CODES] or names[:1]
+    seen = set()
+
+    def point(name, tol, plot=1e-3, t0=0.0, settings=None):
+        settings = settings or {}
+        key = (name, tol, plot, t0, tuple(sorted(settings.items())))
+        if key in seen:
+            return None
+        seen.add(key)
+        axes = {"code": name, "tol": tol, "plot": plot}
+        if start_axes:
+            axes["t0"] = t0
+        if settings_axes:
+            axes["settings"] = ",".join(f"{k}={v:g}" for k, v in settings.items()) or "default"
+        return m.CODES[name], tol, plot, t0, settings, axes
+
+    points = []
+    middle = 1e-8 if 1e-8 in tolerances else tolerances[0]
+    if scope == "reduced":
+        # Under the sanitizers: each event-driven code once, time stepping at its longest step
+        # (points of the default run, so that its known failures are known here).
+        for name in names:
+            if m.CODES[name].event_driven:
+                points.append(point(name, middle))
+            elif name in base and TOLERANCES[0] in tolerances:
+                points.append(point(name, TOLERANCES[0]))
+        return [p for p in points if p is not None]
+    for name in names:
+        points.append(point(name, middle))
+    for name in (names if full else base):
+        for tol in tolerances:
+            # Time stepping at 1e-10 takes 1e-5 s steps, minutes a run: the full run's.
+            if not (full or m.CODES[name].event_driven or tol > TOLERANCES[1]):
+                continue
+            points.append(point(name, tol))
+            if plot_axes:
+                for plot in PLOT_STEPS:
+                    points.append(point(name, tol, plot))
+    event_base = [n for n in (names if full else base) if m.CODES[n].event_driven]
+    if start_axes:
+        for name in event_base:
+            for t0 in START_TIMES:
+                points.append(point(name, middle, t0=t0))
+    if settings_axes:
+        for name in (event_base if full else event_base[:1]):
+            for key in m.SETTING_ORDER:
+                for factor in SETTING_FACTORS:
+                    points.append(point(name, middle, settings={key: m.SETTING_DEFAULTS[key] * factor}))
+    return [p for p in points if p is not None]
+
+
+def agreements(family, cases, columns):
+    """Comparisons of a family's runs that must agree: each at 1e-8 with the same at 1e-10
+    (within the looser one's accuracy), and each code at 1e-10 with DOPRI5 at 1e-10 (within
+    the larger of the two accuracies). `columns`: (series path, column label) compared, at
+    the rows of the first run."""
+    from sweep_cases import Comparison, worst_difference
+
+    def key(case, **changed):
+        axes = dict(case.axes, **changed)
+        return tuple(sorted((k, str(v)) for k, v in axes.items()))
+
+    by_axes = {key(c): c for c in cases}
+
+    def check_within(bound):
+        def check(a, b):
+            checks = []
+            for path, label in columns:
+                sa, sb = a.series(path), b.series(path)
+                other = np.interp(sa["time"], sb["time"], sb[label])
+                checks.append(worst_difference(other, sa[label], bound, f"agree on {path} {label}"))
+            return checks
+        return check
+
+    comparisons = []
+    for c in cases:
+        code = m.CODES[c.axes["code"]]
+        if c.axes.get("tol") == 1e-8 and key(c, tol=1e-10) in by_axes:
+            fine = by_axes[key(c, tol=1e-10)]
+            comparisons.append(Comparison(family, dict(c.axes, tol="1e-08 against 1e-10"), [c, fine],
+                                          check_within(10 * accuracy(code, 1e-8))))
+        if c.axes.get("tol") == 1e-10 and c.axes["code"] != "DOPRI5" and key(c, code="DOPRI5") in by_axes:
+            reference = by_axes[key(c, code="DOPRI5")]
+            bound = 10 * max(accuracy(code, 1e-10), accuracy(m.CODES["DOPRI5"], 1e-10))
+            comparisons.append(Comparison(family, dict(c.axes, code=c.axes["code"] + " against DOPRI5"),
+                                          [reference, c], check_within(bound)))
+    return comparisons

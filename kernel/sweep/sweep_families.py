@@ -1,0 +1,23 @@
+"""The families of the sweep by name: each gives its cases and comparisons for the default or
+the full run."""
+import family_contours
+import family_cuboid
+import family_loops
+import family_point_plane
+import family_slip
+import family_tube
+
+FAMILIES = {
+    "drop": family_point_plane.drop_cases,
+    "lifted_ball": family_point_plane.lifted_cases,
+    "hop": family_point_plane.hop_cases,
+    "slip": family_slip.slip_cases,
+    "late_start": family_slip.late_start_cases,
+    "v_groove": family_contours.groove_cases,
+    "convex_edge": family_contours.edge_cases,
+    "circle_groove": family_contours.circle_groove_cases,
+    "loops": family_loops.loop_cases,
+    "bricard": family_loops.bricard_cases,
+    "cuboid": family_cuboid.box_cases,
+    "tube": family_tube.tube_cases,
+}
