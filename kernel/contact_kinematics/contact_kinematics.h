@@ -160,7 +160,10 @@ class JORVAK_EXPORT ContactKinematics : virtual public talvix::Atom, public Owne
   }
 
   int getMaximumNumberOfContacts() const { return maxNumContacts; }
-  void setMaximumNumberOfContacts(int n) { maxNumContacts = n; }
+  void setMaximumNumberOfContacts(int n) {
+    maxNumContacts = n;
+    maxNumContactsGiven = true;
+  }
   void setTolerance(double t) { tol = t; }
   double getTolerance() const { return tol; }
   int getisSize() const { return isSize; }
@@ -182,6 +185,9 @@ class JORVAK_EXPORT ContactKinematics : virtual public talvix::Atom, public Owne
  protected:
   double tol{1e-10};
   int maxNumContacts;
+  // The model gave the number of contact points; without it a pair may choose how many its
+  // contours need.
+  bool maxNumContactsGiven{false};
   talvix::Vec curis, nextis;
   int isInd{0};
   int isSize{0};

@@ -26,31 +26,16 @@
 #include <utility>
 #include <vector>
 
+#include "ball_on_contour.h"
 #include "model_text.h"
 #include "testsupport/model_run_test.h"
 #include "xmlhelper/namespaces.h"
 
 namespace {
 
+using contact_kinematics_test::Code;
+using contact_kinematics_test::codes;
 using contact_kinematics_test::number;
-
-struct Code {
-  const char *name;
-  const char *settings;
-  double tol; // of positions against the closed forms
-};
-void PrintTo(const Code &c, std::ostream *os) { *os << c.name; }
-
-const char *const eventDriven = "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>"
-                                "<relativeToleranceScalar>1e-10</relativeToleranceScalar>";
-
-const Code codes[] = {
-    {"DOPRI5Integrator", eventDriven, 1e-6},
-    {"RADAU5Integrator", eventDriven, 1e-6},
-    {"LSODEIntegrator", eventDriven, 1e-6},
-    {"TimeSteppingIntegrator",
-     "<stepSize>1e-5</stepSize><toleranceForPositionConstraints>1e-9</toleranceForPositionConstraints>", 5e-5},
-};
 
 const double omega = 40, e = 0.01, R = 0.05;
 
@@ -120,26 +105,12 @@ std::string camProject(const Cam &cam, const Code &code) {
          code.settings + "</" + code.name + "></JorvakProject>\n";
 }
 
-class ContourFollowerRuns : public jorvak_test::ModelRunTest {
+class ContourFollowerRuns : public contact_kinematics_test::BallOnContourRuns {
  protected:
-  ContourFollowerRuns() : ModelRunTest(RUNNER_PROGRAM) {}
-  // The shipped bouncing ball (restitution 0) dropped onto the open planar contour of the given
-  // nodes and contour function in place of its ground, under the code.
+  // The ball (restitution 0) dropped onto the open planar contour in place of its ground.
   jorvak_test::RunResult dropBallOnto(const std::string &nodes, const std::string &function, const Code &code,
                                       std::vector<std::pair<std::string, std::string>> edits = {}) const {
-    const std::string ground = "<Plane name=\"Ground\">\n        <frameOfReference ref=\"../Frame[F]\"/>\n      </Plane>";
-    const std::string integrator = "<DOPRI5Integrator xmlns=\"" + std::string(Plexary::jorvakURI) + "\">";
-    const std::string block = "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>\n"
-                              "    <relativeToleranceScalar>1e-10</relativeToleranceScalar>\n  </DOPRI5Integrator>";
-    std::string text;
-    edits.insert(edits.begin(),
-                 {{ground, "<PlanarContour name=\"Ground\"><nodes>" + nodes + "</nodes><contourFunction>" + function +
-                               "</contourFunction><open>1</open></PlanarContour>"},
-                  {"<restitutionCoefficient>0.5</restitutionCoefficient>",
-                   "<restitutionCoefficient>0</restitutionCoefficient>"},
-                  {integrator, "<" + std::string(code.name) + " xmlns=\"" + Plexary::jorvakURI + "\">"},
-                  {block, std::string(code.settings) + "</" + code.name + ">"}});
-    return runEdited(JORVAK_EXAMPLE_MODELS "/bouncing_ball.jorvak.xml", edits, text);
+    return ballOnto(nodes, function, code, 0, std::move(edits));
   }
 };
 
@@ -295,11 +266,7 @@ TEST_P(SlideOffRuns, ABallSlidingOffTheEndFlies) {
       "<VectorValuedFunction><components><LinearFunction><a0>0.5</a0><a1>-1</a1></LinearFunction>"
       "<ConstantFunction><a0>0</a0></ConstantFunction><ConstantFunction><a0>0</a0></ConstantFunction></components>"
       "</VectorValuedFunction>",
-      code,
-      {{"<generalizedInitialPosition>[1]</generalizedInitialPosition>",
-        "<generalizedInitialPosition>[0;0]</generalizedInitialPosition>"
-        "<generalizedInitialVelocity>[1;0]</generalizedInitialVelocity>"},
-       {"<TranslationAlongYAxis/>", "<TranslationAlongAxesXY/>"}});
+      code, contact_kinematics_test::freeInThePlane(0, 0, 1));
   ASSERT_EQ(r.status, 0) << r.output;
   check("tol = " + number(code.tol) + R"py(
 d = h5py.File("BouncingBall.jvkh5", "r")["objects/Ball/data"]
