@@ -1,7 +1,8 @@
 #include "kernel/contact_kinematics/point_planar_contour.h"
 
+#include <algorithm>
 #include <cmath>
-#include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -23,6 +24,48 @@ namespace {
 double kinkOffset(double c) { return 1e-9 * (1 + std::fabs(c)); }
 
 } // namespace
+
+void CurveKinks::find(Contour &curve, bool own) {
+  kinks.clear();
+  auto *rigid = own ? dynamic_cast<RigidContour *>(&curve) : nullptr;
+  const auto tangent = [&](const Vec2 &z) { return rigid ? rigid->evalKu(z) : curve.evalWu(z); };
+  const auto normal = [&](const Vec2 &z) { return rigid ? rigid->evalKn(z) : curve.evalWn(z); };
+  const std::vector<double> &nodes = curve.getEtaNodes();
+  try {
+    for (std::size_t k = 1; k + 1 < nodes.size(); ++k) {
+      const double c = nodes[k], h = kinkOffset(c);
+      const Vec2 below({c - h, 0}), above({c + h, 0});
+      const Vec3 u0 = tangent(below), u1 = tangent(above);
+      // A turn of the tangent by more than about 1e-6 rad over the offset is a kink.
+      if (norm(cross(u0, u1)) < 1e-6 && dot(u0, u1) > 0) continue;
+      kinks.push_back({c, dot(u1, normal(below)) > 0});
+    }
+  } catch (const std::exception &) {
+    // Not evaluable yet: found at the first search.
+    kinks.clear();
+    return;
+  }
+  found = true;
+}
+
+bool CurveKinks::anyConcave() const {
+  return std::any_of(kinks.begin(), kinks.end(), [](const Kink &k) { return k.concave; });
+}
+
+double CurveKinks::nearestConcave(Contour &curve, const Vec3 &q) const {
+  double nearest = std::numeric_limits<double>::quiet_NaN(), best = std::numeric_limits<double>::infinity();
+  for (const Kink &k : kinks) {
+    if (!k.concave) continue;
+    const double d = norm(q - curve.evalPosition(Vec2({k.eta, 0})));
+    if (d < best) {
+      best = d;
+      nearest = k.eta;
+    }
+  }
+  return nearest;
+}
+
+double CurveKinks::sideStart(double corner, int side) { return corner + (side == 0 ? -1 : 1) * 1e-6 * (1 + std::fabs(corner)); }
 
 FuncPairPlanarContourPoint::~FuncPairPlanarContourPoint() = default;
 
@@ -89,8 +132,8 @@ void ContactKinematicsPointCurve::assignContours(const std::vector<Contour *> &c
   newton = std::make_unique<NewtonMethod>(func.get(), jac.get());
   // A rigid curve's kinks are known from its own frame before the run: one with a concave
   // corner takes a contact point for each flank unless the model says how many.
-  if (auto *rigid = dynamic_cast<RigidContour *>(curve); rigid && !swept) {
-    findKinks([rigid](const Vec2 &z) { return rigid->evalKu(z); }, [rigid](const Vec2 &z) { return rigid->evalKn(z); });
+  if (dynamic_cast<RigidContour *>(curve) && !swept) {
+    kinks.find(*curve, true);
     if (!maxNumContactsGiven && flanksServedWith(2)) maxNumContacts = 2;
   }
 }
@@ -124,7 +167,7 @@ void ContactKinematicsPointCurve::setInitialGuess(const MatV &zeta0) {
 }
 
 void ContactKinematicsPointCurve::search() {
-  if (!swept && !kinksKnown) findKinks();
+  if (!swept && !kinks.known()) kinks.find(*curve, false);
   const double start = curis(slot);
   const bool smooth = located && !corner && !atEnd;
   searchSlot();
@@ -132,7 +175,7 @@ void ContactKinematicsPointCurve::search() {
 }
 
 void ContactKinematicsPointCurve::updateg(const ContactPointList &contacts) {
-  if (!swept && !kinksKnown) findKinks();
+  if (!swept && !kinks.known()) kinks.find(*curve, false);
   if (!flanksServed()) {
     held = maxNumContacts > 0 && contacts.at(0).isClosedConstraint();
     ContactKinematics::updateg(contacts);
@@ -149,58 +192,19 @@ void ContactKinematicsPointCurve::updateg(const ContactPointList &contacts) {
   for (int i = 2; i < maxNumContacts; ++i) contacts.at(i).normalGap() = 1;
 }
 
-void ContactKinematicsPointCurve::findKinks() {
-  findKinks([this](const Vec2 &z) { return curve->evalWu(z); }, [this](const Vec2 &z) { return curve->evalWn(z); });
-}
-
-void ContactKinematicsPointCurve::findKinks(const std::function<Vec3(const Vec2 &)> &tangent,
-                                            const std::function<Vec3(const Vec2 &)> &normal) {
-  kinks.clear();
-  const std::vector<double> &nodes = curve->getEtaNodes();
-  try {
-    for (std::size_t k = 1; k + 1 < nodes.size(); ++k) {
-      const double c = nodes[k], h = kinkOffset(c);
-      const Vec2 below({c - h, 0}), above({c + h, 0});
-      const Vec3 u0 = tangent(below), u1 = tangent(above);
-      // A turn of the tangent by more than about 1e-6 rad over the offset is a kink.
-      if (norm(cross(u0, u1)) < 1e-6 && dot(u0, u1) > 0) continue;
-      kinks.push_back({c, dot(u1, normal(below)) > 0});
-    }
-  } catch (const std::exception &) {
-    // Not evaluable yet: found at the first search.
-    kinks.clear();
-    return;
-  }
-  kinksKnown = true;
-}
-
-bool ContactKinematicsPointCurve::flanksServedWith(int n) const {
-  if (swept || n < 2) return false;
-  for (const Kink &k : kinks)
-    if (k.concave) return true;
-  return false;
-}
+bool ContactKinematicsPointCurve::flanksServedWith(int n) const { return !swept && n >= 2 && kinks.anyConcave(); }
 
 void ContactKinematicsPointCurve::chooseFlankCorner(const ContactPointList &contacts) {
   const bool keep = std::isfinite(flankCorner) && (contacts.at(0).isClosedConstraint() || contacts.at(1).isClosedConstraint());
   if (keep) return;
-  const Vec3 &q = point->getFrame()->evalPosition();
-  double nearest = flankCorner, best = std::numeric_limits<double>::infinity();
-  for (const Kink &k : kinks) {
-    if (!k.concave) continue;
-    const double d = norm(q - curve->evalPosition(Vec2({k.eta, 0})));
-    if (d < best) {
-      best = d;
-      nearest = k.eta;
-    }
-  }
+  const double nearest = kinks.nearestConcave(*curve, point->getFrame()->evalPosition());
   if (nearest == flankCorner) return;
   flankCorner = nearest;
   // Each side's search starts just within its side, and searches the whole curve as the
   // side sees it where that fails.
   for (int i = 0; i < 2; ++i) {
     flank[i] = Track();
-    curis(i) = flankCorner + (i == 0 ? -1 : 1) * 1e-6 * (1 + std::fabs(flankCorner));
+    curis(i) = CurveKinks::sideStart(flankCorner, i);
   }
 }
 
@@ -244,7 +248,7 @@ void ContactKinematicsPointCurve::holdAtPassedEdge(double start) {
   if (corner || atEnd || noContact) return;
   const double eta = nextis(slot), lo = std::min(start, eta), hi = std::max(start, eta);
   double nearest = std::numeric_limits<double>::quiet_NaN();
-  for (const Kink &k : kinks) {
+  for (const CurveKinks::Kink &k : kinks.all()) {
     if (k.concave || k.eta <= lo || k.eta >= hi || func->seesLine(k.eta)) continue;
     if (!std::isfinite(nearest) || std::fabs(k.eta - start) < std::fabs(nearest - start)) nearest = k.eta;
   }

@@ -16,7 +16,6 @@
 // meets a concave corner head-on only.
 
 #include <algorithm>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -77,6 +76,31 @@ class JORVAK_EXPORT FuncPairPlanarContourPoint : public Function<double(double)>
   // The tangent and the line from the point at the last evaluation.
   talvix::Vec3 u, d;
   int evaluations{0};
+};
+
+// The kinks of a planar curve at its inner eta nodes, where the one-sided tangents differ, and
+// whether each is concave (the curve turns towards its normal there).
+class JORVAK_EXPORT CurveKinks {
+ public:
+  struct Kink {
+    double eta;
+    bool concave;
+  };
+  // In the curve's own frame (own: a rigid curve, before the run) or in the world frame; not
+  // found while the curve cannot be evaluated yet.
+  void find(Contour &curve, bool own);
+  bool known() const { return found; }
+  bool anyConcave() const;
+  const std::vector<Kink> &all() const { return kinks; }
+  // The concave kink nearest the point q, NaN without one.
+  double nearestConcave(Contour &curve, const talvix::Vec3 &q) const;
+  // Where the search of the contact point standing for side 0 (below in eta) or 1 of a concave
+  // corner starts.
+  static double sideStart(double corner, int side);
+
+ private:
+  std::vector<Kink> kinks;
+  bool found{false};
 };
 
 // The derivative of the root function, for the Newton method (evaluated where the function
@@ -162,17 +186,7 @@ class JORVAK_EXPORT ContactKinematicsPointCurve : public ContactKinematics {
   // eta in slot i of the internal state), and leaves it.
   void enterSide(int i);
   void leaveSide(int i);
-  // The kinks of the curve at its nodes (where the one-sided tangents differ) and whether each
-  // is concave (the curve turns towards its normal); found at the first search.
-  struct Kink {
-    double eta;
-    bool concave;
-  };
-  std::vector<Kink> kinks;
-  bool kinksKnown{false};
-  void findKinks();
-  void findKinks(const std::function<talvix::Vec3(const talvix::Vec2 &)> &tangent,
-                 const std::function<talvix::Vec3(const talvix::Vec2 &)> &normal);
+  CurveKinks kinks;
   // Whether n contact points stand for the flanks of a concave corner.
   bool flanksServedWith(int n) const;
   bool flanksServed() const { return flanksServedWith(maxNumContacts); }

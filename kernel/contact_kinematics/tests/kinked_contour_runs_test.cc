@@ -18,6 +18,8 @@
 // y = -g tau^2 / 2 and meets the slope at tau = 2 v / g; there (restitution 0) it keeps its
 // speed along the slope, 3 v / sqrt(2), and slides down it at g / sqrt(2) (to its end, 3 m on,
 // within 1 s).
+//
+// The first two without a number of contact points: the groove takes one per flank by itself.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -66,6 +68,12 @@ const Kinked piecewiseLinear{"PiecewiseLinear", [](double a, double b, double r)
                                       ",0]</y><interpolationMethod>\"piecewiseLinear\"</interpolationMethod>"
                                       "</PiecewisePolynomFunction>";
                              }};
+
+// The test name of a case on a kinked contour function under a code.
+template <class Case>
+std::string caseName(const ::testing::TestParamInfo<std::tuple<Case, Kinked, Code>> &i) {
+  return std::string(std::get<0>(i.param).what) + "_" + std::get<1>(i.param).what + "_" + std::get<2>(i.param).name;
+}
 
 struct Groove {
   const char *what;
@@ -125,10 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Grooves, GrooveSlideRuns,
                          ::testing::Combine(::testing::ValuesIn(grooves),
                                             ::testing::Values(absoluteValue, table, piecewiseLinear),
                                             ::testing::ValuesIn(codes)),
-                         [](const ::testing::TestParamInfo<std::tuple<Groove, Kinked, Code>> &i) {
-                           return std::string(std::get<0>(i.param).what) + "_" + std::get<1>(i.param).what + "_" +
-                                  std::get<2>(i.param).name;
-                         });
+                         caseName<Groove>);
 
 class EdgeFlightRuns : public BallOnContourRuns,
                        public ::testing::WithParamInterface<std::tuple<double, Kinked, Code>> {};
@@ -166,5 +171,63 @@ INSTANTIATE_TEST_SUITE_P(Edges, EdgeFlightRuns,
                            return "AtSpeed" + std::to_string(static_cast<int>(std::get<0>(i.param))) + "_" +
                                   std::get<1>(i.param).what + "_" + std::get<2>(i.param).name;
                          });
+
+// A circle of radius r = 0.05 free in the plane, dropped from 1 m at rest onto the axis of a V
+// groove of opening theta (restitution 0): it touches both flanks at once when its centre is at
+// r / sin(theta/2), at T = sqrt(2 (1 - r / sin(theta/2)) / g), and rests there, each flank
+// pushing m g / (2 sin(theta/2)). The groove takes a contact point per flank by itself, or as
+// the model gives them (two, with a guess on each flank).
+struct Drop {
+  const char *what;
+  double opening; // degrees
+  bool given;
+};
+void PrintTo(const Drop &d, std::ostream *os) { *os << d.what; }
+
+const Drop drops[] = {
+    {"RightAngleTwoContactsWithGuesses", 90, true},
+    {"RightAngle", 90, false},
+    {"SixtyDegrees", 60, false},
+    {"HundredTwentyDegrees", 120, false},
+};
+
+class CircleInGrooveRuns : public BallOnContourRuns,
+                           public ::testing::WithParamInterface<std::tuple<Drop, Kinked, Code>> {};
+
+TEST_P(CircleInGrooveRuns, RestsOnBothFlanks) {
+  const auto &[drop, kinked, code] = GetParam();
+  const double a = 1 / std::tan(drop.opening * M_PI / 360);
+  auto edits = freeInThePlane(0, 1, 0);
+  edits.push_back({"<Point name=\"P\">\n            <frameOfReference ref=\"../Frame[C]\"/>\n          </Point>",
+                   "<Circle name=\"P\"><frameOfReference ref=\"../Frame[C]\"/><radius>0.05</radius></Circle>"});
+  if (drop.given)
+    edits.push_back({"</normalImpactLaw>", "</normalImpactLaw><initialGuess>[0.5;-0.5]</initialGuess>"
+                                           "<maximumNumberOfContacts>2</maximumNumberOfContacts>"});
+  const jorvak_test::RunResult r = ballOnto("[-1;0;1]", kinked.function(a, -a, 1), code, 0, edits);
+  ASSERT_EQ(r.status, 0) << r.output;
+  check("tol, th = " + number(code.tol) + ", " + number(drop.opening * M_PI / 180) + R"py(
+g, r = 9.81, 0.05
+f = h5py.File("BouncingBall.jvkh5", "r")
+d = f["objects/Ball/data"]
+t, x, y = col(d, "time"), col(d, "generalized position (0)"), col(d, "generalized position (1)")
+assert t[-1] > 1.5 - 1e-9, ("the run ended early", t[-1])
+y0 = r / np.sin(th / 2)
+T = np.sqrt(2 * (1 - y0) / g)
+fall, rest = t < T - 1e-3, t > T + 1e-3
+close(y[fall], 1 - g / 2 * t[fall] ** 2, tol, "free fall")
+close(x, 0, tol, "on the axis")
+close(y[rest], y0, tol, "resting on both flanks")
+for k in ("Impact_0_0", "Impact_0_1"):
+    c = f["links/Impact/" + k + "/data"]
+    s = col(c, "time") > T + 1e-3
+    close(col(c, "generalized force (0)")[s], g / (2 * np.sin(th / 2)), 1e-6, k + " pushing")
+)py");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, CircleInGrooveRuns,
+                         ::testing::Combine(::testing::ValuesIn(drops),
+                                            ::testing::Values(absoluteValue, table, piecewiseLinear),
+                                            ::testing::ValuesIn(codes)),
+                         caseName<Drop>);
 
 } // namespace
