@@ -51,14 +51,20 @@ class BallOnContourRuns : public jorvak_test::ModelRunTest {
   jorvak_test::RunResult ballOnto(const std::string &nodes, const std::string &function, const Code &code,
                                   double restitution,
                                   std::vector<std::pair<std::string, std::string>> edits = {}) const {
+    return ballOn("<PlanarContour name=\"Ground\"><nodes>" + nodes + "</nodes><contourFunction>" + function +
+                      "</contourFunction><open>1</open></PlanarContour>",
+                  code, restitution, std::move(edits));
+  }
+  // The same on the given contour (named Ground, on the world frame).
+  jorvak_test::RunResult ballOn(const std::string &contour, const Code &code, double restitution,
+                                std::vector<std::pair<std::string, std::string>> edits = {}) const {
     const std::string ground = "<Plane name=\"Ground\">\n        <frameOfReference ref=\"../Frame[F]\"/>\n      </Plane>";
     const std::string integrator = "<DOPRI5Integrator xmlns=\"" + std::string(Plexary::jorvakURI) + "\">";
     const std::string block = "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>\n"
                               "    <relativeToleranceScalar>1e-10</relativeToleranceScalar>\n  </DOPRI5Integrator>";
     std::string text;
     edits.insert(edits.begin(),
-                 {{ground, "<PlanarContour name=\"Ground\"><nodes>" + nodes + "</nodes><contourFunction>" + function +
-                               "</contourFunction><open>1</open></PlanarContour>"},
+                 {{ground, contour},
                   {"<restitutionCoefficient>0.5</restitutionCoefficient>",
                    "<restitutionCoefficient>" + number(restitution) + "</restitutionCoefficient>"},
                   {integrator, "<" + std::string(code.name) + " xmlns=\"" + Plexary::jorvakURI + "\">"},
