@@ -9,6 +9,7 @@
 // extrusion, a curve swept along its binormal in xi (one element for all contact points; the
 // pair also computes xi, the foot of the circle's contact point on the sweep line).
 
+#include <limits>
 #include <memory>
 
 #include "kernel/contact_kinematics/point_planar_contour.h"
@@ -35,6 +36,13 @@ class JORVAK_EXPORT ContactKinematicsCircleCurve : public ContactKinematics {
   void calcisSize() override { isSize = swept ? 1 : maxNumContacts; }
   void setInitialGuess(const talvix::MatV &zeta0) override;
   void search() override;
+  // With two contact points on a planar curve with a concave corner (a rigid curve with one
+  // takes two unless the model gives their number), contact point 0 stands for the side of the
+  // corner below it in eta, contact point 1 for the side above, each seeing its flank continued
+  // along the flank's line beyond the corner (FuncPairPlanarContourPoint::setSide), so that a
+  // circle in a groove touches both flanks; further contact points stay apart. The corner is
+  // the one nearest the centre, kept while either contact point is closed.
+  void updateg(const ContactPointList &contacts) override;
   void updateg(ContactPoint &contact, int i = 0) override;
   void updatewb(ContactPoint &contact, int i = 0) override;
 
@@ -58,7 +66,18 @@ class JORVAK_EXPORT ContactKinematicsCircleCurve : public ContactKinematics {
   // centre, one per searched point, into curis and nextis; false when there are fewer.
   bool searchWholeCurve();
   // The number of searched contact points.
-  int searched() const { return swept ? 1 : maxNumContacts; }
+  int searched() const { return swept ? 1 : flanks() ? 2 : maxNumContacts; }
+  bool flanks() const { return !swept && maxNumContacts >= 2 && kinks.anyConcave(); }
+  // The side contact point i stands for, in flank mode; and the whole curve again.
+  void enterSide(int i);
+  void leaveSide();
+  // The nearest root of the side's function over the node intervals into nextis(i); false
+  // without one.
+  bool searchSide(int i);
+  // The acceleration terms of a contact point on the side entered.
+  void slotwb(ContactPoint &contact);
+  CurveKinks kinks;
+  double flankCorner{std::numeric_limits<double>::quiet_NaN()};
   const char *name;
   const char *sizeOperation;
   bool swept;

@@ -37,6 +37,7 @@ class ElementPairPoint : public ContactPoint {
   void setWrittenGapRate(double rate) override { point.setWrittenGapRate(rate); }
   void takeGapRateFromFrames() override { point.takeGapRateFromFrames(); }
   bool cameFromFront() const override { return side.frontAtAccepted; }
+  bool hasFrontRecord() const override { return side.recorded; }
   void recordFront(bool inFront) override {
     side.frontNow = inFront;
     if (!side.recorded) side.frontAtAccepted = inFront;

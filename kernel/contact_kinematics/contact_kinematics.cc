@@ -15,7 +15,8 @@ using namespace talvix;
 namespace Jorvak {
 
 double gapWithinThickness(ContactPoint &contact, double g, double thickness) {
-  const bool inFront = !(g < -thickness) || contact.cameFromFront();
+  const bool inFront =
+      !(g < 0) || (contact.hasFrontRecord() ? contact.cameFromFront() : !(g < -thickness));
   contact.recordFront(inFront);
   return inFront ? g : 1;
 }

@@ -12,9 +12,10 @@
 //
 // The contact point is seen through the interface ContactPoint, which the single contact
 // implements; the kinematics never needs more of it. Operations over all points take a
-// ContactPointList. A point deeper than a contour's thickness is apart (gap 1) only when it
-// was behind the contour at the last accepted state; one that came from the front keeps its
-// gap (gapWithinThickness), so that a thin contour is not crossed unseen within one step.
+// ContactPointList. A point behind a contour is apart (gap 1) when it was behind it at the
+// last accepted state (or, at the first state, deeper than the contour's thickness); one that
+// came from the front keeps its gap (gapWithinThickness), so that a thin contour is not
+// crossed unseen within one step.
 //
 // The pair classes, one file per family: closed forms (point_flat, point_curved,
 // sphere_contacts, circle_contacts, edge_edge, compound_contacts), searching pairs
@@ -66,6 +67,9 @@ class JORVAK_EXPORT ContactPoint {
   // accepted state of the system: a gap deeper than the thickness is then a crossing of the
   // contour since (a penetration), not a point behind it. False without a record.
   virtual bool cameFromFront() const { return false; }
+  // Whether a side has been recorded (false: the point's first state, whose side within the
+  // thickness counts as the front).
+  virtual bool hasFrontRecord() const { return false; }
   // What the kinematics finds at the current state (in front, within the thickness, or
   // crossed from the front); the single contact keeps it when the state is accepted.
   virtual void recordFront(bool inFront) { (void)inFront; }
@@ -84,10 +88,12 @@ class JORVAK_EXPORT ContactPoint {
   virtual void takeGapRateFromFrames() {}
 };
 
-// The gap g of a point against a contour of the given thickness as the contact takes it:
-// deeper than the thickness the point is apart (gap 1) unless it came from the front since
-// the last accepted state, so that a point crossing a thin contour within one step is seen
-// as penetrating and not lost. Records the side found. A NaN gap stays NaN.
+// The gap g of a point against a contour of the given thickness as the contact takes it: a
+// point that came from the front at the last accepted state keeps its gap however deep, so
+// that a point crossing a thin contour within one step is seen as penetrating and not lost;
+// one that came from behind is apart (gap 1) until it is in front (a contour is passed through
+// from behind, not snapped onto through its thickness); at the first state a point within the
+// thickness is in front. Records the side found. A NaN gap stays NaN.
 JORVAK_EXPORT double gapWithinThickness(ContactPoint &contact, double g, double thickness);
 
 // A list of contact points handed to the operations for all points of a contact.
@@ -160,7 +166,10 @@ class JORVAK_EXPORT ContactKinematics : virtual public talvix::Atom, public Owne
   }
 
   int getMaximumNumberOfContacts() const { return maxNumContacts; }
-  void setMaximumNumberOfContacts(int n) { maxNumContacts = n; }
+  void setMaximumNumberOfContacts(int n) {
+    maxNumContacts = n;
+    maxNumContactsGiven = true;
+  }
   void setTolerance(double t) { tol = t; }
   double getTolerance() const { return tol; }
   int getisSize() const { return isSize; }
@@ -182,6 +191,9 @@ class JORVAK_EXPORT ContactKinematics : virtual public talvix::Atom, public Owne
  protected:
   double tol{1e-10};
   int maxNumContacts;
+  // The model gave the number of contact points; without it a pair may choose how many its
+  // contours need.
+  bool maxNumContactsGiven{false};
   talvix::Vec curis, nextis;
   int isInd{0};
   int isSize{0};

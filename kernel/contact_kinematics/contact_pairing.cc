@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 
 #include "kernel/contact_kinematics/bevel_gear_contacts.h"
 #include "kernel/contact_kinematics/circle_contacts.h"
@@ -112,14 +113,40 @@ ContactKinematics *findContactPairingRigidRigid(const std::type_info &type0, con
   return nullptr;
 }
 
+namespace {
+
+std::vector<const OfferedContactPairings *> &offers() {
+  static std::vector<const OfferedContactPairings *> all;
+  return all;
+}
+
+} // namespace
+
+OfferedContactPairings::OfferedContactPairings(std::vector<std::pair<std::string, std::string>> pairs_)
+    : pairs(std::move(pairs_)) {
+  offers().push_back(this);
+}
+
+OfferedContactPairings::~OfferedContactPairings() {
+  std::vector<const OfferedContactPairings *> &all = offers();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
 std::vector<std::string> pairedContourTypes(const std::type_info &type) {
   std::vector<std::string> names;
+  const auto add = [&names](const std::string &name) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  };
   for (const Pairing &p : pairings) {
     const std::type_info *other = p.type0 == type ? &p.type1 : (p.type1 == type ? &p.type0 : nullptr);
-    if (!other) continue;
-    const std::string name = fixXMLLocalName(demangledTypeName(*other));
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    if (other) add(fixXMLLocalName(demangledTypeName(*other)));
   }
+  const std::string self = fixXMLLocalName(demangledTypeName(type));
+  for (const OfferedContactPairings *offer : offers())
+    for (const auto &[first, second] : offer->getPairs()) {
+      if (first == self) add(second);
+      if (second == self) add(first);
+    }
   return names;
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "kernel/contours/rigid_contour.h"
@@ -22,8 +23,23 @@ JORVAK_EXPORT ContactKinematics *findContactPairingRigidRigid(const std::type_in
                                                               const std::type_info &type1);
 
 // The element names of the contour types the table pairs with a contour of dynamic type
-// `type` (in either order), each once, in the table's order: what a refusal offers instead.
+// `type` (in either order), each once, in the table's order, then those the tables of the
+// loaded modules offer: what a refusal offers instead.
 JORVAK_EXPORT std::vector<std::string> pairedContourTypes(const std::type_info &type);
+
+// A module's table of pairs, by the element names of their contour types, offered to the
+// refusals while the object lives (a module that is unloaded takes its pairs with it).
+class JORVAK_EXPORT OfferedContactPairings {
+ public:
+  explicit OfferedContactPairings(std::vector<std::pair<std::string, std::string>> pairs);
+  ~OfferedContactPairings();
+  OfferedContactPairings(const OfferedContactPairings &) = delete;
+  OfferedContactPairings &operator=(const OfferedContactPairings &) = delete;
+  const std::vector<std::pair<std::string, std::string>> &getPairs() const { return pairs; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> pairs;
+};
 
 class Contour;
 

@@ -6,8 +6,19 @@
 // point to the point, found by a Newton method from the last accepted eta (internal state)
 // or, on request, globally over the contour's eta nodes (the nearest of the converged
 // candidates, the corners and, past an end of an open curve, the rounded edge there).
+//
+// A convex corner is met as a knife edge: a point beyond the normal lines of both stretches
+// there has the corner as its contact point, the normal turning towards it; a closed point that
+// passes the corner stays on it until its force lets go. A concave corner needs one contact
+// point per flank (a point reaching it along one flank is stopped by the other): a rigid curve
+// with one takes two contact points unless the model gives their number, each seeing its flank
+// continued along the flank's line beyond the corner. One contact point serves a point that
+// meets a concave corner head-on only.
 
+#include <algorithm>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "kernel/contact_kinematics/contact_kinematics.h"
 #include "kernel/contours/rigid_contour.h"
@@ -37,14 +48,59 @@ class JORVAK_EXPORT FuncPairPlanarContourPoint : public Function<double(double)>
   bool evaluatedAt(double eta) const { return evaluations > 0 && zeta(0) == eta; }
   const talvix::Vec3 &getTangent() const { return u; }
   const talvix::Vec3 &getLine() const { return d; }
+  // A contact point that stands for one side of a concave corner at eta c sees the curve up to
+  // the corner and, beyond it (outward +1: eta above c, -1: below), the side's tangent line
+  // there: it follows its flank up to the corner and on along the flank's line, where the
+  // point is behind the flank, instead of jumping to the other flank. outward 0: the curve.
+  void setSide(double c, double outward);
+  // The curve's values at eta as the side sees them (the line's rates of turning are 0).
+  talvix::Vec3 position(double eta);
+  talvix::Vec3 wu(double eta);
+  talvix::Vec3 wn(double eta);
+  talvix::Vec3 ws(double eta);
+  talvix::Vec3 parDer1Wu(double eta);
+  talvix::Vec3 parDer1Wn(double eta);
+  // Whether the side sees its tangent line at eta: beyond the corner, and within the offset at
+  // which its one-sided values are taken (there a curve's function may give the values of
+  // either side, or a mean of both).
+  bool seesLine(double eta) const;
 
  private:
+  bool onLine(double eta) const { return seesLine(eta); }
+  // Where the side's one-sided values at the corner are taken: just within the side.
+  talvix::Vec2 sideEnd() const;
   Contour *contour;
   RigidContour *point;
   talvix::Vec2 zeta;
+  double sideCorner{0}, sideOutward{0};
   // The tangent and the line from the point at the last evaluation.
   talvix::Vec3 u, d;
   int evaluations{0};
+};
+
+// The kinks of a planar curve at its inner eta nodes, where the one-sided tangents differ, and
+// whether each is concave (the curve turns towards its normal there).
+class JORVAK_EXPORT CurveKinks {
+ public:
+  struct Kink {
+    double eta;
+    bool concave;
+  };
+  // In the curve's own frame (own: a rigid curve, before the run) or in the world frame; not
+  // found while the curve cannot be evaluated yet.
+  void find(Contour &curve, bool own);
+  bool known() const { return found; }
+  bool anyConcave() const;
+  const std::vector<Kink> &all() const { return kinks; }
+  // The concave kink nearest the point q, NaN without one.
+  double nearestConcave(Contour &curve, const talvix::Vec3 &q) const;
+  // Where the search of the contact point standing for side 0 (below in eta) or 1 of a concave
+  // corner starts.
+  static double sideStart(double corner, int side);
+
+ private:
+  std::vector<Kink> kinks;
+  bool found{false};
 };
 
 // The derivative of the root function, for the Newton method (evaluated where the function
@@ -70,9 +126,16 @@ class JORVAK_EXPORT ContactKinematicsPointCurve : public ContactKinematics {
   using ContactKinematics::updateg;
   using ContactKinematics::updatewb;
   void assignContours(const std::vector<Contour *> &contour_) override;
-  void calcisSize() override { isSize = 1; }
+  // One eta per contact point that stands for a flank of a concave corner (at most two).
+  void calcisSize() override { isSize = swept ? 1 : std::max(1, std::min(maxNumContacts, 2)); }
   void setInitialGuess(const talvix::MatV &zeta0) override;
   void search() override;
+  // With two contact points on a planar curve with a concave corner, contact point 0 stands
+  // for the side of the corner below it in eta, contact point 1 for the side above (each sees
+  // the curve as FuncPairPlanarContourPoint::setSide says), so that a point reaching the
+  // corner along one flank meets the other; further contact points stay apart. The corner is
+  // the one nearest the point, kept while either contact point is closed.
+  void updateg(const ContactPointList &contacts) override;
   void updateg(ContactPoint &contact, int i = 0) override;
   // Newton steps of the last local search (0 when the start value already was a root).
   int getNumberOfNewtonSteps() const { return newtonSteps; }
@@ -97,6 +160,8 @@ class JORVAK_EXPORT ContactKinematicsPointCurve : public ContactKinematics {
   // (neighbouring doubles): the frame takes the mean of the one-sided normals there.
   bool corner{false};
   double cornerBracket[2]{0, 0};
+  // The corner's own parameter (a node of the curve, or the lower end of the bracket).
+  double cornerAt{0};
   // Past an end of an open planar curve (beyond the end's normal line) the contour is the
   // rounded edge of its thickness: a half disk of radius thickness / 2 centred half a
   // thickness below the end, along the end's normal. The contact then takes the disk's normal
@@ -107,6 +172,26 @@ class JORVAK_EXPORT ContactKinematicsPointCurve : public ContactKinematics {
   // end falls past it. A contour of thickness 0 ends in a knife edge.
   bool atEnd{false};
   double endParameter{0}, endOutward{0};
+  // The contact point searched is a closed constraint: one that reaches a convex corner of the
+  // curve stays on the corner (a knife edge, whose normal turns towards the point), so that
+  // the force it would need there, not a jump of its foot onto the next stretch, decides
+  // whether it lets go.
+  bool held{false};
+  // The side of the convex corner the held point came from: +1 the stretch above it in eta.
+  double edgeFrom{0};
+  // The contact points stand for the flanks of the concave corner at this eta (two contact
+  // points on a planar curve with a concave corner), NaN before it is chosen.
+  double flankCorner{std::numeric_limits<double>::quiet_NaN()};
+  // Enters the side of the flank corner contact point i stands for (its search state and its
+  // eta in slot i of the internal state), and leaves it.
+  void enterSide(int i);
+  void leaveSide(int i);
+  CurveKinks kinks;
+  // Whether n contact points stand for the flanks of a concave corner.
+  bool flanksServedWith(int n) const;
+  bool flanksServed() const { return flanksServedWith(maxNumContacts); }
+  // Whether the corner in cornerBracket is convex.
+  bool convexCorner();
 
  private:
   // Whether the point lies beyond the normal line of the end at parameter e (outward: +1 at
@@ -123,6 +208,20 @@ class JORVAK_EXPORT ContactKinematicsPointCurve : public ContactKinematics {
   // Every node interval of the curve searched; the converged root or (planar curves) the
   // corner nearest the point in nextis(0), else noContact.
   void searchWholeCurve();
+  // The local search of the contact point in the current slot.
+  void searchSlot();
+  // The frames and the gap of the contact point in the current slot.
+  void updateSlot(ContactPoint &contact);
+  // A closed contact point whose foot moved from start across a convex kink stays on the kink.
+  void holdAtPassedEdge(double start);
+  void chooseFlankCorner(const ContactPointList &contacts);
+  // The search state of a contact point standing for a flank.
+  struct Track {
+    bool noContact{false}, located{false}, corner{false}, atEnd{false};
+    double cornerBracket[2]{0, 0}, endParameter{0}, endOutward{0}, edgeFrom{0}, cornerAt{0};
+  };
+  Track flank[2];
+  int slot{0};
   const char *name;
   bool swept;
 };
@@ -136,6 +235,8 @@ class JORVAK_EXPORT ContactKinematicsPointPlanarContour : public ContactKinemati
   void updatewb(ContactPoint &contact, int i = 0) override;
 
  protected:
+  // The acceleration terms of the contact point in the current slot.
+  void slotwb(ContactPoint &contact);
   int &iplanarcontour{icurve};
   Contour *&planarcontour{curve};
 };

@@ -77,6 +77,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   // The side of a contour with a thickness at the last accepted state; the first record
   // stands for the state before it.
   bool cameFromFront() const override { return frontAtAccepted; }
+  bool hasFrontRecord() const override { return sideRecorded; }
   void recordFront(bool inFront) override {
     frontNow = inFront;
     if (!sideRecorded) frontAtAccepted = inFront;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -47,6 +48,12 @@ int findSpan(double u, int n, int deg, const double *U, int knots, bool endSpans
     if (u >= U[n]) return n - 1;
     if (u <= U[deg]) return deg;
   }
+  // A parameter a rounding outside the knots (an end reached by arithmetic on the parameters)
+  // is the end itself.
+  const double rounding = 64 * std::numeric_limits<double>::epsilon() *
+                          std::max({U[knots - 1] - U[0], std::fabs(U[0]), std::fabs(U[knots - 1])});
+  if (u < U[0] && u >= U[0] - rounding) return deg;
+  if (u > U[knots - 1] && u <= U[knots - 1] + rounding) return n - 1;
   if (u < U[0] || u > U[knots - 1]) {
     std::ostringstream msg;
     msg.precision(17);

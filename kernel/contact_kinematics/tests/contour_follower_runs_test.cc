@@ -26,31 +26,16 @@
 #include <utility>
 #include <vector>
 
+#include "ball_on_contour.h"
 #include "model_text.h"
 #include "testsupport/model_run_test.h"
 #include "xmlhelper/namespaces.h"
 
 namespace {
 
+using contact_kinematics_test::Code;
+using contact_kinematics_test::codes;
 using contact_kinematics_test::number;
-
-struct Code {
-  const char *name;
-  const char *settings;
-  double tol; // of positions against the closed forms
-};
-void PrintTo(const Code &c, std::ostream *os) { *os << c.name; }
-
-const char *const eventDriven = "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>"
-                                "<relativeToleranceScalar>1e-10</relativeToleranceScalar>";
-
-const Code codes[] = {
-    {"DOPRI5Integrator", eventDriven, 1e-6},
-    {"RADAU5Integrator", eventDriven, 1e-6},
-    {"LSODEIntegrator", eventDriven, 1e-6},
-    {"TimeSteppingIntegrator",
-     "<stepSize>1e-5</stepSize><toleranceForPositionConstraints>1e-9</toleranceForPositionConstraints>", 5e-5},
-};
 
 const double omega = 40, e = 0.01, R = 0.05;
 
@@ -120,26 +105,12 @@ std::string camProject(const Cam &cam, const Code &code) {
          code.settings + "</" + code.name + "></JorvakProject>\n";
 }
 
-class ContourFollowerRuns : public jorvak_test::ModelRunTest {
+class ContourFollowerRuns : public contact_kinematics_test::BallOnContourRuns {
  protected:
-  ContourFollowerRuns() : ModelRunTest(RUNNER_PROGRAM) {}
-  // The shipped bouncing ball (restitution 0) dropped onto the open planar contour of the given
-  // nodes and contour function in place of its ground, under the code.
+  // The ball (restitution 0) dropped onto the open planar contour in place of its ground.
   jorvak_test::RunResult dropBallOnto(const std::string &nodes, const std::string &function, const Code &code,
                                       std::vector<std::pair<std::string, std::string>> edits = {}) const {
-    const std::string ground = "<Plane name=\"Ground\">\n        <frameOfReference ref=\"../Frame[F]\"/>\n      </Plane>";
-    const std::string integrator = "<DOPRI5Integrator xmlns=\"" + std::string(Plexary::jorvakURI) + "\">";
-    const std::string block = "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>\n"
-                              "    <relativeToleranceScalar>1e-10</relativeToleranceScalar>\n  </DOPRI5Integrator>";
-    std::string text;
-    edits.insert(edits.begin(),
-                 {{ground, "<PlanarContour name=\"Ground\"><nodes>" + nodes + "</nodes><contourFunction>" + function +
-                               "</contourFunction><open>1</open></PlanarContour>"},
-                  {"<restitutionCoefficient>0.5</restitutionCoefficient>",
-                   "<restitutionCoefficient>0</restitutionCoefficient>"},
-                  {integrator, "<" + std::string(code.name) + " xmlns=\"" + Plexary::jorvakURI + "\">"},
-                  {block, std::string(code.settings) + "</" + code.name + ">"}});
-    return runEdited(JORVAK_EXAMPLE_MODELS "/bouncing_ball.jorvak.xml", edits, text);
+    return ballOnto(nodes, function, code, 0, std::move(edits));
   }
 };
 
@@ -295,11 +266,7 @@ TEST_P(SlideOffRuns, ABallSlidingOffTheEndFlies) {
       "<VectorValuedFunction><components><LinearFunction><a0>0.5</a0><a1>-1</a1></LinearFunction>"
       "<ConstantFunction><a0>0</a0></ConstantFunction><ConstantFunction><a0>0</a0></ConstantFunction></components>"
       "</VectorValuedFunction>",
-      code,
-      {{"<generalizedInitialPosition>[1]</generalizedInitialPosition>",
-        "<generalizedInitialPosition>[0;0]</generalizedInitialPosition>"
-        "<generalizedInitialVelocity>[1;0]</generalizedInitialVelocity>"},
-       {"<TranslationAlongYAxis/>", "<TranslationAlongAxesXY/>"}});
+      code, contact_kinematics_test::freeInThePlane(0, 0, 1));
   ASSERT_EQ(r.status, 0) << r.output;
   check("tol = " + number(code.tol) + R"py(
 d = h5py.File("BouncingBall.jvkh5", "r")["objects/Ball/data"]
@@ -313,6 +280,58 @@ close(y[s], np.where(t[s] < 0.5, 0, -9.81 / 2 * (t[s] - 0.5) ** 2), tol, "on the
 
 INSTANTIATE_TEST_SUITE_P(Codes, SlideOffRuns, ::testing::ValuesIn(codes),
                          [](const ::testing::TestParamInfo<Code> &i) { return std::string(i.param.name); });
+
+// The back of an open contour: the level line y = 0 with its outside up, of the default
+// thickness 0.01, as a planar contour (-eta, 0) for eta in [-1, 1] and as a planar NURBS (a
+// cubic of collinear control points from x = 1 to x = -1). The ball (restitution 0), thrown
+// up at 2 m/s from 0.1 m below it, passes through it from behind, turns and lands on its front
+// at t = (2 + sqrt(4 - 0.2 g)) / g = 0.349398 s, and rests there.
+struct Back {
+  const char *what;
+  const char *contour;
+};
+void PrintTo(const Back &b, std::ostream *os) { *os << b.what; }
+
+const Back backs[] = {
+    {"PlanarContour",
+     "<PlanarContour name=\"Ground\"><nodes>[-1;0;1]</nodes><contourFunction><VectorValuedFunction><components>"
+     "<LinearFunction><a1>-1</a1></LinearFunction><ConstantFunction><a0>0</a0></ConstantFunction><ConstantFunction>"
+     "<a0>0</a0></ConstantFunction></components></VectorValuedFunction></contourFunction><open>1</open>"
+     "</PlanarContour>"},
+    {"PlanarNurbsContour",
+     "<PlanarNurbsContour name=\"Ground\"><interpolation>\"none\"</interpolation><controlPoints>"
+     "[1,0,0;0.333333333333333,0,0;-0.333333333333333,0,0;-1,0,0]</controlPoints><numberOfControlPoints>4"
+     "</numberOfControlPoints><knotVector>[0;0;0;0;1;1;1;1]</knotVector><open>1</open></PlanarNurbsContour>"},
+};
+
+class BackRuns : public ContourFollowerRuns, public ::testing::WithParamInterface<std::tuple<Back, Code>> {};
+
+TEST_P(BackRuns, APointFromBehindPassesThroughAndLandsOnTheFront) {
+  const auto &[back, code] = GetParam();
+  const jorvak_test::RunResult r =
+      ballOn(back.contour, code, 0,
+             {{"<generalizedInitialPosition>[1]</generalizedInitialPosition>",
+               "<generalizedInitialPosition>[-0.1]</generalizedInitialPosition>"
+               "<generalizedInitialVelocity>[2]</generalizedInitialVelocity>"}});
+  ASSERT_EQ(r.status, 0) << r.output;
+  check("tol = " + number(code.tol) + R"py(
+g = 9.81
+d = h5py.File("BouncingBall.jvkh5", "r")["objects/Ball/data"]
+t, y, v = col(d, "time"), col(d, "generalized position (0)"), col(d, "generalized velocity (0)")
+assert t[-1] > 1.5 - 1e-9, ("the run ended early", t[-1])
+T = (2 + np.sqrt(4 - 0.2 * g)) / g
+close(T, 0.349398, 1e-6, "closed form")
+flight, rest = t < T - 1e-3, t > T + 1e-3
+close(y[flight], -0.1 + 2 * t[flight] - g / 2 * t[flight] ** 2, tol, "through the contour and back")
+close(y[rest], 0, tol, "on the front")
+close(v[rest], 0, 1e-6, "at rest")
+)py");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backs, BackRuns, ::testing::Combine(::testing::ValuesIn(backs), ::testing::ValuesIn(codes)),
+                         [](const ::testing::TestParamInfo<std::tuple<Back, Code>> &i) {
+                           return std::string(std::get<0>(i.param).what) + "_" + std::get<1>(i.param).name;
+                         });
 
 // A contour function that cannot give the derivatives the contacts need is refused at the
 // contour's line before the run, naming what is missing.

@@ -233,6 +233,10 @@ TEST(NurbsCurve, BadParametersAndKnotsAreRefused) {
       EXPECT_STREQ(e.what(), k.message) << k.what;
     }
   }
+  // A rounding outside an end is the end: its point, not a refusal.
+  const VecV Uc{0, 0, 0, 0.5, 1, 1, 1};
+  EXPECT_EQ(nurbs_detail::findSpan(-1.0258517312462839e-16, 4, 2, Uc.begin(), 7), 2);
+  EXPECT_EQ(nurbs_detail::findSpan(1 + 2.3e-16, 4, 2, Uc.begin(), 7), 3);
   // Knots out of order: refused by the check, and the span search ends.
   c.getKnotVector() <<= VecV{0, 0, 0, 0.9, 0.2, 1, 1};
   EXPECT_THROW(

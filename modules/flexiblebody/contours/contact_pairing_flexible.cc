@@ -1,13 +1,19 @@
 #include "modules/flexiblebody/contours/contact_pairing_flexible.h"
 
+#include <string>
 #include <typeindex>
+#include <utility>
+#include <vector>
 
+#include "kernel/contact_kinematics/contact_pairing.h"
 #include "kernel/contact_kinematics/point_planar_contour.h"
 #include "kernel/contact_kinematics/point_spatial_contour.h"
 #include "kernel/contours/circle.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
 #include "kernel/contours/sphere.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/core/type_name.h"
 #include "modules/flexiblebody/contours/circle_band_contacts.h"
 #include "modules/flexiblebody/contours/disk_contacts.h"
 #include "modules/flexiblebody/contours/flexible_band.h"
@@ -45,6 +51,17 @@ const Pair pairs[] = {
     {typeid(NodesContour), typeid(Jorvak::Plane), &create<ContactKinematicsNodesPlane>},
     {typeid(NodesContour), typeid(Jorvak::Cylinder), &create<ContactKinematicsNodesCylinder>},
 };
+
+std::vector<std::pair<std::string, std::string>> pairNames() {
+  std::vector<std::pair<std::string, std::string>> names;
+  for (const Pair &p : pairs)
+    names.emplace_back(Jorvak::fixXMLLocalName(Jorvak::demangledTypeName(p.first)),
+                       Jorvak::fixXMLLocalName(Jorvak::demangledTypeName(p.second)));
+  return names;
+}
+
+// The refusals of the kernel name these pairs too while the module is loaded.
+const Jorvak::OfferedContactPairings offered(pairNames());
 
 } // namespace
 

@@ -129,4 +129,19 @@ INSTANTIATE_TEST_SUITE_P(PlacesAndCodes, CantileverContactRuns,
                            return std::string(std::get<0>(i.param).name) + "_" + std::get<1>(i.param).name;
                          });
 
+// A pair neither the kernel's nor the module's table serves (a circle on the beam: the circle
+// pairs do not follow the turning of the beam's normal as it bends) is refused naming what each
+// table offers, the module's pairs included.
+TEST_F(CantileverContactRuns, APairNoTableServesNamesThePairsOffered) {
+  for (const char *other : {"<Circle name=\"P\"><frameOfReference ref=\"../Frame[C]\"/><radius>0.01</radius></Circle>",
+                            "<Line name=\"P\"><frameOfReference ref=\"../Frame[C]\"/></Line>"}) {
+    SCOPED_TRACE(other);
+    std::string text = cantilever(0.9, codes[0]);
+    const std::string point = "<Point name=\"P\"><frameOfReference ref=\"../Frame[C]\"/></Point>";
+    text.replace(text.find(point), point.size(), other);
+    jorvak_test::writeFile("cantilever.jorvak.xml", text);
+    expectLocatedFailure("cantilever.jorvak.xml", "; for a FlexiblePlanarFfrNurbsContour with Point.", "Link[Rest]");
+  }
+}
+
 } // namespace
