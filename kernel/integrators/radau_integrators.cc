@@ -91,7 +91,11 @@ void RadauFamilyIntegrator::reinit() {
       iWork[5] = s.getgdSize();
       break;
     case DAE3:
-      iWork[4] = nz;
+      // In the index-3 form the velocities (and the link states after them) are of index 2:
+      // declared of index 1, their error is not scaled by the step and the step shrinks to
+      // nothing where the forces change fast.
+      iWork[4] = nq;
+      iWork[5] = nz - nq;
       iWork[6] = s.getgSize();
       break;
     case GGL:
