@@ -389,7 +389,9 @@ void RadauFamilyIntegrator::integrate() {
            reducedForm ? massReduced : massFull, imas, work.data(), static_cast<int>(work.size()), iWork.data(),
            static_cast<int>(iWork.size()), &rpar, ipar};
     const int idid = call(c);
-    if (idid < 0) throw IntegrationFailure(this, cd.name, "idid", idid, t);
+    if (idid < 0)
+      throw IntegrationFailure(this, cd.name, "idid", idid, t)
+          .because(formalism == ODE ? std::string() : dependentConstraints());
     if (rootFound) {
       takeStopVectorAfterEvent();
       h = dt0;
