@@ -17,6 +17,8 @@
 
 #include "matrix/matrices.h"
 
+#include "kernel/core/constraint_rank.h"
+
 namespace Jorvak {
 
 class Link;
@@ -26,6 +28,7 @@ struct ConstraintBlocks {
   struct Columns {
     int first, size;
     std::vector<std::pair<int, int>> rows;  // (first, size), ascending, disjoint
+    bool inequalities{false};               // of a link with unilateral or friction laws
   };
   // One diagonal block of M: its factor and its rows.
   struct MassBlock {
@@ -38,6 +41,10 @@ struct ConstraintBlocks {
     std::vector<int> cols;
     std::vector<int> massBlocks;
     int rows{0};
+    // As first solved, for a block of equalities only: the rank of contacts changes with the
+    // directions they close in and is seen anew at each solve.
+    ConstraintRank rank;
+    bool equalitiesOnly{true};
   };
 
   bool known{false};

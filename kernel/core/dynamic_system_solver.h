@@ -459,6 +459,11 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool positionDriftCompensationNeeded(double gmax);
   bool velocityDriftCompensationNeeded(double gdmax);
 
+  // Where the active set-valued links' rows depend on each other in the current state (G of
+  // lower rank than its size): which links, the rank and what to do; "" where they do not.
+  // For the failures of codes that need independent constraints. Allocates.
+  std::string describeDependentConstraints();
+
   // Diagnostics: the links' status codes (written into v from then on) and the dump of the
   // matrices of the contact problem into "dump_matrices.asc".
   void getLinkStatus(talvix::VecInt &v);
@@ -594,6 +599,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   ConstraintBlocks constraintBlocks;
   bool GByBlocks{false};
   std::vector<int> blockOfColumn, allColumns;
+  ConstraintRank wholeGRank;  // of G solved as one block, as first solved at its size
+  ConstraintRank positionProjectionRank, velocityProjectionRank;
   talvix::Mat blockGStore, blockG;  // one block's G (a view of the store)
   talvix::Mat thinStore, thinStoreT, thin, thinT;  // a redundant block's thin factor and its transpose
   talvix::Vec laOld, resOld, newtonStep;
@@ -734,8 +741,15 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void formBlockG(const ConstraintBlocks::Block &block, const talvix::Mat &WW, const talvix::Mat &VV, talvix::Mat &out);
   talvix::Mat &blockGOf(int k);
   bool solveByFactor(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x);
-  void solveLeastSquares(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x);
-  bool solveRedundantBlock(const ConstraintBlocks::Block &block, const talvix::Vec &rhs, talvix::Vec &x);
+  void solveLeastSquares(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x,
+                         ConstraintRank *rank);
+  bool solveRedundantBlock(ConstraintBlocks::Block &block, const talvix::Vec &rhs, talvix::Vec &x);
+  bool solveFullRank(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x,
+                     ConstraintRank *rank);
+  void warnOfRankLoss(const std::vector<int> &cols, ConstraintRank &rank);
+  talvix::Vec projectionStep(const talvix::SqrMat &Gp, const talvix::Vec &rhs, ConstraintRank &rank);
+  void keepClosestStart(double &closest, talvix::Vec &closestQ);
+  void refuseLoopThatCannotClose(int iterations, bool held, const talvix::Vec &closestQ);
   void solveLinear(const talvix::Vec &rhs, talvix::Vec &x, bool tryFactor);
   void createConstraintNewton();
   // The elements of the flattened tree that resetUpToDate must visit (see

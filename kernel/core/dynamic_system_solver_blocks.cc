@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <sstream>
 #include <stdexcept>
 
 #include "kernel/core/cholesky.h"
@@ -75,7 +76,7 @@ void DynamicSystemSolver::buildConstraintBlocks() {
 
   for (const Link *l : linkSetValuedActive) {
     if (l->getlaSize() <= 0) continue;
-    ConstraintBlocks::Columns c{l->getlaInd(), l->getlaSize(), {}};
+    ConstraintBlocks::Columns c{l->getlaInd(), l->getlaSize(), {}, l->hasInequalityLaws()};
     if (!l->appendForceRows(c.rows, 0)) return;
     mergeRanges(c.rows);
     for (const auto &r : c.rows)
@@ -112,6 +113,7 @@ void DynamicSystemSolver::buildConstraintBlocks() {
     }
     auto &cols = p.blocks[index].cols;
     for (int c = 0; c < p.columns[k].size; ++c) cols.push_back(p.columns[k].first + c);
+    p.blocks[index].equalitiesOnly = p.blocks[index].equalitiesOnly && !p.columns[k].inequalities;
   }
   for (std::size_t b = 0; b < p.massBlocks.size(); ++b)
     if (ownerOfBlock[b] >= 0)
@@ -321,21 +323,28 @@ bool DynamicSystemSolver::solveByFactor(const Mat &Gc, const std::vector<int> &c
   return true;
 }
 
-// The minimum-norm least-squares solution of the block.
-void DynamicSystemSolver::solveLeastSquares(const Mat &Gc, const std::vector<int> &cols, const Vec &rhs, Vec &x) {
+// The minimum-norm solution of the block; with `rank`, over the rank it had where first solved
+// (see constraint_rank.h): a row that depends on the others there carries no force off the
+// constraints either.
+void DynamicSystemSolver::solveLeastSquares(const Mat &Gc, const std::vector<int> &cols, const Vec &rhs, Vec &x,
+                                            ConstraintRank *rank) {
   const int n = static_cast<int>(cols.size());
-  Vec b(n, NONINIT);
+  Vec b(n, NONINIT), sol(n, NONINIT);
   for (int i = 0; i < n; ++i) b.e(i) = rhs.e(cols[i]);
-  const Vec sol = slvLS(Gc, b, -1);
+  if (rank)
+    solveOverRank(Gc, b, sol, *rank, false);
+  else
+    sol = slvLS(Gc, b, -1);
   for (int i = 0; i < n; ++i) x.e(cols[i]) = sol.e(i);
+  if (rank) warnOfRankLoss(cols, *rank);
 }
 
 // A block whose bodies have fewer velocities than it has columns (redundant constraints) and
 // whose V is its W (no contact slides): G = Bᵀ·B with B = L⁻¹·W on the block's rows, L the
-// factor of M. The minimum-norm solution (Bᵀ·B)⁺·rhs is B⁺·(Bᵀ)⁺·rhs: two least-squares
-// solutions with the thin B, at a cost linear in the columns. The cut-off √ε on the singular
-// values of B is the cut-off ε on those of G. False (x untouched) where the block is not such.
-bool DynamicSystemSolver::solveRedundantBlock(const ConstraintBlocks::Block &block, const Vec &rhs, Vec &x) {
+// factor of M. The minimum-norm solution (Bᵀ·B)⁺·rhs from the decomposition of the thin B, at a
+// cost linear in the columns, over the block's rank as first solved. False (x untouched)
+// where the block is not such.
+bool DynamicSystemSolver::solveRedundantBlock(ConstraintBlocks::Block &block, const Vec &rhs, Vec &x) {
   const ConstraintBlocks &p = constraintBlocks;
   const int k = static_cast<int>(block.cols.size()), rows = block.rows;
   if (rows >= k) return false;
@@ -362,11 +371,58 @@ bool DynamicSystemSolver::solveRedundantBlock(const ConstraintBlocks::Block &blo
     }
     row += m.size;
   }
-  Vec b(k, NONINIT);
+  Vec b(k, NONINIT), sol(k, NONINIT);
   for (int i = 0; i < k; ++i) b.e(i) = rhs.e(block.cols[i]);
-  const double cutOff = std::sqrt(std::numeric_limits<double>::epsilon());
-  const Vec sol = slvLS(B, slvLS(Bt, b, cutOff), cutOff);
+  if (block.equalitiesOnly) {
+    solveOverRank(B, b, sol, block.rank, true);
+    warnOfRankLoss(block.cols, block.rank);
+  } else {
+    // The cut-off √ε on the singular values of B is the cut-off ε on those of G.
+    const double cutOff = std::sqrt(std::numeric_limits<double>::epsilon());
+    sol = slvLS(B, slvLS(Bt, b, cutOff), cutOff);
+  }
   for (int i = 0; i < k; ++i) x.e(block.cols[i]) = sol.e(i);
+  return true;
+}
+
+// A block's constraints that lose rank where the run passes a singular position (a dead point,
+// a parallelogram folding flat) carry there the minimum-norm force of the rows left, which
+// does not tell the branch the motion goes on: said once per passage, with the links.
+void DynamicSystemSolver::warnOfRankLoss(const std::vector<int> &cols, ConstraintRank &rank) {
+  if (!rank.lost) {
+    rank.said = false;
+    return;
+  }
+  if (rank.said) return;
+  rank.said = true;
+  std::string links;
+  for (const Link *l : linkSetValuedActive) {
+    const int first = l->getlaInd(), size = l->getlaSize();
+    if (size > 0 && std::any_of(cols.begin(), cols.end(), [&](int c) { return c >= first && c < first + size; }))
+      links += (links.empty() ? "" : ", ") + l->getPath();
+  }
+  std::ostringstream text;
+  text << "The constraints of " << links << " lost rank at t=" << t
+       << " (a singular position: their directions depend on each other there beyond the rank of " << rank.rank
+       << " they had): the motion may leave its branch past it. Set the integrator's "
+          "toleranceForPositionConstraints and toleranceForVelocityConstraints to project onto the constraints "
+          "at every step, or model the mechanism without the dependent directions.";
+  msg(Warn) << text.str() << endl;
+}
+
+// The Cholesky factor serves a block known to be of full rank or not yet seen (or one whose
+// rank is not kept, rank null); one seen with dependent rows goes to its minimum-norm
+// solution, as the factor would take a drift-sized pivot for a real one. A factored block is
+// of full rank.
+bool DynamicSystemSolver::solveFullRank(const Mat &Gc, const std::vector<int> &cols, const Vec &rhs, Vec &x,
+                                        ConstraintRank *rank) {
+  const int k = static_cast<int>(cols.size());
+  if (rank && rank->rank >= 0 && rank->rank < k) return false;
+  if (!solveByFactor(Gc, cols, rhs, x)) return false;
+  if (rank) {
+    rank->rank = k;
+    rank->lost = false;
+  }
   return true;
 }
 
@@ -381,11 +437,15 @@ void DynamicSystemSolver::solveLinear(const Vec &rhs, Vec &x, bool tryFactor) {
     if (allColumns.size() != static_cast<std::size_t>(n)) {
       allColumns.resize(static_cast<std::size_t>(n));
       std::iota(allColumns.begin(), allColumns.end(), 0);
+      wholeGRank = ConstraintRank();
     }
     Mat &Gc = blockGOf(n);
     for (int j = 0; j < n; ++j)
       for (int i = 0; i < n; ++i) Gc.e(i, j) = G.e(i, j);
-    if (!(tryFactor && solveByFactor(Gc, allColumns, rhs, x))) solveLeastSquares(Gc, allColumns, rhs, x);
+    const bool equalitiesOnly = std::none_of(linkSetValuedActive.begin(), linkSetValuedActive.end(),
+                                             [](const Link *l) { return l->hasInequalityLaws(); });
+    ConstraintRank *rank = equalitiesOnly ? &wholeGRank : nullptr;
+    if (!(tryFactor && solveFullRank(Gc, allColumns, rhs, x, rank))) solveLeastSquares(Gc, allColumns, rhs, x, rank);
     return;
   }
   const Mat &WW = evalW(0);
@@ -393,14 +453,15 @@ void DynamicSystemSolver::solveLinear(const Vec &rhs, Vec &x, bool tryFactor) {
   evalLLM();
   // Entries of no block have a zero row and column in G: the least-squares solution's 0.
   for (int i = 0; i < x.size(); ++i) x.e(i) = 0;
-  for (const auto &block : constraintBlocks.blocks) {
+  for (auto &block : constraintBlocks.blocks) {
     if (solveRedundantBlock(block, rhs, x)) continue;
     const int k = static_cast<int>(block.cols.size());
     Mat &Gc = blockGOf(k);
     formBlockG(block, WW, VV, Gc);
     // A block with more columns than its bodies have velocities is singular: no factor is tried.
-    if (tryFactor && block.rows >= k && solveByFactor(Gc, block.cols, rhs, x)) continue;
-    solveLeastSquares(Gc, block.cols, rhs, x);
+    ConstraintRank *rank = block.equalitiesOnly ? &block.rank : nullptr;
+    if (tryFactor && block.rows >= k && solveFullRank(Gc, block.cols, rhs, x, rank)) continue;
+    solveLeastSquares(Gc, block.cols, rhs, x, rank);
   }
 }
 

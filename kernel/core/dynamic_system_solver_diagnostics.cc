@@ -5,8 +5,10 @@
 #include <sstream>
 
 #include "kernel/bodies/object.h"
+#include "kernel/core/constraint_rank.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/links/link.h"
+#include "matrix/linear_algebra.h"
 #include "matrix/matrix_writer.h"
 
 using namespace talvix;
@@ -22,6 +24,36 @@ void bindStatus(VecInt &v, int n, const VecInt &current, DynamicSystemSolver &sy
   if (current() != v() || current.size() != n) (sys.*rebind)(v);
 }
 } // namespace
+
+std::string DynamicSystemSolver::describeDependentConstraints() {
+  const Mat &WW = evalW(0);
+  const int n = WW.cols();
+  if (n == 0) return "";
+  evalLLM();
+  SqrMat Gp;
+  WTMinv(WW, WW, Gp);
+  Mat A(n, n, NONINIT), S;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) A.e(i, j) = Gp.e(i, j);
+  SqrMat U, VT;
+  if (svd(A, S, U, VT, 0) != 0 || !(S.e(0, 0) > 0)) return "";
+  int rank = 0;
+  while (rank < n && S.e(rank, 0) > ConstraintRank::independentBound * S.e(0, 0)) ++rank;
+  if (rank == n) return "";
+  // The links with a share in a combination of rows that moves nothing.
+  std::string links;
+  for (const Link *l : linkSetValuedActive) {
+    bool dependent = false;
+    for (int c = l->getlaInd(); c < l->getlaInd() + l->getlaSize() && c < n; ++c)
+      for (int i = rank; i < n; ++i) dependent = dependent || std::fabs(VT.e(i, c)) > 1e-3;
+    if (dependent) links += (links.empty() ? "" : ", ") + l->getPath();
+  }
+  std::ostringstream text;
+  text << "the constraint directions of " << links << " depend on each other (rank " << rank << " of their " << n
+       << " rows), which an index form cannot solve: drop a dependent direction of the closing joint, or integrate "
+          "the loop in the ODE form";
+  return text.str();
+}
 
 void DynamicSystemSolver::getLinkStatus(VecInt &v) {
   bindStatus(v, LinkStatusSize, LinkStatus, *this, &DynamicSystem::updateLinkStatusRef);

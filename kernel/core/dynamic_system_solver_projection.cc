@@ -122,6 +122,62 @@ void DynamicSystemSolver::reportInitialProjection(const std::vector<InitialViola
   }
 }
 
+// The projection's multipliers; where all its constraints are equalities, over the rank they had
+// where first projected: off the constraints a dependent row would move the state along its
+// drift-sized direction by the inverse of the drift (see constraint_rank.h).
+Vec DynamicSystemSolver::projectionStep(const SqrMat &Gp, const Vec &rhs, ConstraintRank &rank) {
+  if (std::any_of(linkSetValued.begin(), linkSetValued.end(), [](const Link *l) { return l->hasInequalityLaws(); }))
+    return slvLS(Gp, rhs, -1);
+  if (rank.size != Gp.size()) rank = ConstraintRank{};
+  rank.size = Gp.size();
+  Mat A(Gp.size(), Gp.size(), NONINIT);
+  for (int j = 0; j < Gp.size(); ++j)
+    for (int i = 0; i < Gp.size(); ++i) A.e(i, j) = Gp.e(i, j);
+  Vec mu(rhs.size(), NONINIT);
+  solveOverRank(A, rhs, mu, rank, false);
+  return mu;
+}
+
+// The initial projection's iterate nearest to the constraints (Euclidean norm of g − corr).
+void DynamicSystemSolver::keepClosestStart(double &closest, Vec &closestQ) {
+  double d = 0;
+  for (int i = 0; i < g.size() && i < corr.size(); ++i) d += (g.e(i) - corr.e(i)) * (g.e(i) - corr.e(i));
+  if (!(d < closest)) return;
+  closest = d;
+  closestQ <<= q;
+}
+
+// The initial projection that cannot meet the constraints leaves nothing to start from: a loop
+// too short to close (a rod shorter than its crank's throw) misses at every iteration. The link
+// that misses most at the iterate nearest to closing is named with the distance it misses by.
+void DynamicSystemSolver::refuseLoopThatCannotClose(int iterations, bool held, const Vec &closestQ) {
+  if (closestQ.size() == q.size()) {
+    q = closestQ;
+    resetUpToDate();
+  }
+  const std::vector<InitialViolation> violations = initialViolations(evalg(), corr, true);
+  if (violations.empty()) return;
+  Link *worst = nullptr;
+  double worstMiss = -1;
+  for (const auto &v : violations) {
+    double d = 0;
+    for (int i = v.link->getgInd(); i < v.link->getgInd() + v.link->getgSize(); ++i)
+      d += (g.e(i) - corr.e(i)) * (g.e(i) - corr.e(i));
+    if (std::sqrt(d) > worstMiss) {
+      worstMiss = std::sqrt(d);
+      worst = v.link;
+    }
+  }
+  std::ostringstream text;
+  text.precision(6);
+  text << "The constraint cannot be closed at the start: the nearest of " << iterations
+       << " iterations of the initial projection still misses by " << worstMiss << " (the norm of its "
+       << worst->getgSize() << " gap entries, tolerance " << worst->getGeneralizedRelativePositionTolerance()
+       << "). Check the lengths of the loop it closes and the initial positions.";
+  if (held) releaseHeldLinks();
+  worst->throwError(text.str());
+}
+
 void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate) {
   msg(Info) << "System projection of generalized position at t = " << t << " (mode=" << mode
             << " fullUpdate=" << (fullUpdate ? 1 : 0) << ")." << endl;
@@ -168,10 +224,14 @@ void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate)
 
   int n = 0;
   bool warned = false, converged = false, held = false;
+  double closest = HUGE_VAL;  // of the initial projection's iterates, with its positions
+  Vec closestQ;
   for (;;) {
     while (!(converged = maxNormOfDifference(evalg(), corr) < tolProj)) {
       ++n;
+      if (firstPlot) keepClosestStart(closest, closestQ);
       if (n >= maxIter) {
+        if (firstPlot) refuseLoopThatCannotClose(n, held, closestQ);
         msg(Warn) << "Iterations: " << n << endl;
         msg(Warn) << "Error: no convergence in projection of generalized positions (t=" << t << ")." << endl;
         if (stopIfNoConvergence) {
@@ -196,7 +256,7 @@ void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate)
         for (int k = 0; k < WW.rows(); ++k) s += WW.e(k, i) * du.e(k);
         rhs.e(i) = corr.e(i) - g.e(i) + s;
       }
-      const Vec mu = slvLS(Gp, rhs, -1);
+      const Vec mu = projectionStep(Gp, rhs, positionProjectionRank);
       Vec duNew = times(WW, mu);
       solveLL(LLM, duNew);
       for (int i = 0; i < q.size(); ++i) {
@@ -249,7 +309,7 @@ void DynamicSystemSolver::projectGeneralizedVelocities(int mode) {
   }
   Vec rhs(corr.size(), NONINIT);
   for (int i = 0; i < corr.size(); ++i) rhs.e(i) = corr.e(i) - gdd.e(i);
-  const Vec mu = slvLS(Gp, rhs, -1);
+  const Vec mu = projectionStep(Gp, rhs, velocityProjectionRank);
   Vec dv = times(WW, mu);
   solveLL(LLM, dv);
   for (int i = 0; i < u.size(); ++i) u.e(i) += dv.e(i);

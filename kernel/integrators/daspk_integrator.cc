@@ -318,7 +318,7 @@ void DASPKIntegrator::integrate() {
     ddaspk_(delta[formalism], &neq, &t, state, run.yprime.data(), &endTime, run.info.data(), run.rtol.data(),
             run.atol.data(), &idid, run.rwork.data(), &run.lrw, run.iwork.data(), &run.liw, &run.rpar, run.ipar,
             nullptr, nullptr);
-    if (idid < 0) throw IntegrationFailure(this, "DASPK", "istate", idid, t);
+    if (idid < 0) throw IntegrationFailure(this, "DASPK", "istate", idid, t).because(dependentConstraints());
     run.info[0] = 1;
 
     // The interpolating polynomial belongs to the step that ended at tn (beyond t after

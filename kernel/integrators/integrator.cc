@@ -252,6 +252,15 @@ std::string failureMeaning(const std::string &code, int flag) {
 
 } // namespace
 
+std::string Integrator::dependentConstraints() const {
+  if (!system) return "";
+  try {
+    return system->describeDependentConstraints();
+  } catch (const std::exception &) {
+    return "";  // the failure itself is what the user must see
+  }
+}
+
 IntegrationFailure::IntegrationFailure(const Solver *solver, const std::string &code, const char *flagName, int flag,
                                        double t)
     : JorvakError(solver, "Integrator " + code + " failed with " + flagName + " = " + std::to_string(flag)) {

@@ -82,6 +82,9 @@ class JORVAK_EXPORT Integrator : public Solver {
   void debugInit();
 
  protected:
+  // Why a code that needs independent constraint rows failed, where the system's rows depend
+  // on each other in its current state (the links named); "" otherwise or where it cannot say.
+  std::string dependentConstraints() const;
   // The refusals of debugInit: a start or end time that is not finite, an end before the
   // start, a plot step that is not finite and positive or that gives more than
   // maximumPlotRows rows. Derived integrators add their own and call this first.
@@ -151,6 +154,11 @@ class JORVAK_EXPORT IntegrationFailure : public JorvakError {
   const char *what() const noexcept override;
   // What the flag means and the time reached: ": <meaning>; the integration reached t = <t>".
   const std::string &getExplanation() const { return explanation; }
+  // Adds what caused the failure where it is known ("; <cause>"); "" adds nothing.
+  IntegrationFailure &because(const std::string &cause) {
+    if (!cause.empty()) explanation += "; " + cause;
+    return *this;
+  }
 
  private:
   std::string explanation;

@@ -284,7 +284,8 @@ void LSODIIntegrator::integrate() {
     dlsodi_(res[formalism], &LSODIIntegrator::adda, nullptr, run.neq, s.getzParent().begin(), run.ydoti.data(),
             &run.t, &tout, &run.itol, rTol.begin(), aTol.begin(), &run.itask, &run.istate, &run.iopt,
             run.rwork.data(), &run.lrw, run.iwork.data(), &run.liw, &run.mf);
-    if (run.istate < 0) throw IntegrationFailure(this, "LSODI", "istate", run.istate, run.t);
+    if (run.istate < 0)
+      throw IntegrationFailure(this, "LSODI", "istate", run.istate, run.t).because(dependentConstraints());
     if (run.istate == 1 || run.istate == 2) processStep(run);
   }
   // A run whose last event lies closer to the end time than the code can step ends there.

@@ -262,7 +262,7 @@ void PHEM56Integrator::integrate() {
             z.data() + record.nq + nv, a.data(), rlam.data(), &endTime, &h, rTol.begin(), aTol.begin(), &itol,
             &PHEM56Integrator::solout, &iout, wk.data(), &lwk, iwk.data(), &liwk, &idid);
     // A failure would only repeat from the same state: stop with the code's flag.
-    if (idid < 0) throw IntegrationFailure(this, "PHEM56", "idid", idid, t);
+    if (idid < 0) throw IntegrationFailure(this, "PHEM56", "idid", idid, t).because(dependentConstraints());
     if (rootFound) {
       // The constraint forces may have changed with the shift: the arrays follow.
       const int nlNew = s.getlaSize();

@@ -91,7 +91,11 @@ void RadauFamilyIntegrator::reinit() {
       iWork[5] = s.getgdSize();
       break;
     case DAE3:
-      iWork[4] = nz;
+      // In the index-3 form the velocities (and the link states after them) are of index 2:
+      // declared of index 1, their error is not scaled by the step and the step shrinks to
+      // nothing where the forces change fast.
+      iWork[4] = nq;
+      iWork[5] = nz - nq;
       iWork[6] = s.getgSize();
       break;
     case GGL:
@@ -385,7 +389,9 @@ void RadauFamilyIntegrator::integrate() {
            reducedForm ? massReduced : massFull, imas, work.data(), static_cast<int>(work.size()), iWork.data(),
            static_cast<int>(iWork.size()), &rpar, ipar};
     const int idid = call(c);
-    if (idid < 0) throw IntegrationFailure(this, cd.name, "idid", idid, t);
+    if (idid < 0)
+      throw IntegrationFailure(this, cd.name, "idid", idid, t)
+          .because(formalism == ODE ? std::string() : dependentConstraints());
     if (rootFound) {
       takeStopVectorAfterEvent();
       h = dt0;

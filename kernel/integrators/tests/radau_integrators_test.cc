@@ -74,11 +74,11 @@ TEST_F(RadauWrapperTest, IndexNumbersAndDimensionOfEachFormalism) {
     RadauFamilyIntegrator::Formalism f;
     int neq, index1, index2, index3;
   };
-  // nz = 6, nla = ng = ngd = 2.
+  // nq = nu = 3, nla = ng = ngd = 2; in the index-3 form the velocities are of index 2.
   const std::vector<Case> cases{{RadauFamilyIntegrator::ODE, 6, 0, 0, 0},
                                 {RadauFamilyIntegrator::DAE1, 8, 8, 0, 0},
                                 {RadauFamilyIntegrator::DAE2, 8, 6, 2, 0},
-                                {RadauFamilyIntegrator::DAE3, 8, 6, 0, 2},
+                                {RadauFamilyIntegrator::DAE3, 8, 3, 3, 2},
                                 {RadauFamilyIntegrator::GGL, 10, 6, 4, 0}};
   for (const Wrapper &w : wrappers())
     for (const Case &c : cases) {

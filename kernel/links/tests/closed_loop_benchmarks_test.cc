@@ -1,0 +1,161 @@
+// Closed loops against the IFToMM library of computational benchmarks (group A), and a loop
+// that cannot close at the start.
+//
+// The orthogonal Bricard linkage ("Bricard's mechanism", group A): five rods of 1 m and 1 kg
+// on a unit cube's edges, the sixth revolute joint closing the loop with one dependent row,
+// released at rest under gravity for 5 s. The library's reference: the energy 29.43 J kept,
+// the first joint's angle at 5 s −0.230215 rad (the reference solution of the benchmark's
+// page, which RADAU5 at 1e-8 … 1e-12 and DOPRI5 at 1e-12 give to all six digits).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "closed_loops.h"
+#include "kernel/integrators/dense_output_integrators.h"
+#include "kernel/integrators/daspk_integrator.h"
+#include "kernel/integrators/lsodi_integrator.h"
+#include "kernel/integrators/odepack_integrators.h"
+#include "kernel/integrators/phem56_integrator.h"
+#include "kernel/integrators/radau_integrators.h"
+#include "kernel/integrators/time_stepping_integrator.h"
+
+using namespace Jorvak;
+using namespace links_test;
+
+namespace {
+
+const double bricardEnergy = 29.43, bricardEndAngle = -0.230215, bricardEnd = 5;
+
+struct LoopRun {
+  double largestEnergyChange{0};
+  double endAngle{NAN}, endTime{NAN};
+};
+
+// The linkage from rest to 5 s, the energy of every plot row compared with the start's.
+LoopRun runBricard(const std::function<void(DynamicSystemSolver &)> &integrate,
+                   DynamicSystemSolver::Solver solver = DynamicSystemSolver::fixedpoint) {
+  ClosedLoop l = bricardLinkage(solver);
+  const double start = loopEnergy(l);
+  EXPECT_NEAR(start, bricardEnergy, 1e-9);
+  LoopRun r;
+  l.sys->onPlot = [&] { r.largestEnergyChange = std::max(r.largestEnergyChange, std::fabs(loopEnergy(l) - start)); };
+  integrate(*l.sys);
+  if (!l.sys->rows.empty()) {
+    r.endAngle = l.sys->rows.back().z[0];
+    r.endTime = l.sys->rows.back().t;
+  }
+  return r;
+}
+
+template <class Code> std::function<void(DynamicSystemSolver &)> atTolerance(double tol) {
+  return [tol](DynamicSystemSolver &sys) {
+    Code integ;
+    jorvak_test::runAtTolerance(integ, sys, bricardEnd, 0.01, tol);
+  };
+}
+
+struct ToleranceCase {
+  const char *code;
+  std::function<void(DynamicSystemSolver &)> (*run)(double);
+};
+
+class BricardLinkage : public WarningsTest {};
+
+// Each code at each tolerance keeps the energy and ends at the reference angle within bounds
+// that scale with the tolerance (the motion without the dependent row does as well; with it,
+// the least-squares force along the drift-sized direction changed the energy by 19 … 61 J).
+TEST_F(BricardLinkage, KeepsEnergyAndEndAngleUnderEveryCode) {
+  const ToleranceCase codes[] = {{"DOPRI5", &atTolerance<DOPRI5Integrator>},
+                                 {"RADAU5", &atTolerance<RADAU5Integrator>},
+                                 {"LSODE", &atTolerance<LSODEIntegrator>}};
+  for (const auto &c : codes)
+    for (double tol : {1e-6, 1e-8, 1e-10}) {
+      SCOPED_TRACE(std::string(c.code) + " at " + std::to_string(tol));
+      const LoopRun r = runBricard(c.run(tol));
+      EXPECT_DOUBLE_EQ(r.endTime, bricardEnd);
+      EXPECT_NEAR(r.endAngle, bricardEndAngle, 2e4 * tol);
+      EXPECT_LT(r.largestEnergyChange, 5e5 * tol);
+      EXPECT_EQ(warnings->str(), "");
+      warnings->str("");
+    }
+}
+
+// Time stepping, first order in its step: the energy within 4 J per millisecond of step (and
+// half a joule) of 29.43 J, and no warning. The impulses are solved directly; the default fixed-point iteration cannot meet
+// its tolerance on the dependent row's drift-sized residual.
+TEST_F(BricardLinkage, TimeSteppingKeepsEnergyToItsOrder) {
+  for (double dt : {1e-3, 1e-4}) {
+    SCOPED_TRACE("step " + std::to_string(dt));
+    const LoopRun r = runBricard(
+        [dt](DynamicSystemSolver &sys) {
+          TimeSteppingIntegrator integ;
+          integ.setSystem(&sys);
+          integ.setEndTime(bricardEnd);
+          integ.setPlotStepSize(0.01);
+          integ.setStepSize(dt);
+          integ.integrate();
+        },
+        DynamicSystemSolver::direct);
+    EXPECT_NEAR(r.endTime, bricardEnd, 1e-9);
+    EXPECT_LT(r.largestEnergyChange, 4e3 * dt + 0.5);
+    EXPECT_EQ(warnings->str(), "");
+    warnings->str("");
+  }
+}
+
+// The codes that solve the constraints as equations of an index form cannot take the
+// dependent row: each stops, naming the closing joint and what to do (before, PHEM56 said
+// "the matrix in ASET is singular", the others their step-size failures, none the joint).
+TEST_F(BricardLinkage, IndexFormsStopNamingTheDependentJoint) {
+  const auto radau = [](RadauFamilyIntegrator::Formalism f) {
+    return [f](DynamicSystemSolver &sys) {
+      RADAU5Integrator integ;
+      integ.setFormalism(f);
+      jorvak_test::runAtTolerance(integ, sys, bricardEnd, 0.01, 1e-8);
+    };
+  };
+  const std::pair<const char *, std::function<void(DynamicSystemSolver &)>> forms[] = {
+      {"PHEM56", atTolerance<PHEM56Integrator>(1e-8)}, {"LSODI", atTolerance<LSODIIntegrator>(1e-8)},
+      {"DASPK", atTolerance<DASPKIntegrator>(1e-8)},   {"RADAU5 DAE1", radau(RadauFamilyIntegrator::DAE1)},
+      {"RADAU5 DAE2", radau(RadauFamilyIntegrator::DAE2)}, {"RADAU5 DAE3", radau(RadauFamilyIntegrator::DAE3)},
+      {"RADAU5 GGL", radau(RadauFamilyIntegrator::GGL)}};
+  for (const auto &[name, run] : forms) {
+    SCOPED_TRACE(name);
+    try {
+      runBricard(run);
+      ADD_FAILURE() << "ran";
+    } catch (const IntegrationFailure &e) {
+      const std::string text = e.what();
+      EXPECT_NE(text.find("the constraint directions of /Link[Closure] depend on each other (rank 4 of their 5 rows)"),
+                std::string::npos)
+          << text;
+    }
+  }
+}
+
+// A loop too short to close is refused at the start at its closing joint with the amount it
+// misses by: the rod 0.6 m on the crank of 1 m reach 0.4 m short of the slider's line at the
+// best, so the nearest iterate misses by no less; before, the projection warned of its
+// iterations and the run went on from a state that violates the joint.
+class LoopStart : public WarningsTest {};
+
+TEST_F(LoopStart, SliderCrankTooShortIsRefusedAtItsJoint) {
+  ClosedLoop l = sliderCrank(0.6);
+  try {
+    jorvak_test::runDOPRI5(*l.sys, 1, 0.1, 1e-8);
+    ADD_FAILURE() << "ran";
+  } catch (const JorvakError &e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find("The constraint cannot be closed at the start"), std::string::npos) << text;
+    EXPECT_NE(text.find("/Link[Closure]"), std::string::npos) << text;
+    const std::string said = "still misses by ";
+    const auto at = text.find(said);
+    ASSERT_NE(at, std::string::npos) << text;
+    const double miss = std::stod(text.substr(at + said.size()));
+    EXPECT_GE(miss, 0.4 - 1e-8);
+    EXPECT_LT(miss, 1.0);
+  }
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#ifndef KERNEL_LINKS_TESTS_CLOSED_LOOPS_H
+#define KERNEL_LINKS_TESTS_CLOSED_LOOPS_H
+
+// Closed loops of rods in relative coordinates, each closed by a joint with bilateral laws:
+// the orthogonal Bricard linkage, whose closing joint has one row that depends on the others
+// in every position of its motion.
+
+#include <array>
+
+#include "kernel/functions/kinematic/rotation_about_fixed_axis.h"
+#include "set_valued_systems.h"
+
+namespace links_test {
+
+// A rod of 1 kg, `length` m long along `along` (a unit axis of the world), square section 0.1 m,
+// turning about `axis` at its start K, which sits on `reference`; its end frame is Q.
+inline RigidBody *rodOnAxis(const std::string &name, const Vec3 &along, const Vec3 &axis, Jorvak::Frame *reference,
+                            double length = 1) {
+  auto *rod = new RigidBody(name);
+  rod->setMass(1);
+  talvix::SymMat3 I;
+  const double longitudinal = (0.01 + 0.01) / 12, transverse = (length * length + 0.01) / 12;
+  for (int i = 0; i < 3; ++i) I(i, i) = along(i) != 0 ? longitudinal : transverse;
+  rod->setInertiaTensor(I);
+  auto *K = new FixedRelativeFrame("K", -0.5 * length * along);
+  rod->addFrame(K);
+  rod->addFrame(new FixedRelativeFrame("Q", 0.5 * length * along));
+  rod->setFrameOfReference(reference);
+  rod->setFrameForKinematics(K);
+  rod->setRotation(static_cast<Function<talvix::RotMat3(talvix::VecV)> *>(
+      new Jorvak::RotationAboutFixedAxis<talvix::VecV>(axis)));
+  return rod;
+}
+
+struct ClosedLoop {
+  std::unique_ptr<jorvak_test::EventSystem> sys;
+  std::vector<RigidBody *> rods;
+  Joint *closure{nullptr};
+};
+
+// The orthogonal Bricard linkage on a unit cube's edges: five rods in a tree from the origin
+// through (1,0,0), (1,1,0), (1,1,1), (0,1,1) to (0,0,1), each turning about the axis normal
+// to it and to the rod before; the sixth revolute joint, about x at (0,0,1) onto the ground
+// edge down to the origin, is a joint of three forces and the two moments about y and z, of
+// which one row depends on the others. Gravity 9.81 along −y; released at rest. With
+// `momentRows` 1 the moment about z alone: the same motion without the dependent row.
+inline ClosedLoop bricardLinkage(DynamicSystemSolver::Solver solver, int momentRows = 2) {
+  ClosedLoop l;
+  l.sys = makeSystem();
+  setGravity(*l.sys);
+  const Vec3 x({1, 0, 0}), y({0, 1, 0}), z({0, 0, 1});
+  const std::array<Vec3, 5> along{x, y, z, -x, -y}, axis{y, z, x, y, z};
+  Jorvak::Frame *reference = l.sys->getFrameI();
+  for (int i = 0; i < 5; ++i) {
+    RigidBody *rod = rodOnAxis("Rod" + std::to_string(i + 1), along[i], axis[i], reference);
+    l.sys->addObject(rod);
+    l.rods.push_back(rod);
+    reference = rod->getFrame("Q");
+  }
+  auto *hinge = new FixedRelativeFrame("Hinge", z);
+  l.sys->addFrame(hinge);
+  l.closure = new Joint("Closure");
+  l.closure->connect(hinge, reference);
+  Mat3xV forces(3), moments(momentRows);
+  for (int i = 0; i < 3; ++i) forces(i, i) = 1;
+  moments(2, 0) = 1;
+  if (momentRows > 1) moments(1, 1) = 1;
+  l.closure->setForceDirection(forces);
+  l.closure->setMomentDirection(moments);
+  l.closure->setForceLaw(new Jorvak::BilateralConstraint);
+  l.closure->setMomentLaw(new Jorvak::BilateralConstraint);
+  l.closure->disableAngleWarning = true;
+  l.sys->addLink(l.closure);
+  l.sys->setConstraintSolver(solver);
+  l.sys->setImpactSolver(solver);
+  l.sys->initialize();
+  return l;
+}
+
+// A slider-crank: the crank of 1 m up from the origin, the rod of `rodLength` along x on its
+// tip, the slider of 1 kg moving along x on the line y = −2, at x = 0; the rod's tip held on
+// the slider by a joint in x and y. The loop closes only with a rod of at least 1 m: a shorter
+// one misses the slider's line by 1 − rodLength at the best.
+inline ClosedLoop sliderCrank(double rodLength) {
+  ClosedLoop l;
+  l.sys = makeSystem();
+  setGravity(*l.sys);
+  const Vec3 x({1, 0, 0}), y({0, 1, 0}), z({0, 0, 1});
+  RigidBody *crank = rodOnAxis("Crank", y, z, l.sys->getFrameI());
+  RigidBody *rod = rodOnAxis("Rod", x, z, crank->getFrame("Q"), rodLength);
+  auto *line = new FixedRelativeFrame("Line", Vec3({0, -2, 0}));
+  l.sys->addFrame(line);
+  RigidBody *slider = links_test::slider("Slider", 1, 0);
+  slider->setFrameOfReference(line);
+  for (RigidBody *b : {crank, rod, slider}) l.sys->addObject(b);
+  l.rods = {crank, rod};
+  l.closure = new Joint("Closure");
+  l.closure->connect(rod->getFrame("Q"), slider->getFrameC());
+  l.closure->setForceDirection(xyDirections());
+  l.closure->setForceLaw(new Jorvak::BilateralConstraint);
+  l.sys->addLink(l.closure);
+  l.sys->initialize();
+  return l;
+}
+
+// Kinetic plus potential energy (zero at y = 0) of the rods in the system's current state.
+inline double loopEnergy(ClosedLoop &l) {
+  l.sys->resetUpToDate();
+  const talvix::SymMat &M = l.sys->evalM();
+  const Vec &u = l.sys->getu();
+  double e = 0;
+  for (int i = 0; i < u.size(); ++i)
+    for (int j = 0; j < u.size(); ++j) e += 0.5 * u.e(i) * M(i, j) * u.e(j);
+  for (RigidBody *rod : l.rods) e += gravity * rod->getMass() * rod->getFrameC()->evalPosition()(1);
+  return e;
+}
+
+} // namespace links_test
+
+#endif
