@@ -245,7 +245,19 @@ std::string asideName(const std::string &destination) {
 
 bool renameWithoutReplacing(int folder, const std::string &from, const std::string &to) {
   // Direct write: names of a publication only, never over a file.
-  return ::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0;
+  if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS)
+    return false;
+  // A file system whose renames cannot refuse to replace (libfuse 2 ones: exFAT, a USB stick):
+  // the name is looked at right before a plain rename; a file made there in that instant is the
+  // one write it cannot tell.
+  struct stat st {};
+  if (::fstatat(folder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return errno == ENOENT && ::renameat(folder, from.c_str(), folder, to.c_str()) == 0;
 }
 
 // Takes the publisher's file away from `name` to a name of its own beside it and checks what

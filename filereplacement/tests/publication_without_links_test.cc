@@ -52,7 +52,9 @@ struct Save {
     for (const std::string &in : {folder, folder + "/sub"})
       for (const auto &e : fs::directory_iterator(in)) {
         const std::string n = e.path().string();
-        if (n != folder + "/sub" && n != files()[0] && n != files()[1])
+        // A settlement's note of what it did is kept for the next opening to say.
+        const bool note = n.size() > 8 && n.compare(n.size() - 8, 8, ".settled") == 0;
+        if (n != folder + "/sub" && n != files()[0] && n != files()[1] && !note)
           left.push_back(n);
       }
     std::sort(left.begin(), left.end());
