@@ -68,6 +68,6 @@ std::unique_ptr<jorvak_bench::CountingSystem> plateOnPoints(int n) {
 }
 
 void BM_PlateOnPointsDOPRI5(benchmark::State &state) { jorvak_bench::runResting(state, plateOnPoints); }
-BENCHMARK(BM_PlateOnPointsDOPRI5)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlateOnPointsDOPRI5)->Arg(4)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

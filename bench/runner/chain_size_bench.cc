@@ -1,0 +1,41 @@
+// The whole runner program on long pendulum chains in relative coordinates (testsupport's
+// chain: N rods of 1 kg and 1 m, each turning about z at the tip of the one before), N =
+// 300, 1000 and 3000: the initialisation alone (--donotintegrate) and a run over the first
+// millisecond (DOPRI5, tolerance 1e-6, no plotting), with the peak resident set per rod.
+// Rod k's frames hold Jacobians over the k columns of the rods up to it, its mass is added
+// over those and the dense mass matrix is factorised each evaluation, so the memory grows with
+// N^2 and the steps with N^3: compare kB_per_rod and the time across N. For instruction
+// counts run one case under `valgrind --tool=callgrind --trace-children=yes` (the program is a
+// child of this one) or `perf stat -e instructions:u` where the processor's counters are there.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "testsupport/chain_model.h"
+#include "testsupport/program_benchmark.h"
+#include "testsupport/temp_directory.h"
+
+using namespace std;
+
+namespace {
+
+void runChain(benchmark::State &state, const vector<string> &flags, double endTime) {
+  jorvak_test::ChainModel chain;
+  chain.links = static_cast<int>(state.range(0));
+  chain.endTime = endTime;
+  chain.plotStep = 0;
+  jorvak_test::WorkingDirectory dir("jorvak-bench-chain-size-");
+  jorvak_test::writeFile("chain.xml", jorvak_test::chainModel(chain));
+  vector<string> args(flags);
+  args.push_back("chain.xml");
+  jorvak_test::runProgramEachIteration(state, RUNNER_PROGRAM, args, chain.links, "rod");
+}
+
+void BM_InitialiseChain(benchmark::State &state) { runChain(state, {"--donotintegrate"}, 1e-3); }
+void BM_FirstMillisecondOfChain(benchmark::State &state) { runChain(state, {}, 1e-3); }
+
+} // namespace
+
+BENCHMARK(BM_InitialiseChain)->Arg(300)->Arg(1000)->Arg(3000)->ArgNames({"rods"})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_FirstMillisecondOfChain)->Arg(300)->Arg(1000)->Arg(3000)->ArgNames({"rods"})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
