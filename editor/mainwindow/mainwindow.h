@@ -655,6 +655,26 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! Before a write over a file this editor read: true when the file is still as the editor
     //! last saw it (or gone), else the user is asked whether the other change may be lost.
     bool mayOverwrite(const QString &path);
+    //! Whether the file is no longer as this editor read or wrote it (false when it is gone or
+    //! was never read).
+    bool changedOnDisk(const QString &path) const;
+    //! The project's and referenced files changed on disk whose change the user was not asked
+    //! about yet; none while the user could not be asked now (an open editor, a modal box, an
+    //! evaluation, --autoExit).
+    QStringList diskChangesToOffer() const;
+    //! Asks of each file changed on disk: reload it (the window's edits of the other files
+    //! stay), keep the window's version (a save writes it over the change), or save the
+    //! window's version under another name and reload the file.
+    //! Whether a file was read again (its preview began then).
+    bool offerDiskChanges();
+    //! Reads the files again from disk and builds the project anew; every other document keeps
+    //! the window's text and marks. False, reported, when they cannot be read (nothing changed).
+    bool reloadFromDisk(const QStringList &files);
+    //! Writes the window's text of the document under a name the user chooses.
+    bool saveCopyAs(xercesc::DOMDocument *document, const QString &file);
+    //! The disk state of each file the user was asked about (not to ask again of the same one).
+    std::map<QString, DiskStamp> offeredDiskChanges;
+    bool askingOfDiskChanges = false;
 
     //! Writes the recovery files of the unsaved changes: the project's, which refers to the
     //! copies of the modified referenced files, and those copies, under this window's tag

@@ -532,6 +532,9 @@ void MainWindow::changeEvent(QEvent *event) {
       undoStack->resetClean();
     updateWindowTitle();
   }
+  // Back from another program, which may have changed a file: asked once the event is done.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    QTimer::singleShot(0, this, [this] { offerDiskChanges(); });
   QMainWindow::changeEvent(event);
 }
 

@@ -87,11 +87,7 @@ MainWindow::DiskStamp MainWindow::diskStamp(const QString &path) {
 }
 
 bool MainWindow::mayOverwrite(const QString &path) {
-  const auto known = diskStamps.find(stampKey(path));
-  if (known == diskStamps.end())
-    return true;
-  const DiskStamp now = diskStamp(path);
-  if (now.size < 0 || now == known->second)
+  if (!changedOnDisk(path))
     return true;
   return QMessageBox::warning(this, "Save",
                               QFileInfo(path).absoluteFilePath() + " has been changed on disk since it was read (by another program or another "

@@ -130,6 +130,14 @@ void MainWindow::refresh() {
   }
   if (!mayStart())
     return;
+  // A preview of a file changed on disk would run the window's stale copy: the user says first.
+  if (!diskChangesToOffer().isEmpty()) {
+    QTimer::singleShot(0, this, [this] {
+      if (!offerDiskChanges())
+        refresh();
+    });
+    return;
+  }
   statusBar()->showMessage(tr("Refresh"));
   jorvakxml(1);
 }
