@@ -274,6 +274,8 @@ void MagicFormula62::updateGeneralizedForces() {
     Re = ellipse ? -cc - cosG * radiusLoss(F) : ROmega - radiusLoss(F);
   }
 
+  checkRim(rho, rho > 0 ? deflectionForce(rho) : 0);
+
   // The slip velocity between the road and the tyre at the effective rolling radius.
   Vec3 rS(NONINIT);
   for (int i = 0; i < 3; ++i) rS(i) = rM(i) - Re * (cosG * AP1(i, 2) - sinG * AP1(i, 1));
@@ -374,6 +376,62 @@ void MagicFormula62::updateGeneralizedForces() {
       throwError("(MagicFormula62::updateGeneralizedForces): the force and moment of " + L.getPath() + " at t = " +
                  number(L.getTime()) + " are not finite (Fz " + number(Fz) + ", kappa " + number(kappa) + ", alpha " +
                  number(alpha) + ", gamma " + number(gamma) + ")");
+}
+
+double MagicFormula62::nominalDeflection() const {
+  // Q_FZ2 x^2 + Q_FZ1 x = 1 for x = rho / R0 at the load Fz0'.
+  const double x = c.Q_FZ2 != 0 ? (std::sqrt(QFZ1 * QFZ1 + 4 * c.Q_FZ2) - QFZ1) / (2 * c.Q_FZ2) : 1 / QFZ1;
+  return c.UNLOADED_RADIUS * x;
+}
+
+void MagicFormula62::checkRim(double rho, double Fz) {
+  const bool first = !started;
+  started = true;
+  if (!first && (rimInRoadSaid || !(c.RIM_RADIUS > 0))) return;
+  TyreContact &L = link();
+  ContourFrame &P0 = *L.getContourFrame(0);
+  Frame &M = *tyre->getFrame();
+  const SqrMat3 &AP0 = P0.evalOrientation();
+  const Vec3 &rP0 = P0.evalPosition(), &rM = M.evalPosition();
+  // The rim is a circle in the wheel's plane: its lowest point lies the rim radius times the
+  // cosine of the camber below the centre.
+  const double height = column(AP0, 2, rM) - column(AP0, 2, rP0);
+  const double axisAlongNormal = columns(M.evalOrientation(), 1, AP0, 2);
+  const double reach = c.RIM_RADIUS * std::sqrt(std::max(0.0, 1 - axisAlongNormal * axisAlongNormal));
+  const bool rimInRoad = c.RIM_RADIUS > 0 && height < reach;
+  if (!rimInRoad && !(first && c.FZMAX > 0 && Fz > c.FZMAX)) return;
+  // Texts only where something is said: an evaluation allocates nothing.
+  const std::string theTyre = "the tyre '" + tyre->getPath() + "'", theRoad = "the road '" + L.getContour(0)->getPath() + "'";
+  const std::string rim = "the rim radius " + admissibleText(c.RIM_RADIUS) + " m (RIM_RADIUS of " + inputDataFile + ")";
+  const std::string nominal = "the nominal load FNOMIN " + admissibleText(c.FNOMIN) + " N deflects the tyre " +
+                              admissibleText(nominalDeflection()) + " m";
+  if (rimInRoad && first)
+    throw JorvakError(&L, "(TyreContact::init): the rim of " + theTyre + " starts in " + theRoad +
+                              ": the wheel's centre stands " + admissibleText(height) + " m above the road, nearer than " +
+                              rim + (reach < c.RIM_RADIUS ? ", " + admissibleText(reach) + " m at its camber" : std::string()) +
+                              ", a deflection of " + admissibleText(rho) + " m where " + nominal +
+                              "; start the wheel's centre more than " + admissibleText(reach) + " m above the road (" +
+                              admissibleText(c.UNLOADED_RADIUS - nominalDeflection()) + " m under the nominal load)");
+  if (rimInRoad) {
+    rimInRoadSaid = true;
+    msg(Warn) << JorvakError(&L, "(MagicFormula62::updateGeneralizedForces): the rim of " + theTyre + " enters " + theRoad +
+                                     " at t = " + admissibleText(L.getTime()) + " s: the wheel's centre is " +
+                                     admissibleText(height) + " m above the road, nearer than " + rim +
+                                     "; the tyre is pressed flat onto its rim and its forces beyond that are not the "
+                                     "tyre's (the vertical force law asks " + admissibleText(Fz) + " N" +
+                                     (c.FZMAX > 0 && Fz > c.FZMAX ? ", held at FZMAX " + admissibleText(c.FZMAX) + " N"
+                                                                  : std::string()) +
+                                     ")")
+                     .what()
+              << std::endl;
+  } else
+    msg(Warn) << JorvakError(&L, "(TyreContact::init): " + theTyre + " starts deflected by " + admissibleText(rho) +
+                                     " m: its vertical force law asks " + admissibleText(Fz) + " N on " + theRoad +
+                                     ", beyond the property file's range of vertical forces (FZMAX " +
+                                     admissibleText(c.FZMAX) + " N of " + inputDataFile + ") where " + nominal +
+                                     "; the model holds the force at FZMAX")
+                     .what()
+              << std::endl;
 }
 
 void MagicFormula62::updatexd() {

@@ -23,6 +23,12 @@
 //
 // An evaluation allocates nothing. A force or moment that is not finite stops with a located
 // error naming the contact and the time.
+//
+// The rim (RIM_RADIUS of the file, 0: none given) bounds the tyre's deflection: a wheel whose
+// rim starts in the road (its centre nearer to the road than the rim reaches) is refused at
+// the first evaluation, a start whose deflection asks more vertical force than the file's range
+// (FZMAX) is warned of; both at the contact's element. A rim entering the road during the run
+// is warned of once, at the time it does.
 
 #include <memory>
 #include <string>
@@ -78,6 +84,12 @@ class JORVAK_EXPORT MagicFormula62 : public TyreModel {
   static double limited(double v, double vmin, double vmax);
   // The share of the road's friction the states ask, standing.
   double frictionShare() const;
+  // The rim and the load range against the wheel's pose, rho the deflection and Fz its force:
+  // at the first evaluation a rim in the road is refused and a load beyond the range warned of,
+  // later a rim entering the road is warned of once.
+  void checkRim(double rho, double Fz);
+  // The deflection the nominal load FNOMIN gives by the vertical force law.
+  double nominalDeflection() const;
 
   std::string inputDataFile;
   int tyreSide{sideNotGiven};
@@ -102,6 +114,7 @@ class JORVAK_EXPORT MagicFormula62 : public TyreModel {
   std::unique_ptr<ContourFrame> S0, S1;
   TyreContact *contact{nullptr};
   Tyre *tyre{nullptr};
+  bool started{false}, rimInRoadSaid{false};
 };
 
 } // namespace Jorvak

@@ -358,9 +358,12 @@ TEST_F(TyreModels, TyreContactObserverOfAnotherLink) {
 }
 
 // What the tyre contact says of its start, at its element's line: a wheel centre behind the
-// plane road is refused with its depth (at the road's surface and beyond; just above it runs),
-// a road whose normal has no part against gravity is warned of with the angle (a road frame
-// left unturned has its normal along x; one turned a degree short of that is a steep road).
+// plane road is refused with its depth (at the road's surface and beyond), one in front of it
+// nearer than the rim radius (0.19 m) is refused naming the rim, one whose deflection asks more
+// than the file's FZMAX (20 kN: 0.105 m of deflection, 21 kN) runs warned of, 0.09 m (18 kN)
+// runs silent; a road whose normal has no part against gravity is warned of with the angle (a
+// road frame left unturned has its normal along x; one turned a degree short of that is a steep
+// road).
 TEST_F(TyreModels, TyreContactStart) {
   const std::string turned = "<relativeOrientation>[0,0,-1;0,1,0;1,0,0]</relativeOrientation>";
   const double d = M_PI / 180;
@@ -379,7 +382,17 @@ TEST_F(TyreModels, TyreContactStart) {
       {"-0.15", turned, behind + "0.15 m behind the road '/Contour[Road]', its tyre 0.45 m deep in it, deeper than its "
                         "free radius 0.3 m", true},
       {"0", turned, behind + "0 m behind the road '/Contour[Road]', its tyre 0.3 m deep in it", true},
-      {"0.01", turned, "", false},
+      {"0.01", turned, "the rim of the tyre '/Object[Wheel]/Contour[Tyre]' starts in the road '/Contour[Road]': the "
+                       "wheel's centre stands 0.01 m above the road, nearer than the rim radius 0.19 m (RIM_RADIUS of "
+                       "mf62_small.prop), a deflection of 0.29 m where the nominal load FNOMIN 4000 N deflects the tyre "
+                       "0.02 m; start the wheel's centre more than 0.19 m above the road (0.28 m under the nominal load)",
+       true},
+      {"0.1348", turned, "the rim of the tyre '/Object[Wheel]/Contour[Tyre]' starts in the road '/Contour[Road]': the "
+                         "wheel's centre stands 0.1348 m above the road, nearer than the rim radius 0.19 m", true},
+      {"0.195", turned, "the tyre '/Object[Wheel]/Contour[Tyre]' starts deflected by 0.105 m: its vertical force law "
+                        "asks 21000 N on the road '/Contour[Road]', beyond the property file's range of vertical forces "
+                        "(FZMAX 20000 N of mf62_small.prop)", false},
+      {"0.21", turned, "", false},
       // The wheel 2 m in front of the road turned up: it falls past it.
       {"0.28", "<relativeOrientation>[1,0,0;0,1,0;0,0,1]</relativeOrientation>",
        "(TyreContact::init): the normal of the road '/Contour[Road]' makes 90 degrees with the upward vertical", false, "2"},
@@ -405,6 +418,32 @@ TEST_F(TyreModels, TyreContactStart) {
                 std::string::npos)
           << r.output;
   }
+}
+
+// A rim that enters the road during the run (the wheel's centre lowered at 10 m/s from 0.25 m,
+// below the rim radius 0.19 m from 6 ms on) is said once, at the time, at the contact's line.
+// Before, the run said nothing of it.
+TEST_F(TyreModels, RimEnteringTheRoadIsSaidOnce) {
+  writeWheel({{"{MODEL_OPTIONS}", noStates}});
+  std::string model = jorvak_test::readFile("wheel.jorvak.xml");
+  replaceAll(model, "<ConstantFunction><a0>0.28</a0></ConstantFunction>",
+             "<LinearFunction><a0>0.25</a0><a1>-10</a1></LinearFunction>");
+  // Steps of at most 0.1 ms: the first evaluation with the rim in the road comes within one.
+  replaceAll(model, "<plotStepSize>0.01</plotStepSize>", "<plotStepSize>0.001</plotStepSize><maximumStepSize>1e-4</maximumStepSize>");
+  jorvak_test::writeFile("wheel.jorvak.xml", model);
+  const auto r = runWheel();
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string said = "wheel.jorvak.xml:" + std::to_string(jorvak_test::lineOf(model, "<TyreContact ")) +
+                           ": (MagicFormula62::updateGeneralizedForces): the rim of the tyre "
+                           "'/Object[Wheel]/Contour[Tyre]' enters the road '/Contour[Road]' at t = ";
+  const size_t at = r.output.find(said);
+  ASSERT_NE(at, std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find(said, at + 1), std::string::npos) << "said twice: " << r.output;
+  const double t = std::stod(r.output.substr(at + said.size()));
+  EXPECT_GT(t, 0.006);
+  EXPECT_LE(t, 0.0062);
+  EXPECT_NE(r.output.find("nearer than the rim radius 0.19 m (RIM_RADIUS of mf62_small.prop)", at), std::string::npos)
+      << r.output;
 }
 
 // With relaxation states the slip settles to the kinematic slip -Vsx / |Vx| of a wheel rolling
