@@ -314,7 +314,9 @@ void MagicFormula62::updateGeneralizedForces() {
     in.gamma = gamma;
     if (Vroll < 1) {
       const MagicFormula62Grip g = magicFormula62Grip(c, in);
-      grip = {g.Kxk, g.mux * Fz, g.Kya, g.muy * Fz};
+      grip = {g.Kxk, g.mux * Fz, g.Kya, g.muy * Fz, 0};
+      if (sigmaKappaXML != 0 && x(0) != 0)
+        grip.slideX = std::fabs(magicFormula62PureLongitudinalForce(c, in, g, 1, sgn(x(0))));
     }
     int j = 0;
     // Below the least rolling speed the deflection of the tyre (the states) carries the load
@@ -454,14 +456,18 @@ void MagicFormula62::updatexd() {
   // velocity turns against it, the patch sticks again and the part beyond the friction goes
   // within the patch's own elastic travel (sigma times the bound), the faster the further the
   // state lies beyond (a locked wheel sliding to rest asks some 20 times the friction).
+  // Longitudinally the carcass then holds no more than the force it slid with: its deflection
+  // is that force over the carcass's stiffness (Fx / c_x: sigma times Fx / Kxk), and the slip
+  // beyond goes within a thousandth of that travel, so that the wheel gives back its carcass's
+  // deflection and no more.
   const double standstill = 1 - Vroll;
   const double driveAlpha = std::atan(Vcy / Vcxp) * Vcxp;
   const double share = frictionShare(), excess = share > 1 ? (share - 1) * share : 0;
   if (sigmaKappaXML != 0) {
-    const double bound = grip.Kxk > 0 ? grip.Dx / grip.Kxk : 0;
+    const double held = grip.Kxk > 0 ? grip.slideX / grip.Kxk : 0, beyond = std::fabs(x(0)) - held;
     const double back = std::max(0.0, Vsx * sgn(x(0)));
     xd(0) = (-Vsx - x(0) * Vroll) / state.sigmaKappa;
-    if (bound > 0) xd(0) -= standstill * back * excess * x(0) / (state.sigmaKappa * bound);
+    if (held > 0 && beyond > 0) xd(0) -= standstill * back * beyond * sgn(x(0)) / (1e-3 * state.sigmaKappa * held);
     // Beyond its range the slip changes no force: sliding on at standstill, the state stops
     // there instead of growing for as long as the slide lasts.
     if (std::fabs(x(0)) >= c.KPUMAX && xd(0) * x(0) > 0) xd(0) = 0;

@@ -18,8 +18,11 @@
 // holds up to the road's peak friction; the slips at the least speed damp it in parallel,
 // fading out towards 1 m/s and as far as the tyre slides. What a sliding tyre brings to rest
 // beyond the friction (a state of a sliding slip) relaxes as soon as the slip velocity turns
-// against it. Without a state (a relaxation length of 0) the slip is -Vsx / max(|Vcx|, 1): a
-// damper at standstill, which cannot hold a loaded wheel on a slope.
+// against it; longitudinally within a thousandth of the carcass's travel, down to what the
+// carcass holds of the force the patch slides with (its deflection Fx / c_x, c_x the
+// LONGITUDINAL_STIFFNESS), so that a wheel braked to rest gives back that and no more.
+// Without a state (a relaxation length of 0) the slip is -Vsx / max(|Vcx|, 1): a damper at
+// standstill, which cannot hold a loaded wheel on a slope.
 //
 // An evaluation allocates nothing. A force or moment that is not finite stops with a located
 // error naming the contact and the time.
@@ -110,7 +113,9 @@ class JORVAK_EXPORT MagicFormula62 : public TyreModel {
   // the peak forces that hold the standing tyre.
   struct Grip {
     double Kxk, Dx, Kya, Dy;
-  } grip{0, 0, 0, 0};
+    // The longitudinal force of the patch sliding (a slip of 1) in the direction of the state.
+    double slideX;
+  } grip{0, 0, 0, 0, 0};
   std::unique_ptr<ContourFrame> S0, S1;
   TyreContact *contact{nullptr};
   Tyre *tyre{nullptr};

@@ -39,6 +39,16 @@ MagicFormula62Grip magicFormula62Grip(const MagicFormula62Coefficients &c, const
   return g;
 }
 
+double magicFormula62PureLongitudinalForce(const MagicFormula62Coefficients &c, const MagicFormula62Inputs &in,
+                                           const MagicFormula62Grip &grip, double zeta1, double kappa) {
+  const double Fz = in.Fz, Fz0p = in.Fz0p, dfz = (Fz - Fz0p) / Fz0p;
+  const double Dx = grip.mux * Fz * zeta1, Cx = c.PCX1 * c.LCX, Bx = grip.Kxk / (Cx * Dx);
+  const double kappax = kappa + (c.PHX1 + c.PHX2 * dfz) * c.LHX;
+  const double Ex = (c.PEX1 + c.PEX2 * dfz + c.PEX3 * dfz * dfz) * (1 - c.PEX4 * sgn(kappax)) * c.LEX;
+  const double SVx = Fz * (c.PVX1 + c.PVX2 * dfz) * c.LVX * c.LMUX * zeta1;
+  return Dx * sineShape(Bx, Cx, Ex, kappax) + SVx;
+}
+
 void evaluateMagicFormula62(const MagicFormula62Coefficients &c, const MagicFormula62Settings &s,
                             const MagicFormula62Inputs &in, MagicFormula62State &st, MagicFormula62Forces &out) {
   const double Fz = in.Fz, Fz0p = in.Fz0p, dfz = (Fz - Fz0p) / Fz0p, dpi = in.dpi;
@@ -57,12 +67,8 @@ void evaluateMagicFormula62(const MagicFormula62Coefficients &c, const MagicForm
 
   // Longitudinal force.
   const MagicFormula62Grip grip = magicFormula62Grip(c, in);
-  const double Kxk = grip.Kxk, mux = grip.mux;
-  const double Dx = mux * Fz * zeta[1], Cx = c.PCX1 * c.LCX, Bx = Kxk / (Cx * Dx);
-  const double kappax = kappa + (c.PHX1 + c.PHX2 * dfz) * c.LHX;
-  const double Ex = (c.PEX1 + c.PEX2 * dfz + c.PEX3 * dfz * dfz) * (1 - c.PEX4 * sgn(kappax)) * c.LEX;
-  const double SVx = Fz * (c.PVX1 + c.PVX2 * dfz) * c.LVX * c.LMUX * zeta[1];
-  const double Fx0 = Dx * sineShape(Bx, Cx, Ex, kappax) + SVx;
+  const double Kxk = grip.Kxk;
+  const double Fx0 = magicFormula62PureLongitudinalForce(c, in, grip, zeta[1], kappa);
   const double Bxa = (c.RBX1 + c.RBX3 * gamma2) * std::cos(std::atan(c.RBX2 * kappa)) * c.LXAL;
   const double Exa = c.REX1 + c.REX2 * dfz;
   const double Gxa = cosineShape(Bxa, c.RCX1, Exa, alpha + c.RHX1) / cosineShape(Bxa, c.RCX1, Exa, c.RHX1);

@@ -56,6 +56,12 @@ struct JORVAK_EXPORT MagicFormula62Grip {
 };
 JORVAK_EXPORT MagicFormula62Grip magicFormula62Grip(const MagicFormula62Coefficients &c, const MagicFormula62Inputs &in);
 
+// The pure longitudinal force Fx0 at the slip kappa, with the grip of `in` and the turn-slip
+// factor zeta1 (1 without turn slip).
+JORVAK_EXPORT double magicFormula62PureLongitudinalForce(const MagicFormula62Coefficients &c,
+                                                         const MagicFormula62Inputs &in, const MagicFormula62Grip &grip,
+                                                         double zeta1, double kappa);
+
 JORVAK_EXPORT void evaluateMagicFormula62(const MagicFormula62Coefficients &c, const MagicFormula62Settings &s,
                                           const MagicFormula62Inputs &in, MagicFormula62State &st,
                                           MagicFormula62Forces &out);

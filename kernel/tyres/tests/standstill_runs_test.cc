@@ -155,16 +155,17 @@ class Standstill : public jorvak_test::ModelRunTest {
     jorvak_test::writeFile("rolling_wheel.prop", jorvak_test::readFile(models + "/rolling_wheel.prop"));
   }
 
-  // The shipped wheel with its spin taken away, started as the case says.
-  void runWheel(const Case &c) {
+  // The shipped wheel with its spin taken away, started as the case says, its hub of `hub` kg.
+  void runWheel(const Case &c, double hub = 300) {
     copyTyreFile();
     const std::string integrator = c.integrator;
     std::string text;
     const jorvak_test::RunResult r = runEdited(
         models + "/rolling_wheel.jorvak.xml",
         {{"<generalizedInitialPosition>[0;0;0.2848]</generalizedInitialPosition>",
-          "<generalizedInitialPosition>[0;0;" + jorvak_test::exactText(0.3 - slopeLoad(c, 3041.1) / 2e5) +
+          "<generalizedInitialPosition>[0;0;" + jorvak_test::exactText(0.3 - slopeLoad(c, (hub + 10) * 9.81) / 2e5) +
               "]</generalizedInitialPosition>"},
+         {"<mass>300</mass>", "<mass>" + jorvak_test::exactText(hub) + "</mass>"},
          {"<generalizedInitialVelocity>[10;0.5;0]</generalizedInitialVelocity>",
           "<generalizedInitialVelocity>[" + jorvak_test::exactText(c.speed) + ";0;0]</generalizedInitialVelocity>"},
          {"<generalizedInitialVelocity>[32.7]</generalizedInitialVelocity>", ""},
@@ -202,6 +203,30 @@ TEST_F(Standstill, ALockedWheel) {
     runWheel(c);
     check(c.checks);
   }
+}
+
+// Braked locked to rest, the wheel gives back what its carcass holds, the force it slid with
+// over the carcass's stiffness (Fx / LONGITUDINAL_STIFFNESS, 6.05 mm at 310 kg), and no more,
+// then stands; from a few speeds, under a few loads, by an explicit and an implicit code.
+// Before, the slip it slid with was taken back over the way back too: 14.5 mm at 310 kg.
+TEST_F(Standstill, ALockedWheelGivesBackNoMoreThanItsCarcassHolds) {
+  const char *const givesBack = R"py(
+t, x, v = series("RollingWheel.jvkh5", "Hub", 0)
+ts, xs, i = stop(t, x, v)
+Fx = abs(col(h5py.File("RollingWheel.jvkh5", "r")["links/Contact/data"], "generalized force (Fx)")[i - 1])
+back = xs - x[i:].min()
+assert 0 < back <= Fx / 4e5, ("gives back", back, "the carcass holds", Fx / 4e5)
+# The low-speed damping holds the carcass overdamped: it creeps back to rest within 2 s.
+stands(t, x, v, ts + 2, 1e-3, 1e-4, "after the stop")
+)py";
+  for (const char *integrator : {"DOPRI5", "RADAU5"})
+    for (double speed : {4.0, 10.0, 20.0})
+      for (double hub : {150.0, 300.0, 600.0}) {
+        SCOPED_TRACE(std::string(integrator) + " from " + jorvak_test::exactText(speed) + " m/s, hub " +
+                     jorvak_test::exactText(hub) + " kg");
+        runWheel({"locked", 0, 0, speed, integrator, speed / 7 + 2.5, givesBack}, hub);
+        check(givesBack);
+      }
 }
 
 TEST_F(Standstill, ALockedCar) {
