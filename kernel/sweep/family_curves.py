@@ -3,12 +3,13 @@ dropped from 1 m onto the top of an arc of radius 0.5 about the origin, a point 
 a sphere of radius 0.1) at a = 0 and a = 0.3: it rests where its centre is R + r from the arc's
 centre, the contact pushing along the radius by m g (R + r) / y (the rest of the push taken by
 the body's guide). The arc is a NURBS curve (the exact rational quadratic semicircle), a polar
-contour r(phi) = R and a spatial contour (a cylinder surface about z). From behind: a point
-inside the arc thrown up through it passes (a contour met from its inside is passed through),
-and landing back on its outside rests on its top; a circle on the NURBS curve, a pair no table
-serves, is refused at the contact's line. At an open NURBS line's end: a point sliding
-off flies on its parabola; dropped just inside the end it rests, dropped beyond the end's
-rounding it falls past. Frictionless, restitution 0, gravity -y."""
+contour r(phi) = R and a spatial contour (a cylinder surface about z; beside it a flat spatial
+NURBS patch the point rests on). From behind: a point inside the arc thrown up through it passes
+(a contour met from its inside is passed through), and landing back on its outside rests on its
+top; a circle on the NURBS curve, a pair no table serves, is refused at the contact's line. At
+an open NURBS line's end: a point sliding off flies on its parabola; dropped just inside the end
+it rests, dropped beyond the end's rounding it falls past. Frictionless, restitution 0, gravity
+-y."""
 import numpy as np
 
 import sweep_models as m
@@ -47,8 +48,8 @@ def spatial_cylinder(name):
 
 
 ARCS = {"nurbs": nurbs_semicircle, "polar": polar_semicircle, "spatial": spatial_cylinder}
-# The rounded contour each arc pairs with besides the point.
-ROUND = {"polar": "Circle", "spatial": "Sphere"}
+# The rounded contours each arc pairs with besides the point.
+ROUND = {"polar": ("Circle",), "spatial": ("Sphere", "Circle")}
 ROUND_RADIUS = 0.1
 
 
@@ -111,7 +112,7 @@ def arc_cases(arc):
     def cases_of(scope):
         cases = []
         end = 1.0
-        shapes = ("point",) + ((ROUND[arc],) if arc in ROUND else ())
+        shapes = ("point",) + ROUND.get(arc, ())
         for shape in shapes:
             for a in (0.0, 0.3):
                 r = ROUND_RADIUS if shape != "point" else 0.0
@@ -126,6 +127,8 @@ def arc_cases(arc):
             cases.append(Case(arc, {"approach": "from_behind", "pair": "point", "a": 0.0, **axes}, "Arc",
                               m.project(model, integrator(code, 0, end, plot, tol)), end,
                               behind_check(y0, v0, accuracy(code, tol), end)))
+        if arc == "spatial":
+            cases += patch_cases(scope)
         if arc == "nurbs":
             cases += open_end_cases(scope)
             # No table pairs a circle with a NURBS curve: refused at the contact's line, naming
@@ -195,3 +198,43 @@ def open_end_cases(scope):
                               m.project(end_system(q0, u0), integrator(code, 0, end, plot, tol)), end,
                               end_check(approach, accuracy(code, tol), end)))
     return cases
+
+
+# --- a flat spatial NURBS patch ---------------------------------------------------------------
+
+def nurbs_patch(name):
+    """The square |x|, |z| <= 1 of the plane y = 0, bilinear, its outside up (eta along z, xi
+    along x, the eta index fastest)."""
+    return (f'<SpatialNurbsContour name="{name}"><interpolation>"none"</interpolation>'
+            "<controlPoints>[-1,0,-1;-1,0,1;1,0,-1;1,0,1]</controlPoints><numberOfEtaControlPoints>2"
+            "</numberOfEtaControlPoints><numberOfXiControlPoints>2</numberOfXiControlPoints>"
+            "<etaKnotVector>[0;0;1;1]</etaKnotVector><xiKnotVector>[0;0;1;1]</xiKnotVector><etaDegree>1</etaDegree>"
+            "<xiDegree>1</xiDegree><openEta>1</openEta><openXi>1</openXi></SpatialNurbsContour>")
+
+
+def patch_cases(scope):
+    """A point dropped from 1 m onto the patch at (0.2, 0.3): it rests on it, carrying its
+    weight."""
+    cases = []
+    end = 1.0
+    body = m.point_body("Ball", [1.0], [0.0], reference="../Frame[A]")
+    contact = m.contact("Impact", "../Contour[Ground]", "../Object[Ball]/Contour[P]")
+    model = m.system("Arc", frames=m.frame("A", (0.2, 0, 0.3)), contours=nurbs_patch("Ground"), objects=body,
+                     links=contact)
+    for code, tol, plot, t0, settings, axes in variant_axes(scope, False):
+        cases.append(Case("spatial", {"approach": "drop", "pair": "point", "contour": "nurbs_patch", **axes}, "Arc",
+                          m.project(model, integrator(code, 0, end, plot, tol)), end, patch_check(accuracy(code, tol), end)))
+    return cases
+
+
+def patch_check(acc, end):
+    T = np.sqrt(2 / G)
+
+    def check(run):
+        t, y, v, f, checks = rows_on_arc(run, end, acc, 0.0)
+        fall, resting = t < T - 1e-3, t > T + 0.05
+        return checks + [worst_above(-y, 1e-8 + acc, "no penetration beyond the contact's tolerance"),
+                         worst_difference(y[fall], 1 - G / 2 * t[fall] ** 2, 10 * acc, "closed form: the free fall"),
+                         worst_difference(y[resting], 0.0, 1e-8 + 10 * acc, "closed form: at rest on the patch"),
+                         worst_difference(f[resting], G, 1e-6 + 1e3 * acc, "a body at rest carries its load")]
+    return check
