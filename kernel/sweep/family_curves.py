@@ -8,8 +8,8 @@ NURBS patch the point rests on). From behind: a point inside the arc thrown up t
 (a contour met from its inside is passed through), and landing back on its outside rests on its
 top; a circle on the NURBS curve, a pair no table serves, is refused at the contact's line. At
 an open NURBS line's end: a point sliding off flies on its parabola; dropped just inside the end
-it rests, dropped beyond the end's rounding it falls past. Frictionless, restitution 0, gravity
--y."""
+it rests, onto the end's rounding it glances off it, beyond the rounding it falls past.
+Frictionless, restitution 0, gravity -y."""
 import numpy as np
 
 import sweep_models as m
@@ -157,10 +157,15 @@ def end_system(q0, u0):
     return m.system("End", contours=nurbs_line("Ground"), objects=body, links=contact)
 
 
+ROUNDING = 0.005  # the default thickness's half: the end's rounding radius
+
+
 def end_check(approach, acc, end):
     """off_the_end: sliding at 1 m/s from x = 0.5, at the end at 0.5 s, then on the parabola;
-    inside_the_end: dropped from 0.5 m at x = 0.99, at rest on the line; past_the_end: dropped
-    at x = 1.01, beyond the end's rounding (thickness / 2), falls freely past it."""
+    inside_the_end: dropped from 0.5 m at x = 0.99, at rest on the line; on_the_rounding:
+    dropped at x = 1.003, it meets the end's rounding (a half disk of radius thickness / 2 below
+    the end) where its normal is (0.6, 0.8), loses its speed along it and flies on; past_the_end:
+    dropped at x = 1.01, beyond the rounding, falls freely past it."""
     def check(run):
         b, c = run.series("objects/Ball"), run.series("links/Impact")
         t, x, y = b["time"], b["generalized position (0)"], b["generalized position (1)"]
@@ -175,6 +180,19 @@ def end_check(approach, acc, end):
             checks += [worst_difference(f[on], G, 1e-6 + 1e3 * acc, "a body at rest carries its load"),
                        worst_difference(y[flying], -G / 2 * tau ** 2, 1e-6 + 10 * acc,
                                         "closed form: flies off the open end on the parabola")]
+        elif approach == "on_the_rounding":
+            n = np.array([0.6, 0.8])
+            T = np.sqrt(2 * (0.5 + ROUNDING * (1 - n[1])) / G)
+            v = np.array([0.0, -G * T])
+            u = v - np.dot(v, n) * n
+            after = t > T + 1e-3
+            tau = t[after] - T
+            checks += [worst_above(ROUNDING - np.hypot(x - 1, y + ROUNDING), 1e-8 + acc,
+                                   "no penetration of the end's rounding beyond the contact's tolerance"),
+                       worst_difference(x[after], 1.003 + u[0] * tau, 1e-6 + 10 * acc,
+                                        "closed form: leaves the rounding along its tangent"),
+                       worst_difference(y[after], -ROUNDING * (1 - n[1]) + u[1] * tau - G / 2 * tau ** 2,
+                                        1e-6 + 10 * acc, "closed form: leaves the rounding along its tangent")]
         elif approach == "inside_the_end":
             T = np.sqrt(2 * 0.5 / G)
             resting = t > T + 0.05
@@ -190,7 +208,7 @@ def end_check(approach, acc, end):
 def open_end_cases(scope):
     cases = []
     starts = {"off_the_end": ([0.5, 0.0], [1.0, 0.0]), "inside_the_end": ([0.99, 0.5], [0.0, 0.0]),
-              "past_the_end": ([1.01, 0.5], [0.0, 0.0])}
+              "on_the_rounding": ([1.003, 0.5], [0.0, 0.0]), "past_the_end": ([1.01, 0.5], [0.0, 0.0])}
     end = 1.0
     for approach, (q0, u0) in starts.items():
         for code, tol, plot, t0, settings, axes in variant_axes(scope, approach == "off_the_end"):
