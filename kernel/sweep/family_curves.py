@@ -4,12 +4,13 @@ a sphere of radius 0.1) at a = 0 and a = 0.3: it rests where its centre is R + r
 centre, the contact pushing along the radius by m g (R + r) / y (the rest of the push taken by
 the body's guide). The arc is a NURBS curve (the exact rational quadratic semicircle), a polar
 contour r(phi) = R and a spatial contour (a cylinder surface about z; beside it a flat spatial
-NURBS patch the point rests on). From behind: a point inside the arc thrown up through it passes
-(a contour met from its inside is passed through), and landing back on its outside rests on its
-top; a circle on the NURBS curve, a pair no table serves, is refused at the contact's line. At
-an open NURBS line's end: a point sliding off flies on its parabola; dropped just inside the end
-it rests, onto the end's rounding it glances off it, beyond the rounding it falls past.
-Frictionless, restitution 0, gravity -y."""
+NURBS patch the point rests on, and a body carrying a sphere patch of radius R dropped onto a
+Plane). From behind: a point inside the arc thrown up through it passes (a contour met from its
+inside is passed through), and landing back on its outside rests on its top; a circle on the
+NURBS curve, a pair no table serves, is refused at the contact's line. At an open NURBS line's
+end: a point sliding off flies on its parabola; dropped just inside the end it rests, onto the
+end's rounding it glances off it, beyond the rounding it falls past. Frictionless, restitution
+0, gravity -y."""
 import numpy as np
 
 import sweep_models as m
@@ -128,7 +129,7 @@ def arc_cases(arc):
                               m.project(model, integrator(code, 0, end, plot, tol)), end,
                               behind_check(y0, v0, accuracy(code, tol), end)))
         if arc == "spatial":
-            cases += patch_cases(scope)
+            cases += patch_cases(scope) + plane_cases(scope)
         if arc == "nurbs":
             cases += open_end_cases(scope)
             # No table pairs a circle with a NURBS curve: refused at the contact's line, naming
@@ -256,3 +257,34 @@ def patch_check(acc, end):
                          worst_difference(y[resting], 0.0, 1e-8 + 10 * acc, "closed form: at rest on the patch"),
                          worst_difference(f[resting], G, 1e-6 + 1e3 * acc, "a body at rest carries its load")]
     return check
+
+
+# --- a spatial contour on a plane -------------------------------------------------------------
+
+def spatial_sphere(name, frame):
+    """A patch of the sphere of radius R about its frame's origin, its outside outward:
+    (R cos eta sin xi, R cos eta cos xi, R sin eta), about the frame's +y."""
+    eta, xi = "00000000-0000-0000-0000-000000000001", "00000000-0000-0000-0000-000000000002"
+    function = (f"<SymbolicFunction><definition>f([{eta};{xi}])=[mult({R!r},mult(cos({eta}),sin({xi})));"
+                f"mult({R!r},mult(cos({eta}),cos({xi})));mult({R!r},sin({eta}))]</definition></SymbolicFunction>")
+    return (f'<SpatialContour name="{name}"><frameOfReference ref="../Frame[{frame}]"/><etaNodes>[-1;0;1]</etaNodes>'
+            f"<xiNodes>[-1.5;-0.75;0;0.75;1.5]</xiNodes><contourFunction>{function}</contourFunction>"
+            "<openEta>1</openEta><openXi>1</openXi></SpatialContour>")
+
+
+def plane_cases(scope):
+    """A body carrying the sphere patch, turned to face down, dropped from 1 m onto the plane
+    y = 0 (the pair Plane and SpatialContour): it rests with its centre at R."""
+    cases = []
+    end = 1.0
+    body = m.point_body("Ball", [1.0], [0.0], frames=m.frame("K", orientation="[-1,0,0;0,-1,0;0,0,1]"),
+                        contours=spatial_sphere("P", "K"))
+    contact = m.contact("Impact", "../Contour[Ground]", "../Object[Ball]/Contour[P]")
+    model = m.system("Arc", frames=m.frame("F", orientation=m.NORMAL_UP), contours=m.plane("Ground", "F"),
+                     objects=body, links=contact)
+    for code, tol, plot, t0, settings, axes in variant_axes(scope, False):
+        cases.append(Case("spatial", {"approach": "drop", "pair": "Plane", "contour": "sphere_patch", **axes}, "Arc",
+                          m.project(model, integrator(code, 0, end, plot, tol)), end,
+                          # The arc's closed form with the arc shrunk to a point: at rest at height R.
+                          arc_drop_check(0.0, 0.0, accuracy(code, tol), end)))
+    return cases
