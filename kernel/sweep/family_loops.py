@@ -10,7 +10,7 @@ import numpy as np
 
 import sweep_models as m
 from sweep_axes import BASE_CODES, accuracy, agreements, code_axes, integrator
-from sweep_cases import Case, Check, energy_gain, rows_reach_end, worst_above
+from sweep_cases import Case, Check, energy_gain, rows_reach_end, worst_above, worst_difference
 
 G = m.G
 ROD_INERTIA = "[0.000833333333333333,0,0;0,0.0833333333333333,0;0,0,0.0833333333333333]"
@@ -113,7 +113,9 @@ def loop_cases(scope):
 # --- the orthogonal Bricard linkage: five rods (1 m, 1 kg) along edges of the unit cube from
 # the origin, x, y, z, -x, -y, each turning about the axis normal to it and to the one before,
 # the loop closed at (0, 0, 1) by a joint of three forces and two moments (free about x): one
-# of its five rows depends on the others. Released at rest under gravity -y.
+# of its five rows depends on the others. Released at rest under gravity -y. The rods' square
+# section of 0.1 m and the end angle of the first joint at 5 s, -0.230215 rad, are the IFToMM
+# benchmark's (group A, Bricard's mechanism).
 
 BRICARD = [  # (rod's direction, axis of its joint)
     ((1, 0, 0), "Y"), ((0, 1, 0), "Z"), ((0, 0, 1), "X"), ((-1, 0, 0), "Y"), ((0, -1, 0), "Z")]
@@ -123,7 +125,7 @@ def bricard_system():
     objects, observers = "", ""
     for k, (d, axis) in enumerate(BRICARD):
         half = [c / 2 for c in d]
-        inertia = [[(0.001 if d[i] else 1 / 12) if i == j else 0 for j in range(3)] for i in range(3)]
+        inertia = [[(0.02 / 12 if d[i] else 1.01 / 12) if i == j else 0 for j in range(3)] for i in range(3)]
         reference = "../Frame[O]" if k == 0 else f"../Object[Rod{k - 1}]/Frame[B]"
         objects += (f'<RigidBody name="Rod{k}"><plotFeature value="jv:generalizedPosition">1</plotFeature>'
                     f'<plotFeature value="jv:generalizedVelocity">1</plotFeature><frameOfReference ref="{reference}"/>'
@@ -141,9 +143,16 @@ def bricard_system():
                     observers=observers)
 
 
-def bricard_check(acc, end):
+BRICARD_END_ANGLE = -0.230215
+
+
+def bricard_check(acc, end, event_driven):
+    """The energy kept and the loop closed; under an event-driven code (time stepping is of
+    first order, its end angle a step's error away) the first joint's angle at the end the
+    benchmark's, within its six digits and the code's error grown over 5 s."""
     def check(run):
-        t = run.series("objects/Rod0")["time"]
+        rod0 = run.series("objects/Rod0")
+        t = rod0["time"]
         energy = sum(run.series(f"observers/Energy{k}")["kinetic energy"] +
                      run.series(f"observers/Energy{k}")["potential energy"] for k in range(5))
         gap = run.series("links/Loop")
@@ -151,7 +160,9 @@ def bricard_check(acc, end):
         return [rows_reach_end(t, end),
                 worst_above(closure, 1e-8 + acc, "constraints closed"),
                 Check("no energy gained where no work is done", energy_gain(energy), 1e-8 + 100 * acc),
-                Check("no energy lost where nothing dissipates", float(np.max(energy[0] - energy)), 1e-8 + 100 * acc)]
+                Check("no energy lost where nothing dissipates", float(np.max(energy[0] - energy)), 1e-8 + 100 * acc)] + \
+            ([worst_difference(rod0["generalized position (0)"][-1], BRICARD_END_ANGLE, 1e-6 + 200 * acc,
+                               "closed form: the benchmark's end angle of the first joint")] if event_driven else [])
     return check
 
 
@@ -161,5 +172,5 @@ def bricard_cases(scope):
     cases, end = [], 5.0
     for code, tol, plot, t0, settings, axes in code_axes(scope, codes=None if scope == "full" else BASE_CODES):
         cases.append(Case("bricard", axes, "Bricard", m.project(bricard_system(), integrator(code, 0, end, plot, tol)),
-                          end, bricard_check(accuracy(code, tol), end), timeout=40))
+                          end, bricard_check(accuracy(code, tol), end, code.event_driven), timeout=40))
     return cases, agreements("bricard", cases, [("objects/Rod0", "generalized position (0)")])

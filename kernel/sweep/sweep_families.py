@@ -1,7 +1,13 @@
 """The families of the sweep by name: each gives its cases and comparisons for the default or
 the full run."""
+import family_approaches
 import family_contours
 import family_cuboid
+import family_curves
+import family_disks
+import family_edges
+import family_flexible
+import family_gears
 import family_loops
 import family_point_plane
 import family_slip
@@ -20,4 +26,13 @@ FAMILIES = {
     "bricard": family_loops.bricard_cases,
     "cuboid": family_cuboid.box_cases,
     "tube": family_tube.tube_cases,
+    "nurbs": family_curves.arc_cases("nurbs"),
+    "polar": family_curves.arc_cases("polar"),
+    "spatial": family_curves.arc_cases("spatial"),
+    "edges": family_edges.edge_cases,
+    "disks": family_disks.disk_cases,
+    "gears": family_gears.gear_cases,
+    "flexible": family_flexible.flexible_cases,
+    "grazing": family_approaches.graze_cases,
+    "behind_plane": family_approaches.behind_cases,
 }

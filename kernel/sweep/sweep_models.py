@@ -73,16 +73,21 @@ def sinusoidal(amplitude, frequency, phase=0.0, offset=0.0):
             f"<phase>{num(phase)}</phase><offset>{num(offset)}</offset></SinusoidalFunction>")
 
 
-def point_body(name, q0, u0, translation="TranslationAlongYAxis", mass=1.0, contours=None):
-    """A body carrying a point contour P at its frame C, moved by the translation named."""
+def point_body(name, q0, u0, translation="TranslationAlongYAxis", mass=1.0, contours=None, reference=None, frames="",
+               inertia="[0.01,0,0;0,0.01,0;0,0,0.01]", rotation=""):
+    """A body carrying a point contour P at its frame C, moved by the translation named (and
+    the rotation element given, translation None: none) relative to the frame referenced (the
+    system's I by default)."""
     contours = contours if contours is not None else '<Point name="P"><frameOfReference ref="../Frame[C]"/></Point>'
+    ref = f'<frameOfReference ref="{reference}"/>' if reference else ""
     return (f'<RigidBody name="{name}"><plotFeature value="jv:generalizedPosition">1</plotFeature>'
             '<plotFeature value="jv:generalizedVelocity">1</plotFeature>'
             f"<generalizedInitialPosition>{vec(q0)}</generalizedInitialPosition>"
-            f"<generalizedInitialVelocity>{vec(u0)}</generalizedInitialVelocity>"
-            f"<contours>{contours}</contours><mass>{num(mass)}</mass>"
-            "<inertiaTensor>[0.01,0,0;0,0.01,0;0,0,0.01]</inertiaTensor>"
-            f"<stateDependentTranslation><{translation}/></stateDependentTranslation></RigidBody>")
+            f"<generalizedInitialVelocity>{vec(u0)}</generalizedInitialVelocity>{ref}"
+            f"{'<frames>' + frames + '</frames>' if frames else ''}"
+            f"<contours>{contours}</contours><mass>{num(mass)}</mass><inertiaTensor>{inertia}</inertiaTensor>"
+            + (f"<stateDependentTranslation><{translation}/></stateDependentTranslation>" if translation else "")
+            + f"{rotation}</RigidBody>")
 
 
 def contact(name, ref1, ref2, restitution=0.0, mu=None, spatial=False, guess=None, contacts=None):
