@@ -1,7 +1,10 @@
 """A sphere (radius 0.1, 1 kg, restitution 0.5) thrown at 1 m/s along x inside a vertical tube of
 radius 0.3 (a frustum of one radius, and a hollow cylinder, both met from inside), falling
 under gravity: it meets the walls at x = 0.2 at 0.2 s and at x = -0.2 at 1.0 s, leaving each at
-half the speed it met it with, and falls freely along the tube."""
+half the speed it met it with, and falls freely along the tube. The frustum ends 5 m below
+the start, so the ball falls out of it just after it meets the far wall (0.095 m above the end),
+within the step that crosses that wall; a frustum ending 4.5 m below lets the ball out before
+it reaches the far wall, which it then never meets."""
 import numpy as np
 
 import sweep_models as m
@@ -9,12 +12,19 @@ from sweep_axes import BASE_CODES, accuracy, agreements, code_axes, integrator
 from sweep_cases import Case, rows_reach_end, worst_above, worst_difference
 
 G = m.G
-# The tube's frame: the frustum about its y axis from 5 m below; the cylinder about its z axis,
-# turned onto the world's y.
+
+
+def frustum(below):
+    return (m.frame("T", (0, -below, 0)),
+            '<Frustum name="Tube"><frameOfReference ref="../Frame[T]"/><baseRadius>0.3</baseRadius>'
+            f"<topRadius>0.3</topRadius><height>{5 + below}</height></Frustum>")
+
+
+# The tube's frame: the frustum about its y axis from its lower end; the cylinder about its z
+# axis, turned onto the world's y.
 TUBES = {
-    "frustum": (m.frame("T", (0, -5, 0)),
-                '<Frustum name="Tube"><frameOfReference ref="../Frame[T]"/><baseRadius>0.3</baseRadius>'
-                "<topRadius>0.3</topRadius><height>10</height></Frustum>"),
+    "frustum": frustum(5),
+    "frustum_open_before_the_far_wall": frustum(4.5),
     "cylinder": (m.frame("T", orientation="[1,0,0;0,0,1;0,-1,0]"),
                  '<Cylinder name="Tube"><frameOfReference ref="../Frame[T]"/><radius>0.3</radius><height>10</height>'
                  "<solid>0</solid></Cylinder>"),
@@ -29,19 +39,25 @@ def tube_system(tube):
     return m.system("Tube", frames=frame, contours=contour, objects=ball, links=contact)
 
 
-def x_closed_form(t):
-    return np.where(t < 0.2, t, np.where(t < 1.0, 0.2 - 0.5 * (t - 0.2), -0.2 + 0.25 * (t - 1.0)))
+def x_closed_form(t, far_wall):
+    back = 0.2 - 0.5 * (t - 0.2)
+    return np.where(t < 0.2, t, np.where((t < 1.0) | (not far_wall), back, -0.2 + 0.25 * (t - 1.0)))
 
 
-def tube_check(acc, end):
+def tube_check(tube, acc, end):
+    # The ball is out of the open tube's reach (its centre a radius below the end) from 0.968 s.
+    far_wall = tube != "frustum_open_before_the_far_wall"
+
     def check(run):
         b = run.series("objects/Ball")
         t, x, y = b["time"], b["generalized position (0)"], b["generalized position (1)"]
         away = (np.abs(t - 0.2) > 2e-3) & (np.abs(t - 1.0) > 2e-3)
+        inside = np.ones_like(t, dtype=bool) if far_wall else y > -4.6
         return [rows_reach_end(t, end),
-                worst_above(np.abs(x) - 0.2, 1e-8 + acc, "no penetration beyond the contact's tolerance"),
-                worst_difference(x[away], x_closed_form(t[away]), 1e-8 + 10 * acc,
-                                 "closed form: meets the walls at 0.2 and 1.0 s, leaves each at half its speed"),
+                worst_above(np.abs(x[inside]) - 0.2, 1e-8 + acc, "no penetration beyond the contact's tolerance"),
+                worst_difference(x[away], x_closed_form(t[away], far_wall), 1e-8 + 10 * acc,
+                                 "closed form: meets the walls at 0.2 and 1.0 s (the open tube's first only), "
+                                 "leaves each at half its speed"),
                 worst_difference(y, -G / 2 * t ** 2, 1e-8 + 10 * acc, "closed form: falls freely along the tube")]
     return check
 
@@ -49,9 +65,9 @@ def tube_check(acc, end):
 def tube_cases(scope):
     cases = []
     end = 1.5
-    for tube in ("frustum", "cylinder"):
+    for tube in TUBES:
         for code, tol, plot, t0, settings, axes in code_axes(scope, codes=None if tube == "frustum" else BASE_CODES):
             cases.append(Case("tube", {"tube": tube, **axes}, "Tube",
                               m.project(tube_system(tube), integrator(code, 0, end, plot, tol)), end,
-                              tube_check(accuracy(code, tol), end)))
+                              tube_check(tube, accuracy(code, tol), end)))
     return cases, agreements("tube", cases, [("objects/Ball", "generalized position (0)")])

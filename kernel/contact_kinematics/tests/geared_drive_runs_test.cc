@@ -139,6 +139,8 @@ if events:
 
 const char *const tight = "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>"
                           "<relativeToleranceScalar>1e-10</relativeToleranceScalar>";
+const char *const loose = "<absoluteToleranceScalar>1e-6</absoluteToleranceScalar>"
+                          "<relativeToleranceScalar>1e-6</relativeToleranceScalar>";
 #define JORVAK_TIGHT_UP_TO_2 \
   "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar><relativeToleranceScalar>1e-10</relativeToleranceScalar>" \
   "<maximumStepSize>2</maximumStepSize>"
@@ -158,6 +160,11 @@ const Code codes[] = {
     {"LSODE, steps up to 2 s", "LSODEIntegrator", JORVAK_TIGHT_UP_TO_2, 1e-6, 1e-9},
     {"LSODA", "LSODAIntegrator", tight, 1e-6, 1e-9},
     {"SEULEX", "SEULEXIntegrator", tight, 1e-6, 1e-9},
+    // Looser than the gap tolerance (1e-8 m): the first steps after a flank lets go at rest must
+    // not read the code's interpolation error of the gap as a touch. The angle to the code's
+    // accuracy.
+    {"RADAU5 at 1e-6", "RADAU5Integrator", loose, 1e-4, 1e-9},
+    {"RADAU at 1e-6", "RADAUIntegrator", loose, 1e-4, 1e-9},
     // First order in the step: the force within some steps' change of it (0.0167 N a step).
     {"TimeStepping", "TimeSteppingIntegrator",
      "<stepSize>1e-4</stepSize><toleranceForPositionConstraints>1e-9</toleranceForPositionConstraints>", 1e-3, 5e-3},

@@ -172,7 +172,9 @@ close(y, 1.3 - 9.81 / 2 * t**2, 1e-9, "free fall")
 // A ball thrown at 1 m/s across a vertical tube of radius 0.3 (met from inside) while it falls
 // along the tube's axis: it hits the walls at x = 0.2 (t = 0.2 s) and, back at 0.5 m/s, at
 // x = -0.2 (t = 1 s), leaving at 0.25 m/s; x = -0.15 at 1.2 s. Free flight is exact for the
-// codes: one step after the first impact may reach past the far wall.
+// codes: one step after the first impact may reach past the far wall, and past the tube's
+// lower end, which the ball falls out of just after it meets the far wall (a tube from
+// y = -5: the ball's centre is 0.095 m above that end at 1 s).
 struct Tube {
   const char *what;
   const char *frame, *wall;
@@ -182,6 +184,10 @@ const Tube tubes[] = {
     {"Frustum", "<FixedRelativeFrame name=\"F\"><relativePosition>[0;-10;0]</relativePosition></FixedRelativeFrame>",
      "<Frustum name=\"Ground\"><frameOfReference ref=\"../Frame[F]\"/><baseRadius>0.3</baseRadius>"
      "<topRadius>0.3</topRadius><height>20</height></Frustum>"},
+    {"FrustumLeftBelowTheFarWall",
+     "<FixedRelativeFrame name=\"F\"><relativePosition>[0;-5;0]</relativePosition></FixedRelativeFrame>",
+     "<Frustum name=\"Ground\"><frameOfReference ref=\"../Frame[F]\"/><baseRadius>0.3</baseRadius>"
+     "<topRadius>0.3</topRadius><height>10</height></Frustum>"},
     // The cylinder's axis, its frame's z, turned onto y.
     {"HollowCylinder",
      "<FixedRelativeFrame name=\"F\"><relativePosition>[0;-10;0]</relativePosition>"
