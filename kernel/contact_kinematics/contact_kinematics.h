@@ -30,6 +30,7 @@
 // users, never by the table. The tests run every pair in both orders (tests/pair_case_tables.cc):
 // geometry, gd against the central difference of g, wb against that of gd.
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,15 @@ class JORVAK_EXPORT ContactPoint {
   // measured between the frames has their normal relative velocity as its rate again.
   virtual void setWrittenGapRate(double rate) { (void)rate; }
   virtual void takeGapRateFromFrames() {}
+  // Apart beyond the pairing's reach (beside a finite face, outside a frustum's flank, passed
+  // from behind): the gap 1 is no gap between the frames, which stay where the kinematics last
+  // placed them, and its rate is not known. A step from within reach to beyond it (a body that
+  // crosses the contour and leaves its reach in one step) is then looked into, not ruled out by
+  // the stale frames' normal velocity.
+  void writeApart() {
+    normalGap() = 1;
+    setWrittenGapRate(std::numeric_limits<double>::quiet_NaN());
+  }
 };
 
 // The gap g of a point against a contour of the given thickness as the contact takes it: a

@@ -92,7 +92,7 @@ void ContactKinematicsEdgeEdge::updateg(ContactPoint &contact, int i) {
   // last accepted state (they crossed within the step), else edges of the far sides of the
   // bodies whose lines cross.
   if (gapWithinThickness(contact, -e.g0, std::max(edge0->getThickness(), edge1->getThickness())) == 1) {
-    contact.normalGap() = 1;
+    contact.writeApart();
     return;
   }
   ContourFrame &F0 = contact.contourFrame(iedge0), &F1 = contact.contourFrame(iedge1);

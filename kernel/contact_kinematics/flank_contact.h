@@ -4,7 +4,6 @@
 // Private to the library: the flank of a frustum against a sphere or a circle.
 
 #include <cmath>
-#include <limits>
 #include <stdexcept>
 
 #include "kernel/bodies/contour_frame.h"
@@ -29,16 +28,13 @@ struct FlankContact {
   double g, gd;
   bool inContact;
   // The frames (frame iflank on the flank, frame iother at xF + g n) and the gap; the gap 1
-  // without contact. That 1 is no gap between the frames (they stay where the flank last saw
-  // the centre), and a step from a wall's reach out past the frustum's end jumps to it: its
-  // rate is not known, so that such a step is looked into for the wall met before the end.
+  // without contact (ContactPoint::writeApart: a step from a wall's reach out past the
+  // frustum's end is looked into for the wall met before the end).
   void write(ContactPoint &contact, int iflank, int iother) const {
     if (!inContact) {
-      contact.normalGap() = 1;
-      contact.setWrittenGapRate(std::numeric_limits<double>::quiet_NaN());
+      contact.writeApart();
       return;
     }
-    contact.takeGapRateFromFrames();
     ContourFrame &ff = contact.contourFrame(iflank), &fo = contact.contourFrame(iother);
     setColumns(ff.getOrientation(false), n, t, b);
     setColumns(fo.getOrientation(false), -n, -t, b);

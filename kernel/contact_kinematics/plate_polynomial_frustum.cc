@@ -156,7 +156,7 @@ void ContactKinematicsPlatePolynomialFrustum::updateg(ContactPoint &contact, int
   const double rhoE = frustum->getEnclosingSphereRadius(), b = dot(E - P.evalPosition(), nP);
   // Behind the plate's plane (b < -rhoE) only the circle's centre can pass the test.
   if (!(b <= rhoE) || !plate->Intersect_Circle(b >= -rhoE ? std::sqrt(rhoE * rhoE - b * b) : 0, E - b * nP)) {
-    contact.normalGap() = 1;
+    contact.writeApart();
     return;
   }
   if (cpLocationInPlate(contact)) {
@@ -168,7 +168,7 @@ void ContactKinematicsPlatePolynomialFrustum::updateg(ContactPoint &contact, int
   } else if (edgeContact(contact))
     found = Found::projection;
   else
-    contact.normalGap() = 1;
+    contact.writeApart();
 }
 
 bool ContactKinematicsPlatePolynomialFrustum::cpLocationInPlate(ContactPoint &contact) {

@@ -210,7 +210,7 @@ void ContactKinematicsPointFrustum::updateg(ContactPoint &contact, int i) {
   const Vec3 &rP = point->getFrame()->evalPosition();
   FlankFrame f(*frustum, F.evalOrientation(), rP - F.evalPosition(), Vec3(), nullptr);
   if (!f.inContact) {
-    contact.normalGap() = 1;
+    contact.writeApart();
     return;
   }
   writeFrames(contact, ifrustum, f.n, f.t, f.w, rP - f.g * f.n);

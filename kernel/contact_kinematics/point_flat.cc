@@ -104,11 +104,11 @@ void ContactKinematicsPointLineSegment::updateg(ContactPoint &contact, int i) {
     if (gapWithinThickness(contact, g, linesegment->getThickness()) == g)
       writePositions(contact, ilinesegment, g);
     else
-      contact.normalGap() = 1;
+      contact.writeApart();
   } else {
     // Beside the segment: the side is where the point is.
     contact.recordFront(!(g < -linesegment->getThickness()));
-    contact.normalGap() = 1;
+    contact.writeApart();
   }
 }
 
@@ -135,7 +135,7 @@ void ContactKinematicsPointPlate::updateg(ContactPoint &contact, int i) {
   } else {
     // Beside the plate: the side is where the point is.
     if (!above) contact.recordFront(!(x < -plate->getThickness()));
-    contact.normalGap() = 1;
+    contact.writeApart();
   }
 }
 

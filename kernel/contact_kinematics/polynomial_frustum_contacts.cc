@@ -83,13 +83,13 @@ void ContactKinematicsPointPolynomialFrustum::updateg(ContactPoint &contact, int
   const double rho = std::sqrt(rF(1) * rF(1) + rF(2) * rF(2)), h = frustum->getHeight();
   // Inside the volume at the point's own axial coordinate (a NaN fails every test).
   if (!(signh * rF(0) >= 0 && signh * rF(0) <= signh * h && frustum->evalValue(rF(0)) >= rho)) {
-    contact.normalGap() = 1;
+    contact.writeApart();
     return;
   }
   const double phi = ArcTan(rF(1), rF(2));
   // An unconverged projection is no contact point.
   if (!projectAlongNormal(rF, x)) {
-    contact.normalGap() = 1;
+    contact.writeApart();
     return;
   }
   const Vec2 zeta({x, phi});
@@ -199,7 +199,7 @@ void ContactKinematicsSpherePolynomialFrustum::updateg(ContactPoint &contact, in
   const Vec3 c = A.T() * (rS - rF);
   const double r = sphere->getRadius();
   if (!(frustum->getEnclosingSphereRadius() + r >= norm(A.T() * (frustum->getEnclosingSphereCenter() - rF) - c))) {
-    contact.normalGap() = 1;
+    contact.writeApart();
     return;
   }
   func->setCenter(c);
@@ -208,7 +208,7 @@ void ContactKinematicsSpherePolynomialFrustum::updateg(ContactPoint &contact, in
   if (!std::isfinite(x(0))) x(0) = frustum->getHeight() / 2;
   x = newton.solve(x);
   if (newton.getInfo() != 0 || !(x(0) > 0 && x(0) < frustum->getHeight())) {
-    contact.normalGap() = 1;
+    contact.writeApart();
     return;
   }
   const Vec2 zeta({x(0), ArcTan(c(1), c(2))});

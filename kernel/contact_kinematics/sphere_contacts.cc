@@ -105,7 +105,7 @@ bool ContactKinematicsSpherePlate::onPlate() const {
 void ContactKinematicsSpherePlate::updateg(ContactPoint &contact, int i) {
   (void)i;
   if (!onPlate()) {
-    contact.normalGap() = 1;
+    contact.writeApart();
     return;
   }
   const double g = writeSphereOnFlat(contact, *sphere, *plate->getFrame(), isphere, iplate);
@@ -113,7 +113,7 @@ void ContactKinematicsSpherePlate::updateg(ContactPoint &contact, int i) {
   if (g >= -sphere->getRadius())
     writeSphereOnFlatPositions(contact, *sphere, isphere, iplate, g);
   else
-    contact.normalGap() = 1;
+    contact.writeApart();
 }
 
 void ContactKinematicsSpherePlate::updatewb(ContactPoint &contact, int i) {

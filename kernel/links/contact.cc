@@ -266,6 +266,9 @@ void Contact::init(InitStage stage, const InitConfigSet &config) {
 void Contact::updateGeneralizedPositions() {
   // Cleared first: the kinematics may ask the contact frames, which ask this contact.
   updrrel = false;
+  // Each evaluation starts from the frames' rates; a kinematics that writes a gap of its own
+  // says its rate (ContactPoint::setWrittenGapRate).
+  each([](SingleContact &sc) { sc.takeGapRateFromFrames(); });
   ContactLaws::locatedKinematics(*this, contour[0], contour[1], [this] { contactKinematics->updateg(contacts); });
 }
 

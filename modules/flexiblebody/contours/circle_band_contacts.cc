@@ -62,7 +62,7 @@ void ContactKinematicsCircleNode::updateg(Jorvak::ContactPoint &contact, int) {
   const double l = std::sqrt(dot(d, d));
   // At the centre every direction is the nearest: no normal, no contact.
   if (!(l > 0) || !std::isfinite(l)) {
-    contact.normalGap() = 1;
+    contact.writeApart();
     return;
   }
   const Vec3 n = (1 / l) * d, t = cross(b, n);
@@ -98,7 +98,7 @@ void ContactKinematicsCircleNodeInterpolation::updateg(Jorvak::ContactPoint &con
   }
   // No touching point in the segment: open, not the gap of an earlier state.
   if (!(s > none)) {
-    contact.normalGap() = 1;
+    contact.writeApart();
     return;
   }
   Jorvak::ContourFrame &Fb = contact.contourFrame(icontour), &Fc = contact.contourFrame(icircle);

@@ -85,7 +85,7 @@ void ContactKinematicsNodesCylinder::updateg(Jorvak::ContactPoint &contact, int 
   // On the axis every direction is the nearest: no normal, no contact.
   if (!(l > 0) || !std::isfinite(l)) {
     Fz.setPosition(P);
-    contact.normalGap() = 1;
+    contact.writeApart();
     return;
   }
   const Vec3 n = (1 / l) * rho, t = cross(a, n);
