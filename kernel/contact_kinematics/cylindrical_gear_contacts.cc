@@ -128,8 +128,8 @@ void ContactKinematicsCylindricalGearCylindricalGear::prepare() {
   dir[0] = d0, dir[1] = d1;
 }
 
-std::string ContactKinematicsCylindricalGearCylindricalGear::startDistanceProblem() const {
-  if (pairSign < 0) return internalDistanceProblem();
+std::string ContactKinematicsCylindricalGearCylindricalGear::startDistanceProblem(bool &notHeld) const {
+  if (pairSign < 0) return internalDistanceProblem(notHeld);
   const double at = transversePressureAngle, mt = transverseModule;
   double rb[2], reach = 0;
   for (int j = 0; j < 2; ++j) {
@@ -146,6 +146,7 @@ std::string ContactKinematicsCylindricalGearCylindricalGear::startDistanceProble
   const double cover = baseLengthToCover(rb[0], numberOfTeeth[0], width, helixAngle[0], mt);
   const double last = reach > cover ? std::hypot(reach - cover, rbs) : 0;
   const double tol = 1e-9 * centerDistance;
+  notHeld = last < shut || distance > last + tol;
   if (distance >= shut - tol && distance <= last + tol) return "";
   const std::string pair = "the gears " + cgear[0]->getPath() + " and " + cgear[1]->getPath();
   if (last < shut)
@@ -157,7 +158,7 @@ std::string ContactKinematicsCylindricalGearCylindricalGear::startDistanceProble
          ". Place them within that range.";
 }
 
-std::string ContactKinematicsCylindricalGearCylindricalGear::internalDistanceProblem() const {
+std::string ContactKinematicsCylindricalGearCylindricalGear::internalDistanceProblem(bool &notHeld) const {
   const double at = transversePressureAngle, mt = transverseModule;
   const double r0 = numberOfTeeth[0] * mt / 2, r1 = numberOfTeeth[1] * mt / 2;
   const double rb0 = r0 * std::cos(at), rb1 = r1 * std::cos(at), rbd = rb1 - rb0;
@@ -177,6 +178,7 @@ std::string ContactKinematicsCylindricalGearCylindricalGear::internalDistancePro
   const double along = cover + reach1 - reach0;
   const double first = along > 0 ? std::hypot(along, rbd) : rbd;
   const double tol = 1e-9 * centerDistance;
+  notHeld = reach0 < cover || first > shut || distance < first - tol;
   if (reach0 >= cover && distance >= first - tol && distance <= shut + tol) return "";
   const std::string pair = "the gears " + cgear[0]->getPath() + " and " + cgear[1]->getPath();
   if (reach0 < cover || first > shut)
@@ -290,7 +292,7 @@ void ContactKinematicsCylindricalGearRack::prepare() {
   dir = d;
 }
 
-std::string ContactKinematicsCylindricalGearRack::startDistanceProblem() const {
+std::string ContactKinematicsCylindricalGearRack::startDistanceProblem(bool &notHeld) const {
   const double mt = transverseModule, at = std::atan(std::tan(pressureAngle) / std::cos(helixAngle));
   const double r0 = numberOfTeeth * mt / 2, rb = r0 * std::cos(at), ra = r0 + cgear->getModule();
   const double sa = std::sin(at), D = r0 - Y; // the gear's centre from the rack's reference line
@@ -301,6 +303,7 @@ std::string ContactKinematicsCylindricalGearRack::startDistanceProblem() const {
   const double cover = baseLengthToCover(rb, numberOfTeeth, width, helixAngle, mt);
   const double last = r0 + rack->getModule() - sa * (cover - std::sqrt(ra * ra - rb * rb) + r0 * sa);
   const double tol = 1e-9 * r0;
+  notHeld = last < shut || D > last + tol;
   if (D >= shut - tol && D <= last + tol) return "";
   const std::string pair = "the gear " + cgear->getPath() + " and the rack " + rack->getPath();
   if (last < shut) return pair + " mesh at no distance: the path of contact stays shorter than a base pitch";

@@ -106,6 +106,7 @@ bool GearPairKinematics::shiftedPair(const int teeth[2], int step0, int step1, i
 void GearPairKinematics::sizeSelection() {
   const size_t n = maxNumContacts > 1 ? maxNumContacts : 1;
   saved.assign(n, Selection{1, {noTooth, noTooth}, false});
+  noneInReach.assign(n, 0);
 }
 
 void GearPairKinematics::warnDeviation(const Element &clock) {
@@ -142,15 +143,32 @@ void GearPairKinematics::warnAtContact(const std::string &what) {
     msg(Warn) << what << std::endl;
 }
 
-void GearPairKinematics::lookAtStart(double g, double closing) {
-  std::string what = startDistanceProblem();
+void GearPairKinematics::lookAtStart(double g, const ContactPoint &contact) {
+  bool notHeld = false;
+  std::string what = startDistanceProblem(notHeld);
+  // A rigid contact would hold its first pair past the teeth's reach: refused before it runs.
+  if (notHeld && contact.isNormalForceLawSetValued())
+    refuse(what + " A set-valued normal force law holds a flank pair until its force lets go, and these teeth "
+                  "leave a held pair with no other in reach; give the contact a regularized normal force law to let "
+                  "them part and meet again.");
   // Rounding alone gives shut flanks gaps of either sign.
-  if (what.empty() && g < -std::max(closing, 1e-9 * transverseModule))
+  if (what.empty() && g < -std::max(contact.closingGap(), 1e-9 * transverseModule))
     what = "the teeth of " + gear[0]->getPath() + " and " + gear[1]->getPath() + " overlap by " +
            admissibleText(-g) + " m at the start: a tooth stands in a tooth of the other gear. Turn one gear about "
            "its axis until its teeth face the other's spaces (tooth 0 of a CylindricalGear or a BevelGear is "
            "centred on its frame's -y axis, of a Rack on its y axis, of a PlanarGear on its +z axis).";
   if (!what.empty()) warnAtContact(what);
+}
+
+void GearPairKinematics::refuseLostMesh() const {
+  bool notHeld = false;
+  const std::string where = startDistanceProblem(notHeld);
+  const double t = gear[0]->getDynamicSystemSolver() ? gear[0]->getTime() : 0;
+  refuse("at t = " + admissibleText(t) + " the flank pair that the contact holds between " + gear[0]->getPath() +
+         " and " + gear[1]->getPath() + " runs past a tooth's tip with no other pair in reach" +
+         (where.empty() ? std::string(".") : ": " + where.substr(0, where.find(". Place them")) + ".") +
+         " A set-valued normal force law cannot let go of a held pair there; keep the gears within their meshing "
+         "range or give the contact a regularized normal force law.");
 }
 
 void GearPairKinematics::select(int flank, const int teeth[2]) {
@@ -162,11 +180,16 @@ void GearPairKinematics::select(int flank, const int teeth[2]) {
 
 void GearPairKinematics::updateg(ContactPoint &contact, int i) {
   // The contact may have raised maxNumContacts after assignContours.
-  if (static_cast<size_t>(i) >= saved.size()) saved.resize(i + 1, Selection{1, {noTooth, noTooth}, false});
+  if (static_cast<size_t>(i) >= saved.size()) {
+    saved.resize(i + 1, Selection{1, {noTooth, noTooth}, false});
+    noneInReach.resize(i + 1, 0);
+  }
   double &g = contact.normalGap();
   g = 1e10;
   prepare();
   const double gMin = -M_PI / 2 * transverseModule;
+  // Rounding of the angles at a flank's end, far below any gap tolerance.
+  const double flankTolerance = 1e-12 * transverseModule;
   // Without backlash both flank sides are shut and their gaps differ by rounding only. The
   // contact point must not jump between the sides (its normal would reverse) from one
   // evaluation to the next, which no projection or constraint solve would survive: while
@@ -182,12 +205,16 @@ void GearPairKinematics::updateg(ContactPoint &contact, int i) {
   const int keptFlank = saved[i].flank;
   const bool keepSide = onePoint && saved[i].accepted && contact.isClosedConstraint();
   double gBiased = g;
-  // The gap of candidate `teeth` (NaN when a flank point lies beyond its flank); taken when
-  // it is the smallest so far, the kept flank's less the tie.
+  // The gap of candidate `teeth`, taken when it is the smallest so far, the kept flank's less
+  // the tie; false (not measured) where a flank point lies off its flank or far beyond.
   const auto candidate = [&](int flank, int q, const int teeth[2]) {
     Vec2 zeta[2];
     parameters(flank, q, teeth, zeta);
     select(flank, teeth);
+    // A flank point past its tooth's tip or below where its flank starts touches nothing: the
+    // teeth of that pair do not reach each other there.
+    if (!gear[0]->flankReaches(zeta[0], flankTolerance) || !gear[1]->flankReaches(zeta[1], flankTolerance))
+      return false;
     const Vec3 P0 = gear[0]->evalPosition(zeta[0]);
     const Vec3 P1 = gear[1]->evalPosition(zeta[1]);
     const Vec3 n0 = gear[0]->evalWn(zeta[0]);
@@ -237,9 +264,10 @@ void GearPairKinematics::updateg(ContactPoint &contact, int i) {
       if (nextPair(nearest, step, teeth) && candidate(flank, q, teeth)) break;
     }
   }
+  noneInReach[i] = g == 1e10;
   if (i == 0 && !startSeen) {
     startSeen = true;
-    lookAtStart(g, contact.closingGap());
+    lookAtStart(g, contact);
   }
 }
 
@@ -265,6 +293,9 @@ void solve2(double A[2][2], double b[2], double x[2]) {
 void GearPairKinematics::updatewb(ContactPoint &contact, int i) {
   // Nothing was ever in mesh for this point: no flank to take the rates of.
   if (static_cast<size_t>(i) >= saved.size() || !saved[i].accepted) return;
+  // Held on velocity level with its pair out of reach: the frames are the pair's last, whose
+  // rates would carry the flanks on past their teeth.
+  if (noneInReach[i] && contact.isNormalForceLawSetValued()) refuseLostMesh();
   ContourFrame &F0 = contact.contourFrame(frameIndex[0]), &F1 = contact.contourFrame(frameIndex[1]);
   const SqrMat3 &A0 = F0.getOrientation(false), &A1 = F1.getOrientation(false);
   const Vec3 n0 = column(A0, 0), u0 = column(A0, 1), u1 = column(A1, 1);

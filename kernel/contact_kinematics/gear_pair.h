@@ -12,7 +12,10 @@
 // which is also the order of the saved teeth. For each candidate the pair class gives the
 // contour parameters of both flank points; the procedure sets flank and tooth on both gears,
 // evaluates the two points and role 0's normal n0, and computes the gap
-// g = n0 . (P1 - P0). A candidate is accepted when g > -(pi/2) m_t and smaller than the gap
+// g = n0 . (P1 - P0). A candidate is measured only where both flank points lie on their flanks
+// as cut (GearContour::flankReaches: none past its tooth's tip or below where its flank
+// starts), so a pair whose teeth do not reach each other, at the start or drifted apart, is
+// open. It is accepted when g > -(pi/2) m_t and smaller than the gap
 // accepted so far (the gap starts at 1e10, which stays when nothing is accepted; then the
 // frames keep their values). With one contact point the flank side accepted last is kept:
 // while the point is a closed constraint only its side is measured, else the other side
@@ -26,6 +29,11 @@
 // on the next pair along the line of action instead (nextPair), which has the same gap: so
 // the gap of a meshing pair stays continuous while the teeth change, and a flank side in mesh
 // is never left out.
+//
+// A set-valued normal law cannot let go of a flank pair it holds that runs out of reach (no
+// other pair in reach on its side): such a contact is refused at its start outside the
+// distances at which the teeth hold the mesh, and at the time a held pair runs out of reach
+// mid-run, naming the pair, the distance and the range.
 //
 // At its first evaluation (the start of a run) the pair says, as a warning located at the
 // contact that holds it, why its gears may not mesh: centres outside the distances at which
@@ -124,8 +132,12 @@ class JORVAK_EXPORT GearPairKinematics : public ContactKinematics {
   // Before the flank sides of each update: the pair's relative pose, the position check.
   virtual void prepare() = 0;
   // Why the pose of the last prepare lets no teeth mesh (a centre distance outside the
-  // range that meshes, with that range; apexes apart), or "".
-  virtual std::string startDistanceProblem() const { return ""; }
+  // range that meshes, with that range; apexes apart), or ""; `notHeld` tells whether the
+  // teeth fall short of holding the mesh from one pair to the next there (or do not reach).
+  virtual std::string startDistanceProblem(bool &notHeld) const {
+    notHeld = false;
+    return "";
+  }
   // The rates of the contour parameters (eta, xi) of both roles' flank points of the teeth
   // (loop order) on flank side `flank`, for the pose of the last prepare: the time derivative
   // of what `parameters` gives. False where the pair gives none; updatewb then takes the
@@ -168,8 +180,13 @@ class JORVAK_EXPORT GearPairKinematics : public ContactKinematics {
   std::vector<Selection> saved;
   bool startSeen{false};
   void select(int flank, const int teeth[2]);
-  // The warning of the first evaluation, for the gap g it found with the gap tolerance `closing`.
-  void lookAtStart(double g, double closing);
+  // The warning of the first evaluation, for the gap g it found at the contact; the refusal of
+  // a set-valued contact whose teeth do not hold the mesh there.
+  void lookAtStart(double g, const ContactPoint &contact);
+  // Refuses a set-valued contact that holds a flank pair no longer in reach, with the time.
+  [[noreturn]] void refuseLostMesh() const;
+  // Whether the last updateg of each contact point measured no candidate.
+  std::vector<char> noneInReach;
 };
 
 } // namespace Jorvak

@@ -80,6 +80,14 @@ double CylindricalGear::getEtaMax(double r, double b) const {
   return 0.5 * std::fabs(mq + std::sqrt(D)) / e / r0;
 }
 
+bool CylindricalGear::flankReaches(const Vec2 &zeta, double tolerance) const {
+  // eta is a rolling angle on the pitch circle. Spur flanks reach as far in every transverse
+  // plane; a helical pair's contact runs across the face, where the pair kinematics place its
+  // point, and is bounded by what the flank reaches anywhere on the face.
+  const double eta = flank * zeta(0), within = tolerance / pitchRadius;
+  return eta >= -etaMaxOuter[0] - within && eta <= etaMaxOuter[1] + within;
+}
+
 CylindricalGear::RackPoint CylindricalGear::rackPoint(const Vec2 &zeta) const {
   const double eta = zeta(0), S = sigma() * zeta(1), s = sigma();
   const double sa = std::sin(pressureAngle), ca = std::cos(pressureAngle);

@@ -39,6 +39,12 @@ class JORVAK_EXPORT CylindricalGear : public GearContour {
   // |eta| where flank +1 of tooth 0 meets the circle of radius r in the plane z = b (the
   // root of a quadratic in r0 eta); needs the pitch radius of preInit.
   double getEtaMax(double r, double b) const;
+  // Spur teeth: between the circle the flank starts from (the base circle; a ring's tip circle
+  // where that lies beyond it) and r0 + m. Beyond those the parameters still give points (the
+  // involute turned back past its base point, or drawn on past the tip) where no tooth is.
+  // Helical teeth: within what the flank reaches anywhere across the face width
+  // (getEtaMaxOuter), the pair kinematics placing the point across the face.
+  bool flankReaches(const talvix::Vec2 &zeta, double tolerance) const override;
 
   bool getExternalToothed() const { return externalToothed; }
   void setExternalToothed(bool e) { externalToothed = e; }

@@ -57,6 +57,13 @@ class JORVAK_EXPORT GearContour : public RigidContour {
   void setBacklash(double b) { backlash = b; }
   // The frame of reference, or the contour's located error when it has none.
   Frame &referenceFrame() const { return reference(); }
+  // Whether the point at zeta of the flank and tooth set last lies on the flank as cut: between
+  // its root end and its tip (within `tolerance`, in metres along the profile). A shape whose
+  // flanks are not bounded here reaches everywhere.
+  virtual bool flankReaches(const talvix::Vec2 &zeta, double tolerance) const {
+    (void)zeta, (void)tolerance;
+    return true;
+  }
 
   // m / cos(beta).
   double getTransverseModule() const { return module / std::cos(helixAngle); }

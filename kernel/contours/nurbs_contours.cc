@@ -1,7 +1,6 @@
 #include "kernel/contours/nurbs_contours.h"
 
 #include <cmath>
-#include <sstream>
 #include <stdexcept>
 #include <tuple>
 
@@ -115,12 +114,8 @@ MatVx4 homogeneous(const MatVx4 &points, const std::string &who) {
   MatVx4 H(points.rows());
   for (int i = 0; i < points.rows(); ++i) {
     const double w = points(i, 3);
-    if (!(w > 0) || !std::isfinite(w)) {
-      std::ostringstream s;
-      s.precision(17);
-      s << who << "the weight of control point " << i << " is " << w << "; weights must be positive and finite";
-      throw std::runtime_error(s.str());
-    }
+    if (!(w > 0) || !std::isfinite(w))
+      throw std::runtime_error(who + settingFiniteAbove("the weight of control point " + std::to_string(i), w, 0));
     for (int c = 0; c < 3; ++c) H(i, c) = w * points(i, c);
     H(i, 3) = w;
   }

@@ -51,6 +51,13 @@ Vec3 Rack::evalKrPS(const Vec2 &zeta) {
                eta * sa * sb + xi * cb});
 }
 
+bool Rack::flankReaches(const Vec2 &zeta, double tolerance) const {
+  // A helical rack's contact point is placed across the face by its mesh limits.
+  if (helixAngle != 0) return true;
+  // eta is the arc length along the profile, which rises by cos(alpha) of it.
+  return std::fabs(zeta(0)) <= module / std::cos(pressureAngle) + tolerance;
+}
+
 Vec3 Rack::evalKs(const Vec2 &) {
   const double sa = std::sin(pressureAngle), ca = std::cos(pressureAngle);
   return Vec3({-sa * std::cos(helixAngle), flank * ca, sa * std::sin(helixAngle)});

@@ -28,6 +28,10 @@ class JORVAK_EXPORT Rack : public GearContour {
   talvix::Vec3 evalKs(const talvix::Vec2 &zeta) override;
   talvix::Vec3 evalKt(const talvix::Vec2 &zeta) override;
 
+  // Straight teeth: from the root line y = -m to the tip line y = m. Helical ones: everywhere
+  // (their mesh limits bound where the pair kinematics place the contact).
+  bool flankReaches(const talvix::Vec2 &zeta, double tolerance) const override;
+
   double getHeight() const { return height; }
   void setHeight(double h) { height = h; }
 

@@ -726,6 +726,7 @@ TEST_P(ContactRatioOfOne, HoldsTheMeshJustInsideAndLosesItJustBeyond) {
     PairCase c;
     c.make0 = l.make0;
     c.make1 = l.make1;
+    c.setValued = false; // beyond the limit a set-valued contact is refused at its start
     const double d = l.limit * factor;
     c.r1 = l.onRack ? vec3(-M_PI * m4 / 2, -d, 0) : vec3(d, 0, 0);
     c = closedOnOneSide(c);
@@ -750,6 +751,160 @@ TEST_P(ContactRatioOfOne, HoldsTheMeshJustInsideAndLosesItJustBeyond) {
 
 INSTANTIATE_TEST_SUITE_P(Gears, ContactRatioOfOne, ::testing::ValuesIn(contactRatioLimits()),
                          [](const ::testing::TestParamInfo<ContactRatioLimit> &i) { return i.param.name; });
+
+// Beyond that distance the pairs mesh only where their teeth reach: on the stretch of the line
+// of action within both tip circles (the rack's tip line; a ring's tip circle r1 - m), of the
+// length p (pb and the reaches ra' as above, e the rack's distance beyond r0, d the centre
+// distance)
+//   external: ra0' + ra1' - sqrt(d^2 - (rb0 + rb1)^2),
+//   rack:     (m - e) / sin(alpha) + ra0' - r0 sin(alpha),
+//   ring:     ra0' - ra1' + sqrt(d^2 - (rb1 - rb0)^2),
+// so that a flank side shut and held, turned on at the ratio through a pitch, is measured over
+// the fraction p / pb of it (all of it from p = pb on), shut wherever it is measured, with each
+// contact point on its own gear's flank: no flank past its tooth's tip. Once the tips part (a
+// ring: no line of action), no flank pair ever shuts.
+struct ReachCase {
+  std::string name;
+  size_t limit;  // the row of contactRatioLimits
+  double beyond; // m past the limit, away from the mesh
+};
+
+void PrintTo(const ReachCase &c, std::ostream *os) { *os << c.name; }
+
+class MeshWithinReach : public ::testing::TestWithParam<ReachCase> {};
+
+TEST_P(MeshWithinReach, IsShutOnlyWhereBothTeethReach) {
+  const ReachCase &k = GetParam();
+  const ContactRatioLimit l = contactRatioLimits()[k.limit];
+  const bool ring = l.ratio > 0;
+  const double ca = std::cos(alpha20), sa = std::sin(alpha20), pb = M_PI * m4 * ca;
+  const double r0 = 5 * m4, ra0 = r0 + m4, rb0 = r0 * ca;
+  const double reach0 = std::sqrt(ra0 * ra0 - rb0 * rb0);
+  const double d = l.limit + (ring ? -k.beyond : k.beyond);
+  double path, r1 = 0;
+  if (l.onRack) {
+    path = (m4 - (d - r0)) / sa + reach0 - r0 * sa;
+  } else if (!ring) {
+    r1 = 12.5 * m4;
+    const double rb1 = r1 * ca, ra1 = r1 + m4;
+    path = reach0 + std::sqrt(ra1 * ra1 - rb1 * rb1) - std::sqrt(d * d - (rb0 + rb1) * (rb0 + rb1));
+  } else {
+    r1 = 20 * m4;
+    const double rb1 = r1 * ca, ra1 = r1 - m4, rbd = rb1 - rb0;
+    path = d > rbd ? reach0 - std::sqrt(ra1 * ra1 - rb1 * rb1) + std::sqrt(d * d - rbd * rbd) : -1;
+  }
+  PairCase c;
+  c.make0 = l.make0;
+  c.make1 = l.make1;
+  c.setValued = false;
+  c.r1 = l.onRack ? vec3(-M_PI * m4 / 2, -d, 0) : vec3(d, 0, 0);
+  if (path > 0) {
+    c = closedOnOneSide(c);
+    ASSERT_NEAR(PairRun(c, false).points[0].gap, 0, 1e-12);
+  }
+  c.w0 = vec3(0, 0, 1);
+  if (l.onRack)
+    c.v1 = vec3(r0, 0, 0);
+  else
+    c.w1 = vec3(0, 0, l.ratio);
+  PairRun run(c, false);
+  TestContactPoint &p = run.points[0];
+  p.closedConstraint = path > 0;
+  const int n = 4000;
+  const double dt = 2 * M_PI / 10 / n;
+  int measured = 0, shut = 0;
+  for (int j = 1; j <= n; ++j) {
+    run.at(j * dt);
+    if (!(p.gap < 1)) continue;
+    ++measured;
+    shut += p.gap < 1e-9;
+    const Vec3 on0 = p.frame[0].getPosition(false) - run.body[0].frame.evalPosition();
+    EXPECT_LE(std::hypot(on0(0), on0(1)), ra0 * (1 + 1e-12)) << "past the pinion's tip at step " << j;
+    const Vec3 on1 = p.frame[1].getPosition(false) - run.body[1].frame.evalPosition();
+    if (l.onRack)
+      EXPECT_LE(on1(1), m4 * (1 + 1e-12)) << "past the rack's tip at step " << j;
+    else if (ring)
+      EXPECT_GE(std::hypot(on1(0), on1(1)), (r1 - m4) * (1 - 1e-12)) << "past the ring's tip at step " << j;
+    else
+      EXPECT_LE(std::hypot(on1(0), on1(1)), (r1 + m4) * (1 + 1e-12)) << "past the wheel's tip at step " << j;
+  }
+  if (path > 0) {
+    EXPECT_EQ(shut, measured) << "the shut side opened in mesh";
+    EXPECT_NEAR(static_cast<double>(measured) / n, std::min(path / pb, 1.0), 3.0 / n)
+        << "path " << path << ", base pitch " << pb;
+  } else {
+    EXPECT_EQ(shut, 0) << "a flank pair shut where the teeth do not reach";
+  }
+}
+
+std::vector<ReachCase> reachCases() {
+  // Where the tips part: the wheels' tip circles touching, the rack's tip line on the gear's
+  // tip circle; the ring has no line of action 0.6 mm nearer than its limit.
+  const double tipsPart[] = {6 * m4 + 13.5 * m4, 5 * m4 + 2 * m4};
+  const auto limit = [](size_t i) { return contactRatioLimits()[i].limit; };
+  return {{"TenOnTwentyFiveAtTheLimit", 0, 0},
+          {"TenOnTwentyFiveOneMillimetreBeyond", 0, 1e-3},
+          {"TenOnTwentyFiveThreeMillimetresBeyond", 0, 3e-3},
+          {"TenOnTwentyFiveBeyondWhereTheTipsPart", 0, tipsPart[0] - limit(0) + 1e-3},
+          {"TenOnRackAtTheLimit", 1, 0},
+          {"TenOnRackOneMillimetreBeyond", 1, 1e-3},
+          {"TenOnRackBeyondWhereTheTipsPart", 1, tipsPart[1] - limit(1) + 1e-3},
+          {"TenInFortyAtTheLimit", 2, 0},
+          {"TenInFortyTwoTenthsOfAMillimetreNearer", 2, 2e-4},
+          {"TenInFortyWithoutALineOfAction", 2, 1e-3}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Gears, MeshWithinReach, ::testing::ValuesIn(reachCases()),
+                         [](const ::testing::TestParamInfo<ReachCase> &i) { return i.param.name; });
+
+// A set-valued contact holds a flank pair until its force lets go, which a pair running out of
+// reach with no other in reach never does: beyond the distance of a contact ratio of 1 (1 mm,
+// for the ring nearer its centre) it is refused at its start with the range; placed just
+// inside and drawn out of mesh while held (the wheel or rack moving away at 0.05 m/s, the
+// gear turning on), it is refused where its held pair runs out of reach, instead of carrying
+// the flanks on past their tips.
+TEST(GearPairs, SetValuedContactThatCannotHoldItsPairIsRefused) {
+  for (const ContactRatioLimit &l : contactRatioLimits()) {
+    SCOPED_TRACE(l.name);
+    const bool ring = l.ratio > 0;
+    const auto placed = [&](double beyond) {
+      PairCase c;
+      c.make0 = l.make0;
+      c.make1 = l.make1;
+      const double d = l.limit + (ring ? -beyond : beyond);
+      c.r1 = l.onRack ? vec3(-M_PI * m4 / 2, -d, 0) : vec3(d, 0, 0);
+      return c;
+    };
+    const std::string atStart = errorOf([&] { PairRun run(placed(1e-3), false); });
+    EXPECT_NE(atStart.find("do not hold the mesh from one pair to the next, or do not reach. Place them within that "
+                           "range. A set-valued normal force law holds a flank pair until its force lets go"),
+              std::string::npos) << atStart;
+    PairCase c = closedOnOneSide(placed(-1e-4));
+    c.w0 = vec3(0, 0, 1);
+    const Vec3 away = l.onRack ? vec3(0, -0.05, 0) : vec3(ring ? -0.05 : 0.05, 0, 0);
+    if (l.onRack)
+      c.v1 = vec3(5 * m4, 0, 0) + away;
+    else {
+      c.v1 = away;
+      c.w1 = vec3(0, 0, l.ratio);
+    }
+    PairRun run(c, false);
+    TestContactPoint &p = run.points[0];
+    p.closedConstraint = true;
+    p.frictionDirections = 0;
+    std::string lost;
+    for (int k = 1; k <= 2000 && lost.empty(); ++k) {
+      run.at(k * 1e-4);
+      lost = errorOf([&] { run.kin->updatewb(p, 0); });
+      if (lost.empty()) {
+        EXPECT_LT(p.gap, 1) << "out of reach and not refused at " << k * 1e-4;
+      }
+    }
+    EXPECT_NE(lost.find("runs past a tooth's tip with no other pair in reach: "), std::string::npos) << lost;
+    EXPECT_NE(lost.find("A set-valued normal force law cannot let go of a held pair there"), std::string::npos)
+        << lost;
+  }
+}
 
 } // namespace
 
@@ -799,6 +954,7 @@ namespace {
 // warned with the range; 1e-6 inside either end nothing is said.
 TEST(GearPairs, RingStartOutsideItsMeshingRangeIsWarned) {
   PairCase c;
+  c.setValued = false; // a set-valued contact short of the range is refused (below)
   c.make0 = cylindrical({20, 0, true, 0.001});
   c.make1 = cylindrical({50, 0, false, 0.001});
   c.A1 = rotation(vec3(0, 0, M_PI / 50));

@@ -12,9 +12,12 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "model_text.h"
+#include "testsupport/event_code_rows.h"
 #include "testsupport/model_run_test.h"
+#include "testsupport/tooth_contact_text.h"
 #include "xmlhelper/namespaces.h"
 
 namespace {
@@ -32,18 +35,17 @@ std::string gear(int teeth) {
 }
 
 struct Code {
-  const char *what;
-  const char *name, *settings;
+  jorvak_test::CodeSettings code;
   double tolerance;      // on the wheel's angle, relative to the play
   double forceTolerance; // on the tooth force, relative to its peak
 };
 
-void PrintTo(const Code &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const Code &c, std::ostream *os) { *os << c.code.what; }
 
 // The pinion at the origin turned at 1 rad/s from its zero angle; the wheel at the centre
 // distance along x, half a pitch turned into mesh and half the play back, so that the
 // pinion's driving flank is shut at the start.
-std::string project(const Code &code) {
+std::string project(const jorvak_test::CodeSettings &code) {
   return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<JorvakProject xmlns=\"") + Plexary::jorvakXMLURI +
          "\" xmlns:pv=\"" + Plexary::plexaryURI + "\"><pv:evaluator>xmlflat</pv:evaluator>" +
          "<DynamicSystemSolver name=\"Drive\" xmlns=\"" + Plexary::jorvakURI + "\" xmlns:jv=\"" + Plexary::jorvakURI +
@@ -63,16 +65,9 @@ std::string project(const Code &code) {
          "</objects><links><KineticExcitation name=\"Load\"><connect ref1=\"../Frame[I]\" "
          "ref2=\"../Object[Wheel]/Frame[C]\"/><momentDirection>[0;0;1]</momentDirection><momentFunction>"
          "<SinusoidalFunction><amplitude>2</amplitude><frequency>1</frequency><phase>0</phase><offset>0</offset>"
-         "</SinusoidalFunction></momentFunction></KineticExcitation>"
-         "<Contact name=\"Teeth\"><plotFeature value=\"jv:generalizedRelativePosition\">1</plotFeature>"
-         "<plotFeature value=\"jv:generalizedForce\">1</plotFeature>"
-         "<connect ref1=\"../Object[Pinion]/Contour[T]\" ref2=\"../Object[Wheel]/Contour[T]\"/>"
-         "<normalForceLaw><UnilateralConstraint/></normalForceLaw><normalImpactLaw><UnilateralNewtonImpact>"
-         "<restitutionCoefficient>0</restitutionCoefficient></UnilateralNewtonImpact></normalImpactLaw>"
-         "</Contact></links><constraints/><observers/><environments/></DynamicSystemSolver><" +
-         code.name + " xmlns=\"" + Plexary::jorvakURI +
-         "\"><startTime>0</startTime><endTime>1.8</endTime><plotStepSize>1e-3</plotStepSize>" + code.settings +
-         "</" + code.name + "></JorvakProject>\n";
+         "</SinusoidalFunction></momentFunction></KineticExcitation>" +
+         jorvak_test::rigidToothContact("Pinion", "Wheel", false) +
+         jorvak_test::systemEndAndIntegrator(code.name, "1.8", code.settings);
 }
 
 class GearedDrive : public jorvak_test::ModelRunTest, public ::testing::WithParamInterface<Code> {
@@ -85,10 +80,10 @@ class GearedDrive : public jorvak_test::ModelRunTest, public ::testing::WithPara
 // the flank it left.
 TEST_P(GearedDrive, LetsGoOfEachFlankWhereItsToothForceWouldPull) {
   const Code &c = GetParam();
-  jorvak_test::writeFile("drive.jorvak.xml", project(c));
+  jorvak_test::writeFile("drive.jorvak.xml", project(c.code));
   const jorvak_test::RunResult run = runRunner("drive.jorvak.xml");
   ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
-  const bool events = std::string(c.name) != "TimeSteppingIntegrator";
+  const bool events = c.code.name != "TimeSteppingIntegrator";
   jorvak_test::writeFile("output.txt", run.output);
   check("J, play, q0, rb, tol, forceTol, events = " + number(inertia) + ", " + number(play) + ", " +
         number(M_PI / 40 + play / 2) + ", " + number(40 * module / 2 * std::cos(20 * M_PI / 180)) + ", " +
@@ -137,41 +132,33 @@ if events:
 )py");
 }
 
-const char *const tight = "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>"
-                          "<relativeToleranceScalar>1e-10</relativeToleranceScalar>";
-const char *const loose = "<absoluteToleranceScalar>1e-6</absoluteToleranceScalar>"
-                          "<relativeToleranceScalar>1e-6</relativeToleranceScalar>";
-#define JORVAK_TIGHT_UP_TO_2 \
-  "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar><relativeToleranceScalar>1e-10</relativeToleranceScalar>" \
-  "<maximumStepSize>2</maximumStepSize>"
-
 // The event codes: the angle within 1e-6 of the play (6.25e-9 rad), which also puts each
 // reversal within about 3e-8 s (40 ms into a flight the wheel leaves its flank at 0.2 rad/s)
 // and each impact within about 1e-8 s; a flank let go of at the position correction gap
 // (2e-8 m, 2.7e-7 rad of the wheel) would show. The force to the solver's accuracy.
-const Code codes[] = {
-    {"DOPRI5", "DOPRI5Integrator", tight, 1e-6, 1e-9},
-    {"DOPRI5, steps up to 2 s", "DOPRI5Integrator", JORVAK_TIGHT_UP_TO_2, 1e-6, 1e-9},
-    {"DOP853", "DOP853Integrator", tight, 1e-6, 1e-9},
-    {"DOP853, steps up to 2 s", "DOP853Integrator", JORVAK_TIGHT_UP_TO_2, 1e-6, 1e-9},
-    {"RADAU5", "RADAU5Integrator", tight, 1e-6, 1e-9},
-    {"RADAU5, steps up to 2 s", "RADAU5Integrator", JORVAK_TIGHT_UP_TO_2, 1e-6, 1e-9},
-    {"LSODE", "LSODEIntegrator", tight, 1e-6, 1e-9},
-    {"LSODE, steps up to 2 s", "LSODEIntegrator", JORVAK_TIGHT_UP_TO_2, 1e-6, 1e-9},
-    {"LSODA", "LSODAIntegrator", tight, 1e-6, 1e-9},
-    {"SEULEX", "SEULEXIntegrator", tight, 1e-6, 1e-9},
-    // Looser than the gap tolerance (1e-8 m): the first steps after a flank lets go at rest must
-    // not read the code's interpolation error of the gap as a touch. The angle to the code's
-    // accuracy.
-    {"RADAU5 at 1e-6", "RADAU5Integrator", loose, 1e-4, 1e-9},
-    {"RADAU at 1e-6", "RADAUIntegrator", loose, 1e-4, 1e-9},
-    // First order in the step: the force within some steps' change of it (0.0167 N a step).
-    {"TimeStepping", "TimeSteppingIntegrator",
-     "<stepSize>1e-4</stepSize><toleranceForPositionConstraints>1e-9</toleranceForPositionConstraints>", 1e-3, 5e-3},
-};
-#undef JORVAK_TIGHT_UP_TO_2
+std::vector<Code> codes() {
+  using jorvak_test::tightAndUpTo;
+  std::vector<Code> rows;
+  for (const char *code : {"DOPRI5", "DOP853", "RADAU5", "LSODE"})
+    jorvak_test::addCodeRows(rows, tightAndUpTo(code, code + std::string("Integrator"), {"2"}), 1e-6, 1e-9);
+  for (const char *code : {"LSODA", "SEULEX"})
+    jorvak_test::addCodeRows(rows, tightAndUpTo(code, code + std::string("Integrator")), 1e-6, 1e-9);
+  // Looser than the gap tolerance (1e-8 m): the first steps after a flank lets go at rest must
+  // not read the code's interpolation error of the gap as a touch. The angle to the code's
+  // accuracy.
+  const char *const loose = "<absoluteToleranceScalar>1e-6</absoluteToleranceScalar>"
+                            "<relativeToleranceScalar>1e-6</relativeToleranceScalar>";
+  for (const char *code : {"RADAU5", "RADAU"})
+    rows.push_back({{code + std::string(" at 1e-6"), code + std::string("Integrator"), loose}, 1e-4, 1e-9});
+  // First order in the step: the force within some steps' change of it (0.0167 N a step).
+  rows.push_back({{"TimeStepping", "TimeSteppingIntegrator",
+                   "<stepSize>1e-4</stepSize><toleranceForPositionConstraints>1e-9</toleranceForPositionConstraints>"},
+                  1e-3,
+                  5e-3});
+  return rows;
+}
 
-INSTANTIATE_TEST_SUITE_P(Gears, GearedDrive, ::testing::ValuesIn(codes),
+INSTANTIATE_TEST_SUITE_P(Gears, GearedDrive, ::testing::ValuesIn(codes()),
                          [](const ::testing::TestParamInfo<Code> &i) { return "case" + std::to_string(i.index); });
 
 } // namespace

@@ -39,6 +39,8 @@ struct PairCase {
   talvix::MatV zeta0Swapped;                        // the same for the swapped order, if they differ
   // The kinematics of a pair that no pairing table creates (null: the contact's look-ups).
   std::function<std::unique_ptr<Jorvak::ContactKinematics>()> kinematics;
+  // The contact points' normal force law: set-valued, or regularized (false).
+  bool setValued{true};
 };
 
 inline void PrintTo(const PairCase &c, std::ostream *os) { *os << c.name; }
@@ -86,7 +88,10 @@ struct PairRun {
     else if (c.zeta0.rows() > 0)
       kin->setInitialGuess(c.zeta0);
     points = std::vector<TestContactPoint>(kin->getMaximumNumberOfContacts());
-    for (auto &p : points) p.attach(&body[0].frame, &body[1].frame);
+    for (auto &p : points) {
+      p.attach(&body[0].frame, &body[1].frame);
+      p.normalSetValued = c.setValued;
+    }
     at(0);
   }
   // Positions at time t.

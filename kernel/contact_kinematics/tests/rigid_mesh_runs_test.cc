@@ -14,7 +14,9 @@
 #include <string>
 
 #include "model_text.h"
+#include "testsupport/event_code_rows.h"
 #include "testsupport/model_run_test.h"
+#include "testsupport/tooth_contact_text.h"
 #include "xmlhelper/namespaces.h"
 
 namespace {
@@ -53,12 +55,9 @@ struct Integrator {
 void PrintTo(const Integrator &i, std::ostream *os) { *os << i.name; }
 
 const Integrator integrators[] = {
-    {"DOPRI5Integrator", "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>"
-                         "<relativeToleranceScalar>1e-10</relativeToleranceScalar>"},
-    {"RADAU5Integrator", "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>"
-                         "<relativeToleranceScalar>1e-10</relativeToleranceScalar>"},
-    {"LSODEIntegrator", "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>"
-                        "<relativeToleranceScalar>1e-10</relativeToleranceScalar>"},
+    {"DOPRI5Integrator", jorvak_test::tightTolerances},
+    {"RADAU5Integrator", jorvak_test::tightTolerances},
+    {"LSODEIntegrator", jorvak_test::tightTolerances},
     {"TimeSteppingIntegrator",
      "<stepSize>1e-4</stepSize><toleranceForPositionConstraints>1e-9</toleranceForPositionConstraints>"},
 };
@@ -70,17 +69,8 @@ std::string project(const std::string &frames, const std::string &driven, const 
          "\" xmlns:pv=\"" + Plexary::plexaryURI + "\"><pv:evaluator>xmlflat</pv:evaluator>" +
          "<DynamicSystemSolver name=\"Mesh\" xmlns=\"" + Plexary::jorvakURI + "\" xmlns:jv=\"" + Plexary::jorvakURI +
          "\"><frames>" + frames + "</frames><contours/><groups/><objects>" + driven +
-         "</objects><links>" + load +
-         "<Contact name=\"Teeth\"><plotFeature value=\"jv:generalizedRelativePosition\">1</plotFeature>"
-         "<plotFeature value=\"jv:generalizedRelativeVelocity\">1</plotFeature>"
-         "<plotFeature value=\"jv:generalizedForce\">1</plotFeature>"
-         "<connect ref1=\"../Object[Driver]/Contour[T]\" ref2=\"../Object[Driven]/Contour[T]\"/>"
-         "<normalForceLaw><UnilateralConstraint/></normalForceLaw><normalImpactLaw><UnilateralNewtonImpact>"
-         "<restitutionCoefficient>0</restitutionCoefficient></UnilateralNewtonImpact></normalImpactLaw>"
-         "</Contact></links><constraints/><observers/><environments/></DynamicSystemSolver><" +
-         integrator.name + " xmlns=\"" + Plexary::jorvakURI +
-         "\"><startTime>0</startTime><endTime>2</endTime><plotStepSize>1e-3</plotStepSize>" + integrator.settings +
-         "</" + integrator.name + "></JorvakProject>\n";
+         "</objects><links>" + load + jorvak_test::rigidToothContact("Driver", "Driven", true) +
+         jorvak_test::systemEndAndIntegrator(integrator.name, "2", integrator.settings);
 }
 
 const std::string loadMoment = "<momentDirection>[0;0;1]</momentDirection><momentFunction>";
@@ -123,12 +113,13 @@ std::string wheelPair(double helixAngle, double load, const Integrator &integrat
 // A rack below the driver, its reference line on the pitch circle, shifted half a pitch
 // into mesh, moving along x at the pitch speed, loaded by `load` N along x; its helix angle
 // is `hand` times the driver's (a rack meshes at the gear's opposite hand: hand -1).
-std::string rackPairOfHand(double hand, double helixAngle, double load, const Integrator &integrator) {
+std::string rackPairOfHand(double hand, double helixAngle, double load, const Integrator &integrator,
+                           double farther = 0) {
   const double mt = module / std::cos(helixAngle);
   const std::string rack = "<contours><Rack name=\"T\"><frameOfReference ref=\"../Frame[C]\"/>"
                            "<numberOfTeeth>40</numberOfTeeth><height>0.05</height><width>0.05</width>" +
                            element("helixAngle", number(hand * helixAngle)) + "</Rack></contours>";
-  return project(frameA(0, -10 * mt),
+  return project(frameA(0, -10 * mt - farther),
                  driver(helixAngle) + driven(M_PI * mt / 2, 10 * mt, rack,
                                              "<stateDependentTranslation><TranslationAlongXAxis/></stateDependentTranslation>"),
                  loadOf(loadForce, load), integrator);
@@ -246,14 +237,15 @@ TEST_P(RefusedMesh, AtTheContactsLine) {
 
 const Integrator &dopri5 = integrators[0];
 
-// A 50-tooth internal ring around the driver, at the helix angle `hand` times the driver's.
-std::string ringOfHand(double hand, double helixAngle) {
+// An internal ring of `teeth` around the driver, at the helix angle `hand` times the driver's,
+// its centre `nearer` m nearer the driver's than the nominal distance.
+std::string ringOfHand(double hand, double helixAngle, int teeth = 50, double nearer = 0) {
   const double mt = module / std::cos(helixAngle);
-  return project(frameA(15 * mt, 0),
+  return project(frameA((teeth - 20) * mt / 2 - nearer, 0),
                  driver(helixAngle) +
-                     driven(0, 0.4,
-                            "<contours><CylindricalGear name=\"T\"><frameOfReference ref=\"../Frame[C]\"/>"
-                            "<numberOfTeeth>50</numberOfTeeth><width>0.05</width>" +
+                     driven(0, 20.0 / teeth,
+                            "<contours><CylindricalGear name=\"T\"><frameOfReference ref=\"../Frame[C]\"/>" +
+                                element("numberOfTeeth", std::to_string(teeth)) + "<width>0.05</width>" +
                                 element("helixAngle", number(hand * helixAngle)) +
                                 "<externalToothed>0</externalToothed></CylindricalGear></contours>",
                             "<stateDependentRotation><RotationAboutZAxis/></stateDependentRotation>"),
@@ -292,6 +284,24 @@ INSTANTIATE_TEST_SUITE_P(
                                "has the opposite sign (the opposite hand)"},
         RefusedPair{"RackOfTheGearsHandAt40Degrees", rackPairOfHand(1, 40 * degree, -1, dopri5),
                     crossing + "1.39626340159546 rad"},
+        // Rigid pairs that cannot hold their mesh: a rack 20 mm farther from the driver than
+        // its reference line on the pitch circle (a contact ratio of 0.53), and a 60-tooth ring
+        // 2.5 mm nearer the driver than the distance of a contact ratio of 1,
+        // sqrt((pb + ra1' - ra0')^2 + (rb1 - rb0)^2) = 0.307560 m (pb the base pitch, ra' =
+        // sqrt(ra^2 - rb^2), the ring's tip circle r1 - m); once a held pair runs out of reach,
+        // the rack ran on as if meshed and the run ended in a state derivative that is not finite.
+        RefusedPair{"RackTwentyMillimetresBeyondItsMesh", rackPairOfHand(-1, 0, -1, dopri5, 0.02),
+                    "the gear /Object[Driver]/Contour[T] and the rack /Object[Driven]/Contour[T] mesh with the "
+                    "gear's centre at distances from 0.16 m (both flanks shut) to 0.172420358147298 m (a contact "
+                    "ratio of 1) from the rack's reference line, and it is 0.18 m from it at the start: the teeth do "
+                    "not hold the mesh from one pair to the next, or do not reach. Place them within that range. A "
+                    "set-valued normal force law holds a flank pair until its force lets go"},
+        RefusedPair{"RingShortOfItsMesh", ringOfHand(1, 0, 60, 0.32 - 0.307560308656867 + 0.0025),
+                    "the gears /Object[Driver]/Contour[T] and /Object[Driven]/Contour[T] mesh at centre distances "
+                    "from 0.307560308656867 m (a contact ratio of 1) to 0.32 m (both flanks shut), and their centres "
+                    "are 0.305060308656867 m apart at the start: their teeth do not hold the mesh from one pair to "
+                    "the next, or do not reach. Place them within that range. A set-valued normal force law holds a "
+                    "flank pair until its force lets go"},
         RefusedPair{"CrownGearOnCylindricalPinion", crownGearOnCylindricalPinion(),
                     "There is no contact kinematics for the contours /Object[Driver]/Contour[T] "
                     "(Jorvak::CylindricalGear) and /Object[Driven]/Contour[T] (Jorvak::PlanarGear), and the "

@@ -123,6 +123,82 @@ TEST(CylindricalGear, SpurFlankIsTheInvolute) {
     }
 }
 
+// The flank of straight teeth as cut, in each transverse plane across the face: the points that
+// reach form one stretch of the profile, along which the radius grows from the circle the
+// flank starts from (the base circle; a ring's tip circle r0 - m, which lies beyond it) to
+// r0 + m, and ends there; past the base point (where the involute turns back) and past r0 + m
+// nothing reaches. External gears and rings, both flanks.
+TEST(CylindricalGear, FlankReachesFromWhereItStartsToItsTip) {
+  struct Case {
+    const char *what;
+    int N;
+    double beta;
+    bool external;
+  };
+  const Case cases[] = {{"external", 20, 0, true}, {"ring", 60, 0, false}};
+  const double m = 0.016, tolerance = 1e-12;
+  for (const Case &k : cases) {
+    auto g = cylindricalGear(k.N, k.beta, k.external);
+    const double r0 = g->getPitchRadius(), rb = r0 * std::cos(std::atan(std::tan(alpha20) / std::cos(k.beta)));
+    const double rStart = k.external ? rb : r0 - m, rTip = r0 + m;
+    for (int flank : {1, -1})
+      for (double z : {-0.025, 0.0, 0.025}) {
+        SCOPED_TRACE(std::string(k.what) + ", flank " + std::to_string(flank) + ", z " + std::to_string(z));
+        g->setFlank(flank);
+        g->setTooth(0);
+        // The point at eta in the plane z: z is affine in xi.
+        const auto at = [&](double eta) {
+          const double z0 = g->evalKrPS(Vec2({eta, 0}))(2), z1 = g->evalKrPS(Vec2({eta, 1}))(2);
+          return Vec2({eta, (z - z0) / (z1 - z0)});
+        };
+        const double step = 1e-4;
+        int runs = 0;
+        bool before = false;
+        double first = 0, last = 0, previous = 0;
+        for (double e = -0.6; e <= 0.6; e += step) {
+          const double eta = flank * e;
+          const bool reaches = g->flankReaches(at(eta), tolerance);
+          const double r = axisDistance(g->evalKrPS(at(eta)));
+          if (reaches) {
+            EXPECT_GE(r, rStart - 1e-12) << eta;
+            EXPECT_LE(r, rTip + 1e-12) << eta;
+            if (!before) {
+              ++runs;
+              first = r;
+            } else
+              EXPECT_GT(r, previous) << "the radius falls along the flank at " << eta;
+            last = r;
+          }
+          before = reaches;
+          previous = r;
+        }
+        EXPECT_EQ(runs, 1);
+        // One step of eta moves the point by less than r0 step (at the base circle by far less).
+        EXPECT_NEAR(first, rStart, r0 * step);
+        EXPECT_NEAR(last, rTip, r0 * step);
+      }
+  }
+}
+
+// The straight rack's flank runs from the root line y = -m to the tip line y = m.
+TEST(Rack, FlankReachesFromTheRootToTheTipLine) {
+  {
+    Rack r("R");
+    preInit(r);
+    for (int flank : {1, -1}) {
+      r.setFlank(flank);
+      for (double xi : {-0.02, 0.0, 0.02})
+        for (double y : {-0.016, 0.016}) {
+          // eta along the profile: y = flank eta cos(alpha).
+          const double eta = flank * y / std::cos(alpha20);
+          EXPECT_NEAR(r.evalKrPS(Vec2({eta, xi}))(1), y, 1e-15);
+          EXPECT_TRUE(r.flankReaches(Vec2({eta, xi}), 1e-12)) << flank << " " << y;
+          EXPECT_FALSE(r.flankReaches(Vec2({eta * (1 + 1e-6), xi}), 1e-12)) << flank << " " << y;
+        }
+    }
+  }
+}
+
 // Teeth: k + N is k, k + 1 is k turned by 2 pi / N. The two flanks are mirror images.
 TEST(CylindricalGear, ToothAndFlankSelection) {
   auto g = cylindricalGear(20, 0.2);

@@ -361,12 +361,12 @@ TEST_F(ShapesTest, PlanarNurbsContourSetUpErrors) {
        "(PlanarNurbsContour::init): a closed chord-length interpolation needs a degree of at least 2, not 1"},
       // Weights: a rational curve divides by them.
       {"zero weight", [](PlanarNurbsContour &c) { c.setControlPoints(weighted(ring(6), 2, 0)); c.setKnotVector(knots6); },
-       "(PlanarNurbsContour::init): the weight of control point 2 is 0; weights must be positive and finite"},
+       "(PlanarNurbsContour::init): the weight of control point 2 must be finite and > 0, not 0"},
       {"negative weight",
        [](PlanarNurbsContour &c) { c.setInterpolation(PlanarNurbsContour::equallySpaced); c.setControlPoints(weighted(ring(6), 5, -0.5)); },
-       "(PlanarNurbsContour::init): the weight of control point 5 is -0.5; weights must be positive and finite"},
+       "(PlanarNurbsContour::init): the weight of control point 5 must be finite and > 0, not -0.5"},
       {"infinite weight", [](PlanarNurbsContour &c) { c.setControlPoints(weighted(ring(6), 0, INFINITY)); c.setKnotVector(knots6); },
-       "(PlanarNurbsContour::init): the weight of control point 0 is inf; weights must be positive and finite"},
+       "(PlanarNurbsContour::init): the weight of control point 0 must be finite and > 0, not inf"},
       // A small positive weight is a weight like any other.
       {"small weight", [](PlanarNurbsContour &c) { c.setControlPoints(weighted(ring(6), 2, 1e-300)); c.setKnotVector(knots6); },
        ""},

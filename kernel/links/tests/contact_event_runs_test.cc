@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bouncing_ball_variants.h"
+#include "testsupport/event_code_rows.h"
 #include "testsupport/model_run_test.h"
 
 namespace {
@@ -19,8 +20,7 @@ namespace {
 using bouncing_ball::integratedBy;
 using jorvak_test::exactText;
 
-const char *const tight = "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>"
-                          "<relativeToleranceScalar>1e-10</relativeToleranceScalar>";
+const char *const tight = jorvak_test::tightTolerances;
 
 // ---- Drops: apexes, rest and the load carried ---------------------------------------------------
 
@@ -125,13 +125,12 @@ INSTANTIATE_TEST_SUITE_P(DropsAndCodes, DropRuns, ::testing::ValuesIn(drops));
 // and ends pressed by the same force, its fall inside it shows only in its values at the step's
 // ends and their rates.
 struct Lift {
-  const char *what;
-  const char *code, *settings;
+  jorvak_test::CodeSettings code;
   double tolerance;  // on the height in flight
   double leaving;    // on the height in the flight's first 0.05 s and on the contact force
   double plotStep = 1e-3;
 };
-void PrintTo(const Lift &l, std::ostream *os) { *os << l.what; }
+void PrintTo(const Lift &l, std::ostream *os) { *os << l.code.what; }
 
 class LiftRuns : public jorvak_test::ModelRunTest {
  protected:
@@ -142,7 +141,7 @@ class LiftRuns : public jorvak_test::ModelRunTest {
 class LiftedBall : public LiftRuns, public ::testing::WithParamInterface<Lift> {};
 
 void LiftRuns::expectLift(const Lift &l) {
-  auto edits = integratedBy(l.code, l.settings, 2, l.plotStep);
+  auto edits = integratedBy(l.code.name, l.code.settings, 2, l.plotStep);
   for (const auto &e : bouncing_ball::liftedBy(9.81, 3, -1.5707963267948966)) edits.push_back(e);
   std::string text;
   const jorvak_test::RunResult run = runEdited(EXAMPLE_MODEL_DIR "/bouncing_ball.jorvak.xml", edits, text);
@@ -172,35 +171,25 @@ close(y[-1], 0.91155, max(1e-5, tol), "the height at 2 s")
 
 TEST_P(LiftedBall, LeavesThePlaneWhereItsContactForceWouldPull) { expectLift(GetParam()); }
 
-#define JORVAK_TIGHT_UP_TO(bound) \
-  "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar><relativeToleranceScalar>1e-10</relativeToleranceScalar>" \
-  "<maximumStepSize>" bound "</maximumStepSize>"
-const char *const tightUpTo03 = JORVAK_TIGHT_UP_TO("0.3");
-const char *const tightUpTo07 = JORVAK_TIGHT_UP_TO("0.7");
-const char *const tightUpTo13 = JORVAK_TIGHT_UP_TO("1.3");
-const char *const tightUpTo2 = JORVAK_TIGHT_UP_TO("2");
-#undef JORVAK_TIGHT_UP_TO
-
 // The event codes leave the plane from where the ball rests, no higher: a lift of the position
 // correction value (2e-8 m) would show at the flight's start. The flight as far as each code's
 // accuracy at 1e-10 takes it (SEULEX's rows drift by 1.4e-4 m late in the flight).
-const Lift lifts[] = {
-    {"DOPRI5", "DOPRI5Integrator", tight, 1e-9, 1e-9},
-    {"DOPRI5, steps up to 0.3 s", "DOPRI5Integrator", tightUpTo03, 1e-9, 1e-9},
-    {"DOPRI5, steps up to 0.7 s", "DOPRI5Integrator", tightUpTo07, 1e-9, 1e-9},
-    {"DOPRI5, steps up to 2 s", "DOPRI5Integrator", tightUpTo2, 1e-9, 1e-9},
-    {"DOP853", "DOP853Integrator", tight, 1e-9, 1e-9},
-    {"RADAU5", "RADAU5Integrator", tight, 1e-8, 1e-9},
-    {"RADAU5, steps up to 0.7 s", "RADAU5Integrator", tightUpTo07, 1e-8, 1e-9},
-    {"LSODE", "LSODEIntegrator", tight, 5e-9, 1e-9},
-    {"LSODE, steps up to 1.3 s", "LSODEIntegrator", tightUpTo13, 5e-9, 1e-9},
-    {"LSODA", "LSODAIntegrator", tight, 1e-9, 1e-9},
-    {"SEULEX", "SEULEXIntegrator", tight, 3e-4, 1e-9},
-    // First order in the step.
-    {"TimeStepping", "TimeSteppingIntegrator", "<stepSize>1e-4</stepSize>", 2e-3, 2e-3},
-};
+std::vector<Lift> lifts() {
+  using jorvak_test::addCodeRows;
+  using jorvak_test::tightAndUpTo;
+  std::vector<Lift> rows;
+  addCodeRows(rows, tightAndUpTo("DOPRI5", "DOPRI5Integrator", {"0.3", "0.7", "2"}), 1e-9, 1e-9);
+  addCodeRows(rows, tightAndUpTo("DOP853", "DOP853Integrator"), 1e-9, 1e-9);
+  addCodeRows(rows, tightAndUpTo("RADAU5", "RADAU5Integrator", {"0.7"}), 1e-8, 1e-9);
+  addCodeRows(rows, tightAndUpTo("LSODE", "LSODEIntegrator", {"1.3"}), 5e-9, 1e-9);
+  addCodeRows(rows, tightAndUpTo("LSODA", "LSODAIntegrator"), 1e-9, 1e-9);
+  addCodeRows(rows, tightAndUpTo("SEULEX", "SEULEXIntegrator"), 3e-4, 1e-9);
+  // First order in the step.
+  rows.push_back({{"TimeStepping", "TimeSteppingIntegrator", "<stepSize>1e-4</stepSize>"}, 2e-3, 2e-3});
+  return rows;
+}
 
-INSTANTIATE_TEST_SUITE_P(Codes, LiftedBall, ::testing::ValuesIn(lifts),
+INSTANTIATE_TEST_SUITE_P(Codes, LiftedBall, ::testing::ValuesIn(lifts()),
                          [](const ::testing::TestParamInfo<Lift> &i) { return "case" + std::to_string(i.index); });
 
 // The same lift under every event-driven code at the tolerances 1e-6, 1e-8 and 1e-10, a row
@@ -220,7 +209,7 @@ TEST_P(LiftedBallSweep, LeavesAtAQuarterSecondUnderEveryCodeAndTolerance) {
   const LiftSweep &c = GetParam();
   const std::string settings = bouncing_ball::tolerances(c.tolerance);
   const double flight = std::max(2e-8, 100 * c.tolerance);
-  expectLift({c.code, c.code, settings.c_str(), flight, std::max(1e-9, 10 * c.tolerance), c.plotStep});
+  expectLift({{c.code, c.code, settings}, flight, std::max(1e-9, 10 * c.tolerance), c.plotStep});
 }
 
 std::vector<LiftSweep> liftSweep() {
