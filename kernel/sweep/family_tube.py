@@ -4,7 +4,10 @@ under gravity: it meets the walls at x = 0.2 at 0.2 s and at x = -0.2 at 1.0 s, 
 half the speed it met it with, and falls freely along the tube. The frustum ends 5 m below
 the start, so the ball falls out of it just after it meets the far wall (0.095 m above the end),
 within the step that crosses that wall; a frustum ending 4.5 m below lets the ball out before
-it reaches the far wall, which it then never meets."""
+it reaches the far wall, which it then never meets. The same throw of a point between two line
+segments (walls at x = +-0.2, of one length along y about the start) meets the same walls: the
+segments end 5 m below the start (the point leaves their reach just after it meets the far
+wall), or 4.5 m below (it leaves before)."""
 import numpy as np
 
 import sweep_models as m
@@ -31,7 +34,28 @@ TUBES = {
 }
 
 
+def segment_walls(half_length):
+    # Each segment's normal (its frame's x) points into the channel, its length along its y.
+    walls = ((m.frame("Right", (0.2, 0, 0), "[-1,0,0;0,-1,0;0,0,1]") + m.frame("Left", (-0.2, 0, 0))),
+             "".join(f'<LineSegment name="{side}"><frameOfReference ref="../Frame[{side}]"/>'
+                     f"<length>{m.num(2 * half_length)}</length></LineSegment>" for side in ("Right", "Left")))
+    return walls
+
+
+SEGMENTS = {"segments": segment_walls(5), "segments_open_before_the_far_wall": segment_walls(4.5)}
+
+
+def segments_system(tube):
+    frames, contours = SEGMENTS[tube]
+    point = m.point_body("Ball", [0, 0], [1, 0], translation="TranslationAlongAxesXY")
+    contacts = "".join(m.contact(f"Wall{side}", f"../Contour[{side}]", "../Object[Ball]/Contour[P]", restitution=0.5)
+                       for side in ("Right", "Left"))
+    return m.system("Tube", frames=frames, contours=contours, objects=point, links=contacts)
+
+
 def tube_system(tube):
+    if tube in SEGMENTS:
+        return segments_system(tube)
     frame, contour = TUBES[tube]
     ball = m.point_body("Ball", [0, 0], [1, 0], translation="TranslationAlongAxesXY",
                         contours='<Sphere name="S"><frameOfReference ref="../Frame[C]"/><radius>0.1</radius></Sphere>')
@@ -46,7 +70,7 @@ def x_closed_form(t, far_wall):
 
 def tube_check(tube, acc, end):
     # The ball is out of the open tube's reach (its centre a radius below the end) from 0.968 s.
-    far_wall = tube != "frustum_open_before_the_far_wall"
+    far_wall = not tube.endswith("open_before_the_far_wall")
 
     def check(run):
         b = run.series("objects/Ball")
@@ -65,7 +89,7 @@ def tube_check(tube, acc, end):
 def tube_cases(scope):
     cases = []
     end = 1.5
-    for tube in TUBES:
+    for tube in [*TUBES, *SEGMENTS]:
         for code, tol, plot, t0, settings, axes in code_axes(scope, codes=None if tube == "frustum" else BASE_CODES):
             cases.append(Case("tube", {"tube": tube, **axes}, "Tube",
                               m.project(tube_system(tube), integrator(code, 0, end, plot, tol)), end,
