@@ -1,6 +1,7 @@
 // Runs: the project is preprocessed here and run by the installation's programs in the
 // window's temporary directory, one program at a time; their output goes to the echo view.
 #include "editor/mainwindow/mainwindow.h"
+#include "editor/mainwindow/editor_application.h"
 #include "editor/mainwindow/safe_write.h"
 #include "editor/core/plain_message.h"
 #include "editor/core/plain_parser.h"
@@ -276,7 +277,11 @@ void MainWindow::jorvakxml(int task) {
     if (runEvaluation.get() == run)
       runEvaluated();
   });
-  run->start(evaluationStackBytes);
+  if (!run->start(evaluationStackBytes)) {
+    runEvaluation.reset();
+    runFailed(noThreadText(getProjectFilePath()));
+    return;
+  }
   runEvaluationWait = new EvaluationWait(
     "Evaluating the model " + QFileInfo(getProjectFilePath()).fileName(),
     {[this] {
