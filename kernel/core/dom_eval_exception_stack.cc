@@ -107,7 +107,9 @@ void DOMEvalExceptionStack::generateWhat(stringstream &str, const string &indent
     if (!ex || dynamic_cast<const DOMEvalExceptionStack *>(ex.get()))
       continue;
     string text;
-    if (dynamic_cast<const DOMEvalExceptionWrongType *>(ex.get())) {
+    // The types a candidate is not are for the developer who asked for them: named by class.
+    const bool wrongType = dynamic_cast<const DOMEvalExceptionWrongType *>(ex.get());
+    if (wrongType) {
       if (!printNotCastable) {
         ++hidden;
         continue;
@@ -116,7 +118,7 @@ void DOMEvalExceptionStack::generateWhat(stringstream &str, const string &indent
     } else
       text = ex->getMessage();
     Plexary::DOMEvalException entry(*ex);
-    entry.setMessage(text + "\n" + indent + creationText(elementWords, exVec[i - 1].first, i, n));
+    entry.setMessage(text + "\n" + indent + creationText(wrongType ? string() : elementWords, exVec[i - 1].first, i, n));
     writeIndented(str, indent, entry.what());
     str.flush();
   }

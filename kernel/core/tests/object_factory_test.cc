@@ -140,9 +140,10 @@ TEST_F(ObjectFactoryTest, CandidatesNotOfTheWantedTypeAreCountedOrShown) {
     setenv("JORVAK_PRINT_NOT_CASTABLE", "", 1);
     string report = ex.what();
     EXPECT_THAT(report, HasSubstr("model.xml:2: Not castable to type KernelCoreTest::Widget\n"
-                                  "In the element TwoGadgets at line 2.\n"));
+                                  "Created by object of type KernelCoreTest::Gadget\n"));
     EXPECT_THAT(report, testing::EndsWith("model.xml:2: Not castable to type KernelCoreTest::Widget\n"
-                                          "In the element TwoGadgets at line 2, read as the 2nd of 2 possible kinds."));
+                                          "Created by object of type KernelCoreTest::OtherGadget being the 2nd of "
+                                          "2 possible object types."));
   }
 }
 
