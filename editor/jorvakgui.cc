@@ -4,10 +4,10 @@
 // the inline view's shared memory go with it, unsaved changes stay in the recovery file) and
 // exits with 128 plus the signal's number; an evaluation of model code that runs then is
 // interrupted first.
+#include "editor/mainwindow/editor_application.h"
 #include "editor/mainwindow/ending_signals.h"
 #include "editor/mainwindow/mainwindow.h"
 #include <iostream>
-#include <QApplication>
 #include "xmlhelper/program_help.h"
 
 int main(int argc, char *argv[]) {
@@ -23,7 +23,8 @@ int main(int argc, char *argv[]) {
   }
   // Before anything else: a signal while the application starts is kept for its loop.
   JorvakGUI::catchEndingSignals();
-  QApplication app(argc, argv);
+  JorvakGUI::EditorApplication::fitUnderTheAddressSpaceLimit();
+  JorvakGUI::EditorApplication app(argc, argv);
   QApplication::setOrganizationName("jorvak-suite");
   QApplication::setApplicationName("jorvakgui");
   JorvakGUI::quitOnEndingSignals();
@@ -39,11 +40,8 @@ int main(int argc, char *argv[]) {
     // opens its project from the loop.
     window.show();
     QApplication::exec();
-  } catch (const std::exception &e) {
-    std::cerr << e.what() << std::endl;
-    return status(1);
   } catch (...) {
-    std::cerr << "Unknown exception." << std::endl;
+    std::cerr << JorvakGUI::EditorApplication::currentFailureMessage() << std::endl;
     return status(1);
   }
   // The window's destructor has had its say on the flag too.

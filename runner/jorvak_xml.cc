@@ -8,7 +8,6 @@
 #include <iostream>
 #include <stdexcept>
 
-#include <fcntl.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include "xmlhelper/dom.h"
 #include "xmlhelper/message_streams.h"
 #include "xmlhelper/namespaces.h"
+#include "xmlhelper/out_of_memory.h"
 
 using namespace std;
 using namespace xercesc;
@@ -145,48 +145,9 @@ void JorvakXML::reportFatalError(const string &message) {
     cerr << errorLineStart() << message << endl;
 }
 
-namespace {
-const char *currentStage = "starting";
-double heldAtFailure = 0;
+void JorvakXML::setStage(const char *doing) { Plexary::setOutOfMemoryStage(doing); }
 
-// The process's virtual size in bytes from /proc/self/statm, read without allocating; 0 where
-// it cannot be read.
-double heldBytes() {
-  const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return 0;
-  char text[64] = {};
-  const ssize_t n = read(fd, text, sizeof(text) - 1);
-  close(fd);
-  return n > 0 ? strtod(text, nullptr) * static_cast<double>(sysconf(_SC_PAGESIZE)) : 0;
-}
-
-// Called by operator new where an allocation fails, before it throws: what the process held
-// then (the unwinding frees much of it before the message is made).
-void recordHeldAndThrow() {
-  heldAtFailure = heldBytes();
-  throw bad_alloc();
-}
-}
-
-void JorvakXML::setStage(const char *doing) {
-  currentStage = doing;
-  set_new_handler(recordHeldAndThrow);
-}
-
-string JorvakXML::outOfMemoryMessage(const bad_alloc &e) {
-  string message = string("Out of memory while ") + currentStage + ": ";
-  if (heldAtFailure > 0) {
-    char text[64];
-    snprintf(text, sizeof(text), "the run held %.3g GB when ", heldAtFailure / 1e9);
-    message += text;
-  }
-  if (dynamic_cast<const talvix::OutOfMemory *>(&e))
-    message += string(e.what()) + " more";
-  else
-    message += "more memory could not be had";
-  return message + " (the machine's memory or the process's limit, ulimit -v, is reached).";
-}
+string JorvakXML::outOfMemoryMessage(const bad_alloc &e) { return Plexary::outOfMemoryMessage(e, "run"); }
 
 JorvakXML::Options::Options(const list<string> &args) : noArguments(args.empty()) {
   bool first = true;

@@ -15,9 +15,11 @@ namespace {
 unsigned int lineCount(xercesc::DOMElement *element, const std::string &name) {
   auto *child = Detail::requiredChild(element, name);
   std::string text = Plexary::Detail::textOf(Plexary::wrapElement(child)->getFirstTextChild());
-  if (!text.empty() && text[0] == '-')
-    throw boost::bad_lexical_cast(typeid(std::string), typeid(unsigned int));
-  const auto n = boost::lexical_cast<unsigned int>(text);
+  unsigned int n = 0;
+  if ((!text.empty() && text[0] == '-') || !boost::conversion::try_lexical_convert(text, n))
+    throw Plexary::DOMEvalException("The text '" + text + "' of element " + name +
+                                      " is not a number of lines: a whole number in decimal digits, as 10.",
+                                    child);
   // The first and the last line lie on the borders: fewer than two leave the extent undrawn.
   if (n < 2)
     Detail::warnAt(child, std::to_string(n) + " is below 2: a grid's lines run from border to border (it is drawn "

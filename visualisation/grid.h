@@ -19,7 +19,8 @@ class GLIMRA_EXPORT Grid : public RigidBody {
   public:
     //! Reads the rigid body's part and `xSize`, `ySize`, `nx`, `ny` (all required). The
     //! counts are unsigned decimal numbers with an optional "+"; any other text (a
-    //! fraction, blanks, a minus sign, more than 32 bits) throws boost::bad_lexical_cast.
+    //! fraction, blanks, a minus sign, more than 32 bits) is a Plexary::DOMEvalException at
+    //! the count's element.
     void initializeUsingXML(xercesc::DOMElement *element) override;
     //! Writes the rigid body's element and the four parameters; returns null.
     xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *parent) override;

@@ -581,8 +581,13 @@ std::string toXMLText(const std::vector<std::vector<double>> &v) {
 
 void throwNotANumber(const std::string &text, const std::string &type, const DOMElement *e) {
   const FQN tag = wrapElement(e)->getTagName();
+  // Counts and indices in the words of a model: a whole number, in the range the element takes.
   std::string what = "is not a " + type;
-  if (type == "double") {
+  if (type == "int" || type == "long" || type == "long long")
+    what = "is not a whole number (as 3)";
+  else if (type.compare(0, 9, "unsigned ") == 0)
+    what = "is not a whole number from 0 (as 3)";
+  else if (type == "double") {
     auto first = text.begin();
     double ignored;
     try {

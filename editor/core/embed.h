@@ -110,6 +110,9 @@ class Embed {
     static std::unique_ptr<T> bare(xercesc::DOMElement *element) {
       try {
         return std::unique_ptr<T>(create(element));
+      } catch (const std::bad_alloc &) {
+        // Not a kind the factory lacks: the opening as a whole cannot go on.
+        throw;
       } catch (const std::exception &) {
         return nullptr;
       }

@@ -6,6 +6,7 @@
 #include "editor/core/solver.h"
 #include "editor/core/utils.h"
 #include "preprocessor/eval.h"
+#include "xmlhelper/out_of_memory.h"
 #include <algorithm>
 #include <stdexcept>
 #include <boost/dll/runtime_symbol_info.hpp>
@@ -34,6 +35,10 @@ bool MainWindowInterface::exitOK = true;
 bool MainWindowInterface::autoExit = false;
 
 std::string ElementRegistry::enter(Element *element) {
+  // A huge project fails here, in the builder's words, while the 3D view and the toolkit still
+  // have room: at the limit itself they would end the process.
+  if (counter % 256 == 0)
+    Plexary::keepAddressSpaceReserve();
   std::string id = std::to_string(counter++);
   ids[id] = element;
   return id;

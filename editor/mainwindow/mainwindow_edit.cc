@@ -19,6 +19,7 @@
 #include "editor/trees/views.h"
 #include "viewer/widgets/abstract_view_filter.h"
 #include "xmlhelper/dom.h"
+#include "xmlhelper/out_of_memory.h"
 #include <QAction>
 #include <QDialog>
 #include <QEvent>
@@ -434,7 +435,7 @@ QString MainWindow::currentFailure(bool *outOfMemory) {
   const auto memory = [outOfMemory] {
     if (outOfMemory)
       *outOfMemory = true;
-    return QString("out of memory");
+    return QString::fromStdString(Plexary::outOfMemoryMessage(std::bad_alloc(), "editor"));
   };
   try {
     throw;

@@ -2,6 +2,7 @@
 // level (the Embed parents outermost first, then the item), and a text evaluated for every
 // combination of the Array/Pattern counters.
 #include "editor/mainwindow/mainwindow.h"
+#include "editor/mainwindow/editor_application.h"
 #include "editor/core/document_form.h"
 #include "editor/core/embed_item_data.h"
 #include "editor/core/file_item_data.h"
@@ -360,6 +361,9 @@ void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const s
     QEventLoop loop;
     connect(worker.get(), &QThread::finished, &loop, [&loop] { loop.exit(ended); });
     worker->start();
+    // A thread that could not be made is neither running nor finished (Qt only warns).
+    if (!worker->isRunning() && !worker->isFinished())
+      throw std::runtime_error(noThreadText(getProjectFilePath()).toStdString());
     // Most evaluations end at once: until the dialog shows, the window handles no event, so
     // that nothing (a timer, a box) runs in the middle of what evaluates.
     if (!worker->wait(busyDelayMs)) {

@@ -10,9 +10,11 @@
 #include "editor/trees/file_tree_model.h"
 #include "editor/trees/parameter_tree_model.h"
 #include "editor/trees/views.h"
+#include "editor/mainwindow/editor_application.h"
 #include "editor/mainwindow/file_references.h"
 #include "editor/mainwindow/safe_write.h"
 #include "xmlhelper/dom.h"
+#include "xmlhelper/out_of_memory.h"
 #include <stdexcept>
 #include "editor/widgets/small_dialogs.h"
 #include <algorithm>
@@ -45,7 +47,8 @@ namespace {
 
 const QString untitled = "Project.jvkx";
 
-QString tooLarge(const QString &file) { return "The project file " + file + " is too large to open: out of memory."; }
+// Said as every program of the suite says it; the stage names the file.
+QString tooLarge() { return QString::fromStdString(Plexary::outOfMemoryMessage(std::bad_alloc(), "editor")); }
 
 // A message that goes on with another sentence ends with its full stop.
 QString sentence(const QString &message) { return message.endsWith('.') ? message : message + "."; }
@@ -295,6 +298,15 @@ QString MainWindow::missingProjectText(const QString &file) {
 
 bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
   const QString source = recoverySource.isEmpty() ? fileName : recoverySource;
+  struct Doing {
+      const MainWindow &w;
+      // A failed opening leaves the window on no file: what it did last stays said.
+      ~Doing() {
+        if (!w.getProjectFilePath().isEmpty())
+          EditorApplication::setDoing("working on " + QFileInfo(w.getProjectFilePath()).absoluteFilePath());
+      }
+  } doing{*this};
+  EditorApplication::setDoing("opening " + QFileInfo(fileName).absoluteFilePath());
   // Read as one save left them: what a save killed part way left is settled first (here and,
   // as they are read, beside the referenced files), and said again after the preview began.
   noteSettledSaves(fileName);
@@ -349,7 +361,7 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
       loadingProject = loadedProject;
       loadedProject->create();
     } catch (const std::bad_alloc &) {
-      failure = tooLarge(fileName);
+      failure = tooLarge();
     } catch (const std::exception &e) {
       // The model's own errors say where they are.
       failure = QString::fromStdString(e.what());
@@ -357,7 +369,7 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
       // One of the XML library (its own out of memory among them) names no file by itself.
       bool outOfMemory = false;
       const QString text = currentFailure(&outOfMemory);
-      failure = outOfMemory ? tooLarge(fileName) : "The project file " + fileName + " cannot be opened: " + text + ".";
+      failure = outOfMemory ? tooLarge() : "The project file " + fileName + " cannot be opened: " + text + ".";
     }
     loadingDoc = nullptr;
     loadingProject = nullptr;

@@ -1,6 +1,8 @@
 // Runs: the project is preprocessed here and run by the installation's programs in the
 // window's temporary directory, one program at a time; their output goes to the echo view.
 #include "editor/mainwindow/mainwindow.h"
+#include "editor/mainwindow/editor_application.h"
+#include "xmlhelper/out_of_memory.h"
 #include "editor/mainwindow/safe_write.h"
 #include "editor/core/plain_message.h"
 #include "editor/core/plain_parser.h"
@@ -276,7 +278,11 @@ void MainWindow::jorvakxml(int task) {
     if (runEvaluation.get() == run)
       runEvaluated();
   });
-  run->start(evaluationStackBytes);
+  if (!run->start(evaluationStackBytes)) {
+    runEvaluation.reset();
+    runFailed(noThreadText(getProjectFilePath()));
+    return;
+  }
   runEvaluationWait = new EvaluationWait(
     "Evaluating the model " + QFileInfo(getProjectFilePath()).fileName(),
     {[this] {
@@ -431,8 +437,9 @@ QString MainWindow::runCopyFailure() const {
   const QString project = getProjectFilePath();
   try {
     throw;
-  } catch (const std::bad_alloc &) {
-    return "The run of the project " + project + " cannot be prepared: out of memory.";
+  } catch (const std::bad_alloc &e) {
+    return "The run of the project " + project +
+           " cannot be prepared: " + QString::fromStdString(Plexary::outOfMemoryMessage(e, "editor"));
   } catch (const Plexary::DOMEvalException &e) {
     // An evaluator's message (an undefined name) says what, not which element and field.
     return withPlace(e);
@@ -440,7 +447,8 @@ QString MainWindow::runCopyFailure() const {
     const QString text = QString::fromStdString(e.what());
     return text.isEmpty() ? "The run of the project " + project + " cannot be prepared: unknown error." : text;
   } catch (...) {
-    return "The run of the project " + project + " cannot be prepared: " + currentFailure() + ".";
+    const QString failure = currentFailure();
+    return "The run of the project " + project + " cannot be prepared: " + failure + (failure.endsWith('.') ? "" : ".");
   }
 }
 

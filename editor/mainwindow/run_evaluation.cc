@@ -78,13 +78,17 @@ RunEvaluation::~RunEvaluation() {
     interrupt();
 }
 
-void RunEvaluation::start(unsigned stackBytes) {
+bool RunEvaluation::start(unsigned stackBytes) {
   // The interpreter belongs to the evaluation's thread until the loan ends (after its end).
   loan = lender->lendInterpreter();
   // Deep recursion in model code needs at least the stack of a main thread.
   worker->setStackSize(stackBytes);
-  started = true;
   worker->start();
+  // A thread that could not be made is neither running nor finished (Qt only warns).
+  started = worker->isRunning() || worker->isFinished();
+  if (!started)
+    loan.reset();
+  return started;
 }
 
 void RunEvaluation::run() {

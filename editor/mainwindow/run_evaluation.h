@@ -39,8 +39,9 @@ class RunEvaluation {
     RunEvaluation &operator=(const RunEvaluation &) = delete;
 
     //! Starts the thread (with that stack), the interpreter lent to it. Before, the thread
-    //! exists (its signals can be connected) but does not run.
-    void start(unsigned stackBytes);
+    //! exists (its signals can be connected) but does not run. False, the loan returned, when
+    //! no thread can be started (the process's limit of threads or address space is reached).
+    bool start(unsigned stackBytes);
     //! The thread, whose `finished` says that the evaluation has ended.
     QThread *thread() const { return worker.get(); }
     //! Asks the evaluation to end with the interpreter's interrupt error at its next check;

@@ -15,6 +15,7 @@ that they run in parallel.
 import os
 import random
 import re
+import resource
 import shutil
 import signal
 import subprocess
@@ -132,11 +133,38 @@ def run_directories_of(pid):
     return found
 
 
-def run(arguments, cwd, program=None, extra=None):
+def run(arguments, cwd, program=None, extra=None, address_space=None):
+    """The editor's status, standard error and output; `address_space`: its limit in bytes
+    (ulimit -v)."""
     env = environment(cwd, extra)
+    limit = None
+    if address_space:
+        def limit():
+            resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
     p = subprocess.run([program or PROGRAM, "--autoExit"] + arguments, cwd=cwd, env=env,
-                       capture_output=True, text=True, timeout=300)
+                       capture_output=True, text=True, timeout=300, preexec_fn=limit)
     return p.returncode, p.stderr, p.stdout
+
+
+def free_bodies(bodies):
+    """A flat project of free bodies, each on a spring to the world, with literal values."""
+    body = ('<RigidBody name="B%d"><generalizedInitialPosition>[1.1;0;0;0;0;0]</generalizedInitialPosition>'
+            '<mass>1</mass><inertiaTensor>[0.01,0,0;0,0.01,0;0,0,0.01]</inertiaTensor>'
+            '<stateDependentTranslation><TranslationAlongAxesXYZ/></stateDependentTranslation>'
+            '<stateDependentRotation><RotationAboutAxesXYZ/></stateDependentRotation></RigidBody>\n')
+    spring = ('<SpringDamper name="S%d"><connect ref2="../Object[B%d]/Frame[C]"/><forceFunction>'
+              '<LinearSpringDamperForce><stiffnessCoefficient>100</stiffnessCoefficient>'
+              '<dampingCoefficient>1</dampingCoefficient></LinearSpringDamperForce></forceFunction>'
+              '<unloadedLength>1</unloadedLength></SpringDamper>\n')
+    return ('<?xml version="1.0"?>\n<JorvakProject xmlns="http://www.jorvak.org/JorvakXML" '
+            'xmlns:pv="http://www.jorvak.org/Plexary">\n<pv:evaluator>xmlflat</pv:evaluator>\n'
+            '<DynamicSystemSolver name="FreeBodies" xmlns="http://www.jorvak.org/Jorvak">\n'
+            '<frames/><contours/><groups/><objects>\n' + "".join(body % i for i in range(bodies)) +
+            '</objects><links>\n' + "".join(spring % (i, i) for i in range(bodies)) +
+            '</links><constraints/><observers/><environments><JorvakEnvironment><accelerationOfGravity>'
+            '[0;-9.81;0]</accelerationOfGravity></JorvakEnvironment></environments>\n</DynamicSystemSolver>\n'
+            '<DOPRI5Integrator xmlns="http://www.jorvak.org/Jorvak"><endTime>0.1</endTime></DOPRI5Integrator>\n'
+            '</JorvakProject>\n')
 
 
 def nested(levels):
@@ -408,6 +436,29 @@ class Runs(unittest.TestCase):
                 self.assertEqual(p.returncode, 128 + signal.SIGTERM, "seed %d: %s" % (seed, err))
                 for rundir in owned + run_directories_of(p.pid):
                     self.assertFalse(os.path.exists(rundir), "seed %d" % seed)
+
+    def test_a_project_too_large_for_the_address_space_limit_ends_with_status_1_and_names_it(self):
+        # The sanitizer's shadow memory needs more address space than the limit.
+        if "libasan" in os.environ.get("JORVAKGUI_TEST_PRELOAD", ""):
+            self.skipTest("the address sanitizer's shadow memory exceeds the limit")
+        limit = 1200 * 2**20
+        falling_body = os.path.join(EXAMPLES, "models", "falling_body.jorvak.xml")
+        status, err, _ = run([falling_body], self.fresh("small"), address_space=limit)
+        self.assertEqual(status, 0, "a small model under the same limit: " + err)
+        d = self.fresh("large")
+        project = os.path.join(d, "bodies.jvkx")
+        with open(project, "w") as f:
+            f.write(free_bodies(20000))
+        # Where the memory runs out differs from run to run (the toolkit's threads, the GL
+        # driver, the parser, the items): every run ends in words.
+        for attempt in range(4):
+            with self.subTest(attempt=attempt):
+                status, err, out = run([project], d, address_space=limit)
+                self.assertEqual(status, 1, err)
+                self.assertRegex(err, r"(?i)%s\S* failed: out of memory|out of memory while opening %s" %
+                                 (re.escape(project), re.escape(project)))
+                for abort in ("terminate called", "Qt has caught an exception", "LLVM ERROR"):
+                    self.assertNotIn(abort, err + out)
 
     def test_without_the_runner_the_editor_cannot_start(self):
         # A copy of the program in an installation whose bin/ lacks jorvakxml.

@@ -1037,8 +1037,8 @@ TEST_F(Shell, AnEditThatThrowsIsReportedAndLeavesTheModelAsItWas) {
     {"std::exception", [] { throw std::runtime_error("the widget broke"); }, "Apply failed: the widget broke"},
     {"DOM", [] { throw xercesc::DOMException(xercesc::DOMException::NOT_FOUND_ERR); }, "Apply failed: "},
     {"other", [] { throw 7; }, "Apply failed: Unknown exception"},
-    {"memory", [] { throw std::bad_alloc(); }, "Apply failed: out of memory"},
-    {"the XML library's memory", [] { throw xercesc::OutOfMemoryException(); }, "Apply failed: out of memory"},
+    {"memory", [] { throw std::bad_alloc(); }, "Apply failed: Out of memory while "},
+    {"the XML library's memory", [] { throw xercesc::OutOfMemoryException(); }, "Apply failed: Out of memory while "},
     {"the XML library", [] { throw xercesc::RuntimeException(__FILE__, __LINE__, xercesc::XMLExcepts::Gen_ParseInProgress); },
      "Apply failed: " + QString::fromStdString(Plexary::X() % xercesc::RuntimeException(__FILE__, __LINE__,
                                                                                        xercesc::XMLExcepts::Gen_ParseInProgress)

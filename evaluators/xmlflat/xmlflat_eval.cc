@@ -54,7 +54,12 @@ double readNumber(const string &token) {
     return 1;
   if (token == "false")
     return 0;
-  return boost::lexical_cast<double>(token);
+  double x;
+  if (!boost::conversion::try_lexical_convert(token, x))
+    // The caller places the error at its element; said here is what the text should be.
+    throw runtime_error("'" + token + "' is not a number: the evaluator xmlflat of flat models reads numbers as written "
+                        "(as 1 or 2.5e-3), it evaluates no expression; choose another evaluator to write one.");
+  return x;
 }
 
 // The tokens of a bracketed list, after the given separators were spaced apart.

@@ -23,8 +23,13 @@ string ordinalSuffix(size_t i) {
   }
 }
 
-// "Created by object of type K", for the second and later candidates with their place.
-string creationText(const string &className, size_t i, size_t n) {
+// After a candidate's failure: the element it read ("In the element RigidBody "B" at line 12."),
+// or, where the element is not known, the candidate's class; the second and later candidates
+// with their place.
+string creationText(const string &elementWords, const string &className, size_t i, size_t n) {
+  if (!elementWords.empty())
+    return "In the element " + elementWords +
+           (i >= 2 ? ", read as the " + to_string(i) + ordinalSuffix(i) + " of " + to_string(n) + " possible kinds." : ".");
   string text = "Created by object of type " + className;
   if (i >= 2)
     text += " being the " + to_string(i) + ordinalSuffix(i) + " of " + to_string(n) + " possible object types.";
@@ -46,9 +51,22 @@ void writeIndented(stringstream &str, const string &indent, const string &text) 
 DOMEvalExceptionStack::DOMEvalExceptionStack(const xercesc::DOMNode *node) : Plexary::DOMEvalException("", node) {}
 
 DOMEvalExceptionStack::DOMEvalExceptionStack(const DOMEvalExceptionStack &src)
-    : Plexary::DOMEvalException(src), exVec(src.exVec) {}
+    : Plexary::DOMEvalException(src), exVec(src.exVec), elementWords(src.elementWords) {}
 
 DOMEvalExceptionStack::~DOMEvalExceptionStack() noexcept = default;
+
+void DOMEvalExceptionStack::setElement(const xercesc::DOMElement *element) {
+  if (!element)
+    return;
+  auto e = Plexary::wrapElement(element);
+  elementWords = e->getTagName().second;
+  const string name = e->hasAttribute("name") ? e->getAttribute("name") : string();
+  if (!name.empty())
+    elementWords += " \"" + name + "\"";
+  const Plexary::DOMEvalException place("", element);
+  if (!place.getLocationStack().empty() && place.getLocationStack().front().getLineNumber() > 0)
+    elementWords += " at line " + to_string(place.getLocationStack().front().getLineNumber());
+}
 
 void DOMEvalExceptionStack::add(const string &className, const shared_ptr<Plexary::DOMEvalException> &ex) {
   exVec.emplace_back(className, ex);
@@ -77,7 +95,7 @@ void DOMEvalExceptionStack::generateWhat(stringstream &str, const string &indent
       continue;
     nested->generateWhat(str, indent.substr(0, indent.size() >= 2 ? indent.size() - 2 : 0));
     Plexary::DOMEvalException line(*nested);
-    line.setMessage(creationText(exVec[i - 1].first, i, n));
+    line.setMessage(creationText(elementWords, exVec[i - 1].first, i, n));
     line.setSubsequentError(true);
     writeIndented(str, indent, line.what());
   }
@@ -89,7 +107,9 @@ void DOMEvalExceptionStack::generateWhat(stringstream &str, const string &indent
     if (!ex || dynamic_cast<const DOMEvalExceptionStack *>(ex.get()))
       continue;
     string text;
-    if (dynamic_cast<const DOMEvalExceptionWrongType *>(ex.get())) {
+    // The types a candidate is not are for the developer who asked for them: named by class.
+    const bool wrongType = dynamic_cast<const DOMEvalExceptionWrongType *>(ex.get());
+    if (wrongType) {
       if (!printNotCastable) {
         ++hidden;
         continue;
@@ -98,7 +118,7 @@ void DOMEvalExceptionStack::generateWhat(stringstream &str, const string &indent
     } else
       text = ex->getMessage();
     Plexary::DOMEvalException entry(*ex);
-    entry.setMessage(text + "\n" + indent + creationText(exVec[i - 1].first, i, n));
+    entry.setMessage(text + "\n" + indent + creationText(wrongType ? string() : elementWords, exVec[i - 1].first, i, n));
     writeIndented(str, indent, entry.what());
     str.flush();
   }

@@ -28,6 +28,9 @@ class JORVAK_EXPORT DOMEvalExceptionStack : public Plexary::DOMEvalException {
     ~DOMEvalExceptionStack() noexcept override;
 
     void add(const std::string &className, const std::shared_ptr<Plexary::DOMEvalException> &ex);
+    //! The element the candidates tried to read: the report names it as the model does (its
+    //! tag, its name, its line) after each candidate's failure, not the candidate's class.
+    void setElement(const xercesc::DOMElement *element);
     Entries &getExceptionVector() { return exVec; }
     const Entries &getExceptionVector() const { return exVec; }
 
@@ -39,6 +42,7 @@ class JORVAK_EXPORT DOMEvalExceptionStack : public Plexary::DOMEvalException {
 
   protected:
     Entries exVec;
+    std::string elementWords;
     mutable std::string whatStr;
 };
 

@@ -99,8 +99,10 @@ talvix::Atom *ObjectFactory::create(const xercesc::DOMElement *element, const st
   // element of a large model that is read without error.
   unique_ptr<DOMEvalExceptionStack> allErrors;
   auto errors = [&]() -> DOMEvalExceptionStack & {
-    if (!allErrors)
+    if (!allErrors) {
       allErrors = make_unique<DOMEvalExceptionStack>(element->getParentNode());
+      allErrors->setElement(element);
+    }
     return *allErrors;
   };
   for (auto &[alloc, dealloc] : it->second) {

@@ -66,6 +66,33 @@ TEST(Eval, CodeStringAndCasts) {
   }
 }
 
+// The flat models' evaluator takes numbers as written: an expression in a number's place is
+// said in words for every kind of value, not as the conversion library's text.
+TEST(Eval, TheFlatEvaluatorSaysAnExpressionIsNoNumber) {
+  auto e = Eval::createEvaluator("xmlflat");
+  const struct {
+      const char *kind;
+      std::function<void()> cast;
+      std::string token;
+  } cases[] = {
+    {"int", [&] { e->cast<int>(e->eval("[0.5+0.5]")); }, "[0.5+0.5]"},
+    {"scalar", [&] { e->cast<double>(e->eval("0.5+0.5")); }, "0.5+0.5"},
+    {"vector", [&] { e->cast<vector<double>>(e->eval("[1;0.5+0.5]")); }, "0.5+0.5"},
+    {"matrix", [&] { e->cast<vector<vector<double>>>(e->eval("[1,0.5+0.5]")); }, "0.5+0.5"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.kind);
+    try {
+      c.cast();
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const std::exception &ex) {
+      EXPECT_EQ(string(ex.what()), "'" + c.token + "' is not a number: the evaluator xmlflat of flat models reads "
+                                   "numbers as written (as 1 or 2.5e-3), it evaluates no expression; choose another "
+                                   "evaluator to write one.");
+    }
+  }
+}
+
 // Parameters added or replaced inside a level are gone after it.
 TEST(Eval, ParameterScopes) {
   auto e = Eval::createEvaluator("python");

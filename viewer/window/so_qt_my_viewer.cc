@@ -1,5 +1,6 @@
 #include "viewer/window/so_qt_my_viewer.h"
 #include <cstdlib>
+#include <iostream>
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
@@ -25,6 +26,7 @@
 #include "viewer/scene/custom_nodes.h"
 #include "viewer/window/mainwindow.h"
 #include "viewer/scene/utils.h"
+#include "xmlhelper/out_of_memory.h"
 
 namespace GlimraGUI {
 
@@ -189,6 +191,16 @@ void SoQtMyViewer::viewAll() {
 SbBool SoQtMyViewer::processSoEvent(const SoEvent *const) { return true; }
 
 void SoQtMyViewer::actualRedraw() {
+  // Mesa's software renderer ends the process where an allocation of its own fails: near the
+  // address-space limit the view keeps its last picture until memory is freed.
+  if (Plexary::addressSpaceLeft() < Plexary::addressSpaceReserve) {
+    static bool said = false;
+    if (!said)
+      std::cerr << "The 3D view is not drawn: less than " << (Plexary::addressSpaceReserve >> 20)
+                << " MB is left under the process's address-space limit (ulimit -v)." << std::endl;
+    said = true;
+    return;
+  }
   MainWindow *mw = MainWindow::getInstance();
   SbVec2s size = getViewportRegion().getWindowSize();
   float w = size[0], h = size[1];

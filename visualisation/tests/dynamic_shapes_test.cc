@@ -204,7 +204,7 @@ TEST(NurbsShapes, XMLForms) {
   EXPECT_EQ(glimra_test::writtenXML(*dback), dxml);
 
   for (auto &[children, message] : std::vector<std::pair<std::string, std::string>>{
-           {"<numberOfControlPoints>2.5</numberOfControlPoints><knotVector>[]</knotVector>", "}numberOfControlPoints is not a int."},
+           {"<numberOfControlPoints>2.5</numberOfControlPoints><knotVector>[]</knotVector>", "}numberOfControlPoints is not a whole number (as 3)."},
            {"<numberOfControlPoints>-2</numberOfControlPoints><knotVector>[]</knotVector>", "numberOfControlPoints must be ≥ 0, not -2"},
            {"<numberOfControlPoints>2</numberOfControlPoints>", "}knotVector."}}) {
     SCOPED_TRACE(children);
@@ -216,7 +216,7 @@ TEST(NurbsShapes, XMLForms) {
         readShape<NurbsCurve>("NurbsCurve", "<controlPoints>[]</controlPoints><numberOfControlPoints>3.0</numberOfControlPoints>"
                                             "<knotVector>[]</knotVector>");
       },
-      "}numberOfControlPoints is not a int.");
+      "}numberOfControlPoints is not a whole number (as 3).");
 }
 
 TEST(SpineExtrusion, XMLForm) {

@@ -68,8 +68,8 @@ TEST(Gears, Texts) {
   auto r = readGear<Rack>("Rack", required + "<height>0.5</height><pitchAngle>x</pitchAngle>");
   EXPECT_EQ(r->getHeight(), 0.5);
   for (auto &[children, message] : std::vector<std::pair<std::string, std::string>>{
-           {"<numberOfTeeth>15.0</numberOfTeeth><width>1</width>", "}numberOfTeeth is not a int."},
-           {"<numberOfTeeth>2147483648</numberOfTeeth><width>1</width>", "}numberOfTeeth is not a int."},
+           {"<numberOfTeeth>15.0</numberOfTeeth><width>1</width>", "}numberOfTeeth is not a whole number (as 3)."},
+           {"<numberOfTeeth>2147483648</numberOfTeeth><width>1</width>", "}numberOfTeeth is not a whole number (as 3)."},
            {"<numberOfTeeth>1</numberOfTeeth><width>1e</width>", "}width is not a double."},
            {"<numberOfTeeth>1</numberOfTeeth>", "}width."}}) {
     SCOPED_TRACE(children);

@@ -493,7 +493,7 @@ TEST(Group, BadFilesGiveErrorsAtTheElement) {
        "numberOfVertexPositions must lie in [0, 134217727], not -2"},
       {"count not a number", "<DynamicPointSet name=\"p\"><numberOfVertexPositions>2.5</numberOfVertexPositions>"
                              "</DynamicPointSet>",
-       "The text '2.5' of element {" + std::string(Plexary::glimraURI) + "}numberOfVertexPositions is not a int."},
+       "The text '2.5' of element {" + std::string(Plexary::glimraURI) + "}numberOfVertexPositions is not a whole number (as 3)."},
       {"line set without indices", "<DynamicIndexedLineSet name=\"l\"/>", "}indices."},
       {"bad indices", "<DynamicIndexedFaceSet name=\"f\"><indices>[1; x]</indices></DynamicIndexedFaceSet>",
        "'[1; x]' does not contain a int vector."},

@@ -128,9 +128,11 @@ TEST(StaticShapes, ParameterTexts) {
   };
   EXPECT_EQ(grid("+7")->getXNumber(), 7u);
   EXPECT_EQ(grid("4294967295")->getXNumber(), 4294967295u);
-  for (const char *bad : {"7.0", " 7", "7 ", "0x7", "4294967296", "-1", "-0", ""}) {
+  for (const char *bad : {"7.0", " 7", "7 ", "0x7", "4294967296", "-1", "-0", "", "[0.5+0.5]"}) {
     SCOPED_TRACE(bad);
-    EXPECT_THROW(grid(bad), boost::bad_lexical_cast);
+    expectThrowContaining<Plexary::DOMEvalException>(
+      [&] { grid(bad); }, "The text '" + std::string(bad) + "' of element nx is not a number of lines: a whole number "
+                          "in decimal digits, as 10.");
   }
   expectThrowContaining<Plexary::DOMEvalException>(
       [&] { readShape<Grid>("Grid", elements({{"xSize", "1 m"}, {"ySize", "1"}, {"nx", "1"}, {"ny", "1"}})); },

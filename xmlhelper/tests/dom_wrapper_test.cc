@@ -251,11 +251,11 @@ TEST_F(WrapperTest, GetText) {
       // numbers: the element and the type expected
       {[&] { e("bad")->getText<double>(); }, "doc.xml:9: The text ' 2.5' of element {}bad is not a double."},
       {[&] { e("none")->getText<double>(); }, "doc.xml:11: The text '' of element {}none is not a double."},
-      {[&] { e("bad")->getText<int>(); }, "doc.xml:9: The text ' 2.5' of element {}bad is not a int."},
+      {[&] { e("bad")->getText<int>(); }, "doc.xml:9: The text ' 2.5' of element {}bad is not a whole number (as 3)."},
       {[&] { e("big")->getText<double>(); }, "doc.xml:12: The text '1e400' of element {}big is out of range of a double."},
-      {[&] { e("bigi")->getText<int>(); }, "doc.xml:13: The text '2147483648' of element {}bigi is not a int."},
+      {[&] { e("bigi")->getText<int>(); }, "doc.xml:13: The text '2147483648' of element {}bigi is not a whole number (as 3)."},
       {[&] { e("byte")->getText<double>(); }, "doc.xml:18: The text '\xc3\xa9' of element {}byte is not a double."},
-      {[&] { e("byte")->getText<unsigned>(); }, "doc.xml:18: The text '\xc3\xa9' of element {}byte is not a unsigned int."},
+      {[&] { e("byte")->getText<unsigned>(); }, "doc.xml:18: The text '\xc3\xa9' of element {}byte is not a whole number from 0 (as 3)."},
       // any byte and any exponent in lists
       {[&] { e("color")->getText<std::vector<double>>(3); }, "doc.xml:14: '[1;\xc3\xa9]' does not contain a double vector."},
       {[&] { e("huge")->getText<std::vector<double>>(); },

@@ -7,6 +7,7 @@
 
 using namespace std;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace KernelCoreTest {
 
@@ -48,7 +49,9 @@ TEST_F(EnvironmentTest, GravityIsRequiredAndMustBeAThreeVector) {
       ADD_FAILURE() << inner;
     } catch (const Jorvak::DOMEvalExceptionStack &ex) {
       EXPECT_THAT(ex.what(), HasSubstr(located)) << inner;
-      EXPECT_THAT(ex.what(), HasSubstr("Created by object of type Jorvak::JorvakEnvironment"));
+      // The modeller's words: the element and its line, not the class that read it.
+      EXPECT_THAT(ex.what(), HasSubstr("In the element JorvakEnvironment at line 2."));
+      EXPECT_THAT(ex.what(), Not(HasSubstr("Jorvak::JorvakEnvironment")));
     }
   }
 }

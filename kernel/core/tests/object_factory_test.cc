@@ -122,8 +122,7 @@ TEST_F(ObjectFactoryTest, FailingCandidateIsReportedWithItsClassAtTheElement) {
     ASSERT_EQ(ex.getExceptionVector().size(), 1u);
     EXPECT_EQ(ex.getExceptionVector()[0].first, "KernelCoreTest::FailingWidget");
     EXPECT_THAT(string(ex.what()),
-                testing::MatchesRegex(".*model.xml:2: failing widget\nCreated by object of type "
-                                      "KernelCoreTest::FailingWidget"));
+                testing::MatchesRegex(".*model.xml:2: failing widget\nIn the element Failing at line 2\\."));
     string first = ex.what();
     EXPECT_EQ(ex.what(), first) << "the report is the same every time";
   }
@@ -156,9 +155,8 @@ TEST_F(ObjectFactoryTest, FailureInsideAChildIsANestedReportFirst) {
     // The child's failure flush left, then the container's creation line two spaces in,
     // located at the container element (the parent of the element that failed).
     EXPECT_THAT(string(ex.what()),
-                testing::MatchesRegex(".*model.xml:3: failing widget\nCreated by object of type "
-                                      "KernelCoreTest::FailingWidget\n  .*model.xml:2: Created by object of type "
-                                      "KernelCoreTest::ContainerWidget"));
+                testing::MatchesRegex(".*model.xml:3: failing widget\nIn the element Failing at line 3\\.\n"
+                                      "  .*model.xml:2: In the element Container at line 2\\."));
   }
 }
 
@@ -169,8 +167,7 @@ TEST_F(ObjectFactoryTest, AKernelErrorNamesItsPlaceOnce) {
     FAIL();
   } catch (const Jorvak::DOMEvalExceptionStack &ex) {
     EXPECT_THAT(string(ex.what()), testing::MatchesRegex("[^:]*model.xml:2: no frame \"Nope\"\n\\(At Jorvak element "
-                                                         "/Object\\[B\\]\\)\nCreated by object of type "
-                                                         "KernelCoreTest::LocatedFailingWidget"))
+                                                         "/Object\\[B\\]\\)\nIn the element LocatedFailing at line 2\\."))
       << ex.what();
   }
 }

@@ -357,7 +357,7 @@ TEST(GlimraSettings, MalformedChildrenAreRefusedAtTheElement) {
       {[] { readSnippet<GlimraFrame>("<size>big</size>"); }, "is not a double"},
       {[] { readSnippet<GlimraColoredBody>("<diffuseColor>[1;2]</diffuseColor>"); }, "Expected vector of size 3"},
       {[] { readSnippet<GlimraPlanarContour>("<filled>yes</filled>"); }, "Input is not bool:"},
-      {[] { readSnippet<GlimraCoilSpring>("<numberOfCoils>2.5</numberOfCoils>"); }, "is not a int"},
+      {[] { readSnippet<GlimraCoilSpring>("<numberOfCoils>2.5</numberOfCoils>"); }, "is not a whole number (as 3)"},
   };
   for (auto &c : cases) {
     try {
