@@ -238,15 +238,13 @@ along("Box2", 1.5e-3, 0.001 * 1.962)
 }
 
 // Left out: LSODE, whose steps shrink to some 1e-8 s where box 2's slip falls below 1e-7 m/s
-// (the friction's direction turns with the slip) and which never reaches its stop; and the cuboid
-// under DOPRI5 seeded with 1e-2, whose constraint solve at box 2's stop does not converge (its
-// reserve is 0.001 mu m g) and lets it slip again at the seed.
+// (the friction's direction turns with the slip) and which never reaches its stop.
 std::vector<TwoBoxes> twoBoxes() {
   std::vector<TwoBoxes> all;
   for (const Code &code : {dopri5, radau5})
     for (double gdCorr : {0., 1e-3, 1e-2}) {
       const std::string seed = gdCorr > 0 ? ", gdCorr " + exactText(gdCorr) : "";
-      if (!(code.name == dopri5.name && gdCorr == 1e-2)) all.push_back({"cuboids" + seed, false, gdCorr, code});
+      all.push_back({"cuboids" + seed, false, gdCorr, code});
       all.push_back({"corner points" + seed, true, gdCorr, code});
     }
   return all;
