@@ -250,6 +250,7 @@ void Contact::init(InitStage stage, const InitConfigSet &config) {
       sc.setNormalImpactLaw(fnil);
       sc.setTangentialForceLaw(fdf);
       sc.setTangentialImpactLaw(ftil);
+      sc.setKinematics(contactKinematics, static_cast<int>(&sc - contacts.data()));
       sc.init(stage, config);
     }
   } else if (stage == plotting) {

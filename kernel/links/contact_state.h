@@ -18,7 +18,7 @@
 // at most the projection's tolerance: until the contact closes again its gap is counted from
 // there (gapLeftBelowZero), so that a contact leaving slowly is seen to come back. A contact
 // that lets go at rest where its force reaches zero is leaving until it is off its contour by
-// its gap tolerance (isLeaving).
+// its gap tolerance (isLeaving); so is one whose gap only grazed its contour (passGrazing).
 //
 // Each change that moves several of these together is one operation here; nothing else
 // writes them. O(1), allocates nothing.
@@ -47,7 +47,7 @@ class ContactState {
   // a set-valued friction law (sticksWithIt) its sticking on velocity level follows.
   void setClosedOnPosition(bool closedThere, bool sticksWithIt) {
     gActive = gdActive[0] = closedThere ? 1 : 0;
-    if (closedThere) leaving = false;
+    if (closedThere) leaving = grazing = false;
     if (sticksWithIt) gdActive[1] = gdActive[0];
   }
   // Closed on velocity level, and on acceleration level until that level is decided.
@@ -66,6 +66,7 @@ class ContactState {
   void close() {
     gActive = gdActive[0] = gdActive[1] = gddActive[0] = gddActive[1] = 1;
     leaving = false;
+    grazing = false;
   }
   // Let go where its force reached zero: open on position and velocity level, not sticking, its
   // gap counted from zero again, leaving (see isLeaving).
@@ -73,15 +74,29 @@ class ContactState {
     gActive = gdActive[0] = gdActive[1] = 0;
     leftBelowZero = 0;
     leaving = true;
+    grazing = false;
   }
   // Let go at rest and not yet off its contour by its gap tolerance (see open, movedOff).
   bool isLeaving() const { return leaving; }
-  void movedOff() { leaving = false; }
+  void movedOff() {
+    leaving = false;
+    grazing = false;
+  }
+  // An open contact whose gap came down to zero only grazing its contour (its own acceleration
+  // turns it back before it is in by its gap tolerance) is no impact: it passes on leaving, as
+  // one let go at rest, and is grazing until its gap turns (passedLowest): its approach until
+  // then is the graze's, no return.
+  void passGrazing() {
+    leaving = grazing = true;
+    leftBelowZero = 0;
+  }
+  bool isGrazing() const { return grazing; }
+  void passedLowest() { grazing = false; }
   // Left separating by an impact (open on velocity level already) at the gap `gap`: counted
   // from there while it is below zero by at most `tolerance`, the projection's.
   void leave(double gap, double tolerance) {
     gActive = 0;
-    leaving = false;
+    leaving = grazing = false;
     leftBelowZero = gap < 0 && -gap <= tolerance ? gap : 0;
   }
 
@@ -135,6 +150,7 @@ class ContactState {
   unsigned heldFrom[3]{0, 0, 0};
   double leftBelowZero{0};
   bool leaving{false};
+  bool grazing{false};
   int rootCode{0};
 };
 

@@ -198,11 +198,14 @@ void FrictionalContact::updateStopVector() {
     // taken for a touch. From gTol on, or as soon as it comes back towards its contour faster
     // than the velocity tolerance (a hop lower than gTol), the value is the gap: it returns
     // where it meets its contour, whatever gTol.
+    // A graze is leaving the same way, and its approach until its gap turns is no return; it
+    // changes at accepted states only (settleGraze): a look ahead past its turn must not
+    // change the value the search inside the step sees.
     if (state.isLeaving()) {
-      if (sv(0) < gTol && !(svRate(0) < -gdTol)) {
+      if (sv(0) < gTol && (state.isGrazing() || !(svRate(0) < -gdTol))) {
         sv(0) = (sv(0) + gTol) / 2;
         svRate(0) /= 2;
-      } else
+      } else if (!state.isGrazing())
         state.movedOff();
     }
     if (rT()) {
@@ -251,9 +254,10 @@ void FrictionalContact::checkActiveAtEvent(int j) {
       }
       break;
     case 6:
-      if (state.root() == 3 || closesWithTheImpact()) {
+      if (state.root() == 3 && onlyGrazes())
+        state.passGrazing();
+      else if (state.root() == 3 || closesWithTheImpact())
         state.close();
-      }
       else if (fdf && state.closedOnVelocity() && !state.sticks())
         state.stick();
       // a contact without friction keeps its tangential flags at 0
@@ -280,6 +284,23 @@ bool FrictionalContact::closesWithTheImpact() {
   if (updvrel) updateGeneralizedVelocities();
   const double closing = -vrel(0);
   return closing > gdTol && g <= closing * DynamicSystemSolver::shiftWindow(dynamicSystemSolver->getTime());
+}
+
+bool FrictionalContact::onlyGrazes() {
+  if (state.closed() || !nN()) return false;
+  if (updrrel) updateGeneralizedPositions();
+  if (updvrel) updateGeneralizedVelocities();
+  const double g = rrel(0), approach = std::max(-openGapRate(), 0.0), a = openGapAcceleration();
+  if (!(a > gddTol)) return false;
+  return approach * approach <= 2 * a * (g + gTol / 2);
+}
+
+void FrictionalContact::settleGraze() {
+  if (!state.isGrazing()) return;
+  if (updrrel) updateGeneralizedPositions();
+  if (updvrel) updateGeneralizedVelocities();
+  if (!(openGapRate() < 0)) state.passedLowest();
+  if (!(rrel(0) < gTol)) state.movedOff();
 }
 
 bool FrictionalContact::staysClosedAfterImpact(double normalVelocityAfter) const {
@@ -335,7 +356,9 @@ double FrictionalContact::slipOnsetAcceleration() const {
 // velocity free, at the gap 0 as the contacts an impact closes; on velocity level (j = 2)
 // with its normal acceleration free, at the correction value gCorr (see updatecorr).
 bool FrictionalContact::holdIfPenetrated(int j) {
-  if (!nN() || state.isHeld()) return false;
+  // A graze is in by less than its tolerance, and where it grazes the contact's row may depend
+  // on the others' (a piston at its dead centre): left where it is.
+  if (!nN() || state.isHeld() || state.isGrazing()) return false;
   const bool projected = j == 1 ? state.closed() != 0 : state.closed() && state.closedOnVelocity();
   if (projected) return false;
   if (updrrel) updateGeneralizedPositions();

@@ -107,6 +107,18 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // holds (5), closing and sticking at the roots found (6, 7).
   void checkActiveAtEvent(int j);
   bool closesWithTheImpact();
+  // An open contact whose gap came down to zero at the event at hand (root code 3) only grazes
+  // its contour: it approaches so slowly that its own normal acceleration, away from the
+  // contour, turns it back before it is in by half its gap tolerance (v² ≤ 2 a (g + gTol / 2)).
+  // Such a touch is no impact: an impact there, where a mechanism may hold the contact's
+  // velocity (a piston at its dead centre), would take the whole motion for the touch.
+  bool onlyGrazes();
+  // The normal relative acceleration an open contact has under the system's motion, its own row
+  // left out; not a number where the contact cannot tell (it is then never taken for a graze).
+  virtual double openGapAcceleration() { return std::numeric_limits<double>::quiet_NaN(); }
+  // At an accepted state: a graze whose gap turned is over (leaving on as one let go), and one
+  // off its contour by gTol has left.
+  void settleGraze();
   // At an impact, from the relative velocity after it: whether the normal stays closed. It
   // does where that velocity is within gdTol of 0, and where the contact was open and its
   // own gap's sign change brought the impact about while it was not approaching (gdN >= 0

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "kernel/bodies/contour_frame.h"
+#include "kernel/contours/rigid_contour.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/laws/constitutive_laws.h"
 #include "kernel/links/contact_solver_rows.h"
@@ -63,6 +65,7 @@ void SingleContact::init(InitStage stage, const InitConfigSet &config) {
     gdnT <<= Vec(nF);
     slipDirection <<= Vec(nF);
     vT <<= Vec(nF);
+    openGapTerms <<= Vec(1 + nF);
   }
   ContourLink::init(stage, config);
 }
@@ -247,6 +250,7 @@ double SingleContact::slidingStopRate() {
 }
 
 void SingleContact::updateStopVectorParameters() {
+  settleGraze();
   if (fdf && state.closedOnVelocity() && !state.sticks()) setDirection(slipDirection, tangentialVelocity());
 }
 
@@ -337,6 +341,25 @@ void SingleContact::checkActive(int j) {
     default:
       throwError("Internal error");
   }
+}
+
+// The contour frames' relative acceleration along the normal, as the solve of the system without
+// this point's row gives it, and the kinematics' terms (the contact points moving on their
+// contours, the normal turning), which it writes for a point with a normal row. Only rigid
+// contours' frames give their accelerations (a flexible contour's frame does not).
+double SingleContact::openGapAcceleration() {
+  if (!placedBy || !isNormalForceLawSetValued() || !dynamic_cast<RigidContour *>(contour[0]) ||
+      !dynamic_cast<RigidContour *>(contour[1]))
+    return std::numeric_limits<double>::quiet_NaN();
+  if (updDF) updateForceDirections();
+  const Vec3 &a0 = cFrame[0]->evalAcceleration(), &a1 = cFrame[1]->evalAcceleration();
+  double a = 0;
+  for (int r = 0; r < 3; ++r) a += DF(r, 0) * (a1(r) - a0(r));
+  openGapTerms.init(0);
+  termsOfOpenGap = true;
+  placedBy->updatewb(*this, placedAs);
+  termsOfOpenGap = false;
+  return a + openGapTerms(0);
 }
 
 // ---- Linear impact estimation ------------------------------------------------------------------

@@ -73,7 +73,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   // What the contact kinematics writes: the contour frames, the normal gap, the terms of wb.
   ContourFrame &contourFrame(int i) override { return *cFrame[i]; }
   double &normalGap() override { return rrel(0); }
-  talvix::Vec &accelerationTerms() override { return wb; }
+  talvix::Vec &accelerationTerms() override { return termsOfOpenGap ? openGapTerms : wb; }
   // The side of a contour with a thickness at the last accepted state; the first record
   // stands for the state before it.
   bool cameFromFront() const override { return frontAtAccepted; }
@@ -128,6 +128,12 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   const talvix::Vec &getgddT() const { return gddT; }
   const talvix::Vec &getgdnN() const { return gdnN; }
   const talvix::Vec &getgdnT() const { return gdnT; }
+  // The kinematics that places this point (its index there), which adds the terms of its normal
+  // acceleration the contour frames' own accelerations do not hold (openGapAcceleration).
+  void setKinematics(ContactKinematics *kinematics, int index) {
+    placedBy = kinematics;
+    placedAs = index;
+  }
   // Writable rrel for the contact kinematics (entry 0: the normal gap).
   talvix::VecV &getGeneralizedRelativePosition(bool check = true) {
     (void)check;
@@ -152,6 +158,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   double slidingStopValue() override;
   double slidingStopRate() override;
   double openGapRate() const override { return gapRateFromFrames ? vrel(0) : writtenGapRate; }
+  double openGapAcceleration() override;
   double normalVelocity() override;
   // The tangential relative velocity (entries 1 … nF of vrel).
   const talvix::Vec &tangentialVelocity();
@@ -171,6 +178,11 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   bool gapRateFromFrames{true};
   double writtenGapRate{0};
   bool frontNow{false}, frontAtAccepted{false}, sideRecorded{false};
+  ContactKinematics *placedBy{nullptr};
+  int placedAs{0};
+  // While open the point has no row in wb: the kinematics' terms of its normal go here.
+  talvix::Vec openGapTerms;
+  bool termsOfOpenGap{false};
 
  private:
   // The parent as a link (null for another parent), cast once per parent: the kinematics

@@ -174,3 +174,98 @@ def bricard_cases(scope):
         cases.append(Case("bricard", axes, "Bricard", m.project(bricard_system(), integrator(code, 0, end, plot, tol)),
                           end, bricard_check(accuracy(code, tol), end, code.event_driven), timeout=40))
     return cases, agreements("bricard", cases, [("objects/Rod0", "generalized position (0)")])
+
+
+# --- a slider crank against a stop at its stroke's end: a crank (0.1 m) turns a rod (0.3 m)
+# whose other end drives a piston along x, all 1 kg, no gravity, from -1 rad at 46.75 rad/s.
+# The piston's stroke ends at x = 0.4 m, where it rests for an instant at the outer dead centre,
+# its acceleration taking it back. A unilateral stop (restitution 0.5) placed there, or within
+# half the gap tolerance short of it, is only grazed: the crank turns on and keeps its energy.
+# Placed beyond, it is never touched. Placed farther short, the piston hits it at each outer
+# dead centre, the crank turns back at half its speed and the energy falls to a quarter.
+
+CRANK, ROD, OMEGA0, PHI0 = 0.1, 0.3, 46.75, -1.0
+STOPS = {"end": 0.0, "beyond": -1e-6, "within_gTol": 2.5e-9, "past_gTol": 4e-8, "short": 1e-3}
+
+
+def slider_crank_start():
+    """The rod's and the piston's positions and velocities where the crank is at PHI0 turning at
+    OMEGA0 (the loop closed)."""
+    s, c = np.sin(PHI0), np.cos(PHI0)
+    root = np.sqrt(ROD ** 2 - (CRANK * s) ** 2)
+    x = CRANK * c + root
+    xd = -CRANK * s * OMEGA0 - CRANK ** 2 * s * c * OMEGA0 / root
+    beta = np.arctan2(-CRANK * s, x - CRANK * c)
+    betad = -CRANK * c * OMEGA0 / (ROD * np.cos(beta))
+    pin, pind = (CRANK * c, CRANK * s), (-CRANK * s * OMEGA0, CRANK * c * OMEGA0)
+    rod = ([(pin[0] + x) / 2, pin[1] / 2, beta], [(pind[0] + xd) / 2, pind[1] / 2, betad])
+    return rod, ([x], [xd])
+
+
+def body(name, q0, u0, translation, rotation, frames="", contours=""):
+    return (f'<RigidBody name="{name}"><plotFeature value="jv:generalizedPosition">1</plotFeature>'
+            '<plotFeature value="jv:generalizedVelocity">1</plotFeature>'
+            f"<generalizedInitialPosition>{m.vec(q0)}</generalizedInitialPosition>"
+            f"<generalizedInitialVelocity>{m.vec(u0)}</generalizedInitialVelocity><frames>{frames}</frames>"
+            f"<contours>{contours}</contours><mass>1</mass><inertiaTensor>[0.01,0,0;0,0.01,0;0,0,0.01]</inertiaTensor>"
+            + (f"<stateDependentTranslation><{translation}/></stateDependentTranslation>" if translation else "")
+            + (f"<stateDependentRotation><{rotation}/></stateDependentRotation>" if rotation else "") + "</RigidBody>")
+
+
+def pin_joint(name, ref1, ref2):
+    return (f'<Joint name="{name}"><connect ref1="{ref1}" ref2="{ref2}"/><forceDirection>[1,0;0,1;0,0]'
+            "</forceDirection><forceLaw><BilateralConstraint/></forceLaw></Joint>")
+
+
+def slider_crank_system(short_by):
+    (rq, ru), (pq, pu) = slider_crank_start()
+    objects = body("Crank", [PHI0], [OMEGA0], None, "RotationAboutZAxis", m.frame("Pin", (CRANK, 0, 0)))
+    objects += body("Rod", rq, ru, "TranslationAlongAxesXY", "RotationAboutZAxis",
+                    m.frame("A", (-ROD / 2, 0, 0)) + m.frame("B", (ROD / 2, 0, 0)))
+    objects += body("Piston", pq, pu, "TranslationAlongXAxis", None,
+                    contours='<Point name="Face"><frameOfReference ref="../Frame[C]"/></Point>')
+    links = pin_joint("Pin", "../Object[Crank]/Frame[Pin]", "../Object[Rod]/Frame[A]")
+    links += pin_joint("Wrist", "../Object[Rod]/Frame[B]", "../Object[Piston]/Frame[C]")
+    links += m.contact("Stop", "../Contour[Stop]", "../Object[Piston]/Contour[Face]", restitution=0.5)
+    frames = m.frame("Stop", (CRANK + ROD - short_by, 0, 0), "[-1,0,0;0,-1,0;0,0,1]")
+    return m.system("SliderCrank", frames=frames, contours=m.plane("Stop", "Stop"), objects=objects,
+                    links=links).replace(f"[0;{m.num(-m.G)};0]", "[0;0;0]")
+
+
+def slider_crank_check(short_by, acc, end):
+    impacts = short_by > m.SETTING_DEFAULTS["gTol"] / 2
+
+    def check(run):
+        crank, rod, piston = (run.series(f"objects/{b}") for b in ("Crank", "Rod", "Piston"))
+        t, w = crank["time"], crank["generalized velocity (0)"]
+        vx, vy, wr = (rod[f"generalized velocity ({i})"] for i in range(3))
+        energy = 0.5 * (0.01 * w ** 2 + vx ** 2 + vy ** 2 + 0.01 * wr ** 2 + piston["generalized velocity (0)"] ** 2)
+        x = piston["generalized position (0)"]
+        checks = [rows_reach_end(t, end),
+                  worst_above(x - (CRANK + ROD - short_by), m.SETTING_DEFAULTS["gTol"] + acc,
+                              "the piston does not pass its stop")]
+        if not impacts:
+            checks += [worst_above(np.abs(energy / energy[0] - 1), 1e-8 + 100 * acc,
+                                   "the energy is kept where the stop is only grazed or never touched"),
+                       worst_above(-w, 0, "the crank turns on through its dead centres")]
+        else:
+            # Each impact turns the crank back at half its speed: between impacts the energy is
+            # a power of a quarter of the start's, and the speed's sign turns at each.
+            turns = np.cumsum(np.concatenate([[0], (np.sign(w[1:]) != np.sign(w[:-1])).astype(int)]))
+            checks += [worst_above(np.abs(energy / energy[0] - 0.25 ** turns), 1e-8 + 100 * acc,
+                                   "each impact turns the crank back with a quarter of its energy"),
+                       Check("the piston hits its stop at each outer dead centre, twice by 0.3 s",
+                             abs(int(turns[-1]) - 2), 0)]
+        return checks
+    return check
+
+
+def slider_crank_cases(scope):
+    """Each placing of the stop under every code at 1e-8 and the base codes at each tolerance."""
+    cases, end = [], 0.3
+    for name, short_by in STOPS.items():
+        for code, tol, plot, t0, settings, axes in code_axes(scope):
+            cases.append(Case("slider_crank", {"stop": name, **axes}, "SliderCrank",
+                              m.project(slider_crank_system(short_by), integrator(code, 0, end, plot, tol)), end,
+                              slider_crank_check(short_by, accuracy(code, tol), end)))
+    return cases, []

@@ -18,13 +18,18 @@ class SliderCrank : public jorvak_test::ModelRunTest, public ::testing::WithPara
 TEST_P(SliderCrank, TurnsOnThroughTheDeadCentreWhereItsPistonGrazesTheStop) {
   const std::string code = GetParam();
   const std::string tolerance = code == "DOPRI5Integrator" ? "1e-10" : "1e-8";
+  // RKSuite takes a relative tolerance and a threshold.
+  const bool threshold = code == "RKSuiteIntegrator";
   std::string file;
   const jorvak_test::RunResult run = runEdited(
       KERNEL_LINKS_MODEL_DIR "/slider_crank.jorvak.xml",
       {{"<DOPRI5Integrator", "<" + code},
        {"</DOPRI5Integrator>", "</" + code + ">"},
-       {"<absoluteToleranceScalar>1e-10<", "<absoluteToleranceScalar>" + tolerance + "<"},
-       {"<relativeToleranceScalar>1e-10<", "<relativeToleranceScalar>" + tolerance + "<"}},
+       {"<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>",
+        threshold ? "" : "<absoluteToleranceScalar>" + tolerance + "</absoluteToleranceScalar>"},
+       {"<relativeToleranceScalar>1e-10</relativeToleranceScalar>",
+        "<relativeToleranceScalar>" + tolerance + "</relativeToleranceScalar>" +
+            (threshold ? "<thresholdScalar>" + tolerance + "</thresholdScalar>" : "")}},
       file);
   ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
   check(R"py(
@@ -44,11 +49,15 @@ assert w.min() > 0, ("the crank turned back", w.min())
 )py");
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, SliderCrank, ::testing::Values("RODASIntegrator"));
-// Shows the graze at the dead centre taken for an impact: the faded restitution holds the
-// stop's velocity at 0 through the mechanism's nearly singular row, which stops the crank dead.
-INSTANTIATE_TEST_SUITE_P(DISABLED_GrazeTakenForAnImpact, SliderCrank,
-                         ::testing::Values("LSODEIntegrator", "LSODAIntegrator", "DOPRI5Integrator",
-                                           "RADAU5Integrator", "ODEXIntegrator"));
+INSTANTIATE_TEST_SUITE_P(Codes, SliderCrank,
+                         ::testing::Values("DOPRI5Integrator", "DOP853Integrator", "ODEXIntegrator",
+                                           "RADAU5Integrator", "RADAUIntegrator", "RODASIntegrator",
+                                           "LSODEIntegrator", "LSODAIntegrator", "LSODIIntegrator",
+                                           "PHEM56Integrator", "RKSuiteIntegrator", "BoostOdeintDOS_RKDOPRI5"));
+// Shows SEULEX's state at the touch: its velocity there is off by up to 0.009 m/s (0.13 % of
+// the piston's largest), so the touch reads as running 6e-8 m into the stop, deeper than the
+// gap tolerance lets a graze go, and the impact at the dead centre stops the crank.
+INSTANTIATE_TEST_SUITE_P(DISABLED_TouchStateOffByTheCodesDenseOutput, SliderCrank,
+                         ::testing::Values("SEULEXIntegrator"));
 
 } // namespace

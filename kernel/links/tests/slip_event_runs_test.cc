@@ -24,11 +24,12 @@ struct Code {
   const char *name;
   const char *element;
   const char *tolerance;  // both scalars
+  const char *settings = "";  // the code's own, after the plot step
 };
 
 const Code dopri5{"DOPRI5", "DOPRI5Integrator", "1e-10"}, radau5{"RADAU5", "RADAU5Integrator", "1e-8"},
     dop853{"DOP853", "DOP853Integrator", "1e-8"}, seulex{"SEULEX", "SEULEXIntegrator", "1e-8"},
-    lsode{"LSODE", "LSODEIntegrator", "1e-8"};
+    lsode{"LSODE", "LSODEIntegrator", "1e-8"}, lsodeStiff{"LSODE_BDF", "LSODEIntegrator", "1e-8", "<method>\"stiff\"</method>"};
 
 // The fixture's DOPRI5 element replaced by `code`'s over [from, to].
 Edits integratedBy(const std::string &text, const Code &code, double from, double to) {
@@ -37,7 +38,7 @@ Edits integratedBy(const std::string &text, const Code &code, double from, doubl
   const std::string attributes = text.substr(begin + open.size(), text.find('>', begin) + 1 - begin - open.size());
   const std::string element = std::string("<") + code.element + attributes + "<startTime>" + exactText(from) +
                               "</startTime><endTime>" + exactText(to) +
-                              "</endTime><plotStepSize>1e-3</plotStepSize><absoluteToleranceScalar>" +
+                              "</endTime><plotStepSize>1e-3</plotStepSize>" + code.settings + "<absoluteToleranceScalar>" +
                               code.tolerance + "</absoluteToleranceScalar><relativeToleranceScalar>" +
                               code.tolerance + "</relativeToleranceScalar></" + code.element + ">";
   return {{text.substr(begin, end + close.size() - begin), element}};
@@ -237,16 +238,15 @@ along("Box2", 1.5e-3, 0.001 * 1.962)
 )py");
 }
 
-// Left out: LSODE, whose steps shrink to some 1e-8 s where box 2's slip falls below 1e-7 m/s
-// (the friction's direction turns with the slip) and which never reaches its stop; and the cuboid
-// under DOPRI5 seeded with 1e-2, whose constraint solve at box 2's stop does not converge (its
-// reserve is 0.001 mu m g) and lets it slip again at the seed.
+// LSODE's own method (Adams) is left out: its steps shrink to some 1e-8 s where box 2's slip
+// falls below 1e-7 m/s (the friction's direction turns with the slip, a stiff motion across it)
+// and it never reaches the stop; its stiff method does.
 std::vector<TwoBoxes> twoBoxes() {
   std::vector<TwoBoxes> all;
-  for (const Code &code : {dopri5, radau5})
+  for (const Code &code : {dopri5, radau5, lsodeStiff})
     for (double gdCorr : {0., 1e-3, 1e-2}) {
       const std::string seed = gdCorr > 0 ? ", gdCorr " + exactText(gdCorr) : "";
-      if (!(code.name == dopri5.name && gdCorr == 1e-2)) all.push_back({"cuboids" + seed, false, gdCorr, code});
+      all.push_back({"cuboids" + seed, false, gdCorr, code});
       all.push_back({"corner points" + seed, true, gdCorr, code});
     }
   return all;
