@@ -821,11 +821,14 @@ TEST_F(Window, TheCommandLineNamesTheProject) {
     {{"empty", chain}, "pendulum_chain/pendulum_chain.jvkx"},
     {{"--maximized", chain, "folder"}, "pendulum_chain/pendulum_chain.jvkx"},
   };
+  // Named from the folder the program starts in: read before any window evaluates, as an
+  // evaluation in the background runs in the folder of the file it reads.
+  const QDir start = QDir::current();
   for (const Case &c : cases) {
     SCOPED_TRACE(c.arguments.join(" ").toStdString());
     MainWindow w(c.arguments);
-    EXPECT_EQ(w.getProjectFilePath(),
-              QDir::current().absoluteFilePath(c.opened.isEmpty() ? QString("Project.jvkx") : c.opened));
+    EXPECT_EQ(w.getProjectFilePath().toStdString(),
+              start.absoluteFilePath(c.opened.isEmpty() ? QString("Project.jvkx") : c.opened).toStdString());
   }
   // A project named that is not there is no new project: the window says so and has failed.
   {
