@@ -31,6 +31,11 @@
 
 namespace JorvakFileReplacement {
 
+// Whether an errno of link(2) says that the file system has no hard links (FUSE exFAT; EPERM),
+// none at all (a FUSE file system without a link operation; ENOSYS) or no more for this file
+// (EMLINK): a writer then keeps a copy where it would keep a second name.
+JORVAKFILEREPLACEMENT_EXPORT bool noHardLinks(int err) noexcept;
+
 // A destination and the new file renamed over it (a whole file beside it, under a temporary
 // name, that is not changed any more before its rename).
 struct Replacement {

@@ -162,13 +162,12 @@ int tryReplacing(const std::string &destination, const std::string &replacement)
   struct stat st {};
   if (::lstat(destination.c_str(), &st) != 0)
     return errno == ENOENT ? 0 : errno;
-  const auto noLinks = [](int err) { return err == EPERM || err == EOPNOTSUPP || err == EMLINK; };
   std::string old, fresh;
   if (const int err = linkBeside(destination, destination, old))
-    return noLinks(err) ? 0 : err;
+    return JorvakFileReplacement::noHardLinks(err) ? 0 : err;
   if (const int err = linkBeside(replacement, destination, fresh)) {
     ::unlink(old.c_str());
-    return noLinks(err) ? 0 : err;
+    return JorvakFileReplacement::noHardLinks(err) ? 0 : err;
   }
   // Direct write: the new content over the file, as the commit will rename it.
   if (::rename(fresh.c_str(), destination.c_str()) != 0) {

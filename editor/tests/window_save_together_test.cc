@@ -13,11 +13,13 @@
 #include "filereplacement/joint_publication.h"
 #include "filereplacement/replacement_temporary.h"
 #include "testsupport/child_process.h"
+#include "testsupport/mount_without_links.h"
 #include "testsupport/system_call_seam.h"
 #include "xmlhelper/dom.h"
 #include <csignal>
 #include <regex>
 #include <cstring>
+#include <list>
 #include <map>
 #include <iostream>
 #include <sstream>
@@ -611,26 +613,67 @@ TEST_F(SaveTogether, AMissingProjectArgumentIsAnErrorThatSaysWhereASavesTextIs) 
   EXPECT_EQ(slurp(left), text);
 }
 
-// Where the folder's file system has neither hard links nor renames that refuse to replace
-// (FUSE exFAT on a USB stick, here the seam refusing them), Save writes both files and says
-// once that it keeps copies; the next save says nothing more.
+// Where the folder's file system has neither hard links nor renames that refuse to replace,
+// Save writes both files and says once that it keeps copies; the next save says nothing more:
+// on a FUSE file system that refuses links (as FUSE exFAT on a USB stick does), and with the
+// seam refusing them as that file system does (EPERM) or as a sandbox's filter of system calls
+// does (ENOSYS). Each case in a folder of its own: the copies are said once per folder.
 TEST_F(SaveTogether, ASaveWithoutHardLinksWritesBothFilesAndSaysOnceThatItCopies) {
-  const testsupport::WithoutHardLinks refusal(chain.string());
-  const QString notice = QString::fromStdString("No hard links can be made in " + chain.string() + " (its file system");
-  for (const char *n : {"5", "6"}) {
-    SCOPED_TRACE(n);
-    if (std::string(n) == "5")
-      editBothFiles();
-    else
-      editProject();
-    Plexary::X x;
-    w->getDocument()->getElementsByTagNameNS(x % "*", x % "scalarParameter")->item(0)->setTextContent(x % n);
-    const auto texts = textsToSave();
-    save();
-    EXPECT_FALSE(w->isWindowModified()) << w->getEchoView()->getOutputText().toStdString();
-    EXPECT_EQ(slurp(projectFile()), texts.first);
-    EXPECT_EQ(slurp(linkFile()), texts.second);
-    EXPECT_EQ(w->getEchoView()->getOutputText().count(notice), 1) << w->getEchoView()->getOutputText().toStdString();
+  struct Case {
+      const char *name;
+      int linkError; // 0: the FUSE file system
+  };
+  std::list<BoxCatcher> boxes;
+  for (const Case &c : {Case{"FUSE file system", 0}, Case{"link refused (EPERM)", EPERM},
+                        Case{"link not implemented (ENOSYS)", ENOSYS}}) {
+    SCOPED_TRACE(c.name);
+    const bfs::path caseFolder = bfs::path(dir.path()) / ("case" + std::to_string(c.linkError));
+    bfs::create_directory(caseFolder);
+    std::unique_ptr<jorvak_test::MountWithoutLinks> mount;
+    std::unique_ptr<testsupport::WithoutHardLinks> refusal;
+    bfs::path folder = caseFolder / "chain";
+    if (c.linkError == 0) {
+      mount = std::make_unique<jorvak_test::MountWithoutLinks>(caseFolder.string());
+      if (!mount->mounted()) {
+        std::cout << "The FUSE case is skipped: " << mount->why() << std::endl;
+        continue;
+      }
+      folder = bfs::path(mount->path()) / "chain";
+      // Copied into the folder it shows (the copy's own calls may not cross into FUSE).
+      copyDirectory(chain, caseFolder / "backing" / "chain");
+    } else {
+      refusal = std::make_unique<testsupport::WithoutHardLinks>(folder.string(), c.linkError);
+      copyDirectory(chain, folder);
+    }
+    w.reset();
+    w = std::make_unique<MainWindow>(QStringList{QString::fromStdString((folder / "pendulum_chain.jvkx").string())});
+    waitIdle(*w);
+    const QString notice = QString::fromStdString("No hard links can be made in " + folder.string() + " (its file system");
+    for (const char *n : {"5", "6"}) {
+      SCOPED_TRACE(n);
+      if (std::string(n) == "5")
+        editBothFiles();
+      else
+        editProject();
+      Plexary::X x;
+      w->getDocument()->getElementsByTagNameNS(x % "*", x % "scalarParameter")->item(0)->setTextContent(x % n);
+      const auto texts = textsToSave();
+      // A refused save's box is answered, and said.
+      BoxCatcher &refused = boxes.emplace_back();
+      refused.tries = 10;
+      refused.arm();
+      save();
+      refused.wait();
+      EXPECT_EQ(refused.text.toStdString(), "");
+      EXPECT_FALSE(w->isWindowModified()) << w->getEchoView()->getOutputText().toStdString();
+      EXPECT_EQ(slurp(folder / "pendulum_chain.jvkx"), texts.first);
+      EXPECT_EQ(slurp(folder / "link.jvkmx"), texts.second);
+      EXPECT_EQ(w->getEchoView()->getOutputText().count(notice), 1) << w->getEchoView()->getOutputText().toStdString();
+    }
+    // Closed before its folder is unmounted.
+    w.reset();
+    w = std::make_unique<MainWindow>(QStringList{QString::fromStdString(projectFile().string())});
+    waitIdle(*w);
   }
 }
 
