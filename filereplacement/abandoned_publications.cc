@@ -204,7 +204,11 @@ std::string doneText(const JournalSettled &settled, const std::vector<Publicatio
     return head + " before it put any of its files in place: its own files were removed by " + thisProcess() +
            changed + "; the files are left as they are.";
   }
-  return head + ": it was " + (completed ? "completed" : "undone") + " by " + thisProcess() +
+  std::string keptAside;
+  for (const std::string &kept : settled.keptAside)
+    keptAside += "; " + kept;
+  return head + ": it was " + (completed ? "completed" : "undone") + (keptAside.empty() ? "" : " as its user chose") +
+         " by " + thisProcess() + keptAside +
          (completed ? "; the files are those of that save." : "; the files are those saved before.");
 }
 
@@ -224,7 +228,7 @@ void recordDone(const std::string &firstFile, const std::string &text) {
 
 // Settles one journal when it can be trusted and its publisher is gone. Adds the warning of a
 // journal left alone, and that of a publication left as it is found.
-void settle(const FoundJournal &journal, Settlements &out) {
+void settle(const FoundJournal &journal, Settlements &out, Settling chosen = Settling::not_yet) {
   std::vector<std::string> &warnings = out.warnings;
   const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   Descriptor fd(::openat(journal.folder, journal.name.c_str(), O_RDWR | flags));
@@ -233,8 +237,13 @@ void settle(const FoundJournal &journal, Settlements &out) {
     fd.fd = ::openat(journal.folder, journal.name.c_str(), O_RDONLY | flags);
   // A journal left alone whose files are of two versions keeps its readers from them.
   const auto refuseMixed = [&] {
-    for (std::string &file : mixedFilesOf(journal))
+    Unsettled unsettled{journal.path(), {}, false, false, warnings.back()};
+    for (std::string &file : mixedFilesOf(journal)) {
+      unsettled.files.push_back({file, "", "", "", true});
       out.halfDone.emplace_back(std::move(file), warnings.back());
+    }
+    if (!unsettled.files.empty())
+      out.unsettled.push_back(std::move(unsettled));
   };
   if (fd.fd < 0) {
     const int err = errno;
@@ -315,13 +324,16 @@ void settle(const FoundJournal &journal, Settlements &out) {
     return leave("it is not the file its publisher wrote here (a copy, or one unpacked or moved from elsewhere)");
   if (const std::string fault = formFault(journal, entries); !fault.empty())
     return leave(fault);
-  const JournalSettled settled = settleRecorded(entries, settling, st.st_uid, fd.fd, journal.path());
+  const JournalSettled settled =
+      chosen == Settling::not_yet ? settleRecorded(entries, settling, st.st_uid, fd.fd, journal.path())
+                                  : settleChosen(entries, settling, chosen, st.st_uid, fd.fd, journal.path());
   syncFoldersOf(settled.changed);
   if (settled.outcome == JournalSettled::Outcome::refused) {
     // Every version stays, the new files not yet renamed too: nothing is swept.
     warnings.push_back(settled.said);
     for (const std::string &file : settled.differing)
       out.halfDone.emplace_back(file, settled.said);
+    out.unsettled.push_back({journal.path(), settled.versions, settled.mayComplete, settled.mayUndo, settled.said});
     return;
   }
   removeMarks(entries, journal.path());
@@ -430,6 +442,23 @@ Settlements settlePublications(const std::string &file) noexcept {
       const std::vector<std::string> only{journal};
       settleIn(folderOf(journal), &only, out, settled, nullptr);
     }
+  } catch (...) {
+  }
+  return out;
+}
+
+Settlements settleAsChosen(const std::string &journal, Chosen chosen) noexcept {
+  Settlements out;
+  try {
+    const std::string folderName = folderOf(journal);
+    FoundJournal found{::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), {}, absoluteFolder(folderName),
+                       nameIn(journal), publisherOf(nameIn(journal))};
+    const Descriptor folder(found.folder);
+    if (folder.fd < 0 || ::fstat(folder.fd, &found.folderStat) != 0 || found.publisher <= 0) {
+      out.warnings.push_back("The journal " + journal + " cannot be settled: it is not that of a publication here.");
+      return out;
+    }
+    settle(found, out, chosen == Chosen::versionsOfThatSave ? Settling::completed : Settling::undone);
   } catch (...) {
   }
   return out;

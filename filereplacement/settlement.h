@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include <sys/types.h>
+#include "filereplacement/joint_publication.h"
 #include "filereplacement/journal_form.h"
 
 namespace JorvakFileReplacement {
@@ -22,6 +23,12 @@ struct JournalSettled {
   // Undone before any of its files was put in place: the files that differ all the same (the
   // user's edits), which it left as they are.
   std::vector<std::string> leftAsTheyAre;
+  // Refused: each file's versions, and whether every file's new version (or version from
+  // before) lies somewhere, so that its user may choose it (settleChosen).
+  std::vector<FileVersions> versions;
+  bool mayComplete = false, mayUndo = false;
+  // Settled as chosen: where each file written since was kept, one sentence each.
+  std::vector<std::string> keptAside;
 };
 
 // Settles the publication of a killed publisher recorded in the journal open on `journalFd`
@@ -34,6 +41,15 @@ struct JournalSettled {
 // nothing is changed, every version stays, and `said` names each file that differs.
 JournalSettled settleRecorded(const std::vector<PublicationEntry> &entries, Settling settling, uid_t publisher,
                               int journalFd, const std::string &journal);
+
+// Settles the publication as its user chose (`chosen`: completed or undone), whatever its
+// files hold, as long as each file's chosen version lies somewhere (a new file in place or still
+// beside, a kept last version; a file the save made has none from before) and no settlement
+// began the other way (`settling`). Each change is checked as settleRecorded checks it: what
+// comes out of a name must be what it held when looked at. A file written since the save is
+// never removed: it is kept beside itself (`keptAside`). The decision is recorded first.
+JournalSettled settleChosen(const std::vector<PublicationEntry> &entries, Settling settling, Settling chosen,
+                            uid_t publisher, int journalFd, const std::string &journal);
 
 // The destinations of a journal that is left alone when its files are not all of one version
 // (not every one its last version, nor every one its new file): what a reader must refuse.

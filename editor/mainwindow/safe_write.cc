@@ -236,7 +236,8 @@ bool FilesWrittenTogether::commit(std::string &failure, const std::function<void
   return true;
 }
 
-std::vector<std::string> settleInterruptedSaves(const std::string &file) {
+std::vector<std::string> settleInterruptedSaves(const std::string &file,
+                                                std::vector<JorvakFileReplacement::Unsettled> *unsettled) {
   // The journal lies beside the file the content went to: through a link, its target's.
   std::string path = bfs::absolute(file).string();
   if (char *resolved = ::realpath(path.c_str(), nullptr)) {
@@ -252,6 +253,8 @@ std::vector<std::string> settleInterruptedSaves(const std::string &file) {
     if (std::find(said.begin(), said.end(), done) == said.end())
       said.push_back(done);
   said.insert(said.end(), settled.warnings.begin(), settled.warnings.end());
+  if (unsettled)
+    unsettled->insert(unsettled->end(), settled.unsettled.begin(), settled.unsettled.end());
   // What saves killed before their journals existed left in the folder goes, but the
   // temporaries of this file while it is missing: one may hold its only text.
   struct stat st {};

@@ -156,6 +156,23 @@ class SaveTogether : public InTestDirectory {
       });
       return editor.finish().signal;
     }
+    //! An editor's save of the project's and the link's texts killed after `renamed` renames;
+    //! its pid.
+    pid_t saveKilledAfter(std::size_t renamed, const std::string &projectText, const std::string &linkText) {
+      jorvak_test::ChildProcess editor([&] {
+        JorvakGUI::FilesWrittenTogether together;
+        together.prepare(projectText, projectFile().string());
+        together.prepare(linkText, linkFile().string());
+        std::string failure;
+        together.commit(failure, [renamed](std::size_t done) {
+          if (done == renamed)
+            ::raise(SIGKILL);
+        });
+        return 3;
+      });
+      EXPECT_EQ(editor.finish().signal, SIGKILL);
+      return editor.pid();
+    }
     //! The window closed and a new one opened on the project: the editor started again.
     void startAgain() {
       w.reset();
@@ -179,18 +196,7 @@ TEST_F(SaveTogether, ASaveKilledAtEachRenameIsSettledToOneSaveAtTheNextStart) {
     startAgain();
     editBothFiles();
     const auto [projectText, linkText] = textsToSave();
-    jorvak_test::ChildProcess editor([&, projectText = projectText, linkText = linkText] {
-      JorvakGUI::FilesWrittenTogether together;
-      together.prepare(projectText, projectFile().string());
-      together.prepare(linkText, linkFile().string());
-      std::string failure;
-      together.commit(failure, [renamed](std::size_t done) {
-        if (done == renamed)
-          ::raise(SIGKILL);
-      });
-      return 3;
-    });
-    ASSERT_EQ(editor.finish().signal, SIGKILL);
+    const pid_t editor = saveKilledAfter(renamed, projectText, linkText);
     EXPECT_NE(filesOf(chain, true).size(), original.size()) << "the save left its journal";
     w->setProjectModified(false);
     w->getFiles()[0]->setModified(false);
@@ -205,7 +211,7 @@ TEST_F(SaveTogether, ASaveKilledAtEachRenameIsSettledToOneSaveAtTheNextStart) {
     const QString said = w->getEchoView()->getOutputText();
     const QString expected = "An earlier save of " + QString::fromStdString(projectFile().string()) + ", " +
                              QString::fromStdString(linkFile().string()) + " ended part way (its writer, pid " +
-                             QString::number(editor.pid()) + ", ended): it was " +
+                             QString::number(editor) + ", ended): it was " +
                              (renamed == 2 ? "completed by process " : "undone by process ");
     EXPECT_TRUE(said.contains(expected)) << said.toStdString();
     EXPECT_TRUE(said.contains(renamed == 2 ? "; the files are those of that save." : "; the files are those saved before."))
@@ -224,18 +230,7 @@ TEST_F(SaveTogether, ASaveSettledByAnotherProgramIsSaidAtTheNextOpening) {
   const auto [projectText, linkText] = textsToSave();
   w->setProjectModified(false);
   w->getFiles()[0]->setModified(false);
-  jorvak_test::ChildProcess editor([&, projectText = projectText, linkText = linkText] {
-    JorvakGUI::FilesWrittenTogether together;
-    together.prepare(projectText, projectFile().string());
-    together.prepare(linkText, linkFile().string());
-    std::string failure;
-    together.commit(failure, [](std::size_t done) {
-      if (done == 1)
-        ::raise(SIGKILL);
-    });
-    return 3;
-  });
-  ASSERT_EQ(editor.finish().signal, SIGKILL);
+  const pid_t editor = saveKilledAfter(1, projectText, linkText);
   const jorvak_test::RunResult run = jorvak_test::runInChild([&] {
     std::printf("%zu\n", JorvakFileReplacement::settlePublications(projectFile().string()).done.size());
   });
@@ -243,11 +238,114 @@ TEST_F(SaveTogether, ASaveSettledByAnotherProgramIsSaidAtTheNextOpening) {
   startAgain();
   const std::string said = w->getEchoView()->getOutputText().toStdString();
   EXPECT_NE(said.find("An earlier save of " + projectFile().string() + ", " + linkFile().string() +
-                      " ended part way (its writer, pid " + std::to_string(editor.pid()) + ", ended): it was undone by process "),
+                      " ended part way (its writer, pid " + std::to_string(editor) + ", ended): it was undone by process "),
             std::string::npos)
       << said;
   startAgain();
   EXPECT_EQ(w->getEchoView()->getOutputText().toStdString().find("An earlier save"), std::string::npos);
+}
+
+// A save of both files killed after the project's rename, then link.jvkmx saved by another
+// program (by rename, as most editors write): the files are of two saves, and the settlement
+// leaves them as they are. The opening asks which versions to open, naming each file and where
+// each of its versions lies, and does what was chosen; a file written since is never lost.
+// With --autoExit nobody is asked: the project is not opened, the files are named, status 1.
+TEST_F(SaveTogether, AProjectLeftHalfSavedIsOpenedAsItsUserChooses) {
+  const std::map<std::string, std::string> original = filesOf(chain, true);
+  const std::string before = slurp(linkFile());
+  const std::string users = std::regex_replace(before, std::regex("<mass>[^<]*<"), "<mass>0.9<");
+  const QString ofThatSave = "Open the versions of that save", fromBefore = "Open the versions from before it",
+                asTheyAre = "Open them as they are, marked half saved", cancel = "Cancel";
+  const auto journals = [&] {
+    std::vector<bfs::path> found;
+    for (const auto &e : bfs::directory_iterator(chain))
+      if (e.path().filename().string().find(".publication") != std::string::npos)
+        found.push_back(e.path());
+    return found;
+  };
+  const auto keptAside = [&] {
+    for (const auto &e : bfs::directory_iterator(chain))
+      if (e.path().filename().string().rfind(".link.jvkmx.written-since", 0) == 0)
+        return slurp(e.path());
+    return std::string();
+  };
+  for (const QString &choice : {ofThatSave, fromBefore, asTheyAre, cancel, QString("--autoExit")}) {
+    SCOPED_TRACE(choice.toStdString());
+    for (const auto &e : bfs::directory_iterator(chain))
+      bfs::remove(e.path());
+    for (const auto &[name, text] : original)
+      write(chain / name, text);
+    startAgain();
+    editBothFiles();
+    const auto [projectText, linkText] = textsToSave();
+    w->setProjectModified(false);
+    w->getFiles()[0]->setModified(false);
+    saveKilledAfter(1, projectText, linkText);
+    JorvakGUI::writeTextSafely(users, linkFile().string());
+    if (choice == "--autoExit") {
+      QString out;
+      EXPECT_EQ(run(JORVAKGUI_PROGRAM, {"--autoExit", QString::fromStdString(projectFile().string())}, &out), 1);
+      EXPECT_TRUE(out.contains("The project is not opened. The files of " +
+                               QString::fromStdString(projectFile().string()) + " are not all of one version"))
+        << out.toStdString();
+      EXPECT_TRUE(out.contains(QString::fromStdString("- " + linkFile().string() +
+                                                      " holds another file (written since the save)")))
+        << out.toStdString();
+      EXPECT_EQ(slurp(linkFile()), users);
+      EXPECT_EQ(slurp(projectFile()), projectText);
+      EXPECT_EQ(journals().size(), 1u);
+      continue;
+    }
+    BoxCatcher box;
+    box.click = choice;
+    box.arm();
+    startAgain();
+    box.wait();
+    EXPECT_EQ(box.title, "Project saved part way");
+    EXPECT_TRUE(box.text.contains(QString::fromStdString(
+      "- " + projectFile().string() + " holds the save's new version; the save's version: " + projectFile().string() +
+      "; its version from before: " + chain.string() + "/.pendulum_chain.jvkx.kept")))
+      << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QString::fromStdString("- " + linkFile().string() +
+                                                         " holds another file (written since the save); the save's "
+                                                         "version: " + chain.string() + "/.link.jvkmx.part")))
+      << box.text.toStdString();
+    EXPECT_EQ(box.buttons.mid(0, 4).join(" | ").toStdString(), QStringList({ofThatSave, fromBefore, asTheyAre, cancel}).join(" | ").toStdString());
+    const std::string windowsLink =
+      w->getFiles().empty() ? "" : JorvakGUI::documentText(w->getFiles()[0]->getXMLDocument());
+    const QString title = w->windowTitle();
+    if (choice == ofThatSave || choice == fromBefore) {
+      const bool ofSave = choice == ofThatSave;
+      EXPECT_EQ(slurp(projectFile()), ofSave ? projectText : original.at("pendulum_chain.jvkx"));
+      EXPECT_EQ(slurp(linkFile()), ofSave ? linkText : before);
+      EXPECT_EQ(windowsLink, slurp(linkFile()));
+      EXPECT_EQ(keptAside(), users) << "the file written since is kept";
+      EXPECT_TRUE(journals().empty());
+      EXPECT_FALSE(title.contains("half saved")) << title.toStdString();
+      EXPECT_TRUE(w->getEchoView()->getOutputText().contains(ofSave ? "it was completed as its user chose by process"
+                                                                    : "it was undone as its user chose by process"))
+        << w->getEchoView()->getOutputText().toStdString();
+    } else {
+      // Nothing changed on disk: every version stays.
+      EXPECT_EQ(slurp(projectFile()), projectText);
+      EXPECT_EQ(slurp(linkFile()), users);
+      EXPECT_EQ(journals().size(), 1u);
+      if (choice == cancel) {
+        EXPECT_TRUE(w->getFiles().empty()) << "the project is not opened";
+        continue;
+      }
+      EXPECT_EQ(windowsLink, users);
+      EXPECT_TRUE(title.contains("[half saved]")) << title.toStdString();
+      EXPECT_TRUE(w->isWindowModified());
+      EXPECT_TRUE(w->getFiles()[0]->getModified());
+      // A save writes both as one version, and the mark goes.
+      save();
+      EXPECT_EQ(slurp(projectFile()), JorvakGUI::documentText(w->getDocument()));
+      EXPECT_EQ(slurp(linkFile()), users);
+      EXPECT_FALSE(w->windowTitle().contains("half saved")) << w->windowTitle().toStdString();
+      EXPECT_FALSE(w->getFiles()[0]->getModified());
+    }
+  }
 }
 
 // What saves killed before their journals had their names left beside the project (the new
