@@ -207,7 +207,7 @@ std::string doneText(const JournalSettled &settled, const std::vector<Publicatio
   std::string keptAside;
   for (const std::string &kept : settled.keptAside)
     keptAside += "; " + kept;
-  return head + ": it was " + (completed ? "completed" : "undone") + (keptAside.empty() ? "" : " as its user chose") +
+  return head + ": it was " + (completed ? "completed" : "undone") + (settled.asChosen ? " as its user chose" : "") +
          " by " + thisProcess() + keptAside +
          (completed ? "; the files are those of that save." : "; the files are those saved before.");
 }

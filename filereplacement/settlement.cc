@@ -614,6 +614,7 @@ JournalSettled settleChosen(const std::vector<PublicationEntry> &entries, Settli
     ::unlinkat(folder, name.c_str(), 0);
   settled.outcome =
       chosen == Settling::completed ? JournalSettled::Outcome::completed : JournalSettled::Outcome::undone;
+  settled.asChosen = true;
   return settled;
 }
 

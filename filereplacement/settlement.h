@@ -27,7 +27,9 @@ struct JournalSettled {
   // before) lies somewhere, so that its user may choose it (settleChosen).
   std::vector<FileVersions> versions;
   bool mayComplete = false, mayUndo = false;
-  // Settled as chosen: where each file written since was kept, one sentence each.
+  // Settled as its user chose (settleChosen); where each file written since was kept, one
+  // sentence each.
+  bool asChosen = false;
   std::vector<std::string> keptAside;
 };
 
