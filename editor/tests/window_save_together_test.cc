@@ -348,6 +348,33 @@ TEST_F(SaveTogether, AProjectLeftHalfSavedIsOpenedAsItsUserChooses) {
   }
 }
 
+// The journal of a save killed after the project's rename is one the settlement must leave
+// alone (others may write it): the files are of two saves, but no version can be put back. The
+// opening asks all the same, says why, and offers only to open them as they are, or not.
+TEST_F(SaveTogether, AHalfSavedProjectWhoseJournalIsLeftAloneIsOpenedAsItIsOrNotAtAll) {
+  editBothFiles();
+  const auto [projectText, linkText] = textsToSave();
+  w->setProjectModified(false);
+  w->getFiles()[0]->setModified(false);
+  saveKilledAfter(1, projectText, linkText);
+  for (const auto &e : bfs::directory_iterator(chain))
+    if (e.path().filename().string().find(".publication") != std::string::npos) {
+      ASSERT_EQ(::chmod(e.path().c_str(), 0666), 0);
+    }
+  BoxCatcher box;
+  box.click = "Open them as they are, marked half saved";
+  box.arm();
+  startAgain();
+  box.wait();
+  EXPECT_EQ(box.buttons.mid(0, 2), QStringList({box.click, "Cancel"}));
+  EXPECT_TRUE(box.text.contains(QString::fromStdString("- " + linkFile().string() + " (its versions cannot be told: ")) &&
+              box.text.contains("is left alone: others may write it (mode 0666)."))
+    << box.text.toStdString();
+  EXPECT_TRUE(w->windowTitle().contains("[half saved]")) << w->windowTitle().toStdString();
+  EXPECT_EQ(JorvakGUI::documentText(w->getDocument()), projectText);
+  EXPECT_EQ(slurp(projectFile()), projectText);
+}
+
 // What saves killed before their journals had their names left beside the project (the new
 // text of a file the project did not reference yet, which no opening reads) goes at the next
 // opening, as the temporaries of the files it reads do.
