@@ -146,6 +146,16 @@ enum class Chosen { versionsOfThatSave, versionsFromBefore };
 // of its own, said. Recorded and said in `done` as settlePublications does; otherwise nothing
 // is changed and `warnings` says why.
 JORVAKFILEREPLACEMENT_EXPORT Settlements settleAsChosen(const std::string &journal, Chosen chosen) noexcept;
+// After a publication of `published` (absolute files, each written by it): the publication left
+// part way of `journal` (an Unsettled one's), trusted as settlePublications trusts one and its
+// publisher gone, whose every file, in every folder, is one of `published` and holds none of its
+// versions, is superseded: the versions it left beside its files (each kept last version, each
+// new file never put in place) are moved to visible names "<name>.before-save-<n>" beside them,
+// never removed, and its journal and marks go; `done` says where each version lies. A
+// publication with a file left out is left as it is, unsaid; one whose journal cannot be
+// trusted too, its warning saying why.
+JORVAKFILEREPLACEMENT_EXPORT Settlements setAsideSupersededPublication(const std::string &journal,
+                                                                      const std::vector<std::string> &published) noexcept;
 // The warnings of settlePublications.
 JORVAKFILEREPLACEMENT_EXPORT std::vector<std::string> settleAbandonedPublications(const std::string &file) noexcept;
 

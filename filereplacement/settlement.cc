@@ -558,6 +558,23 @@ int giveVersion(const Seen &s, const std::string &to, std::vector<std::pair<int,
   return 0;
 }
 
+// Moves `name` (in the open folder of `destination`) to the first free visible name
+// "<name of destination>.before-save-<n>" beside it, never over a file: 0 (`movedTo` its
+// absolute name), or the errno.
+int moveToVisibleName(int folder, const std::string &name, const std::string &destination, std::string &movedTo) {
+  const std::string folderName = folderOf(destination);
+  for (int n = 1; n <= 100; ++n) {
+    const std::string to = baseOf(destination) + ".before-save-" + std::to_string(n);
+    if (renameWithoutReplacing(folder, name, to)) {
+      movedTo = (folderName == "/" ? "" : folderName) + "/" + to;
+      return 0;
+    }
+    if (errno != EEXIST)
+      return errno;
+  }
+  return EEXIST;
+}
+
 } // namespace
 
 JournalSettled settleChosen(const std::vector<PublicationEntry> &entries, Settling settling, Settling chosen,
@@ -615,6 +632,44 @@ JournalSettled settleChosen(const std::vector<PublicationEntry> &entries, Settli
   settled.outcome =
       chosen == Settling::completed ? JournalSettled::Outcome::completed : JournalSettled::Outcome::undone;
   settled.asChosen = true;
+  return settled;
+}
+
+JournalSettled setAsideSuperseded(const std::vector<PublicationEntry> &entries, uid_t publisher,
+                                  const std::vector<std::pair<unsigned long long, unsigned long long>> &published) {
+  JournalSettled settled;
+  const std::vector<Seen> seen = look(entries, publisher);
+  // Only a file that the later publication wrote, and that holds none of this one's versions,
+  // tells that its user has decided for it: a file left out keeps the question open.
+  for (const Seen &s : seen) {
+    const std::pair<unsigned long long, unsigned long long> now{s.atStat.st_dev, s.atStat.st_ino};
+    if (s.folderError != 0 || s.at != Holds::other ||
+        std::find(published.begin(), published.end(), now) == published.end())
+      return settled;
+  }
+  if (const std::string folder = unwritableFolder(seen); !folder.empty())
+    return settled;
+  for (const Seen &s : seen) {
+    const std::string &file = s.entry->destination;
+    struct stat st {};
+    const bool keptThere = !s.kept.empty() && ::fstatat(s.folder->fd, s.kept.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    const std::pair<std::string, std::string> versions[] = {
+      {keptThere ? s.kept : "", "the version of " + file + " from before it is kept as "},
+      {s.newFile, "its version of " + file + ", never put in place, is kept as "}};
+    for (const auto &[name, what] : versions) {
+      if (name.empty())
+        continue;
+      std::string movedTo;
+      if (const int err = moveToVisibleName(s.folder->fd, name, file, movedTo)) {
+        settled.said = "The versions that the save ended part way left beside " + file +
+                       " cannot be kept under names of their own (" + std::strerror(err) + "): its journal stays.";
+        return settled;
+      }
+      settled.changed.push_back(file);
+      settled.keptAside.push_back(what + movedTo);
+    }
+  }
+  settled.outcome = JournalSettled::Outcome::setAside;
   return settled;
 }
 

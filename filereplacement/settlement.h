@@ -7,6 +7,7 @@
 // there, checked at the change itself, so that a file written in between is never replaced.
 
 #include <string>
+#include <utility>
 #include <vector>
 #include <sys/types.h>
 #include "filereplacement/joint_publication.h"
@@ -16,7 +17,7 @@ namespace JorvakFileReplacement {
 
 // What the settlement of one journal found and did.
 struct JournalSettled {
-  enum class Outcome { completed, undone, refused } outcome = Outcome::refused;
+  enum class Outcome { completed, undone, setAside, refused } outcome = Outcome::refused;
   std::vector<std::string> changed;   // the destinations given another file
   std::vector<std::string> differing; // refused: what is not as the publisher left it, or not reached
   std::string said; // refused: which files differ, what is kept where and what the user can do
@@ -52,6 +53,16 @@ JournalSettled settleRecorded(const std::vector<PublicationEntry> &entries, Sett
 // never removed: it is kept beside itself (`keptAside`). The decision is recorded first.
 JournalSettled settleChosen(const std::vector<PublicationEntry> &entries, Settling settling, Settling chosen,
                             uid_t publisher, int journalFd, const std::string &journal);
+
+// A publication left part way whose every file a later publication has replaced since
+// (`published`: the device and inode of each file it wrote, as they are now): each version it
+// left beside its files (a kept last version, a new file never put in place) is moved to the
+// first free visible name "<name>.before-save-<n>" beside its file, one sentence each in
+// `keptAside`; the journal is then the caller's to remove (setAside). Refused, nothing changed,
+// while any file it names holds one of its versions, is not one of `published` or cannot be
+// reached, or a folder cannot be changed.
+JournalSettled setAsideSuperseded(const std::vector<PublicationEntry> &entries, uid_t publisher,
+                                  const std::vector<std::pair<unsigned long long, unsigned long long>> &published);
 
 // The destinations of a journal that is left alone when its files are not all of one version
 // (not every one its last version, nor every one its new file): what a reader must refuse.

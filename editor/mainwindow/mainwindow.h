@@ -646,6 +646,9 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! The files opened as they were on disk although a save left them half done: the window's
     //! title says so and they are marked modified, so that a save writes them as one version.
     QStringList halfSavedFiles;
+    //! The journals of those publications: a save that writes every file of one sets it aside
+    //! (JorvakFileReplacement::setAsideSupersededPublication) and says where its versions lie.
+    std::vector<std::string> halfSavedJournals;
     //! The save dialog of "Save project as..." (empty when cancelled or refused): the name with
     //! ".jvkx", refused (reported) when it is a file the window has open (openFileRefusal),
     //! else, for another file that exists, asked whether it may be replaced.

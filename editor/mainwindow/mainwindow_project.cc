@@ -141,6 +141,7 @@ void MainWindow::resetForProject() {
   lastClosedItem = nullptr;
   reopenedFor = {nullptr, QString()};
   halfSavedFiles.clear();
+  halfSavedJournals.clear();
   // The user let the changes go (or saved them): their recovery goes too.
   discardRecovery();
 }
@@ -529,9 +530,11 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
 }
 
 void MainWindow::markHalfSaved() {
-  for (const JorvakFileReplacement::Unsettled &u : halfSaved)
+  for (const JorvakFileReplacement::Unsettled &u : halfSaved) {
+    halfSavedJournals.push_back(u.journal);
     for (const JorvakFileReplacement::FileVersions &f : u.files)
       halfSavedFiles << stampKey(decoded(f.file));
+  }
   halfSavedFiles.removeDuplicates();
   // Each of them is written again by the next save, all as one version.
   if (halfSavedFiles.contains(stampKey(getProjectFilePath())))
@@ -652,6 +655,18 @@ bool MainWindow::writeTogether(const QString &projectTarget, const std::vector<i
   // Written as one version: no longer half saved.
   for (const Part &p : parts)
     halfSavedFiles.removeAll(stampKey(p.path));
+  // A publication left part way whose every file this save wrote is decided: its versions go
+  // beside the files under visible names, and the next opening has nothing to ask.
+  std::vector<std::string> written;
+  for (const Part &p : parts)
+    written.push_back(QFile::encodeName(p.path).toStdString());
+  for (auto journal = halfSavedJournals.begin(); journal != halfSavedJournals.end();) {
+    const JorvakFileReplacement::Settlements superseded =
+      JorvakFileReplacement::setAsideSupersededPublication(*journal, written);
+    for (const std::string &done : superseded.done)
+      noteSettlement(decoded(done));
+    journal = superseded.done.empty() ? journal + 1 : halfSavedJournals.erase(journal);
+  }
   updateWindowTitle();
   if (clearModified || projectTarget.isEmpty())
     discardRecoveryIfSaved();

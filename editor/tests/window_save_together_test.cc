@@ -344,6 +344,26 @@ TEST_F(SaveTogether, AProjectLeftHalfSavedIsOpenedAsItsUserChooses) {
       EXPECT_EQ(slurp(linkFile()), users);
       EXPECT_FALSE(w->windowTitle().contains("half saved")) << w->windowTitle().toStdString();
       EXPECT_FALSE(w->getFiles()[0]->getModified());
+      // That save has replaced the one killed: its journal goes, and each version it left lies
+      // beside its file under a visible name, said once.
+      EXPECT_TRUE(journals().empty());
+      const std::pair<bfs::path, std::string> versions[] = {
+        {chain / "pendulum_chain.jvkx.before-save-1", original.at("pendulum_chain.jvkx")},
+        {chain / "link.jvkmx.before-save-1", before},
+        {chain / "link.jvkmx.before-save-2", linkText}};
+      for (const auto &[name, text] : versions) {
+        EXPECT_EQ(bfs::exists(name) ? slurp(name) : "-", text) << name;
+        EXPECT_TRUE(w->getEchoView()->getOutputText().contains(QString::fromStdString(" is kept as " + name.string())))
+          << w->getEchoView()->getOutputText().toStdString();
+      }
+      BoxCatcher none;
+      none.click = cancel;
+      none.arm();
+      startAgain();
+      none.wait();
+      EXPECT_EQ(none.title.toStdString(), "") << none.text.toStdString();
+      EXPECT_FALSE(w->windowTitle().contains("half saved")) << w->windowTitle().toStdString();
+      EXPECT_EQ(slurp(linkFile()), users);
     }
   }
 }

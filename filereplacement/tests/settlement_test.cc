@@ -423,4 +423,80 @@ TEST(Settlement, AUsersChoiceGivesEveryFileItsVersionAndKeepsWhatWasWrittenSince
   }
 }
 
+// A save killed after its first rename, b.xml then written by another program (the files are
+// of two saves), then the user's own save of the files (as the editor writes a project opened
+// as it was left): once that save has written every file the journal
+// names, in both folders, the journal and its marks go and each version it left (a's last
+// version, the new files never put in place) lies beside its file under a visible name, never
+// over one there; the next settlement finds nothing. A file left out of the user's save (or
+// not among those it names), or a journal it cannot trust, keeps the question open: nothing
+// changes.
+TEST(Settlement, ASaveOfEveryFileSetsAsideTheVersionsOfTheSaveItReplaces) {
+  struct Case {
+    const char *what;
+    std::vector<int> written, named; // of TwoFolders::files: by the user's save, and said to be
+    bool setAside, othersMayWriteTheJournal = false;
+  };
+  const std::vector<Case> cases = {
+      {"every file", {0, 1, 2, 3}, {0, 1, 2, 3}, true},
+      {"m.xml left out", {0, 1, 2}, {0, 1, 2}, false},
+      {"m.xml written by another, not named", {0, 1, 2, 3}, {0, 1, 2}, false},
+      {"a journal that others may write", {0, 1, 2, 3}, {0, 1, 2, 3}, false, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    jorvak_test::TestDirectory dir("settlement-");
+    const TwoFolders set(dir);
+    killedSave({set.files, set.files + 4}, 1);
+    jorvak_test::writeFile(set.files[1] + "~", "<the user's edit/>");
+    ASSERT_EQ(::rename((set.files[1] + "~").c_str(), set.files[1].c_str()), 0);
+    // A name of the visible form that the user holds already stays theirs.
+    jorvak_test::writeFile(set.files[0] + ".before-save-1", "<the user's own/>");
+    const Settlements found = JorvakFileReplacement::settlePublications(set.files[0]);
+    ASSERT_EQ(found.unsettled.size(), 1u);
+    std::vector<std::string> written, named, texts;
+    for (int i : c.written) {
+      written.push_back(set.files[i]);
+      texts.push_back("<saved " + std::to_string(i) + "/>");
+    }
+    for (int i : c.named)
+      named.push_back(set.files[i]);
+    ASSERT_EQ(jorvak_test::publishTogether(written, texts), 0);
+    if (c.othersMayWriteTheJournal) {
+      ASSERT_EQ(::chmod(found.unsettled[0].journal.c_str(), 0666), 0);
+    }
+    const std::string before = set.everything();
+    const Settlements superseded = JorvakFileReplacement::setAsideSupersededPublication(found.unsettled[0].journal, named);
+    EXPECT_EQ(superseded.warnings.size(), c.othersMayWriteTheJournal ? 1u : 0u);
+    const std::string all = set.everything();
+    if (!c.setAside) {
+      EXPECT_EQ(superseded.done, std::vector<std::string>{});
+      EXPECT_EQ(all, before);
+      EXPECT_EQ(JorvakFileReplacement::settlePublications(set.files[0]).unsettled.size(), 1u);
+      continue;
+    }
+    EXPECT_EQ(set.contents(), "<saved 0/>|<saved 1/>|<saved 2/>|<saved 3/>|");
+    EXPECT_EQ(all.find(".publication"), std::string::npos) << all;
+    EXPECT_EQ(all.find(".publishing"), std::string::npos) << all;
+    EXPECT_EQ(contentOf(set.files[0] + ".before-save-1"), "<the user's own/>");
+    const std::pair<std::string, std::string> versions[] = {{set.files[0] + ".before-save-2", "<last a/>"},
+                                                            {set.files[1] + ".before-save-1", "<last b/>"},
+                                                            {set.files[1] + ".before-save-2", "<new b/>"},
+                                                            {set.files[2] + ".before-save-1", "<new n/>"},
+                                                            {set.files[3] + ".before-save-1", "<new m/>"}};
+    ASSERT_EQ(superseded.done.size(), 1u);
+    for (const auto &[name, text] : versions) {
+      EXPECT_EQ(contentOf(name), text);
+      EXPECT_NE(superseded.done[0].find(" is kept as " + name), std::string::npos) << superseded.done[0];
+    }
+    EXPECT_NE(superseded.done[0].find("this save has written every one of its files since"), std::string::npos)
+        << superseded.done[0];
+    const Settlements next = JorvakFileReplacement::settlePublications(set.files[1]);
+    EXPECT_TRUE(next.unsettled.empty());
+    EXPECT_EQ(next.warnings, std::vector<std::string>{});
+    EXPECT_EQ(JorvakFileReplacement::takeSettlementNotes(set.files[0]), std::vector<std::string>{})
+        << "said by the save, once";
+  }
+}
+
 } // namespace
