@@ -197,6 +197,13 @@ std::string doneText(const JournalSettled &settled, const std::vector<Publicatio
   const bool completed = settled.outcome == JournalSettled::Outcome::completed;
   const std::string head =
       "An earlier save of " + files + " ended part way (its writer, pid " + std::to_string(publisher) + ", ended)";
+  if (settled.outcome == JournalSettled::Outcome::setAside) {
+    std::string keptAside;
+    for (const std::string &kept : settled.keptAside)
+      keptAside += "; " + kept;
+    return head + ": this save has written every one of its files since, so " + thisProcess() +
+           " removed its journal" + keptAside + ".";
+  }
   if (!settled.leftAsTheyAre.empty()) {
     std::string changed;
     for (const std::string &f : settled.leftAsTheyAre)
@@ -204,7 +211,11 @@ std::string doneText(const JournalSettled &settled, const std::vector<Publicatio
     return head + " before it put any of its files in place: its own files were removed by " + thisProcess() +
            changed + "; the files are left as they are.";
   }
-  return head + ": it was " + (completed ? "completed" : "undone") + " by " + thisProcess() +
+  std::string keptAside;
+  for (const std::string &kept : settled.keptAside)
+    keptAside += "; " + kept;
+  return head + ": it was " + (completed ? "completed" : "undone") + (settled.asChosen ? " as its user chose" : "") +
+         " by " + thisProcess() + keptAside +
          (completed ? "; the files are those of that save." : "; the files are those saved before.");
 }
 
@@ -222,9 +233,14 @@ void recordDone(const std::string &firstFile, const std::string &text) {
   writeAll(fd.fd, line.data(), line.size());
 }
 
+using Identities = std::vector<std::pair<unsigned long long, unsigned long long>>;
+
 // Settles one journal when it can be trusted and its publisher is gone. Adds the warning of a
-// journal left alone, and that of a publication left as it is found.
-void settle(const FoundJournal &journal, Settlements &out) {
+// journal left alone, and that of a publication left as it is found. With `superseding` (the
+// files a later publication wrote) it only sets aside a publication that one replaced whole,
+// and says nothing otherwise: the next reader asks as before.
+void settle(const FoundJournal &journal, Settlements &out, Settling chosen = Settling::not_yet,
+            const Identities *superseding = nullptr) {
   std::vector<std::string> &warnings = out.warnings;
   const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   Descriptor fd(::openat(journal.folder, journal.name.c_str(), O_RDWR | flags));
@@ -233,8 +249,13 @@ void settle(const FoundJournal &journal, Settlements &out) {
     fd.fd = ::openat(journal.folder, journal.name.c_str(), O_RDONLY | flags);
   // A journal left alone whose files are of two versions keeps its readers from them.
   const auto refuseMixed = [&] {
-    for (std::string &file : mixedFilesOf(journal))
+    Unsettled unsettled{journal.path(), {}, false, false, warnings.back()};
+    for (std::string &file : mixedFilesOf(journal)) {
+      unsettled.files.push_back({file, "", "", "", true});
       out.halfDone.emplace_back(std::move(file), warnings.back());
+    }
+    if (!unsettled.files.empty())
+      out.unsettled.push_back(std::move(unsettled));
   };
   if (fd.fd < 0) {
     const int err = errno;
@@ -315,13 +336,22 @@ void settle(const FoundJournal &journal, Settlements &out) {
     return leave("it is not the file its publisher wrote here (a copy, or one unpacked or moved from elsewhere)");
   if (const std::string fault = formFault(journal, entries); !fault.empty())
     return leave(fault);
-  const JournalSettled settled = settleRecorded(entries, settling, st.st_uid, fd.fd, journal.path());
+  const JournalSettled settled =
+      superseding                 ? setAsideSuperseded(entries, st.st_uid, *superseding)
+      : chosen == Settling::not_yet ? settleRecorded(entries, settling, st.st_uid, fd.fd, journal.path())
+                                  : settleChosen(entries, settling, chosen, st.st_uid, fd.fd, journal.path());
   syncFoldersOf(settled.changed);
+  if (settled.outcome == JournalSettled::Outcome::refused && superseding) {
+    if (!settled.said.empty())
+      warnings.push_back(settled.said);
+    return;
+  }
   if (settled.outcome == JournalSettled::Outcome::refused) {
     // Every version stays, the new files not yet renamed too: nothing is swept.
     warnings.push_back(settled.said);
     for (const std::string &file : settled.differing)
       out.halfDone.emplace_back(file, settled.said);
+    out.unsettled.push_back({journal.path(), settled.versions, settled.mayComplete, settled.mayUndo, settled.said});
     return;
   }
   removeMarks(entries, journal.path());
@@ -333,7 +363,9 @@ void settle(const FoundJournal &journal, Settlements &out) {
   for (const PublicationEntry &e : entries)
     removeAbandonedTemporaries(e.destination);
   const std::string done = doneText(settled, entries, journal.publisher);
-  recordDone(entries.front().destination, done);
+  // A publication set aside is said by the save that replaced it, once.
+  if (!superseding)
+    recordDone(entries.front().destination, done);
   out.done.push_back(done);
 }
 
@@ -433,6 +465,44 @@ Settlements settlePublications(const std::string &file) noexcept {
   } catch (...) {
   }
   return out;
+}
+
+namespace {
+
+// Settles the journal `journal` (absolute) as settle() does with `chosen` and `superseding`.
+Settlements settleJournal(const std::string &journal, Settling chosen, const Identities *superseding) noexcept {
+  Settlements out;
+  try {
+    const std::string folderName = folderOf(journal);
+    FoundJournal found{::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), {}, absoluteFolder(folderName),
+                       nameIn(journal), publisherOf(nameIn(journal))};
+    const Descriptor folder(found.folder);
+    if (folder.fd < 0 || ::fstat(folder.fd, &found.folderStat) != 0 || found.publisher <= 0) {
+      out.warnings.push_back("The journal " + journal + " cannot be settled: it is not that of a publication here.");
+      return out;
+    }
+    settle(found, out, chosen, superseding);
+  } catch (...) {
+  }
+  return out;
+}
+
+} // namespace
+
+Settlements settleAsChosen(const std::string &journal, Chosen chosen) noexcept {
+  return settleJournal(journal, chosen == Chosen::versionsOfThatSave ? Settling::completed : Settling::undone, nullptr);
+}
+
+Settlements setAsideSupersededPublication(const std::string &journal, const std::vector<std::string> &published) noexcept {
+  try {
+    Identities written;
+    for (const std::string &file : published)
+      if (struct stat st {}; ::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        written.emplace_back(st.st_dev, st.st_ino);
+    return settleJournal(journal, Settling::not_yet, &written);
+  } catch (...) {
+    return {};
+  }
 }
 
 std::vector<std::string> settleAbandonedPublications(const std::string &file) noexcept {

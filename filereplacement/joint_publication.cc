@@ -93,10 +93,6 @@ int copyAside(const std::string &file, const std::string &kept) {
   return err;
 }
 
-// The errors of link(2) on a file system that has no hard links (FUSE exFAT, say) or no more
-// of them for this file.
-bool noHardLinks(int err) { return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK; }
-
 // `copied`: set when the file system made a copy necessary.
 int keepAside(const std::string &file, const std::string &kept, bool &copied) {
   if (::link(file.c_str(), kept.c_str()) == 0)
@@ -179,6 +175,8 @@ std::string noticeOfCopies(const std::vector<std::string> &files) {
 }
 
 } // namespace
+
+bool noHardLinks(int err) noexcept { return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK; }
 
 JointPublication::~JointPublication() { close(true); }
 

@@ -31,6 +31,11 @@
 
 namespace JorvakFileReplacement {
 
+// Whether an errno of link(2) says that the file system has no hard links (FUSE exFAT; EPERM),
+// none at all (a FUSE file system without a link operation; ENOSYS) or no more for this file
+// (EMLINK): a writer then keeps a copy where it would keep a second name.
+JORVAKFILEREPLACEMENT_EXPORT bool noHardLinks(int err) noexcept;
+
 // A destination and the new file renamed over it (a whole file beside it, under a temporary
 // name, that is not changed any more before its rename).
 struct Replacement {
@@ -73,6 +78,25 @@ private:
   ReplacementTemporary journalFile; // the journal's descriptor and lock, under its name once named
 };
 
+// A file of a publication left part way: what it holds, and where each of its versions lies.
+struct FileVersions {
+  std::string file;
+  std::string holds;         // in words: "the save's new version", "another file (written since the save)", ...
+  std::string newVersion;    // where the save's new version lies ("" where it lies nowhere)
+  std::string versionBefore; // where its version from before the save lies ("" where none does)
+  bool hadVersionBefore = true; // false: the save was to make it
+};
+
+// A publication left part way as it was found, for a reader that asks its user what to do.
+struct Unsettled {
+  std::string journal;
+  std::vector<FileVersions> files; // of a journal left alone: the files only, their versions unknown
+  // Whether every file's version of that save, or every one's from before it, lies somewhere:
+  // what settleAsChosen can do (never for a journal left alone).
+  bool mayComplete = false, mayUndo = false;
+  std::string said; // the settlement's warning
+};
+
 // What the settlement of a folder found and did (settlePublications).
 struct Settlements {
   // One sentence for each publication completed or undone: its journal, who settled it, its files.
@@ -82,6 +106,8 @@ struct Settlements {
   // The absolute files of publications left part way whose files are not all of one version,
   // each with the warning said of its publication: a reader refuses to read them as a whole.
   std::vector<std::pair<std::string, std::string>> halfDone;
+  // The publications of `halfDone`, one each.
+  std::vector<Unsettled> unsettled;
 };
 
 // Settles the publications whose publishers are gone that name files of the folder of `file`:
@@ -111,6 +137,25 @@ struct Settlements {
 // folder cannot be read or whose file system has no locks stays without a word, and so does
 // the journal of a living publisher.
 JORVAKFILEREPLACEMENT_EXPORT Settlements settlePublications(const std::string &file) noexcept;
+// What the user of a reader chose for a publication left part way (Unsettled).
+enum class Chosen { versionsOfThatSave, versionsFromBefore };
+// Settles the publication of the journal `journal` (an Unsettled one's) as its user chose, when
+// it can be trusted as settlePublications trusts one and its publisher is gone: every file gets
+// the version chosen, as long as each one's lies somewhere; each change is checked as it is
+// made, and a file written since the save is never removed but kept beside itself under a name
+// of its own, said. Recorded and said in `done` as settlePublications does; otherwise nothing
+// is changed and `warnings` says why.
+JORVAKFILEREPLACEMENT_EXPORT Settlements settleAsChosen(const std::string &journal, Chosen chosen) noexcept;
+// After a publication of `published` (absolute files, each written by it): the publication left
+// part way of `journal` (an Unsettled one's), trusted as settlePublications trusts one and its
+// publisher gone, whose every file, in every folder, is one of `published` and holds none of its
+// versions, is superseded: the versions it left beside its files (each kept last version, each
+// new file never put in place) are moved to visible names "<name>.before-save-<n>" beside them,
+// never removed, and its journal and marks go; `done` says where each version lies. A
+// publication with a file left out is left as it is, unsaid; one whose journal cannot be
+// trusted too, its warning saying why.
+JORVAKFILEREPLACEMENT_EXPORT Settlements setAsideSupersededPublication(const std::string &journal,
+                                                                      const std::vector<std::string> &published) noexcept;
 // The warnings of settlePublications.
 JORVAKFILEREPLACEMENT_EXPORT std::vector<std::string> settleAbandonedPublications(const std::string &file) noexcept;
 

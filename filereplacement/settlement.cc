@@ -111,6 +111,7 @@ struct Seen {
   std::string name, kept; // in the folder; kept "" where none is recorded
   Holds at = Holds::nothing, keptHolds = Holds::nothing;
   int error = 0;
+  struct stat atStat {}; // what the name held when looked at (at: put, last or other)
   std::string newFile; // not renamed: the name its new file still has beside it
   bool newFileThere() const { return !newFile.empty(); }
 };
@@ -141,6 +142,8 @@ std::vector<Seen> look(const std::vector<PublicationEntry> &entries, uid_t publi
       continue;
     }
     s.at = holdsAt(s.folder->fd, s.name, e, false, publisher, s.error);
+    if (::fstatat(s.folder->fd, s.name.c_str(), &s.atStat, AT_SYMLINK_NOFOLLOW) != 0)
+      s.atStat = {};
     if (!s.kept.empty())
       s.keptHolds = holdsAt(s.folder->fd, s.kept, e, true, publisher, s.error);
     if (s.at != Holds::put)
@@ -231,9 +234,9 @@ bool allRenamed(const std::vector<Seen> &seen) {
 }
 
 // A name beside `destination` that is not taken, in its folder.
-std::string asideName(const std::string &destination) {
+std::string asideName(const std::string &destination, const char *infix = ".undone") {
   std::string aside;
-  takeNameBeside(destination, ".undone", [&](const std::string &candidate) {
+  takeNameBeside(destination, infix, [&](const std::string &candidate) {
     struct stat st {};
     if (::lstat(candidate.c_str(), &st) == 0)
       return EEXIST;
@@ -339,6 +342,46 @@ std::string refusal(const std::vector<Seen> &seen, const std::vector<std::string
                 "the files back as it left them, and the next run or opening settles it.";
 }
 
+// Each file's versions as the settlement found them, for a user who chooses one for all.
+std::vector<FileVersions> versionsOf(const std::vector<Seen> &seen) {
+  std::vector<FileVersions> versions;
+  for (const Seen &s : seen) {
+    const PublicationEntry &e = *s.entry;
+    FileVersions v;
+    v.file = e.destination;
+    v.hadVersionBefore = e.inode != 0;
+    if (s.folderError != 0 || s.at == Holds::unreadable) {
+      v.holds = "cannot be reached";
+      versions.push_back(std::move(v));
+      continue;
+    }
+    v.holds = s.at == Holds::put       ? "the save's new version"
+              : s.at == Holds::last    ? "its version from before the save"
+              : s.at == Holds::nothing ? "nothing (no file)"
+                                       : "another file (written since the save)";
+    if (s.at == Holds::put)
+      v.newVersion = e.destination;
+    else if (s.newFileThere())
+      v.newVersion = folderOf(e.destination) + "/" + s.newFile;
+    if (s.at == Holds::last)
+      v.versionBefore = e.destination;
+    else if (!s.kept.empty() && s.keptHolds == Holds::last)
+      v.versionBefore = e.kept;
+    versions.push_back(std::move(v));
+  }
+  return versions;
+}
+
+// Whether every file's chosen version lies somewhere: its new file (completed), or its version
+// from before, or none for a file the save made (undone).
+bool everyVersionLies(const std::vector<FileVersions> &versions, Settling chosen) {
+  for (const FileVersions &v : versions)
+    if (v.holds == "cannot be reached" ||
+        (chosen == Settling::completed ? v.newVersion.empty() : v.hadVersionBefore && v.versionBefore.empty()))
+      return false;
+  return true;
+}
+
 // Appends the decision to the journal, on disk before the first change.
 int recordDecision(int journalFd, Settling decision) {
   const std::string line = settlingLine(decision);
@@ -394,6 +437,9 @@ JournalSettled settleRecorded(const std::vector<PublicationEntry> &entries, Sett
     for (const Seen &s : seen)
       settled.differing.push_back(s.entry->destination);
     settled.said = refusal(seen, found, journal);
+    settled.versions = versionsOf(seen);
+    settled.mayComplete = everyVersionLies(settled.versions, Settling::completed);
+    settled.mayUndo = everyVersionLies(settled.versions, Settling::undone);
     settled.outcome = JournalSettled::Outcome::refused;
     return settled;
   };
@@ -426,6 +472,204 @@ JournalSettled settleRecorded(const std::vector<PublicationEntry> &entries, Sett
     }
   settled.outcome =
       decision == Settling::completed ? JournalSettled::Outcome::completed : JournalSettled::Outcome::undone;
+  return settled;
+}
+
+namespace {
+
+bool sameFile(const struct stat &a, const struct stat &b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && modifiedAt(a) == modifiedAt(b);
+}
+
+// Gives `s.name` the file named `from` in the folder, checked at the change: what comes out
+// must be what the name held when it was looked at (else it is put back: EAGAIN, `said`). What
+// came out lies under `out` then. 0, EAGAIN or the errno of the call that failed.
+int replaceChecked(int folder, const std::string &from, const Seen &s, std::string &out, std::string &said) {
+  const auto written = [&] { said = s.entry->destination + " was written while it was settled, and is left as it is"; };
+  struct stat st {};
+  if (::renameat2(folder, from.c_str(), folder, s.name.c_str(), RENAME_EXCHANGE) == 0) {
+    out = from;
+    if (::fstatat(folder, out.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(st, s.atStat))
+      return 0;
+    ::renameat2(folder, from.c_str(), folder, s.name.c_str(), RENAME_EXCHANGE);
+    written();
+    return EAGAIN;
+  }
+  if (errno != EINVAL && errno != ENOSYS)
+    return errno;
+  // Without name exchange: taken away to a name of its own, checked, then the name is given.
+  out = asideName(s.entry->destination);
+  if (out.empty())
+    return EEXIST;
+  if (!renameWithoutReplacing(folder, s.name, out))
+    return errno;
+  if (::fstatat(folder, out.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(st, s.atStat)) {
+    renameWithoutReplacing(folder, out, s.name);
+    written();
+    return EAGAIN;
+  }
+  if (!renameWithoutReplacing(folder, from, s.name)) {
+    const int err = errno;
+    renameWithoutReplacing(folder, out, s.name);
+    return err;
+  }
+  return 0;
+}
+
+// Gives one file the chosen version (`to`: the name in the folder where it lies, "" for no
+// file). What the file held goes where it is of the version not chosen; a file written since is
+// kept under a name of its own beside it (".<name>.written-since<pid>-<n>", which no sweep
+// takes), said in `keptAside`. 0, or EAGAIN (`said`) or an errno.
+int giveVersion(const Seen &s, const std::string &to, std::vector<std::pair<int, std::string>> &toRemove,
+                std::vector<std::string> &keptAside, std::string &said) {
+  const int folder = s.folder->fd;
+  if (to == s.name || (to.empty() && s.at == Holds::nothing))
+    return 0;
+  if (s.at == Holds::nothing)
+    return renameWithoutReplacing(folder, to, s.name) ? 0 : errno == EEXIST ? EAGAIN : errno;
+  std::string out;
+  if (to.empty() && s.at == Holds::put)
+    return takeAway(folder, s, out, said) == 0 ? (toRemove.emplace_back(folder, out), 0) : EAGAIN;
+  if (to.empty()) {
+    // A file written where the save was to make one: taken away to its own name, checked.
+    out = asideName(s.entry->destination, ".written-since");
+    struct stat st {};
+    if (out.empty() || !renameWithoutReplacing(folder, s.name, out))
+      return out.empty() ? EEXIST : errno;
+    if (::fstatat(folder, out.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(st, s.atStat)) {
+      renameWithoutReplacing(folder, out, s.name);
+      said = s.entry->destination + " was written while it was settled, and is left as it is";
+      return EAGAIN;
+    }
+  } else if (const int err = replaceChecked(folder, to, s, out, said))
+    return err;
+  if (s.at != Holds::other) {
+    toRemove.emplace_back(folder, out);
+    return 0;
+  }
+  // What came out may lie under a temporary's name, which a sweep takes: it gets one of its own.
+  if (out.find(".written-since") == std::string::npos)
+    if (const std::string own = asideName(s.entry->destination, ".written-since");
+        !own.empty() && renameWithoutReplacing(folder, out, own))
+      out = own;
+  const std::string folderName = folderOf(s.entry->destination);
+  keptAside.push_back(s.entry->destination + ", written since the save, is kept as " +
+                      (folderName == "/" ? "" : folderName) + "/" + out);
+  return 0;
+}
+
+// Moves `name` (in the open folder of `destination`) to the first free visible name
+// "<name of destination>.before-save-<n>" beside it, never over a file: 0 (`movedTo` its
+// absolute name), or the errno.
+int moveToVisibleName(int folder, const std::string &name, const std::string &destination, std::string &movedTo) {
+  const std::string folderName = folderOf(destination);
+  for (int n = 1; n <= 100; ++n) {
+    const std::string to = baseOf(destination) + ".before-save-" + std::to_string(n);
+    if (renameWithoutReplacing(folder, name, to)) {
+      movedTo = (folderName == "/" ? "" : folderName) + "/" + to;
+      return 0;
+    }
+    if (errno != EEXIST)
+      return errno;
+  }
+  return EEXIST;
+}
+
+} // namespace
+
+JournalSettled settleChosen(const std::vector<PublicationEntry> &entries, Settling settling, Settling chosen,
+                            uid_t publisher, int journalFd, const std::string &journal) {
+  JournalSettled settled;
+  const std::vector<Seen> seen = look(entries, publisher);
+  std::vector<std::string> found;
+  const auto refuse = [&] {
+    settled.differing.clear();
+    for (const Seen &s : seen)
+      settled.differing.push_back(s.entry->destination);
+    settled.versions = versionsOf(seen);
+    settled.mayComplete = everyVersionLies(settled.versions, Settling::completed);
+    settled.mayUndo = everyVersionLies(settled.versions, Settling::undone);
+    settled.said = "The publication that ended part way (its journal " + journal + ") cannot be " +
+                   (chosen == Settling::completed ? "completed" : "undone") + " as chosen: " + joined(found, "; ") +
+                   ". The files are left as they are.";
+    settled.outcome = JournalSettled::Outcome::refused;
+    return settled;
+  };
+  if (!everyVersionLies(versionsOf(seen), chosen))
+    found.push_back(std::string("not every file has its ") +
+                    (chosen == Settling::completed ? "new version" : "version from before") + " any more");
+  if (settling != Settling::not_yet && settling != chosen)
+    found.push_back(std::string("a settlement began to ") + (settling == Settling::completed ? "complete" : "undo") +
+                    " it already");
+  if (found.empty())
+    if (std::string folder = unwritableFolder(seen); !folder.empty())
+      found.push_back(std::move(folder));
+  if (found.empty() && settling == Settling::not_yet)
+    if (const int err = recordDecision(journalFd, chosen))
+      found.push_back("its journal cannot be written (" + std::string(std::strerror(err)) + ")");
+  if (!found.empty())
+    return refuse();
+  std::vector<std::pair<int, std::string>> toRemove;
+  for (const Seen &s : seen) {
+    std::string to;
+    if (chosen == Settling::completed)
+      to = s.at == Holds::put ? s.name : s.newFile;
+    else if (s.entry->inode != 0)
+      to = s.at == Holds::last ? s.name : s.kept;
+    std::string said;
+    if (const int err = giveVersion(s, to, toRemove, settled.keptAside, said)) {
+      found.push_back(!said.empty() ? said : s.entry->destination + " cannot be changed (" + std::strerror(err) + ")");
+      return refuse();
+    }
+    if (to != s.name || s.at != Holds::last)
+      settled.changed.push_back(s.entry->destination);
+    // The version not chosen that the publisher kept goes (a completion's kept last version).
+    if (chosen == Settling::completed && !s.kept.empty() && s.keptHolds == Holds::last)
+      toRemove.emplace_back(s.folder->fd, s.kept);
+  }
+  for (const auto &[folder, name] : toRemove)
+    ::unlinkat(folder, name.c_str(), 0);
+  settled.outcome =
+      chosen == Settling::completed ? JournalSettled::Outcome::completed : JournalSettled::Outcome::undone;
+  settled.asChosen = true;
+  return settled;
+}
+
+JournalSettled setAsideSuperseded(const std::vector<PublicationEntry> &entries, uid_t publisher,
+                                  const std::vector<std::pair<unsigned long long, unsigned long long>> &published) {
+  JournalSettled settled;
+  const std::vector<Seen> seen = look(entries, publisher);
+  // Only a file that the later publication wrote, and that holds none of this one's versions,
+  // tells that its user has decided for it: a file left out keeps the question open.
+  for (const Seen &s : seen) {
+    const std::pair<unsigned long long, unsigned long long> now{s.atStat.st_dev, s.atStat.st_ino};
+    if (s.folderError != 0 || s.at != Holds::other ||
+        std::find(published.begin(), published.end(), now) == published.end())
+      return settled;
+  }
+  if (const std::string folder = unwritableFolder(seen); !folder.empty())
+    return settled;
+  for (const Seen &s : seen) {
+    const std::string &file = s.entry->destination;
+    struct stat st {};
+    const bool keptThere = !s.kept.empty() && ::fstatat(s.folder->fd, s.kept.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    const std::pair<std::string, std::string> versions[] = {
+      {keptThere ? s.kept : "", "the version of " + file + " from before it is kept as "},
+      {s.newFile, "its version of " + file + ", never put in place, is kept as "}};
+    for (const auto &[name, what] : versions) {
+      if (name.empty())
+        continue;
+      std::string movedTo;
+      if (const int err = moveToVisibleName(s.folder->fd, name, file, movedTo)) {
+        settled.said = "The versions that the save ended part way left beside " + file +
+                       " cannot be kept under names of their own (" + std::strerror(err) + "): its journal stays.";
+        return settled;
+      }
+      settled.changed.push_back(file);
+      settled.keptAside.push_back(what + movedTo);
+    }
+  }
+  settled.outcome = JournalSettled::Outcome::setAside;
   return settled;
 }
 

@@ -7,21 +7,31 @@
 // there, checked at the change itself, so that a file written in between is never replaced.
 
 #include <string>
+#include <utility>
 #include <vector>
 #include <sys/types.h>
+#include "filereplacement/joint_publication.h"
 #include "filereplacement/journal_form.h"
 
 namespace JorvakFileReplacement {
 
 // What the settlement of one journal found and did.
 struct JournalSettled {
-  enum class Outcome { completed, undone, refused } outcome = Outcome::refused;
+  enum class Outcome { completed, undone, setAside, refused } outcome = Outcome::refused;
   std::vector<std::string> changed;   // the destinations given another file
   std::vector<std::string> differing; // refused: what is not as the publisher left it, or not reached
   std::string said; // refused: which files differ, what is kept where and what the user can do
   // Undone before any of its files was put in place: the files that differ all the same (the
   // user's edits), which it left as they are.
   std::vector<std::string> leftAsTheyAre;
+  // Refused: each file's versions, and whether every file's new version (or version from
+  // before) lies somewhere, so that its user may choose it (settleChosen).
+  std::vector<FileVersions> versions;
+  bool mayComplete = false, mayUndo = false;
+  // Settled as its user chose (settleChosen); where each file written since was kept, one
+  // sentence each.
+  bool asChosen = false;
+  std::vector<std::string> keptAside;
 };
 
 // Settles the publication of a killed publisher recorded in the journal open on `journalFd`
@@ -34,6 +44,25 @@ struct JournalSettled {
 // nothing is changed, every version stays, and `said` names each file that differs.
 JournalSettled settleRecorded(const std::vector<PublicationEntry> &entries, Settling settling, uid_t publisher,
                               int journalFd, const std::string &journal);
+
+// Settles the publication as its user chose (`chosen`: completed or undone), whatever its
+// files hold, as long as each file's chosen version lies somewhere (a new file in place or still
+// beside, a kept last version; a file the save made has none from before) and no settlement
+// began the other way (`settling`). Each change is checked as settleRecorded checks it: what
+// comes out of a name must be what it held when looked at. A file written since the save is
+// never removed: it is kept beside itself (`keptAside`). The decision is recorded first.
+JournalSettled settleChosen(const std::vector<PublicationEntry> &entries, Settling settling, Settling chosen,
+                            uid_t publisher, int journalFd, const std::string &journal);
+
+// A publication left part way whose every file a later publication has replaced since
+// (`published`: the device and inode of each file it wrote, as they are now): each version it
+// left beside its files (a kept last version, a new file never put in place) is moved to the
+// first free visible name "<name>.before-save-<n>" beside its file, one sentence each in
+// `keptAside`; the journal is then the caller's to remove (setAside). Refused, nothing changed,
+// while any file it names holds one of its versions, is not one of `published` or cannot be
+// reached, or a folder cannot be changed.
+JournalSettled setAsideSuperseded(const std::vector<PublicationEntry> &entries, uid_t publisher,
+                                  const std::vector<std::pair<unsigned long long, unsigned long long>> &published);
 
 // The destinations of a journal that is left alone when its files are not all of one version
 // (not every one its last version, nor every one its new file): what a reader must refuse.

@@ -13,6 +13,7 @@ namespace {
 std::function<void(const testsupport::SystemCall &)> *observer = nullptr;
 // The folder below which links and renames that refuse to replace fail (WithoutHardLinks).
 std::string *withoutLinksBelow = nullptr;
+int refusedLinkError = EPERM;
 // Set while the observer runs: the calls it makes itself are not told again.
 thread_local bool inObserver = false;
 
@@ -102,7 +103,8 @@ KillAtCall::KillAtCall(const std::string &f, int n)
     folder.pop_back();
 }
 
-WithoutHardLinks::WithoutHardLinks(const std::string &folder) {
+WithoutHardLinks::WithoutHardLinks(const std::string &folder, int linkError) {
+  refusedLinkError = linkError;
   withoutLinksBelow = new std::string(folder);
   while (withoutLinksBelow->size() > 1 && withoutLinksBelow->back() == '/')
     withoutLinksBelow->pop_back();
@@ -143,13 +145,13 @@ int renameat2(int fromFolder, const char *from, int toFolder, const char *to, un
 int link(const char *from, const char *to) {
   static const auto next = real<int (*)(const char *, const char *)>("link");
   return seen({Kind::link, AT_FDCWD, to, AT_FDCWD, from}, true,
-              [&] { return refusesLinks(AT_FDCWD, to) ? refused(EPERM) : next(from, to); });
+              [&] { return refusesLinks(AT_FDCWD, to) ? refused(refusedLinkError) : next(from, to); });
 }
 
 int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags) {
   static const auto next = real<int (*)(int, const char *, int, const char *, int)>("linkat");
   return seen({Kind::link, toFolder, to, fromFolder, from}, true,
-              [&] { return refusesLinks(toFolder, to) ? refused(EPERM) : next(fromFolder, from, toFolder, to, flags); });
+              [&] { return refusesLinks(toFolder, to) ? refused(refusedLinkError) : next(fromFolder, from, toFolder, to, flags); });
 }
 
 int unlink(const char *path) {

@@ -11,6 +11,7 @@
 // Calls the C library makes within itself are not seen.
 
 #include <functional>
+#include <cerrno>
 #include <string>
 
 namespace testsupport {
@@ -53,11 +54,12 @@ private:
 
 // While it lives, the calls of this process below `folder` fail as on a file system that has
 // neither hard links nor renames that refuse to replace (a FUSE file system of libfuse 2, such
-// as FUSE exFAT): link and linkat with EPERM, renameat2 with flags with EINVAL. A seam's
-// observer is still told of them.
+// as FUSE exFAT): link and linkat with `linkError` (EPERM there; ENOSYS where a sandbox's
+// filter of system calls refuses them), renameat2 with flags with EINVAL. A seam's observer is
+// still told of them.
 class WithoutHardLinks {
 public:
-  explicit WithoutHardLinks(const std::string &folder);
+  explicit WithoutHardLinks(const std::string &folder, int linkError = EPERM);
   ~WithoutHardLinks();
   WithoutHardLinks(const WithoutHardLinks &) = delete;
   WithoutHardLinks &operator=(const WithoutHardLinks &) = delete;

@@ -19,6 +19,7 @@
 #include "editor/core/plain_parser.h"
 #include "editor/mainwindow/evaluation_wait.h"
 #include "editor/trees/views.h"
+#include "filereplacement/joint_publication.h"
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -632,6 +633,22 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! of it beside it, where they are and what to do.
     static QString missingProjectText(const QString &file);
     QStringList settledSaves;
+    //! The publications left part way that the settlements of an opening met (one each).
+    std::vector<JorvakFileReplacement::Unsettled> halfSaved;
+    //! How an opening goes on with a project whose files a save left half done.
+    enum class HalfSavedChoice { versionsOfThatSave, versionsFromBefore, asTheyAre, cancel };
+    //! Asks which versions to open (a box naming each file, where each version lies and the
+    //! choices the settlements allow); nobody is asked with --autoExit: cancel.
+    //! `refusal`: what a refused opening says, naming the files and their versions.
+    HalfSavedChoice askHowToOpenHalfSaved(const QString &fileName, QString &refusal);
+    //! Marks the files of `halfSaved` as opened as they are (halfSavedFiles) and says it.
+    void markHalfSaved();
+    //! The files opened as they were on disk although a save left them half done: the window's
+    //! title says so and they are marked modified, so that a save writes them as one version.
+    QStringList halfSavedFiles;
+    //! The journals of those publications: a save that writes every file of one sets it aside
+    //! (JorvakFileReplacement::setAsideSupersededPublication) and says where its versions lie.
+    std::vector<std::string> halfSavedJournals;
     //! The save dialog of "Save project as..." (empty when cancelled or refused): the name with
     //! ".jvkx", refused (reported) when it is a file the window has open (openFileRefusal),
     //! else, for another file that exists, asked whether it may be replaced.

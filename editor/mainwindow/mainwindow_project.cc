@@ -29,6 +29,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTreeView>
@@ -142,6 +143,8 @@ void MainWindow::resetForProject() {
   runErrors.clear();
   lastClosedItem = nullptr;
   reopenedFor = {nullptr, QString()};
+  halfSavedFiles.clear();
+  halfSavedJournals.clear();
   // The user let the changes go (or saved them): their recovery goes too.
   discardRecovery();
 }
@@ -218,7 +221,8 @@ void MainWindow::updateWindowTitle() {
   const std::vector<FileItemData *> &files = getFiles();
   const bool filesModified =
     !isWindowModified() && std::any_of(files.begin(), files.end(), [](const FileItemData *f) { return f->getModified(); });
-  setWindowTitle((projectFile.isEmpty() ? untitled : projectFile) + (filesModified ? "*[*]" : "[*]"));
+  setWindowTitle((projectFile.isEmpty() ? untitled : projectFile) + (halfSavedFiles.isEmpty() ? "" : " [half saved]") +
+                 (filesModified ? "*[*]" : "[*]"));
 }
 
 void MainWindow::emptyTrees() {
@@ -272,13 +276,80 @@ void MainWindow::noteSettlement(const QString &message) {
 
 QStringList MainWindow::noteSettledSaves(const QString &file) {
   QStringList said;
-  for (const std::string &sentence : settleInterruptedSaves(QFile::encodeName(file).toStdString())) {
+  std::vector<JorvakFileReplacement::Unsettled> unsettled;
+  for (const std::string &sentence : settleInterruptedSaves(QFile::encodeName(file).toStdString(), &unsettled)) {
     const QString message = QFile::decodeName(QByteArray::fromStdString(sentence));
     said << message;
     noteSettlement(message);
   }
   settledSaves << said;
+  for (JorvakFileReplacement::Unsettled &u : unsettled)
+    if (std::none_of(halfSaved.begin(), halfSaved.end(), [&](const auto &known) { return known.journal == u.journal; }))
+      halfSaved.push_back(std::move(u));
   return said;
+}
+
+namespace {
+
+QString decoded(const std::string &path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+// Each file of the publications left half done, what it holds and where its versions lie.
+QString halfSavedVersions(const std::vector<JorvakFileReplacement::Unsettled> &halfSaved) {
+  QString text;
+  for (const JorvakFileReplacement::Unsettled &u : halfSaved) {
+    text += "\n\nSaved together (the save's journal " + decoded(u.journal) + "):";
+    for (const JorvakFileReplacement::FileVersions &f : u.files) {
+      text += "\n- " + decoded(f.file);
+      if (f.holds.empty()) {
+        text += " (its versions cannot be told: " + decoded(u.said) + ")";
+        continue;
+      }
+      text += " holds " + decoded(f.holds) + "; the save's version: " +
+              (f.newVersion.empty() ? QString("lies nowhere") : decoded(f.newVersion)) + "; its version from before: " +
+              (!f.hadVersionBefore        ? QString("none (the save made the file)")
+               : f.versionBefore.empty() ? QString("lies nowhere")
+                                         : decoded(f.versionBefore));
+    }
+  }
+  return text;
+}
+
+}
+
+MainWindow::HalfSavedChoice MainWindow::askHowToOpenHalfSaved(const QString &fileName, QString &refusal) {
+  const QString what = "The files of " + QFileInfo(fileName).absoluteFilePath() +
+                       " are not all of one version: a save of them together ended part way." +
+                       halfSavedVersions(halfSaved);
+  refusal = "The project is not opened. " + what;
+  if (autoExit) {
+    // Nobody is there to choose: the project is not read as if whole.
+    refusal += "\nOpen it in the editor to choose the versions to open.";
+    return HalfSavedChoice::cancel;
+  }
+  bool mayComplete = true, mayUndo = true;
+  QStringList said;
+  for (const JorvakFileReplacement::Unsettled &u : halfSaved) {
+    mayComplete = mayComplete && u.mayComplete;
+    mayUndo = mayUndo && u.mayUndo;
+    said << decoded(u.said);
+  }
+  QMessageBox box(QMessageBox::Warning, "Project saved part way", what + "\n\nWhich versions should be opened?",
+                  QMessageBox::NoButton, this);
+  box.setDetailedText(said.join("\n\n"));
+  // Only the settlements that the files allow: each file's chosen version must lie somewhere.
+  QPushButton *ofThatSave = mayComplete ? box.addButton("Open the versions of that save", QMessageBox::AcceptRole) : nullptr;
+  QPushButton *fromBefore = mayUndo ? box.addButton("Open the versions from before it", QMessageBox::AcceptRole) : nullptr;
+  QPushButton *asTheyAre = box.addButton("Open them as they are, marked half saved", QMessageBox::AcceptRole);
+  QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(cancel);
+  box.setEscapeButton(cancel);
+  box.exec();
+  const QAbstractButton *clicked = box.clickedButton();
+  if (clicked && clicked == ofThatSave)
+    return HalfSavedChoice::versionsOfThatSave;
+  if (clicked && clicked == fromBefore)
+    return HalfSavedChoice::versionsFromBefore;
+  return clicked == asTheyAre ? HalfSavedChoice::asTheyAre : HalfSavedChoice::cancel;
 }
 
 QString MainWindow::missingProjectText(const QString &file) {
@@ -309,11 +380,16 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
   EditorApplication::setDoing("opening " + QFileInfo(fileName).absoluteFilePath());
   // Read as one save left them: what a save killed part way left is settled first (here and,
   // as they are read, beside the referenced files), and said again after the preview began.
+  halfSaved.clear();
   noteSettledSaves(fileName);
   struct Said {
       QStringList &notes;
-      ~Said() { notes.clear(); }
-  } said{settledSaves};
+      std::vector<JorvakFileReplacement::Unsettled> &halfSaved;
+      ~Said() {
+        notes.clear();
+        halfSaved.clear();
+      }
+  } said{settledSaves, halfSaved};
   if (!QFileInfo::exists(source)) {
     const QString missing = missingProjectText(source);
     if (autoExit)
@@ -351,6 +427,7 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
   std::map<QString, DiskStamp> stampsBefore = diskStamps;
   Project *loadedProject = nullptr;
   QString failure;
+  HalfSavedChoice choice = HalfSavedChoice::asTheyAre;
   {
     const BuildingInto into(*this, *fresh);
     loadingDoc = loaded;
@@ -373,11 +450,20 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
     }
     loadingDoc = nullptr;
     loadingProject = nullptr;
+    // A project whose files a save left half done is never read as if whole: its user chooses
+    // which versions (settled by the library, then read again), or to see them as they are.
+    QString refusal;
+    if (failure.isEmpty() && !halfSaved.empty())
+      choice = askHowToOpenHalfSaved(fileName, refusal);
+    if (choice != HalfSavedChoice::asTheyAre)
+      failure = choice == HalfSavedChoice::cancel ? refusal : "read again";
     // What was built leaves the context it filled.
     if (!failure.isEmpty())
       delete loadedProject;
   }
-  if (!failure.isEmpty()) {
+  // Not opened: the open project stays as it was, its hold too; the warnings of the files the
+  // project would have needed are returned.
+  const auto dropBuilt = [&] {
     evaluationHeld = holdBefore.held;
     heldByStop = holdBefore.byStop;
     heldSinceSnapshot = holdBefore.since;
@@ -387,9 +473,32 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
     fresh.reset();
     diskStamps.swap(stampsBefore);
     plainParser.releaseDocument(loaded);
+    return EmbedWarnings::take();
+  };
+  if (choice == HalfSavedChoice::versionsOfThatSave || choice == HalfSavedChoice::versionsFromBefore) {
+    dropBuilt();
+    const std::vector<JorvakFileReplacement::Unsettled> chosen = std::move(halfSaved);
+    halfSaved.clear();
+    for (const JorvakFileReplacement::Unsettled &u : chosen)
+      for (const std::string &warning :
+           JorvakFileReplacement::settleAsChosen(u.journal, choice == HalfSavedChoice::versionsOfThatSave
+                                                                ? JorvakFileReplacement::Chosen::versionsOfThatSave
+                                                                : JorvakFileReplacement::Chosen::versionsFromBefore)
+             .warnings)
+        noteSettlement(decoded(warning));
+    // What the settlements did is noted beside the files: the opening says it.
+    return loadProject(fileName, updateRecent);
+  }
+  if (choice == HalfSavedChoice::cancel && !autoExit) {
+    // The user's own choice: nothing failed.
+    dropBuilt();
+    statusBar()->showMessage("Not opened: " + fileName + " (a save of its files ended part way).");
+    return false;
+  }
+  if (!failure.isEmpty()) {
     // The project was not opened: no box about the files it would have needed, but the
     // failure names them.
-    for (const QString &warning : EmbedWarnings::take())
+    for (const QString &warning : dropBuilt())
       failure += "\n" + warning;
     echoMessage("ERROR", failure);
     reportError(failure);
@@ -427,7 +536,29 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
     echoMessage("WARN", message);
     statusBar()->showMessage(message);
   }
+  if (!halfSaved.empty())
+    markHalfSaved();
   return true;
+}
+
+void MainWindow::markHalfSaved() {
+  for (const JorvakFileReplacement::Unsettled &u : halfSaved) {
+    halfSavedJournals.push_back(u.journal);
+    for (const JorvakFileReplacement::FileVersions &f : u.files)
+      halfSavedFiles << stampKey(decoded(f.file));
+  }
+  halfSavedFiles.removeDuplicates();
+  // Each of them is written again by the next save, all as one version.
+  if (halfSavedFiles.contains(stampKey(getProjectFilePath())))
+    setWindowModified(true);
+  for (FileItemData *f : getFiles())
+    if (halfSavedFiles.contains(stampKey(f->getFileInfo().absoluteFilePath())))
+      f->setModified(true);
+  const QString message = "Opened as they are on disk, not as one save: " + halfSavedFiles.join(", ") +
+                          ". A save of the project writes them all as one version.";
+  echoMessage("WARN", message);
+  statusBar()->showMessage(message);
+  updateWindowTitle();
 }
 
 void MainWindow::loadProject() {
@@ -485,6 +616,7 @@ bool MainWindow::writeTogether(const QString &projectTarget, const std::vector<i
   for (const Part &p : parts)
     said << noteSettledSaves(p.path);
   settledSaves.clear();
+  halfSaved.clear();
   for (const Part &p : parts)
     if (!mayOverwrite(p.path)) {
       statusBar()->showMessage("Not saved: " + p.path + " has been changed on disk." + kept());
@@ -532,6 +664,22 @@ bool MainWindow::writeTogether(const QString &projectTarget, const std::vector<i
       undoStack->setClean();
     }
   }
+  // Written as one version: no longer half saved.
+  for (const Part &p : parts)
+    halfSavedFiles.removeAll(stampKey(p.path));
+  // A publication left part way whose every file this save wrote is decided: its versions go
+  // beside the files under visible names, and the next opening has nothing to ask.
+  std::vector<std::string> written;
+  for (const Part &p : parts)
+    written.push_back(QFile::encodeName(p.path).toStdString());
+  for (auto journal = halfSavedJournals.begin(); journal != halfSavedJournals.end();) {
+    const JorvakFileReplacement::Settlements superseded =
+      JorvakFileReplacement::setAsideSupersededPublication(*journal, written);
+    for (const std::string &done : superseded.done)
+      noteSettlement(decoded(done));
+    journal = superseded.done.empty() ? journal + 1 : halfSavedJournals.erase(journal);
+  }
+  updateWindowTitle();
   if (clearModified || projectTarget.isEmpty())
     discardRecoveryIfSaved();
   return true;
@@ -682,9 +830,11 @@ FileItemData *MainWindow::addFile(const QFileInfo &file) {
     return known;
   const QString path = file.absoluteFilePath();
   noteSettledSaves(path);
-  // Said now: only an opening says its notes again.
-  if (&context == &ownContext())
+  // Said now: only an opening says its notes again (and asks about files left half saved).
+  if (&context == &ownContext()) {
     settledSaves.clear();
+    halfSaved.clear();
+  }
   const DiskStamp read = diskStamp(path);
   // Restoring: a modified file is read from its recovery copy.
   const auto recovered = restoring.find(QDir::cleanPath(path));

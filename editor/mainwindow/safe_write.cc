@@ -162,13 +162,12 @@ int tryReplacing(const std::string &destination, const std::string &replacement)
   struct stat st {};
   if (::lstat(destination.c_str(), &st) != 0)
     return errno == ENOENT ? 0 : errno;
-  const auto noLinks = [](int err) { return err == EPERM || err == EOPNOTSUPP || err == EMLINK; };
   std::string old, fresh;
   if (const int err = linkBeside(destination, destination, old))
-    return noLinks(err) ? 0 : err;
+    return JorvakFileReplacement::noHardLinks(err) ? 0 : err;
   if (const int err = linkBeside(replacement, destination, fresh)) {
     ::unlink(old.c_str());
-    return noLinks(err) ? 0 : err;
+    return JorvakFileReplacement::noHardLinks(err) ? 0 : err;
   }
   // Direct write: the new content over the file, as the commit will rename it.
   if (::rename(fresh.c_str(), destination.c_str()) != 0) {
@@ -237,7 +236,8 @@ bool FilesWrittenTogether::commit(std::string &failure, const std::function<void
   return true;
 }
 
-std::vector<std::string> settleInterruptedSaves(const std::string &file) {
+std::vector<std::string> settleInterruptedSaves(const std::string &file,
+                                                std::vector<JorvakFileReplacement::Unsettled> *unsettled) {
   // The journal lies beside the file the content went to: through a link, its target's.
   std::string path = bfs::absolute(file).string();
   if (char *resolved = ::realpath(path.c_str(), nullptr)) {
@@ -253,6 +253,8 @@ std::vector<std::string> settleInterruptedSaves(const std::string &file) {
     if (std::find(said.begin(), said.end(), done) == said.end())
       said.push_back(done);
   said.insert(said.end(), settled.warnings.begin(), settled.warnings.end());
+  if (unsettled)
+    unsettled->insert(unsettled->end(), settled.unsettled.begin(), settled.unsettled.end());
   // What saves killed before their journals existed left in the folder goes, but the
   // temporaries of this file while it is missing: one may hold its only text.
   struct stat st {};

@@ -24,6 +24,10 @@ class PendingWholeFile;
 }
 }
 
+namespace JorvakFileReplacement {
+struct Unsettled;
+}
+
 namespace JorvakGUI {
 
 //! Serializes the document (UTF-8) into a temporary file in the target's directory, syncs it
@@ -89,9 +93,11 @@ class JORVAKGUI_EXPORT FilesWrittenTogether {
 //! ended part way (its writer, pid <n>, ended): it was completed by process <n> (<name>); the
 //! files are those of that save." or "... it was undone by ...; the files are those saved
 //! before."; then each warning of the settlement (a journal it left alone, or a publication
-//! left as it was found, with its files and what the user can do).
+//! left as it was found, with its files and what the user can do). Those publications, with
+//! each file's versions and the settlements the user may choose, are added to `unsettled`.
 //! O(entries of the folder).
-JORVAKGUI_EXPORT std::vector<std::string> settleInterruptedSaves(const std::string &file);
+JORVAKGUI_EXPORT std::vector<std::string>
+settleInterruptedSaves(const std::string &file, std::vector<JorvakFileReplacement::Unsettled> *unsettled = nullptr);
 //! The file `from` copied byte for byte to `path` as the functions above write (the whole
 //! file or nothing, the old one kept on a failure; read-only targets refused). The source is
 //! mapped, not read into memory: a result file may be large. Returns the reason of a failure,

@@ -221,6 +221,10 @@ inline QModelIndex child(const QAbstractItemModel *model, const QModelIndex &par
 struct BoxCatcher {
     QString title, text;
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    //! When set, the button of this text is clicked (a box of the program's own buttons); the
+    //! texts of all its buttons are kept in `buttons`.
+    QString click;
+    QStringList buttons;
     int tries = 40;
     //! When set, a box is answered only once this holds (a user who reads it first), looked
     //! at every 50 ms, a minute at most.
@@ -235,7 +239,15 @@ struct BoxCatcher {
           return arm();
         title = box->windowTitle();
         text = box->text();
-        if (answer == QMessageBox::NoButton)
+        QAbstractButton *named = nullptr;
+        for (QAbstractButton *b : box->buttons()) {
+          buttons << b->text();
+          if (b->text() == click)
+            named = b;
+        }
+        if (named)
+          named->click();
+        else if (answer == QMessageBox::NoButton)
           box->accept();
         else
           box->button(answer)->click();

@@ -13,11 +13,13 @@
 #include "filereplacement/joint_publication.h"
 #include "filereplacement/replacement_temporary.h"
 #include "testsupport/child_process.h"
+#include "testsupport/mount_without_links.h"
 #include "testsupport/system_call_seam.h"
 #include "xmlhelper/dom.h"
 #include <csignal>
 #include <regex>
 #include <cstring>
+#include <list>
 #include <map>
 #include <iostream>
 #include <sstream>
@@ -154,6 +156,23 @@ class SaveTogether : public InTestDirectory {
       });
       return editor.finish().signal;
     }
+    //! An editor's save of the project's and the link's texts killed after `renamed` renames;
+    //! its pid.
+    pid_t saveKilledAfter(std::size_t renamed, const std::string &projectText, const std::string &linkText) {
+      jorvak_test::ChildProcess editor([&] {
+        JorvakGUI::FilesWrittenTogether together;
+        together.prepare(projectText, projectFile().string());
+        together.prepare(linkText, linkFile().string());
+        std::string failure;
+        together.commit(failure, [renamed](std::size_t done) {
+          if (done == renamed)
+            ::raise(SIGKILL);
+        });
+        return 3;
+      });
+      EXPECT_EQ(editor.finish().signal, SIGKILL);
+      return editor.pid();
+    }
     //! The window closed and a new one opened on the project: the editor started again.
     void startAgain() {
       w.reset();
@@ -177,18 +196,7 @@ TEST_F(SaveTogether, ASaveKilledAtEachRenameIsSettledToOneSaveAtTheNextStart) {
     startAgain();
     editBothFiles();
     const auto [projectText, linkText] = textsToSave();
-    jorvak_test::ChildProcess editor([&, projectText = projectText, linkText = linkText] {
-      JorvakGUI::FilesWrittenTogether together;
-      together.prepare(projectText, projectFile().string());
-      together.prepare(linkText, linkFile().string());
-      std::string failure;
-      together.commit(failure, [renamed](std::size_t done) {
-        if (done == renamed)
-          ::raise(SIGKILL);
-      });
-      return 3;
-    });
-    ASSERT_EQ(editor.finish().signal, SIGKILL);
+    const pid_t editor = saveKilledAfter(renamed, projectText, linkText);
     EXPECT_NE(filesOf(chain, true).size(), original.size()) << "the save left its journal";
     w->setProjectModified(false);
     w->getFiles()[0]->setModified(false);
@@ -203,7 +211,7 @@ TEST_F(SaveTogether, ASaveKilledAtEachRenameIsSettledToOneSaveAtTheNextStart) {
     const QString said = w->getEchoView()->getOutputText();
     const QString expected = "An earlier save of " + QString::fromStdString(projectFile().string()) + ", " +
                              QString::fromStdString(linkFile().string()) + " ended part way (its writer, pid " +
-                             QString::number(editor.pid()) + ", ended): it was " +
+                             QString::number(editor) + ", ended): it was " +
                              (renamed == 2 ? "completed by process " : "undone by process ");
     EXPECT_TRUE(said.contains(expected)) << said.toStdString();
     EXPECT_TRUE(said.contains(renamed == 2 ? "; the files are those of that save." : "; the files are those saved before."))
@@ -222,18 +230,7 @@ TEST_F(SaveTogether, ASaveSettledByAnotherProgramIsSaidAtTheNextOpening) {
   const auto [projectText, linkText] = textsToSave();
   w->setProjectModified(false);
   w->getFiles()[0]->setModified(false);
-  jorvak_test::ChildProcess editor([&, projectText = projectText, linkText = linkText] {
-    JorvakGUI::FilesWrittenTogether together;
-    together.prepare(projectText, projectFile().string());
-    together.prepare(linkText, linkFile().string());
-    std::string failure;
-    together.commit(failure, [](std::size_t done) {
-      if (done == 1)
-        ::raise(SIGKILL);
-    });
-    return 3;
-  });
-  ASSERT_EQ(editor.finish().signal, SIGKILL);
+  const pid_t editor = saveKilledAfter(1, projectText, linkText);
   const jorvak_test::RunResult run = jorvak_test::runInChild([&] {
     std::printf("%zu\n", JorvakFileReplacement::settlePublications(projectFile().string()).done.size());
   });
@@ -241,11 +238,161 @@ TEST_F(SaveTogether, ASaveSettledByAnotherProgramIsSaidAtTheNextOpening) {
   startAgain();
   const std::string said = w->getEchoView()->getOutputText().toStdString();
   EXPECT_NE(said.find("An earlier save of " + projectFile().string() + ", " + linkFile().string() +
-                      " ended part way (its writer, pid " + std::to_string(editor.pid()) + ", ended): it was undone by process "),
+                      " ended part way (its writer, pid " + std::to_string(editor) + ", ended): it was undone by process "),
             std::string::npos)
       << said;
   startAgain();
   EXPECT_EQ(w->getEchoView()->getOutputText().toStdString().find("An earlier save"), std::string::npos);
+}
+
+// A save of both files killed after the project's rename, then link.jvkmx saved by another
+// program (by rename, as most editors write): the files are of two saves, and the settlement
+// leaves them as they are. The opening asks which versions to open, naming each file and where
+// each of its versions lies, and does what was chosen; a file written since is never lost.
+// With --autoExit nobody is asked: the project is not opened, the files are named, status 1.
+TEST_F(SaveTogether, AProjectLeftHalfSavedIsOpenedAsItsUserChooses) {
+  const std::map<std::string, std::string> original = filesOf(chain, true);
+  const std::string before = slurp(linkFile());
+  const std::string users = std::regex_replace(before, std::regex("<mass>[^<]*<"), "<mass>0.9<");
+  const QString ofThatSave = "Open the versions of that save", fromBefore = "Open the versions from before it",
+                asTheyAre = "Open them as they are, marked half saved", cancel = "Cancel";
+  const auto journals = [&] {
+    std::vector<bfs::path> found;
+    for (const auto &e : bfs::directory_iterator(chain))
+      if (e.path().filename().string().find(".publication") != std::string::npos)
+        found.push_back(e.path());
+    return found;
+  };
+  const auto keptAside = [&] {
+    for (const auto &e : bfs::directory_iterator(chain))
+      if (e.path().filename().string().rfind(".link.jvkmx.written-since", 0) == 0)
+        return slurp(e.path());
+    return std::string();
+  };
+  for (const QString &choice : {ofThatSave, fromBefore, asTheyAre, cancel, QString("--autoExit")}) {
+    SCOPED_TRACE(choice.toStdString());
+    for (const auto &e : bfs::directory_iterator(chain))
+      bfs::remove(e.path());
+    for (const auto &[name, text] : original)
+      write(chain / name, text);
+    startAgain();
+    editBothFiles();
+    const auto [projectText, linkText] = textsToSave();
+    w->setProjectModified(false);
+    w->getFiles()[0]->setModified(false);
+    saveKilledAfter(1, projectText, linkText);
+    JorvakGUI::writeTextSafely(users, linkFile().string());
+    if (choice == "--autoExit") {
+      QString out;
+      EXPECT_EQ(run(JORVAKGUI_PROGRAM, {"--autoExit", QString::fromStdString(projectFile().string())}, &out), 1);
+      EXPECT_TRUE(out.contains("The project is not opened. The files of " +
+                               QString::fromStdString(projectFile().string()) + " are not all of one version"))
+        << out.toStdString();
+      EXPECT_TRUE(out.contains(QString::fromStdString("- " + linkFile().string() +
+                                                      " holds another file (written since the save)")))
+        << out.toStdString();
+      EXPECT_EQ(slurp(linkFile()), users);
+      EXPECT_EQ(slurp(projectFile()), projectText);
+      EXPECT_EQ(journals().size(), 1u);
+      continue;
+    }
+    BoxCatcher box;
+    box.click = choice;
+    box.arm();
+    startAgain();
+    box.wait();
+    EXPECT_EQ(box.title, "Project saved part way");
+    EXPECT_TRUE(box.text.contains(QString::fromStdString(
+      "- " + projectFile().string() + " holds the save's new version; the save's version: " + projectFile().string() +
+      "; its version from before: " + chain.string() + "/.pendulum_chain.jvkx.kept")))
+      << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QString::fromStdString("- " + linkFile().string() +
+                                                         " holds another file (written since the save); the save's "
+                                                         "version: " + chain.string() + "/.link.jvkmx.part")))
+      << box.text.toStdString();
+    EXPECT_EQ(box.buttons.mid(0, 4).join(" | ").toStdString(), QStringList({ofThatSave, fromBefore, asTheyAre, cancel}).join(" | ").toStdString());
+    const std::string windowsLink =
+      w->getFiles().empty() ? "" : JorvakGUI::documentText(w->getFiles()[0]->getXMLDocument());
+    const QString title = w->windowTitle();
+    if (choice == ofThatSave || choice == fromBefore) {
+      const bool ofSave = choice == ofThatSave;
+      EXPECT_EQ(slurp(projectFile()), ofSave ? projectText : original.at("pendulum_chain.jvkx"));
+      EXPECT_EQ(slurp(linkFile()), ofSave ? linkText : before);
+      EXPECT_EQ(windowsLink, slurp(linkFile()));
+      EXPECT_EQ(keptAside(), users) << "the file written since is kept";
+      EXPECT_TRUE(journals().empty());
+      EXPECT_FALSE(title.contains("half saved")) << title.toStdString();
+      EXPECT_TRUE(w->getEchoView()->getOutputText().contains(ofSave ? "it was completed as its user chose by process"
+                                                                    : "it was undone as its user chose by process"))
+        << w->getEchoView()->getOutputText().toStdString();
+    } else {
+      // Nothing changed on disk: every version stays.
+      EXPECT_EQ(slurp(projectFile()), projectText);
+      EXPECT_EQ(slurp(linkFile()), users);
+      EXPECT_EQ(journals().size(), 1u);
+      if (choice == cancel) {
+        EXPECT_TRUE(w->getFiles().empty()) << "the project is not opened";
+        continue;
+      }
+      EXPECT_EQ(windowsLink, users);
+      EXPECT_TRUE(title.contains("[half saved]")) << title.toStdString();
+      EXPECT_TRUE(w->isWindowModified());
+      EXPECT_TRUE(w->getFiles()[0]->getModified());
+      // A save writes both as one version, and the mark goes.
+      save();
+      EXPECT_EQ(slurp(projectFile()), JorvakGUI::documentText(w->getDocument()));
+      EXPECT_EQ(slurp(linkFile()), users);
+      EXPECT_FALSE(w->windowTitle().contains("half saved")) << w->windowTitle().toStdString();
+      EXPECT_FALSE(w->getFiles()[0]->getModified());
+      // That save has replaced the one killed: its journal goes, and each version it left lies
+      // beside its file under a visible name, said once.
+      EXPECT_TRUE(journals().empty());
+      const std::pair<bfs::path, std::string> versions[] = {
+        {chain / "pendulum_chain.jvkx.before-save-1", original.at("pendulum_chain.jvkx")},
+        {chain / "link.jvkmx.before-save-1", before},
+        {chain / "link.jvkmx.before-save-2", linkText}};
+      for (const auto &[name, text] : versions) {
+        EXPECT_EQ(bfs::exists(name) ? slurp(name) : "-", text) << name;
+        EXPECT_TRUE(w->getEchoView()->getOutputText().contains(QString::fromStdString(" is kept as " + name.string())))
+          << w->getEchoView()->getOutputText().toStdString();
+      }
+      BoxCatcher none;
+      none.click = cancel;
+      none.arm();
+      startAgain();
+      none.wait();
+      EXPECT_EQ(none.title.toStdString(), "") << none.text.toStdString();
+      EXPECT_FALSE(w->windowTitle().contains("half saved")) << w->windowTitle().toStdString();
+      EXPECT_EQ(slurp(linkFile()), users);
+    }
+  }
+}
+
+// The journal of a save killed after the project's rename is one the settlement must leave
+// alone (others may write it): the files are of two saves, but no version can be put back. The
+// opening asks all the same, says why, and offers only to open them as they are, or not.
+TEST_F(SaveTogether, AHalfSavedProjectWhoseJournalIsLeftAloneIsOpenedAsItIsOrNotAtAll) {
+  editBothFiles();
+  const auto [projectText, linkText] = textsToSave();
+  w->setProjectModified(false);
+  w->getFiles()[0]->setModified(false);
+  saveKilledAfter(1, projectText, linkText);
+  for (const auto &e : bfs::directory_iterator(chain))
+    if (e.path().filename().string().find(".publication") != std::string::npos) {
+      ASSERT_EQ(::chmod(e.path().c_str(), 0666), 0);
+    }
+  BoxCatcher box;
+  box.click = "Open them as they are, marked half saved";
+  box.arm();
+  startAgain();
+  box.wait();
+  EXPECT_EQ(box.buttons.mid(0, 2), QStringList({box.click, "Cancel"}));
+  EXPECT_TRUE(box.text.contains(QString::fromStdString("- " + linkFile().string() + " (its versions cannot be told: ")) &&
+              box.text.contains("is left alone: others may write it (mode 0666)."))
+    << box.text.toStdString();
+  EXPECT_TRUE(w->windowTitle().contains("[half saved]")) << w->windowTitle().toStdString();
+  EXPECT_EQ(JorvakGUI::documentText(w->getDocument()), projectText);
+  EXPECT_EQ(slurp(projectFile()), projectText);
 }
 
 // What saves killed before their journals had their names left beside the project (the new
@@ -611,26 +758,67 @@ TEST_F(SaveTogether, AMissingProjectArgumentIsAnErrorThatSaysWhereASavesTextIs) 
   EXPECT_EQ(slurp(left), text);
 }
 
-// Where the folder's file system has neither hard links nor renames that refuse to replace
-// (FUSE exFAT on a USB stick, here the seam refusing them), Save writes both files and says
-// once that it keeps copies; the next save says nothing more.
+// Where the folder's file system has neither hard links nor renames that refuse to replace,
+// Save writes both files and says once that it keeps copies; the next save says nothing more:
+// on a FUSE file system that refuses links (as FUSE exFAT on a USB stick does), and with the
+// seam refusing them as that file system does (EPERM) or as a sandbox's filter of system calls
+// does (ENOSYS). Each case in a folder of its own: the copies are said once per folder.
 TEST_F(SaveTogether, ASaveWithoutHardLinksWritesBothFilesAndSaysOnceThatItCopies) {
-  const testsupport::WithoutHardLinks refusal(chain.string());
-  const QString notice = QString::fromStdString("No hard links can be made in " + chain.string() + " (its file system");
-  for (const char *n : {"5", "6"}) {
-    SCOPED_TRACE(n);
-    if (std::string(n) == "5")
-      editBothFiles();
-    else
-      editProject();
-    Plexary::X x;
-    w->getDocument()->getElementsByTagNameNS(x % "*", x % "scalarParameter")->item(0)->setTextContent(x % n);
-    const auto texts = textsToSave();
-    save();
-    EXPECT_FALSE(w->isWindowModified()) << w->getEchoView()->getOutputText().toStdString();
-    EXPECT_EQ(slurp(projectFile()), texts.first);
-    EXPECT_EQ(slurp(linkFile()), texts.second);
-    EXPECT_EQ(w->getEchoView()->getOutputText().count(notice), 1) << w->getEchoView()->getOutputText().toStdString();
+  struct Case {
+      const char *name;
+      int linkError; // 0: the FUSE file system
+  };
+  std::list<BoxCatcher> boxes;
+  for (const Case &c : {Case{"FUSE file system", 0}, Case{"link refused (EPERM)", EPERM},
+                        Case{"link not implemented (ENOSYS)", ENOSYS}}) {
+    SCOPED_TRACE(c.name);
+    const bfs::path caseFolder = bfs::path(dir.path()) / ("case" + std::to_string(c.linkError));
+    bfs::create_directory(caseFolder);
+    std::unique_ptr<jorvak_test::MountWithoutLinks> mount;
+    std::unique_ptr<testsupport::WithoutHardLinks> refusal;
+    bfs::path folder = caseFolder / "chain";
+    if (c.linkError == 0) {
+      mount = std::make_unique<jorvak_test::MountWithoutLinks>(caseFolder.string());
+      if (!mount->mounted()) {
+        std::cout << "The FUSE case is skipped: " << mount->why() << std::endl;
+        continue;
+      }
+      folder = bfs::path(mount->path()) / "chain";
+      // Copied into the folder it shows (the copy's own calls may not cross into FUSE).
+      copyDirectory(chain, caseFolder / "backing" / "chain");
+    } else {
+      refusal = std::make_unique<testsupport::WithoutHardLinks>(folder.string(), c.linkError);
+      copyDirectory(chain, folder);
+    }
+    w.reset();
+    w = std::make_unique<MainWindow>(QStringList{QString::fromStdString((folder / "pendulum_chain.jvkx").string())});
+    waitIdle(*w);
+    const QString notice = QString::fromStdString("No hard links can be made in " + folder.string() + " (its file system");
+    for (const char *n : {"5", "6"}) {
+      SCOPED_TRACE(n);
+      if (std::string(n) == "5")
+        editBothFiles();
+      else
+        editProject();
+      Plexary::X x;
+      w->getDocument()->getElementsByTagNameNS(x % "*", x % "scalarParameter")->item(0)->setTextContent(x % n);
+      const auto texts = textsToSave();
+      // A refused save's box is answered, and said.
+      BoxCatcher &refused = boxes.emplace_back();
+      refused.tries = 10;
+      refused.arm();
+      save();
+      refused.wait();
+      EXPECT_EQ(refused.text.toStdString(), "");
+      EXPECT_FALSE(w->isWindowModified()) << w->getEchoView()->getOutputText().toStdString();
+      EXPECT_EQ(slurp(folder / "pendulum_chain.jvkx"), texts.first);
+      EXPECT_EQ(slurp(folder / "link.jvkmx"), texts.second);
+      EXPECT_EQ(w->getEchoView()->getOutputText().count(notice), 1) << w->getEchoView()->getOutputText().toStdString();
+    }
+    // Closed before its folder is unmounted.
+    w.reset();
+    w = std::make_unique<MainWindow>(QStringList{QString::fromStdString(projectFile().string())});
+    waitIdle(*w);
   }
 }
 

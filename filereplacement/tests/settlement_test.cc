@@ -327,4 +327,176 @@ TEST(Settlement, SaveBetweenTheLookAndTheChangeIsKept) {
   }
 }
 
+// What its user chose for a save left as it was found, after a kill after the first rename (a
+// new, the rest not yet) and the user's edit: every file gets that save's version, or its
+// version from before, where each one's lies somewhere; a file written since is kept beside
+// itself, never removed; where a chosen version lies nowhere nothing is changed. A save made
+// at the moment of a change is kept.
+TEST(Settlement, AUsersChoiceGivesEveryFileItsVersionAndKeepsWhatWasWrittenSince) {
+  using JorvakFileReplacement::Chosen;
+  enum class Edit { byRename, newFile, removal, byRenameAtTheChange };
+  struct Case {
+    Edit edit;
+    int file; // of TwoFolders::files
+    Chosen chosen;
+    bool mayComplete, mayUndo;
+    std::string contents; // after the choice ("" : as before it)
+  };
+  const std::string ofThatSave = "<new a/>|<new b/>|<new n/>|<new m/>|", fromBefore = "<last a/>|<last b/>|-|-|";
+  const std::vector<Case> cases = {
+      {Edit::byRename, 1, Chosen::versionsOfThatSave, true, true, ofThatSave},
+      {Edit::byRename, 1, Chosen::versionsFromBefore, true, true, fromBefore},
+      {Edit::byRename, 0, Chosen::versionsFromBefore, false, true, fromBefore},
+      {Edit::byRename, 0, Chosen::versionsOfThatSave, false, true, ""},
+      {Edit::newFile, 3, Chosen::versionsFromBefore, true, true, fromBefore},
+      {Edit::removal, 0, Chosen::versionsOfThatSave, false, true, ""},
+      {Edit::removal, 0, Chosen::versionsFromBefore, false, true, fromBefore},
+      {Edit::byRenameAtTheChange, 1, Chosen::versionsOfThatSave, true, true, ""},
+  };
+  const std::string edited = "<the user's edit, longer than any version/>";
+  for (const Case &c : cases) {
+    jorvak_test::TestDirectory dir("settlement-");
+    const TwoFolders set(dir);
+    const std::string &file = set.files[c.file];
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.edit)) + " of " + file + ", chosen " +
+                 std::to_string(static_cast<int>(c.chosen)));
+    killedSave({set.files, set.files + 4}, 1);
+    if (c.edit == Edit::removal)
+      ASSERT_EQ(::unlink(file.c_str()), 0);
+    else {
+      jorvak_test::writeFile(file + "~", edited);
+      ASSERT_EQ(::rename((file + "~").c_str(), file.c_str()), 0);
+    }
+    const Settlements found = JorvakFileReplacement::settlePublications(set.files[1]);
+    ASSERT_EQ(found.unsettled.size(), 1u);
+    const JorvakFileReplacement::Unsettled &u = found.unsettled[0];
+    EXPECT_EQ(u.mayComplete, c.mayComplete);
+    EXPECT_EQ(u.mayUndo, c.mayUndo);
+    ASSERT_EQ(u.files.size(), 4u);
+    EXPECT_EQ(u.files[0].versionBefore.find(set.a + "/.a.xml.kept"), 0u) << u.files[0].versionBefore;
+    const std::string before = set.everything();
+    bool forced = false;
+    Settlements chosen;
+    {
+      const testsupport::SystemCallSeam seam([&](const testsupport::SystemCall &call) {
+        if (c.edit != Edit::byRenameAtTheChange || forced || call.returned ||
+            call.kind != testsupport::SystemCall::Kind::rename || call.path != file)
+          return;
+        forced = true;
+        jorvak_test::writeFile(file + "~", "<the user's save/>");
+        ::rename((file + "~").c_str(), file.c_str());
+      });
+      chosen = JorvakFileReplacement::settleAsChosen(u.journal, c.chosen);
+    }
+    const std::string all = set.everything();
+    if (c.contents.empty()) {
+      ASSERT_EQ(chosen.warnings.size(), 1u);
+      EXPECT_EQ(chosen.done, std::vector<std::string>{});
+      if (c.edit == Edit::byRenameAtTheChange) {
+        EXPECT_TRUE(forced);
+        EXPECT_EQ(contentOf(file), "<the user's save/>");
+        EXPECT_NE(all.find("<new b/>"), std::string::npos) << all;
+        EXPECT_NE(chosen.warnings[0].find(file + " was written while it was settled"), std::string::npos)
+            << chosen.warnings[0];
+      } else
+        EXPECT_EQ(all, before);
+      continue;
+    }
+    EXPECT_EQ(chosen.warnings, std::vector<std::string>{});
+    EXPECT_EQ(set.contents(), c.contents);
+    ASSERT_EQ(chosen.done.size(), 1u);
+    EXPECT_NE(chosen.done[0].find(c.chosen == Chosen::versionsOfThatSave ? "completed as its user chose"
+                                                                          : "undone as its user chose"),
+              std::string::npos)
+        << chosen.done[0];
+    // Neither journal nor mark; the file written since lies beside its file, said.
+    EXPECT_EQ(all.find(".publication"), std::string::npos) << all;
+    EXPECT_EQ(all.find(".publishing"), std::string::npos) << all;
+    if (c.edit != Edit::removal) {
+      const std::string keptAs = fs::path(file).parent_path().string() + "/." + fs::path(file).filename().string() +
+                                 ".written-since";
+      EXPECT_NE(chosen.done[0].find(file + ", written since the save, is kept as " + keptAs), std::string::npos)
+          << chosen.done[0];
+      EXPECT_NE(all.find(".written-since"), std::string::npos) << all;
+      EXPECT_NE(all.find(edited), std::string::npos) << all;
+    }
+  }
+}
+
+// A save killed after its first rename, b.xml then written by another program (the files are
+// of two saves), then the user's own save of the files (as the editor writes a project opened
+// as it was left): once that save has written every file the journal
+// names, in both folders, the journal and its marks go and each version it left (a's last
+// version, the new files never put in place) lies beside its file under a visible name, never
+// over one there; the next settlement finds nothing. A file left out of the user's save (or
+// not among those it names), or a journal it cannot trust, keeps the question open: nothing
+// changes.
+TEST(Settlement, ASaveOfEveryFileSetsAsideTheVersionsOfTheSaveItReplaces) {
+  struct Case {
+    const char *what;
+    std::vector<int> written, named; // of TwoFolders::files: by the user's save, and said to be
+    bool setAside, othersMayWriteTheJournal = false;
+  };
+  const std::vector<Case> cases = {
+      {"every file", {0, 1, 2, 3}, {0, 1, 2, 3}, true},
+      {"m.xml left out", {0, 1, 2}, {0, 1, 2}, false},
+      {"m.xml written by another, not named", {0, 1, 2, 3}, {0, 1, 2}, false},
+      {"a journal that others may write", {0, 1, 2, 3}, {0, 1, 2, 3}, false, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    jorvak_test::TestDirectory dir("settlement-");
+    const TwoFolders set(dir);
+    killedSave({set.files, set.files + 4}, 1);
+    jorvak_test::writeFile(set.files[1] + "~", "<the user's edit/>");
+    ASSERT_EQ(::rename((set.files[1] + "~").c_str(), set.files[1].c_str()), 0);
+    // A name of the visible form that the user holds already stays theirs.
+    jorvak_test::writeFile(set.files[0] + ".before-save-1", "<the user's own/>");
+    const Settlements found = JorvakFileReplacement::settlePublications(set.files[0]);
+    ASSERT_EQ(found.unsettled.size(), 1u);
+    std::vector<std::string> written, named, texts;
+    for (int i : c.written) {
+      written.push_back(set.files[i]);
+      texts.push_back("<saved " + std::to_string(i) + "/>");
+    }
+    for (int i : c.named)
+      named.push_back(set.files[i]);
+    ASSERT_EQ(jorvak_test::publishTogether(written, texts), 0);
+    if (c.othersMayWriteTheJournal) {
+      ASSERT_EQ(::chmod(found.unsettled[0].journal.c_str(), 0666), 0);
+    }
+    const std::string before = set.everything();
+    const Settlements superseded = JorvakFileReplacement::setAsideSupersededPublication(found.unsettled[0].journal, named);
+    EXPECT_EQ(superseded.warnings.size(), c.othersMayWriteTheJournal ? 1u : 0u);
+    const std::string all = set.everything();
+    if (!c.setAside) {
+      EXPECT_EQ(superseded.done, std::vector<std::string>{});
+      EXPECT_EQ(all, before);
+      EXPECT_EQ(JorvakFileReplacement::settlePublications(set.files[0]).unsettled.size(), 1u);
+      continue;
+    }
+    EXPECT_EQ(set.contents(), "<saved 0/>|<saved 1/>|<saved 2/>|<saved 3/>|");
+    EXPECT_EQ(all.find(".publication"), std::string::npos) << all;
+    EXPECT_EQ(all.find(".publishing"), std::string::npos) << all;
+    EXPECT_EQ(contentOf(set.files[0] + ".before-save-1"), "<the user's own/>");
+    const std::pair<std::string, std::string> versions[] = {{set.files[0] + ".before-save-2", "<last a/>"},
+                                                            {set.files[1] + ".before-save-1", "<last b/>"},
+                                                            {set.files[1] + ".before-save-2", "<new b/>"},
+                                                            {set.files[2] + ".before-save-1", "<new n/>"},
+                                                            {set.files[3] + ".before-save-1", "<new m/>"}};
+    ASSERT_EQ(superseded.done.size(), 1u);
+    for (const auto &[name, text] : versions) {
+      EXPECT_EQ(contentOf(name), text);
+      EXPECT_NE(superseded.done[0].find(" is kept as " + name), std::string::npos) << superseded.done[0];
+    }
+    EXPECT_NE(superseded.done[0].find("this save has written every one of its files since"), std::string::npos)
+        << superseded.done[0];
+    const Settlements next = JorvakFileReplacement::settlePublications(set.files[1]);
+    EXPECT_TRUE(next.unsettled.empty());
+    EXPECT_EQ(next.warnings, std::vector<std::string>{});
+    EXPECT_EQ(JorvakFileReplacement::takeSettlementNotes(set.files[0]), std::vector<std::string>{})
+        << "said by the save, once";
+  }
+}
+
 } // namespace
