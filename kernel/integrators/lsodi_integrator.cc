@@ -30,6 +30,23 @@ namespace {
 
 const char *const kWhere = "(LSODIIntegrator::integrate): ";
 constexpr double kAlgebraicAtol = 1e15;
+// The corrector's test in the forms with constraint rows, against the code's own: what the
+// chord iteration leaves of a velocity constraint enters the velocities' error estimate
+// undivided by the step, so a test as loose as the error test fails it at every step size
+// (Andrews' mechanism at 1e-4 stopped so).
+constexpr double kConstraintCorrectorTest = 0.1;
+
+// The corrector's test of one run, the code's own again after it however the run ends.
+class CorrectorTest {
+ public:
+  explicit CorrectorTest(double factor) { jorvak_dlsodi_corrector_test_factor_(&factor); }
+  ~CorrectorTest() {
+    const double own = 1.0;
+    jorvak_dlsodi_corrector_test_factor_(&own);
+  }
+  CorrectorTest(const CorrectorTest &) = delete;
+  CorrectorTest &operator=(const CorrectorTest &) = delete;
+};
 
 } // namespace
 
@@ -279,6 +296,7 @@ void LSODIIntegrator::integrate() {
 
   LSODIIntegrator *me = this;
   std::memcpy(run.neq + 1, &me, sizeof me);
+  const CorrectorTest correctorTest(formalism == DAE2 || formalism == GGL ? kConstraintCorrectorTest : 1.0);
   while (run.t < endTime - epsroot) {
     const double tout = acceptedTout(run);
     dlsodi_(res[formalism], &LSODIIntegrator::adda, nullptr, run.neq, s.getzParent().begin(), run.ydoti.data(),

@@ -2,7 +2,7 @@
 // under each integrator that handles set-valued contacts and compared with closed forms: a
 // box thrown sliding on a plane (on its cuboid contour, or on four corner points), a box
 // landing flat (four corners at once) on a plane and on a fixed box, two bars crossed and
-// dropped edge on edge, and three equal boxes stacked face on face.
+// dropped edge on edge, and three and eight equal boxes stacked face on face.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -125,18 +125,51 @@ close(u[-1], 0, 1e-6, "at rest")
 // one included), no point pulls, and no box moves.
 const char *const stackCheck = R"py(
 f = h5py.File("CuboidStack.jvkh5", "r")
-for link, load in (("Ground", 29.43), ("Box0OnBox1", 19.62), ("Box1OnBox2", 9.81)):
+contacts = ["Ground"] + ["Box%dOnBox%d" % (k, k + 1) for k in range(n - 1)]
+for k, link in enumerate(contacts):
+    load = (n - k) * g
     N = normalForces(f, link)
     t = col(f["links/%s/%s/data" % (link, list(f["links/" + link])[0])], "time")
     close(N.sum(axis=1), load, 1e-6 * load, link + " carrying its load")
     assert t[0] == 0, (link, "no row at the start", t[0])
     assert N.min() > -1e-9, (link, "a negative normal force", N.min())
-for i in range(3):
+for i in range(n):
     b = f["objects/Box%d/data" % i]
     q, u = columns(b, "generalized position"), columns(b, "generalized velocity")
     close(q - q[0], 0, 1e-9, "box %d drifting" % i)
     close(u, 0, 1e-8, "box %d moving" % i)
 )py";
+
+// The boxes `from` … `to` − 1 of the stack of the fixture on top of its three, each resting
+// on the one below by a contact as the fixture's.
+std::vector<std::pair<std::string, std::string>> stackedBoxes(int from, int to) {
+  std::string boxes, contacts;
+  const std::string law = R"(
+        <normalForceLaw><UnilateralConstraint/></normalForceLaw>
+        <normalImpactLaw><UnilateralNewtonImpact><restitutionCoefficient>0.5</restitutionCoefficient></UnilateralNewtonImpact></normalImpactLaw>
+        <tangentialForceLaw><SpatialCoulombFriction><frictionCoefficient>0.2</frictionCoefficient></SpatialCoulombFriction></tangentialForceLaw>
+        <tangentialImpactLaw><SpatialCoulombImpact><frictionCoefficient>0.2</frictionCoefficient></SpatialCoulombImpact></tangentialImpactLaw>)";
+  for (int k = from; k < to; ++k) {
+    const std::string box = "Box" + std::to_string(k), below = "Box" + std::to_string(k - 1);
+    boxes += "<RigidBody name=\"" + box + "\">" +
+             R"(<plotFeature value="jv:generalizedPosition">1</plotFeature>
+        <plotFeature value="jv:generalizedVelocity">1</plotFeature>
+        <generalizedInitialPosition>[0;)" +
+             jorvak_test::exactText(0.05 + 0.1 * k) + R"(;0;0;0;0]</generalizedInitialPosition>
+        <frames/>
+        <contours><Cuboid name="Block"><frameOfReference ref="../Frame[C]"/><length>[0.4;0.1;0.2]</length></Cuboid></contours>
+        <mass>1</mass>
+        <inertiaTensor>[0.00416666666666667,0,0;0,0.0166666666666667,0;0,0,0.0141666666666667]</inertiaTensor>
+        <stateDependentTranslation><TranslationAlongAxesXYZ/></stateDependentTranslation>
+        <stateDependentRotation><RotationAboutAxesXYZ/></stateDependentRotation>
+        <generalizedVelocityOfRotation>"coordinatesOfAngularVelocityWrtFrameForKinematics"</generalizedVelocityOfRotation>
+      </RigidBody>)";
+    contacts += "<Contact name=\"" + below + "On" + box + "\">" +
+                R"(<plotFeature value="jv:generalizedForce">1</plotFeature><connect ref1="../Object[)" + below +
+                R"(]/Contour[Block]" ref2="../Object[)" + box + R"(]/Contour[Block]"/>)" + law + "</Contact>";
+  }
+  return {{"</objects>", boxes + "</objects>"}, {"</links>", contacts + "</links>"}, {"", "n = " + std::to_string(to) + "\n"}};
+}
 
 const char *const plane = "<Plane name=\"Ground\">\n        <frameOfReference ref=\"../Frame[F]\"/>\n      </Plane>";
 
@@ -217,7 +250,7 @@ const Scenario scenarios[] = {
        "[0.00166666666666667,0,0;0,0.0841666666666667,0;0,0,0.0841666666666667]"},
       {"", "y0 = 0.1 * np.sqrt(2)\n"}},
      crossedToRestCheck},
-    {"stacked face on face", "cuboid_stack", "1", {}, stackCheck},
+    {"stacked face on face", "cuboid_stack", "1", {{"", "n = 3\n"}}, stackCheck},
 };
 
 const Code codes[] = {
@@ -256,6 +289,14 @@ TEST_P(CuboidContactRuns, FollowTheClosedForms) {
 
 INSTANTIATE_TEST_SUITE_P(PairsAndCodes, CuboidContactRuns,
                          ::testing::Combine(::testing::ValuesIn(scenarios), ::testing::ValuesIn(codes)),
+                         nameOf<Scenario>);
+
+// Shows eight boxes stacked as the three: the fixed-point sweeps, ever slower with the height
+// of the stack, do not converge from t = 0 on ("no convergence in constraint solver" at each
+// solve; seven boxes likewise, six take 6394 iterations).
+const Scenario tallStack[] = {{"eight stacked face on face", "cuboid_stack", "1", stackedBoxes(3, 8), stackCheck}};
+INSTANTIATE_TEST_SUITE_P(DISABLED_TallStack, CuboidContactRuns,
+                         ::testing::Combine(::testing::ValuesIn(tallStack), ::testing::ValuesIn(codes)),
                          nameOf<Scenario>);
 
 // A box thrown on the plane slides on its four corners, all slipping along the throw: its

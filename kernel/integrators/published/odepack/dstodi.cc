@@ -14,6 +14,12 @@
 using Jorvak::odepack::pascal_sweeps;
 using Jorvak::odepack::reset_coefficients;
 
+namespace {
+double correctorTestFactor = 1.0;
+}  // namespace
+
+extern "C" void jorvak_dlsodi_corrector_test_factor_(const double* factor) { correctorTestFactor = *factor; }
+
 extern "C" void dstodi_(int* neq, double* y, double* yh, const int* nyh_arg, double* yh1,
                         double* ewt, double* s, double* savr, double* acor, double* wm,
                         int* iwm, odepack_res_t res, odepack_routine_t adda,
@@ -167,7 +173,7 @@ corrector_iteration:
     }
   }
   if (m != 0) r.cvrate = std::max(0.2 * r.cvrate, del / delp);
-  dcon = del * std::min(1.0, 1.5 * r.cvrate) / (r.ttab[r.nord - 1][1] * r.cvtest);
+  dcon = del * std::min(1.0, 1.5 * r.cvrate) / (r.ttab[r.nord - 1][1] * r.cvtest * correctorTestFactor);
   if (dcon <= 1.0) goto error_test;
   m = m + 1;
   if (m == r.mxcorit || (m >= 2 && del > 2.0 * delp)) goto not_converged;

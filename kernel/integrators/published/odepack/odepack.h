@@ -93,6 +93,14 @@ JORVAK_EXPORT void xsetun_(const int* lun);
 // when iset is true, stores ivalue (unchecked).
 JORVAK_EXPORT int jorvak_ixsav_(const int* ipar, const int* ivalue, const int* iset);
 
+// --- Corrector of DLSODI ----------------------------------------------------------
+
+// Scales the convergence test of DLSODI's corrector (1: the code's own test). In a form
+// whose algebraic rows are velocity constraints, what the chord iteration leaves of them
+// moves the velocities by that amount over h l0, which the error test then meets at any
+// step size: a tighter corrector keeps that part below the error estimate.
+void jorvak_dlsodi_corrector_test_factor_(const double* factor);
+
 // --- Dense output and save/restore -----------------------------------------------
 
 // K-th derivative of the interpolating polynomial of the last step at t, from

@@ -1,0 +1,136 @@
+// Andrews' squeezing mechanism (the model file of a modeller: a tree of revolute joints closed
+// by three joints at one point) run by the runner program to 0.03 s under every code and every
+// index form a code offers, its seven angles against the published reference solution.
+//
+// The mechanism, its data (masses, inertias, the points of the ground and the bodies, the
+// spring c0 = 4530 N/m with l0 = 0.07785 m, the drive torque 0.033 N m), its consistent initial
+// angles and the end time come from the problem "Andrews' squeezing mechanism" of the Test Set
+// for Initial Value Problem Solvers (F. Mazzia, C. Magherini, University of Bari; formerly
+// W. M. Lioen, J. J. B. de Swart, CWI Amsterdam), its section "Mathematical description of the
+// problem"; the problem is that of E. Hairer, G. Wanner, "Solving Ordinary Differential Equations
+// II", Section VII.7 ("Computation of multibody mechanisms"). The reference angles at t = 0.03 s
+// are the table "Reference solution at the end of the integration interval" of the problem's
+// section "Numerical solution of the problem" (y1 … y7: beta, theta, gamma, phi, delta, omega,
+// epsilon).
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <tuple>
+
+#include "testsupport/model_run_test.h"
+
+namespace {
+
+struct Form {
+  const char *what;      // the test's name
+  const char *element;   // the integrator's element
+  const char *settings;  // the form's settings, after the tolerances
+  double errorPerTolerance;  // the bound of the error over the tolerance asked for
+};
+void PrintTo(const Form &f, std::ostream *os) { *os << f.what; }
+
+// Each code in its state equations and in each index form it offers. errorPerTolerance: the
+// bound of each angle's error at the end (rad; relative above 1 rad) over the tolerance; what
+// a code loses over the run is of its kind (the index-3 form of the Radau codes scales the
+// error estimate of the velocities by the step, the multistep codes carry their global error).
+const Form forms[] = {
+    {"DOPRI5", "DOPRI5Integrator", "", 30},
+    {"DOP853", "DOP853Integrator", "", 10},
+    {"ODEX", "ODEXIntegrator", "", 10},
+    {"RKSuite", "RKSuiteIntegrator", "", 10},
+    {"LSODE", "LSODEIntegrator", "", 300},
+    {"LSODA", "LSODAIntegrator", "", 100},
+    {"LSODI ODE", "LSODIIntegrator", "<formalism>\"ODE\"</formalism>", 1000},
+    {"LSODI DAE2", "LSODIIntegrator", "<formalism>\"DAE2\"</formalism>", 100},
+    {"LSODI GGL", "LSODIIntegrator", "<formalism>\"GGL\"</formalism>", 100},
+    {"RADAU5 ODE", "RADAU5Integrator", "", 10},
+    {"RADAU5 DAE1", "RADAU5Integrator", "<formalism>\"DAE1\"</formalism>", 10},
+    {"RADAU5 DAE2", "RADAU5Integrator", "<formalism>\"DAE2\"</formalism>", 30},
+    {"RADAU5 DAE3", "RADAU5Integrator", "<formalism>\"DAE3\"</formalism>", 3000},
+    {"RADAU5 GGL", "RADAU5Integrator", "<formalism>\"GGL\"</formalism>", 10},
+    {"RADAU ODE", "RADAUIntegrator", "", 10},
+    {"RADAU DAE1", "RADAUIntegrator", "<formalism>\"DAE1\"</formalism>", 10},
+    {"RADAU DAE2", "RADAUIntegrator", "<formalism>\"DAE2\"</formalism>", 10},
+    {"RADAU DAE3", "RADAUIntegrator", "<formalism>\"DAE3\"</formalism>", 3000},
+    {"RODAS ODE", "RODASIntegrator", "", 10},
+    {"SEULEX ODE", "SEULEXIntegrator", "", 30},
+    {"DASPK ODE", "DASPKIntegrator", "<formalism>\"ODE\"</formalism>", 300},
+    {"DASPK DAE1", "DASPKIntegrator", "<formalism>\"DAE1\"</formalism>", 1000},
+    {"DASPK DAE2", "DASPKIntegrator", "<formalism>\"DAE2\"</formalism>", 100},
+    {"PHEM56", "PHEM56Integrator", "", 10},
+    {"PHEM56 projecting each step", "PHEM56Integrator",
+     "<initialProjection>1</initialProjection><numberOfStepsBetweenProjections>1</numberOfStepsBetweenProjections>", 10},
+    {"PHEM56 projecting onto the index 1 manifold", "PHEM56Integrator",
+     "<initialProjection>1</initialProjection><numberOfStepsBetweenProjections>1</numberOfStepsBetweenProjections>"
+     "<projectOntoIndex1ConstraintManifold>1</projectOntoIndex1ConstraintManifold>",
+     100},
+};
+
+const char *const tolerances[] = {"1e-4", "1e-6", "1e-8", "1e-10"};
+
+std::string nameOf(const ::testing::TestParamInfo<std::tuple<Form, const char *>> &i) {
+  return jorvak_test::testNameOf(std::string(std::get<0>(i.param).what) + " " + std::get<1>(i.param));
+}
+
+class AndrewsSqueezer : public jorvak_test::ModelRunTest,
+                        public ::testing::WithParamInterface<std::tuple<Form, const char *>> {
+ protected:
+  AndrewsSqueezer() : ModelRunTest(RUNNER_PROGRAM) {}
+};
+
+TEST_P(AndrewsSqueezer, ReachesTheReferenceAnglesAtTheEnd) {
+  const auto &[form, tol] = GetParam();
+  const std::string code = form.element, tolerance = tol;
+  const std::string tolerances = code == "RKSuiteIntegrator"
+                                     ? "<relativeToleranceScalar>" + tolerance + "</relativeToleranceScalar><thresholdScalar>" +
+                                           tolerance + "</thresholdScalar>"
+                                     : "<absoluteToleranceScalar>" + tolerance + "</absoluteToleranceScalar>" +
+                                           "<relativeToleranceScalar>" + tolerance + "</relativeToleranceScalar>";
+  std::string file;
+  const jorvak_test::RunResult run =
+      runEdited(KERNEL_LINKS_MODEL_DIR "/andrews_squeezer.jorvak.xml",
+                {{"<DOPRI5Integrator", "<" + code},
+                 {"<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>\n"
+                  "    <relativeToleranceScalar>1e-10</relativeToleranceScalar>",
+                  tolerances + form.settings},
+                 {"</DOPRI5Integrator>", "</" + code + ">"}},
+                file);
+  ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
+  check("tol, lost = " + tolerance + ", " + std::to_string(form.errorPerTolerance) + R"py(
+reference = {"Beta": 0.1581077119629904e2, "Theta": -0.1575637105984298e2, "Gamma": 0.4082224013073101e-1,
+             "Phi": -0.5347301163226948, "Delta": 0.5244099658805304, "Omega": 0.5347301163226948,
+             "Epsilon": 0.1048080741042263e1}
+f = h5py.File("AndrewsSqueezer.jvkh5", "r")
+for body, angle in reference.items():
+    d = f["objects/%s/data" % body]
+    t, q = col(d, "time"), col(d, "generalized position (0)")
+    assert abs(t[-1] - 0.03) < 1e-12, ("the run ended early", body, t[-1])
+    close(q[-1], angle, lost * tol * max(1, abs(angle)), body)
+)py");
+}
+
+INSTANTIATE_TEST_SUITE_P(CodesAndForms, AndrewsSqueezer,
+                         ::testing::Combine(::testing::ValuesIn(forms), ::testing::ValuesIn(tolerances)), nameOf);
+
+// Forms that hold at some tolerances only: GGL of RADAU stops at 1e-10 ("step size too small"
+// at 0.0174 s); DAE1 of RODAS (1e-6 to 1e-10) and of SEULEX (1e-8, 1e-10) stop at a time of
+// 1e-306 s ("mass matrix not positive definite"); GGL of DASPK stops at t = 0 at every
+// tolerance ("the corrector could not converge").
+const Form radauGGL{"RADAU GGL", "RADAUIntegrator", "<formalism>\"GGL\"</formalism>", 10};
+const Form rodasDAE1{"RODAS DAE1", "RODASIntegrator", "<formalism>\"DAE1\"</formalism>", 10};
+const Form seulexDAE1{"SEULEX DAE1", "SEULEXIntegrator", "<formalism>\"DAE1\"</formalism>", 10};
+const Form daspkGGL{"DASPK GGL", "DASPKIntegrator", "<formalism>\"GGL\"</formalism>", 100};
+INSTANTIATE_TEST_SUITE_P(FormsAtSomeTolerances, AndrewsSqueezer,
+                         ::testing::Values(std::make_tuple(radauGGL, "1e-4"), std::make_tuple(radauGGL, "1e-6"),
+                                           std::make_tuple(radauGGL, "1e-8"), std::make_tuple(rodasDAE1, "1e-4"),
+                                           std::make_tuple(seulexDAE1, "1e-4"), std::make_tuple(seulexDAE1, "1e-6")),
+                         nameOf);
+// Shows the stops above.
+INSTANTIATE_TEST_SUITE_P(DISABLED_FormsThatStop, AndrewsSqueezer,
+                         ::testing::Values(std::make_tuple(radauGGL, "1e-10"), std::make_tuple(rodasDAE1, "1e-6"),
+                                           std::make_tuple(rodasDAE1, "1e-10"), std::make_tuple(seulexDAE1, "1e-8"),
+                                           std::make_tuple(daspkGGL, "1e-4"), std::make_tuple(daspkGGL, "1e-10")),
+                         nameOf);
+
+} // namespace
