@@ -593,6 +593,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   talvix::Vec vecBlock;          // the entries of one block of M in a vector
   talvix::Vec Minvh;             // M⁻¹·h
   talvix::SymMat Gfac;           // factor of G (of one of its blocks) for the direct strategy
+  talvix::Vec GfacRhs;           // its right-hand side, solved in place (vecBlock is a view)
   talvix::Vec linearRhs;         // the right-hand side of the direct strategies
   // The pattern of W and V and the blocks of G (see constraint_blocks.h); GByBlocks while G
   // was last formed on it (zero outside its blocks), not by an integrator.

@@ -300,10 +300,10 @@ void DynamicSystemSolver::updateGsByBlocks() {
 bool DynamicSystemSolver::solveByFactor(const Mat &Gc, const std::vector<int> &cols, const Vec &rhs, Vec &x) {
   const int n = static_cast<int>(cols.size());
   if (Gfac.size() != n) Gfac.resize(n, NONINIT);
-  if (vecBlock.size() != n) vecBlock.resize(n, NONINIT);
+  if (GfacRhs.size() != n) GfacRhs.resize(n, NONINIT);
   for (int j = 0; j < n; ++j)
     for (int i = j; i < n; ++i) Gfac.ej(i, j) = Gc.e(i, j);
-  for (int i = 0; i < n; ++i) vecBlock.e(i) = rhs.e(cols[i]);
+  for (int i = 0; i < n; ++i) GfacRhs.e(i) = rhs.e(cols[i]);
   // The factor reads the lower triangle only.
   bool factored = true;
   for (int i = 0; i < n && factored; ++i) factored = Gfac.ej(i, i) > 0;
@@ -312,14 +312,14 @@ bool DynamicSystemSolver::solveByFactor(const Mat &Gc, const std::vector<int> &c
       factored = fabs(Gc.e(i, j) - Gc.e(j, i)) <= 1e-12 * sqrt(Gc.e(i, i) * Gc.e(j, j));
   if (!factored) return false;
   try {
-    slvLLInPlace(Gfac, vecBlock);
+    slvLLInPlace(Gfac, GfacRhs);
   } catch (const std::runtime_error &) {
     return false;
   }
   // A pivot far below the diagonal's scale means dependent rows: least squares instead.
   for (int i = 0; i < n; ++i)
     if (!(Gfac.ej(i, i) * Gfac.ej(i, i) > 1e-12 * Gc.e(i, i))) return false;
-  for (int i = 0; i < n; ++i) x.e(cols[i]) = vecBlock.e(i);
+  for (int i = 0; i < n; ++i) x.e(cols[i]) = GfacRhs.e(i);
   return true;
 }
 
