@@ -33,8 +33,12 @@ constexpr double kAlgebraicAtol = 1e15;
 // The corrector's test in the forms with constraint rows, against the code's own: what the
 // chord iteration leaves of a velocity constraint enters the velocities' error estimate
 // undivided by the step, so a test as loose as the error test fails it at every step size
-// (Andrews' mechanism at 1e-4 stopped so).
-constexpr double kConstraintCorrectorTest = 0.1;
+// (Andrews' mechanism at 1e-4 stopped so). The GGL form needs a tenth of the code's test
+// there, the index-2 form half: a tighter one there moves the touch of a slider crank's piston
+// grazing its stop at the dead centre deeper than the graze allows (at 0.3 already), and the
+// crank is stopped by an impact the solver cannot resolve.
+constexpr double kIndex2CorrectorTest = 0.5;
+constexpr double kGGLCorrectorTest = 0.1;
 
 // The corrector's test of one run, the code's own again after it however the run ends.
 class CorrectorTest {
@@ -296,7 +300,7 @@ void LSODIIntegrator::integrate() {
 
   LSODIIntegrator *me = this;
   std::memcpy(run.neq + 1, &me, sizeof me);
-  const CorrectorTest correctorTest(formalism == DAE2 || formalism == GGL ? kConstraintCorrectorTest : 1.0);
+  const CorrectorTest correctorTest(formalism == DAE2 ? kIndex2CorrectorTest : formalism == GGL ? kGGLCorrectorTest : 1.0);
   while (run.t < endTime - epsroot) {
     const double tout = acceptedTout(run);
     dlsodi_(res[formalism], &LSODIIntegrator::adda, nullptr, run.neq, s.getzParent().begin(), run.ydoti.data(),
