@@ -123,6 +123,12 @@ TEST(PointPlanarContour, ALocalSearchThatLandsFartherSearchesTheWholeContour) {
   }
 }
 
+std::unique_ptr<RigidContour> pointOn(Frame *R) {
+  auto c = std::make_unique<Point>("P");
+  c->setFrameOfReference(R);
+  return c;
+}
+
 // An open arc of radius 2 for eta in [0, 1] (the default thickness 0.01), its end at (2, 0, 0)
 // with the outward normal (1, 0, 0): past the end's normal line (y < 0) the contour is the
 // rounded edge, a half disk of radius 0.005 about (1.995, 0, 0). The gap runs on across the
@@ -130,11 +136,6 @@ TEST(PointPlanarContour, ALocalSearchThatLandsFartherSearchesTheWholeContour) {
 // not caught), and the contour's normal points from the disk's centre to the point; the
 // contact point is the end.
 TEST(PointPlanarContour, PastTheEndOfAnOpenContourItsRoundedEdge) {
-  const ContourMaker point = [](Frame *R) {
-    auto c = std::make_unique<Point>("P");
-    c->setFrameOfReference(R);
-    return std::unique_ptr<RigidContour>(std::move(c));
-  };
   const ContourMaker arc = [](Frame *R) {
     auto c = std::make_unique<PlanarContour>("C");
     c->setFrameOfReference(R);
@@ -158,7 +159,7 @@ TEST(PointPlanarContour, PastTheEndOfAnOpenContourItsRoundedEdge) {
     SCOPED_TRACE(k.what);
     PairCase c;
     c.name = k.what;
-    c.make0 = point;
+    c.make0 = pointOn;
     c.make1 = arc;
     c.r0 = Vec3({k.x, k.y, 0});
     PairRun run(c, false);
@@ -180,11 +181,6 @@ TEST(PointPlanarContour, PastTheEndOfAnOpenContourItsRoundedEdge) {
 // the knot range, and from the middle of the end's knot interval they do too; the whole-curve
 // search finds the nearest curve point within that interval.
 TEST(PointPlanarContour, AWholeCurveSearchFindsARootNearAnOpenEndThatNewtonStepsLeave) {
-  const ContourMaker point = [](Frame *R) {
-    auto c = std::make_unique<Point>("P");
-    c->setFrameOfReference(R);
-    return std::unique_ptr<RigidContour>(std::move(c));
-  };
   const ContourMaker arc = [](Frame *R) {
     auto c = std::make_unique<PlanarNurbsContour>("C");
     c->setFrameOfReference(R);
@@ -201,7 +197,7 @@ TEST(PointPlanarContour, AWholeCurveSearchFindsARootNearAnOpenEndThatNewtonSteps
   };
   PairCase c;
   c.name = "point beside a NURBS arc's end";
-  c.make0 = point;
+  c.make0 = pointOn;
   c.make1 = arc;
   c.r0 = Vec3({0.3, 1, 0});
   PairRun run(c, false);
