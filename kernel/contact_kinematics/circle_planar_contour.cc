@@ -119,7 +119,15 @@ void ContactKinematicsCircleCurve::search() {
                                ":updateg): contact search failed! The start value of eta is not finite");
     func->resetNumberOfEvaluations();
     nextis(i) = newton->solve(curis(i));
-    if (newton->getInfo() != 0) {
+    const bool converged = newton->getInfo() == 0;
+    // A root off the contour may be the far side of the curve's function (a polar contour's
+    // opposite point, which Newton reaches from a start far from the contact point), while the
+    // contour itself faces the circle: the whole curve is searched for its own points.
+    if (converged && outsideContour(nextis(i))) {
+      if (searchWholeCurve()) break;
+      continue;
+    }
+    if (!converged) {
       // The first search starts from the given start value (eta 0 by default), which may lie
       // far from the contact points (a polar contour): the whole curve is searched once.
       if (!located && searchWholeCurve()) break;
@@ -136,7 +144,7 @@ bool ContactKinematicsCircleCurve::searchWholeCurve() {
   std::vector<std::pair<double, double>> roots; // (distance from the centre, eta)
   for (double c : searchPossibleContactPoints(func.get(), 0, curve->getEtaNodes(), tol)) {
     const double eta = newton->solve(c);
-    if (newton->getInfo() != 0) continue;
+    if (newton->getInfo() != 0 || outsideContour(eta)) continue;
     roots.emplace_back(norm(centre - curve->evalPosition(Vec2({eta, 0}))), eta);
   }
   if (static_cast<int>(roots.size()) < searched()) return false;
@@ -144,6 +152,10 @@ bool ContactKinematicsCircleCurve::searchWholeCurve() {
   std::sort(roots.begin(), roots.end());
   for (int i = 0; i < searched(); ++i) curis(i) = nextis(i) = roots[i].second;
   return true;
+}
+
+bool ContactKinematicsCircleCurve::outsideContour(double eta) {
+  return !swept && curve->isZetaOutside(Vec2({eta, 0}));
 }
 
 void ContactKinematicsCircleCurve::updateg(ContactPoint &contact, int i) {

@@ -65,6 +65,8 @@ class JORVAK_EXPORT ContactKinematicsCircleCurve : public ContactKinematics {
   // Every node interval of the curve searched: the converged roots nearest the circle's
   // centre, one per searched point, into curis and nextis; false when there are fewer.
   bool searchWholeCurve();
+  // A root beyond the contour's own extent (an extrusion's curve is searched whole).
+  bool outsideContour(double eta);
   // The number of searched contact points.
   int searched() const { return swept ? 1 : flanks() ? 2 : maxNumContacts; }
   bool flanks() const { return !swept && maxNumContacts >= 2 && kinks.anyConcave(); }

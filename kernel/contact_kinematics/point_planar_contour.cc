@@ -412,20 +412,42 @@ bool ContactKinematicsPointCurve::cornerIn(double a, double b) {
   return true;
 }
 
+bool ContactKinematicsPointCurve::rootInBracketOf(double c, double &eta) {
+  const std::vector<double> &nodes = curve->getEtaNodes();
+  for (std::size_t k = 0; k + 1 < nodes.size(); ++k) {
+    if ((nodes[k] + nodes[k + 1]) * 0.5 != c) continue;
+    RegulaFalsi bracketed(func.get());
+    bracketed.setTolerance(tol);
+    // A corner steps over zero without a root: its bracket is not worked on at length.
+    bracketed.setMaximumNumberOfIterations(200);
+    try {
+      eta = bracketed.solve(nodes[k], nodes[k + 1]);
+    } catch (const std::exception &) {
+      return false;
+    }
+    return bracketed.getInfo() == 0;
+  }
+  return false;
+}
+
 void ContactKinematicsPointCurve::searchWholeCurve() {
   const std::vector<double> candidates = searchPossibleContactPoints(func.get(), 0, curve->getEtaNodes(), tol);
   const Vec3 &q = point->getFrame()->evalPosition();
   double best = 1e13;
   bool found = false;
   for (double c : candidates) {
-    double eta;
+    double eta = c;
+    bool converged = false;
     try {
       eta = newton->solve(c);
+      converged = newton->getInfo() == 0;
     } catch (const std::exception &) {
-      continue; // stepped out of the range of an open contour's function
+      // stepped out of the range of an open contour's function
     }
-    // A candidate whose search did not converge is no contact point.
-    if (newton->getInfo() != 0) continue;
+    // From the middle of a sign change Newton may step out of the range (a root near an open
+    // end) or fail to converge; the root within the bracket is found without leaving it. A
+    // candidate that is neither is no contact point.
+    if (!converged && !rootInBracketOf(c, eta)) continue;
     const double d = norm(q - func->position(eta));
     if (d < best) {
       best = d;

@@ -208,6 +208,9 @@ class JORVAK_EXPORT ContactKinematicsPointCurve : public ContactKinematics {
   // Every node interval of the curve searched; the converged root or (planar curves) the
   // corner nearest the point in nextis(0), else noContact.
   void searchWholeCurve();
+  // The root of the root function in the node interval whose midpoint is the candidate c,
+  // by regula falsi within it, into eta; false where c is no such midpoint or none is found.
+  bool rootInBracketOf(double c, double &eta);
   // The local search of the contact point in the current slot.
   void searchSlot();
   // The frames and the gap of the contact point in the current slot.

@@ -477,6 +477,10 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void updateInternalState();
   void plot() override;
   void computeInitialCondition();
+  //! Warns of or refuses the set-valued contacts whose start lies inside their contours
+  //! (`Contact::refuseStartInside`); the schemes that settle their start themselves call it
+  //! once the active set of the start is known.
+  void refuseContactsStartedInside();
 
   // ---- State files --------------------------------------------------------------------------
   void writez(const std::string &fileName, bool formatH5 = true);

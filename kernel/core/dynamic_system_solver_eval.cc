@@ -504,6 +504,10 @@ void DynamicSystemSolver::computeInitialCondition() {
   // set-valued one left inside its contour would never act.
   for (Link *l : linkSingleValued)
     if (auto *c = dynamic_cast<Contact *>(l)) c->warnOfPenetratedStart();
+  refuseContactsStartedInside();
+}
+
+void DynamicSystemSolver::refuseContactsStartedInside() {
   for (Link *l : linkSetValued)
     if (auto *c = dynamic_cast<Contact *>(l)) c->refuseStartInside(initialProjection);
 }

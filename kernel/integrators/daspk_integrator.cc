@@ -370,8 +370,13 @@ void DASPKIntegrator::integrate() {
     // At the end time the grid time that the sums of plot steps carry just past it by
     // rounding is still a row of the grid, as in the other wrappers: it is not lost.
     const double gridEnd = plotEnd >= endTime ? endTime + epsroot : plotEnd;
+    bool rowAfterShift = false;
     while (tPlot <= gridEnd && tPlot <= endTime + epsroot) {
       if (stateTime != tPlot) interpolate(tPlot);
+      if (rootFound && gridRowPastTheEvent(tPlot, tRoot)) {
+        rowAfterShift = true;
+        break;
+      }
       s.resetUpToDate();
       for (int i = 0; i < nz; ++i) run.plotzd.e(i) = run.yprime[i];
       s.setzd(run.plotzd);
@@ -389,6 +394,7 @@ void DASPKIntegrator::integrate() {
     tPrevious = plotEnd;
     if (rootFound) {
       if (stateTime != tRoot) interpolate(tRoot);
+      stopVectorAtTheEvent();
       if (plotOnRoot) {
         s.resetUpToDate();
         s.plot();
@@ -396,6 +402,15 @@ void DASPKIntegrator::integrate() {
       s.resetUpToDate();
       s.shift();
       recountConstraints();
+      if (rowAfterShift) {
+        s.setTime(tPlot);
+        s.resetUpToDate();
+        s.plot();
+        s.updateInternalState();
+        s.setTime(tRoot);
+        s.resetUpToDate();
+        tPlot = plotTimeAfter(tPlot, tPlot + plotStepSize, epsroot);
+      }
       if (plotOnRoot) {
         s.resetUpToDate();
         s.plot();

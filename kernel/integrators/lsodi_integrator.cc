@@ -406,8 +406,13 @@ void LSODIIntegrator::processStep(Run &run) {
     plotEnd = tRoot;
   }
 
+  bool rowAfterShift = false;
   while (nextPlotTime <= plotEnd && nextPlotTime <= endTime + epsroot) {
     interpolate(nextPlotTime);
+    if (rootFound && gridRowPastTheEvent(nextPlotTime, tRoot)) {
+      rowAfterShift = true;
+      break;
+    }
     s.resetUpToDate();
     // The row shows the interpolated state with the code's derivative at the step end.
     for (int i = 0; i < nz; ++i) run.ydotiHead.e(i) = run.ydoti[i];
@@ -437,6 +442,7 @@ void LSODIIntegrator::processStep(Run &run) {
 
   if (rootFound) {
     interpolate(tRoot);
+    stopVectorAtTheEvent();
     if (plotOnRoot) {
       s.resetUpToDate();
       s.plot();
@@ -444,6 +450,7 @@ void LSODIIntegrator::processStep(Run &run) {
     s.resetUpToDate();
     s.shift();
     if (dae) bindConstraints();
+    if (rowAfterShift) plotRowsAt(tRoot);
     if (plotOnRoot) {
       s.resetUpToDate();
       s.plot();

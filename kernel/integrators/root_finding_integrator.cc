@@ -609,6 +609,20 @@ void RootFindingIntegrator::plotRowsAt(double t) {
   system->resetUpToDate();
 }
 
+bool RootFindingIntegrator::gridRowPastTheEvent(double gridTime, double rootTime) {
+  if (!(gridTime < rootTime && gridTime > rootTime - rootFindingAccuracy - gridRounding(rootTime))) return false;
+  system->resetUpToDate();
+  stopVectorOffTheEvent = true;
+  return signChangedWRTsvLast(system->evalsv());
+}
+
+void RootFindingIntegrator::stopVectorAtTheEvent() {
+  if (!stopVectorOffTheEvent) return;
+  stopVectorOffTheEvent = false;
+  system->resetUpToDate();
+  system->evalsv();
+}
+
 bool RootFindingIntegrator::carryTo(double tStop) {
   DynamicSystemSolver &s = *system;
   if (!(s.getTime() < tStop)) return false;
@@ -855,12 +869,17 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
   if (!partBeforeEnd || rootFound) forgetLocatedEvent();
   const double rowsUpTo = partBeforeEnd && !rootFound ? partEnd : rootTime;
   double lastRow = -1;
+  bool rowAfterShift = false;
   // A grid time within rounding of the step's end belongs to this step (the end time itself).
   while (rowsUpTo >= nextPlotTime - gridRounding(nextPlotTime) &&
          nextPlotTime <= plotGridLimit) {
     if (stateTime != nextPlotTime) {
       setFromDense(nextPlotTime, dense);
       stateTime = nextPlotTime;
+    }
+    if (rootFound && gridRowPastTheEvent(nextPlotTime, rootTime)) {
+      rowAfterShift = true;
+      break;
     }
     lastRow = nextPlotTime;
     plotGridRow(t - told);
@@ -884,6 +903,7 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
 
   if (rootFound) {
     if (stateTime != rootTime) setFromDense(rootTime, dense);
+    stopVectorAtTheEvent();
     if (plotOnRoot) {
       s.resetUpToDate();
       s.plot();
@@ -891,6 +911,7 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
     s.resetUpToDate();
     s.shift();
     afterShift();
+    if (rowAfterShift) plotRowsAt(rootTime);
     if (plotOnRoot) {
       s.resetUpToDate();
       s.plot();

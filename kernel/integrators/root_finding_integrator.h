@@ -129,6 +129,15 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // The grid rows due at t (within rounding of it) from the system as it is at t, which it
   // is left at: for a run that reaches t without a step of the code.
   void plotRowsAt(double t);
+  // Whether the grid time lies short of the event at rootTime, within its last bracket, with
+  // a stop value of the system as it is there changed already: past the event (a force that
+  // jumps to pulling where a contour's curvature jumps), its row is the shifted system's, to
+  // be plotted after the shift. The event's own time shows the system before the shift.
+  bool gridRowPastTheEvent(double gridTime, double rootTime);
+  // The shift reads the stop values its links kept from their last evaluation: after a look
+  // at a grid row they are taken again at the event (the system set there).
+  void stopVectorAtTheEvent();
+  bool stopVectorOffTheEvent{false};
   // Carries a system left short of tStop by less than the codes can step (an event located
   // there) to tStop: one first-order step, off by the square of the gap. Returns whether the
   // system was short of tStop (else it is left as it is).

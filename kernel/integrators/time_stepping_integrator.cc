@@ -33,12 +33,11 @@ void TimeSteppingIntegrator::prepare(const char *className) {
   s.setTime(startTime);
   s.setStepSize(dt);
   setSystemInitialState();
-  if (s.getInitialProjection()) {
-    s.checkActive(1);
-    if (s.gActiveChanged()) resize();
-    // Without gaps there is nothing to project onto.
-    if (s.getgSize() > 0) s.projectGeneralizedPositions(3, true);
-  }
+  s.checkActive(1);
+  if (s.gActiveChanged()) resize();
+  // Without gaps there is nothing to project onto.
+  if (s.getInitialProjection() && s.getgSize() > 0) s.projectGeneralizedPositions(3, true);
+  s.refuseContactsStartedInside();
   plotEvery = stepsPerPlotRow();
   impulses.assign(s.getSetValuedLinks().size(), ImpulseSum());
   stepped = false;

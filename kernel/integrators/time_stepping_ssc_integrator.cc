@@ -191,15 +191,14 @@ void TimeSteppingSSCIntegrator::preIntegrate(DynamicSystemSolver &s1, DynamicSys
   // take the projected state as the start.
   s1.setTime(t);
   s1.setState(zi);
-  if (s1.getInitialProjection()) {
-    s1.checkActive(1);
-    if (s1.gActiveChanged()) resize(s1);
-    if (s1.getgSize() > 0) {
-      s1.projectGeneralizedPositions(3, true);
-      const Vec &z = s1.getState();
-      for (int i = 0; i < zSize; ++i) zi.e(i) = z.e(i);
-    }
+  s1.checkActive(1);
+  if (s1.gActiveChanged()) resize(s1);
+  if (s1.getInitialProjection() && s1.getgSize() > 0) {
+    s1.projectGeneralizedPositions(3, true);
+    const Vec &z = s1.getState();
+    for (int i = 0; i < zSize; ++i) zi.e(i) = z.e(i);
   }
+  s1.refuseContactsStartedInside();
   s1.resetUpToDate();
   s1.setUpdateLa(false);
   s1.setUpdatezd(false);

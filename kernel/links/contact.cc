@@ -366,17 +366,35 @@ void Contact::warnOfPenetratedStart() {
 
 void Contact::refuseStartInside(bool projected) {
   if (!fcl || !fcl->isSetValued()) return;
+  // A start within the thickness behind the contour counts as come from its outside, so the
+  // contact holds it there; deeper, it came from behind, and a contour met at any depth (a
+  // plane) would hold a point the pair's search passes through from there.
+  const double thickness =
+      contour[0] && contour[1] ? std::min(contour[0]->getThickness(), contour[1]->getThickness()) : 0;
   for (auto &sc : contacts) {
     if (sc.getUpdaterrel()) sc.updateGeneralizedPositions();
     const double g = sc.normalGap();
-    if (!(g < -gTol) || (sc.isActive() && !projected)) continue;
+    if (!(g < -gTol)) continue;
+    const std::string where = contacts.size() > 1 ? "its point " + sc.getName() : std::string("its point");
     std::ostringstream text;
     text.precision(6);
-    text << "The contact starts " << -g << " m deep inside its contour (gap " << g << " at "
-         << (contacts.size() > 1 ? "its point " + sc.getName() : std::string("its point")) << ", tolerance " << gTol
-         << "), deeper than the initial projection undoes"
-         << (sc.isActive() ? "" : " (the point separates at the start, so the projection leaves it there)")
-         << ": the contact would never act and the contours would pass through each other. Start the contours "
+    if (sc.isActive() && !projected && !(g < -thickness)) {
+      text << "The contact starts " << -g << " m inside its contour (gap " << g << " at " << where << ", tolerance "
+           << gTol << "), within the contours' thickness " << thickness
+           << ": it counts as touching and is held at that depth, since the initial projection is off.";
+      warnAtElement(text.str());
+      continue;
+    }
+    text << "The contact starts " << -g << " m deep inside its contour (gap " << g << " at " << where << ", tolerance "
+         << gTol << "), ";
+    if (!sc.isActive())
+      text << "deeper than the initial projection undoes (the point separates at the start, so the projection leaves "
+              "it there)";
+    else if (projected)
+      text << "deeper than the initial projection undoes";
+    else
+      text << "deeper than the contours' thickness " << thickness << " with the initial projection off";
+    text << ": the contact would never act and the contours would pass through each other. Start the contours "
             "touching or apart.";
     throwError(text.str());
   }

@@ -53,7 +53,10 @@ class JORVAK_EXPORT Contact : public SingleContactGroup {
   //! tolerance after the initial condition is refused at its line, naming the depth: open
   //! there (it separates at the start, so the projection left it where it is) its stop
   //! value starts below zero and it would never act; closed, the initial projection
-  //! (`projected`) could not undo it. Called once, after the initial condition.
+  //! (`projected`) could not undo it, or, with the projection off, it lies deeper than the
+  //! thinner contour's thickness (it came from behind). Closed within that thickness with the
+  //! projection off, it counts as touching and is held there, warned of at its line. Called
+  //! once, after the initial condition.
   void refuseStartInside(bool projected);
 
   //! Contours of another system than the link's, or of two systems, are refused (naming both).

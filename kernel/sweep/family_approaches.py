@@ -5,9 +5,10 @@
   0) and falls back from it.
 - From behind a Plane: a point starting below the plane y = 0 by half its gap tolerance starts
   touching; deeper (1 mm within the plane's thickness, 5 cm beyond it) the initial projection
-  puts it on the plane, warning at the contact's line, and it rests there; without the
-  projection the start is refused at the contact's line, saying to start the contours
-  touching or apart."""
+  puts it on the plane, warning at the contact's line, and it rests there. Without the
+  projection a start within the thickness counts as touching: warned of at the contact's line,
+  it is held at its depth carrying its load; beyond the thickness it is refused at the
+  contact's line, saying to start the contours touching or apart."""
 import re
 
 import numpy as np
@@ -87,6 +88,8 @@ def behind_system(depth, projection):
 
 REFUSED_START = r"starts [0-9.e-]+ m deep inside its contour.*Start the contours touching or apart"
 MOVED_START = re.compile(r"\.xml:\d+: The initial positions violate this constraint")
+HELD_START = re.compile(r"\.xml:\d+: The contact starts [0-9.e-]+ m inside its contour .*held at that depth")
+THICKNESS = 0.01  # the plane's and the point's, by default
 
 
 def behind_check(depth, projection, acc, end):
@@ -96,13 +99,17 @@ def behind_check(depth, projection, acc, end):
         b, c = run.series("objects/Ball"), run.series("links/Impact")
         t, y, f = b["time"], b["generalized position (0)"], c["generalized force (0)"]
         checks = [rows_reach_end(t, end)]
+        if depth > THICKNESS and not projection:
+            return checks + [Check("refused at its line before the run: starts behind the plane", np.inf, 0)]
+        load = worst_difference(f, G, 1e-6 + 1e3 * acc, "a body at rest carries its load")
         if depth > gtol and not projection:
-            return checks + [Check("refused at its line before the run: starts inside the plane", np.inf, 0)]
+            return checks + [Check("the start within the thickness warned of at the contact's line",
+                                   0 if HELD_START.search(run.output) else np.inf, 0),
+                             worst_difference(y, -depth, gtol + acc, "held at its start's depth"), load]
         if depth > gtol:
             checks.append(Check("the projection's move warned of at the contact's line",
                                 0 if MOVED_START.search(run.output) else np.inf, 0))
-        return checks + [worst_above(-y, gtol + acc, "no penetration beyond the contact's tolerance"),
-                         worst_difference(f, G, 1e-6 + 1e3 * acc, "a body at rest carries its load")]
+        return checks + [worst_above(-y, gtol + acc, "no penetration beyond the contact's tolerance"), load]
     return check
 
 
@@ -115,7 +122,7 @@ def behind_cases(scope):
             main = depth == 1e-3 and projection
             points = code_axes(scope) if main or scope == "full" else code_axes(scope, codes=BASE_CODES, tolerances=(1e-8,))
             for code, tol, plot, t0, settings, axes in points:
-                refusal = REFUSED_START if depth > gtol and not projection else None
+                refusal = REFUSED_START if depth > THICKNESS and not projection else None
                 cases.append(Case("behind_plane", {"depth": depth, "projection": int(projection), **axes}, "Behind",
                                   m.project(behind_system(depth, projection), integrator(code, 0, end, plot, tol)), end,
                                   behind_check(depth, projection, accuracy(code, tol), end), refusal=refusal))

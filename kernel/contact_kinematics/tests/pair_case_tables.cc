@@ -137,6 +137,17 @@ ContourMaker polarContour(double r0, double a) {
   });
 }
 
+// The open upper half of the circle r = r0 in polar form, from phi = 0 to pi.
+ContourMaker openPolarArc(double r0) {
+  return shape<PlanarContour>([=](PlanarContour &c) {
+    auto *f = new PolarContourFunction;
+    f->setRadiusFunction(new SinusoidalFunction<double(double)>(0, 1 / (2 * M_PI), 0, r0));
+    c.setContourFunction(f);
+    c.setNodes({0, M_PI / 4, M_PI / 2, 3 * M_PI / 4, M_PI});
+    c.setOpen();
+  });
+}
+
 // The circle of radius r about R's origin as a closed NURBS of degree 2: four rational quarter
 // arcs, the corner points of each weighted 1/sqrt(2). Its rows are x, y, z and the weight.
 std::vector<talvix::Vec4> rationalCircleRows(double r) {
@@ -474,6 +485,9 @@ std::vector<PairCase> geometryCases() {
       startingAt(still("CircleOnPolarPlanarContour", circle(0.5), polarContour(1, 0.2), vec3(0, 1.9, 0), O, {0.2},
                        {{0, 1.4, 0}}, {{0, -1, 0}}),
                  {1.5}),
+      // From its default start (eta 0) Newton reaches the arc's opposite point, off the contour.
+      still("CircleOverOpenPolarArcOffItsTop", circle(0.1), openPolarArc(0.5), vec3(0.3, 1, 0), O,
+            {std::sqrt(1.09) - 0.6}),
       startingAt(oriented(still("LineOverPolarPlanarContour", line(), polarContour(1, 0.2), vec3(0, 1.5, 0), O, {0.3},
                                 {{0, 1.5, 0}}, {{0, -1, 0}}),
                           rotation(vec3(0, 0, -M_PI / 2)), SqrMat3(talvix::EYE)),

@@ -12,6 +12,7 @@
 #include "kernel/contact_kinematics/polar_contour_function.h"
 #include "kernel/contact_kinematics/tests/pair_case_tables.h"
 #include "kernel/contact_kinematics/tests/pair_cases.h"
+#include "kernel/contours/nurbs_contours.h"
 #include "kernel/contours/planar_contour.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
@@ -122,6 +123,12 @@ TEST(PointPlanarContour, ALocalSearchThatLandsFartherSearchesTheWholeContour) {
   }
 }
 
+std::unique_ptr<RigidContour> pointOn(Frame *R) {
+  auto c = std::make_unique<Point>("P");
+  c->setFrameOfReference(R);
+  return c;
+}
+
 // An open arc of radius 2 for eta in [0, 1] (the default thickness 0.01), its end at (2, 0, 0)
 // with the outward normal (1, 0, 0): past the end's normal line (y < 0) the contour is the
 // rounded edge, a half disk of radius 0.005 about (1.995, 0, 0). The gap runs on across the
@@ -129,11 +136,6 @@ TEST(PointPlanarContour, ALocalSearchThatLandsFartherSearchesTheWholeContour) {
 // not caught), and the contour's normal points from the disk's centre to the point; the
 // contact point is the end.
 TEST(PointPlanarContour, PastTheEndOfAnOpenContourItsRoundedEdge) {
-  const ContourMaker point = [](Frame *R) {
-    auto c = std::make_unique<Point>("P");
-    c->setFrameOfReference(R);
-    return std::unique_ptr<RigidContour>(std::move(c));
-  };
   const ContourMaker arc = [](Frame *R) {
     auto c = std::make_unique<PlanarContour>("C");
     c->setFrameOfReference(R);
@@ -157,7 +159,7 @@ TEST(PointPlanarContour, PastTheEndOfAnOpenContourItsRoundedEdge) {
     SCOPED_TRACE(k.what);
     PairCase c;
     c.name = k.what;
-    c.make0 = point;
+    c.make0 = pointOn;
     c.make1 = arc;
     c.r0 = Vec3({k.x, k.y, 0});
     PairRun run(c, false);
@@ -171,6 +173,43 @@ TEST(PointPlanarContour, PastTheEndOfAnOpenContourItsRoundedEdge) {
     EXPECT_NEAR(end(0), 2, 1e-12);
     EXPECT_NEAR(end(1), 0, 1e-12);
   }
+}
+
+// The upper half of a circle of radius 0.5 as an open rational NURBS of degree 2 (eta 0 at
+// (0.5, 0), 0.5 at the top), a point beside it near its end at eta 0 (as the stages of a large
+// step put a falling point): from the last contact point near the top the Newton steps leave
+// the knot range, and from the middle of the end's knot interval they do too; the whole-curve
+// search finds the nearest curve point within that interval.
+TEST(PointPlanarContour, AWholeCurveSearchFindsARootNearAnOpenEndThatNewtonStepsLeave) {
+  const ContourMaker arc = [](Frame *R) {
+    auto c = std::make_unique<PlanarNurbsContour>("C");
+    c->setFrameOfReference(R);
+    const double w = 1 / std::sqrt(2.);
+    c->setControlPoints(std::vector<talvix::Vec4>{talvix::Vec4({0.5, 0, 0, 1}), talvix::Vec4({0.5, 0.5, 0, w}),
+                                                  talvix::Vec4({0, 0.5, 0, 1}), talvix::Vec4({-0.5, 0.5, 0, w}),
+                                                  talvix::Vec4({-0.5, 0, 0, 1})});
+    c->setNumberOfControlPoints(5);
+    c->setKnotVector(talvix::VecV({0, 0, 0, 0.5, 0.5, 1, 1, 1}));
+    c->setDegree(2);
+    c->setOpen(true);
+    c->init(Element::preInit, InitConfigSet());
+    return std::unique_ptr<RigidContour>(std::move(c));
+  };
+  PairCase c;
+  c.name = "point beside a NURBS arc's end";
+  c.make0 = pointOn;
+  c.make1 = arc;
+  c.r0 = Vec3({0.3, 1, 0});
+  PairRun run(c, false);
+  run.body[0].r0 = Vec3({0.3, 0.008, 0});
+  run.body[0].at(0);
+  run.contour[0]->resetUpToDate();
+  run.contour[1]->resetUpToDate();
+  run.kin->search();
+  const Vec3 foot = run.contour[1]->evalPosition(talvix::Vec2({run.next(0), 0}));
+  const double d = std::hypot(0.3, 0.008);
+  EXPECT_NEAR(foot(0), 0.5 * 0.3 / d, 1e-9);
+  EXPECT_NEAR(foot(1), 0.5 * 0.008 / d, 1e-9);
 }
 
 TEST(PointPlanarContour, WarmStartedSearchesTakeAtMostThreeNewtonSteps) {

@@ -505,6 +505,21 @@ TEST_F(RootFindingTest, GridTimeAtTheEventIsPlottedBeforeTheShift) {
   }
 }
 
+// The level just short of a grid time, the event located a little past it: the grid time lies
+// within the event's last bracket with its stop value changed already (as where a contact's
+// force jumps to pulling), so its row shows the shifted system, plotted after the shift.
+TEST_F(RootFindingTest, AGridTimeInTheEventsBracketPastTheSignChangeIsPlottedAfterTheShift) {
+  start(0.3 - 1e-12, 0.3);
+  std::size_t rowsAtShift = 99;
+  s->onShift = [&] { rowsAtShift = s->rows.size(); };
+  EXPECT_TRUE(probe.acceptedStep(0, 1, end, dense));
+  ASSERT_EQ(s->shiftTimes.size(), 1u);
+  EXPECT_GT(s->shiftTimes[0], 0.3);
+  EXPECT_EQ(rowsAtShift, 0u);
+  ASSERT_EQ(s->rows.size(), 1u);
+  EXPECT_EQ(s->rows[0].t, 0.3);
+}
+
 // Without stop functions every grid time in the step is plotted from the dense output,
 // the one at the step end too; nothing is bisected and the code is not interrupted.
 TEST_F(RootFindingTest, GridRowsWithoutStopFunctions) {

@@ -210,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Starts the contact cannot take, refused at the contact's line: the ball 0.05 m inside the
 // plane and rising too slowly to leave it (0.1 m/s: 0.5 mm), whose contact the initial
 // projection leaves open there, so that its stop value starts below zero and the ball would
-// fall through the plane; a contact between two contours of the ball itself.
+// fall through the plane; the ball resting 0.05 m inside, beyond the contours' thickness, with
+// no projection to move it out; a contact between two contours of the ball itself.
 class ContactStarts : public FrictionLawDirections {};
 
 TEST_P(ContactStarts, AreRefusedAtTheContactsLine) { expectLocatedMessage(); }
@@ -223,6 +224,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "<Contact name=\"Ground\">",
                       "The contact starts 0.05 m deep inside its contour (gap -0.05 at its point, tolerance 1e-08), "
                       "deeper than the initial projection undoes",
+                      true},
+        LawDirections{"ball started inside the plane beyond its thickness without the projection",
+                      {{"[0;0.1;0;0;0;0]", "[0;0.05;0;0;0;0]"},
+                       {"</environments>", "</environments><initialProjection>0</initialProjection>"}},
+                      "<Contact name=\"Ground\">",
+                      "The contact starts 0.05 m deep inside its contour (gap -0.05 at its point, tolerance 1e-08), "
+                      "deeper than the contours' thickness 0.01 with the initial projection off",
                       true},
         LawDirections{"two contours of the ball in contact",
                       {{"</Sphere>", "</Sphere><Point name=\"P\"><frameOfReference ref=\"../Frame[C]\"/></Point>"},
