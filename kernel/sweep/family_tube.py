@@ -36,10 +36,9 @@ TUBES = {
 
 def segment_walls(half_length):
     # Each segment's normal (its frame's x) points into the channel, its length along its y.
-    walls = ((m.frame("Right", (0.2, 0, 0), "[-1,0,0;0,-1,0;0,0,1]") + m.frame("Left", (-0.2, 0, 0))),
-             "".join(f'<LineSegment name="{side}"><frameOfReference ref="../Frame[{side}]"/>'
-                     f"<length>{m.num(2 * half_length)}</length></LineSegment>" for side in ("Right", "Left")))
-    return walls
+    return (m.frame("Right", (0.2, 0, 0), "[-1,0,0;0,-1,0;0,0,1]") + m.frame("Left", (-0.2, 0, 0)),
+            "".join(f'<LineSegment name="{side}"><frameOfReference ref="../Frame[{side}]"/>'
+                    f"<length>{m.num(2 * half_length)}</length></LineSegment>" for side in ("Right", "Left")))
 
 
 SEGMENTS = {"segments": segment_walls(5), "segments_open_before_the_far_wall": segment_walls(4.5)}
