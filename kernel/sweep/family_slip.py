@@ -1,8 +1,8 @@
 """A point of 1 kg sliding on a plane under Coulomb friction (mu 0.3), pushed along x: slips
 that stop, that slow to a least speed and speed up again without stopping, that stop and start
-again, one creeping to its stop; alone, and with a second body on the plane 1 m off thrown to
-its own stop (it must change nothing of the first). A generalized friction pushed by a sine,
-started at 0, 1e6 and 1e8 (the same motion each time)."""
+again, one creeping to its stop (also free to slip sideways); alone, and with a second body on
+the plane 1 m off thrown to its own stop (it must change nothing of the first). A generalized
+friction pushed by a sine, started at 0, 1e6 and 1e8 (the same motion each time)."""
 import numpy as np
 
 import sweep_models as m
@@ -33,6 +33,9 @@ def motion_table():
     creep = 0.001 * MU * G
     table["creeping"] = (2e-3, m.constant(0.999 * MU * G), lambda t: np.maximum(2e-3 - creep * t, 0),
                          [2e-3 / creep])
+    # The same with the point free to slip sideways: the friction's direction then follows the
+    # slip's, and a code must still bring the slip to its stop along x.
+    table["creeping_free_sideways"] = table["creeping"]
     return table
 
 
@@ -41,7 +44,10 @@ MOTIONS = motion_table()
 
 def slip_system(motion, company, settings):
     v0, push_function, _, _ = MOTIONS[motion]
-    objects = m.point_body("Ball", [0, 0], [v0, 0], translation="TranslationAlongAxesXY")
+    if motion.endswith("free_sideways"):
+        objects = m.point_body("Ball", [0, 0, 0], [v0, 0, 0], translation="TranslationAlongAxesXYZ")
+    else:
+        objects = m.point_body("Ball", [0, 0], [v0, 0], translation="TranslationAlongAxesXY")
     links = m.contact("Ground", "../Contour[Ground]", "../Object[Ball]/Contour[P]", mu=MU, spatial=True)
     if push_function:
         links += m.push("Push", "Ball", [1, 0, 0], push_function)
@@ -83,7 +89,7 @@ def compare_alone(acc):
 def slip_cases(scope):
     cases, comparisons = [], []
     for motion in MOTIONS:
-        gdcorr_axis = (None, 1e-3, 1e-2) if motion == "creeping" else (None,)
+        gdcorr_axis = (None, 1e-3, 1e-2) if motion.startswith("creeping") else (None,)
         for gdcorr in gdcorr_axis:
             for code, tol, plot, t0, settings, axes in code_axes(scope):
                 settings = dict(settings)

@@ -5,6 +5,7 @@
 // contact is seeded with; and a pushed body slips and sticks alike however late its run starts.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -238,12 +239,9 @@ along("Box2", 1.5e-3, 0.001 * 1.962)
 )py");
 }
 
-// LSODE's own method (Adams) is left out: its steps shrink to some 1e-8 s where box 2's slip
-// falls below 1e-7 m/s (the friction's direction turns with the slip, a stiff motion across it)
-// and it never reaches the stop; its stiff method does.
-std::vector<TwoBoxes> twoBoxes() {
+std::vector<TwoBoxes> twoBoxes(std::initializer_list<Code> codes) {
   std::vector<TwoBoxes> all;
-  for (const Code &code : {dopri5, radau5, lsodeStiff})
+  for (const Code &code : codes)
     for (double gdCorr : {0., 1e-3, 1e-2}) {
       const std::string seed = gdCorr > 0 ? ", gdCorr " + exactText(gdCorr) : "";
       all.push_back({"cuboids" + seed, false, gdCorr, code});
@@ -252,10 +250,17 @@ std::vector<TwoBoxes> twoBoxes() {
   return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(SeedsAndCodes, TwoBoxesOnAPlane, ::testing::ValuesIn(twoBoxes()),
-                         [](const ::testing::TestParamInfo<TwoBoxes> &i) {
-                           return jorvak_test::testNameOf(i.param.what + " " + i.param.code.name);
-                         });
+std::string twoBoxesName(const ::testing::TestParamInfo<TwoBoxes> &i) {
+  return jorvak_test::testNameOf(i.param.what + " " + i.param.code.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(SeedsAndCodes, TwoBoxesOnAPlane, ::testing::ValuesIn(twoBoxes({dopri5, radau5, lsodeStiff})),
+                         twoBoxesName);
+// Shows LSODE's own method (Adams) never reaching box 2's stop: from a slip of about 1e-4 m/s its
+// steps shrink with the slip, bounded by the box's sideways and turning slips, which the
+// friction's direction follows (a stiff motion at mu g / |v|), and at about 1e-8 m/s its
+// solution of the slip stands still in steps of some 1e-9 s; each case runs for many minutes.
+INSTANTIATE_TEST_SUITE_P(DISABLED_AdamsSteps, TwoBoxesOnAPlane, ::testing::ValuesIn(twoBoxes({lsode})), twoBoxesName);
 
 // ---- A late start ----------------------------------------------------------------------------------
 
