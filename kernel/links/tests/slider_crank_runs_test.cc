@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, SliderCrank,
                          ::testing::Values("DOPRI5Integrator", "DOP853Integrator", "ODEXIntegrator",
                                            "RADAU5Integrator", "RADAUIntegrator", "RODASIntegrator",
                                            "LSODEIntegrator", "LSODAIntegrator", "LSODIIntegrator",
-                                           "SEULEXIntegrator", "PHEM56Integrator", "RKSuiteIntegrator",
+                                           "SEULEXIntegrator", "DASPKIntegrator", "PHEM56Integrator", "RKSuiteIntegrator",
                                            "BoostOdeintDOS_RKDOPRI5"));
 
 } // namespace
