@@ -218,6 +218,46 @@ void DASPKIntegrator::bindUnknowns(Run &run, int n) {
   }
 }
 
+// DASPK's own first step makes h y' half the weights: on a fast mechanism at a fine tolerance
+// that is 1e-10 s, and at such a step the constraint forces of the velocity-level forms are
+// corrected by the constraints' rounding divided by the step, so that the corrector converges
+// at no shorter step either. The estimate the one-step codes start from (Hairer, Norsett and
+// Wanner I, II.4) for the code's first order, over the state alone: h0 from |y| / |y'|, then
+// the step at which the second derivative, from an Euler step of h0, makes an error of 0.01
+// of the weights.
+double DASPKIntegrator::firstStepWithForces(const Run &run, double t) {
+  DynamicSystemSolver &s = sys();
+  const int nz = s.getzSize();
+  talvix::Vec &y = s.getzParent();
+  const std::vector<double> kept(y.begin(), y.begin() + neq);
+  auto weight = [&](int i) {
+    const auto pick = [i](const std::vector<double> &tol) { return tol.size() == 1 ? tol[0] : tol[i]; };
+    return pick(run.rtol) * std::fabs(kept[i]) + pick(run.atol);
+  };
+  auto norm = [&](auto &&value) {
+    double sum = 0;
+    for (int i = 0; i < nz; ++i) sum += std::pow(value(i) / weight(i), 2);
+    return std::sqrt(sum / std::max(nz, 1));
+  };
+  const std::vector<double> rate(run.yprime.begin(), run.yprime.begin() + nz);
+  const double d0 = norm([&](int i) { return kept[i]; }), d1 = norm([&](int i) { return rate[i]; });
+  double h0 = d0 < 1e-5 || d1 < 1e-5 ? 1e-6 : 0.01 * d0 / d1;
+  h0 = std::min(h0, endTime - t);
+  for (int i = 0; i < nz; ++i) y.e(i) = kept[i] + h0 * rate[i];
+  s.setTime(t + h0);
+  s.resetUpToDate();
+  const talvix::Vec &zd = s.evalzd();
+  const double d2 = norm([&](int i) { return zd.e(i) - rate[i]; }) / h0;
+  for (int i = 0; i < neq; ++i) y.e(i) = kept[i];
+  s.setTime(t);
+  s.resetUpToDate();
+  const double spread = std::max(d1, d2);
+  const double h1 = spread <= 1e-15 ? std::max(1e-6, 1e-3 * h0) : std::sqrt(0.01 / spread);
+  double h = std::min(100 * h0, h1);
+  if (maximumStepSize > 0) h = std::min(h, maximumStepSize);
+  return std::min(h, endTime - t);
+}
+
 void DASPKIntegrator::integrate() {
   const std::string where = "(DASPKIntegrator::integrate): ";
   if (formalism == unknown) throwError(where + "formalism unknown");
@@ -307,7 +347,14 @@ void DASPKIntegrator::integrate() {
   run.iwork.assign(run.liw, 0);
   if (n > run.capacity) bindUnknowns(run, n);
   run.rwork[1] = maximumStepSize;
-  run.rwork[2] = initialStepSize;
+  auto setFirstStep = [&]() {
+    run.rwork[2] = initialStepSize;
+    if ((formalism == DAE2 || formalism == GGL) && initialStepSize == 0) {
+      run.info[7] = 1;
+      run.rwork[2] = firstStepWithForces(run, t);
+    }
+  };
+  setFirstStep();
   markUnknowns(0);
 
   double *state = nullptr;
@@ -450,12 +497,12 @@ void DASPKIntegrator::integrate() {
         prepare();
         bindUnknowns(run, n);
         run.rwork[1] = maximumStepSize;
-        run.rwork[2] = initialStepSize;
         markUnknowns(0);
       }
       s.resetUpToDate();
       const talvix::Vec &zd = s.evalzd();
       for (int i = 0; i < s.getzSize(); ++i) run.yprime[i] = zd.e(i);
+      setFirstStep();
     }
     s.updateInternalState();
   }

@@ -56,6 +56,9 @@ class JORVAK_EXPORT DASPKIntegrator : public ToleranceControlledIntegrator {
   // Refuses a formulation whose constraint sizes do not fit together.
   void checkConstraintSizes();
   void bindUnknowns(Run &run, int n);
+  // The first step of a (re)start of a velocity-level form, where the user gives none: from the
+  // state's first and second derivatives, the system left as it was.
+  double firstStepWithForces(const Run &run, double t);
 
   double maximumStepSize{0};
   double initialStepSize{0};

@@ -196,6 +196,8 @@ void LinearlyImplicitIntegrator::reinit(std::vector<double> &y) {
   if (code().seulex) {
     iWork[1] = stepLimit;
     iWork[5] = neq;
+    // Events are located and rows plotted on the dense output: it is held to the tolerance.
+    iWork[6] = 1;
     for (int i = 1; i <= neq; ++i) iWork[19 + i] = i;
   } else {
     iWork[0] = stepLimit;

@@ -53,11 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, SliderCrank,
                          ::testing::Values("DOPRI5Integrator", "DOP853Integrator", "ODEXIntegrator",
                                            "RADAU5Integrator", "RADAUIntegrator", "RODASIntegrator",
                                            "LSODEIntegrator", "LSODAIntegrator", "LSODIIntegrator",
-                                           "PHEM56Integrator", "RKSuiteIntegrator", "BoostOdeintDOS_RKDOPRI5"));
-// Shows SEULEX's state at the touch: its velocity there is off by up to 0.009 m/s (0.13 % of
-// the piston's largest), so the touch reads as running 6e-8 m into the stop, deeper than the
-// gap tolerance lets a graze go, and the impact at the dead centre stops the crank.
-INSTANTIATE_TEST_SUITE_P(DISABLED_TouchStateOffByTheCodesDenseOutput, SliderCrank,
-                         ::testing::Values("SEULEXIntegrator"));
+                                           "SEULEXIntegrator", "DASPKIntegrator", "PHEM56Integrator", "RKSuiteIntegrator",
+                                           "BoostOdeintDOS_RKDOPRI5"));
 
 } // namespace

@@ -216,6 +216,8 @@ void seul_(const int* jj, const int* n, JorvakRkRhs fcn, const double* x, const 
            const int* nm1, const int* ijob, const int* calhes, double* rdata, int* idata);
 
 /// SEULEX's step loop, called by seulex_ with the resolved options and the work vectors.
+/// denseControl (IWORK(7) = 1, IOUT = 2): a step whose dense output strays beyond the
+/// tolerance inside it is done again shorter, and the next step is bounded likewise.
 void seucor_(const int* n, JorvakRkRhs fcn, const int* ifcn, double* x, double* y,
              const double* xend, const double* hmax, double* h, const int* kmax,
              const double* rtol, const double* atol, const int* itol, JorvakRadau5Jacobian jac,
@@ -223,7 +225,7 @@ void seucor_(const int* n, JorvakRkRhs fcn, const int* ifcn, double* x, double* 
              const int* mlmas, const int* mumas, JorvakSeulexOutput solout, const int* iout,
              int* idid, const int* ijob, const int* m1, const int* m2, const int* nm1,
              const int* nmax, const double* uround, const int* nsequ, const int* lambda,
-             const double* thetaMax, const double* rho1, const double* rho2, const double* rho3,
+             const int* denseControl, const double* thetaMax, const double* rho1, const double* rho2, const double* rho3,
              const double* rho4, const double* sigma1, const double* sigma2,
              const double* costFcn, const double* costJac, const double* costDec,
              const double* costSol, const int* implct, const int* jband, const int* ldjac,

@@ -201,7 +201,8 @@ void seucor_(const int* n, JorvakRkRhs fcn, const int* ifcn, double* x, double* 
              const int* mljac, const int* mujac, JorvakRadau5Mass mas, const int* mlmas,
              const int* mumas, JorvakSeulexOutput solout, const int* iout, int* idid,
              const int* ijob, const int* m1, const int* m2, const int* nm1, const int* nmax,
-             const double* uround, const int* nsequ, const int* lambda, const double* thetaMax,
+             const double* uround, const int* nsequ, const int* lambda, const int* denseControl,
+             const double* thetaMax,
              const double* rho1, const double* rho2, const double* rho3, const double* rho4,
              const double* sigma1, const double* sigma2, const double* costFcn,
              const double* costJac, const double* costDec, const double* costSol, const int* implct,
@@ -446,19 +447,11 @@ void seucor_(const int* n, JorvakRkRhs fcn, const int* ifcn, double* x, double* 
       continue;
     }
 
-    // Accepted step.
-    xPrev = *x;
-    *x += *h;
+    // Accepted by its error at the step's end. The dense output is formed before the step is
+    // taken: where it is held to the tolerance, it may still send the step back.
     const int kfinal = kreach;
-    if (dense)
-      for (int c = 0; c < nd; ++c) dout[c] = listed(y, clist, c);
-    for (int i = 1; i <= nn; ++i) y[i - 1] = tab(t, km, 1, i);
-    setScale();
-    ++*naccpt;
+    double denseBound = 0.0;
     if (dense) {
-      coseu_.stepStart = xPrev;
-      coseu_.stepLength = *h;
-      coseu_.kfinal = kfinal;
       const int lam = *lambda;
       auto d = [&](int p, int c) -> double& {
         return dout[static_cast<std::ptrdiff_t>(p) * nd + c];
@@ -466,7 +459,10 @@ void seucor_(const int* n, JorvakRkRhs fcn, const int* ifcn, double* x, double* 
       auto ds = [&](int l, int c) -> double& {
         return dsave[(l - 1) + static_cast<std::ptrdiff_t>(c) * kmax2];
       };
-      for (int c = 0; c < nd; ++c) d(1, c) = listed(y, clist, c);
+      for (int c = 0; c < nd; ++c) {
+        d(0, c) = listed(y, clist, c);
+        d(1, c) = clist[c] > 0 ? tab(t, km, 1, clist[c]) : 0.0;
+      }
       for (int kappa = 1; kappa <= kfinal - 1; ++kappa) {
         for (int lx = kappa + lam; lx <= kreach; ++lx) {
           const double scale = std::pow(static_cast<double>(nj[lx - 1]), kappa) / factorial[kappa];
@@ -489,6 +485,49 @@ void seucor_(const int* n, JorvakRkRhs fcn, const int* ifcn, double* x, double* 
       }
       for (int c = 0; c < nd; ++c)
         for (int j = 1; j <= kfinal; ++j) d(j, c) -= d(j - 1, c);
+      if (*denseControl && !*implct) {
+        // The polynomial meets y at the step's start and matches y and its first kfinal - 1
+        // derivatives at the end: its error inside goes as theta (theta - 1)^kfinal, whose
+        // slope at the start is what the polynomial's slope there misses of h f(x, y), and
+        // whose largest value, at theta = 1 / (kfinal + 1), is that times w.
+        const double* fStart = f0;
+        if (!autnms) {
+          fcn(n, x, y, aux, rdata, idata);
+          ++*nfcn;
+          fStart = aux;
+        }
+        const double w = std::pow(1.0 - 1.0 / (kfinal + 1), kfinal) / (kfinal + 1);
+        double sum = 0.0;
+        for (int c = 0; c < nd; ++c) {
+          if (clist[c] <= 0) continue;
+          double slope = 0.0;
+          for (int j = kfinal; j >= 1; --j) slope = d(j, c) - slope;
+          const double r = w * (slope - *h * fStart[clist[c] - 1]) / scl[clist[c] - 1];
+          sum += r * r;
+        }
+        const double errint = std::sqrt(sum / nd);
+        // The error grows as h^(kfinal + 1): the step that would bring it to the tolerance.
+        const double fac = errint > 0.0 ? 0.9 * std::pow(errint, -1.0 / (kfinal + 1)) : 4.0;
+        if (errint > 1.0) {
+          ++*nrejct;
+          *h = posneg * std::fabs(*h) * std::max(0.2, std::min(0.9, fac));
+          last = false;
+          reject = 1;
+          next = jacobianFresh ? Next::BasicStep : Next::StepStart;
+          continue;
+        }
+        denseBound = std::fabs(*h) * std::max(0.2, fac);
+      }
+    }
+    xPrev = *x;
+    *x += *h;
+    for (int i = 1; i <= nn; ++i) y[i - 1] = tab(t, km, 1, i);
+    setScale();
+    ++*naccpt;
+    if (dense) {
+      coseu_.stepStart = xPrev;
+      coseu_.stepLength = *h;
+      coseu_.kfinal = kfinal;
     }
     if (*iout != 0 && !output()) {
       failureExit();
@@ -524,6 +563,7 @@ void seucor_(const int* n, JorvakRkRhs fcn, const int* ifcn, double* x, double* 
       k = knew;
       *h = posneg * std::fabs(hn);
     }
+    if (denseBound > 0.0 && std::fabs(*h) > denseBound) *h = posneg * denseBound;
     jacobianFresh = false;
     next = Next::StepStart;
   }
@@ -563,6 +603,11 @@ void seulex_(const int* n, JorvakRkRhs fcn, const int* ifcn, double* x, double* 
   const int ndc = option(iwork, liw, 6);
   if (ndc < 0 || ndc > nn) {
     MessageLine(6).text(" CURIOUS INPUT IWORK(6)=").integer(ndc);
+    failed = true;
+  }
+  const int denseControl = option(iwork, liw, 7);
+  if (denseControl < 0 || denseControl > 1) {
+    MessageLine(6).text(" CURIOUS INPUT IWORK(7)=").integer(denseControl);
     failed = true;
   }
   int m1 = 0, m2 = 0;
@@ -656,7 +701,7 @@ void seulex_(const int* n, JorvakRkRhs fcn, const int* ifcn, double* x, double* 
 
   seucor_(n, fcn, ifcn, x, y, xend, &hmax, h, &km, rtol, atol, itol, jac, ijac, mljac, mujac, mas,
           mlmas, &mumasValue, solout, iout, idid, &ms.ijob, &m1, &m2, &nm1, &nmax, &uround, &nsequ,
-          &lambda, &thetaMax, &rho1, &rho2, &rho3, &rho4, &sigma1, &sigma2, &costFcn, &costJac,
+          &lambda, &denseControl, &thetaMax, &rho1, &rho2, &rho3, &rho4, &sigma1, &sigma2, &costFcn, &costJac,
           &costDec, &costSol, &ms.implct, &ms.jband, &ms.ldjac, &ms.lde1, &ms.ldmas, fy, f0, fv, z,
           g, inc, aux, scl, hp, wu, cost, fjac, e, fmas, t, factorial, dout, dsave, clist,
           &ndcStored, ip, nj, iphes, &nfcn, &njac, &nstep, &naccpt, &nrejct, &ndec, &nsol, rdata,

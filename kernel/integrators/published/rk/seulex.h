@@ -3,9 +3,12 @@
 // matrix M. Each line j of the tableau takes n_j linearly implicit Euler substeps, each one
 // solve with (n_j/h) M - J; order and step size follow the estimated work per unit step; the
 // Jacobian is kept while a contractivity estimate stays below WORK(3); dense output for the
-// components listed in IWORK(21 ...) when IOUT = 2.
+// components listed in IWORK(21 ...) when IOUT = 2. Its error is not estimated by the step's:
+// with IWORK(7) = 1 a step whose dense output would stray beyond the tolerance is done again
+// shorter (the output's own estimate), so that what is read between the step ends is as
+// accurate as the ends.
 //
-// Every argument by reference; work-array positions below are 1-based. IWORK(1..6),
+// Every argument by reference; work-array positions below are 1-based. IWORK(1..7),
 // IWORK(9..10) and WORK(1..13) are options (0 = default); IWORK(14..20) hold the counters on
 // return (f evaluations, Jacobians, steps, accepted, rejected, factorisations, solves). RTOL
 // and ATOL are only read. Messages always go to the standard output. Not re-entrant (coseu_

@@ -66,6 +66,41 @@ TEST(Seulex, DenseOutputInsideTheSteps) {
   EXPECT_GT(worst, 0.0);
 }
 
+// The oscillator x'' = -x over ten periods' worth of long steps: the dense output inside the
+// steps, left to itself, strays 30 (1e-8) to 600 (1e-10) times beyond the ends' error near
+// each step's start; held to the tolerance (IWORK(7) = 1) it is as accurate as the ends.
+void oscillator(const int*, const double*, const double* y, double* f, double*, int*) {
+  f[0] = y[1];
+  f[1] = -y[0];
+}
+
+TEST(Seulex, DenseOutputHeldToTheTolerance) {
+  for (double tol : {1e-6, 1e-8, 1e-10}) {
+    SCOPED_TRACE(tol);
+    Radau5Call call(ImplicitCode::Seulex, 2, oscillator, {1.0, 0.0});
+    call.rtol = call.atol = {tol};
+    call.xend = 10.0;
+    call.iout = 2;
+    observed = Observed();
+    call.seulexOutput = [](int* nr, double* xold, double* x, double*, double* dout, int* ldout,
+                           int* clist, int* ndc1, int*, double*, int*, int*) {
+      if (*nr == 1) return;
+      for (int k = 1; k < 16; ++k) {
+        const double t = *xold + (*x - *xold) * k / 16.0;
+        const int one = 1, two = 2;
+        const double error = std::max(std::fabs(contsx_(&one, &t, dout, ldout, clist, ndc1) - std::cos(t)),
+                                      std::fabs(contsx_(&two, &t, dout, ldout, clist, ndc1) + std::sin(t)));
+        observed.maxDenseMismatch = std::max(observed.maxDenseMismatch, error);
+      }
+    };
+    call.size();
+    call.iwork[6] = 1;
+    call.run();
+    ASSERT_EQ(call.idid, 1);
+    EXPECT_LT(observed.maxDenseMismatch, 10 * tol);
+  }
+}
+
 // A component without dense output: the message and not a number, never another component's
 // value; an empty list (IWORK(6) = 0 with IOUT = 2) keeps one slot that names no component.
 TEST(Seulex, ComponentWithoutDenseOutputIsNotANumber) {
@@ -203,6 +238,8 @@ TEST(Seulex, InputChecks) {
       {"sequence", [](Radau5Call& c) { c.iwork[3] = 5; }, " CURIOUS INPUT IWORK(4)=           5\n"},
       {"dense shift", [](Radau5Call& c) { c.iwork[4] = 2; },
        " CURIOUS INPUT IWORK(5)=           2\n"},
+      {"dense output's control", [](Radau5Call& c) { c.iwork[6] = 2; },
+       " CURIOUS INPUT IWORK(7)=           2\n"},
       {"dense components", [](Radau5Call& c) { c.iwork[5] = 3; },
        " CURIOUS INPUT IWORK(6)=           3\n"
        " INSUFFICIENT STORAGE FOR WORK, MIN. LWORK=         392\n"
