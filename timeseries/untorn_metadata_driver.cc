@@ -7,12 +7,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <vector>
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -67,6 +69,13 @@ CHRONAK_HELPER_CODE long rawSyscall(long number, long a, long b, long c, long d,
 #define CHRONAK_HAS_HELPER 0
 #endif
 
+// One write of a request.
+struct Piece {
+  std::int64_t offset;
+  std::size_t size;
+  std::size_t at;
+};
+
 // What the writer and its helper share. The eventfd system calls order the
 // accesses.
 struct Channel {
@@ -75,9 +84,10 @@ struct Channel {
   int doneFd{-1};    // eventfd: the request is done
   int parentFd{-1};  // pidfd of the writer (-1: the helper looks at its parent's number)
   pid_t parent{0};
-  const unsigned char *buffer{nullptr};
-  std::size_t size{0};
-  std::int64_t offset{0};
+  // The request: `count` writes, each of `pieces[k].size` bytes at `pieces[k].at` of `bytes`.
+  const struct Piece *pieces{nullptr};
+  std::size_t count{0};
+  const unsigned char *bytes{nullptr};
   int error{0}; // errno of the last request, 0: written
   int end{0};
 };
@@ -98,17 +108,26 @@ CHRONAK_HELPER_CODE void closeAllBut(const int *keep, int count) {
   }
 }
 
-CHRONAK_HELPER_CODE int writeWhole(const Channel *channel) {
+CHRONAK_HELPER_CODE int writeWhole(int fd, const unsigned char *bytes, std::size_t size, std::int64_t offset) {
   std::size_t done = 0;
-  while (done < channel->size) {
-    const long written =
-        rawSyscall(SYS_pwrite64, channel->dataFd, reinterpret_cast<long>(channel->buffer + done),
-                   static_cast<long>(channel->size - done), channel->offset + static_cast<long>(done), 0);
+  while (done < size) {
+    const long written = rawSyscall(SYS_pwrite64, fd, reinterpret_cast<long>(bytes + done),
+                                    static_cast<long>(size - done), offset + static_cast<long>(done), 0);
     if (written == -EINTR || written == -EAGAIN)
       continue;
     if (written <= 0)
       return written == 0 ? EIO : static_cast<int>(-written);
     done += static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+// The request's writes in their order; the first failure ends it.
+CHRONAK_HELPER_CODE int writeRequest(const Channel *channel) {
+  for (std::size_t k = 0; k < channel->count; ++k) {
+    const Piece &piece = channel->pieces[k];
+    if (const int error = writeWhole(channel->dataFd, channel->bytes + piece.at, piece.size, piece.offset))
+      return error;
   }
   return 0;
 }
@@ -121,6 +140,8 @@ CHRONAK_HELPER_CODE int helperMain(void *argument) {
   // of the job) does not reach a write in progress. All signals stay blocked
   // (as made).
   rawSyscall(SYS_setsid, 0, 0, 0, 0, 0);
+  static const char name[] = "chronak-meta"; // as it shows in ps and top
+  rawSyscall(SYS_prctl, PR_SET_NAME, reinterpret_cast<long>(name), 0, 0, 0);
   int keep[4] = {channel->dataFd, channel->requestFd, channel->doneFd, channel->parentFd};
   int count = channel->parentFd >= 0 ? 4 : 3;
   for (int i = 1; i < count; ++i) // insertion sort: no library call
@@ -149,7 +170,7 @@ CHRONAK_HELPER_CODE int helperMain(void *argument) {
           sizeof posted) {
         if (channel->end)
           break;
-        channel->error = writeWhole(channel);
+        channel->error = writeRequest(channel);
         const std::uint64_t one = 1;
         rawSyscall(SYS_write, channel->doneFd, reinterpret_cast<long>(&one), sizeof one, 0, 0);
       }
@@ -182,7 +203,13 @@ struct DriverFile {
   void *helperStack{nullptr};
   Channel channel;
   std::mutex requests;
+  // The metadata writes not yet handed to the helper, in their order: they go as one request
+  // before anything that must find them written (a raw write, a read, a flush, the close).
+  std::vector<Piece> pieces;
+  std::vector<unsigned char> bytes;
 };
+
+constexpr std::size_t heldBytesAtMost = 4 << 20;
 
 constexpr std::size_t helperStackSize = 64 * 1024;
 const haddr_t maximalAddress = (static_cast<haddr_t>(1) << (8 * sizeof(off_t) - 1)) - 1;
@@ -311,22 +338,36 @@ herr_t writeDirectly(int fd, haddr_t addr, std::size_t size, const void *buffer)
   return 0;
 }
 
-herr_t writeByHelper(DriverFile *file, haddr_t addr, std::size_t size, const void *buffer) {
-  std::lock_guard<std::mutex> guard(file->requests);
+bool byHelper(const DriverFile *file) { return file->helper > 0 && file->owner == ::getpid(); }
+
+// Hands the held writes to the helper and waits until they are written.
+herr_t writeHeld(DriverFile *file) {
+  if (file->pieces.empty() || !byHelper(file))
+    return 0;
   Channel &channel = file->channel;
-  channel.buffer = static_cast<const unsigned char *>(buffer);
-  channel.size = size;
-  channel.offset = static_cast<std::int64_t>(addr);
+  channel.pieces = file->pieces.data();
+  channel.count = file->pieces.size();
+  channel.bytes = file->bytes.data();
   channel.error = 0;
-  if (!post(file) || !helperAnswered(file)) {
-    pushError("writeByHelper", H5E_WRITEERROR, "The process that writes the file's metadata has ended", EPIPE);
+  const bool answered = post(file) && helperAnswered(file);
+  file->pieces.clear();
+  file->bytes.clear();
+  if (!answered) {
+    pushError("writeHeld", H5E_WRITEERROR, "The process that writes the file's metadata has ended", EPIPE);
     return -1;
   }
   if (channel.error != 0) {
-    pushError("writeByHelper", H5E_WRITEERROR, "Writing the file's metadata failed", channel.error);
+    pushError("writeHeld", H5E_WRITEERROR, "Writing the file's metadata failed", channel.error);
     return -1;
   }
   return 0;
+}
+
+herr_t holdForHelper(DriverFile *file, haddr_t addr, std::size_t size, const void *buffer) {
+  const auto *from = static_cast<const unsigned char *>(buffer);
+  file->pieces.push_back(Piece{static_cast<std::int64_t>(addr), size, file->bytes.size()});
+  file->bytes.insert(file->bytes.end(), from, from + size);
+  return file->bytes.size() > heldBytesAtMost ? writeHeld(file) : 0;
 }
 
 H5FD_t *driverOpen(const char *name, unsigned flags, hid_t, haddr_t maxaddr) {
@@ -369,8 +410,12 @@ H5FD_t *driverOpen(const char *name, unsigned flags, hid_t, haddr_t maxaddr) {
 
 herr_t driverClose(H5FD_t *handle) {
   auto *file = reinterpret_cast<DriverFile *>(handle);
+  const bool held = [&] {
+    std::lock_guard<std::mutex> guard(file->requests);
+    return writeHeld(file) >= 0;
+  }();
   releaseHelper(file);
-  const bool closed = ::close(file->fd) == 0;
+  const bool closed = ::close(file->fd) == 0 && held;
   const int error = errno;
   delete file;
   if (!closed) {
@@ -416,6 +461,9 @@ herr_t driverGetHandle(H5FD_t *handle, hid_t, void **fileHandle) {
 
 herr_t driverRead(H5FD_t *handle, H5FD_mem_t, hid_t, haddr_t addr, std::size_t size, void *buffer) {
   auto *file = reinterpret_cast<DriverFile *>(handle);
+  std::lock_guard<std::mutex> guard(file->requests);
+  if (writeHeld(file) < 0)
+    return -1;
   auto *bytes = static_cast<unsigned char *>(buffer);
   while (size > 0) {
     const ssize_t got = ::pread(file->fd, bytes, size, static_cast<off_t>(addr));
@@ -442,16 +490,30 @@ herr_t driverWrite(H5FD_t *handle, H5FD_mem_t type, hid_t, haddr_t addr, std::si
     pushError("driverWrite", H5E_OVERFLOW, "Write beyond the file's address space", EFBIG);
     return -1;
   }
-  const bool byHelper = type != H5FD_MEM_DRAW && file->helper > 0 && file->owner == ::getpid();
-  const herr_t status =
-      byHelper ? writeByHelper(file, addr, size, buffer) : writeDirectly(file->fd, addr, size, buffer);
+  std::lock_guard<std::mutex> guard(file->requests);
+  herr_t status;
+  if (type != H5FD_MEM_DRAW && byHelper(file))
+    status = holdForHelper(file, addr, size, buffer);
+  else // after the metadata written before it, as HDF5 ordered them
+    status = writeHeld(file) < 0 ? -1 : writeDirectly(file->fd, addr, size, buffer);
   if (status >= 0 && addr + size > file->eof)
     file->eof = addr + size;
   return status;
 }
 
+// A flush returns once every write before it is in the file: what a writer said flushed is
+// there for its readers.
+herr_t driverFlush(H5FD_t *handle, hid_t, hbool_t) {
+  auto *file = reinterpret_cast<DriverFile *>(handle);
+  std::lock_guard<std::mutex> guard(file->requests);
+  return writeHeld(file);
+}
+
 herr_t driverTruncate(H5FD_t *handle, hid_t, hbool_t) {
   auto *file = reinterpret_cast<DriverFile *>(handle);
+  std::lock_guard<std::mutex> guard(file->requests);
+  if (writeHeld(file) < 0)
+    return -1;
   if (file->eoa == file->eof)
     return 0;
   if (::ftruncate(file->fd, static_cast<off_t>(file->eoa)) != 0) {
@@ -495,6 +557,7 @@ H5FD_class_t driverClass() {
   c.get_handle = driverGetHandle;
   c.read = driverRead;
   c.write = driverWrite;
+  c.flush = driverFlush;
   c.truncate = driverTruncate;
   c.lock = driverLock;
   c.unlock = driverUnlock;

@@ -6,13 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
@@ -263,6 +266,89 @@ TEST(KilledWriter, ReaderOfAFileOfAWriterKilledUnderLoadEnds) {
 // index block (several pages, one write), leaves every row it said flushed readable.
 TEST(KilledWriter, EveryRowAWriterSaidFlushedReadsBackAfterAKill) {
   killWritersUnderLoad(99, {KillMoment::drawnTime, KillMoment::inAWrite, KillMoment::inARewrite}, true);
+}
+
+// The process `parent`'s child named `name` (as /proc/<pid>/stat shows them); 0 when none.
+pid_t childNamed(pid_t parent, const std::string &name) {
+  for (const auto &entry : boost::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat((entry.path() / "stat").string());
+    std::string line;
+    if (!std::getline(stat, line) || line.find('(') == std::string::npos)
+      continue;
+    const std::size_t open = line.find('('), close = line.rfind(')');
+    std::istringstream rest(line.substr(close + 1));
+    char state = 0;
+    pid_t ppid = 0;
+    if (rest >> state >> ppid && ppid == parent && line.substr(open + 1, close - open - 1) == name)
+      return static_cast<pid_t>(std::stol(line));
+  }
+  return 0;
+}
+
+// The helper that writes a writer's metadata is reaped when the file is closed, and ends by
+// itself when its writer is killed: neither leaves a process or a zombie behind. The killed
+// writer's helper is adopted by a process of the test (a subreaper) to be seen ending.
+TEST(KilledWriter, MetadataHelperEndsWithItsWriter) {
+  TestDirectory dir;
+  chronak_test::writeSettings(dir.path(), "[keepAlive]\npingFrequency=100\n");
+  const std::string file = dir / "run.h5";
+  for (bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "writer killed" : "file closed");
+    ChildProcess adopter(
+        [&] {
+          if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
+            return 2;
+          ChildProcess writer(
+              [&] {
+                useHome(dir.path());
+                {
+                  H5::File f(file, H5::File::write);
+                  auto *series = f.createChildObject<H5::VectorSerie<double>>("s")(columns);
+                  series->append(std::vector<double>(columns, 1.0));
+                  f.enableSWMR();
+                  f.flushIfRequested();
+                  std::printf("open\n");
+                  std::fflush(stdout);
+                  char line[16];
+                  if (::read(0, line, sizeof line) < 0) // until told to close, or killed
+                    return 4;
+                }
+                int status = 0;
+                const bool none = ::waitpid(-1, &status, WNOHANG | __WALL) < 0 && errno == ECHILD;
+                std::printf(none ? "closed, no child left\n" : "closed, a child left\n");
+                return 0;
+              },
+              ChildProcess::Errors::merge);
+          if (writer.waitFor("open", 20000).empty())
+            return 3;
+          const pid_t helper = childNamed(writer.pid(), "chronak-meta");
+          std::printf("helper %s\n", helper > 0 ? "found" : "missing");
+          if (!killed) {
+            writer.send("close");
+            std::printf("%s\n", writer.waitFor("closed", 20000).c_str());
+            writer.finish();
+          } else if (helper > 0) {
+            writer.killAndReap();
+            int status = 0;
+            bool ended = false;
+            for (int i = 0; i < 500 && !ended; ++i) { // 5 s at the most
+              ended = ::waitpid(helper, &status, WNOHANG | __WALL) == helper;
+              if (!ended)
+                ::usleep(10000);
+            }
+            std::printf(ended ? "helper ended\n" : "helper still runs\n");
+            if (!ended)
+              ::kill(helper, SIGKILL);
+          }
+          std::fflush(stdout);
+          return 0;
+        },
+        ChildProcess::Errors::merge);
+    EXPECT_NE(adopter.waitFor("helper found", 30000), "") << adopter.pending();
+    EXPECT_NE(adopter.waitFor(killed ? "helper ended" : "closed, no child left", 30000), "") << adopter.pending();
+    adopter.finish();
+  }
+  boost::interprocess::shared_memory_object::remove(H5::File::blockNameOf(file).c_str());
 }
 
 // The file of a writer that said it had flushed 3,028,000 rows and was killed: the index block
