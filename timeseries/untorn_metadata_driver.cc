@@ -29,14 +29,12 @@ namespace Internal {
 
 namespace {
 
-// ---- the helper process
-// ------------------------------------------------------------------
-//
-// The helper shares this process's memory (CLONE_VM) but is a process of its
-// own: a signal that ends the writer does not end it. It runs on a stack of its
-// own with the thread pointer of the thread that made it, which may end while
-// the helper runs: its code therefore calls no C library function (no errno, no
-// locks), reads no thread-local value (no stack protector, no sanitizer
+// ---- the helper process ------------------------------------------------------------------
+
+// The helper shares this process's memory (CLONE_VM) but is a process of its own: a signal that
+// ends the writer does not end it. It runs on a stack of its own with the thread pointer of the
+// thread that made it, which may end while the helper runs: its code therefore calls no C library
+// function (no errno, no locks), reads no thread-local value (no stack protector, no sanitizer
 // instrumentation) and makes its system calls itself.
 
 #define CHRONAK_HELPER_CODE __attribute__((no_sanitize("address", "undefined"), no_stack_protector, noinline))
@@ -76,8 +74,7 @@ struct Piece {
   std::size_t at;
 };
 
-// What the writer and its helper share. The eventfd system calls order the
-// accesses.
+// What the writer and its helper share. The eventfd system calls order the accesses.
 struct Channel {
   int dataFd{-1};    // the file, in the helper's descriptor table
   int requestFd{-1}; // eventfd: a request or the end is posted
@@ -94,8 +91,8 @@ struct Channel {
 
 #if CHRONAK_HAS_HELPER
 
-// Closes every descriptor but those in `keep` (ascending), so that the helper
-// holds no file, pipe or socket of its host open beyond the writer's life.
+// Closes every descriptor but those in `keep` (ascending), so that the helper holds no file, pipe
+// or socket of its host open beyond the writer's life.
 CHRONAK_HELPER_CODE void closeAllBut(const int *keep, int count) {
   long from = 0;
   for (int i = 0; i <= count; ++i) {
@@ -132,13 +129,12 @@ CHRONAK_HELPER_CODE int writeRequest(const Channel *channel) {
   return 0;
 }
 
-// Takes each request wholly before it looks at its writer: a request posted
-// just before the writer ended is still written.
+// Takes each request wholly before it looks at its writer: a request posted just before the writer
+// ended is still written.
 CHRONAK_HELPER_CODE int helperMain(void *argument) {
   Channel *channel = static_cast<Channel *>(argument);
-  // Out of the writer's session: a signal to its process group (Ctrl-C, a kill
-  // of the job) does not reach a write in progress. All signals stay blocked
-  // (as made).
+  // Out of the writer's session: a signal to its process group (Ctrl-C, a kill of the job) does not
+  // reach a write in progress. All signals stay blocked (as made).
   rawSyscall(SYS_setsid, 0, 0, 0, 0, 0);
   static const char name[] = "chronak-meta"; // as it shows in ps and top
   rawSyscall(SYS_prctl, PR_SET_NAME, reinterpret_cast<long>(name), 0, 0, 0);
@@ -187,8 +183,7 @@ CHRONAK_HELPER_CODE int helperMain(void *argument) {
 
 #endif
 
-// ---- the driver
-// --------------------------------------------------------------------------
+// ---- the driver --------------------------------------------------------------------------
 
 struct DriverFile {
   H5FD_t pub; // first: HDF5 sees this
@@ -196,15 +191,14 @@ struct DriverFile {
   haddr_t eoa{0}, eof{0};
   dev_t device{0};
   ino_t inode{0};
-  // The helper, for a file opened for writing; none in a copy of the process
-  // made by fork.
+  // The helper, for a file opened for writing; none in a copy of the process made by fork.
   pid_t owner{0};
   pid_t helper{0};
   void *helperStack{nullptr};
   Channel channel;
   std::mutex requests;
-  // The metadata writes not yet handed to the helper, in their order: they go as one request
-  // before anything that must find them written (a raw write, a read, a flush, the close).
+  // The metadata writes not yet handed to the helper, in their order: they go as one request before
+  // anything that must find them written (a raw write, a read, a flush, the close).
   std::vector<Piece> pieces;
   std::vector<unsigned char> bytes;
 };
@@ -215,7 +209,7 @@ constexpr std::size_t helperStackSize = 64 * 1024;
 const haddr_t maximalAddress = (static_cast<haddr_t>(1) << (8 * sizeof(off_t) - 1)) - 1;
 
 void pushError(const char *function, H5E_minor_t minor, const char *what, int error) {
-  H5Epush2(H5E_DEFAULT, __FILE__, function, __LINE__, H5E_ERR_CLS, H5E_VFL, minor, "%s: %s", what,
+  H5Epush2(H5E_DEFAULT, __FILE__, function, __LINE__, H5E_ERR_CLS, H5E_VFL, minor, "%s: '%s'", what,
            std::strerror(error));
 }
 
@@ -225,8 +219,7 @@ void closeQuietly(int &fd) {
   fd = -1;
 }
 
-// Waits for the helper's answer to a request; false when the helper has ended
-// instead.
+// Waits for the helper's answer to a request; false when the helper has ended instead.
 bool helperAnswered(DriverFile *file) {
   for (;;) {
     struct pollfd done {
@@ -299,13 +292,11 @@ int startHelper(DriverFile *file) {
     return error;
   }
   file->helperStack = stack;
-  // Made with every signal blocked: no handler of the host ever runs in the
-  // helper.
+  // Made with every signal blocked: no handler of the host ever runs in the helper.
   sigset_t all, before;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &before);
-  // No exit signal: the host's own waits for its children never take the
-  // helper.
+  // No exit signal: the host's own waits for its children never take the helper.
   const pid_t helper = ::clone(helperMain, static_cast<char *>(stack) + helperStackSize, CLONE_VM, &channel);
   const int error = errno;
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
@@ -501,8 +492,8 @@ herr_t driverWrite(H5FD_t *handle, H5FD_mem_t type, hid_t, haddr_t addr, std::si
   return status;
 }
 
-// A flush returns once every write before it is in the file: what a writer said flushed is
-// there for its readers.
+// A flush returns once every write before it is in the file: what a writer said flushed is there
+// for its readers.
 herr_t driverFlush(H5FD_t *handle, hid_t, hbool_t) {
   auto *file = reinterpret_cast<DriverFile *>(handle);
   std::lock_guard<std::mutex> guard(file->requests);
