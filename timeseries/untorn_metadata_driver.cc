@@ -315,6 +315,7 @@ int startHelper(DriverFile *file) {
 herr_t writeDirectly(int fd, haddr_t addr, std::size_t size, const void *buffer) {
   const auto *bytes = static_cast<const unsigned char *>(buffer);
   while (size > 0) {
+    // Direct write: HDF5's writes into the writer's locked temporary, published by rename.
     const ssize_t written = ::pwrite(fd, bytes, size, static_cast<off_t>(addr));
     if (written < 0 && errno == EINTR)
       continue;
@@ -367,10 +368,8 @@ H5FD_t *driverOpen(const char *name, unsigned flags, hid_t, haddr_t maxaddr) {
     return nullptr;
   }
   int openFlags = (flags & H5F_ACC_RDWR) ? O_RDWR : O_RDONLY;
-  if (flags & H5F_ACC_TRUNC)
-    openFlags |= O_TRUNC;
-  if (flags & H5F_ACC_CREAT)
-    openFlags |= O_CREAT;
+  // Direct write: HDF5 makes its file in the writer's locked temporary, published by rename.
+  openFlags |= ((flags & H5F_ACC_TRUNC) ? O_TRUNC : 0) | ((flags & H5F_ACC_CREAT) ? O_CREAT : 0);
   if (flags & H5F_ACC_EXCL)
     openFlags |= O_EXCL;
   const int fd = ::open(name, openFlags | O_CLOEXEC, 0666);
@@ -507,6 +506,7 @@ herr_t driverTruncate(H5FD_t *handle, hid_t, hbool_t) {
     return -1;
   if (file->eoa == file->eof)
     return 0;
+  // Direct write: the end of HDF5's file in the writer's locked temporary, published by rename.
   if (::ftruncate(file->fd, static_cast<off_t>(file->eoa)) != 0) {
     pushError("driverTruncate", H5E_SEEKERROR, "Truncating the file failed", errno);
     return -1;
