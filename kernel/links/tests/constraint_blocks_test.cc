@@ -273,6 +273,54 @@ TEST(PlateOnPoints, RestsOnForcesOfItsWeightAndRowProductsFollowTheWrittenForces
   }
 }
 
+// The start's projections where a thin block (the plate on 3 x 3 points) and a block formed
+// whole (a cuboid on its four corners) are projected together: both start 1e-5 m deep in the
+// plane and sinking at 0.01 m/s, and leave at rest on it; the start says it moved both.
+class PlateStart : public links_test::WarningsTest {};
+
+TEST_F(PlateStart, LiftsAThinBlockAndAWholeOneOntoThePlane) {
+  Jorvak::Plane *plane;
+  auto s = systemOnPlane(plane);
+  talvix::SymMat3 I;
+  I(0, 0) = I(1, 1) = I(2, 2) = 0.1;
+  auto *plate = restingBody(*s, "Plate", I, 0);
+  for (int p = 0; p < 9; ++p) {
+    Vec3 r;
+    r(0) = -0.5 + 0.5 * (p / 3);
+    r(1) = -0.05;
+    r(2) = -0.5 + 0.5 * (p % 3);
+    auto *F = new Jorvak::FixedRelativeFrame("P" + std::to_string(p), r);
+    plate->addFrame(F);
+    auto *point = new Jorvak::Point("Point" + std::to_string(p), F);
+    plate->addContour(point);
+    addContact(*s, "C" + std::to_string(p), plane, point);
+  }
+  auto *box = restingBody(*s, "Box", I, 2);
+  auto *block = new Jorvak::Cuboid("Block", Vec3({0.4, 0.1, 0.2}), box->getFrameC());
+  box->addContour(block);
+  addContact(*s, "CBox", plane, block);
+  s->initialize();
+  s->evalz0();
+  Vec &z = s->getState();
+  // The positions of both bodies, then their velocities.
+  const auto q = [&z](int body, int i) -> double & { return z(6 * body + i); };
+  const auto u = [&z](int body, int i) -> double & { return z(12 + 6 * body + i); };
+  for (int body = 0; body < 2; ++body) {
+    q(body, 1) = 0.05 - 1e-5;
+    u(body, 1) = -0.01;
+  }
+  s->setTime(0);
+  s->computeInitialCondition();
+  for (int body = 0; body < 2; ++body) {
+    SCOPED_TRACE(body);
+    EXPECT_NEAR(q(body, 1), 0.05, 1e-9);
+    for (int i = 3; i < 6; ++i) EXPECT_NEAR(q(body, i), 0, 1e-9) << i;
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(u(body, i), 0, 1e-9) << i;
+  }
+  EXPECT_NE(warnings->str().find("/Object[Box] u(1) by 0.01"), std::string::npos) << warnings->str();
+  EXPECT_NE(warnings->str().find("/Object[Plate] u(1) by 0.01"), std::string::npos) << warnings->str();
+}
+
 // A cuboid sinking flat at 0.1 m/s with its four lower corners at one gap above the plane:
 // corners within the gap tolerance fill the contact points, whose gaps fall at 0.1 m/s; above
 // it the points are free and carry the corners' nearest approach, held at twice the tolerance
