@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "kernel/core/constraint_blocks.h"
+#include "kernel/core/thin_delassus.h"
 #include "kernel/core/function.h"
 #include "kernel/core/group.h"
 #include "kernel/export.h"
@@ -330,11 +331,11 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   }
   const talvix::SqrMat &evalG() {
     if (updG) updateG();
-    return G;
+    return getG();
   }
   const talvix::SparseMat &evalGs() {
     if (updG) updateG();
-    return Gs;
+    return getGs();
   }
   const talvix::Vec &evalbc() {
     if (updbc) updatebc();
@@ -418,13 +419,39 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void initla();
   void saveLa();
   void initLa();
-  const talvix::SqrMat &getG() const { return G; }
-  const talvix::SparseMat &getGs() const { return Gs; }
+  // G and Gs whole: the thin blocks' entries are formed here the first time they are asked.
+  const talvix::SqrMat &getG() const {
+    formThinBlocksOnce();
+    return G;
+  }
+  const talvix::SparseMat &getGs() const {
+    formThinBlocksOnce();
+    return Gs;
+  }
   const talvix::Vec &getbc() const { return bc; }
   const talvix::Vec &getbi() const { return bi; }
   // Integrators that form G, bc or bi themselves write them here and clear the flag.
-  talvix::SqrMat &getG() { return G; }
-  talvix::SparseMat &getGs() { return Gs; }
+  talvix::SqrMat &getG() {
+    formThinBlocksOnce();
+    return G;
+  }
+  talvix::SparseMat &getGs() {
+    formThinBlocksOnce();
+    return Gs;
+  }
+  // The entries and row products of G as last updated, without forming the blocks kept thin
+  // (see thin_delassus.h): O(the block's rows) on such a block, the stored row of Gs elsewhere.
+  // b(row) + Σ_j G(row, j)·x(j) over j outside [skipFirst, skipFirst + skipCount) (a sweep's
+  // product: x is written only as the rules of thin_delassus.h say).
+  double rowOfGTimes(int row, const talvix::Vec &b, const talvix::Vec &x, int skipFirst = 0, int skipCount = 0) const;
+  double diagonalOfG(int row) const;
+  // Σ_{j≠row} |G(row, j)|, or an upper bound of it on a thin block.
+  double offDiagonalSumOfG(int row) const;
+  double entryOfG(int i, int j) const;
+  // The row's block of G is kept thin: offDiagonalSumOfG is a bound there.
+  bool rowOfGKeptThin(int row) const { return thinDelassus.has(row); }
+  // The entries of la or La were written other than by a sweep: the next row product starts anew.
+  void forgetRowProducts() const { thinDelassus.forget(); }
   talvix::Vec &getbc() { return bc; }
   talvix::Vec &getbi() { return bi; }
   const talvix::SqrMat &getJprox() const { return Jprox; }
@@ -608,6 +635,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   ConstraintRank positionProjectionRank, velocityProjectionRank;
   talvix::Mat blockGStore, blockG;  // one block's G (a view of the store)
   talvix::Mat thinStore, thinStoreT, thin, thinT;  // a redundant block's thin factor and its transpose
+  // The blocks of G with more than twice as many columns as rows, kept as their factors
+  // (thin_delassus.h).
+  mutable ThinDelassus thinDelassus;
   talvix::Vec laOld, resOld, newtonStep;
 
   Solver smoothSolver{direct};
@@ -741,6 +771,19 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void patternTransposedTimes(const talvix::Mat &WW, const talvix::Vec &x, talvix::Vec &out) const;
   void updateGByBlocks(const talvix::Mat &WW, const talvix::Mat &VV);
   void updateGsByBlocks();
+  // A block of more than twice as many columns as rows kept as W and M⁻¹·V on its rows (true),
+  // or not such.
+  bool keepThin(int index, const ConstraintBlocks::Block &block, const talvix::Mat &WW, const talvix::Mat &VV);
+  // G and Gs get the thin blocks' entries (once after each update of G).
+  void formThinBlocksOnce() const;
+  // The pattern is that of WW and of the active links as they are.
+  bool constraintBlocksFit(const talvix::Mat &WW) const;
+  // A projection onto the set of WW goes block by block of the pattern: where the pattern fits,
+  // a block is kept thin and the set has inequalities (an equality-only set is projected over
+  // its rank instead; the others by the whole Gp, as before).
+  bool projectsByBlocks(const talvix::Mat &WW) const;
+  // dv = M⁻¹·W·(Wᵀ·M⁻¹·W)⁺·rhs block by block, where projectsByBlocks(WW).
+  void correctionByBlocks(const talvix::Mat &WW, const talvix::Vec &rhs, talvix::Vec &dv);
   // Gs holds d rows with room for count entries (kept or grown by the rules of updateGs).
   void reserveGs(int d, int count);
   void formBlockG(const ConstraintBlocks::Block &block, const talvix::Mat &WW, const talvix::Mat &VV, talvix::Mat &out);
@@ -753,6 +796,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
                      ConstraintRank *rank);
   void warnOfRankLoss(const std::vector<int> &cols, ConstraintRank &rank);
   talvix::Vec projectionStep(const talvix::SqrMat &Gp, const talvix::Vec &rhs, ConstraintRank &rank);
+  void projectionCorrection(const talvix::Mat &WW, const talvix::SqrMat &Gp, const talvix::Vec &rhs,
+                            ConstraintRank &rank, bool byBlocks, talvix::Vec &dv);
   void keepClosestStart(double &closest, talvix::Vec &closestQ);
   void refuseLoopThatCannotClose(int iterations, bool held, const talvix::Vec &closestQ);
   void solveLinear(const talvix::Vec &rhs, talvix::Vec &x, bool tryFactor);

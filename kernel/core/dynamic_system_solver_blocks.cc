@@ -247,7 +247,10 @@ void DynamicSystemSolver::updateGByBlocks(const Mat &WW, const Mat &VV) {
     if (G.rows() != n) G.resize(n, NONINIT);
     G.init(0);
   }
-  for (const auto &block : constraintBlocks.blocks) {
+  thinDelassus.reset(n);
+  for (std::size_t index = 0; index < constraintBlocks.blocks.size(); ++index) {
+    const auto &block = constraintBlocks.blocks[index];
+    if (keepThin(static_cast<int>(index), block, WW, VV)) continue;
     const int k = static_cast<int>(block.cols.size());
     Mat &Gc = blockGOf(k);
     formBlockG(block, WW, VV, Gc);
@@ -264,11 +267,17 @@ void DynamicSystemSolver::updateGsByBlocks() {
   const ConstraintBlocks &p = constraintBlocks;
   const int d = G.rows();
   const auto stored = [this](int i, int j) { return i == j || fabs(G.e(i, j)) > 1e-16; };
-  // A column that no block has (no active link's) keeps its diagonal alone.
+  // A column that no block has (no active link's) keeps its diagonal alone; so does one of a
+  // thin block until its entries are formed.
+  const bool thinAlone = !thinDelassus.materialized;
   blockOfColumn.assign(static_cast<std::size_t>(d), -1);
   int count = d;
   for (std::size_t b = 0; b < p.blocks.size(); ++b)
     for (int i : p.blocks[b].cols) {
+      if (thinAlone && thinDelassus.has(i)) {
+        G.e(i, i) = thinDelassus.diagonalOf(i);
+        continue;
+      }
       blockOfColumn[static_cast<std::size_t>(i)] = static_cast<int>(b);
       for (int j : p.blocks[b].cols)
         if (j != i && stored(i, j)) ++count;

@@ -223,6 +223,7 @@ void DynamicSystemSolver::updateG() {
 
 void DynamicSystemSolver::updateGs() {
   GByBlocks = false;
+  thinDelassus.clear();
   const int d = G.rows();
 
   const auto stored = [this](int i, int j) { return i == j || fabs(G.e(i, j)) > 1e-16; };
@@ -403,6 +404,7 @@ int firstRowNotFinite(const SqrMat &J, const Vec &res) {
 } // namespace
 
 void DynamicSystemSolver::checkForTermination(const Level &level) {
+  forgetRowProducts();
   if (level.impacts)
     checkImpactsForTermination();
   else
@@ -422,6 +424,7 @@ int DynamicSystemSolver::fixpointIteration(const Level &level) {
       msg(Warn) << "decreasing r-factors at iter = " << i << endl;
       ++decreaseIndex;
     }
+    forgetRowProducts();
     if (level.impacts)
       DynamicSystem::solveImpactsFixpointSingle();
     else
@@ -441,6 +444,7 @@ int DynamicSystemSolver::gaussSeidelIteration(const Level &level) {
   if (maxIter < 1) return 1;
   int checkIndex = 0;
   for (int i = 1; i <= maxIter; ++i) {
+    forgetRowProducts();
     if (level.impacts)
       DynamicSystem::solveImpactsGaussSeidel();
     else
@@ -456,6 +460,7 @@ int DynamicSystemSolver::gaussSeidelIteration(const Level &level) {
 int DynamicSystemSolver::rootFindingIteration(const Level &level) {
   Vec &x = level.impacts ? La : la;
   const auto residual = [&] {
+    forgetRowProducts();
     if (level.impacts)
       DynamicSystem::solveImpactsRootFinding();
     else

@@ -138,6 +138,16 @@ Vec DynamicSystemSolver::projectionStep(const SqrMat &Gp, const Vec &rhs, Constr
   return mu;
 }
 
+// dv = M⁻¹·W·μ of the projection's multipliers μ: block by block of the pattern (Gp is not
+// formed then) or from the whole Gp.
+void DynamicSystemSolver::projectionCorrection(const Mat &WW, const SqrMat &Gp, const Vec &rhs, ConstraintRank &rank,
+                                               bool byBlocks, Vec &dv) {
+  if (byBlocks) return correctionByBlocks(WW, rhs, dv);
+  const Vec mu = projectionStep(Gp, rhs, rank);
+  dv <<= times(WW, mu);
+  solveLL(LLM, dv);
+}
+
 // The initial projection's iterate nearest to the constraints (Euclidean norm of g − corr).
 void DynamicSystemSolver::keepClosestStart(double &closest, Vec &closestQ) {
   double d = 0;
@@ -206,10 +216,12 @@ void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate)
     calclaSize(laSelector);
     updateWRef(WParent[0], 0);
   };
+  bool byBlocks = false;
   const auto buildGp = [&] {
     const Mat &WW = evalW(0);
     evalLLM();
-    WTMinv(WW, WW, Gp);
+    byBlocks = projectsByBlocks(WW);
+    if (!byBlocks) WTMinv(WW, WW, Gp);
   };
   startSet();
   buildGp();
@@ -249,16 +261,19 @@ void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate)
       if (fullUpdate) buildGp();
       // W and the factor of M as last evaluated serve the whole step.
       const Mat &WW = W[0];
-      requireMatchingSizes(*this, linkSetValued, true, g.size(), corr.size(), Gp.size());
+      requireMatchingSizes(*this, linkSetValued, true, g.size(), corr.size(), WW.cols());
       Vec rhs(corr.size(), NONINIT);
-      for (int i = 0; i < corr.size(); ++i) {
-        double s = 0;
-        for (int k = 0; k < WW.rows(); ++k) s += WW.e(k, i) * du.e(k);
-        rhs.e(i) = corr.e(i) - g.e(i) + s;
-      }
-      const Vec mu = projectionStep(Gp, rhs, positionProjectionRank);
-      Vec duNew = times(WW, mu);
-      solveLL(LLM, duNew);
+      if (byBlocks) {
+        patternTransposedTimes(WW, du, rhs);
+        for (int i = 0; i < corr.size(); ++i) rhs.e(i) += corr.e(i) - g.e(i);
+      } else
+        for (int i = 0; i < corr.size(); ++i) {
+          double s = 0;
+          for (int k = 0; k < WW.rows(); ++k) s += WW.e(k, i) * du.e(k);
+          rhs.e(i) = corr.e(i) - g.e(i) + s;
+        }
+      Vec duNew;
+      projectionCorrection(WW, Gp, rhs, positionProjectionRank, byBlocks, duNew);
       for (int i = 0; i < q.size(); ++i) {
         double s = 0;
         for (int k = 0; k < du.size(); ++k) s += Tp.e(i, k) * (duNew.e(k) - du.e(k));
@@ -298,9 +313,10 @@ void DynamicSystemSolver::projectGeneralizedVelocities(int mode) {
   SqrMat Gp;
   const Mat &WW = evalW(0);
   evalLLM();
-  WTMinv(WW, WW, Gp);
+  const bool byBlocks = projectsByBlocks(WW);
+  if (!byBlocks) WTMinv(WW, WW, Gp);
   const Vec &gdd = evalgd();
-  requireMatchingSizes(*this, linkSetValued, false, gdd.size(), corr.size(), Gp.size());
+  requireMatchingSizes(*this, linkSetValued, false, gdd.size(), corr.size(), WW.cols());
   std::vector<InitialViolation> violations;
   Vec uBefore;
   if (firstPlot) {
@@ -309,9 +325,8 @@ void DynamicSystemSolver::projectGeneralizedVelocities(int mode) {
   }
   Vec rhs(corr.size(), NONINIT);
   for (int i = 0; i < corr.size(); ++i) rhs.e(i) = corr.e(i) - gdd.e(i);
-  const Vec mu = projectionStep(Gp, rhs, velocityProjectionRank);
-  Vec dv = times(WW, mu);
-  solveLL(LLM, dv);
+  Vec dv;
+  projectionCorrection(WW, Gp, rhs, velocityProjectionRank, byBlocks, dv);
   for (int i = 0; i < u.size(); ++i) u.e(i) += dv.e(i);
   resetUpToDate();
   reportInitialProjection(violations, uBefore, u, 'u', false);

@@ -30,16 +30,10 @@ inline void refresh(DynamicSystemSolver &ds, bool impacts) {
     ds.updatebc();
 }
 
-// b(row) + the sum of the stored elements of row `row` of Gs times x (without the diagonal,
-// which is stored first, when offDiagonal).
+// b(row) + row `row` of G times x (without the diagonal, when offDiagonal).
 inline double rowSum(const DynamicSystemSolver &ds, int row, const talvix::Vec &b, const talvix::Vec &x,
                      bool offDiagonal) {
-  const talvix::SparseMat &Gs = ds.getGs();
-  const double *v = Gs();
-  const int *I = Gs.Ip(), *J = Gs.Jp();
-  double s = b(row);
-  for (int k = I[row] + (offDiagonal ? 1 : 0); k < I[row + 1]; ++k) s += v[k] * x(J[k]);
-  return s;
+  return ds.rowOfGTimes(row, b, x, row, offDiagonal ? 1 : 0);
 }
 
 // The local relative acceleration (constraints) or velocity (impacts) of a row.
@@ -48,15 +42,11 @@ inline double localRow(const DynamicSystemSolver &ds, int row, bool impacts, boo
                  : rowSum(ds, row, ds.getbc(), ds.getla(), offDiagonal);
 }
 
-inline double diagonal(const DynamicSystemSolver &ds, int row) { return ds.getGs()()[ds.getGs().Ip()[row]]; }
+inline double diagonal(const DynamicSystemSolver &ds, int row) { return ds.diagonalOfG(row); }
 
-// Sum of the magnitudes of the stored off-diagonal elements of a row.
-inline double offDiagonalSum(const DynamicSystemSolver &ds, int row) {
-  const talvix::SparseMat &Gs = ds.getGs();
-  double s = 0;
-  for (int k = Gs.Ip()[row] + 1; k < Gs.Ip()[row + 1]; ++k) s += std::fabs(Gs()[k]);
-  return s;
-}
+// Sum of the magnitudes of the off-diagonal elements of a row (a bound of it where the row's
+// block is kept thin).
+inline double offDiagonalSum(const DynamicSystemSolver &ds, int row) { return ds.offDiagonalSumOfG(row); }
 
 // Relaxation factor of a row: 1/a for a strictly diagonally dominant row, rMax/a (and the
 // unsure flag) otherwise.
@@ -74,8 +64,7 @@ inline void relaxationFactor(const DynamicSystemSolver &ds, int row, double rMax
 // Row `row` of the residual's Jacobian: (1 − dSelf)·e_row − dG·G(row, :).
 inline void jacobianRow(DynamicSystemSolver &ds, int row, double dSelf, double dG) {
   talvix::SqrMat &J = ds.getJprox();
-  const talvix::SqrMat &G = ds.getG();
-  for (int c = 0; c < J.cols(); ++c) J(row, c) = -dG * G(row, c);
+  for (int c = 0; c < J.cols(); ++c) J(row, c) = -dG * ds.entryOfG(row, c);
   J(row, row) += 1 - dSelf;
 }
 

@@ -11,9 +11,9 @@ using namespace talvix;
 namespace Jorvak {
 
 namespace {
-SqrMat oneByOne(const SqrMat &G, int k) {
+SqrMat oneByOne(const DynamicSystemSolver &ds, int k) {
   SqrMat B(1);
-  B(0, 0) = G(k, k);
+  B(0, 0) = ds.diagonalOfG(k);
   return B;
 }
 }
@@ -54,7 +54,7 @@ void DiskContact::solveConstraintsGaussSeidel() {
   if (rT() && state.sticks() && laSize > nN()) {
     const int kT = laInd + nN();
     gddT(0) = ContactRows::localRow(*dynamicSystemSolver, kT, false, true);
-    laT = fdf->solve(oneByOne(dynamicSystemSolver->getG(), kT), gddT, frictionNormalForce(false));
+    laT = fdf->solve(oneByOne(*dynamicSystemSolver, kT), gddT, frictionNormalForce(false));
   }
 }
 
@@ -68,7 +68,7 @@ void DiskContact::solveImpactsGaussSeidel() {
   if (rT() && ftil && laSize > nN()) {
     const int kT = laInd + nN();
     gdnT(0) = ContactRows::localRow(*dynamicSystemSolver, kT, true, true);
-    LaT = ftil->solve(oneByOne(dynamicSystemSolver->getG(), kT), gdnT, gdT, frictionNormalForce(true));
+    LaT = ftil->solve(oneByOne(*dynamicSystemSolver, kT), gdnT, gdT, frictionNormalForce(true));
   }
 }
 

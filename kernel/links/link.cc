@@ -138,29 +138,22 @@ void Link::requireRowLaws(const char *op) {
 
 double Link::rowOfG(int i, bool impacts, bool withDiagonal) const {
   DynamicSystemSolver *ds = dynamicSystemSolver;
-  const SparseMat &Gs = ds->evalGs();
+  if (ds->getUpdateG()) ds->updateG();
   const Vec &b = impacts ? ds->evalbi() : ds->evalbc();
   const Vec &x = impacts ? ds->getLa() : ds->getla();
   const int k = laInd + i;
-  const int *I = Gs.Ip(), *J = Gs.Jp();
-  const double *v = Gs();
-  double s = b.e(k);
-  for (int p = I[k] + (withDiagonal ? 0 : 1); p < I[k + 1]; ++p) s += v[p] * x.e(J[p]);
-  return s;
+  return ds->rowOfGTimes(k, b, x, k, withDiagonal ? 0 : 1);
 }
 
 // The relaxation factor of a row is the inverse of its diagonal; it is sure where the row is
 // diagonally dominant.
 void Link::updaterFactors() {
   requireRowLaws("updaterFactors");
-  const SparseMat &Gs = dynamicSystemSolver->evalGs();
-  const int *I = Gs.Ip();
-  const double *v = Gs();
+  DynamicSystemSolver *ds = dynamicSystemSolver;
+  if (ds->getUpdateG()) ds->updateG();
   for (int i = 0; i < rFactorSize; ++i) {
     const int k = laInd + i;
-    const double d = v[I[k]];
-    double sum = 0;
-    for (int p = I[k] + 1; p < I[k + 1]; ++p) sum += std::fabs(v[p]);
+    const double d = ds->diagonalOfG(k), sum = ds->offDiagonalSumOfG(k);
     rFactorUnsure(i) = d > sum ? 0 : 1;
     rFactor(i) = 1 / d;
   }
@@ -184,19 +177,17 @@ void Link::solveImpactsFixpointSingle() {
 
 void Link::solveConstraintsGaussSeidel() {
   requireRowLaws("solveConstraintsGaussSeidel");
-  const SparseMat &Gs = dynamicSystemSolver->evalGs();
   for (int i = 0; i < laSize; ++i) {
     gddRow(i) = rowOfG(i, false, false);
-    la(i) = rowForceLaw(i)->solve(Gs()[Gs.Ip()[laInd + i]], gddRow(i));
+    la(i) = rowForceLaw(i)->solve(dynamicSystemSolver->diagonalOfG(laInd + i), gddRow(i));
   }
 }
 
 void Link::solveImpactsGaussSeidel() {
   requireRowLaws("solveImpactsGaussSeidel");
-  const SparseMat &Gs = dynamicSystemSolver->evalGs();
   for (int i = 0; i < laSize; ++i) {
     gdnRow(i) = rowOfG(i, true, false);
-    La(i) = rowImpactLaw(i)->solve(Gs()[Gs.Ip()[laInd + i]], gdnRow(i), gd(i));
+    La(i) = rowImpactLaw(i)->solve(dynamicSystemSolver->diagonalOfG(laInd + i), gdnRow(i), gd(i));
   }
 }
 

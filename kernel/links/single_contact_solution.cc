@@ -33,24 +33,14 @@ void SingleContact::formTangential(bool impacts, bool offDiagonal) {
     for (int i = 0; i < nF; ++i) out(i) = ContactRows::rowSum(*ds, t0 + i, b, x, false);
     return;
   }
-  const SparseMat &Gs = ds->getGs();
-  const double *v = Gs();
-  const int *I = Gs.Ip(), *J = Gs.Jp();
-  for (int i = 0; i < nF; ++i) {
-    const int row = t0 + i;
-    double s = b(row);
-    for (int k = I[row]; k < I[row + 1]; ++k)
-      if (J[k] < t0 || J[k] >= t0 + nF) s += v[k] * x(J[k]);
-    out(i) = s;
-  }
+  for (int i = 0; i < nF; ++i) out(i) = ds->rowOfGTimes(t0 + i, b, x, t0, nF);
 }
 
 SqrMat SingleContact::frictionBlock() const {
-  const SqrMat &G = dynamicSystemSolver->getG();
   const int nF = getFrictionDirections(), t0 = laInd + nN();
   SqrMat B(nF);
   for (int r = 0; r < nF; ++r)
-    for (int c = 0; c < nF; ++c) B(r, c) = G(t0 + r, t0 + c);
+    for (int c = 0; c < nF; ++c) B(r, c) = dynamicSystemSolver->entryOfG(t0 + r, t0 + c);
   return B;
 }
 
@@ -148,13 +138,12 @@ void SingleContact::frictionJacobianRows(const Mat &D) {
   const int nF = getFrictionDirections();
   if (nF != 1 && nF != 2) return;
   SqrMat &J = dynamicSystemSolver->getJprox();
-  const SqrMat &G = dynamicSystemSolver->getG();
   const int t0 = laInd + nN();
   for (int a = 0; a < nF; ++a) {
     const int row = t0 + a;
     for (int c = 0; c < J.cols(); ++c) {
       double s = 0;
-      for (int b = 0; b < nF; ++b) s += D(a, nF + b) * G(t0 + b, c);
+      for (int b = 0; b < nF; ++b) s += D(a, nF + b) * dynamicSystemSolver->entryOfG(t0 + b, c);
       J(row, c) = -s;
     }
     J(row, row) += 1;
@@ -201,8 +190,11 @@ void SingleContact::updaterFactors() {
     // friction direction along which the bodies cannot move (its row and column of G are 0:
     // a body that moves in a plane under a spatial law) leaves the other direction alone, with
     // the factor of a single row: 2 over the discs' sum would let its iteration swing for ever.
-    const double a = ContactRows::diagonal(ds, t0), s1 = ContactRows::offDiagonalSum(ds, t0);
-    const double b = ContactRows::diagonal(ds, t0 + 1), s2 = ContactRows::offDiagonalSum(ds, t0 + 1);
+    // A block kept thin knows its radii only by bounds, whose difference says nothing of the
+    // discs': it takes 2/(a + b), the factor of equal discs.
+    const bool thin = ds.rowOfGKeptThin(t0);
+    const double a = ContactRows::diagonal(ds, t0), s1 = thin ? 0 : ContactRows::offDiagonalSum(ds, t0);
+    const double b = ContactRows::diagonal(ds, t0 + 1), s2 = thin ? 0 : ContactRows::offDiagonalSum(ds, t0 + 1);
     if (!(a > 0) && !(b > 0))
       rFactor(k) = 1;  // no freedom along either: the iteration leaves both forces as they are
     else if (!(b > 0))
