@@ -754,6 +754,18 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   int rootFindingIteration(const Level &level);
   // Runs a strategy with warm start, counts and messages of the drivers.
   int solveWithChecks(SolveFunction solve, bool impacts);
+  // After an iteration that did not converge (dynamic_system_solver_unconverged.cc): the linear
+  // solution with every row an equality on the blocks of G with inequalities whose links it
+  // left unmet, kept where every law of theirs holds (true), else the iteration's result; at the
+  // start, the refusal naming the links.
+  bool hasActiveInequalityLaws() const;
+  bool takeLinearSolutionWhereItHolds(bool impacts);
+  void solveAsEqualities(const talvix::Vec &rhs, talvix::Vec &x, const std::vector<char> &blocks, bool impacts);
+  [[noreturn]] void refuseUnconvergedStart(bool impacts, int iterations);
+  std::vector<int> unconvergedBlockOf;
+  std::vector<char> unconvergedBlocks;
+  std::vector<const Link *> unmetAsEqualities;  // the links whose laws the linear solution does not meet
+  talvix::Vec iterated, asEqualities;
   // Copies W[0]ᵀ·M⁻¹ into place: out = W[0]ᵀ·M⁻¹·X (work storage in MinvV).
   void WTMinv(const talvix::Mat &WW, const talvix::Mat &X, talvix::SqrMat &out);
   void solveMinv(talvix::Vec &x);

@@ -283,7 +283,9 @@ int DynamicSystemSolver::solveWithChecks(SolveFunction solve, bool impacts) {
   }
   const int n = (this->*solve)();
   const char *kind = impacts ? "impact" : "constraint";
-  if (n >= maxIter) {
+  const bool unconverged = n >= maxIter && !takeLinearSolutionWhereItHolds(impacts);
+  if (unconverged && firstPlot && hasActiveInequalityLaws()) refuseUnconvergedStart(impacts, n);
+  if (unconverged) {
     msg(Warn) << "Iterations: " << n << endl;
     msg(Warn) << "Error: no convergence in " << kind << " solver (t=" << t << ")." << endl;
     if (stopIfNoConvergence) {
@@ -294,7 +296,8 @@ int DynamicSystemSolver::solveWithChecks(SolveFunction solve, bool impacts) {
     msg(Warn) << "Anyway, continuing integration..." << endl;
     noteNonConvergence(0);
   }
-  if (n > highIter) msg(Warn) << "high number of iterations in " << kind << " solver: " << n << endl;
+  if (n > highIter && (unconverged || n < maxIter))
+    msg(Warn) << "high number of iterations in " << kind << " solver: " << n << endl;
   if (useOldla) {
     if (impacts)
       saveLa();

@@ -126,10 +126,15 @@ void Link::notImplemented(const char *op) const {
 // Each set-valued entry i is one row k = laInd + i of the system's problem, solved by its own
 // law against the others' current values.
 
-void Link::requireRowLaws(const char *op) {
+bool Link::hasRowLaws() const {
   // Entry 0 is asked even of a link without entries: whether it has such laws at all.
   for (int i = 0; i < std::max(laSize, 1); ++i)
-    if (!rowForceLaw(i) || !rowImpactLaw(i)) notImplemented(op);
+    if (!rowForceLaw(i) || !rowImpactLaw(i)) return false;
+  return true;
+}
+
+void Link::requireRowLaws(const char *op) {
+  if (!hasRowLaws()) notImplemented(op);
   if (gddRow.size() != laSize) {
     gddRow <<= VecV(laSize);
     gdnRow <<= VecV(laSize);
@@ -231,27 +236,36 @@ void Link::jacobianImpacts() {
     newtonRow(ds->getJprox(), G, laInd + i, rowImpactLaw(i)->diff(La(i), gdnRow(i), gd(i), rFactor(i), 0));
 }
 
+bool Link::rowForceLawsMet(VecV *rows) {
+  for (int i = 0; i < laSize; ++i) {
+    const double a = rowOfG(i, false, true);
+    if (rows) (*rows)(i) = a;
+    if (!rowForceLaw(i)->isFulfilled(la(i), a, laTol, gddTol, 0)) return false;
+  }
+  return true;
+}
+
+bool Link::rowImpactLawsMet(VecV *rows) {
+  for (int i = 0; i < laSize; ++i) {
+    const double v = rowOfG(i, true, true);
+    if (rows) (*rows)(i) = v;
+    if (!rowImpactLaw(i)->isFulfilled(La(i), v, gd(i), LaTol, gdTol, 0)) return false;
+  }
+  return true;
+}
+
 void Link::checkConstraintsForTermination() {
   requireRowLaws("checkConstraintsForTermination");
-  for (int i = 0; i < laSize; ++i) {
-    gddRow(i) = rowOfG(i, false, true);
-    if (!rowForceLaw(i)->isFulfilled(la(i), gddRow(i), laTol, gddTol, 0)) {
-      dynamicSystemSolver->setTermination(false);
-      return;
-    }
-  }
+  if (!rowForceLawsMet(&gddRow)) dynamicSystemSolver->setTermination(false);
 }
 
 void Link::checkImpactsForTermination() {
   requireRowLaws("checkImpactsForTermination");
-  for (int i = 0; i < laSize; ++i) {
-    gdnRow(i) = rowOfG(i, true, true);
-    if (!rowImpactLaw(i)->isFulfilled(La(i), gdnRow(i), gd(i), LaTol, gdTol, 0)) {
-      dynamicSystemSolver->setTermination(false);
-      return;
-    }
-  }
+  if (!rowImpactLawsMet(&gdnRow)) dynamicSystemSolver->setTermination(false);
 }
+
+bool Link::meetsConstraintLaws() { return hasRowLaws() && rowForceLawsMet(nullptr); }
+bool Link::meetsImpactLaws() { return hasRowLaws() && rowImpactLawsMet(nullptr); }
 
 const Vec &Link::evalg() {
   if (dynamicSystemSolver->getUpdateg()) dynamicSystemSolver->updateg();

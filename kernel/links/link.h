@@ -211,6 +211,13 @@ class JORVAK_EXPORT Link : public Element {
   virtual void jacobianImpacts();
   virtual void checkConstraintsForTermination();
   virtual void checkImpactsForTermination();
+  // Whether the forces (impulses) the solver holds meet every set-valued law of the link within
+  // its tolerances, as the termination tests judge them, writing nothing of the link's: the
+  // relative accelerations (velocities) it keeps stay those of the solve, so that a candidate
+  // solution is judged without moving what a refused one leaves. False where the link cannot
+  // tell (the base can for links solved by entry).
+  virtual bool meetsConstraintLaws();
+  virtual bool meetsImpactLaws();
   virtual void updaterFactors();
   virtual void LinearImpactEstimation(double t, talvix::Vec &gInActive, talvix::Vec &gdInActive, int *IndInActive,
                                       talvix::Vec &gAct, int *IndActive) {
@@ -384,6 +391,12 @@ class JORVAK_EXPORT Link : public Element {
   // Whether the entry-wise steps apply (every entry has its laws); refuses op otherwise. Sizes
   // the rows' storage to laSize on the way.
   void requireRowLaws(const char *op);
+  // Whether every entry has its laws (the entry-wise steps apply).
+  bool hasRowLaws() const;
+  // The termination test of the entries; with `rows`, each entry's relative acceleration
+  // (velocity) is kept there.
+  bool rowForceLawsMet(talvix::VecV *rows);
+  bool rowImpactLawsMet(talvix::VecV *rows);
   std::string getPathKind() const override { return "Link"; }
 };
 

@@ -44,6 +44,8 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   void updaterFactors() override;
   void checkImpactsForTermination() override;
   void checkConstraintsForTermination() override;
+  bool meetsConstraintLaws() override;
+  bool meetsImpactLaws() override;
 
   void checkActive(int j) override;
   void updateGeneralizedPositions() override;
@@ -169,6 +171,12 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   // Both for the constraint (false) or impact (true) level: the local velocities/accelerations.
   void formNormal(bool impacts, bool offDiagonal);
   void formTangential(bool impacts, bool offDiagonal);
+  // The termination tests on the relative accelerations (velocities) of the whole rows, which
+  // they keep in `normal` and `tangential`.
+  bool constraintLawsMet(talvix::Vec &normal, talvix::Vec &tangential);
+  bool impactLawsMet(talvix::Vec &normal, talvix::Vec &tangential);
+  // Where the tests that write nothing keep those.
+  talvix::Vec judgedN, judgedT;
 
   void (SingleContact::*updateGeneralizedNormalForce_)(){nullptr};
   void (SingleContact::*updateGeneralizedTangentialForce_)(){nullptr};

@@ -101,6 +101,16 @@ void SingleContactGroup::checkImpactsForTermination() {
 void SingleContactGroup::checkConstraintsForTermination() {
   each([](SingleContact &sc) { sc.checkConstraintsForTermination(); });
 }
+bool SingleContactGroup::meetsConstraintLaws() {
+  bool met = true;
+  each([&](SingleContact &sc) { met = met && sc.meetsConstraintLaws(); });
+  return met;
+}
+bool SingleContactGroup::meetsImpactLaws() {
+  bool met = true;
+  each([&](SingleContact &sc) { met = met && sc.meetsImpactLaws(); });
+  return met;
+}
 void SingleContactGroup::SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) {
   each([&](SingleContact &sc) { sc.SizeLinearImpactEstimation(sizeInActive, sizeActive); });
 }

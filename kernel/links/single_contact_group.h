@@ -68,6 +68,8 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   void updaterFactors() override;
   void checkImpactsForTermination() override;
   void checkConstraintsForTermination() override;
+  bool meetsConstraintLaws() override;
+  bool meetsImpactLaws() override;
   void checkActive(int j) override;
   void checkRoot() override;
   bool stopValueFollowsTime(int i) const override;

@@ -214,38 +214,56 @@ void SingleContact::updaterFactors() {
 
 // ---- Termination tests -------------------------------------------------------------------------
 
-void SingleContact::checkConstraintsForTermination() {
-  if (!state.closedOnVelocity()) return;
+bool SingleContact::constraintLawsMet(Vec &normal, Vec &tangential) {
   refreshSolverData(false);
+  DynamicSystemSolver &ds = *dynamicSystemSolver;
   if (isNormalForceLawSetValued()) {
-    formNormal(false, false);
-    if (!fcl->isFulfilled(laN(0), gddN(0), laTol, gddTol, 0)) {
-      dynamicSystemSolver->setTermination(false);
-      return;
-    }
+    normal(0) = ContactRows::localRow(ds, laInd, false, false);
+    if (!fcl->isFulfilled(laN(0), normal(0), laTol, gddTol, 0)) return false;
   }
   if (isTangentialForceLawSetValued() && state.sticks() && laSize > nN()) {
-    formTangential(false, false);
-    if (!fdf->isFulfilled(laT, gddT, frictionNormalForce(false), laTol, gddTol))
-      dynamicSystemSolver->setTermination(false);
+    for (int i = 0; i < getFrictionDirections(); ++i)
+      tangential(i) = ContactRows::rowSum(ds, laInd + nN() + i, ds.getbc(), ds.getla(), false);
+    if (!fdf->isFulfilled(laT, tangential, frictionNormalForce(false), laTol, gddTol)) return false;
   }
+  return true;
+}
+
+bool SingleContact::impactLawsMet(Vec &normal, Vec &tangential) {
+  refreshSolverData(true);
+  DynamicSystemSolver &ds = *dynamicSystemSolver;
+  if (isNormalForceLawSetValued()) {
+    normal(0) = ContactRows::localRow(ds, laInd, true, false);
+    if (!fnil->isFulfilled(LaN(0), normal(0), gdN(0), LaTol, gdTol, 0)) return false;
+  }
+  if (ftil && isTangentialForceLawSetValued() && laSize > nN()) {
+    for (int i = 0; i < getFrictionDirections(); ++i)
+      tangential(i) = ContactRows::rowSum(ds, laInd + nN() + i, ds.getbi(), ds.getLa(), false);
+    if (!ftil->isFulfilled(LaT, tangential, gdT, frictionNormalForce(true), LaTol, gdTol)) return false;
+  }
+  return true;
+}
+
+void SingleContact::checkConstraintsForTermination() {
+  if (state.closedOnVelocity() && !constraintLawsMet(gddN, gddT)) dynamicSystemSolver->setTermination(false);
 }
 
 void SingleContact::checkImpactsForTermination() {
-  if (!state.closed()) return;
-  refreshSolverData(true);
-  if (isNormalForceLawSetValued()) {
-    formNormal(true, false);
-    if (!fnil->isFulfilled(LaN(0), gdnN(0), gdN(0), LaTol, gdTol, 0)) {
-      dynamicSystemSolver->setTermination(false);
-      return;
-    }
-  }
-  if (ftil && isTangentialForceLawSetValued() && laSize > nN()) {
-    formTangential(true, false);
-    if (!ftil->isFulfilled(LaT, gdnT, gdT, frictionNormalForce(true), LaTol, gdTol))
-      dynamicSystemSolver->setTermination(false);
-  }
+  if (state.closed() && !impactLawsMet(gdnN, gdnT)) dynamicSystemSolver->setTermination(false);
+}
+
+bool SingleContact::meetsConstraintLaws() {
+  if (!state.closedOnVelocity()) return true;
+  if (judgedN.size() != gddN.size()) judgedN.resize(gddN.size(), NONINIT);
+  if (judgedT.size() != gddT.size()) judgedT.resize(gddT.size(), NONINIT);
+  return constraintLawsMet(judgedN, judgedT);
+}
+
+bool SingleContact::meetsImpactLaws() {
+  if (!state.closed()) return true;
+  if (judgedN.size() != gdnN.size()) judgedN.resize(gdnN.size(), NONINIT);
+  if (judgedT.size() != gdnT.size()) judgedT.resize(gdnT.size(), NONINIT);
+  return impactLawsMet(judgedN, judgedT);
 }
 
 } // namespace Jorvak

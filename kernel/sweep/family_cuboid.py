@@ -1,31 +1,35 @@
 """A box of 0.4 x 0.1 x 0.2 m and 1 kg on the plane y = 0, four contacts on one body (its
 bottom corners): thrown at 2 m/s along its long side under Coulomb friction (mu 0.2) it slides
 and stops after v0 / (mu g) = 1.01937 s and v0^2 / (2 mu g) = 1.01937 m, its normal forces
-summing to m g throughout, none pulling."""
+summing to m g throughout, none pulling. Stacks of such boxes at rest (family "stack")."""
 import numpy as np
 
 import sweep_models as m
 from sweep_axes import accuracy, agreements, code_axes, integrator
-from sweep_cases import Case, rows_reach_end, worst_above, worst_difference
+from sweep_cases import Case, Check, rows_reach_end, worst_above, worst_difference
 
 G, MU, V0 = m.G, 0.2, 2.0
 INERTIA = "[0.00416666666666667,0,0;0,0.0166666666666667,0;0,0,0.0141666666666667]"
 
 
+def box(name, y, u0):
+    """The box as a free body, its centre at height y, moving at u0 along x."""
+    return (f'<RigidBody name="{name}"><plotFeature value="jv:generalizedPosition">1</plotFeature>'
+            '<plotFeature value="jv:generalizedVelocity">1</plotFeature>'
+            f"<generalizedInitialPosition>[0;{y!r};0;0;0;0]</generalizedInitialPosition>"
+            f"<generalizedInitialVelocity>[{u0!r};0;0;0;0;0]</generalizedInitialVelocity>"
+            '<contours><Cuboid name="Block"><frameOfReference ref="../Frame[C]"/><length>[0.4;0.1;0.2]</length>'
+            f"</Cuboid></contours><mass>1</mass><inertiaTensor>{INERTIA}</inertiaTensor>"
+            "<stateDependentTranslation><TranslationAlongAxesXYZ/></stateDependentTranslation>"
+            "<stateDependentRotation><RotationAboutAxesXYZ/></stateDependentRotation>"
+            '<generalizedVelocityOfRotation>"coordinatesOfAngularVelocityWrtFrameForKinematics"'
+            "</generalizedVelocityOfRotation></RigidBody>")
+
+
 def box_system(settings):
-    box = ('<RigidBody name="Box"><plotFeature value="jv:generalizedPosition">1</plotFeature>'
-           '<plotFeature value="jv:generalizedVelocity">1</plotFeature>'
-           f"<generalizedInitialPosition>[0;0.05;0;0;0;0]</generalizedInitialPosition>"
-           f"<generalizedInitialVelocity>[{V0!r};0;0;0;0;0]</generalizedInitialVelocity>"
-           '<contours><Cuboid name="Block"><frameOfReference ref="../Frame[C]"/><length>[0.4;0.1;0.2]</length>'
-           f"</Cuboid></contours><mass>1</mass><inertiaTensor>{INERTIA}</inertiaTensor>"
-           "<stateDependentTranslation><TranslationAlongAxesXYZ/></stateDependentTranslation>"
-           "<stateDependentRotation><RotationAboutAxesXYZ/></stateDependentRotation>"
-           '<generalizedVelocityOfRotation>"coordinatesOfAngularVelocityWrtFrameForKinematics"'
-           "</generalizedVelocityOfRotation></RigidBody>")
     contact = m.contact("Ground", "../Contour[Ground]", "../Object[Box]/Contour[Block]", mu=MU, spatial=True)
     return m.system("Box", frames=m.frame("F", orientation=m.NORMAL_UP), contours=m.plane("Ground", "F"),
-                    objects=box, links=contact, settings=settings)
+                    objects=box("Box", 0.05, V0), links=contact, settings=settings)
 
 
 def box_check(acc, end):
@@ -57,3 +61,57 @@ def box_cases(scope):
         cases.append(Case("cuboid", axes, "Box", m.project(box_system(settings), integrator(code, 0, end, plot, tol)),
                           end, box_check(accuracy(code, tol), end)))
     return cases, agreements("cuboid", cases, [("objects/Box", "generalized position (0)")])
+
+
+# A stack of n such boxes at rest face on face, each on the one below by a contact of its
+# cuboids: the contacts carry (n - k) m g, no box moves. The fixed-point iteration converges on
+# six (slowly) and not on eight, where the forces with every contact closed and sticking are
+# taken; the eight with the top pushed beyond its friction hold neither way and are refused at
+# the start, naming the contact.
+STACK_HEIGHTS = (6, 8)
+
+
+def stack_system(n, settings, pushed=False):
+    boxes, links = "", ""
+    for k in range(n):
+        boxes += box(f"Box{k}", 0.05 + 0.1 * k, 0.0)
+        below = "../Contour[Ground]" if k == 0 else f"../Object[Box{k - 1}]/Contour[Block]"
+        links += m.contact("Ground" if k == 0 else f"Box{k - 1}OnBox{k}", below, f"../Object[Box{k}]/Contour[Block]",
+                           mu=MU, spatial=True)
+    if pushed:
+        links += m.push("Push", f"Box{n - 1}", (1, 0, 0), m.constant(1.2 * MU * G))
+    return m.system("Stack", frames=m.frame("F", orientation=m.NORMAL_UP), contours=m.plane("Ground", "F"),
+                    objects=boxes, links=links, settings=settings)
+
+
+def stack_check(n, acc, end):
+    def check(run):
+        checks = []
+        for k in range(n):
+            link = "Ground" if k == 0 else f"Box{k - 1}OnBox{k}"
+            normals = np.array([p["generalized force (0)"] for p in run.contact_points("links/" + link)])
+            load = (n - k) * G
+            checks.append(worst_difference(normals.sum(axis=0), load, 1e-6 * load + 1e3 * acc,
+                                           f"closed form: {link} carries {n - k} m g"))
+            checks.append(worst_above(-normals.min(), 1e-6 + 1e3 * acc, f"no normal force of {link} below zero"))
+        t = run.series("objects/Box0")["time"]
+        q = np.array([run.series(f"objects/Box{k}")["generalized position (1)"] - (0.05 + 0.1 * k) for k in range(n)])
+        return [rows_reach_end(t, end), worst_above(np.abs(q).max(), 1e-8 + acc, "no box moves")] + checks
+    return check
+
+
+def stack_cases(scope):
+    cases = []
+    end = 0.5
+    for code, tol, plot, t0, settings, axes in code_axes(scope, settings_axes=True):
+        for n in STACK_HEIGHTS:
+            cases.append(Case("stack", dict(axes, boxes=n), "Stack",
+                              m.project(stack_system(n, settings), integrator(code, 0, end, plot, tol)), end,
+                              stack_check(n, accuracy(code, tol), end)))
+        if code.event_driven and not settings:
+            cases.append(Case("stack", dict(axes, boxes="8 pushed"), "Stack",
+                              m.project(stack_system(8, settings, pushed=True), integrator(code, 0, end, plot, tol)),
+                              end, lambda run: [Check("refused at the start", np.inf, 0)],
+                              refusal=r"did not converge at the start \(t=0.*closed and sticking meet those of "
+                                      r"/Link\[Box6OnBox7\]"))
+    return cases, []

@@ -26,6 +26,7 @@ FAMILIES = {
     "bricard": family_loops.bricard_cases,
     "slider_crank": family_loops.slider_crank_cases,
     "cuboid": family_cuboid.box_cases,
+    "stack": family_cuboid.stack_cases,
     "tube": family_tube.tube_cases,
     "nurbs": family_curves.arc_cases("nurbs"),
     "polar": family_curves.arc_cases("polar"),

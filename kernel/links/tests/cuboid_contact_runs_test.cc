@@ -2,7 +2,8 @@
 // under each integrator that handles set-valued contacts and compared with closed forms: a
 // box thrown sliding on a plane (on its cuboid contour, or on four corner points), a box
 // landing flat (four corners at once) on a plane and on a fixed box, two bars crossed and
-// dropped edge on edge, and three and eight equal boxes stacked face on face.
+// dropped edge on edge, and three, seven and eight equal boxes stacked face on face, the
+// tall stack pushed beyond its top's friction refused at the start.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -121,7 +122,7 @@ close(y[-1], y0, 1e-8, "rest height")
 close(u[-1], 0, 1e-6, "at rest")
 )py";
 
-// Three equal boxes face on face: the contacts carry 3, 2 and 1 m g at every row (the first
+// n equal boxes face on face: the contacts carry n, n - 1, ..., 1 m g at every row (the first
 // one included), no point pulls, and no box moves.
 const char *const stackCheck = R"py(
 f = h5py.File("CuboidStack.jvkh5", "r")
@@ -291,13 +292,40 @@ INSTANTIATE_TEST_SUITE_P(PairsAndCodes, CuboidContactRuns,
                          ::testing::Combine(::testing::ValuesIn(scenarios), ::testing::ValuesIn(codes)),
                          nameOf<Scenario>);
 
-// Shows eight boxes stacked as the three: the fixed-point sweeps, ever slower with the height
-// of the stack, do not converge from t = 0 on ("no convergence in constraint solver" at each
-// solve; seven boxes likewise, six take 6394 iterations).
-const Scenario tallStack[] = {{"eight stacked face on face", "cuboid_stack", "1", stackedBoxes(3, 8), stackCheck}};
-INSTANTIATE_TEST_SUITE_P(DISABLED_TallStack, CuboidContactRuns,
+// Seven and eight boxes stacked as the three: the fixed-point sweeps, ever slower with the
+// height of the stack, do not converge at the start (six take 6394 iterations); the forces of
+// the stack at rest, every contact pressing and sticking, are taken where they meet every law.
+const Scenario tallStack[] = {{"seven stacked face on face", "cuboid_stack", "1", stackedBoxes(3, 7), stackCheck},
+                              {"eight stacked face on face", "cuboid_stack", "1", stackedBoxes(3, 8), stackCheck}};
+INSTANTIATE_TEST_SUITE_P(TallStack, CuboidContactRuns,
                          ::testing::Combine(::testing::ValuesIn(tallStack), ::testing::ValuesIn(codes)),
                          nameOf<Scenario>);
+
+class StackStart : public jorvak_test::ModelRunTest {
+ protected:
+  StackStart() : ModelRunTest(RUNNER_PROGRAM, prelude) {}
+};
+
+// The eight boxes with the top one pushed along x by 1.2 mu m g, more than its contact's
+// friction holds: the sweeps do not converge at the start, nor do the forces of the stack at
+// rest hold there (the top contact would carry the push). The run says so at the start, naming
+// the contact, instead of shifting at t = 0 one event after another.
+TEST_F(StackStart, ASolveThatCannotConvergeIsRefusedAtTheStartNamingTheLinks) {
+  const std::string push = "<KineticExcitation name=\"Push\"><connect ref1=\"../Frame[I]\" "
+                           "ref2=\"../Object[Box7]/Frame[C]\"/><forceDirection>[1;0;0]</forceDirection>"
+                           "<forceFunction><ConstantFunction><a0>2.3544</a0></ConstantFunction></forceFunction>"
+                           "</KineticExcitation>";
+  std::vector<std::pair<std::string, std::string>> edits;
+  for (const auto &e : stackedBoxes(3, 8))
+    if (!e.first.empty()) edits.push_back(e);
+  edits.push_back({"</links>", push + "</links>"});
+  std::string copy;
+  const jorvak_test::RunResult r = runEdited(fixture("cuboid_stack"), edits, copy);
+  EXPECT_NE(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("The constraint solver did not converge at the start (t=0"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("closed and sticking meet those of /Link[Box6OnBox7]."), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("System shift"), std::string::npos) << r.output;
+}
 
 // A box thrown on the plane slides on its four corners, all slipping along the throw: its
 // centre decelerates at mu g along it and stops at v0 / (mu g) after v0^2 / (2 mu g), never

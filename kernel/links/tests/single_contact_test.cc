@@ -167,6 +167,33 @@ TEST_F(SingleContactSolutionTest, ResidualJacobianAndTermination) {
   EXPECT_TRUE(stub.termination());
 }
 
+// The tests that write nothing judge the solver's forces and impulses as the termination tests
+// do and leave the relative accelerations and velocities the last step left: a candidate they
+// refuse moves nothing of the contact. The solution slides at the friction bound on both levels
+// (impacts: gdnN = −2 + 1.75·laN = 1 = −e·gdN, the slip 0.4 on along the friction impulse).
+TEST_F(SingleContactSolutionTest, LawsAreJudgedWithoutWritingWhatTheSolveLeft) {
+  const double laN = 3.0 / (2 - 0.5 * 0.5);
+  const struct {
+    double normal, tangential;
+    bool met;
+  } candidates[] = {{1.5, -0.75, false}, {laN, -0.5 * laN, true}, {0, 0, false}};
+  stub.getla()(0) = stub.getLa()(0) = 1.5;
+  stub.getla()(1) = stub.getLa()(1) = -0.75;
+  c.checkConstraintsForTermination();
+  c.checkImpactsForTermination();
+  const double gddN = c.getgddN()(0), gddT = c.getgddT()(0), gdnN = c.getgdnN()(0), gdnT = c.getgdnT()(0);
+  for (const auto &k : candidates) {
+    stub.getla()(0) = stub.getLa()(0) = k.normal;
+    stub.getla()(1) = stub.getLa()(1) = k.tangential;
+    EXPECT_EQ(c.meetsConstraintLaws(), k.met) << k.normal;
+    EXPECT_EQ(c.meetsImpactLaws(), k.met) << k.normal;
+    EXPECT_EQ(c.getgddN()(0), gddN) << k.normal;
+    EXPECT_EQ(c.getgddT()(0), gddT) << k.normal;
+    EXPECT_EQ(c.getgdnN()(0), gdnN) << k.normal;
+    EXPECT_EQ(c.getgdnT()(0), gdnT) << k.normal;
+  }
+}
+
 TEST_F(SingleContactSolutionTest, ContactsOutsideTheProblemAreLeftAlone) {
   // Open: no impact operation touches La, gdnN or res.
   c.setActivity(0, 0, 0);

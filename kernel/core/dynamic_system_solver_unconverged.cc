@@ -1,0 +1,148 @@
+// What the drivers do where an iterative constraint or impact solver ends without converging on
+// laws of which some are inequalities. A tall stack of boxes is such a case: its contacts are
+// redundant (G singular), and the relaxation of the fixed point converges ever more slowly with
+// the height, beyond any limit of iterations from eight boxes on. Resting, every contact of it
+// presses and sticks, and its forces are then the solution of G·x = −b with every row an
+// equality: that solution is taken, block by block of G, where it meets every law of the
+// block's links. Where it does not, the iteration's result stays (the warnings say so), and at
+// the start the run is refused naming the links: a start from forces that meet no law sets off
+// one shift after another at the first instant.
+#include <algorithm>
+#include <sstream>
+#include <string>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/jorvak_error.h"
+#include "kernel/links/link.h"
+
+using namespace talvix;
+using namespace std;
+
+namespace Jorvak {
+
+namespace {
+void ensureSizeOf(Vec &v, int n) {
+  if (v.size() != n) v.resize(n, NONINIT);
+}
+bool meetsLaws(Link &l, bool impacts) { return impacts ? l.meetsImpactLaws() : l.meetsConstraintLaws(); }
+} // namespace
+
+bool DynamicSystemSolver::hasActiveInequalityLaws() const {
+  return std::any_of(linkSetValuedActive.begin(), linkSetValuedActive.end(),
+                     [](const Link *l) { return l->hasInequalityLaws(); });
+}
+
+// The blocks of G the linear solution is found on: the pattern's where G was formed on it, else
+// one block of every column (the rank records of the pattern's blocks of equalities are the
+// direct strategies' and stay untouched: only blocks with inequalities are solved here).
+void DynamicSystemSolver::solveAsEqualities(const Vec &rhs, Vec &x, const std::vector<char> &blocks, bool impacts) {
+  if (!(constraintBlocks.known && GByBlocks)) {
+    solveLinear(rhs, x, !impacts);
+    return;
+  }
+  const Mat &WW = evalW(0);
+  const Mat &VV = evalV(0);
+  evalLLM();
+  for (std::size_t b = 0; b < constraintBlocks.blocks.size(); ++b) {
+    ConstraintBlocks::Block &block = constraintBlocks.blocks[b];
+    if (!blocks[b] || block.equalitiesOnly) continue;
+    if (solveRedundantBlock(block, rhs, x)) continue;
+    const int k = static_cast<int>(block.cols.size());
+    Mat &Gc = blockGOf(k);
+    formBlockG(block, WW, VV, Gc);
+    if (!impacts && block.rows >= k && solveFullRank(Gc, block.cols, rhs, x, nullptr)) continue;
+    solveLeastSquares(Gc, block.cols, rhs, x, nullptr);
+  }
+}
+
+bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
+  if (!hasActiveInequalityLaws()) return false;
+  Vec &x = impacts ? La : la;
+  const int n = x.size();
+  // The block of each column, and which blocks have links whose laws the iteration left unmet.
+  const bool byBlocks = constraintBlocks.known && GByBlocks;
+  const std::size_t blockCount = byBlocks ? constraintBlocks.blocks.size() : 1;
+  unconvergedBlockOf.assign(static_cast<std::size_t>(n), -1);
+  if (byBlocks)
+    for (std::size_t b = 0; b < blockCount; ++b)
+      for (int c : constraintBlocks.blocks[b].cols) unconvergedBlockOf[static_cast<std::size_t>(c)] = static_cast<int>(b);
+  else
+    unconvergedBlockOf.assign(static_cast<std::size_t>(n), 0);
+  const auto blockOf = [&](const Link *l) {
+    return l->getlaSize() > 0 ? unconvergedBlockOf[static_cast<std::size_t>(l->getlaInd())] : -1;
+  };
+  unconvergedBlocks.assign(blockCount, 0);
+  unmetAsEqualities.clear();
+  bool unmet = false;
+  for (Link *l : linkSetValuedActive) {
+    const int b = blockOf(l);
+    if (b < 0 || meetsLaws(*l, impacts)) continue;
+    // A link of no block of inequalities (or of none) keeps what the iteration left.
+    if (byBlocks && constraintBlocks.blocks[static_cast<std::size_t>(b)].equalitiesOnly) return false;
+    unconvergedBlocks[static_cast<std::size_t>(b)] = 1;
+    unmet = true;
+  }
+  if (!unmet) return false;
+
+  const Vec &b = impacts ? evalbi() : evalbc();
+  ensureSizeOf(linearRhs, n);
+  ensureSizeOf(iterated, n);
+  ensureSizeOf(asEqualities, n);
+  for (int i = 0; i < n; ++i) {
+    linearRhs.e(i) = -b.e(i);
+    iterated.e(i) = x.e(i);
+    asEqualities.e(i) = x.e(i);
+  }
+  solveAsEqualities(linearRhs, asEqualities, unconvergedBlocks, impacts);
+  for (int i = 0; i < n; ++i) {
+    const int blk = unconvergedBlockOf[static_cast<std::size_t>(i)];
+    if (blk >= 0 && unconvergedBlocks[static_cast<std::size_t>(blk)]) x.e(i) = asEqualities.e(i);
+  }
+  for (Link *l : linkSetValuedActive) {
+    const int blk = blockOf(l);
+    if (blk >= 0 && unconvergedBlocks[static_cast<std::size_t>(blk)] && !meetsLaws(*l, impacts))
+      unmetAsEqualities.push_back(l);
+  }
+  if (!unmetAsEqualities.empty()) {
+    for (int i = 0; i < n; ++i) x.e(i) = iterated.e(i);
+    return false;
+  }
+  // The links keep what a converged solve leaves them: their relative accelerations (velocities).
+  if (impacts)
+    checkImpactsForTermination();
+  else
+    checkConstraintsForTermination();
+  return true;
+}
+
+void DynamicSystemSolver::refuseUnconvergedStart(bool impacts, int iterations) {
+  const auto paths = [](const std::vector<const Link *> &links) {
+    std::string text;
+    for (const Link *l : links) text += (text.empty() ? "" : ", ") + l->getPath();
+    return text;
+  };
+  // The links the iteration left unmet, by their own termination tests (the run ends here).
+  std::vector<const Link *> unmet;
+  for (Link *l : linkSetValuedActive) {
+    term = true;
+    if (impacts)
+      l->checkImpactsForTermination();
+    else
+      l->checkConstraintsForTermination();
+    if (!term) unmet.push_back(l);
+  }
+  const char *what = impacts ? "impulses" : "forces";
+  std::ostringstream text;
+  text << "The " << (impacts ? "impact" : "constraint") << " solver did not converge at the start (t=" << t << ", "
+       << iterations << " iterations): the " << what << " it left do not meet the laws of "
+       << (unmet.empty() ? std::string("its links") : paths(unmet));
+  if (!unmetAsEqualities.empty())
+    text << ", nor do the " << what << " with every contact closed and sticking meet those of "
+         << paths(unmetAsEqualities);
+  text << ". Set maximumNumberOfIterations above " << maxIter << ".";
+  const Link *at = !unmetAsEqualities.empty() ? unmetAsEqualities.front() : !unmet.empty() ? unmet.front() : nullptr;
+  if (at) throw JorvakError(at, text.str());
+  throwError(text.str());
+}
+
+} // namespace Jorvak
