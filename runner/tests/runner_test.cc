@@ -591,6 +591,7 @@ TEST_F(Runner, ARunOutOfMemorySaysWhatItWasDoingAndHowMuchItHeld) {
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("Out of memory while "), string::npos) << r.output;
   EXPECT_NE(r.output.find(" GB when a block of "), string::npos) << r.output;
+  EXPECT_NE(r.output.find(" bytes) more could not be had (the machine's memory"), string::npos) << r.output;
   EXPECT_EQ(r.output.find("std::bad_alloc"), string::npos) << r.output;
   if (getenv("JORVAK_SHOW_OUTPUT"))
     cout << r.output;
