@@ -15,7 +15,8 @@ namespace {
 
 // The body whose frame Z the frame of reference is fixed on through fixed relative frames;
 // null where it is a frame that no object moves (the system's); `rigid` false where the
-// chain ends on an object's frame of another kind (a node of a flexible body, say).
+// chain ends on a frame of another kind held by an object (a node of a flexible body, a
+// contour's point on a body, say).
 const RigidBody *bodyBelow(const Frame *R, bool &rigid) {
   rigid = true;
   const Frame *f = R;
@@ -25,7 +26,8 @@ const RigidBody *bodyBelow(const Frame *R, bool &rigid) {
   }
   if (!f) return nullptr;
   if (dynamic_cast<const KinematicFrame *>(f)) return dynamic_cast<const RigidBody *>(f->getParent());
-  rigid = !dynamic_cast<const Object *>(f->getParent());
+  for (const Element *e = f->getParent(); e && rigid; e = e->getParent())
+    rigid = !dynamic_cast<const Object *>(e);
   return nullptr;
 }
 

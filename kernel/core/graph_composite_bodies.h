@@ -27,7 +27,8 @@ class GraphCompositeBodies {
   // derived class keeps the sum over its Jacobians.
   static std::unique_ptr<GraphCompositeBodies> of(const std::vector<std::vector<Object *>> &levels);
 
-  // The lower triangle of M (the graph's block, cleared) at the current state.
+  // The lower triangle of M (the graph's block, cleared) at the current state: the bodies'
+  // positions, inertia tensors and the Jacobians of their frames C evaluated. Allocates nothing.
   void assemble(talvix::SymMat &M);
 
  private:
