@@ -567,6 +567,33 @@ TEST_F(RigidBodyTest, ChainMassMatrixByPairsOfRows) {
   }
 }
 
+// A body's frames hold Jacobians of the equations of motion only once asked for: on a chain
+// the last link's frame P, which no one reads, holds none after an evaluation (each would be
+// 3 x n twice); asked afterwards it gets them, C's motion carried to P.
+TEST_F(RigidBodyTest, FrameNoOneAsksHoldsNoJacobians) {
+  const int n = 5;
+  auto sys = makeSystem();
+  const std::vector<RigidBody *> links = chainOf(*sys, n, true);
+  sys->initialize();
+  setState(*sys, chainState(*sys), 0);
+  sys->evalzd();
+  Frame *P = links.back()->getFrame("P");
+  EXPECT_EQ(P->getJacobianOfTranslation(0).cols(), 0);
+  EXPECT_EQ(P->getJacobianOfRotation(0).cols(), 0);
+  FixedRelativeFrame *C = links.back()->getFrameC();
+  const Mat3xV &JPC = C->evalJacobianOfTranslation(0), &JRC = C->evalJacobianOfRotation(0);
+  const Vec3 r = P->evalPosition() - C->evalPosition();
+  const Mat3xV &JP = P->evalJacobianOfTranslation(0), &JR = P->evalJacobianOfRotation(0);
+  ASSERT_EQ(JP.cols(), n);
+  ASSERT_EQ(JR.cols(), n);
+  for (int k = 0; k < n; ++k)
+    for (int i = 0; i < 3; ++i) {
+      const int a = (i + 1) % 3, b = (i + 2) % 3;
+      EXPECT_NEAR(JP(i, k), JPC(i, k) + JRC(a, k) * r(b) - JRC(b, k) * r(a), 1e-14) << i << ", " << k;
+      EXPECT_EQ(JR(i, k), JRC(i, k)) << i << ", " << k;
+    }
+}
+
 // A body's own state split into its relative coordinates, their translational part (the
 // first nT) and rotational part (from r0; from 0 too when the rotation takes the
 // translation's coordinates), and qd = u, for layouts of one and of several coordinates;
