@@ -47,7 +47,9 @@ std::unique_ptr<GraphCompositeBodies> GraphCompositeBodies::of(const std::vector
     for (Object *o : level) {
       if (typeid(*o) != typeid(RigidBody)) return nullptr;
       auto *b = static_cast<RigidBody *>(o);
-      if (b->getConstraint()) return nullptr;
+      // A negative mass (refused where M is factorised) could make a subtree's mass zero while
+      // its first moment is not, which a centre cannot hold: such a tree keeps the sum.
+      if (b->getConstraint() || !(b->getMass() >= 0)) return nullptr;
       bool rigid = true;
       const RigidBody *below = bodyBelow(b->getFrameOfReference(), rigid);
       if (!rigid) return nullptr;
