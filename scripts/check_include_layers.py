@@ -54,7 +54,7 @@ RULES = [
     ("kernel/core/dynamic_system*.cc", "kernel/", ["kernel"]),
     ("kernel/core/group.cc", "kernel/", ["kernel"]),
     ("kernel/core/flat_form.cc", "kernel/", ["kernel"]),
-    ("kernel/core/graph.cc", "kernel/", ["kernel"]),
+    ("kernel/core/graph*.cc", "kernel/", ["kernel"]),
     # A tyre model knows only the core (and the helpers below the bodies).
     ("kernel/tyres/tyre_model.h", "kernel/", _below(1)),
     # Inverse kinetics: a rigid body makes the joint (and its laws) that hold it.

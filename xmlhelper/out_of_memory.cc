@@ -56,7 +56,7 @@ string outOfMemoryMessage(const bad_alloc &e, const char *holder) {
     message += string("the ") + holder + text;
   }
   if (dynamic_cast<const talvix::OutOfMemory *>(&e))
-    message += string(e.what()) + " more";
+    message += string(e.what()) + " more could not be had";
   else
     message += "more memory could not be had";
   return message + " (the machine's memory or the process's limit, ulimit -v, is reached).";

@@ -1,10 +1,13 @@
 // The whole runner program on long pendulum chains in relative coordinates (testsupport's
 // chain: N rods of 1 kg and 1 m, each turning about z at the tip of the one before), N =
-// 300, 1000 and 3000: the initialisation alone (--donotintegrate) and a run over the first
-// millisecond (DOPRI5, tolerance 1e-6, no plotting), with the peak resident set per rod.
-// Rod k's frames hold Jacobians over the k columns of the rods up to it, its mass is added
-// over those and the dense mass matrix is factorised each evaluation, so the memory grows with
-// N^2 and the steps with N^3: compare kB_per_rod and the time across N. For instruction
+// 300, 1000, 3000 and 10^4: the initialisation alone (--donotintegrate) and a run over the
+// first millisecond (DOPRI5, tolerance 1e-6, no plotting), with the peak resident set per rod.
+// Rod k's frames Z and C hold Jacobians over the k columns of the rods up to it and the dense
+// mass matrix is factorised each evaluation, so the memory grows with N^2 (about 55 bytes ×
+// N^2: 5 GB at 10^4 rods, run that case only where the memory is free; under a smaller
+// `ulimit -v` the run ends with the runner's out-of-memory message, reported as the case's
+// error) and the steps with N^3 through the factor; the mass matrix itself is summed from the
+// rods' composite inertias in O(N^2). Compare kB_per_rod and the time across N. For instruction
 // counts run one case under `valgrind --tool=callgrind --trace-children=yes` (the program is a
 // child of this one) or `perf stat -e instructions:u` where the processor's counters are there.
 
@@ -37,5 +40,5 @@ void BM_FirstMillisecondOfChain(benchmark::State &state) { runChain(state, {}, 1
 
 } // namespace
 
-BENCHMARK(BM_InitialiseChain)->Arg(300)->Arg(1000)->Arg(3000)->ArgNames({"rods"})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_FirstMillisecondOfChain)->Arg(300)->Arg(1000)->Arg(3000)->ArgNames({"rods"})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_InitialiseChain)->Arg(300)->Arg(1000)->Arg(3000)->Arg(10000)->ArgNames({"rods"})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_FirstMillisecondOfChain)->Arg(300)->Arg(1000)->Arg(3000)->Arg(10000)->ArgNames({"rods"})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);

@@ -69,6 +69,7 @@ const Frame *frameOfAnObjectOnChain(const Frame *start) {
 FixedRelativeFrame::FixedRelativeFrame(const std::string &name, const Vec3 &RrRP_, const SqrMat3 &ARP_,
                                        Frame *refFrame)
     : Frame(name), RrRP(RrRP_), ARP(ARP_) {
+  jacobiansOfMotionAtInit = false;
   refuseNonFinitePosition(*this, RrRP);
   refuseNonRotation(*this, ARP);
   setFrameOfReference(refFrame);
@@ -174,14 +175,17 @@ void FixedRelativeFrame::updateGyroscopicAccelerations() {
 }
 
 // The Jacobian of rotation of the equations of motion is the source's own storage when it
-// has the same columns: no copy of it along a chain of frames.
+// has the same columns: no copy of it along a chain of frames. The storage of j = 0 is given
+// at the first update (none at init): a frame never asked holds none.
 void FixedRelativeFrame::updateJacobians(int j) {
   Frame &F = source();
   const Mat3xV &JR = F.evalJacobianOfRotation(j);
-  if (j == 0 && JR.cols() == WJR[0].cols()) {
+  if (j == 0 && WJP[0].cols() != hSize[0]) WJP[0].resize(hSize[0]);
+  if (j == 0 && JR.cols() == hSize[0]) {
     sharedWJR[0] = &JR;
     RelativeKinematics::jacobianOfTranslation(F, evalGlobalRelativePosition(), 0, WJP[0]);
   } else {
+    if (j == 0 && WJR[0].cols() != hSize[0]) WJR[0].resize(hSize[0]);
     sharedWJR[j] = nullptr;
     RelativeKinematics::jacobians(F, evalGlobalRelativePosition(), j, WJP[j], WJR[j]);
   }
@@ -189,10 +193,10 @@ void FixedRelativeFrame::updateJacobians(int j) {
 }
 
 bool FixedRelativeFrame::jacobiansOfAttachedPoint(const Vec3 &WrPQ, Mat3xV &JP, Mat3xV &JR, int &n) {
-  if (!updJac[0] || !R || WJP[0].cols() != WJR[0].cols()) return false;
+  if (!updJac[0] || !R) return false;
   Frame &F = source();
   const Mat3xV &JRF = F.evalJacobianOfRotation(0);
-  if (JRF.cols() != WJR[0].cols()) return false;
+  if (JRF.cols() != hSize[0]) return false;
   const Mat3xV &JPF = F.evalJacobianOfTranslation(0);
   n = std::min({JP.cols(), JR.cols(), JRF.cols()});
   RelativeKinematics::jacobiansOverTwoOffsets(JPF, JRF, evalGlobalRelativePosition(), WrPQ, n, JP, JR);

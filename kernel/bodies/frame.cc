@@ -32,7 +32,7 @@ void Frame::initializeUsingXML(xercesc::DOMElement *element) {
 
 void Frame::init(InitStage stage, const InitConfigSet &config) {
   if (stage == unknownStage) {
-    for (int j = 0; j < 2; ++j) {
+    for (int j = jacobiansOfMotionAtInit ? 0 : 1; j < 2; ++j) {
       WJP[j].resize(hSize[j]);
       WJR[j].resize(hSize[j]);
     }

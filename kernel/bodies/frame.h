@@ -152,6 +152,10 @@ class JORVAK_EXPORT Frame : public Element {
   bool updVel{true};
   bool updOm{true};  // the angular velocity out of date (updVel covers it too)
   bool updAcc{true};
+  // Whether init gives the Jacobians of the equations of motion (j = 0) their storage. A frame
+  // that sizes its own where it first forms them clears it: of a body's frames few are asked
+  // for theirs, and on a long chain each would hold two 3 x n blocks that no one reads.
+  bool jacobiansOfMotionAtInit{true};
 
  private:
   std::string getPathKind() const override { return "Frame"; }

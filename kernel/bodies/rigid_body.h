@@ -154,6 +154,8 @@ class JORVAK_EXPORT RigidBody : public Body {
 
   // Dependence on a constraint.
   void addDependency(Constraint *constraint_);
+  // The constraint that determines the body's coordinates, or null: its own velocities move it.
+  const Constraint *getConstraint() const { return constraint; }
   using Element::addDependency;
   void setqRel(const talvix::VecV &q);
   void setuRel(const talvix::VecV &u);

@@ -13,6 +13,7 @@
 #include "kernel/core/evaluation_clock.h"
 #include "kernel/core/finite.h"
 #include "kernel/core/flat_form.h"
+#include "kernel/core/graph.h"
 #include "kernel/core/views.h"
 #include "kernel/links/contact.h"
 #include "kernel/links/link.h"
@@ -104,15 +105,28 @@ void DynamicSystemSolver::bindStorage() {
 }
 
 // Each child's view of M and LLM moves to a block of its own: bound with the child's first
-// row taken as 0 for the moment (its objects' rows follow relative to it).
+// row taken as 0 for the moment (its objects' rows follow relative to it). T moves to a block
+// per object: a graph's objects each fill only their own rows and columns of it, where one
+// block of the graph would hold its qSize x uSize mostly zero (n² for a chain of n rods).
 void DynamicSystemSolver::bindMassBlocks() {
   const size_t n = dynamicsystem.size() + object.size();
   MBlock.assign(n, SymMat());
   LLMBlock.assign(n, SymMat());
   blockInd.assign(n, 0);
-  TBlock.assign(n, Mat());
-  TBlockRow.assign(n, 0);
-  TBlockCol.assign(n, 0);
+  TBlock.clear();
+  TBlockRow.clear();
+  TBlockCol.clear();
+  auto bindT = [&](auto *holder) {
+    const int qi = holder->getqInd(), ui = holder->getuInd(0);
+    TBlock.emplace_back(holder->getqSize(), holder->getuSize(0), INIT, 0.);
+    TBlockRow.push_back(qi);
+    TBlockCol.push_back(ui);
+    holder->setqInd(0);
+    holder->setuInd(0, 0);
+    holder->updateTRef(TBlock.back());
+    holder->setqInd(qi);
+    holder->setuInd(ui, 0);
+  };
   size_t k = 0;
   auto bind = [&](auto *child) {
     const int ind = child->gethInd(0), size = child->gethSize(0);
@@ -123,19 +137,23 @@ void DynamicSystemSolver::bindMassBlocks() {
     child->updateMRef(MBlock[k]);
     child->updateLLMRef(LLMBlock[k]);
     child->sethInd(ind, 0);
-    const int qi = child->getqInd(), ui = child->getuInd(0);
-    TBlock[k].resize(child->getqSize(), child->getuSize(0), INIT, 0.);
-    TBlockRow[k] = qi;
-    TBlockCol[k] = ui;
-    child->setqInd(0);
-    child->setuInd(0, 0);
-    child->updateTRef(TBlock[k]);
-    child->setqInd(qi);
-    child->setuInd(ui, 0);
     ++k;
   };
-  for (auto *sys : dynamicsystem) bind(sys);
-  for (auto *obj : object) bind(obj);
+  size_t blocksOfT = object.size();
+  for (auto *sys : dynamicsystem)
+    blocksOfT += dynamic_cast<Graph *>(sys) && sys->getDynamicSystems().empty() ? sys->getObjects().size() : 1;
+  TBlock.reserve(blocksOfT);  // the views stay where they were bound
+  for (auto *sys : dynamicsystem) {
+    bind(sys);
+    if (!dynamic_cast<Graph *>(sys) || !sys->getDynamicSystems().empty())
+      bindT(sys);
+    else
+      for (auto *obj : sys->getObjects()) bindT(obj);
+  }
+  for (auto *obj : object) {
+    bind(obj);
+    bindT(obj);
+  }
   updMDense = updLLMDense = updTDense = true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "kernel/bodies/object.h"
 #include "kernel/core/cholesky.h"
+#include "kernel/core/graph_composite_bodies.h"
 
 using namespace talvix;
 
@@ -108,12 +109,15 @@ void Graph::init(InitStage stage, const InitConfigSet &config) {
   for (auto *o : object)
     if (o->hasNonCostantMassMatrix()) constantMass = false;
   keptM = keptLLM = nullptr;
+  composite.reset();
+  if (!constantMass) composite = GraphCompositeBodies::of(obj);
 }
 
 // The whole block is cleared; every object adds its part. A kept block stays as it is.
 void Graph::updateM() {
   if (constantMass) return keepMassMatrix();
   clearLowerTriangle(M);
+  if (composite) return composite->assemble(M);
   for (auto *o : object) o->updateM();
 }
 

@@ -8,8 +8,10 @@
 // When every object declares a constant mass matrix, the block is formed and factorised at
 // the first evaluation and kept; its factor is kept in the block's profile when that is less
 // than half of the triangle (a chain of meshes or elements: banded), so that the solves cost
-// O(n·p).
+// O(n·p). A tree of plain rigid bodies in relative coordinates sums its M from the bodies'
+// composite inertias (graph_composite_bodies.h), not from each body's Jacobians.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@
 #include "kernel/export.h"
 
 namespace Jorvak {
+
+class GraphCompositeBodies;
 
 class JORVAK_EXPORT Graph : public DynamicSystem {
  public:
@@ -47,6 +51,9 @@ class JORVAK_EXPORT Graph : public DynamicSystem {
   bool keepsMassMatrix() const { return constantMass; }
   // With a kept M, once formed: whether its factor is solved in the profile (else densely).
   bool solvesInProfile() const { return constantMass && profileSolve; }
+  // From unknownStage on: whether a varying M is summed from the composite inertias of the
+  // tree's rigid bodies (else each object adds its Jᵀ·m·J).
+  bool sumsCompositeInertias() const { return composite != nullptr; }
 
   void calcuSize0();
   void calcuSize1();
@@ -70,6 +77,7 @@ class JORVAK_EXPORT Graph : public DynamicSystem {
   bool profileSolve{false};
   const double *keptM{nullptr}, *keptLLM{nullptr};  // the storage M and LLM were formed in
   ProfileCholesky profile;
+  std::unique_ptr<GraphCompositeBodies> composite;
 };
 
 } // namespace Jorvak

@@ -583,7 +583,7 @@ TEST_F(Runner, ARunOutOfMemorySaysWhatItWasDoingAndHowMuchItHeld) {
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
 #else
   jorvak_test::ChainModel chain;
-  chain.links = 4000;
+  chain.links = 8000;  // about 4 GB: its mass matrix, factor and its rods' Jacobians
   chain.endTime = 1e-3;
   chain.plotStep = 0;
   jorvak_test::writeFile("chain.jorvak.xml", jorvak_test::chainModel(chain));
@@ -591,6 +591,7 @@ TEST_F(Runner, ARunOutOfMemorySaysWhatItWasDoingAndHowMuchItHeld) {
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("Out of memory while "), string::npos) << r.output;
   EXPECT_NE(r.output.find(" GB when a block of "), string::npos) << r.output;
+  EXPECT_NE(r.output.find(" bytes) more could not be had (the machine's memory"), string::npos) << r.output;
   EXPECT_EQ(r.output.find("std::bad_alloc"), string::npos) << r.output;
   if (getenv("JORVAK_SHOW_OUTPUT"))
     cout << r.output;

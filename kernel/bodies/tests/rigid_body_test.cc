@@ -16,6 +16,7 @@
 #include "kernel/bodies/rigid_body.h"
 #include "kernel/contours/contour.h"
 #include "kernel/contours/rigid_contour.h"
+#include "kernel/core/cholesky.h"
 #include "kernel/core/jorvak_error.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/links/joint.h"
@@ -529,9 +530,10 @@ std::vector<double> chainState(const DynamicSystemSolver &sys) {
   return z;
 }
 
-// The mass matrix of a chain of up to sixteen columns is summed two rows at a time: the bits
-// of the sums m·JPᵀ·JP + JRᵀ·Θ·JR over C's Jacobians body after body, element by element,
-// for even and odd orders (a pair or a single row last in a column).
+// A body's mass matrix over a chain of up to sixteen columns is summed two rows at a time: the
+// bits of the sums m·JPᵀ·JP + JRᵀ·Θ·JR over C's Jacobians body after body, element by element,
+// for even and odd orders (a pair or a single row last in a column). The chain's graph forms
+// its own M from the composite inertias: the bodies' sums are asked for directly.
 TEST_F(RigidBodyTest, ChainMassMatrixByPairsOfRows) {
   for (int n : {1, 2, 3, 4, 5, 8, 11, 16}) {
     auto sys = makeSystem();
@@ -556,11 +558,40 @@ TEST_F(RigidBodyTest, ChainMassMatrixByPairsOfRows) {
                           JR(1, i) * t[1] + JR(2, i) * t[2];
       }
     }
-    const talvix::SymMat &MS = links.back()->getM();  // the whole block of the chain
+    talvix::SymMat &MS = links.back()->getM();  // the whole block of the chain
     ASSERT_EQ(MS.size(), n);
+    clearLowerTriangle(MS);
+    for (RigidBody *b : links) b->updateM();
     for (int j = 0; j < n; ++j)
       for (int i = j; i < n; ++i) EXPECT_EQ(MS(i, j), M[j * n + i]) << "order " << n << ", (" << i << ", " << j << ")";
   }
+}
+
+// A body's frames hold Jacobians of the equations of motion only once asked for: on a chain
+// the last link's frame P, which no one reads, holds none after an evaluation (each would be
+// 3 x n twice); asked afterwards it gets them, C's motion carried to P.
+TEST_F(RigidBodyTest, FrameNoOneAsksHoldsNoJacobians) {
+  const int n = 5;
+  auto sys = makeSystem();
+  const std::vector<RigidBody *> links = chainOf(*sys, n, true);
+  sys->initialize();
+  setState(*sys, chainState(*sys), 0);
+  sys->evalzd();
+  Frame *P = links.back()->getFrame("P");
+  EXPECT_EQ(P->getJacobianOfTranslation(0).cols(), 0);
+  EXPECT_EQ(P->getJacobianOfRotation(0).cols(), 0);
+  FixedRelativeFrame *C = links.back()->getFrameC();
+  const Mat3xV &JPC = C->evalJacobianOfTranslation(0), &JRC = C->evalJacobianOfRotation(0);
+  const Vec3 r = P->evalPosition() - C->evalPosition();
+  const Mat3xV &JP = P->evalJacobianOfTranslation(0), &JR = P->evalJacobianOfRotation(0);
+  ASSERT_EQ(JP.cols(), n);
+  ASSERT_EQ(JR.cols(), n);
+  for (int k = 0; k < n; ++k)
+    for (int i = 0; i < 3; ++i) {
+      const int a = (i + 1) % 3, b = (i + 2) % 3;
+      EXPECT_NEAR(JP(i, k), JPC(i, k) + JRC(a, k) * r(b) - JRC(b, k) * r(a), 1e-14) << i << ", " << k;
+      EXPECT_EQ(JR(i, k), JRC(i, k)) << i << ", " << k;
+    }
 }
 
 // A body's own state split into its relative coordinates, their translational part (the

@@ -1,0 +1,183 @@
+#include "kernel/core/graph_composite_bodies.h"
+
+#include <algorithm>
+#include <typeinfo>
+#include <unordered_map>
+
+#include "kernel/bodies/fixed_relative_frame.h"
+#include "kernel/bodies/rigid_body.h"
+
+using namespace talvix;
+
+namespace Jorvak {
+
+namespace {
+
+// The body whose frame Z the frame of reference is fixed on through fixed relative frames;
+// null where it is a frame that no object moves (the system's); `rigid` false where the
+// chain ends on a frame of another kind held by an object (a node of a flexible body, a
+// contour's point on a body, say).
+const RigidBody *bodyBelow(const Frame *R, bool &rigid) {
+  rigid = true;
+  const Frame *f = R;
+  while (auto *x = dynamic_cast<const FixedRelativeFrame *>(f)) {
+    if (!x->getFrameOfReference()) break;
+    f = x->getFrameOfReference();
+  }
+  if (!f) return nullptr;
+  if (dynamic_cast<const KinematicFrame *>(f)) return dynamic_cast<const RigidBody *>(f->getParent());
+  for (const Element *e = f->getParent(); e && rigid; e = e->getParent())
+    rigid = !dynamic_cast<const Object *>(e);
+  return nullptr;
+}
+
+void cross(const double a[3], const double b[3], double c[3]) {
+  c[0] = a[1] * b[2] - a[2] * b[1];
+  c[1] = a[2] * b[0] - a[0] * b[2];
+  c[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+} // namespace
+
+std::unique_ptr<GraphCompositeBodies> GraphCompositeBodies::of(const std::vector<std::vector<Object *>> &levels) {
+  auto tree = std::make_unique<GraphCompositeBodies>();
+  std::unordered_map<const RigidBody *, int> index;
+  int columnCount = 0;
+  for (const auto &level : levels)
+    for (Object *o : level) {
+      if (typeid(*o) != typeid(RigidBody)) return nullptr;
+      auto *b = static_cast<RigidBody *>(o);
+      // A negative mass (refused where M is factorised) could make a subtree's mass zero while
+      // its first moment is not, which a centre cannot hold: such a tree keeps the sum.
+      if (b->getConstraint() || !(b->getMass() >= 0)) return nullptr;
+      bool rigid = true;
+      const RigidBody *below = bodyBelow(b->getFrameOfReference(), rigid);
+      if (!rigid) return nullptr;
+      int parent = -1;
+      if (below) {
+        auto it = index.find(below);
+        if (it == index.end()) return nullptr;
+        parent = it->second;
+      }
+      const int count = b->getuSize(0), first = b->gethSize(0) - count;
+      // Level order: the columns above a body come before its own.
+      if (parent >= 0 && first < tree->bodies[parent].first + tree->bodies[parent].count) return nullptr;
+      index[b] = static_cast<int>(tree->bodies.size());
+      tree->bodies.push_back(Body{b, parent, first, count, 0, 0, {}, {}, {}});
+      columnCount = std::max(columnCount, first + count);
+    }
+  const int n = static_cast<int>(tree->bodies.size());
+  std::vector<std::vector<int>> children(n);
+  for (int i = 0; i < n; ++i)
+    if (tree->bodies[i].parent >= 0) children[tree->bodies[i].parent].push_back(i);
+  tree->pos.assign(n, 0);
+  std::vector<int> stack;
+  for (int r = n - 1; r >= 0; --r)
+    if (tree->bodies[r].parent < 0) stack.push_back(r);
+  while (!stack.empty()) {
+    const int i = stack.back();
+    stack.pop_back();
+    tree->pos[i] = static_cast<int>(tree->order.size());
+    tree->order.push_back(i);
+    for (auto c = children[i].rbegin(); c != children[i].rend(); ++c) stack.push_back(*c);
+  }
+  // A subtree ends where the next body in preorder is no longer below it.
+  for (int i = n - 1; i >= 0; --i) {
+    Body &b = tree->bodies[i];
+    b.end = tree->pos[i] + 1;
+    for (int c : children[i]) b.end = std::max(b.end, tree->bodies[c].end);
+  }
+  tree->columns.assign(columnCount, Column{});
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < tree->bodies[i].count; ++k) tree->columns[tree->bodies[i].first + k].owner = i;
+  return tree;
+}
+
+void GraphCompositeBodies::assemble(SymMat &M) {
+  sumSubtrees();
+  formColumns();
+  fill(M);
+}
+
+// Leaves to roots: each subtree's mass, centre and inertia about its centre join its parent's
+// (two parts m1 at x1 and m2 at x2: Θ1 + Θ2 + m1·m2/(m1 + m2)·(|d|²·E − d·dᵀ), d = x2 − x1).
+void GraphCompositeBodies::sumSubtrees() {
+  for (Body &b : bodies) {
+    b.m = b.body->getMass();
+    const Vec3 &x = b.body->getFrameC()->evalPosition();
+    const SymMat3 &Theta = b.body->evalGlobalInertiaTensor();
+    for (int i = 0; i < 3; ++i) {
+      b.x[i] = b.X[i] = x(i);
+      for (int j = 0; j < 3; ++j) b.Theta[i][j] = Theta(i, j);
+    }
+  }
+  for (int i = static_cast<int>(bodies.size()) - 1; i >= 0; --i) {
+    const Body &b = bodies[i];
+    if (b.parent < 0) continue;
+    Body &a = bodies[b.parent];
+    const double m = a.m + b.m;
+    if (m == 0) {
+      for (int r = 0; r < 3; ++r)
+        for (int s = 0; s < 3; ++s) a.Theta[r][s] += b.Theta[r][s];
+      continue;
+    }
+    double d[3];
+    for (int r = 0; r < 3; ++r) d[r] = b.X[r] - a.X[r];
+    const double mu = a.m * b.m / m, dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    for (int r = 0; r < 3; ++r)
+      for (int s = 0; s < 3; ++s) a.Theta[r][s] += b.Theta[r][s] + mu * ((r == s ? dd : 0) - d[r] * d[s]);
+    for (int r = 0; r < 3; ++r) a.X[r] += b.m / m * d[r];
+    a.m = m;
+  }
+}
+
+// Each own column's twist from the last columns of the owner's frame C, and the momentum of
+// the owner's subtree moved by it: p = m·(v + ω × (X − x)), L = Θ·ω.
+void GraphCompositeBodies::formColumns() {
+  for (const Body &b : bodies) {
+    if (!b.count) continue;
+    const Mat3xV &JP = b.body->getFrameC()->evalJacobianOfTranslation(0);
+    const Mat3xV &JR = b.body->getFrameC()->evalJacobianOfRotation(0);
+    double r[3];
+    for (int i = 0; i < 3; ++i) r[i] = b.X[i] - b.x[i];
+    for (int k = b.first; k < b.first + b.count; ++k) {
+      Column &c = columns[k];
+      for (int i = 0; i < 3; ++i) {
+        c.w[i] = JR(i, k);
+        c.v[i] = JP(i, k);
+      }
+      double wr[3];
+      cross(c.w, r, wr);
+      for (int i = 0; i < 3; ++i) {
+        c.p[i] = b.m * (c.v[i] + wr[i]);
+        c.L[i] = b.Theta[i][0] * c.w[0] + b.Theta[i][1] * c.w[1] + b.Theta[i][2] * c.w[2];
+      }
+    }
+  }
+}
+
+// Column d of body a, row c of a body i of a's subtree (c ≥ d): M(c, d) = p_c·v_d + (L_c +
+// (X_i − x_a) × p_c)·ω_d, the momentum's moment taken about a's centre, where v_d is. A
+// column of M is filled down its rows: for a chain they lie one after the other.
+void GraphCompositeBodies::fill(SymMat &M) const {
+  for (int ai = 0; ai < static_cast<int>(bodies.size()); ++ai) {
+    const Body &a = bodies[ai];
+    for (int d = a.first; d < a.first + a.count; ++d) {
+      const Column &cd = columns[d];
+      for (int k = pos[ai]; k < a.end; ++k) {
+        const Body &b = bodies[order[k]];
+        double r[3];
+        for (int i = 0; i < 3; ++i) r[i] = b.X[i] - a.x[i];
+        for (int c = order[k] == ai ? d : b.first; c < b.first + b.count; ++c) {
+          const Column &cc = columns[c];
+          double rp[3];
+          cross(r, cc.p, rp);
+          M.ej(c, d) = cc.p[0] * cd.v[0] + cc.p[1] * cd.v[1] + cc.p[2] * cd.v[2] + (cc.L[0] + rp[0]) * cd.w[0] +
+                       (cc.L[1] + rp[1]) * cd.w[1] + (cc.L[2] + rp[2]) * cd.w[2];
+        }
+      }
+    }
+  }
+}
+
+} // namespace Jorvak

@@ -1,0 +1,65 @@
+#ifndef JORVAK_CORE_GRAPH_COMPOSITE_BODIES_H
+#define JORVAK_CORE_GRAPH_COMPOSITE_BODIES_H
+
+// The mass matrix of a tree of rigid bodies in relative coordinates by the composite-body
+// recursion. Column c of the Jacobians of every frame below the body that owns c is one rigid
+// twist carried to that frame, so M(c, d) = twist_cᵀ · (inertia of the bodies that c moves) ·
+// twist_d, for d a column of that body or of one above it, and zero otherwise. That is the
+// sum of the bodies' Jᵀ·m·J in exact arithmetic (not bit for bit: another order of the sums),
+// formed in O(n²) for a chain of n bodies where the sum over the Jacobians' columns takes
+// O(n³). Only the last columns of each body's frame C are read: its own velocities.
+
+#include <memory>
+#include <vector>
+
+#include "matrix/matrices.h"
+
+namespace Jorvak {
+
+class Object;
+class RigidBody;
+
+class GraphCompositeBodies {
+ public:
+  // For the objects of one tree in level order (the graph's), or null where one of them is
+  // not a plain rigid body moved by its own velocities on a frame fixed on the body above it
+  // (or on a frame that no object of the tree moves): a constraint, a flexible body or a
+  // derived class keeps the sum over its Jacobians.
+  static std::unique_ptr<GraphCompositeBodies> of(const std::vector<std::vector<Object *>> &levels);
+
+  // The lower triangle of M (the graph's block, cleared) at the current state: the bodies'
+  // positions, inertia tensors and the Jacobians of their frames C evaluated. Allocates nothing.
+  void assemble(talvix::SymMat &M);
+
+ private:
+  struct Body {
+    RigidBody *body;
+    int parent;        // index in bodies, -1 at a root
+    int first, count;  // own columns
+    int end;           // one past the last body of its subtree in `order`
+    double m;          // mass of the subtree
+    double x[3];       // the body's centre of mass
+    double X[3];       // the subtree's centre of mass
+    double Theta[3][3];  // the subtree's inertia about X
+  };
+  // Per column c: the owner's twist (angular velocity, velocity at the owner's centre) and
+  // the momentum it gives the owner's subtree (linear, angular about the subtree's centre).
+  struct Column {
+    double w[3], v[3];
+    double p[3], L[3];
+    int owner;
+  };
+
+  void sumSubtrees();
+  void formColumns();
+  void fill(talvix::SymMat &M) const;
+
+  std::vector<Body> bodies;  // in level order: a body after the one above it
+  std::vector<int> order;    // the bodies in preorder: a subtree is order[pos, end)
+  std::vector<int> pos;      // a body's place in order
+  std::vector<Column> columns;
+};
+
+} // namespace Jorvak
+
+#endif
