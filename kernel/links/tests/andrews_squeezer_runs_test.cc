@@ -116,11 +116,17 @@ for body, angle in reference.items():
 INSTANTIATE_TEST_SUITE_P(CodesAndForms, AndrewsSqueezer,
                          ::testing::Combine(::testing::ValuesIn(forms), ::testing::ValuesIn(tolerances)), nameOf);
 
-// GGL of DASPK stops at t = 0 at every tolerance ("the corrector could not converge").
+// GGL of DASPK at 1e-10: its first steps (1e-14 s, from the start's accelerations) cannot
+// converge, whatever the first step: what the position multipliers correct in one step the
+// next step's predictor carries on, grown by the step's growth, until the corrector fails
+// near 4e-14 s ("the corrector could not converge").
 const Form daspkGGL{"DASPK GGL", "DASPKIntegrator", "<formalism>\"GGL\"</formalism>", 100};
-// Shows the stops above.
-INSTANTIATE_TEST_SUITE_P(DISABLED_FormsThatStop, AndrewsSqueezer,
-                         ::testing::Values(std::make_tuple(daspkGGL, "1e-4"), std::make_tuple(daspkGGL, "1e-10")),
+INSTANTIATE_TEST_SUITE_P(FormsAtSomeTolerances, AndrewsSqueezer,
+                         ::testing::Values(std::make_tuple(daspkGGL, "1e-4"), std::make_tuple(daspkGGL, "1e-6"),
+                                           std::make_tuple(daspkGGL, "1e-8")),
+                         nameOf);
+// Shows the stop above.
+INSTANTIATE_TEST_SUITE_P(DISABLED_FormsThatStop, AndrewsSqueezer, ::testing::Values(std::make_tuple(daspkGGL, "1e-10")),
                          nameOf);
 
 } // namespace
