@@ -140,7 +140,13 @@ void DASPKIntegrator::deltaDAE2(const double *t, double *, double *yd, const dou
   for (int j = 0; j < n - nz; ++j) delta[nz + j] = gd.e(j);
 }
 
-void DASPKIntegrator::deltaGGL(const double *t, double *y, double *yd, const double *, double *delta, int *,
+// The code's unknowns behind the constraint forces are the position multipliers times the
+// step (mu / cj): the multipliers are zero in the exact motion, and in each step they are
+// the position constraints' rounding over the step, which grows without bound as the step
+// shrinks; the code weighs every unknown by its absolute tolerance in its Newton and error
+// tests (it scales no unknown by the step), so unscaled they stop it at tiny steps. For a
+// given step the equations are the same.
+void DASPKIntegrator::deltaGGL(const double *t, double *y, double *yd, const double *cj, double *delta, int *,
                                double *, int *ipar) {
   DynamicSystemSolver &s = stateEquations(*self(ipar)->system, *t, yd, delta, true);
   const int n = ipar[0], nz = s.getzSize(), ngd = s.getgdSize(), ng = s.getgSize(), nq = s.getqSize();
@@ -148,12 +154,12 @@ void DASPKIntegrator::deltaGGL(const double *t, double *y, double *yd, const dou
   for (int j = 0; j < ngd; ++j) delta[nz + j] = gd.e(j);
   const talvix::Vec &g = s.evalg();
   for (int j = 0; j < n - nz - ngd; ++j) delta[nz + ngd + j] = g.e(j);
-  const double *mu = y + nz + ngd;
+  const double *muPerCj = y + nz + ngd;
   auto addWmu = [&](const talvix::Mat &W) {
     for (int i = 0; i < nq; ++i) {
       double v = 0;
-      for (int j = 0; j < W.cols() && j < n - nz - ngd; ++j) v += W.e(i, j) * mu[j];
-      delta[i] += v;
+      for (int j = 0; j < W.cols() && j < n - nz - ngd; ++j) v += W.e(i, j) * muPerCj[j];
+      delta[i] += *cj * v;
     }
   };
   if (ng == ngd) {

@@ -212,6 +212,20 @@ void LinearlyImplicitIntegrator::reinit(std::vector<double> &y) {
   }
 }
 
+// Every call starts from the constraint forces the system solves for at its state: a
+// Rosenbrock or extrapolation step needs consistent algebraic unknowns, and from zero forces
+// its error estimate takes their jump for an error and the step shrinks to nothing.
+void LinearlyImplicitIntegrator::startConstraintForces(double t, std::vector<double> &y) {
+  DynamicSystemSolver &s = sys();
+  const int nz = s.getzSize();
+  for (int i = nz; i < neq; ++i) y[i] = 0.0;
+  if (formalism != DAE1) return;
+  s.setTime(t);
+  s.resetUpToDate();
+  const talvix::Vec &la = s.evalla();
+  for (int i = 0; i < neq - nz && i < la.size(); ++i) y[nz + i] = la.e(i);
+}
+
 void LinearlyImplicitIntegrator::integrate() {
   const Code &cd = code();
   const std::string where = std::string("(") + cd.className + "::integrate): ";
@@ -251,8 +265,7 @@ void LinearlyImplicitIntegrator::integrate() {
   while (t < endTime - epsroot) {
     const int nz = s.getzSize();
     for (int i = 0; i < nz; ++i) y[i] = s.getState().e(i);
-    // Every call starts with the constraint forces at 0.
-    for (int i = nz; i < neq; ++i) y[i] = 0.0;
+    startConstraintForces(t, y);
     interruptRequested = false;
     const int idid = call(t, y.data(), h, aTol.size() == 1 ? 0 : 1, ipar);
     // A failure returns without advancing the system: stop instead of calling again. SEULEX

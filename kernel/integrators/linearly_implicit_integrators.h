@@ -79,6 +79,8 @@ class JORVAK_EXPORT LinearlyImplicitIntegrator : public ToleranceControlledInteg
   void reinit(std::vector<double> &y);
   // Binds the system's constraint forces to their storage (DAE1).
   void bindConstraintForces();
+  // The unknowns behind the state in y at the start of a call at t.
+  void startConstraintForces(double t, std::vector<double> &y);
 
   double initialStepSize{0};
   int stepLimit{0};

@@ -53,8 +53,11 @@ const Form forms[] = {
     {"RADAU DAE1", "RADAUIntegrator", "<formalism>\"DAE1\"</formalism>", 10},
     {"RADAU DAE2", "RADAUIntegrator", "<formalism>\"DAE2\"</formalism>", 10},
     {"RADAU DAE3", "RADAUIntegrator", "<formalism>\"DAE3\"</formalism>", 3000},
+    {"RADAU GGL", "RADAUIntegrator", "<formalism>\"GGL\"</formalism>", 10},
     {"RODAS ODE", "RODASIntegrator", "", 10},
+    {"RODAS DAE1", "RODASIntegrator", "<formalism>\"DAE1\"</formalism>", 10},
     {"SEULEX ODE", "SEULEXIntegrator", "", 30},
+    {"SEULEX DAE1", "SEULEXIntegrator", "<formalism>\"DAE1\"</formalism>", 10},
     {"DASPK ODE", "DASPKIntegrator", "<formalism>\"ODE\"</formalism>", 300},
     {"DASPK DAE1", "DASPKIntegrator", "<formalism>\"DAE1\"</formalism>", 1000},
     {"DASPK DAE2", "DASPKIntegrator", "<formalism>\"DAE2\"</formalism>", 100},
@@ -113,24 +116,17 @@ for body, angle in reference.items():
 INSTANTIATE_TEST_SUITE_P(CodesAndForms, AndrewsSqueezer,
                          ::testing::Combine(::testing::ValuesIn(forms), ::testing::ValuesIn(tolerances)), nameOf);
 
-// Forms that hold at some tolerances only: GGL of RADAU stops at 1e-10 ("step size too small"
-// at 0.0174 s); DAE1 of RODAS (1e-6 to 1e-10) and of SEULEX (1e-8, 1e-10) stop at a time of
-// 1e-306 s ("mass matrix not positive definite"); GGL of DASPK stops at t = 0 at every
-// tolerance ("the corrector could not converge").
-const Form radauGGL{"RADAU GGL", "RADAUIntegrator", "<formalism>\"GGL\"</formalism>", 10};
-const Form rodasDAE1{"RODAS DAE1", "RODASIntegrator", "<formalism>\"DAE1\"</formalism>", 10};
-const Form seulexDAE1{"SEULEX DAE1", "SEULEXIntegrator", "<formalism>\"DAE1\"</formalism>", 10};
+// GGL of DASPK at 1e-10: its first steps (1e-14 s, from the start's accelerations) cannot
+// converge, whatever the first step: what the position multipliers correct in one step the
+// next step's predictor carries on, grown by the step's growth, until the corrector fails
+// near 4e-14 s ("the corrector could not converge").
 const Form daspkGGL{"DASPK GGL", "DASPKIntegrator", "<formalism>\"GGL\"</formalism>", 100};
 INSTANTIATE_TEST_SUITE_P(FormsAtSomeTolerances, AndrewsSqueezer,
-                         ::testing::Values(std::make_tuple(radauGGL, "1e-4"), std::make_tuple(radauGGL, "1e-6"),
-                                           std::make_tuple(radauGGL, "1e-8"), std::make_tuple(rodasDAE1, "1e-4"),
-                                           std::make_tuple(seulexDAE1, "1e-4"), std::make_tuple(seulexDAE1, "1e-6")),
+                         ::testing::Values(std::make_tuple(daspkGGL, "1e-4"), std::make_tuple(daspkGGL, "1e-6"),
+                                           std::make_tuple(daspkGGL, "1e-8")),
                          nameOf);
-// Shows the stops above.
-INSTANTIATE_TEST_SUITE_P(DISABLED_FormsThatStop, AndrewsSqueezer,
-                         ::testing::Values(std::make_tuple(radauGGL, "1e-10"), std::make_tuple(rodasDAE1, "1e-6"),
-                                           std::make_tuple(rodasDAE1, "1e-10"), std::make_tuple(seulexDAE1, "1e-8"),
-                                           std::make_tuple(daspkGGL, "1e-4"), std::make_tuple(daspkGGL, "1e-10")),
+// Shows the stop above.
+INSTANTIATE_TEST_SUITE_P(DISABLED_FormsThatStop, AndrewsSqueezer, ::testing::Values(std::make_tuple(daspkGGL, "1e-10")),
                          nameOf);
 
 } // namespace

@@ -373,7 +373,10 @@ void radcov_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
         if (proposed != ns && (ichan > 10 || proposed < ns)) {
           ns = proposed;
           loadStage();
+          // The scale starts afresh for the new stage number: the index-2 and index-3
+          // components are divided by the whole step, not by the last change of it.
           setScale();
+          hhfac = *h;
           ichan = 1;
           changed = true;
         } else {
