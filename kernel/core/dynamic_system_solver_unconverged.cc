@@ -98,6 +98,8 @@ bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
     const int blk = unconvergedBlockOf[static_cast<std::size_t>(i)];
     if (blk >= 0 && unconvergedBlocks[static_cast<std::size_t>(blk)]) x.e(i) = asEqualities.e(i);
   }
+  // x is written whole here, not row by row as a sweep writes it.
+  forgetRowProducts();
   for (Link *l : linkSetValuedActive) {
     const int blk = blockOf(l);
     if (blk >= 0 && unconvergedBlocks[static_cast<std::size_t>(blk)] && !meetsLaws(*l, impacts))
@@ -105,6 +107,7 @@ bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
   }
   if (!unmetAsEqualities.empty()) {
     for (int i = 0; i < n; ++i) x.e(i) = iterated.e(i);
+    forgetRowProducts();
     return false;
   }
   // The links keep what a converged solve leaves them: their relative accelerations (velocities).
