@@ -30,6 +30,22 @@ def rod(name, length, q0, u0, reference=None, frames=""):
             "<stateDependentRotation><RotationAboutZAxis/></stateDependentRotation></RigidBody>")
 
 
+def loop_joint(k, ref1):
+    """Joint "Loop<k>" of two forces (x, y) holding ref1 on the tip of crank k."""
+    return (f'<Joint name="Loop{k}"><plotFeature value="jv:generalizedRelativePosition">1</plotFeature>'
+            f'<connect ref1="{ref1}" ref2="../Object[Crank{k}]/Frame[B]"/>'
+            "<forceDirection>[1,0;0,1;0,0]</forceDirection><forceLaw><BilateralConstraint/></forceLaw></Joint>")
+
+
+def cranks_energy(n, rows):
+    """Kinetic and potential energy of the thin cranks 0 … n of 1 m and 1 kg about their pivots."""
+    energy = 0.0
+    for k in range(n + 1):
+        th, om = rows[f"Crank{k}"]
+        energy = energy + om ** 2 / 6 + G * np.sin(th) / 2
+    return energy
+
+
 def loop_system(n, start):
     """`start` "upright" (cranks at pi/2, the first tip at +1 m/s) or "hanging" (at -pi/2,
     the same speed)."""
@@ -43,18 +59,13 @@ def loop_system(n, start):
     links = ""
     for k in range(1, n + 1):
         objects += rod(f"Crank{k}", 1, theta, omega, f"../Frame[P{k}]")
-        links += (f'<Joint name="Loop{k}"><plotFeature value="jv:generalizedRelativePosition">1</plotFeature>'
-                  f'<connect ref1="../Object[Coupler]/Frame[K{k}]" ref2="../Object[Crank{k}]/Frame[B]"/>'
-                  "<forceDirection>[1,0;0,1;0,0]</forceDirection><forceLaw><BilateralConstraint/></forceLaw></Joint>")
+        links += loop_joint(k, f"../Object[Coupler]/Frame[K{k}]")
     return m.system("Loop", frames=frames, objects=objects, links=links)
 
 
 def loop_energy(n, rows):
     """Kinetic and potential energy of the cranks and the coupler from their angles."""
-    energy = 0.0
-    for k in range(n + 1):
-        th, om = rows[f"Crank{k}"]
-        energy = energy + om ** 2 / 6 + G * np.sin(th) / 2
+    energy = cranks_energy(n, rows)
     th0, om0 = rows["Crank0"]
     rel, rel_om = rows["Coupler"]
     phi, phi_om = th0 + rel, om0 + rel_om
@@ -285,18 +296,13 @@ def four_bar_system(n):
         objects += rod(f"Crank{k}", 1, np.pi / 2, -1.0, f"../Frame[P{k}]")
     for k in range(1, n + 1):
         objects += rod(f"Coupler{k}", 1, -np.pi / 2, 1.0, f"../Object[Crank{k - 1}]/Frame[B]")
-        links += (f'<Joint name="Loop{k}"><plotFeature value="jv:generalizedRelativePosition">1</plotFeature>'
-                  f'<connect ref1="../Object[Coupler{k}]/Frame[B]" ref2="../Object[Crank{k}]/Frame[B]"/>'
-                  "<forceDirection>[1,0;0,1;0,0]</forceDirection><forceLaw><BilateralConstraint/></forceLaw></Joint>")
+        links += loop_joint(k, f"../Object[Coupler{k}]/Frame[B]")
     return m.system("FourBars", frames=frames, objects=objects, links=links)
 
 
 def four_bar_energy(n, rows):
     """The cranks' and couplers' kinetic and potential energy from their angles."""
-    energy = 0.0
-    for k in range(n + 1):
-        th, om = rows[f"Crank{k}"]
-        energy = energy + om ** 2 / 6 + G * np.sin(th) / 2
+    energy = cranks_energy(n, rows)
     for k in range(1, n + 1):
         th, om = rows[f"Crank{k - 1}"]
         rel, rel_om = rows[f"Coupler{k}"]
