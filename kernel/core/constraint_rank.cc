@@ -10,15 +10,37 @@ using namespace talvix;
 
 namespace Jorvak {
 
-void solveOverRank(const Mat &A, const Vec &b, Vec &x, ConstraintRank &r, bool normal) {
-  const int m = A.rows(), n = A.cols(), p = std::min(m, n);
-  Mat work(m, n, NONINIT), S;
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < m; ++i) work.e(i, j) = A.e(i, j);
-  SqrMat U, VT;
+namespace {
+// A = U·Σ·Vᵀ (of a copy: the decomposition overwrites its matrix).
+void decompose(const Mat &A, Mat &S, SqrMat &U, SqrMat &VT) {
+  Mat work(A.rows(), A.cols(), NONINIT);
+  for (int j = 0; j < A.cols(); ++j)
+    for (int i = 0; i < A.rows(); ++i) work.e(i, j) = A.e(i, j);
   if (const int info = svd(work, S, U, VT, 0))
     throw std::runtime_error("the singular value decomposition of a block of G failed (dgesvd info=" +
                              std::to_string(info) + ")");
+}
+} // namespace
+
+void solveAcrossPassage(const Mat &G, const Vec &b, Vec &x) {
+  const int n = G.rows();
+  Mat S;
+  SqrMat U, VT;
+  decompose(G, S, U, VT);
+  x.init(0);
+  for (int i = 0; i < n && S.e(i, 0) > ConstraintRank::passageBound * S.e(0, 0); ++i) {
+    double s = 0;
+    for (int k = 0; k < n; ++k) s += U.e(k, i) * b.e(k);
+    s /= S.e(i, 0);
+    for (int k = 0; k < n; ++k) x.e(k) += s * VT.e(i, k);
+  }
+}
+
+void solveOverRank(const Mat &A, const Vec &b, Vec &x, ConstraintRank &r, bool normal) {
+  const int m = A.rows(), n = A.cols(), p = std::min(m, n);
+  Mat S;
+  SqrMat U, VT;
+  decompose(A, S, U, VT);
   // The eigenvalues of G: the singular values of A, or their squares.
   const auto eigenvalue = [&](int i) { return normal ? S.e(i, 0) * S.e(i, 0) : S.e(i, 0); };
   x.init(0);

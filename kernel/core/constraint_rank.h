@@ -25,6 +25,12 @@ struct ConstraintRank {
   // first solved at a singular position, a contact whose direction turned).
   static constexpr double clearBound = 1e-4;
 
+  // A block of full rank near a singular position (a parallelogram folding flat): its
+  // smallest pivot, relative to its largest diagonal entry, below nearBound (about a tenth of a
+  // radian from it); within passageBound, see solveAcrossPassage.
+  static constexpr double nearBound = 1e-2;
+  static constexpr double passageBound = 1e-8;
+
   int rank{-1};      // -1: not yet seen
   bool lost{false};  // the independent eigenvalues were fewer than the rank at the last solve
   bool said{false};  // the loss was told: until the rank is back
@@ -39,6 +45,16 @@ struct ConstraintRank {
 // position). Allocates its work; throws std::runtime_error where the decomposition fails.
 JORVAK_EXPORT void solveOverRank(const talvix::Mat &A, const talvix::Vec &b, talvix::Vec &x, ConstraintRank &r,
                                  bool normal);
+
+// x = the minimum-norm solution of the square G·x = b over the eigenvalues of G above
+// passageBound of the largest. Why: off the constraints by a drift c, the integration keeps
+// the drift of the row whose gradient vanishes at the singular position, and the motion
+// that keeps it follows a hyperbola that turns onto the other branch within about √c of the
+// singular position. Without the force along that direction there, the motion goes on with
+// the velocity it has, which is on its own branch; the projection at the step's end takes
+// the drift away before and after. Allocates its work; throws std::runtime_error where the
+// decomposition fails.
+JORVAK_EXPORT void solveAcrossPassage(const talvix::Mat &G, const talvix::Vec &b, talvix::Vec &x);
 
 } // namespace Jorvak
 

@@ -485,6 +485,16 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void projectGeneralizedVelocities(int mode);
   bool positionDriftCompensationNeeded(double gmax);
   bool velocityDriftCompensationNeeded(double gdmax);
+  // Whether the solves since the last call came near a singular position of closed
+  // constraints where those before did not, or the other way round (a block of equalities of
+  // full rank whose factor's smallest pivot fell below ConstraintRank::nearBound of its scale).
+  // An integrator projects onto the constraints at the end of such a step: see ConstraintRank.
+  bool enteredOrLeftSingularPosition() {
+    const bool changed = nearSingularPosition != wasNearSingularPosition;
+    wasNearSingularPosition = nearSingularPosition;
+    nearSingularPosition = false;
+    return changed;
+  }
 
   // Where the active set-valued links' rows depend on each other in the current state (G of
   // lower rank than its size): which links, the rank and what to do; "" where they do not.
@@ -633,6 +643,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   std::vector<int> blockOfColumn, allColumns;
   ConstraintRank wholeGRank;  // of G solved as one block, as first solved at its size
   ConstraintRank positionProjectionRank, velocityProjectionRank;
+  bool nearSingularPosition{false}, wasNearSingularPosition{false};
   talvix::Mat blockGStore, blockG;  // one block's G (a view of the store)
   talvix::Mat thinStore, thinStoreT, thin, thinT;  // a redundant block's thin factor and its transpose
   // The blocks of G with more than twice as many columns as rows, kept as their factors
@@ -807,6 +818,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool solveFullRank(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x,
                      ConstraintRank *rank);
   void warnOfRankLoss(const std::vector<int> &cols, ConstraintRank &rank);
+  void solveNearSingularPosition(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs,
+                                 talvix::Vec &x);
   talvix::Vec projectionStep(const talvix::SqrMat &Gp, const talvix::Vec &rhs, ConstraintRank &rank);
   void projectionCorrection(const talvix::Mat &WW, const talvix::SqrMat &Gp, const talvix::Vec &rhs,
                             ConstraintRank &rank, bool byBlocks, talvix::Vec &dv);

@@ -431,8 +431,31 @@ bool DynamicSystemSolver::solveFullRank(const Mat &Gc, const std::vector<int> &c
   if (rank) {
     rank->rank = k;
     rank->lost = false;
+    solveNearSingularPosition(Gc, cols, rhs, x);
   }
   return true;
+}
+
+// Near a singular position of a loop of full rank (a parallelogram folding flat), the
+// factor's smallest pivot shows it relative to the block's largest diagonal entry: the step's
+// end is then projected (enteredOrLeftSingularPosition), and within passageBound the direction
+// whose rank is lost there carries no force (see constraint_rank.h).
+void DynamicSystemSolver::solveNearSingularPosition(const Mat &Gc, const std::vector<int> &cols, const Vec &rhs,
+                                                    Vec &x) {
+  const int k = static_cast<int>(cols.size());
+  double smallest = HUGE_VAL, scale = 0;
+  for (int i = 0; i < k; ++i) {
+    smallest = std::min(smallest, Gfac.ej(i, i) * Gfac.ej(i, i));
+    scale = std::max(scale, Gc.e(i, i));
+  }
+  smallest /= scale;
+  if (!(smallest < ConstraintRank::nearBound)) return;
+  nearSingularPosition = true;
+  if (!(smallest < ConstraintRank::passageBound)) return;
+  Vec b(k, NONINIT), sol(k, NONINIT);
+  for (int i = 0; i < k; ++i) b.e(i) = rhs.e(cols[i]);
+  solveAcrossPassage(Gc, b, sol);
+  for (int i = 0; i < k; ++i) x.e(cols[i]) = sol.e(i);
 }
 
 // G·x = rhs, G = Wᵀ·M⁻¹·V. With the pattern block by block: a redundant block by its thin

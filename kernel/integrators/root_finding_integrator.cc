@@ -919,11 +919,15 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
     interrupt = true;
   } else {
     bool projected = false;
-    if (toleranceForPositionConstraints >= 0) {
+    // Where the step entered or left the neighbourhood of a singular position of the
+    // constraints, the drift is taken away: kept, it would turn the motion onto the other
+    // branch there (see solveAcrossPassage). A restart's call at its start is no step.
+    const bool passage = t > told && s.enteredOrLeftSingularPosition();
+    if (toleranceForPositionConstraints >= 0 || passage) {
       setStepEnd(t, y);
       s.resetUpToDate();
-      if (positionDriftExceeds(s, toleranceForPositionConstraints)) {
-        s.projectGeneralizedPositions(3, false);
+      if (passage || positionDriftExceeds(s, toleranceForPositionConstraints)) {
+        s.projectGeneralizedPositions(3, passage);
         s.projectGeneralizedVelocities(3);
         interrupt = projected = true;
       }

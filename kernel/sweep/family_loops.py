@@ -30,6 +30,22 @@ def rod(name, length, q0, u0, reference=None, frames=""):
             "<stateDependentRotation><RotationAboutZAxis/></stateDependentRotation></RigidBody>")
 
 
+def loop_joint(k, ref1):
+    """Joint "Loop<k>" of two forces (x, y) holding ref1 on the tip of crank k."""
+    return (f'<Joint name="Loop{k}"><plotFeature value="jv:generalizedRelativePosition">1</plotFeature>'
+            f'<connect ref1="{ref1}" ref2="../Object[Crank{k}]/Frame[B]"/>'
+            "<forceDirection>[1,0;0,1;0,0]</forceDirection><forceLaw><BilateralConstraint/></forceLaw></Joint>")
+
+
+def cranks_energy(n, rows):
+    """Kinetic and potential energy of the thin cranks 0 … n of 1 m and 1 kg about their pivots."""
+    energy = 0.0
+    for k in range(n + 1):
+        th, om = rows[f"Crank{k}"]
+        energy = energy + om ** 2 / 6 + G * np.sin(th) / 2
+    return energy
+
+
 def loop_system(n, start):
     """`start` "upright" (cranks at pi/2, the first tip at +1 m/s) or "hanging" (at -pi/2,
     the same speed)."""
@@ -43,18 +59,13 @@ def loop_system(n, start):
     links = ""
     for k in range(1, n + 1):
         objects += rod(f"Crank{k}", 1, theta, omega, f"../Frame[P{k}]")
-        links += (f'<Joint name="Loop{k}"><plotFeature value="jv:generalizedRelativePosition">1</plotFeature>'
-                  f'<connect ref1="../Object[Coupler]/Frame[K{k}]" ref2="../Object[Crank{k}]/Frame[B]"/>'
-                  "<forceDirection>[1,0;0,1;0,0]</forceDirection><forceLaw><BilateralConstraint/></forceLaw></Joint>")
+        links += loop_joint(k, f"../Object[Coupler]/Frame[K{k}]")
     return m.system("Loop", frames=frames, objects=objects, links=links)
 
 
 def loop_energy(n, rows):
     """Kinetic and potential energy of the cranks and the coupler from their angles."""
-    energy = 0.0
-    for k in range(n + 1):
-        th, om = rows[f"Crank{k}"]
-        energy = energy + om ** 2 / 6 + G * np.sin(th) / 2
+    energy = cranks_energy(n, rows)
     th0, om0 = rows["Crank0"]
     rel, rel_om = rows["Coupler"]
     phi, phi_om = th0 + rel, om0 + rel_om
@@ -269,3 +280,75 @@ def slider_crank_cases(scope):
                               m.project(slider_crank_system(short_by), integrator(code, 0, end, plot, tol)), end,
                               slider_crank_check(short_by, accuracy(code, tol), end)))
     return cases, []
+
+
+# --- the N-four-bar mechanism (the IFToMM benchmark, group A): N four-bar linkages in a row,
+# every rod 1 m and 1 kg, thin; crank k upright on the pivot (k, 0, 0), coupler k hung level on
+# the tip of crank k - 1 and joined to the tip of crank k by a planar joint (two forces); the
+# tips at +1 m/s along x. No row is redundant, but at each horizontal passage all rods lie on
+# one line and the joints lose rank. On the parallelogram's branch every crank turns as crank
+# 0, each coupler stays level, the energy is kept and the joints stay closed.
+
+def four_bar_system(n):
+    frames = "".join(m.frame(f"P{k}", (k, 0, 0)) for k in range(n + 1))
+    objects, links = "", ""
+    for k in range(n + 1):
+        objects += rod(f"Crank{k}", 1, np.pi / 2, -1.0, f"../Frame[P{k}]")
+    for k in range(1, n + 1):
+        objects += rod(f"Coupler{k}", 1, -np.pi / 2, 1.0, f"../Object[Crank{k - 1}]/Frame[B]")
+        links += loop_joint(k, f"../Object[Coupler{k}]/Frame[B]")
+    return m.system("FourBars", frames=frames, objects=objects, links=links)
+
+
+def four_bar_energy(n, rows):
+    """The cranks' and couplers' kinetic and potential energy from their angles."""
+    energy = cranks_energy(n, rows)
+    for k in range(1, n + 1):
+        th, om = rows[f"Crank{k - 1}"]
+        rel, rel_om = rows[f"Coupler{k}"]
+        phi, phi_om = th + rel, om + rel_om
+        vx = -om * np.sin(th) - phi_om / 2 * np.sin(phi)
+        vy = om * np.cos(th) + phi_om / 2 * np.cos(phi)
+        energy = energy + (vx ** 2 + vy ** 2) / 2 + phi_om ** 2 / 24 + G * (np.sin(th) + np.sin(phi) / 2)
+    return energy
+
+
+def four_bar_check(n, acc, end):
+    def check(run):
+        names = [f"Crank{k}" for k in range(n + 1)] + [f"Coupler{k}" for k in range(1, n + 1)]
+        rows = {}
+        for body in names:
+            s = run.series(f"objects/{body}")
+            rows[body] = (s["generalized position (0)"], s["generalized velocity (0)"])
+        t = run.series("objects/Crank0")["time"]
+        th0 = rows["Crank0"][0]
+        gaps = [np.hypot(*[run.series(f"links/Loop{k}")[f"generalized relative position ({i})"] for i in (0, 1)])
+                for k in range(1, n + 1)]
+        e = four_bar_energy(n, rows)
+        # The energy's error grows with the bodies that carry it: the bound is the loops' per
+        # five rods.
+        energy_bound = (1e-8 + 100 * acc) * (2 * n + 1) / 5
+        turns = np.max([np.abs(rows[f"Crank{k}"][0] - th0) for k in range(1, n + 1)], axis=0)
+        level = np.max([np.abs(rows[f"Crank{k - 1}"][0] + rows[f"Coupler{k}"][0]) for k in range(1, n + 1)], axis=0)
+        return [rows_reach_end(t, end),
+                worst_above(np.max(gaps, axis=0), 1e-8 + acc, "constraints closed"),
+                Check("no energy gained where no work is done", energy_gain(e), energy_bound),
+                Check("no energy lost where nothing dissipates", float(np.max(e[0] - e)), energy_bound),
+                worst_above(turns, 1e-8 + 10 * acc, "stays on its branch: every crank turns as crank 0"),
+                worst_above(level, 1e-8 + 10 * acc, "stays on its branch: every coupler stays level")]
+    return check
+
+
+def four_bar_cases(scope):
+    """N = 2 under every code at 1e-8 and the base codes at each tolerance; N = 40 under the
+    base codes at 1e-8; 5 s each (six horizontal passages)."""
+    cases, end = [], 5.0
+    for n in (2, 40):
+        points = code_axes(scope) if n == 2 or scope == "full" else \
+            code_axes(scope, codes=("DOPRI5", "RADAU5", "LSODE", "TimeStepping"), tolerances=(1e-8,))
+        for code, tol, plot, t0, settings, axes in points:
+            cases.append(Case("four_bar", {"n": n, **axes}, "FourBars",
+                              m.project(four_bar_system(n), integrator(code, 0, end, plot, tol)), end,
+                              four_bar_check(n, accuracy(code, tol), end), timeout=60))
+    return cases, agreements("four_bar", [c for c in cases if c.axes["n"] == 2],
+                             [("objects/Crank0", "generalized position (0)")])

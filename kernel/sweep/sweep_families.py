@@ -24,6 +24,7 @@ FAMILIES = {
     "circle_groove": family_contours.circle_groove_cases,
     "loops": family_loops.loop_cases,
     "bricard": family_loops.bricard_cases,
+    "four_bar": family_loops.four_bar_cases,
     "slider_crank": family_loops.slider_crank_cases,
     "cuboid": family_cuboid.box_cases,
     "stack": family_cuboid.stack_cases,

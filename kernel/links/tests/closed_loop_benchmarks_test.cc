@@ -49,10 +49,7 @@ LoopRun runBricard(const std::function<void(DynamicSystemSolver &)> &integrate,
 }
 
 template <class Code> std::function<void(DynamicSystemSolver &)> atTolerance(double tol) {
-  return [tol](DynamicSystemSolver &sys) {
-    Code integ;
-    jorvak_test::runAtTolerance(integ, sys, bricardEnd, 0.01, tol);
-  };
+  return runUntil<Code>(bricardEnd, tol);
 }
 
 struct ToleranceCase {

@@ -6,6 +6,7 @@
 // in every position of its motion.
 
 #include <array>
+#include <functional>
 
 #include "kernel/functions/kinematic/rotation_about_fixed_axis.h"
 #include "set_valued_systems.h"
@@ -14,12 +15,14 @@ namespace links_test {
 
 // A rod of 1 kg, `length` m long along `along` (a unit axis of the world), square section 0.1 m,
 // turning about `axis` at its start K, which sits on `reference`; its end frame is Q.
+// A `section` of 0 is a thin rod (its inertia m·l²/12 about the transverse axes).
 inline RigidBody *rodOnAxis(const std::string &name, const Vec3 &along, const Vec3 &axis, Jorvak::Frame *reference,
-                            double length = 1) {
+                            double length = 1, double section = 0.1) {
   auto *rod = new RigidBody(name);
   rod->setMass(1);
   talvix::SymMat3 I;
-  const double longitudinal = (0.01 + 0.01) / 12, transverse = (length * length + 0.01) / 12;
+  const double area = section * section;
+  const double longitudinal = (area + area) / 12, transverse = (length * length + area) / 12;
   for (int i = 0; i < 3; ++i) I(i, i) = along(i) != 0 ? longitudinal : transverse;
   rod->setInertiaTensor(I);
   auto *K = new FixedRelativeFrame("K", -0.5 * length * along);
@@ -101,6 +104,59 @@ inline ClosedLoop sliderCrank(double rodLength) {
   l.sys->addLink(l.closure);
   l.sys->initialize();
   return l;
+}
+
+// The N-four-bar mechanism: N + 1 thin cranks (1 m, 1 kg) upright on the ground points
+// (k, 0, 0), k = 0 … N, turning about z; coupler k (the same rod) hangs on the tip of crank
+// k − 1 and turns about z relative to it, and a joint of two forces (x, y) holds its other end on
+// the tip of crank k. The cranks' tips B0 … BN start at +1 m/s along x, the couplers level.
+// Gravity 9.81 along −y. Each crank's angle (its generalized position, from the vertical) is
+// that of crank 0 on the parallelogram's branch; all rods lie on the x axis at the horizontal
+// passages, where the joints' rows lose rank.
+struct FourBars : ClosedLoop {
+  std::vector<RigidBody *> cranks;
+  std::vector<Joint *> joints;
+};
+
+inline FourBars nFourBar(int n, DynamicSystemSolver::Solver solver = DynamicSystemSolver::fixedpoint) {
+  FourBars l;
+  l.sys = makeSystem();
+  setGravity(*l.sys);
+  const Vec3 x({1, 0, 0}), y({0, 1, 0}), z({0, 0, 1});
+  for (int k = 0; k <= n; ++k) {
+    auto *pivot = new FixedRelativeFrame("A" + std::to_string(k), double(k) * x);
+    l.sys->addFrame(pivot);
+    RigidBody *crank = rodOnAxis("Crank" + std::to_string(k), y, z, pivot, 1, 0);
+    crank->setGeneralizedInitialVelocity(Vec(1, talvix::INIT, -1.));
+    l.sys->addObject(crank);
+    l.cranks.push_back(crank);
+    l.rods.push_back(crank);
+  }
+  for (int k = 1; k <= n; ++k) {
+    RigidBody *coupler = rodOnAxis("Coupler" + std::to_string(k), x, z, l.cranks[k - 1]->getFrame("Q"), 1, 0);
+    coupler->setGeneralizedInitialVelocity(Vec(1, talvix::INIT, 1.));
+    l.sys->addObject(coupler);
+    l.rods.push_back(coupler);
+    auto *joint = new Joint("Loop" + std::to_string(k));
+    joint->connect(coupler->getFrame("Q"), l.cranks[k]->getFrame("Q"));
+    joint->setForceDirection(xyDirections());
+    joint->setForceLaw(new Jorvak::BilateralConstraint);
+    l.sys->addLink(joint);
+    l.joints.push_back(joint);
+  }
+  l.closure = l.joints.front();
+  l.sys->setConstraintSolver(solver);
+  l.sys->setImpactSolver(solver);
+  l.sys->initialize();
+  return l;
+}
+
+// A run of the code from 0 to `end` at the tolerance tol, a row every 10 ms.
+template <class Code> std::function<void(DynamicSystemSolver &)> runUntil(double end, double tol) {
+  return [end, tol](DynamicSystemSolver &sys) {
+    Code integ;
+    jorvak_test::runAtTolerance(integ, sys, end, 0.01, tol);
+  };
 }
 
 // Kinetic plus potential energy (zero at y = 0) of the rods in the system's current state.

@@ -1,0 +1,124 @@
+// The N-four-bar mechanism of the IFToMM library of computational benchmarks (group A,
+// "N-four-bar mechanism"): N four-bar linkages in a row, every rod 1 m and 1 kg, the cranks
+// upright at the start and the tip B0 of the first at +1 m/s along x, gravity 9.81 along −y,
+// 20 s. All rods lie on one line at each horizontal passage, a singular position where the
+// crossed branch meets the parallelogram's; the motion stays on the parallelogram's.
+//
+// The reference, from energy and the parallelogram: on that branch every crank keeps the angle
+// φ of crank 0 (from the vertical) and every coupler translates at the speed of a crank's tip.
+// With thin rods a crank has the kinetic energy φ'²/6 (inertia 1/3 about its pivot) and its
+// centre is at cos φ / 2, a coupler φ'²/2 at cos φ, so
+//   E = a·φ'² + g·b·cos φ,  a = (N + 1)/6 + N/2,  b = (N + 1)/2 + N,
+// and from φ = 0, φ' = −1 the crank has turned s = −φ in the time
+//   t(s) = ∫₀ˢ dσ / √(1 + (g·b/a)·(1 − cos σ)),
+// B0 then at (sin s, cos s). The benchmark's reference is B0's path over the run; the test
+// solves t(s) = 20 s for s (Simpson's rule, Newton's iteration).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "closed_loops.h"
+#include "kernel/integrators/dense_output_integrators.h"
+#include "kernel/integrators/odepack_integrators.h"
+#include "kernel/integrators/radau_integrators.h"
+
+using namespace Jorvak;
+using namespace links_test;
+
+namespace {
+
+const double fourBarEnd = 20;
+
+// The turned angle s at time t on the parallelogram's branch.
+double turnedAngle(int n, double t) {
+  const double a = (n + 1) / 6. + n / 2., b = (n + 1) / 2. + n, k = gravity * b / a;
+  const auto rate = [k](double s) { return std::sqrt(1 + k * (1 - std::cos(s))); };
+  const auto timeTo = [&](double s) {
+    const int intervals = 2 * static_cast<int>(2000 * (1 + s));
+    const double h = s / intervals;
+    double sum = 1 / rate(0) + 1 / rate(s);
+    for (int i = 1; i < intervals; ++i) sum += (i % 2 ? 4 : 2) / rate(i * h);
+    return sum * h / 3;
+  };
+  double s = t;
+  for (int i = 0; i < 50; ++i) {
+    const double ds = (t - timeTo(s)) * rate(s);
+    s += ds;
+    if (std::fabs(ds) < 1e-14) break;
+  }
+  return s;
+}
+
+struct FourBarRun {
+  double largestEnergyChange{0}, largestBranchDeparture{0};
+  double endTime{NAN}, endAngle{NAN};
+};
+
+// The mechanism from its start to 20 s; at each plot row its energy against the first row's and
+// the largest difference of a crank's angle from crank 0's.
+FourBarRun runFourBar(int n, const std::function<void(DynamicSystemSolver &)> &integrate) {
+  FourBars l = nFourBar(n);
+  double start = NAN;
+  FourBarRun r;
+  l.sys->onPlot = [&] {
+    if (std::isnan(start)) start = loopEnergy(l);
+    r.largestEnergyChange = std::max(r.largestEnergyChange, std::fabs(loopEnergy(l) - start));
+    const double phi = l.cranks[0]->getq().e(0);
+    for (RigidBody *c : l.cranks)
+      r.largestBranchDeparture = std::max(r.largestBranchDeparture, std::fabs(c->getq().e(0) - phi));
+  };
+  integrate(*l.sys);
+  if (!l.sys->rows.empty()) {
+    r.endAngle = l.sys->rows.back().z[0];
+    r.endTime = l.sys->rows.back().t;
+  }
+  return r;
+}
+
+template <class Code> std::function<void(DynamicSystemSolver &)> atTolerance(double tol) {
+  return runUntil<Code>(fourBarEnd, tol);
+}
+
+struct FourBarCase {
+  const char *code;
+  std::function<void(DynamicSystemSolver &)> (*run)(double);
+  int n;
+  double tol;
+};
+
+class NFourBar : public WarningsTest {};
+
+// Each code at each tolerance through the 20 s (about 13 passages at N = 2, 12 at N = 40):
+// every crank within 1e3·tol of crank 0, B0 where the reference puts it within 1e5·tol (the
+// codes' error grown over the run), the energy within 5e5·tol, no warning. Before, every case
+// left the parallelogram at some passage (cranks 2π … 3π apart, B0 0.5-0.7 m off), or DOPRI5
+// stopped at N = 40 with "the step size became too small".
+TEST_F(NFourBar, StaysOnTheParallelogramThroughEveryHorizontalPassage) {
+  const FourBarCase cases[] = {{"DOPRI5", &atTolerance<DOPRI5Integrator>, 2, 1e-6},
+                               {"DOPRI5", &atTolerance<DOPRI5Integrator>, 2, 1e-8},
+                               {"DOPRI5", &atTolerance<DOPRI5Integrator>, 2, 1e-10},
+                               {"DOPRI5", &atTolerance<DOPRI5Integrator>, 40, 1e-6},
+                               {"DOPRI5", &atTolerance<DOPRI5Integrator>, 40, 1e-8},
+                               {"LSODE", &atTolerance<LSODEIntegrator>, 2, 1e-6},
+                               {"LSODE", &atTolerance<LSODEIntegrator>, 2, 1e-8},
+                               {"LSODE", &atTolerance<LSODEIntegrator>, 2, 1e-10},
+                               {"LSODE", &atTolerance<LSODEIntegrator>, 40, 1e-6},
+                               {"LSODE", &atTolerance<LSODEIntegrator>, 40, 1e-8},
+                               {"LSODE", &atTolerance<LSODEIntegrator>, 40, 1e-10},
+                               {"RADAU5", &atTolerance<RADAU5Integrator>, 2, 1e-6}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " N = " + std::to_string(c.n) + " at " + std::to_string(c.tol));
+    const FourBarRun r = runFourBar(c.n, c.run(c.tol));
+    const double s = turnedAngle(c.n, fourBarEnd);
+    EXPECT_DOUBLE_EQ(r.endTime, fourBarEnd);
+    // B0 = (−sin φ, cos φ) with φ = −s on the branch.
+    EXPECT_LT(std::hypot(std::sin(s) + std::sin(r.endAngle), std::cos(s) - std::cos(r.endAngle)), 1e5 * c.tol);
+    EXPECT_LT(r.largestBranchDeparture, 1e3 * c.tol);
+    EXPECT_LT(r.largestEnergyChange, 5e5 * c.tol);
+    EXPECT_EQ(warnings->str(), "");
+    warnings->str("");
+  }
+}
+
+} // namespace
