@@ -48,6 +48,83 @@ void ThetaTimeSteppingIntegrator::setTheta(double theta_) {
 
 void ThetaTimeSteppingIntegrator::preIntegrate() { prepare("ThetaTimeSteppingIntegrator"); }
 
+void ThetaTimeSteppingIntegrator::takeStep(bool grazeTried) {
+  DynamicSystemSolver &s = *system;
+  Vec &q = s.getq(), &u = s.getu();
+  const int nq = s.getqSize(), nu = s.getuSize(0), nh = s.gethSize(0);
+  projectDriftIfNeeded();
+  if (grazeTried) TimeStepping::noteGrazingGaps(s);
+
+  const Mat &T = s.evalT();
+  const SymMat &M = s.evalM();
+  const Vec &h = s.evalh(0);
+  const Mat &W = s.evalW(0);
+  const Mat &V = s.evalV(0);
+  const int nla = W.cols();
+
+  // JqT = Jq·T; A = M − θΔt·Ju − θ²Δt²·JqT; r = h + θΔt·JqT·u.
+  ensure(JqT, nh, nu);
+  for (int c = 0; c < nu; ++c)
+    for (int i = 0; i < nh; ++i) {
+      double sum = 0;
+      for (int k = 0; k < nq; ++k) sum += Jq.e(i, k) * T.e(k, c);
+      JqT.e(i, c) = sum;
+    }
+  if (A.size() != nu) A.resize(nu, NONINIT);
+  const double a = theta * dt, b = theta * theta * dt * dt;
+  for (int c = 0; c < nu; ++c)
+    for (int i = 0; i < nu; ++i) A.e(i, c) = M(i, c) - a * Ju.e(i, c) - b * JqT.e(i, c);
+  ensure(r, nu);
+  for (int i = 0; i < nu; ++i) {
+    double sum = 0;
+    for (int k = 0; k < nu; ++k) sum += JqT.e(i, k) * u.e(k);
+    r.e(i) = h.e(i) + a * sum;
+  }
+  // A is factored once (A⁻¹·r on the way); the factors serve G, bi and du.
+  ensure(Ainvr, nu);
+  for (int i = 0; i < nu; ++i) Ainvr.e(i) = r.e(i);
+  if (ipiv.size() != nu) ipiv.resize(nu, NONINIT);
+  slvLUInPlace(A, Ainvr, ipiv);
+
+  // G = Wᵀ·A⁻¹·V and bi = Wᵀ·(A⁻¹·r)·Δt + gd, both handed to the impact solver.
+  ensure(AinvV, nu, nla);
+  for (int c = 0; c < nla; ++c)
+    for (int i = 0; i < nu; ++i) AinvV.e(i, c) = V.e(i, c);
+  if (nla > 0) slvLUFacInPlace(A, AinvV, ipiv);
+  SqrMat &G = s.getG();
+  if (G.size() != nla) G.resize(nla, NONINIT);
+  for (int c = 0; c < nla; ++c)
+    for (int i = 0; i < nla; ++i) {
+      double sum = 0;
+      for (int k = 0; k < nu; ++k) sum += W.e(k, i) * AinvV.e(k, c);
+      G.e(i, c) = sum;
+    }
+  s.updateGs();
+  s.setUpdateG(false);
+  const Vec &gd = s.evalgd();
+  Vec &bi = s.getbi();
+  if (bi.size() != nla) bi.resize(nla, NONINIT);
+  for (int c = 0; c < nla; ++c) {
+    double sum = 0;
+    for (int k = 0; k < nu; ++k) sum += W.e(k, c) * Ainvr.e(k);
+    bi.e(c) = sum * dt + gd.e(c);
+  }
+  s.setUpdatebi(false);
+
+  // du = A⁻¹·(r·Δt + V·La); dq = T·(u + θ·du)·Δt.
+  const Vec &rdt = s.evalrdt();
+  Vec &sdu = s.getdu(false), &sdq = s.getdq(false);
+  for (int i = 0; i < nu; ++i) sdu.e(i) = r.e(i) * dt + rdt.e(i);
+  slvLUFacInPlace(A, sdu, ipiv);
+  for (int i = 0; i < nq; ++i) {
+    double sum = 0;
+    for (int k = 0; k < nu; ++k) sum += T.e(i, k) * (u.e(k) + theta * sdu.e(k));
+    sdq.e(i) = sum * dt;
+  }
+  for (int i = 0; i < nq; ++i) q.e(i) += sdq.e(i);
+  for (int i = 0; i < nu; ++i) u.e(i) += sdu.e(i);
+}
+
 void ThetaTimeSteppingIntegrator::subIntegrate(double tStop) {
   DynamicSystemSolver &s = sys();
   const int nq = s.getqSize(), nu = s.getuSize(0), nh = s.gethSize(0);
@@ -84,77 +161,7 @@ void ThetaTimeSteppingIntegrator::subIntegrate(double tStop) {
     s.setTime(t + theta * dt);
     s.resetUpToDate();
     s.checkActive(1);
-    if (s.gActiveChanged()) resize();
-    projectDriftIfNeeded();
-
-    const Mat &T = s.evalT();
-    const SymMat &M = s.evalM();
-    const Vec &h = s.evalh(0);
-    const Mat &W = s.evalW(0);
-    const Mat &V = s.evalV(0);
-    const int nla = W.cols();
-
-    // JqT = Jq·T; A = M − θΔt·Ju − θ²Δt²·JqT; r = h + θΔt·JqT·u.
-    ensure(JqT, nh, nu);
-    for (int c = 0; c < nu; ++c)
-      for (int i = 0; i < nh; ++i) {
-        double sum = 0;
-        for (int k = 0; k < nq; ++k) sum += Jq.e(i, k) * T.e(k, c);
-        JqT.e(i, c) = sum;
-      }
-    if (A.size() != nu) A.resize(nu, NONINIT);
-    const double a = theta * dt, b = theta * theta * dt * dt;
-    for (int c = 0; c < nu; ++c)
-      for (int i = 0; i < nu; ++i) A.e(i, c) = M(i, c) - a * Ju.e(i, c) - b * JqT.e(i, c);
-    ensure(r, nu);
-    for (int i = 0; i < nu; ++i) {
-      double sum = 0;
-      for (int k = 0; k < nu; ++k) sum += JqT.e(i, k) * u.e(k);
-      r.e(i) = h.e(i) + a * sum;
-    }
-    // A is factored once (A⁻¹·r on the way); the factors serve G, bi and du.
-    ensure(Ainvr, nu);
-    for (int i = 0; i < nu; ++i) Ainvr.e(i) = r.e(i);
-    if (ipiv.size() != nu) ipiv.resize(nu, NONINIT);
-    slvLUInPlace(A, Ainvr, ipiv);
-
-    // G = Wᵀ·A⁻¹·V and bi = Wᵀ·(A⁻¹·r)·Δt + gd, both handed to the impact solver.
-    ensure(AinvV, nu, nla);
-    for (int c = 0; c < nla; ++c)
-      for (int i = 0; i < nu; ++i) AinvV.e(i, c) = V.e(i, c);
-    if (nla > 0) slvLUFacInPlace(A, AinvV, ipiv);
-    SqrMat &G = s.getG();
-    if (G.size() != nla) G.resize(nla, NONINIT);
-    for (int c = 0; c < nla; ++c)
-      for (int i = 0; i < nla; ++i) {
-        double sum = 0;
-        for (int k = 0; k < nu; ++k) sum += W.e(k, i) * AinvV.e(k, c);
-        G.e(i, c) = sum;
-      }
-    s.updateGs();
-    s.setUpdateG(false);
-    const Vec &gd = s.evalgd();
-    Vec &bi = s.getbi();
-    if (bi.size() != nla) bi.resize(nla, NONINIT);
-    for (int c = 0; c < nla; ++c) {
-      double sum = 0;
-      for (int k = 0; k < nu; ++k) sum += W.e(k, c) * Ainvr.e(k);
-      bi.e(c) = sum * dt + gd.e(c);
-    }
-    s.setUpdatebi(false);
-
-    // du = A⁻¹·(r·Δt + V·La); dq = T·(u + θ·du)·Δt.
-    const Vec &rdt = s.evalrdt();
-    Vec &sdu = s.getdu(false), &sdq = s.getdq(false);
-    for (int i = 0; i < nu; ++i) sdu.e(i) = r.e(i) * dt + rdt.e(i);
-    slvLUFacInPlace(A, sdu, ipiv);
-    for (int i = 0; i < nq; ++i) {
-      double sum = 0;
-      for (int k = 0; k < nu; ++k) sum += T.e(i, k) * (u.e(k) + theta * sdu.e(k));
-      sdq.e(i) = sum * dt;
-    }
-    for (int i = 0; i < nq; ++i) q.e(i) += sdq.e(i);
-    for (int i = 0; i < nu; ++i) u.e(i) += sdu.e(i);
+    stepTryingGrazes();
     Vec &x = s.getx();
     const Vec &dx = s.evaldx();
     for (int i = 0; i < x.size(); ++i) x.e(i) += dx.e(i);

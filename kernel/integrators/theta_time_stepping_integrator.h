@@ -29,6 +29,9 @@ class JORVAK_EXPORT ThetaTimeSteppingIntegrator : public TimeSteppingIntegrator 
   static std::string thetaProblem(double theta);
 
  private:
+  // From the activity at the step's start and the Jacobians Jq, Ju: the drift projection, the
+  // impulses and the step's velocities and positions.
+  void takeStep(bool grazeTried) override;
   double theta{0.5};
   // Work of a step, sized once for the system.
   talvix::Mat Jq, Ju, JqT, AinvV;

@@ -117,6 +117,39 @@ void TimeSteppingIntegrator::projectDriftIfNeeded() {
     system->projectGeneralizedPositions(3, false);
 }
 
+void TimeSteppingIntegrator::stepTryingGrazes() {
+  DynamicSystemSolver &s = *system;
+  const bool grazeTried = TimeStepping::openContactsJustClosed(s);
+  if (s.gActiveChanged()) resize();
+  Vec &q = s.getq(), &u = s.getu();
+  if (grazeTried) {
+    TimeStepping::scaled(positionsBeforeGraze, q, 1);
+    TimeStepping::scaled(velocitiesBeforeGraze, u, 1);
+    TimeStepping::scaled(impulsesBeforeGraze, s.getLaParent(), 1);
+  }
+  takeStep(grazeTried);
+  // The contacts opened for the step whose velocities do not leave them separating are closed,
+  // and the step is taken again from its start; each round closes one at least.
+  while (grazeTried && TimeStepping::closeContactsNotGrazingAfter(s)) {
+    TimeStepping::copyInto(q, positionsBeforeGraze);
+    TimeStepping::copyInto(u, velocitiesBeforeGraze);
+    TimeStepping::copyInto(s.getLaParent(), impulsesBeforeGraze);
+    s.resetUpToDate();
+    if (s.gActiveChanged()) resize();
+    takeStep(grazeTried);
+  }
+}
+
+void TimeSteppingIntegrator::takeStep(bool grazeTried) {
+  DynamicSystemSolver &s = *system;
+  projectDriftIfNeeded();
+  if (grazeTried) TimeStepping::noteGrazingGaps(s);
+  TimeStepping::predictImpactRightHandSide(s, dt, work);
+  Vec &u = s.getu();
+  const Vec &du = s.evaldu();
+  for (int i = 0; i < u.size(); ++i) u.e(i) += du.e(i);
+}
+
 void TimeSteppingIntegrator::subIntegrate(double tStop) {
   DynamicSystemSolver &s = sys();
   while (tStop - s.getTime() > sumRounding(s.getTime(), tStop)) {
@@ -130,12 +163,7 @@ void TimeSteppingIntegrator::subIntegrate(double tStop) {
     s.setTime(step.end);
     s.resetUpToDate();
     s.checkActive(1);
-    if (s.gActiveChanged()) resize();
-    projectDriftIfNeeded();
-    TimeStepping::predictImpactRightHandSide(s, dt, work);
-    Vec &u = s.getu();
-    const Vec &du = s.evaldu();
-    for (int i = 0; i < u.size(); ++i) u.e(i) += du.e(i);
+    stepTryingGrazes();
     Vec &x = s.getx();
     const Vec &dx = s.evaldx();
     for (int i = 0; i < x.size(); ++i) x.e(i) += dx.e(i);

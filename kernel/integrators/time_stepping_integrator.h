@@ -51,6 +51,14 @@ class JORVAK_EXPORT TimeSteppingIntegrator : public FixedStepIntegrator {
   void plotEndRow() override { plotRow(endTime); }
   // The drift projection when some gap exceeds toleranceForPositionConstraints (≥ 0).
   void projectDriftIfNeeded();
+  // Where the contacts have decided their activity for the step (checkActive(1)): those that
+  // closed there are opened for it (Link::openForStepWhereJustClosed), the step is taken
+  // (takeStep), and it is taken again from its start with those closed that did not only graze.
+  void stepTryingGrazes();
+  // The rest of a step from the activity: the drift projection (after it, where a graze is
+  // tried, the gaps of the contacts opened for it), the impulses and the velocities at the
+  // step's end.
+  virtual void takeStep(bool grazeTried);
   // After a step of the given size: adds each set-valued link's impulses to its sum since the
   // last row.
   void noteStep(double size);
@@ -60,6 +68,8 @@ class JORVAK_EXPORT TimeSteppingIntegrator : public FixedStepIntegrator {
   long long sumIterations{0};
   double lastStep{0};  // the size of the last step taken (dt but for a shortened last step)
   talvix::Vec work;  // M⁻¹h of the step
+  // The state a step that opened a just-closed contact goes back to where the contact closes.
+  talvix::Vec positionsBeforeGraze, velocitiesBeforeGraze, impulsesBeforeGraze;
   talvix::Vec plotla, plotqd, plotud, plotxd;  // the plotted forces and the last step's rates
   // The impulses of one set-valued link since the last row, over the time span they cover: a
   // step in which the link is open adds none; one whose entries differ from the sum's (another

@@ -6,6 +6,7 @@
 #include <iomanip>
 
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/links/link.h"
 #include "matrix/linear_algebra.h"
 
 using namespace talvix;
@@ -30,6 +31,24 @@ void resizeActiveSet(DynamicSystemSolver &s, bool bindResiduals) {
   s.updategdRef(s.getgdParent());
   if (bindResiduals && s.getImpactSolver() == DynamicSystemSolver::rootfinding) s.updateresRef(s.getresParent());
   s.updaterFactorRef(s.getrFactorParent());
+}
+
+bool openContactsJustClosed(DynamicSystemSolver &s) {
+  bool any = false;
+  for (Link *link : s.getLinksWithStopVector()) any = link->openForStepWhereJustClosed() || any;
+  return any;
+}
+
+void noteGrazingGaps(DynamicSystemSolver &s) {
+  s.resetUpToDate();
+  for (Link *link : s.getLinksWithStopVector()) link->noteGrazingGap();
+}
+
+bool closeContactsNotGrazingAfter(DynamicSystemSolver &s) {
+  s.resetUpToDate();
+  bool any = false;
+  for (Link *link : s.getLinksWithStopVector()) any = link->closeWhereNotGrazing() || any;
+  return any;
 }
 
 void predictImpactRightHandSide(DynamicSystemSolver &s, double dt, Vec &work) {
@@ -59,6 +78,10 @@ const Vec &scaled(Vec &out, const Vec &v, double factor) {
   if (out.size() != v.size()) out.resize(v.size(), NONINIT);
   for (int i = 0; i < v.size(); ++i) out.e(i) = factor * v.e(i);
   return out;
+}
+
+void copyInto(Vec &to, const Vec &from) {
+  for (int i = 0; i < to.size() && i < from.size(); ++i) to.e(i) = from.e(i);
 }
 
 double processorClock() { return static_cast<double>(std::clock()); }

@@ -23,12 +23,25 @@ int plotInterval(double plotStepSize, double dt);
 // residual vector is bound only when asked for and the impact solver finds roots.
 void resizeActiveSet(DynamicSystemSolver &s, bool bindResiduals = true);
 
+// Each set-valued link opens for the step the contacts that closed on the step's positions and
+// may only graze; true where one did (Link::openForStepWhereJustClosed).
+bool openContactsJustClosed(DynamicSystemSolver &s);
+// After the drift projection (the system's values evaluated afresh): each link notes the gaps of
+// the contacts it opened for the step (Link::noteGrazingGap).
+void noteGrazingGaps(DynamicSystemSolver &s);
+// After the step's velocities (the system's values evaluated afresh): each link closes those of them that do not only graze; true where
+// one did (Link::closeWhereNotGrazing).
+bool closeContactsNotGrazingAfter(DynamicSystemSolver &s);
+
 // bi = Wᵀ·(M⁻¹h)·dt + gd at the system's current time and state, stored as the system's
 // bi and marked up to date. work is scratch of the size of h (resized when it differs).
 void predictImpactRightHandSide(DynamicSystemSolver &s, double dt, talvix::Vec &work);
 
 // out = factor·v (out resized when its size differs); returns out.
 const talvix::Vec &scaled(talvix::Vec &out, const talvix::Vec &v, double factor);
+
+// The entries of from written into to, of its size (a view keeps its place).
+void copyInto(talvix::Vec &to, const talvix::Vec &from);
 
 // The processor clock in its own ticks.
 double processorClock();

@@ -358,7 +358,7 @@ double FrictionalContact::slipOnsetAcceleration() const {
 bool FrictionalContact::holdIfPenetrated(int j) {
   // A graze is in by less than its tolerance, and where it grazes the contact's row may depend
   // on the others' (a piston at its dead centre): left where it is.
-  if (!nN() || state.isHeld() || state.isGrazing()) return false;
+  if (!nN() || state.isHeld() || state.isGrazing() || openForStep) return false;
   const bool projected = j == 1 ? state.closed() != 0 : state.closed() && state.closedOnVelocity();
   if (projected) return false;
   if (updrrel) updateGeneralizedPositions();
@@ -367,6 +367,29 @@ bool FrictionalContact::holdIfPenetrated(int j) {
 }
 
 void FrictionalContact::releaseHold() { state.release(); }
+
+bool FrictionalContact::openForStepWhereJustClosed() {
+  openForStep = nN() && fcl && fcl->isSetValued() && state.closedSinceSnapshot();
+  if (openForStep) state.setClosedOnPosition(false, fdf && fdf->isSetValued());
+  return openForStep;
+}
+
+void FrictionalContact::noteGrazingGap() {
+  if (!openForStep) return;
+  if (updrrel) updateGeneralizedPositions();
+  grazingGap = rrel(0);
+}
+
+bool FrictionalContact::closeWhereNotGrazing() {
+  if (!openForStep) return false;
+  if (updvrel) updateGeneralizedVelocities();
+  // Open where the positions, as the drift projection left them, do not close it.
+  const double g = grazingGap;
+  if (!fcl->isClosed(g, gTol) || (g >= -gTol / 2 && openGapRate() >= 0)) return false;
+  openForStep = false;
+  state.setClosedOnPosition(true, fdf && fdf->isSetValued());
+  return true;
+}
 
 void FrictionalContact::updateLinkStatus() {
   if (!state.closed())

@@ -68,6 +68,13 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   void setSlipSeedScale(double scale) { seedScale = scale; }
   bool holdIfPenetrated(int j) override;
   void releaseHold() override;
+  // A touch a time step only grazes: in by no more than half its gap tolerance at the step's
+  // positions, and separating at its velocities with no force of its own. An impulse there,
+  // where a mechanism may hold the contact's velocity (a piston at its dead centre), would take
+  // the whole motion for the touch.
+  bool openForStepWhereJustClosed() override;
+  void noteGrazingGap() override;
+  bool closeWhereNotGrazing() override;
   void SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) override;
   void LinearImpactEstimation(double t, talvix::Vec &gInActive, talvix::Vec &gdInActive, int *IndInActive,
                               talvix::Vec &gAct, int *IndActive) override;
@@ -142,6 +149,9 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   bool updlaN{true}, updlaT{true};
   talvix::Vec vT;  // scratch: the tangential relative velocity
   double seedScale{0};
+  // Opened for the time step at hand by openForStepWhereJustClosed, until its velocities decide.
+  bool openForStep{false};
+  double grazingGap{0};  // its gap where the step's activity is decided
 };
 
 } // namespace Jorvak

@@ -195,6 +195,14 @@ class JORVAK_EXPORT Link : public Element {
     return false;
   }
   virtual void releaseHold() {}
+  // Time stepping, where the step's activity is decided: a contact that closed there, open at
+  // the step's start, is opened for the step (true where one is), to be asked after the step's
+  // velocities whether it only grazed its contour; noteGrazingGap takes its gap where the drift
+  // projection put the positions the activity is decided on, and closeWhereNotGrazing closes
+  // again those that did not graze (true where one is). Only the link's own gap and velocity decide.
+  virtual bool openForStepWhereJustClosed() { return false; }
+  virtual void noteGrazingGap() {}
+  virtual bool closeWhereNotGrazing() { return false; }
 
   // Steps of the constraint and impact solvers. A link whose every set-valued entry i follows a
   // generalized force law of its own and that law's impact law (rowForceLaw(i),

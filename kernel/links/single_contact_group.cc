@@ -58,6 +58,17 @@ void SingleContactGroup::aboutToUpdateInternalState() {
   each([](SingleContact &sc) { sc.aboutToUpdateInternalState(); });
 }
 void SingleContactGroup::releaseHold() { each([](SingleContact &sc) { sc.releaseHold(); }); }
+bool SingleContactGroup::openForStepWhereJustClosed() {
+  bool any = false;
+  each([&any](SingleContact &sc) { any = sc.openForStepWhereJustClosed() || any; });
+  return any;
+}
+void SingleContactGroup::noteGrazingGap() { each([](SingleContact &sc) { sc.noteGrazingGap(); }); }
+bool SingleContactGroup::closeWhereNotGrazing() {
+  bool any = false;
+  each([&any](SingleContact &sc) { any = sc.closeWhereNotGrazing() || any; });
+  return any;
+}
 // The contacts of a group share their pair of contours: on level 4 their slip seeds take one
 // scale (FrictionalContact::slipOnsetAcceleration).
 void SingleContactGroup::updatecorr(int j) {

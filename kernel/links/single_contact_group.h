@@ -78,6 +78,9 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   bool holdIfPenetrated(int j) override;
   void aboutToUpdateInternalState() override;
   void releaseHold() override;
+  bool openForStepWhereJustClosed() override;
+  void noteGrazingGap() override;
+  bool closeWhereNotGrazing() override;
   void updatecorr(int j) override;
   double setGeneralizedRelativePositionTolerance(double tol) override;
   double setGeneralizedRelativeVelocityTolerance(double tol) override;

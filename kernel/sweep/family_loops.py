@@ -271,11 +271,20 @@ def slider_crank_check(short_by, acc, end):
     return check
 
 
+def closing_loop(code):
+    """Time stepping keeps the loop closed by its drift projection, to well within the stop's gap
+    tolerance: a loop drifting open by more reaches the stop's place early and fast (an impact)."""
+    if code.event_driven:
+        return code
+    return m.Code(code.element, False, "<toleranceForPositionConstraints>1e-9</toleranceForPositionConstraints>")
+
+
 def slider_crank_cases(scope):
     """Each placing of the stop under every code at 1e-8 and the base codes at each tolerance."""
     cases, end = [], 0.3
     for name, short_by in STOPS.items():
         for code, tol, plot, t0, settings, axes in code_axes(scope):
+            code = closing_loop(code)
             cases.append(Case("slider_crank", {"stop": name, **axes}, "SliderCrank",
                               m.project(slider_crank_system(short_by), integrator(code, 0, end, plot, tol)), end,
                               slider_crank_check(short_by, accuracy(code, tol), end)))
