@@ -74,16 +74,22 @@ def loop_energy(n, rows):
     return energy + (vx ** 2 + vy ** 2) / 2 + n ** 2 / 24 * phi_om ** 2 + G * (np.sin(th0) + n / 2 * np.sin(phi))
 
 
+def loop_rows(run, bodies, n):
+    """Each body's angle and rate, the time, and the gap of each of the n loop joints."""
+    rows = {}
+    for body in bodies:
+        s = run.series(f"objects/{body}")
+        rows[body] = (s["generalized position (0)"], s["generalized velocity (0)"])
+    t = run.series("objects/Crank0")["time"]
+    gaps = [np.hypot(*[run.series(f"links/Loop{k}")[f"generalized relative position ({i})"] for i in (0, 1)])
+            for k in range(1, n + 1)]
+    return rows, t, gaps
+
+
 def loop_check(n, acc, end):
     def check(run):
-        rows = {}
-        for body in ["Crank0", "Coupler"] + [f"Crank{k}" for k in range(1, n + 1)]:
-            s = run.series(f"objects/{body}")
-            rows[body] = (s["generalized position (0)"], s["generalized velocity (0)"])
-        t = run.series("objects/Crank0")["time"]
+        rows, t, gaps = loop_rows(run, ["Crank0", "Coupler"] + [f"Crank{k}" for k in range(1, n + 1)], n)
         th0 = rows["Crank0"][0]
-        gaps = [np.hypot(*[run.series(f"links/Loop{k}")[f"generalized relative position ({i})"] for i in (0, 1)])
-                for k in range(1, n + 1)]
         e = loop_energy(n, rows)
         checks = [rows_reach_end(t, end),
                   worst_above(np.max(gaps, axis=0), 1e-8 + acc, "constraints closed"),
@@ -325,14 +331,8 @@ def four_bar_energy(n, rows):
 def four_bar_check(n, acc, end):
     def check(run):
         names = [f"Crank{k}" for k in range(n + 1)] + [f"Coupler{k}" for k in range(1, n + 1)]
-        rows = {}
-        for body in names:
-            s = run.series(f"objects/{body}")
-            rows[body] = (s["generalized position (0)"], s["generalized velocity (0)"])
-        t = run.series("objects/Crank0")["time"]
+        rows, t, gaps = loop_rows(run, names, n)
         th0 = rows["Crank0"][0]
-        gaps = [np.hypot(*[run.series(f"links/Loop{k}")[f"generalized relative position ({i})"] for i in (0, 1)])
-                for k in range(1, n + 1)]
         e = four_bar_energy(n, rows)
         # The energy's error grows with the bodies that carry it: the bound is the loops' per
         # five rods.

@@ -41,10 +41,7 @@ LoopRun runBricard(const std::function<void(DynamicSystemSolver &)> &integrate,
   LoopRun r;
   l.sys->onPlot = [&] { r.largestEnergyChange = std::max(r.largestEnergyChange, std::fabs(loopEnergy(l) - start)); };
   integrate(*l.sys);
-  if (!l.sys->rows.empty()) {
-    r.endAngle = l.sys->rows.back().z[0];
-    r.endTime = l.sys->rows.back().t;
-  }
+  keepLastRow(*l.sys, r);
   return r;
 }
 

@@ -159,6 +159,13 @@ template <class Code> std::function<void(DynamicSystemSolver &)> runUntil(double
   };
 }
 
+// The first coordinate and the time of a run's last plotted row, where it plotted any.
+template <class System, class Run> void keepLastRow(const System &sys, Run &r) {
+  if (sys.rows.empty()) return;
+  r.endAngle = sys.rows.back().z[0];
+  r.endTime = sys.rows.back().t;
+}
+
 // Kinetic plus potential energy (zero at y = 0) of the rods in the system's current state.
 inline double loopEnergy(ClosedLoop &l) {
   l.sys->resetUpToDate();

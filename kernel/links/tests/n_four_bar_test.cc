@@ -69,10 +69,7 @@ FourBarRun runFourBar(int n, const std::function<void(DynamicSystemSolver &)> &i
       r.largestBranchDeparture = std::max(r.largestBranchDeparture, std::fabs(c->getq().e(0) - phi));
   };
   integrate(*l.sys);
-  if (!l.sys->rows.empty()) {
-    r.endAngle = l.sys->rows.back().z[0];
-    r.endTime = l.sys->rows.back().t;
-  }
+  keepLastRow(*l.sys, r);
   return r;
 }
 
