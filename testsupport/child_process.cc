@@ -323,4 +323,18 @@ Environment withoutLeakScan() {
   return {{"ASAN_OPTIONS", options + "detect_leaks=0"}};
 }
 
+ChildrenWithoutLeakScan::ChildrenWithoutLeakScan() {
+  const char *given = std::getenv("ASAN_OPTIONS");
+  hadOptions = given != nullptr;
+  options = given ? given : "";
+  setenv("ASAN_OPTIONS", withoutLeakScan().at("ASAN_OPTIONS").c_str(), 1);
+}
+
+ChildrenWithoutLeakScan::~ChildrenWithoutLeakScan() {
+  if (hadOptions)
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
+  else
+    unsetenv("ASAN_OPTIONS");
+}
+
 } // namespace jorvak_test

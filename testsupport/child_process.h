@@ -86,6 +86,21 @@ RunResult run(const std::string &program, const std::vector<std::string> &args, 
 // child with an error of its own; every other sanitizer check is kept.
 Environment withoutLeakScan();
 
+// For its lifetime, the programs this process starts by other means (the editor's QProcess)
+// run with withoutLeakScan()'s options; this process's own scan is unchanged, its options
+// having been read at its start.
+class ChildrenWithoutLeakScan {
+  public:
+    ChildrenWithoutLeakScan();
+    ~ChildrenWithoutLeakScan();
+    ChildrenWithoutLeakScan(const ChildrenWithoutLeakScan &) = delete;
+    ChildrenWithoutLeakScan &operator=(const ChildrenWithoutLeakScan &) = delete;
+
+  private:
+    bool hadOptions;
+    std::string options;
+};
+
 // Runs a program as run() does, with a file-size limit of `bytes` and SIGXFSZ ignored: a write
 // past the limit fails with "File too large", as one fails on a full disk (no privilege needed).
 RunResult runWithFileSizeLimit(long long bytes, const std::string &program, const std::vector<std::string> &args);

@@ -777,6 +777,7 @@ TEST_F(Shell, TheFallingBodyRunsItsPreviewAndSimulationAndExportsItsResults) {
 // The FMU export with the installation's creator, uncompressed as the dialog's default asks:
 // the FMU arrives under the chosen name, which the echo names once.
 TEST_F(Shell, TheFMUExportWritesTheChosenFileAndShowsTheCreatorsOutput) {
+  const jorvak_test::ChildrenWithoutLeakScan creator;
   MainWindow w({q(fallingBody())});
   waitIdle(w);
   const bfs::path target = bfs::path(dir.path()) / "fb.fmu";
@@ -798,15 +799,7 @@ TEST_F(Shell, TheFMUExportWritesTheChosenFileAndShowsTheCreatorsOutput) {
 // carries it where jorvakCreateFMU's does, with the same model, and leaves nothing beside the
 // project.
 TEST_F(Shell, TheFMUExportOfAModelWithADataFileCarriesItAsTheCreatorDoes) {
-#if defined(__SANITIZE_ADDRESS__)
-  // The creators started here go without their final leak scan (jorvak_test::withoutLeakScan).
-  const QByteArray asanOptions = qgetenv("ASAN_OPTIONS");
-  qputenv("ASAN_OPTIONS", QByteArray::fromStdString(jorvak_test::withoutLeakScan().at("ASAN_OPTIONS")));
-  struct RestoreOptions {
-    QByteArray options;
-    ~RestoreOptions() { qputenv("ASAN_OPTIONS", options); }
-  } restoreOptions{asanOptions};
-#endif
+  const jorvak_test::ChildrenWithoutLeakScan creators;
   const bfs::path folder = bfs::path(dir.path()) / "wheel";
   bfs::create_directories(folder);
   const bfs::path model = folder / "rolling_wheel.jvkx";
@@ -903,6 +896,7 @@ TEST_F(Shell, AFailedExportSaysSoAndKeepsThePreviousFile) {
 // The FMU export and the module path write through the same whole-file writer: onto a full
 // disk each says so, keeps the file it had and leaves nothing beside it.
 TEST_F(Shell, AnFMUExportAndAModulePathOntoAFullDiskSayWhatFailedAndKeepTheOldFile) {
+  const jorvak_test::ChildrenWithoutLeakScan creator;
   MainWindow w({q(fallingBody())});
   waitIdle(w);
   const bfs::path full = bfs::path(dir.path()) / "full";
