@@ -1,5 +1,6 @@
 #include "timeseries/file.h"
 #include "timeseries/chunk_deflate.h"
+#include "timeseries/untorn_metadata_driver.h"
 #include "filereplacement/replacement_temporary.h"
 #include "matrix/to_string.h"
 
@@ -553,6 +554,9 @@ void File::createNewFile() {
   trace("Create HDF5 file");
   ScopedHID fapl = accessList(getPath());
   H5Pset_libver_bounds(fapl, H5F_LIBVER_LATEST, H5F_LIBVER_LATEST);
+  // A writer killed at any moment leaves every index block whole that it wrote before: the
+  // rows it said flushed stay readable.
+  Internal::useUntornMetadataWrites(fapl, getPath());
   ScopedHID fcpl(H5Pcreate(H5P_FILE_CREATE), &H5Pclose);
   H5Pset_link_creation_order(fcpl, H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED);
   // No times in the root group's header: the same content gives the same file.

@@ -1,12 +1,25 @@
 // A series writer killed by SIGKILL: the rows it said it had flushed read back, and a reader of a
 // file that a killed writer left damaged fails in bounded time, naming the file.
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
@@ -69,27 +82,135 @@ unsigned killSeed() {
   return seed;
 }
 
+// Where a round kills its writer: at a drawn moment of its run, or in the middle of one of its
+// writes or of one that rewrites bytes in place (in the writer's own thread; its helpers' writes
+// are not its own).
+enum class KillMoment { drawnTime, inAWrite, inARewrite };
+
+constexpr std::uint64_t pageSize = 4096;
+
+// Writes the bytes [offset, offset + size) of the write at `buffer` of the traced process `pid`
+// into its file `fd`, as that process would have.
+bool writeAsTheWriter(pid_t pid, int fd, std::uint64_t buffer, std::uint64_t offset, std::size_t size) {
+  std::vector<char> bytes(size);
+  iovec local{bytes.data(), size}, remote{reinterpret_cast<void *>(buffer), size};
+  if (process_vm_readv(pid, &local, 1, &remote, 1, 0) != static_cast<ssize_t>(size))
+    return false;
+  const int file = ::open(("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd)).c_str(), O_WRONLY | O_CLOEXEC);
+  if (file < 0)
+    return false;
+  const bool written = ::pwrite(file, bytes.data(), size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+  ::close(file);
+  return written;
+}
+
+// The byte ranges of a file written so far, disjoint and apart, by their starts.
+struct WrittenRanges {
+  std::map<std::uint64_t, std::uint64_t> ends;
+  void add(std::uint64_t from, std::uint64_t to) {
+    auto at = ends.upper_bound(from);
+    if (at != ends.begin() && std::prev(at)->second >= from)
+      --at;
+    while (at != ends.end() && at->first <= to) {
+      from = std::min(from, at->first);
+      to = std::max(to, at->second);
+      at = ends.erase(at);
+    }
+    ends.emplace(from, to);
+  }
+};
+
+// Whether [from, to) overlaps what was written before: a rewrite in place.
+bool rewrites(const WrittenRanges &written, std::uint64_t from, std::uint64_t to) {
+  const auto after = written.ends.lower_bound(to);
+  return after != written.ends.begin() && std::prev(after)->second > from;
+}
+
+// Runs the writer `pid` (traced, stopped by its own SIGSTOP) system call by system call; at the
+// `chosen`-th of its writes that span a page boundary (and rewrite bytes in place, where
+// `onlyRewrites`), after its first line of output, kills it as SIGKILL ends a write in the kernel's
+// write loop: the pages before a drawn boundary of the write are written, the rest not. Where no
+// such write comes, it is killed at its 200th line, before its output fills the pipe. The writer's
+// end is left to be reaped. "" once killed, else what went wrong.
+std::string killInAWrite(pid_t pid, bool onlyRewrites, int chosen, std::mt19937 &random, int &tornWrites) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status))
+    return "the writer did not stop to be traced";
+  if (ptrace(PTRACE_SETOPTIONS, pid, 0, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0)
+    return std::string("ptrace: ") + std::strerror(errno);
+  bool saidFlushed = false;
+  int spanning = 0, passOn = 0, lines = 0;
+  constexpr int linesAtMost = 200;
+  WrittenRanges written;
+  for (;;) {
+    if (ptrace(PTRACE_SYSCALL, pid, 0, passOn) != 0)
+      return std::string("ptrace: ") + std::strerror(errno);
+    passOn = 0;
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WSTOPPED | WNOWAIT) != 0 ||
+        info.si_code != CLD_TRAPPED)
+      return "the writer ended before the write chosen";
+    ::waitpid(pid, &status, 0);
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      passOn = WSTOPSIG(status) == SIGSTOP ? 0 : WSTOPSIG(status);
+      continue;
+    }
+    __ptrace_syscall_info call{};
+    if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof call, &call) <= 0)
+      return std::string("ptrace: ") + std::strerror(errno);
+    if (call.op != PTRACE_SYSCALL_INFO_ENTRY)
+      continue;
+    const auto *args = call.entry.args;
+    if (call.entry.nr == SYS_write && args[0] == 1 && ++lines > linesAtMost) {
+      ::kill(pid, SIGKILL);
+      return "";
+    }
+    saidFlushed = lines > 0;
+    if (call.entry.nr != SYS_pwrite64)
+      continue;
+    const std::uint64_t offset = args[3], size = args[2];
+    const std::uint64_t firstBoundary = (offset / pageSize + 1) * pageSize;
+    const bool rewrite = rewrites(written, offset, offset + size);
+    written.add(offset, offset + size);
+    if (!saidFlushed || (onlyRewrites && !rewrite) || firstBoundary >= offset + size || ++spanning < chosen)
+      continue;
+    const std::uint64_t boundaries = (offset + size - 1 - firstBoundary) / pageSize + 1;
+    const std::uint64_t end =
+        firstBoundary + pageSize * std::uniform_int_distribution<std::uint64_t>(0, boundaries - 1)(random);
+    const bool torn = writeAsTheWriter(pid, static_cast<int>(args[0]), args[1], offset, end - offset);
+    ::kill(pid, SIGKILL);
+    ++tornWrites;
+    return torn ? "" : "the first pages of the write could not be written";
+  }
+}
+
 // A writer that appends rows as fast as it can and flushes after every few (their number drawn),
-// saying after each flush how many rows it has flushed, is killed at a random moment of its
-// run, `rounds` times. Every row it said flushed must read back, and the reader must end.
-void killWritersUnderLoad(int rounds, bool everyFlushedRowReadsBack) {
+// saying after each flush how many rows it has flushed, is killed `rounds` times, at a drawn moment
+// or in one of its writes (`moments` in turn). Every row it said flushed must read back, and the
+// reader must end.
+void killWritersUnderLoad(int rounds, const std::vector<KillMoment> &moments, bool everyFlushedRowReadsBack) {
   TestDirectory dir;
   chronak_test::writeSettings(dir.path(), "[keepAlive]\npingFrequency=100\n");
   const std::string file = dir / "run.h5";
   std::mt19937 random(killSeed());
   std::uniform_int_distribution<int> killAfterMs(20, 250);
+  std::uniform_int_distribution<int> spanningWrite(1, 100);
   std::uniform_int_distribution<int> rowsPerFlush(1, 3000);
-  int unreadable = 0;
+  int unreadable = 0, tornWrites = 0;
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
+    const KillMoment moment = moments[static_cast<std::size_t>(round) % moments.size()];
+    const bool traced = moment != KillMoment::drawnTime;
     const unsigned writerSeed = random();
     ChildProcess writer([&] {
+      if (traced && (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 || ::raise(SIGSTOP) != 0))
+        return 3;
       useHome(dir.path());
       std::mt19937 own(writerSeed);
       H5::File f(file, H5::File::write);
       f.setFlushInterval(0); // every call of flushIfRequested flushes
-      auto *series = f.createChildObject<H5::Group>("g")()->createChildObject<H5::VectorSerie<double>>("s")(columns, 1,
-                                                                                                         100, 100);
+      auto *series =
+          f.createChildObject<H5::Group>("g")()->createChildObject<H5::VectorSerie<double>>("s")(columns, 1, 100, 100);
       std::vector<double> row(columns);
       std::size_t rows = 0;
       for (bool first = true;; first = false) {
@@ -106,9 +227,15 @@ void killWritersUnderLoad(int rounds, bool everyFlushedRowReadsBack) {
       }
       return 0;
     });
-    ASSERT_NE(writer.waitFor("flushed ", 10000), "") << writer.pending();
-    ::usleep(static_cast<useconds_t>(killAfterMs(random)) * 1000);
-    ::kill(writer.pid(), SIGKILL);
+    if (traced) {
+      const std::string failed =
+          killInAWrite(writer.pid(), moment == KillMoment::inARewrite, spanningWrite(random), random, tornWrites);
+      ASSERT_EQ(failed, "") << writer.pending();
+    } else {
+      ASSERT_NE(writer.waitFor("flushed ", 10000), "") << writer.pending();
+      ::usleep(static_cast<useconds_t>(killAfterMs(random)) * 1000);
+      ::kill(writer.pid(), SIGKILL);
+    }
     std::size_t said = 0;
     for (std::string line = writer.nextLine(2000); !line.empty(); line = writer.nextLine(2000))
       if (line.rfind("flushed ", 0) == 0)
@@ -124,17 +251,105 @@ void killWritersUnderLoad(int rounds, bool everyFlushedRowReadsBack) {
     if (everyFlushedRowReadsBack)
       ADD_FAILURE() << said << " rows said flushed, read back: " << read;
   }
-  std::printf("%d of %d killed writers left rows they said flushed unreadable\n", unreadable, rounds);
+  std::printf("%d of %d killed writers (%d killed in a write) left rows they said flushed unreadable\n", unreadable,
+              rounds, tornWrites);
   boost::interprocess::shared_memory_object::remove(H5::File::blockNameOf(file).c_str());
 }
 
 // The writer's flushed rows are read back whatever killed it when, or the reader fails at once
 // naming the file: never does it wait for ever.
-TEST(KilledWriter, ReaderOfAFileOfAWriterKilledUnderLoadEnds) { killWritersUnderLoad(30, false); }
+TEST(KilledWriter, ReaderOfAFileOfAWriterKilledUnderLoadEnds) {
+  killWritersUnderLoad(30, {KillMoment::drawnTime}, false);
+}
 
-// Shows that a kill in the middle of HDF5's rewrite of a chunk index block (several pages, one
-// write) leaves the block's checksum wrong, and every row it indexes unreadable, flushed or not.
-TEST(KilledWriter, DISABLED_EveryRowAWriterSaidFlushedReadsBackAfterAKill) { killWritersUnderLoad(200, true); }
+// A kill in the middle of any write of the writer's, also of HDF5's rewrite in place of a chunk
+// index block (several pages, one write), leaves every row it said flushed readable.
+TEST(KilledWriter, EveryRowAWriterSaidFlushedReadsBackAfterAKill) {
+  killWritersUnderLoad(99, {KillMoment::drawnTime, KillMoment::inAWrite, KillMoment::inARewrite}, true);
+}
+
+// The process `parent`'s child named `name` (as /proc/<pid>/stat shows them); 0 when none.
+pid_t childNamed(pid_t parent, const std::string &name) {
+  for (const auto &entry : boost::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat((entry.path() / "stat").string());
+    std::string line;
+    if (!std::getline(stat, line) || line.find('(') == std::string::npos)
+      continue;
+    const std::size_t open = line.find('('), close = line.rfind(')');
+    std::istringstream rest(line.substr(close + 1));
+    char state = 0;
+    pid_t ppid = 0;
+    if (rest >> state >> ppid && ppid == parent && line.substr(open + 1, close - open - 1) == name)
+      return static_cast<pid_t>(std::stol(line));
+  }
+  return 0;
+}
+
+// The helper that writes a writer's metadata is reaped when the file is closed, and ends by
+// itself when its writer is killed: neither leaves a process or a zombie behind. The killed
+// writer's helper is adopted by a process of the test (a subreaper) to be seen ending.
+TEST(KilledWriter, MetadataHelperEndsWithItsWriter) {
+  TestDirectory dir;
+  chronak_test::writeSettings(dir.path(), "[keepAlive]\npingFrequency=100\n");
+  const std::string file = dir / "run.h5";
+  for (bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "writer killed" : "file closed");
+    ChildProcess adopter(
+        [&] {
+          if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
+            return 2;
+          ChildProcess writer(
+              [&] {
+                useHome(dir.path());
+                {
+                  H5::File f(file, H5::File::write);
+                  auto *series = f.createChildObject<H5::VectorSerie<double>>("s")(columns);
+                  series->append(std::vector<double>(columns, 1.0));
+                  f.enableSWMR();
+                  f.flushIfRequested();
+                  std::printf("open\n");
+                  std::fflush(stdout);
+                  char line[16];
+                  if (::read(0, line, sizeof line) < 0) // until told to close, or killed
+                    return 4;
+                }
+                int status = 0;
+                const bool none = ::waitpid(-1, &status, WNOHANG | __WALL) < 0 && errno == ECHILD;
+                std::printf(none ? "closed, no child left\n" : "closed, a child left\n");
+                return 0;
+              },
+              ChildProcess::Errors::merge);
+          if (writer.waitFor("open", 20000).empty())
+            return 3;
+          const pid_t helper = childNamed(writer.pid(), "chronak-meta");
+          std::printf("helper %s\n", helper > 0 ? "found" : "missing");
+          if (!killed) {
+            writer.send("close");
+            std::printf("%s\n", writer.waitFor("closed", 20000).c_str());
+            writer.finish();
+          } else if (helper > 0) {
+            writer.killAndReap();
+            int status = 0;
+            bool ended = false;
+            for (int i = 0; i < 500 && !ended; ++i) { // 5 s at the most
+              ended = ::waitpid(helper, &status, WNOHANG | __WALL) == helper;
+              if (!ended)
+                ::usleep(10000);
+            }
+            std::printf(ended ? "helper ended\n" : "helper still runs\n");
+            if (!ended)
+              ::kill(helper, SIGKILL);
+          }
+          std::fflush(stdout);
+          return 0;
+        },
+        ChildProcess::Errors::merge);
+    EXPECT_NE(adopter.waitFor("helper found", 30000), "") << adopter.pending();
+    EXPECT_NE(adopter.waitFor(killed ? "helper ended" : "closed, no child left", 30000), "") << adopter.pending();
+    adopter.finish();
+  }
+  boost::interprocess::shared_memory_object::remove(H5::File::blockNameOf(file).c_str());
+}
 
 // The file of a writer that said it had flushed 3,028,000 rows and was killed: the index block
 // of the rows from 3,019,600 on fails its checksum. The read of those rows fails within a bound,
