@@ -815,6 +815,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void solveLeastSquares(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x,
                          ConstraintRank *rank);
   bool solveRedundantBlock(ConstraintBlocks::Block &block, const talvix::Vec &rhs, talvix::Vec &x);
+  // Bᵀ (k × rows) of B = L⁻¹·W on a block's rows, L the factor of each of its mass blocks.
+  void formThinFactorTransposed(const ConstraintBlocks::Block &block, const talvix::Mat &WW, talvix::Mat &Bt) const;
   bool solveFullRank(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x,
                      ConstraintRank *rank);
   void warnOfRankLoss(const std::vector<int> &cols, ConstraintRank &rank);

@@ -364,22 +364,15 @@ bool DynamicSystemSolver::solveRedundantBlock(ConstraintBlocks::Block &block, co
   bindView(thin, thinStore, 0, rows, 0, k);
   bindView(thinT, thinStoreT, 0, k, 0, rows);
   Mat &B = thin, &Bt = thinT;
-  int row = 0;
   for (int b : block.massBlocks) {
     const auto &m = p.massBlocks[b];
-    const SymMat &L = *m.L;
-    for (int c = 0; c < k; ++c) {
-      const int col = block.cols[c];
-      for (int i = 0; i < m.size; ++i) {
-        const double w = WW.e(m.first + i, col);
-        if (VV.e(m.first + i, col) != w) return false;
-        double s = w;
-        for (int j = 0; j < i; ++j) s -= L.ej(i, j) * B.e(row + j, c);
-        B.e(row + i, c) = Bt.e(c, row + i) = s / L.ej(i, i);
-      }
-    }
-    row += m.size;
+    for (int col : block.cols)
+      for (int i = 0; i < m.size; ++i)
+        if (VV.e(m.first + i, col) != WW.e(m.first + i, col)) return false;
   }
+  formThinFactorTransposed(block, WW, Bt);
+  for (int c = 0; c < k; ++c)
+    for (int r = 0; r < rows; ++r) B.e(r, c) = Bt.e(c, r);
   Vec b(k, NONINIT), sol(k, NONINIT);
   for (int i = 0; i < k; ++i) b.e(i) = rhs.e(block.cols[i]);
   if (block.equalitiesOnly) {
@@ -392,6 +385,23 @@ bool DynamicSystemSolver::solveRedundantBlock(ConstraintBlocks::Block &block, co
   }
   for (int i = 0; i < k; ++i) x.e(block.cols[i]) = sol.e(i);
   return true;
+}
+
+void DynamicSystemSolver::formThinFactorTransposed(const ConstraintBlocks::Block &block, const Mat &WW, Mat &Bt) const {
+  const ConstraintBlocks &p = constraintBlocks;
+  const int k = static_cast<int>(block.cols.size());
+  int row = 0;
+  for (int b : block.massBlocks) {
+    const auto &m = p.massBlocks[b];
+    const SymMat &L = *m.L;
+    for (int c = 0; c < k; ++c)
+      for (int i = 0; i < m.size; ++i) {
+        double s = WW.e(m.first + i, block.cols[c]);
+        for (int j = 0; j < i; ++j) s -= L.ej(i, j) * Bt.e(c, row + j);
+        Bt.e(c, row + i) = s / L.ej(i, i);
+      }
+    row += m.size;
+  }
 }
 
 // A block's constraints that lose rank where the run passes a singular position (a dead point,
@@ -474,9 +484,7 @@ void DynamicSystemSolver::solveLinear(const Vec &rhs, Vec &x, bool tryFactor) {
     Mat &Gc = blockGOf(n);
     for (int j = 0; j < n; ++j)
       for (int i = 0; i < n; ++i) Gc.e(i, j) = G.e(i, j);
-    const bool equalitiesOnly = std::none_of(linkSetValuedActive.begin(), linkSetValuedActive.end(),
-                                             [](const Link *l) { return l->hasInequalityLaws(); });
-    ConstraintRank *rank = equalitiesOnly ? &wholeGRank : nullptr;
+    ConstraintRank *rank = hasActiveInequalityLaws() ? nullptr : &wholeGRank;
     if (!(tryFactor && solveFullRank(Gc, allColumns, rhs, x, rank))) solveLeastSquares(Gc, allColumns, rhs, x, rank);
     return;
   }

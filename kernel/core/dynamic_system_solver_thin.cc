@@ -80,10 +80,6 @@ double DynamicSystemSolver::entryOfG(int i, int j) const {
   return G.e(i, j);
 }
 
-} // namespace Jorvak
-
-namespace Jorvak {
-
 bool DynamicSystemSolver::constraintBlocksFit(const Mat &WW) const {
   const ConstraintBlocks &p = constraintBlocks;
   if (!p.known || p.storage != WW() || p.storageRows != WW.rows() || p.storageCols != WW.cols() ||
@@ -133,20 +129,9 @@ void DynamicSystemSolver::correctionByBlocks(const Mat &WW, const Vec &rhs, Vec 
       continue;
     }
     Mat Bt(k, rows, NONINIT);
-    int row = 0;
-    for (int mb : block.massBlocks) {
-      const auto &m = p.massBlocks[mb];
-      const SymMat &L = *m.L;
-      for (int c = 0; c < k; ++c)
-        for (int i = 0; i < m.size; ++i) {
-          double s = WW.e(m.first + i, block.cols[c]);
-          for (int j = 0; j < i; ++j) s -= L.ej(i, j) * Bt.e(c, row + j);
-          Bt.e(c, row + i) = s / L.ej(i, i);
-        }
-      row += m.size;
-    }
+    formThinFactorTransposed(block, WW, Bt);
     const Vec z = slvLS(Bt, b, cutOff);
-    row = 0;
+    int row = 0;
     for (int mb : block.massBlocks) {
       const auto &m = p.massBlocks[mb];
       const SymMat &L = *m.L;

@@ -223,7 +223,7 @@ bool SingleContact::constraintLawsMet(Vec &normal, Vec &tangential) {
   }
   if (isTangentialForceLawSetValued() && state.sticks() && laSize > nN()) {
     for (int i = 0; i < getFrictionDirections(); ++i)
-      tangential(i) = ContactRows::rowSum(ds, laInd + nN() + i, ds.getbc(), ds.getla(), false);
+      tangential(i) = ContactRows::localRow(ds, laInd + nN() + i, false, false);
     if (!fdf->isFulfilled(laT, tangential, frictionNormalForce(false), laTol, gddTol)) return false;
   }
   return true;
@@ -238,7 +238,7 @@ bool SingleContact::impactLawsMet(Vec &normal, Vec &tangential) {
   }
   if (ftil && isTangentialForceLawSetValued() && laSize > nN()) {
     for (int i = 0; i < getFrictionDirections(); ++i)
-      tangential(i) = ContactRows::rowSum(ds, laInd + nN() + i, ds.getbi(), ds.getLa(), false);
+      tangential(i) = ContactRows::localRow(ds, laInd + nN() + i, true, false);
     if (!ftil->isFulfilled(LaT, tangential, gdT, frictionNormalForce(true), LaTol, gdTol)) return false;
   }
   return true;
