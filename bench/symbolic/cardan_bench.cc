@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <limits>
 #include <stdexcept>
 
 #include "matrix/byte_code_eval.h"
@@ -32,6 +33,9 @@ extern "C" void cardanSympy(const double *q, double *R, double *J);
 
 void *operator new(std::size_t size) {
   ++allocations;
+  // No object is larger than PTRDIFF_MAX; saying so keeps GCC from warning about a malloc of
+  // SIZE_MAX on a path it inlined from a container's overflow check.
+  if (size > std::size_t(std::numeric_limits<std::ptrdiff_t>::max())) throw std::bad_alloc();
   if (void *p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
