@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <string>
 
 #include <boost/lexical_cast.hpp>
@@ -50,6 +52,8 @@ struct DASPKIntegrator::Run {
   int p{0};  // start (1-based) of the difference array in RWORK
   // All unknowns and their rates from the polynomial, while a step's inside is looked at.
   std::vector<double> scratch;
+  // The residual at the iteration matrix's point and at one unknown's increment.
+  std::vector<double> residualAtPoint, residualShifted;
 };
 
 DASPKIntegrator::DASPKIntegrator() = default;
@@ -174,6 +178,45 @@ void DASPKIntegrator::deltaGGL(const double *t, double *y, double *yd, const dou
   }
 }
 
+void DASPKIntegrator::iterationMatrix(const double *t, double *y, double *yprime, double *pd, const double *cj,
+                                      double *rpar, int *ipar) {
+  DASPKIntegrator &me = *self(ipar);
+  Run &run = *me.running;
+  const Residual residual = delta[me.formalism];
+  DynamicSystemSolver &s = *me.system;
+  const int n = ipar[0], nq = s.getqSize(), nz = s.getzSize();
+  // Positions, velocities, other states; then the algebraic unknowns, which keep the code's
+  // own increments.
+  const int kinds[] = {0, nq, nq + s.getuSize(), nz, n};
+  const std::size_t algebraic = 3;
+  // The step and the error weights' reciprocals the code holds for the corrector (PSI(1) and
+  // the weight vector of its direct method's work array).
+  const double h = run.rwork[38];
+  const double *reciprocalWeight = &run.rwork[50 + 2 * static_cast<std::size_t>(n)];
+  double *atPoint = run.residualAtPoint.data(), *shifted = run.residualShifted.data();
+  int ires = 0;
+  residual(t, y, yprime, cj, atPoint, &ires, rpar, ipar);
+  const double squr = std::sqrt(std::numeric_limits<double>::epsilon());
+  for (std::size_t kind = 0; kind + 1 < std::size(kinds); ++kind) {
+    double largest = 0;
+    if (kind != algebraic)
+      for (int i = kinds[kind]; i < kinds[kind + 1]; ++i) largest = std::max(largest, std::fabs(y[i]));
+    for (int i = kinds[kind]; i < kinds[kind + 1]; ++i) {
+      double del = squr * std::max({std::fabs(y[i]), std::fabs(h * yprime[i]), 1.0 / reciprocalWeight[i], largest});
+      del = std::copysign(del, h * yprime[i]);
+      del = (y[i] + del) - y[i];
+      const double yKept = y[i], ypKept = yprime[i];
+      y[i] += del;
+      yprime[i] += *cj * del;
+      residual(t, y, yprime, cj, shifted, &ires, rpar, ipar);
+      double *column = pd + static_cast<std::size_t>(i) * n;
+      for (int l = 0; l < n; ++l) column[l] = (shifted[l] - atPoint[l]) / del;
+      y[i] = yKept;
+      yprime[i] = ypKept;
+    }
+  }
+}
+
 void DASPKIntegrator::checkConstraintSizes() {
   DynamicSystemSolver &s = sys();
   const int nla = s.getlaSize(), ngd = s.getgdSize();
@@ -220,6 +263,8 @@ void DASPKIntegrator::bindUnknowns(Run &run, int n) {
     run.liw = workLengthInt(n);
     run.rwork.assign(run.lrw, 0.0);
     run.iwork.assign(run.liw, 0);
+    run.residualAtPoint.resize(n);
+    run.residualShifted.resize(n);
     run.capacity = n;
   }
 }
@@ -282,6 +327,11 @@ void DASPKIntegrator::integrate() {
   status.start();
 
   Run run;
+  running = &run;
+  struct Forget {
+    DASPKIntegrator *me;
+    ~Forget() { me->running = nullptr; }
+  } forgetRun{this};
   int n = neq;
   const bool dae = formalism != ODE;
   run.laRoom = dae ? std::max(s.getlaParent().size(), s.getlaSize()) : 0;
@@ -303,6 +353,7 @@ void DASPKIntegrator::integrate() {
   run.atol.assign(aTol.begin(), aTol.begin() + aTol.size());
   run.rtol.assign(rTol.begin(), rTol.begin() + rTol.size());
   run.info[2] = 1;
+  run.info[4] = 1;  // the iteration matrix from iterationMatrix
   if (maximumStepSize > 0) run.info[6] = 1;
   if (initialStepSize > 0) run.info[7] = 1;
   if (excludeAlgebraicVariablesFromErrorTest) run.info[15] = 1;
@@ -351,6 +402,8 @@ void DASPKIntegrator::integrate() {
   run.liw = workLengthInt(n);
   run.rwork.assign(run.lrw, 0.0);
   run.iwork.assign(run.liw, 0);
+  run.residualAtPoint.resize(n);
+  run.residualShifted.resize(n);
   if (n > run.capacity) bindUnknowns(run, n);
   run.rwork[1] = maximumStepSize;
   auto setFirstStep = [&]() {
@@ -370,7 +423,7 @@ void DASPKIntegrator::integrate() {
     int idid = 0;
     ddaspk_(delta[formalism], &neq, &t, state, run.yprime.data(), &endTime, run.info.data(), run.rtol.data(),
             run.atol.data(), &idid, run.rwork.data(), &run.lrw, run.iwork.data(), &run.liw, &run.rpar, run.ipar,
-            nullptr, nullptr);
+            reinterpret_cast<daspk_jac_t>(&DASPKIntegrator::iterationMatrix), nullptr);
     if (idid < 0) throw IntegrationFailure(this, "DASPK", "istate", idid, t).because(dependentConstraints());
     run.info[0] = 1;
 

@@ -53,6 +53,18 @@ class JORVAK_EXPORT DASPKIntegrator : public ToleranceControlledIntegrator {
  private:
   struct Run;
   static DASPKIntegrator *self(const int *ipar);
+  // The code's iteration matrix dG/dy + cj dG/dy' (its JAC), by differences of the residual.
+  // Each unknown's increment is the code's own, sqrt(eps) max(|y|, |h y'|, its error weight),
+  // and a state's at least sqrt(eps) times the largest state of its kind (positions,
+  // velocities, other states). The code's weight floor follows the absolute tolerance: at 1e-10
+  // a position at zero got 1.5e-18, whose effect on the constraints and the accelerations is
+  // lost in their rounding, and the matrix lost that position's column (the corrector then
+  // diverges at any step). The constraint forces and multipliers keep the code's increments:
+  // with a floor there, the matrix of a resting stack with redundant contacts, whose forces'
+  // columns depend on each other, came out singular at the start. n + 1 residuals; allocates
+  // nothing.
+  static void iterationMatrix(const double *t, double *y, double *yprime, double *pd, const double *cj,
+                              double *rpar, int *ipar);
   // Refuses a formulation whose constraint sizes do not fit together.
   void checkConstraintSizes();
   void bindUnknowns(Run &run, int n);
@@ -60,6 +72,7 @@ class JORVAK_EXPORT DASPKIntegrator : public ToleranceControlledIntegrator {
   // state's first and second derivatives, the system left as it was.
   double firstStepWithForces(const Run &run, double t);
 
+  Run *running{nullptr};  // the run of integrate, for the iteration matrix
   double maximumStepSize{0};
   double initialStepSize{0};
   int formalism{DAE2};

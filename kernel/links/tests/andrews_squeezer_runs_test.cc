@@ -34,6 +34,8 @@ void PrintTo(const Form &f, std::ostream *os) { *os << f.what; }
 // bound of each angle's error at the end (rad; relative above 1 rad) over the tolerance; what
 // a code loses over the run is of its kind (the index-3 form of the Radau codes scales the
 // error estimate of the velocities by the step, the multistep codes carry their global error).
+const Form daspkDAE2{"DASPK DAE2", "DASPKIntegrator", "<formalism>\"DAE2\"</formalism>", 100};
+const Form daspkGGL{"DASPK GGL", "DASPKIntegrator", "<formalism>\"GGL\"</formalism>", 100};
 const Form forms[] = {
     {"DOPRI5", "DOPRI5Integrator", "", 30},
     {"DOP853", "DOP853Integrator", "", 10},
@@ -60,7 +62,8 @@ const Form forms[] = {
     {"SEULEX DAE1", "SEULEXIntegrator", "<formalism>\"DAE1\"</formalism>", 10},
     {"DASPK ODE", "DASPKIntegrator", "<formalism>\"ODE\"</formalism>", 300},
     {"DASPK DAE1", "DASPKIntegrator", "<formalism>\"DAE1\"</formalism>", 1000},
-    {"DASPK DAE2", "DASPKIntegrator", "<formalism>\"DAE2\"</formalism>", 100},
+    daspkDAE2,
+    daspkGGL,
     {"PHEM56", "PHEM56Integrator", "", 10},
     {"PHEM56 projecting each step", "PHEM56Integrator",
      "<initialProjection>1</initialProjection><numberOfStepsBetweenProjections>1</numberOfStepsBetweenProjections>", 10},
@@ -116,17 +119,12 @@ for body, angle in reference.items():
 INSTANTIATE_TEST_SUITE_P(CodesAndForms, AndrewsSqueezer,
                          ::testing::Combine(::testing::ValuesIn(forms), ::testing::ValuesIn(tolerances)), nameOf);
 
-// GGL of DASPK at 1e-10: its first steps (1e-14 s, from the start's accelerations) cannot
-// converge, whatever the first step: what the position multipliers correct in one step the
-// next step's predictor carries on, grown by the step's growth, until the corrector fails
-// near 4e-14 s ("the corrector could not converge").
-const Form daspkGGL{"DASPK GGL", "DASPKIntegrator", "<formalism>\"GGL\"</formalism>", 100};
-INSTANTIATE_TEST_SUITE_P(FormsAtSomeTolerances, AndrewsSqueezer,
-                         ::testing::Values(std::make_tuple(daspkGGL, "1e-4"), std::make_tuple(daspkGGL, "1e-6"),
-                                           std::make_tuple(daspkGGL, "1e-8")),
-                         nameOf);
-// Shows the stop above.
-INSTANTIATE_TEST_SUITE_P(DISABLED_FormsThatStop, AndrewsSqueezer, ::testing::Values(std::make_tuple(daspkGGL, "1e-10")),
+// A tolerance past the table's for DASPK's velocity-level forms: the increments of their
+// iteration matrix by differences must not shrink with the tolerance below the residual's
+// rounding (a position at zero would lose its column, and the corrector diverge in the first
+// steps).
+INSTANTIATE_TEST_SUITE_P(PastTheTableTolerances, AndrewsSqueezer,
+                         ::testing::Values(std::make_tuple(daspkDAE2, "1e-11"), std::make_tuple(daspkGGL, "1e-11")),
                          nameOf);
 
 } // namespace
