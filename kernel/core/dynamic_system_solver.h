@@ -772,6 +772,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool hasActiveInequalityLaws() const;
   bool takeLinearSolutionWhereItHolds(bool impacts);
   void solveAsEqualities(const talvix::Vec &rhs, talvix::Vec &x, const std::vector<char> &blocks, bool impacts);
+  // Whether impulses x on the unconverged blocks, the velocities being b without them, add
+  // kinetic energy that no impact law gives.
+  bool impulsesAddEnergy(const talvix::Vec &b, const talvix::Vec &x) const;
   [[noreturn]] void refuseUnconvergedStart(bool impacts, int iterations);
   std::vector<int> unconvergedBlockOf;
   std::vector<char> unconvergedBlocks;

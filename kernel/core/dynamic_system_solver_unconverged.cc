@@ -4,10 +4,15 @@
 // the height, beyond any limit of iterations from eight boxes on. Resting, every contact of it
 // presses and sticks, and its forces are then the solution of G·x = −b with every row an
 // equality: that solution is taken, block by block of G, where it meets every law of the
-// block's links. Where it does not, the iteration's result stays (the warnings say so), and at
-// the start the run is refused naming the links: a start from forces that meet no law sets off
-// one shift after another at the first instant.
+// block's links. At an impact the equalities hold each closed row at the velocity its law asks
+// where it presses (a Newton impact's rebound): near a singular position of a loop (a slider
+// crank struck just short of its dead centre) the stop's row nearly depends on the joints', the
+// relaxation converges ever more slowly there too, and the impulses are those of the
+// equalities. Where the solution does not hold, the iteration's result stays (the warnings say
+// so), and at the start the run is refused naming the links: a start from forces that meet no
+// law sets off one shift after another at the first instant.
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -93,6 +98,8 @@ bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
     iterated.e(i) = x.e(i);
     asEqualities.e(i) = x.e(i);
   }
+  if (impacts)
+    for (Link *l : linkSetValuedActive) l->addVelocitiesHeldClosed(linearRhs);
   solveAsEqualities(linearRhs, asEqualities, unconvergedBlocks, impacts);
   for (int i = 0; i < n; ++i) {
     const int blk = unconvergedBlockOf[static_cast<std::size_t>(i)];
@@ -105,7 +112,7 @@ bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
     if (blk >= 0 && unconvergedBlocks[static_cast<std::size_t>(blk)] && !meetsLaws(*l, impacts))
       unmetAsEqualities.push_back(l);
   }
-  if (!unmetAsEqualities.empty()) {
+  if (!unmetAsEqualities.empty() || (impacts && impulsesAddEnergy(b, x))) {
     for (int i = 0; i < n; ++i) x.e(i) = iterated.e(i);
     forgetRowProducts();
     return false;
@@ -116,6 +123,26 @@ bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
   else
     checkConstraintsForTermination();
   return true;
+}
+
+// The impact laws dissipate: ½·La·(gd after + gd before) summed over the rows is the change of
+// the kinetic energy relative to the contours, (1 − e)/2·La·gd before ≤ 0 on a Newton row,
+// ½·La·gd before on a bilateral or sticking row, whose gd before is a drift. Rows that nearly
+// depend on each other (a loop near a singular position) carry each other's drift, and holding
+// their rebounds as equations drives it through impulses of the inverse of that nearness: under
+// time stepping the rows at a step's end are off by the step's accelerations, and those
+// impulses would spin the loop up. Such a candidate adds energy; more than a part in 10⁴ of the energy its impulses
+// exchange (the joints' drift at a code's tolerance adds about 10⁻⁶ of it) is refused.
+bool DynamicSystemSolver::impulsesAddEnergy(const Vec &b, const Vec &x) const {
+  double added = 0, exchanged = 0;
+  for (int i = 0; i < x.size(); ++i) {
+    const int blk = unconvergedBlockOf[static_cast<std::size_t>(i)];
+    if (blk < 0 || !unconvergedBlocks[static_cast<std::size_t>(blk)]) continue;
+    const double after = rowOfGTimes(i, b, x, i, 0);
+    added += x.e(i) * (after + b.e(i)) / 2;
+    exchanged += std::fabs(x.e(i)) * (std::fabs(after) + std::fabs(b.e(i))) / 2;
+  }
+  return added > 1e-4 * exchanged;
 }
 
 void DynamicSystemSolver::refuseUnconvergedStart(bool impacts, int iterations) {

@@ -55,6 +55,12 @@ class JORVAK_EXPORT GeneralizedImpactLaw : public Law {
   virtual talvix::Vec diff(double La, double gdn, double gda, double r, double laMin = 0) = 0;
   virtual double solve(double G, double gdn, double gda) = 0;
   virtual bool isFulfilled(double La, double gdn, double gda, double LaTol, double gdTol, double laMin = 0) = 0;
+  // The relative velocity after the impact that the law holds on a row that stays closed, for
+  // the velocity gda before it: none (the row comes to rest) unless the law restitutes.
+  virtual double velocityHeldClosed(double gda) const {
+    (void)gda;
+    return 0;
+  }
 };
 
 class JORVAK_EXPORT FrictionForceLaw : public Law {

@@ -88,6 +88,7 @@ double UnilateralNewtonImpact::solve(double G, double gdn, double gda) {
   const double g = correctedVelocity(gdn, gda);
   return g >= 0 ? 0 : -g / G;
 }
+double UnilateralNewtonImpact::velocityHeldClosed(double gda) const { return -correctedVelocity(0, gda); }
 bool UnilateralNewtonImpact::isFulfilled(double La, double gdn, double gda, double LaTol, double gdTol,
                                          double laMin) {
   return unilateralFulfilled(La - laMin, correctedVelocity(gdn, gda), LaTol, gdTol);

@@ -56,6 +56,8 @@ class JORVAK_EXPORT UnilateralNewtonImpact : public GeneralizedImpactLaw {
     talvix::Vec diff(double La, double gdn, double gda, double r, double laMin = 0) override;
     double solve(double G, double gdn, double gda) override;
     bool isFulfilled(double La, double gdn, double gda, double LaTol, double gdTol, double laMin = 0) override;
+    //! The rebound −ε·gda (faded for slow approaches) that a pressing contact leaves with.
+    double velocityHeldClosed(double gda) const override;
     //! gdn corrected by the restitution of the velocity gda before the impact.
     double correctedVelocity(double gdn, double gda) const;
 

@@ -267,6 +267,11 @@ void Link::checkImpactsForTermination() {
 bool Link::meetsConstraintLaws() { return hasRowLaws() && rowForceLawsMet(nullptr); }
 bool Link::meetsImpactLaws() { return hasRowLaws() && rowImpactLawsMet(nullptr); }
 
+void Link::addVelocitiesHeldClosed(Vec &rhs) {
+  if (!hasRowLaws()) return;
+  for (int i = 0; i < laSize; ++i) rhs.e(laInd + i) += rowImpactLaw(i)->velocityHeldClosed(gd(i));
+}
+
 const Vec &Link::evalg() {
   if (dynamicSystemSolver->getUpdateg()) dynamicSystemSolver->updateg();
   return g;

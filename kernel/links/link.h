@@ -226,6 +226,11 @@ class JORVAK_EXPORT Link : public Element {
   // tell (the base can for links solved by entry).
   virtual bool meetsConstraintLaws();
   virtual bool meetsImpactLaws();
+  // Adds to rhs (of the system's impact rows), at each row of the link the impact solve holds
+  // closed, the relative velocity after the impact its law holds there (a Newton impact's
+  // rebound): the impulses that hold every closed row as an equation then meet the laws where
+  // they press. The base does so for links solved by entry.
+  virtual void addVelocitiesHeldClosed(talvix::Vec &rhs);
   virtual void updaterFactors();
   virtual void LinearImpactEstimation(double t, talvix::Vec &gInActive, talvix::Vec &gdInActive, int *IndInActive,
                                       talvix::Vec &gAct, int *IndActive) {

@@ -46,6 +46,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   void checkConstraintsForTermination() override;
   bool meetsConstraintLaws() override;
   bool meetsImpactLaws() override;
+  void addVelocitiesHeldClosed(talvix::Vec &rhs) override;
 
   void checkActive(int j) override;
   void updateGeneralizedPositions() override;

@@ -122,6 +122,9 @@ bool SingleContactGroup::meetsImpactLaws() {
   each([&](SingleContact &sc) { met = met && sc.meetsImpactLaws(); });
   return met;
 }
+void SingleContactGroup::addVelocitiesHeldClosed(Vec &rhs) {
+  each([&](SingleContact &sc) { sc.addVelocitiesHeldClosed(rhs); });
+}
 void SingleContactGroup::SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) {
   each([&](SingleContact &sc) { sc.SizeLinearImpactEstimation(sizeInActive, sizeActive); });
 }

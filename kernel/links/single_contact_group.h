@@ -70,6 +70,7 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   void checkConstraintsForTermination() override;
   bool meetsConstraintLaws() override;
   bool meetsImpactLaws() override;
+  void addVelocitiesHeldClosed(talvix::Vec &rhs) override;
   void checkActive(int j) override;
   void checkRoot() override;
   bool stopValueFollowsTime(int i) const override;

@@ -266,4 +266,9 @@ bool SingleContact::meetsImpactLaws() {
   return impactLawsMet(judgedN, judgedT);
 }
 
+// Only the normal row rebounds: a friction row held closed sticks.
+void SingleContact::addVelocitiesHeldClosed(Vec &rhs) {
+  if (state.closed() && isNormalForceLawSetValued() && fnil) rhs.e(laInd) += fnil->velocityHeldClosed(gdN(0));
+}
+
 } // namespace Jorvak

@@ -199,10 +199,15 @@ def bricard_cases(scope):
 # its acceleration taking it back. A unilateral stop (restitution 0.5) placed there, or within
 # half the gap tolerance short of it, is only grazed: the crank turns on and keeps its energy.
 # Placed beyond, it is never touched. Placed farther short, the piston hits it at each outer
-# dead centre, the crank turns back at half its speed and the energy falls to a quarter.
+# dead centre and the crank turns back: Newton's law reverses the piston's velocity times the
+# restitution, and with one freedom the crank's speed so, so that the energy falls by its square
+# (a quarter at 0.5). The restitution fades out for approaches slower than 0.01 m/s, that is
+# for stops closer than about 8e-8 m to the stroke's end at this speed (past_gTol, 4e-8 m short,
+# is struck at 7.1 mm/s, past_fade, 1e-7 m short, at 11 mm/s), struck about 1e-3 rad from the
+# dead centre, where the stop's row nearly depends on the joints'.
 
 CRANK, ROD, OMEGA0, PHI0 = 0.1, 0.3, 46.75, -1.0
-STOPS = {"end": 0.0, "beyond": -1e-6, "within_gTol": 2.5e-9, "past_gTol": 4e-8, "short": 1e-3}
+STOPS = {"end": 0.0, "beyond": -1e-6, "within_gTol": 2.5e-9, "past_gTol": 4e-8, "past_fade": 1e-7, "short": 1e-3}
 
 
 def slider_crank_start():
@@ -217,6 +222,57 @@ def slider_crank_start():
     pin, pind = (CRANK * c, CRANK * s), (-CRANK * s * OMEGA0, CRANK * c * OMEGA0)
     rod = ([(pin[0] + x) / 2, pin[1] / 2, beta], [(pind[0] + xd) / 2, pind[1] / 2, betad])
     return rod, ([x], [xd])
+
+
+def stroke_shortfall(phi):
+    """How far short of its stroke's end (0.4 m) the piston is at the crank angle phi, written
+    without the cancellation of 0.4 - x near the dead centre."""
+    s = np.sin(phi)
+    return 2 * CRANK * np.sin(phi / 2) ** 2 + (CRANK * s) ** 2 / (ROD + np.sqrt(ROD ** 2 - (CRANK * s) ** 2))
+
+
+def piston_rate(phi):
+    """dx/dphi of the piston."""
+    s, c = np.sin(phi), np.cos(phi)
+    return -CRANK * s - CRANK ** 2 * s * c / np.sqrt(ROD ** 2 - (CRANK * s) ** 2)
+
+
+def crank_inertia(phi):
+    """The mechanism's inertia about the crank angle: its kinetic energy is I(phi) phi'^2 / 2."""
+    s, c = np.sin(phi), np.cos(phi)
+    xd = piston_rate(phi)
+    betad = -CRANK * c / np.sqrt(ROD ** 2 - (CRANK * s) ** 2)
+    return 0.01 + ((-CRANK * s + xd) / 2) ** 2 + (CRANK * c / 2) ** 2 + 0.01 * betad ** 2 + xd ** 2
+
+
+def impact_angle(short_by):
+    """The crank angle in (0, pi) where the piston meets a stop short_by short of its stroke's end."""
+    lo, hi = 0.0, np.pi
+    for _ in range(200):
+        mid = (lo + hi) / 2
+        lo, hi = (mid, hi) if stroke_shortfall(mid) < short_by else (lo, mid)
+    return lo
+
+
+def energy_kept_by_impact(short_by, energy, restitution=0.5, limit=0.01):
+    """T+/T- of Newton's impact law (its restitution faded below the limit velocity) where the
+    mechanism meets the stop with the kinetic energy `energy`."""
+    phi = impact_angle(short_by)
+    approach = abs(piston_rate(phi)) * np.sqrt(2 * energy / crank_inertia(phi))
+    if approach >= limit:
+        e = restitution
+    elif approach > 0.1 * limit:
+        e = restitution * (1 + np.cos(np.pi * (approach - limit) / (0.9 * limit))) / 2
+    else:
+        e = 0.0
+    return e ** 2
+
+
+def crank_travel_time(phi0, phi1, energy, points=20001):
+    """The time the crank takes from phi0 to phi1 with the kinetic energy kept (Simpson's rule)."""
+    grid = np.linspace(phi0, phi1, points)
+    f = np.sqrt(crank_inertia(grid) / (2 * energy))
+    return abs(grid[1] - grid[0]) / 3 * (f[0] + f[-1] + 4 * f[1:-1:2].sum() + 2 * f[2:-1:2].sum())
 
 
 def body(name, q0, u0, translation, rotation, frames="", contours=""):
@@ -266,15 +322,47 @@ def slider_crank_check(short_by, acc, end):
                                    "the energy is kept where the stop is only grazed or never touched"),
                        worst_above(-w, 0, "the crank turns on through its dead centres")]
         else:
-            # Each impact turns the crank back at half its speed: between impacts the energy is
-            # a power of a quarter of the start's, and the speed's sign turns at each.
-            turns = np.cumsum(np.concatenate([[0], (np.sign(w[1:]) != np.sign(w[:-1])).astype(int)]))
-            checks += [worst_above(np.abs(energy / energy[0] - 0.25 ** turns), 1e-8 + 100 * acc,
-                                   "each impact turns the crank back with a quarter of its energy"),
-                       Check("the piston hits its stop at each outer dead centre, twice by 0.3 s",
-                             abs(int(turns[-1]) - 2), 0)]
+            checks += impact_checks(short_by, acc, end, t, w, energy)
         return checks
     return check
+
+
+def impact_checks(short_by, acc, end, t, w, energy):
+    """Each impact (where the crank's speed turns between two rows) keeps the share of the
+    energy that Newton's law gives at the stop's place, known to the gap tolerance and the
+    code's own error of the place, about its tolerance (acc / 100): a faded restitution turns
+    steeply with the place. Between impacts the energy is kept, and each impact comes when the
+    crank reaches the stop, from the start or from the impact before with the energy the run
+    kept (to ten steps of time stepping: its impacts land on its grid)."""
+    turns = np.concatenate([[0], np.cumsum(np.sign(w[1:]) != np.sign(w[:-1]))])
+    rows = np.nonzero(np.diff(turns))[0]
+    place = m.SETTING_DEFAULTS["gTol"] + acc / 100
+    phi = impact_angle(short_by)
+    shares, lateness, due, start, level = [], [], [], PHI0, energy[0]
+    for k in range(len(rows) + 1):
+        # Forward from the start to the stop before the dead centre at 0, then back and forth
+        # between it and the stop after the dead centre at -2 pi, nearly once round each way.
+        target = -phi if k % 2 == 0 else -2 * np.pi + phi
+        due.append((due[-1] if due else 0) + crank_travel_time(start, target, level))
+        if k == len(rows):
+            break
+        i = rows[k]
+        low = energy_kept_by_impact(max(short_by - place, 0), energy[i])
+        high = energy_kept_by_impact(short_by + place, energy[i])
+        share = energy[i + 1] / energy[i]
+        shares.append(max(low - share, share - high, 0))
+        lateness.append(max(t[i] - due[-1], due[-1] - t[i + 1], 0))
+        start, level = target, energy[i + 1]
+    expected = sum(1 for d in due if d < end)
+    missed = abs(len(rows) - expected)
+    # An impact due within a plot step of the end may fall either side of it.
+    if missed == 1 and any(abs(d - end) < 1e-3 for d in due):
+        missed = 0
+    between = np.abs(energy / energy[np.concatenate([[0], rows + 1])[turns]] - 1)
+    return [worst_above(shares, 1e-8 + 100 * acc, "each impact keeps the energy's share of Newton's law at the stop"),
+            worst_above(between, 1e-8 + 100 * acc, "the energy is kept between impacts"),
+            worst_above(lateness, 1e-6 + acc, "each impact comes where the crank reaches the stop"),
+            Check("the piston hits its stop at each outer dead centre it reaches by the end", missed, 0)]
 
 
 def closing_loop(code):

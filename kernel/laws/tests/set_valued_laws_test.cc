@@ -87,8 +87,13 @@ TEST(SetValuedNormalLaws, NewtonImpactRestitutionFades) {
   } cases[] = {
       {-1, -0.5}, {-0.01, -0.005}, {-0.0055, -0.001375}, {-0.001, 0}, {0.3, 0}, {nan, 0},
   };
-  for (const Case &c : cases)
+  for (const Case &c : cases) {
     EXPECT_NEAR(law.correctedVelocity(0, c.gda), c.corrected, 1e-15) << c.gda;
+    // A pressing row held at the rebound meets the law: what the impact solve asks of the
+    // closed rows where it holds them as equations.
+    EXPECT_NEAR(law.velocityHeldClosed(c.gda), -c.corrected, 1e-15) << c.gda;
+    EXPECT_TRUE(law.isFulfilled(1, law.velocityHeldClosed(c.gda), c.gda, 1e-12, 1e-12)) << c.gda;
+  }
   UnilateralNewtonImpact full(1);
   EXPECT_NEAR(full.project(0, 0.1, -1, 1, 0), 0.9, 1e-15);
   expectVec(full.diff(0, 0.1, -1, 1, 0), {1, -1}, "diff uses the corrected velocity");
@@ -98,6 +103,7 @@ TEST(SetValuedNormalLaws, NewtonImpactRestitutionFades) {
   BilateralImpact bi;
   EXPECT_EQ(bi.project(2, 1, -5, 0.5, 7), 1.5);
   EXPECT_EQ(bi.solve(2, 3, -9), -1.5);
+  EXPECT_EQ(bi.velocityHeldClosed(-9), 0);
 }
 
 TEST(SpatialCoulombFriction, Table) {

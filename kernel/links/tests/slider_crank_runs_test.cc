@@ -1,14 +1,41 @@
 // A slider crank whose piston reaches a unilateral stop at the end of its stroke, run by the
 // runner program under the event-driven codes: the piston only grazes the stop at each outer
 // dead centre (at rest there, its acceleration taking it back), so the crank turns on and the
-// mechanism keeps its kinetic energy.
+// mechanism keeps its kinetic energy. A stop placed short of the stroke's end is struck: the
+// crank turns back with the share of its energy Newton's law gives.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "testsupport/model_run_test.h"
 
 namespace {
+
+using Edits = std::vector<std::pair<std::string, std::string>>;
+
+// The fixture's integrator replaced by `code`: DOPRI5 at 1e-10, the others at 1e-8 (RKSuite
+// takes a relative tolerance and a threshold).
+Edits underCode(const std::string &code) {
+  const std::string tolerance = code == "DOPRI5Integrator" ? "1e-10" : "1e-8";
+  const bool threshold = code == "RKSuiteIntegrator";
+  return {{"<DOPRI5Integrator", "<" + code},
+          {"</DOPRI5Integrator>", "</" + code + ">"},
+          {"<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>",
+           threshold ? "" : "<absoluteToleranceScalar>" + tolerance + "</absoluteToleranceScalar>"},
+          {"<relativeToleranceScalar>1e-10</relativeToleranceScalar>",
+           "<relativeToleranceScalar>" + tolerance + "</relativeToleranceScalar>" +
+               (threshold ? "<thresholdScalar>" + tolerance + "</thresholdScalar>" : "")}};
+}
+
+const auto eventDrivenCodes =
+    ::testing::Values("DOPRI5Integrator", "DOP853Integrator", "ODEXIntegrator", "RADAU5Integrator",
+                      "RADAUIntegrator", "RODASIntegrator", "LSODEIntegrator", "LSODAIntegrator", "LSODIIntegrator",
+                      "SEULEXIntegrator", "DASPKIntegrator", "PHEM56Integrator", "RKSuiteIntegrator",
+                      "BoostOdeintDOS_RKDOPRI5");
 
 class SliderCrank : public jorvak_test::ModelRunTest, public ::testing::WithParamInterface<const char *> {
  protected:
@@ -16,21 +43,8 @@ class SliderCrank : public jorvak_test::ModelRunTest, public ::testing::WithPara
 };
 
 TEST_P(SliderCrank, TurnsOnThroughTheDeadCentreWhereItsPistonGrazesTheStop) {
-  const std::string code = GetParam();
-  const std::string tolerance = code == "DOPRI5Integrator" ? "1e-10" : "1e-8";
-  // RKSuite takes a relative tolerance and a threshold.
-  const bool threshold = code == "RKSuiteIntegrator";
   std::string file;
-  const jorvak_test::RunResult run = runEdited(
-      KERNEL_LINKS_MODEL_DIR "/slider_crank.jorvak.xml",
-      {{"<DOPRI5Integrator", "<" + code},
-       {"</DOPRI5Integrator>", "</" + code + ">"},
-       {"<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>",
-        threshold ? "" : "<absoluteToleranceScalar>" + tolerance + "</absoluteToleranceScalar>"},
-       {"<relativeToleranceScalar>1e-10</relativeToleranceScalar>",
-        "<relativeToleranceScalar>" + tolerance + "</relativeToleranceScalar>" +
-            (threshold ? "<thresholdScalar>" + tolerance + "</thresholdScalar>" : "")}},
-      file);
+  const jorvak_test::RunResult run = runEdited(KERNEL_LINKS_MODEL_DIR "/slider_crank.jorvak.xml", underCode(GetParam()), file);
   ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
   check(R"py(
 f = h5py.File("SliderCrank.jvkh5", "r")
@@ -49,12 +63,74 @@ assert w.min() > 0, ("the crank turned back", w.min())
 )py");
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, SliderCrank,
-                         ::testing::Values("DOPRI5Integrator", "DOP853Integrator", "ODEXIntegrator",
-                                           "RADAU5Integrator", "RADAUIntegrator", "RODASIntegrator",
-                                           "LSODEIntegrator", "LSODAIntegrator", "LSODIIntegrator",
-                                           "SEULEXIntegrator", "DASPKIntegrator", "PHEM56Integrator", "RKSuiteIntegrator",
-                                           "BoostOdeintDOS_RKDOPRI5"));
+INSTANTIATE_TEST_SUITE_P(Codes, SliderCrank, eventDrivenCodes);
+
+// Where the stop lies short of the stroke's end. With one freedom, Newton's law reverses the
+// crank's speed times the restitution e, so the kinetic energy keeps e^2 of itself. The
+// restitution (0.5) fades out for approaches below 0.01 m/s: e = 0.25 (1 + cos(pi (|v| - 0.01)
+// / 0.009)) there. The piston meets a stop s short of its end where 2 r sin^2(phi/2) +
+// r^2 sin^2 phi / (l + sqrt(l^2 - r^2 sin^2 phi)) = s (r 0.1, l 0.3 m), approaching at
+// |x'(phi)| sqrt(2 T / I(phi)), I(phi) the mechanism's inertia about the crank angle (T0 from
+// the start: 32.28 J). At 1e-3 m short that is 0.75 m/s, at 1e-7 m 0.0112 m/s (1.2e-3 rad
+// before the dead centre): e^2 = 0.25 both. At 4e-8 m, 7.7e-4 rad before it, 7.1e-3 m/s:
+// e^2 = 0.1470. The faded restitution turns steeply with the stop's place, found to within the
+// gap tolerance (1e-8 m): between 0.0943 (3e-8 m) and 0.1926 (5e-8 m). So close to the dead
+// centre the stop's row nearly depends on the joints', and the impulses are 1.2e4 N s. The
+// impact holds the joints' rows at rest: the drift of the loop's velocities off them, about a
+// hundred times the code's tolerance (1e-6 m/s), goes into the piston's rebound of 0.0056 m/s,
+// so the share is known to 1e-4 of itself.
+struct Stop {
+  const char *name;
+  const char *position;   // of the stop's frame along x
+  double lowest, highest;  // the energy's share the impact keeps
+};
+
+const Stop strokeStops[] = {
+    {"far_short", "[0.399;0;0]", 0.25, 0.25},
+    {"short_at_full_restitution", "[0.3999999;0;0]", 0.25, 0.25},
+    {"short_at_faded_restitution", "[0.39999996;0;0]", 0.0943, 0.1926},
+};
+
+void PrintTo(const Stop &stop, std::ostream *os) { *os << stop.name; }
+
+class StruckSliderCrank : public jorvak_test::ModelRunTest,
+                          public ::testing::WithParamInterface<std::tuple<const char *, Stop>> {
+ protected:
+  StruckSliderCrank() : ModelRunTest(RUNNER_PROGRAM) {}
+};
+
+TEST_P(StruckSliderCrank, TurnsBackAtTheFirstDeadCentreKeepingTheShareOfItsEnergyNewtonsLawGives) {
+  const auto &[code, stop] = GetParam();
+  Edits edits = underCode(code);
+  edits.push_back({"<relativePosition>[0.4;0;0]</relativePosition>",
+                   std::string("<relativePosition>") + stop.position + "</relativePosition>"});
+  // The second impact comes after 0.23 s.
+  edits.push_back({"<endTime>0.3</endTime>", "<endTime>0.2</endTime>"});
+  std::string file;
+  const jorvak_test::RunResult run = runEdited(KERNEL_LINKS_MODEL_DIR "/slider_crank.jorvak.xml", edits, file);
+  ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
+  check("lowest, highest = " + std::to_string(stop.lowest) + ", " + std::to_string(stop.highest) + R"py(
+f = h5py.File("SliderCrank.jvkh5", "r")
+crank, rod, piston = (f["objects/%s/data" % b] for b in ("Crank", "Rod", "Piston"))
+t = col(crank, "time")
+assert t[-1] > 0.2 - 1e-9, ("the run ended early", t[-1])
+w = col(crank, "generalized velocity (0)")
+vx, vy, wr = (col(rod, "generalized velocity (%d)" % i) for i in range(3))
+T = 0.5 * (0.01 * w**2 + vx**2 + vy**2 + 0.01 * wr**2 + col(piston, "generalized velocity (0)")**2)
+turns = np.nonzero(np.sign(w[1:]) != np.sign(w[:-1]))[0]
+assert len(turns) == 1 and 0.0145 < t[turns[0]] < 0.018, ("one impact, at the first outer dead centre", t[turns])
+i = turns[0]
+close(T[:i + 1] / T[0], 1, 1e-5, "the kinetic energy before the impact")
+close(T[i + 1:] / T[i + 1], 1, 1e-5, "the kinetic energy after the impact")
+share = T[i + 1] / T[i]
+assert lowest * (1 - 1e-4) <= share <= highest * (1 + 1e-4), ("the share of the energy the impact keeps", share)
+)py");
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, StruckSliderCrank, ::testing::Combine(eventDrivenCodes, ::testing::ValuesIn(strokeStops)),
+                         [](const ::testing::TestParamInfo<std::tuple<const char *, Stop>> &info) {
+                           return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
 // Time stepping with its drift projection keeping the loop closed: the step that lands the
 // piston on its stop at a dead centre leaves it separating of its own motion, so the touch is
@@ -103,6 +179,24 @@ rows = []
 f["links/Stroke"].visititems(lambda n, o: rows.append(o) if isinstance(o, h5py.Dataset) and n.endswith("data") else None)
 force = np.concatenate([columns(d, "generalized force").ravel() for d in rows])
 assert rows and np.all(force == 0), ("the stop pushed", force.max() if rows else None)
+)py");
+}
+
+// A stop 1e-7 m short, struck by a step that ends near the dead centre: Newton's law asks there
+// a rebound of the approach at the step's start (5 cm/s, far from the dead centre), which the
+// loop gives only by turning the crank several times faster. Those impulses are refused: the
+// impact solve is left unconverged (warned), and no energy comes of it.
+TEST_P(SteppedSliderCrank, GainsNoEnergyFromARebound) {
+  const jorvak_test::RunResult run = runStepped(GetParam(), "[0.3999999;0;0]");
+  ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
+  check(R"py(
+f = h5py.File("SliderCrank.jvkh5", "r")
+crank, rod, piston = (f["objects/%s/data" % b] for b in ("Crank", "Rod", "Piston"))
+w = col(crank, "generalized velocity (0)")
+vx, vy, wr = (col(rod, "generalized velocity (%d)" % i) for i in range(3))
+T = 0.5 * (0.01 * w**2 + vx**2 + vy**2 + 0.01 * wr**2 + col(piston, "generalized velocity (0)")**2)
+assert col(crank, "time")[-1] > 0.3 - 1e-9, "the run ended early"
+assert T.max() <= T[0] * (1 + 1e-9), ("the crank gained energy", T.max() / T[0])
 )py");
 }
 
