@@ -767,17 +767,19 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   int solveWithChecks(SolveFunction solve, bool impacts);
   // After an iteration that did not converge (dynamic_system_solver_unconverged.cc): the linear
   // solution with every row an equality on the blocks of G with inequalities whose links it
-  // left unmet, kept where every law of theirs holds (true), else the iteration's result; at the
+  // left unmet, kept on each block where every law of its links holds and its impulses add no
+  // energy, else the iteration's result on that block (true where every block took it); at the
   // start, the refusal naming the links.
   bool hasActiveInequalityLaws() const;
   bool takeLinearSolutionWhereItHolds(bool impacts);
   void solveAsEqualities(const talvix::Vec &rhs, talvix::Vec &x, const std::vector<char> &blocks, bool impacts);
-  // Whether impulses x on the unconverged blocks, the velocities being b without them, add
-  // kinetic energy that no impact law gives.
-  bool impulsesAddEnergy(const talvix::Vec &b, const talvix::Vec &x) const;
+  // Marks in rejected each unconverged block whose impulses x, the velocities being b without
+  // them, add kinetic energy that no impact law gives.
+  void markBlocksWhoseImpulsesAddEnergy(const talvix::Vec &b, const talvix::Vec &x, std::vector<char> &rejected);
   [[noreturn]] void refuseUnconvergedStart(bool impacts, int iterations);
   std::vector<int> unconvergedBlockOf;
-  std::vector<char> unconvergedBlocks;
+  std::vector<char> unconvergedBlocks, rejectedBlocks;
+  std::vector<double> energyAdded, energyExchanged;  // per unconverged block, of a candidate's impulses
   std::vector<const Link *> unmetAsEqualities;  // the links whose laws the linear solution does not meet
   talvix::Vec iterated, asEqualities;
   // Copies W[0]ᵀ·M⁻¹ into place: out = W[0]ᵀ·M⁻¹·X (work storage in MinvV).

@@ -107,13 +107,26 @@ bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
   }
   // x is written whole here, not row by row as a sweep writes it.
   forgetRowProducts();
+  // Each block is judged by its own links and rows alone (blocks share no column of G): one
+  // that the linear solution does not serve keeps the iteration's result, the others keep theirs.
+  rejectedBlocks.assign(blockCount, 0);
   for (Link *l : linkSetValuedActive) {
     const int blk = blockOf(l);
-    if (blk >= 0 && unconvergedBlocks[static_cast<std::size_t>(blk)] && !meetsLaws(*l, impacts))
+    if (blk >= 0 && unconvergedBlocks[static_cast<std::size_t>(blk)] && !meetsLaws(*l, impacts)) {
       unmetAsEqualities.push_back(l);
+      rejectedBlocks[static_cast<std::size_t>(blk)] = 1;
+    }
   }
-  if (!unmetAsEqualities.empty() || (impacts && impulsesAddEnergy(b, x))) {
-    for (int i = 0; i < n; ++i) x.e(i) = iterated.e(i);
+  if (impacts) markBlocksWhoseImpulsesAddEnergy(b, x, rejectedBlocks);
+  bool anyRejected = false;
+  for (int i = 0; i < n; ++i) {
+    const int blk = unconvergedBlockOf[static_cast<std::size_t>(i)];
+    if (blk >= 0 && rejectedBlocks[static_cast<std::size_t>(blk)]) {
+      x.e(i) = iterated.e(i);
+      anyRejected = true;
+    }
+  }
+  if (anyRejected) {
     forgetRowProducts();
     return false;
   }
@@ -133,16 +146,19 @@ bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
 // time stepping the rows at a step's end are off by the step's accelerations, and those
 // impulses would spin the loop up. Such a candidate adds energy; more than a part in 10⁴ of the energy its impulses
 // exchange (the joints' drift at a code's tolerance adds about 10⁻⁶ of it) is refused.
-bool DynamicSystemSolver::impulsesAddEnergy(const Vec &b, const Vec &x) const {
-  double added = 0, exchanged = 0;
+void DynamicSystemSolver::markBlocksWhoseImpulsesAddEnergy(const Vec &b, const Vec &x, std::vector<char> &rejected) {
+  const std::size_t blockCount = unconvergedBlocks.size();
+  energyAdded.assign(blockCount, 0.0);
+  energyExchanged.assign(blockCount, 0.0);
   for (int i = 0; i < x.size(); ++i) {
     const int blk = unconvergedBlockOf[static_cast<std::size_t>(i)];
     if (blk < 0 || !unconvergedBlocks[static_cast<std::size_t>(blk)]) continue;
     const double after = rowOfGTimes(i, b, x, i, 0);
-    added += x.e(i) * (after + b.e(i)) / 2;
-    exchanged += std::fabs(x.e(i)) * (std::fabs(after) + std::fabs(b.e(i))) / 2;
+    energyAdded[static_cast<std::size_t>(blk)] += x.e(i) * (after + b.e(i)) / 2;
+    energyExchanged[static_cast<std::size_t>(blk)] += std::fabs(x.e(i)) * (std::fabs(after) + std::fabs(b.e(i))) / 2;
   }
-  return added > 1e-4 * exchanged;
+  for (std::size_t blk = 0; blk < blockCount; ++blk)
+    if (energyAdded[blk] > 1e-4 * energyExchanged[blk]) rejected[blk] = 1;
 }
 
 void DynamicSystemSolver::refuseUnconvergedStart(bool impacts, int iterations) {
