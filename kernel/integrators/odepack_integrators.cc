@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -107,10 +108,12 @@ void OdepackIntegrator::integrate() {
              iwork.data(), static_cast<int>(iwork.size())};
   while (t < endTime - epsroot) {
     c.y = s.getState().begin();
+    const bool restarted = istate == 1;
     call(c);
     if (istate < 0)
       throw IntegrationFailure(this, codeName(), "istate", istate, t);
     if (istate != 1 && istate != 2) continue;
+    afterCodeStep(c, restarted);
     if (acceptedStep(t - rwork[10], t, yh, dense)) {
       // An event or a projection changed the state: the code starts afresh from it.
       istate = 1;
@@ -143,8 +146,32 @@ void LSODEIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   }
 }
 
+void LSODEIntegrator::integrate() {
+  stiffness = AdamsStiffness();
+  OdepackIntegrator::integrate();
+}
+
 void LSODEIntegrator::checkCode() const {
   if (method != 10 && method != 22) throwError("(LSODEIntegrator::integrate): method unknown");
+}
+
+void LSODEIntegrator::afterCodeStep(const CodeCall &c, bool restarted) {
+  if (method != 10) return;
+  const AdamsStiffness::Verdict v = stiffness.afterLsodeStep(*c.t, *c.neq, c.rwork, c.iwork, restarted);
+  if (v == AdamsStiffness::Verdict::goesOn) return;
+  std::ostringstream text;
+  text.precision(9);
+  const char *held = " held by the corrector's convergence far below what their error allows; ";
+  const char *stiff = "<method>\"stiff\"</method> (BDF), which takes such a motion in the steps its accuracy allows";
+  if (v == AdamsStiffness::Verdict::becameStiff) {
+    text << "LSODE's Adams method meets a stiff motion at t = " << *c.t << " (since t = " << stiffness.stiffSince()
+         << "): its steps are" << held << "set " << stiff;
+    warnAtSolver(text.str());
+    return;
+  }
+  text << "LSODE's Adams method stopped at t = " << *c.t << ": the motion has been stiff since t = "
+       << stiffness.stiffSince() << ", " << AdamsStiffness::stiffStepsToStop << " steps" << held << "set " << stiff;
+  throwError(text.str());
 }
 
 void LSODEIntegrator::call(CodeCall &c) {

@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "kernel/export.h"
+#include "kernel/integrators/adams_stiffness.h"
 #include "kernel/integrators/root_finding_integrator.h"
 
 namespace Jorvak {
@@ -52,6 +53,11 @@ class JORVAK_EXPORT OdepackIntegrator : public ToleranceControlledIntegrator {
   // Checks of the wrapper before anything else (the guard is not taken yet).
   virtual void checkCode() const {}
   virtual void call(CodeCall &c) = 0;
+  // After a call that took one accepted step to *c.t; restarted: the call started the code.
+  virtual void afterCodeStep(const CodeCall &c, bool restarted) {
+    (void)c;
+    (void)restarted;
+  }
 
   double maximumStepSize{0};
   double minimumStepSize{0};
@@ -65,6 +71,7 @@ class JORVAK_EXPORT LSODEIntegrator : public OdepackIntegrator {
   ~LSODEIntegrator() override;
 
   void initializeUsingXML(xercesc::DOMElement *element) override;
+  void integrate() override;
 
   // The code's method flag: 10 Adams (functional iteration), 22 BDF (full Jacobian by
   // differences); 23 marks a method text that was not recognised.
@@ -76,8 +83,12 @@ class JORVAK_EXPORT LSODEIntegrator : public OdepackIntegrator {
   const char *codeName() const override { return "LSODE"; }
   void checkCode() const override;
   void call(CodeCall &c) override;
+  // Under the Adams method: says when the motion becomes stiff and stops the run where it stays
+  // so (AdamsStiffness), naming the stiff method.
+  void afterCodeStep(const CodeCall &c, bool restarted) override;
 
   int method{10};
+  AdamsStiffness stiffness;
 };
 
 class JORVAK_EXPORT LSODAIntegrator : public OdepackIntegrator {

@@ -14,6 +14,7 @@
 #include "kernel/integrators/dense_output_integrators.h"
 #include "kernel/integrators/odepack_integrators.h"
 #include "integrator_test_util.h"
+#include "testsupport/captured_messages.h"
 
 using namespace Jorvak;
 using namespace integrator_test;
@@ -213,6 +214,59 @@ TEST_F(OdepackWrapperTest, OneOdepackIntegrationAtATime) {
   proceed.set_value();
   runner.join();
   EXPECT_NO_THROW(second->integrate());
+}
+
+// x' = -x, y' = -lambda y from (1, 1): the slow mode lets the steps grow, the fast one bounds
+// those of the Adams method at about 0.5 / lambda once it has decayed.
+std::unique_ptr<jorvak_test::LinearStates> decays(double lambda) {
+  talvix::SqrMat A(2);
+  A(0, 0) = -1;
+  A(1, 1) = -lambda;
+  return std::make_unique<jorvak_test::LinearStates>("X", A, talvix::Vec({1, 1}));
+}
+
+// A decay whose fast mode bounds the Adams steps far below what their error allows (lambda 1e5
+// at 1e-4) is said stiff when it becomes so, and the run stops once it stays so, naming the stiff
+// method, its rows up to there on the closed form; at lambda 1e3 the held steps over 10 s are
+// told once but too few to stop the run. BDF and LSODA take both in steps of their accuracy,
+// and a motion without a fast mode is not told.
+TEST_F(OdepackWrapperTest, AdamsStepsHeldByStabilityAreToldAndStopARunThatStaysSo) {
+  struct Case {
+    const char *what;
+    double lambda;  // 0: rotation3
+    bool told, stops;
+  };
+  const std::vector<Case> cases{{"stiff", 1e5, true, true}, {"stiff for a while", 1e3, true, false},
+                                {"no fast mode", 0, false, false}};
+  for (const Wrapper &w : wrappers()) {
+    const bool adams = std::string(w.name) == "LSODE 10";
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(w.name) + ", " + c.what);
+      auto s = makeSystem(c.lambda > 0 ? decays(c.lambda).release() : rotation3().release());
+      plexary_test::CapturedMessages warn;
+      auto integ = make(w, s.get(), 10, 0.01);
+      integ->setAbsoluteTolerance(1e-4);
+      integ->setRelativeTolerance(1e-4);
+      const std::string error = errorOf([&] { integ->integrate(); });
+      const std::string stiff = "set <method>\"stiff\"</method> (BDF)";
+      EXPECT_EQ(warn.str().find("LSODE's Adams method meets a stiff motion at t = ") != std::string::npos,
+                adams && c.told)
+          << warn.str();
+      if (adams && c.told) {
+        EXPECT_NE(warn.str().find(stiff), std::string::npos) << warn.str();
+      }
+      if (!(adams && c.stops)) {
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(s->rows.back().t, 10);
+        continue;
+      }
+      EXPECT_EQ(error.find("LSODE's Adams method stopped at t = "), 0u) << error;
+      EXPECT_NE(error.find(stiff), std::string::npos) << error;
+      ASSERT_FALSE(s->rows.empty());
+      EXPECT_LT(s->rows.back().t, 10);
+      for (const auto &row : s->rows) EXPECT_NEAR(row.z[0], std::exp(-row.t), 1e-3) << row.t;
+    }
+  }
 }
 
 } // namespace

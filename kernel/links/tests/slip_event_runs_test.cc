@@ -2,7 +2,9 @@
 // that slows and speeds up again without stopping is never stuck, one that reaches zero sticks
 // there (both for a body braked by a generalized friction and for a box on a plane); a box's stop
 // sticks its own contacts and leaves another box's slow slip alone, whatever the slip velocity a
-// contact is seeded with; and a pushed body slips and sticks alike however late its run starts.
+// contact is seeded with (LSODE's Adams method, which meets the slow slip as a stiff motion, says
+// so and stops, naming the stiff method); and a pushed body slips and sticks alike however late
+// its run starts.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -186,7 +188,11 @@ struct TwoBoxes {
 };
 void PrintTo(const TwoBoxes &c, std::ostream *os) { *os << c.what << " by " << c.code.name; }
 
-class TwoBoxesOnAPlane : public SlipEventRuns, public ::testing::WithParamInterface<TwoBoxes> {};
+class TwoBoxesOnAPlane : public SlipEventRuns, public ::testing::WithParamInterface<TwoBoxes> {
+ protected:
+  // Box 1 thrown at 1 m/s and box 2 pushed along, as the case says, run to 1 s.
+  jorvak_test::RunResult runTwoBoxes(const TwoBoxes &c) const;
+};
 
 // The fixture's box and its links copied as Box2 at z = 1, with its own contacts.
 std::string withSecondBox(std::string text, double v0) {
@@ -208,8 +214,7 @@ std::string withSecondBox(std::string text, double v0) {
   return text;
 }
 
-TEST_P(TwoBoxesOnAPlane, EachBoxStopsWhereItsOwnSlipEnds) {
-  const TwoBoxes &c = GetParam();
+jorvak_test::RunResult TwoBoxesOnAPlane::runTwoBoxes(const TwoBoxes &c) const {
   const std::string text = fixture("cuboid_thrown");
   Edits edits = integratedBy(text, c.code, 0, 1);
   if (c.cornerPoints) {
@@ -223,20 +228,54 @@ TEST_P(TwoBoxesOnAPlane, EachBoxStopsWhereItsOwnSlipEnds) {
   std::string model = withSecondBox(applied(text, edits), 1.5e-3);
   model = applied(model, {{"</links>", push("Box2", "<ConstantFunction><a0>1.960038</a0></ConstantFunction>") +
                                            "</links>"}});
-  const jorvak_test::RunResult r = run("cuboid_thrown", model);
-  ASSERT_EQ(r.status, 0) << r.output.substr(0, 4000);
-  check(R"py(
+  return run("cuboid_thrown", model);
+}
+
+// Each box's rows on its closed form, up to the last row written; the run reached 1 s where
+// `toTheEnd`.
+std::string eachBoxOnItsClosedForm(bool toTheEnd) {
+  return std::string("toTheEnd = ") + (toTheEnd ? "True" : "False") + R"py(
 f = h5py.File("CuboidThrown.jvkh5", "r")
 def along(body, v0, a):
     d = f["objects/" + body + "/data"]
     t = col(d, "time")
-    assert t[-1] > 1 - 1e-9, ("the run ended early", t[-1])
+    assert not toTheEnd or t[-1] > 1 - 1e-9, ("the run ended early", t[-1])
     s = np.minimum(t, v0 / a)
     close(columns(d, "generalized position")[:, 0], v0 * s - a / 2 * s**2, 1e-7 + 1e-6 * v0, body + " x")
     close(columns(d, "generalized velocity")[:, 0], v0 - a * s, 1e-7 + 1e-5 * v0, body + " v")
 along("Box", 1, 1.962)
 along("Box2", 1.5e-3, 0.001 * 1.962)
-)py");
+)py";
+}
+
+TEST_P(TwoBoxesOnAPlane, EachBoxStopsWhereItsOwnSlipEnds) {
+  const jorvak_test::RunResult r = runTwoBoxes(GetParam());
+  ASSERT_EQ(r.status, 0) << r.output.substr(0, 4000);
+  check(eachBoxOnItsClosedForm(true));
+}
+
+// LSODE's own method (Adams) meets box 2's slow slip as a stiff motion: the friction's direction
+// follows the slip, so the box's sideways slip and its turning are damped at about mu g / |v|,
+// and the code's steps, held by its corrector's convergence, shrink with the slip. The run says
+// so when it happens and stops once it stays so, naming the stiff method, instead of crawling
+// towards the stop; what it wrote up to there holds.
+class AdamsOnTwoBoxes : public TwoBoxesOnAPlane {};
+
+TEST_P(AdamsOnTwoBoxes, StopsWhereBoxTwosSlipTurnsStiffNamingTheStiffMethod) {
+  const jorvak_test::RunResult r = runTwoBoxes(GetParam());
+  EXPECT_EQ(r.status, 1) << r.output.substr(0, 4000);
+  const std::string stiff = "set <method>\"stiff\"</method> (BDF)";
+  const auto notice = r.output.find("LSODE's Adams method meets a stiff motion at t = ");
+  const auto stop = r.output.find("LSODE's Adams method stopped at t = ");
+  ASSERT_NE(notice, std::string::npos) << r.output.substr(0, 4000);
+  ASSERT_NE(stop, std::string::npos) << r.output.substr(0, 4000);
+  EXPECT_LT(notice, stop);
+  EXPECT_NE(r.output.find(stiff, stop), std::string::npos) << r.output.substr(stop, 1000);
+  // After box 1's stop (0.5097 s), short of the run's end.
+  const double at = std::stod(r.output.substr(stop + std::string("LSODE's Adams method stopped at t = ").size()));
+  EXPECT_GT(at, 0.5097);
+  EXPECT_LT(at, 1);
+  check(eachBoxOnItsClosedForm(false));
 }
 
 std::vector<TwoBoxes> twoBoxes(std::initializer_list<Code> codes) {
@@ -256,11 +295,7 @@ std::string twoBoxesName(const ::testing::TestParamInfo<TwoBoxes> &i) {
 
 INSTANTIATE_TEST_SUITE_P(SeedsAndCodes, TwoBoxesOnAPlane, ::testing::ValuesIn(twoBoxes({dopri5, radau5, lsodeStiff})),
                          twoBoxesName);
-// Shows LSODE's own method (Adams) never reaching box 2's stop: from a slip of about 1e-4 m/s its
-// steps shrink with the slip, bounded by the box's sideways and turning slips, which the
-// friction's direction follows (a stiff motion at mu g / |v|), and at about 1e-8 m/s its
-// solution of the slip stands still in steps of some 1e-9 s; each case runs for many minutes.
-INSTANTIATE_TEST_SUITE_P(DISABLED_AdamsSteps, TwoBoxesOnAPlane, ::testing::ValuesIn(twoBoxes({lsode})), twoBoxesName);
+INSTANTIATE_TEST_SUITE_P(AdamsSteps, AdamsOnTwoBoxes, ::testing::ValuesIn(twoBoxes({lsode})), twoBoxesName);
 
 // ---- A late start ----------------------------------------------------------------------------------
 
