@@ -16,6 +16,7 @@
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/frame_widgets.h"
 #include "editor/widgets/table_widgets.h"
+#include "testsupport/files_under.h"
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
 #include "editor/core/group.h"
@@ -820,10 +821,10 @@ namespace {
 std::vector<std::string> shippedModelFiles() {
   std::vector<std::string> files;
   for (const char *d : {JORVAK_EXAMPLE_MODELS, JORVAK_EXAMPLE_PROJECTS})
-    for (const auto &e : std::filesystem::recursive_directory_iterator(d))
-      if (e.path().extension() == ".jvkx" ||
-          (e.path().string().size() > 11 && e.path().string().substr(e.path().string().size() - 11) == ".jorvak.xml"))
-        files.push_back(e.path().string());
+    for (const std::string &file : jorvak_test::filesUnder(d))
+      if (std::filesystem::path(file).extension() == ".jvkx" ||
+          (file.size() > 11 && file.substr(file.size() - 11) == ".jorvak.xml"))
+        files.push_back(file);
   std::sort(files.begin(), files.end());
   return files;
 }

@@ -14,6 +14,7 @@
 #include "editor/tests/elements_fixture.h"
 #include "editor/trees/type_choice_menu.h"
 #include "testsupport/child_process.h"
+#include "testsupport/files_under.h"
 #include <filesystem>
 #include <regex>
 #include <QAction>
@@ -426,10 +427,10 @@ TEST_F(ElementsTest, AnUnknownConstraintIsSavedAsItWasRead) {
 TEST_F(ElementsTest, ShippedProjectsShowTheirClassesAndSaveUnchanged) {
   std::vector<std::string> files;
   for (const char *d : {JORVAK_EXAMPLE_MODELS, JORVAK_EXAMPLE_PROJECTS, JORVAKGUI_KERNEL_BUILD_DIR})
-    for (const auto &e : std::filesystem::recursive_directory_iterator(d))
-      if (e.path().string().size() > 11 &&
-          (e.path().string().substr(e.path().string().size() - 11) == ".jorvak.xml" || e.path().extension() == ".jvkx"))
-        files.push_back(e.path().string());
+    for (const std::string &file : jorvak_test::filesUnder(d))
+      if (file.size() > 11 &&
+          (file.substr(file.size() - 11) == ".jorvak.xml" || std::filesystem::path(file).extension() == ".jvkx"))
+        files.push_back(file);
   std::sort(files.begin(), files.end());
   ASSERT_GT(files.size(), 20u);
   bool analyzerSeen = false;

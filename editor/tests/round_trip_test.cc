@@ -11,6 +11,7 @@
 #include "editor/core/solver.h"
 #include "editor/dialogs/elements/element_property_dialog.h"
 #include "editor/dialogs/property_dialog.h"
+#include "testsupport/files_under.h"
 #include "testsupport/model_run_test.h"
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
@@ -51,11 +52,10 @@ std::vector<std::string> modelFiles() {
         names.insert(name);
     }
   std::vector<std::string> files;
-  for (const auto &e : fs::recursive_directory_iterator(JORVAKGUI_BUILD_DIR)) {
-    const std::string path = e.path().string();
+  for (const std::string &path : jorvak_test::filesUnder(JORVAKGUI_BUILD_DIR)) {
     const bool testsOrExamples = path.find("/tests/") != std::string::npos ||
                                  path.rfind(JORVAK_EXAMPLE_MODELS, 0) == 0 || path.rfind(JORVAK_EXAMPLE_PROJECTS, 0) == 0;
-    if (e.is_regular_file() && testsOrExamples && names.count(e.path().filename().string()) &&
+    if (testsOrExamples && names.count(fs::path(path).filename().string()) &&
         path.find("/Testing/") == std::string::npos)
       files.push_back(path);
   }

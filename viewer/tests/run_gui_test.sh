@@ -10,7 +10,9 @@ unset QT_QPA_PLATFORM
 run() {
   "$xvfb" -n $((100 + $$ % 500)) -a -s "-screen 0 1280x1024x24" "$@"
 }
-if [ -z "$ASAN_OPTIONS" ]; then
+# A sanitizer build sets one of these for its tests (ctest's preset the first, the tests' own
+# properties the second, so that a plain ctest of that tree retries too).
+if [ -z "$ASAN_OPTIONS" ] && [ -z "$LSAN_OPTIONS" ]; then
   run "$@"
   exit $?
 fi
