@@ -191,6 +191,16 @@ void PHEM56Integrator::solout(int *nr, int *nq, int *nv, int *nu, int *, int *lr
       me->takeStopVector();
     }
     *irtrn = -1;
+  } else if (me->system->lastStepNearSingularPosition()) {
+    // Near a singular position of the constraints every step is projected: the code's own
+    // solve of the forces keeps the drift of the position constraints, and a motion off them
+    // by it turns onto the other branch there (see solveAcrossPassage). The steps that enter
+    // and leave that neighbourhood acceptedStep projects.
+    DynamicSystemSolver &s = *me->system;
+    s.resetUpToDate();
+    s.projectGeneralizedPositions(3, true);
+    s.projectGeneralizedVelocities(3);
+    *irtrn = -1;
   }
 }
 

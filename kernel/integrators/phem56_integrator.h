@@ -45,6 +45,9 @@ class JORVAK_EXPORT PHEM56Integrator : public ToleranceControlledIntegrator {
   static void solout(int *nr, int *nq, int *nv, int *nu, int *nl, int *lrdo, double *p, double *v, double *u,
                      double *a, double *rlam, double *dowk, int *irtrn);
 
+ protected:
+  bool constraintForcesAreUnknowns() const override { return true; }
+
  private:
   LinearAlgebra linearAlgebra{DGETRF};
   bool generalVMatrix{true};
