@@ -47,6 +47,8 @@ class JORVAK_EXPORT PHEM56Integrator : public ToleranceControlledIntegrator {
 
  protected:
   bool constraintForcesAreUnknowns() const override { return true; }
+  // The code's steps near a singular position fell below what it resolves: the run stops there.
+  bool stepsVanishedAtPassage{false};
 
  private:
   LinearAlgebra linearAlgebra{DGETRF};
