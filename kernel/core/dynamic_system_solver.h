@@ -495,11 +495,22 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
     nearSingularPosition = false;
     return changed;
   }
+  // Whether the last step seen by enteredOrLeftSingularPosition lay near a singular position.
+  bool lastStepNearSingularPosition() const { return wasNearSingularPosition; }
+  // For the codes whose constraint forces are their own unknowns (index forms, PHEM56): no
+  // solve of the system's runs as they evaluate, so the constraint problem of the current state
+  // is solved here, its solution dropped, for enteredOrLeftSingularPosition to see the step.
+  void noteSingularPositionOfState();
 
   // Where the active set-valued links' rows depend on each other in the current state (G of
   // lower rank than its size): which links, the rank and what to do; "" where they do not.
   // For the failures of codes that need independent constraints. Allocates.
   std::string describeDependentConstraints();
+  // Where the active set-valued links' rows, independent where the run first solved them,
+  // come near a singular position in the current state (G's smallest eigenvalues below
+  // ConstraintRank::nearBound of its largest): which links lose rank, at what time, and what to
+  // set; "" elsewhere. For the failures of codes that cannot pass such a position. Allocates.
+  std::string describeSingularPosition();
 
   // Diagnostics: the links' status codes (written into v from then on) and the dump of the
   // matrices of the contact problem into "dump_matrices.asc".
@@ -644,6 +655,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   ConstraintRank wholeGRank;  // of G solved as one block, as first solved at its size
   ConstraintRank positionProjectionRank, velocityProjectionRank;
   bool nearSingularPosition{false}, wasNearSingularPosition{false};
+  talvix::Vec noRhs, droppedSolution;  // of noteSingularPositionOfState
   talvix::Mat blockGStore, blockG;  // one block's G (a view of the store)
   talvix::Mat thinStore, thinStoreT, thin, thinT;  // a redundant block's thin factor and its transpose
   // The blocks of G with more than twice as many columns as rows, kept as their factors
@@ -825,6 +837,13 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool solveFullRank(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x,
                      ConstraintRank *rank);
   void warnOfRankLoss(const std::vector<int> &cols, ConstraintRank &rank);
+  // No block of equalities (nor G as one block) was seen of lower rank than its size.
+  bool constraintsIndependentWhereFirstSolved() const;
+  // S and Vᵀ of the singular value decomposition of the active links' G = Wᵀ·M⁻¹·W in the
+  // current state; false where there is none or it failed. Allocates.
+  bool decomposeActiveG(talvix::Mat &S, talvix::SqrMat &VT);
+  // The paths of the active set-valued links with a share in the rows of Vᵀ from `from` on.
+  std::string linksAlong(const talvix::SqrMat &VT, int from) const;
   void solveNearSingularPosition(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs,
                                  talvix::Vec &x);
   talvix::Vec projectionStep(const talvix::SqrMat &Gp, const talvix::Vec &rhs, ConstraintRank &rank);

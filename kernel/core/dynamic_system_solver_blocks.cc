@@ -468,6 +468,36 @@ void DynamicSystemSolver::solveNearSingularPosition(const Mat &Gc, const std::ve
   for (int i = 0; i < k; ++i) x.e(cols[i]) = sol.e(i);
 }
 
+// Only the blocks of equalities are solved (those of contacts are seen anew at each solve and
+// take no passage's rule), so that a system of contacts alone pays for no second solve.
+void DynamicSystemSolver::noteSingularPositionOfState() {
+  const int n = getlaSize();
+  if (n == 0) return;
+  if (noRhs.size() != n) {
+    noRhs.resize(n, INIT, 0.);
+    droppedSolution.resize(n, NONINIT);
+  }
+  // W first: it brings the pattern of the blocks up to date.
+  const Mat &WW = evalW(0);
+  const Mat &VV = evalV(0);
+  const bool formedElsewhere = !updG && !GByBlocks;
+  if (!constraintBlocks.known || formedElsewhere) {
+    if (!hasActiveInequalityLaws()) solveLinear(noRhs, droppedSolution, true);
+    return;
+  }
+  evalLLM();
+  for (auto &block : constraintBlocks.blocks) {
+    const int k = static_cast<int>(block.cols.size());
+    if (!block.equalitiesOnly || block.rows < k) continue;
+    Mat &Gc = blockGOf(k);
+    formBlockG(block, WW, VV, Gc);
+    // A block not yet seen that no factor takes is of lower rank from the start (a redundant
+    // joint): its rank is noted, as a solve would, for describeSingularPosition.
+    if (!solveFullRank(Gc, block.cols, noRhs, droppedSolution, &block.rank) && block.rank.rank < 0)
+      solveLeastSquares(Gc, block.cols, noRhs, droppedSolution, &block.rank);
+  }
+}
+
 // G·x = rhs, G = Wᵀ·M⁻¹·V. With the pattern block by block: a redundant block by its thin
 // factor, every other from its own G, so that G itself is not formed. Without the pattern, or
 // where an integrator formed G, as one block of the whole G.

@@ -25,33 +25,74 @@ void bindStatus(VecInt &v, int n, const VecInt &current, DynamicSystemSolver &sy
 }
 } // namespace
 
-std::string DynamicSystemSolver::describeDependentConstraints() {
+bool DynamicSystemSolver::decomposeActiveG(Mat &S, SqrMat &VT) {
   const Mat &WW = evalW(0);
   const int n = WW.cols();
-  if (n == 0) return "";
+  if (n == 0) return false;
   evalLLM();
-  SqrMat Gp;
+  SqrMat Gp, U;
   WTMinv(WW, WW, Gp);
-  Mat A(n, n, NONINIT), S;
+  Mat A(n, n, NONINIT);
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) A.e(i, j) = Gp.e(i, j);
-  SqrMat U, VT;
-  if (svd(A, S, U, VT, 0) != 0 || !(S.e(0, 0) > 0)) return "";
+  return svd(A, S, U, VT, 0) == 0 && S.e(0, 0) > 0;
+}
+
+std::string DynamicSystemSolver::linksAlong(const SqrMat &VT, int from) const {
+  const int n = VT.size();
+  std::string links;
+  for (const Link *l : linkSetValuedActive) {
+    bool along = false;
+    for (int c = l->getlaInd(); c < l->getlaInd() + l->getlaSize() && c < n; ++c)
+      for (int i = from; i < n; ++i) along = along || std::fabs(VT.e(i, c)) > 1e-3;
+    if (along) links += (links.empty() ? "" : ", ") + l->getPath();
+  }
+  return links;
+}
+
+std::string DynamicSystemSolver::describeDependentConstraints() {
+  Mat S;
+  SqrMat VT;
+  if (!decomposeActiveG(S, VT)) return "";
+  const int n = VT.size();
   int rank = 0;
   while (rank < n && S.e(rank, 0) > ConstraintRank::independentBound * S.e(0, 0)) ++rank;
   if (rank == n) return "";
   // The links with a share in a combination of rows that moves nothing.
-  std::string links;
-  for (const Link *l : linkSetValuedActive) {
-    bool dependent = false;
-    for (int c = l->getlaInd(); c < l->getlaInd() + l->getlaSize() && c < n; ++c)
-      for (int i = rank; i < n; ++i) dependent = dependent || std::fabs(VT.e(i, c)) > 1e-3;
-    if (dependent) links += (links.empty() ? "" : ", ") + l->getPath();
-  }
   std::ostringstream text;
-  text << "the constraint directions of " << links << " depend on each other (rank " << rank << " of their " << n
+  text << "the constraint directions of " << linksAlong(VT, rank) << " depend on each other (rank " << rank
+       << " of their " << n
        << " rows), which an index form cannot solve: drop a dependent direction of the closing joint, or integrate "
           "the loop in the ODE form";
+  return text.str();
+}
+
+bool DynamicSystemSolver::constraintsIndependentWhereFirstSolved() const {
+  const auto dependent = [](const ConstraintRank &r, std::size_t size) {
+    return r.rank >= 0 && static_cast<std::size_t>(r.rank) < size;
+  };
+  if (dependent(wholeGRank, allColumns.size())) return false;
+  for (const auto &block : constraintBlocks.blocks)
+    if (block.equalitiesOnly && dependent(block.rank, block.cols.size())) return false;
+  return true;
+}
+
+std::string DynamicSystemSolver::describeSingularPosition() {
+  Mat S;
+  SqrMat VT;
+  if (!constraintsIndependentWhereFirstSolved() || !decomposeActiveG(S, VT)) return "";
+  const int n = VT.size();
+  int kept = 0;
+  while (kept < n && S.e(kept, 0) > ConstraintRank::nearBound * S.e(0, 0)) ++kept;
+  if (kept == n) return "";
+  // The links with a share in the directions that vanish there.
+  std::ostringstream text;
+  text.precision(9);
+  text << "the constraints of " << linksAlong(VT, kept) << " lose rank at t = " << getTime()
+       << ", a singular position of the mechanism (" << n - kept << " of their " << n
+       << " rows' directions vanish there, the smallest eigenvalue of G " << S.e(n - 1, 0) / S.e(0, 0)
+       << " of its largest), which an index form cannot pass: integrate it in the ODE form (formalism \"ODE\") "
+          "or with DOPRI5 or LSODE, which pass a singular position on the branch its velocity is on";
   return text.str();
 }
 

@@ -524,12 +524,21 @@ void DASPKIntegrator::integrate() {
       run.info[0] = 0;
     } else {
       bool projected = false;
-      if (toleranceForPositionConstraints >= 0) {
+      // A step that entered or left a singular position of the constraints is projected, as
+      // under the other codes (RootFindingIntegrator::acceptedStep).
+      if (dae) {
         if (stateTime != t) interpolate(t);
         s.setTime(t);
         s.resetUpToDate();
-        if (s.positionDriftCompensationNeeded(toleranceForPositionConstraints)) {
-          s.projectGeneralizedPositions(3, false);
+        s.noteSingularPositionOfState();
+      }
+      const bool passage = s.enteredOrLeftSingularPosition();
+      if (toleranceForPositionConstraints >= 0 || passage) {
+        if (stateTime != t) interpolate(t);
+        s.setTime(t);
+        s.resetUpToDate();
+        if (passage || s.positionDriftCompensationNeeded(toleranceForPositionConstraints)) {
+          s.projectGeneralizedPositions(3, passage);
           s.projectGeneralizedVelocities(3);
           run.info[0] = 0;
           projected = true;

@@ -255,7 +255,8 @@ std::string failureMeaning(const std::string &code, int flag) {
 std::string Integrator::dependentConstraints() const {
   if (!system) return "";
   try {
-    return system->describeDependentConstraints();
+    const std::string passage = system->describeSingularPosition();
+    return passage.empty() ? system->describeDependentConstraints() : passage;
   } catch (const std::exception &) {
     return "";  // the failure itself is what the user must see
   }

@@ -82,8 +82,9 @@ class JORVAK_EXPORT Integrator : public Solver {
   void debugInit();
 
  protected:
-  // Why a code that needs independent constraint rows failed, where the system's rows depend
-  // on each other in its current state (the links named); "" otherwise or where it cannot say.
+  // Why a code that needs independent constraint rows failed, where the system's rows come near
+  // a singular position or depend on each other in its current state (the links named); ""
+  // otherwise or where it cannot say.
   std::string dependentConstraints() const;
   // The refusals of debugInit: a start or end time that is not finite, an end before the
   // start, a plot step that is not finite and positive or that gives more than

@@ -272,7 +272,8 @@ void LinearlyImplicitIntegrator::integrate() {
     // reports an interruption by the step callback as -1 too.
     const bool interrupted = cd.seulex ? idid == -1 && interruptRequested : idid == 2;
     if (idid < 0 && !interrupted)
-      throw IntegrationFailure(this, cd.name, "idid", idid, t);
+      throw IntegrationFailure(this, cd.name, "idid", idid, t)
+          .because(formalism == ODE ? std::string() : dependentConstraints());
     if (rootFound) {
       takeStopVectorAfterEvent();
       h = initialStepSize;

@@ -70,6 +70,7 @@ class JORVAK_EXPORT LinearlyImplicitIntegrator : public ToleranceControlledInteg
   // DAE1: the plotted constraint forces are the integrated ones, from the dense output of
   // the components behind the state at the grid time.
   void beforeGridRow(double t) override;
+  bool constraintForcesAreUnknowns() const override { return formalism != ODE; }
   // Value at x of component i (1-based) of the code's dense output on the current step.
   virtual double denseValue(int i, double x) const = 0;
 

@@ -466,10 +466,17 @@ void LSODIIntegrator::processStep(Run &run) {
       s.setTime(t);
       s.resetUpToDate();
     };
-    if (toleranceForPositionConstraints >= 0) {
+    // A step that entered or left a singular position of the constraints is projected, as
+    // under the other codes (RootFindingIntegrator::acceptedStep).
+    if (dae) {
       bringToStepEnd();
-      if (s.positionDriftCompensationNeeded(toleranceForPositionConstraints)) {
-        s.projectGeneralizedPositions(3, false);
+      s.noteSingularPositionOfState();
+    }
+    const bool passage = s.enteredOrLeftSingularPosition();
+    if (toleranceForPositionConstraints >= 0 || passage) {
+      bringToStepEnd();
+      if (passage || s.positionDriftCompensationNeeded(toleranceForPositionConstraints)) {
+        s.projectGeneralizedPositions(3, passage);
         s.projectGeneralizedVelocities(3);
         run.istate = 1;
         projected = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <ctime>
 #include <string>
 
@@ -191,6 +192,22 @@ void PHEM56Integrator::solout(int *nr, int *nq, int *nv, int *nu, int *, int *lr
       me->takeStopVector();
     }
     *irtrn = -1;
+  } else if (me->system->lastStepNearSingularPosition()) {
+    // Near a singular position of the constraints every step is projected: the code's own
+    // solve of the forces keeps the drift of the position constraints, and a motion off them
+    // by it turns onto the other branch there (see solveAcrossPassage). The steps that enter
+    // and leave that neighbourhood acceptedStep projects. Where the code's steps shrink to
+    // nothing there it cannot pass (its solve of the forces is singular there), which restarts
+    // after each projection would hide: the run stops.
+    DynamicSystemSolver &s = *me->system;
+    if (t - told > 1e-8 * std::max(1.0, std::fabs(t))) {
+      s.resetUpToDate();
+      s.projectGeneralizedPositions(3, true);
+      s.projectGeneralizedVelocities(3);
+    } else {
+      me->stepsVanishedAtPassage = true;
+    }
+    *irtrn = -1;
   }
 }
 
@@ -254,6 +271,7 @@ void PHEM56Integrator::integrate() {
     throwError(where + "size of rTol does not match aTol, must be " + std::to_string(aTol.size()));
 
   prepareWork(record.nq, nv, nu, nl);
+  stepsVanishedAtPassage = false;
   const int iout = 2;
   double h = dt0;
   while (t < endTime - epsroot) {
@@ -262,6 +280,7 @@ void PHEM56Integrator::integrate() {
             z.data() + record.nq + nv, a.data(), rlam.data(), &endTime, &h, rTol.begin(), aTol.begin(), &itol,
             &PHEM56Integrator::solout, &iout, wk.data(), &lwk, iwk.data(), &liwk, &idid);
     // A failure would only repeat from the same state: stop with the code's flag.
+    if (stepsVanishedAtPassage) idid = -3;
     if (idid < 0) throw IntegrationFailure(this, "PHEM56", "idid", idid, t).because(dependentConstraints());
     if (rootFound) {
       // The constraint forces may have changed with the shift: the arrays follow.

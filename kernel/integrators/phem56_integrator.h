@@ -45,6 +45,11 @@ class JORVAK_EXPORT PHEM56Integrator : public ToleranceControlledIntegrator {
   static void solout(int *nr, int *nq, int *nv, int *nu, int *nl, int *lrdo, double *p, double *v, double *u,
                      double *a, double *rlam, double *dowk, int *irtrn);
 
+ protected:
+  bool constraintForcesAreUnknowns() const override { return true; }
+  // The code's steps near a singular position fell below what it resolves: the run stops there.
+  bool stepsVanishedAtPassage{false};
+
  private:
   LinearAlgebra linearAlgebra{DGETRF};
   bool generalVMatrix{true};

@@ -922,6 +922,11 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
     // Where the step entered or left the neighbourhood of a singular position of the
     // constraints, the drift is taken away: kept, it would turn the motion onto the other
     // branch there (see solveAcrossPassage). A restart's call at its start is no step.
+    if (t > told && constraintForcesAreUnknowns()) {
+      setStepEnd(t, y);
+      s.resetUpToDate();
+      s.noteSingularPositionOfState();
+    }
     const bool passage = t > told && s.enteredOrLeftSingularPosition();
     if (toleranceForPositionConstraints >= 0 || passage) {
       setStepEnd(t, y);

@@ -151,6 +151,10 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // Called right after the system's shift at an event, before anything else sees it: a
   // wrapper whose unknowns follow the constraints recounts them here.
   virtual void afterShift();
+  // Whether the code integrates the constraint forces as unknowns of its own (an index form,
+  // PHEM56): the system then solves no constraint problem as the code evaluates, and
+  // acceptedStep solves the step end's to see a singular position of the constraints.
+  virtual bool constraintForcesAreUnknowns() const { return false; }
   // Whether the velocity drift is checked after a position check that did not project
   // (else only without a position tolerance).
   bool velocityCheckAfterPositionCheck{true};

@@ -112,9 +112,16 @@ void TimeSteppingIntegrator::plotRow(double tStop) {
     TimeStepping::writeStatusLine(msg(Status), s.getTime(), dt, s.getIterI());
 }
 
+// A step that enters or leaves a singular position of the constraints is projected onto them:
+// the impulses hold the velocities on the constraints but not the positions, and where the
+// rows' gradient vanishes a motion off them by its drift is turned by the impulses onto the
+// other branch, or stopped (see solveAcrossPassage).
 void TimeSteppingIntegrator::projectDriftIfNeeded() {
-  if (toleranceForPositionConstraints >= 0 && system->positionDriftCompensationNeeded(toleranceForPositionConstraints))
-    system->projectGeneralizedPositions(3, false);
+  DynamicSystemSolver &s = *system;
+  s.noteSingularPositionOfState();
+  const bool passage = s.enteredOrLeftSingularPosition();
+  const double tol = toleranceForPositionConstraints;
+  if (passage || (tol >= 0 && s.positionDriftCompensationNeeded(tol))) s.projectGeneralizedPositions(3, passage);
 }
 
 void TimeSteppingIntegrator::stepTryingGrazes() {

@@ -49,7 +49,8 @@ class JORVAK_EXPORT TimeSteppingIntegrator : public FixedStepIntegrator {
   // The row of plotIfDue at the system's time.
   void plotRow(double tStop);
   void plotEndRow() override { plotRow(endTime); }
-  // The drift projection when some gap exceeds toleranceForPositionConstraints (≥ 0).
+  // The drift projection when some gap exceeds toleranceForPositionConstraints (≥ 0), and with
+  // a full Newton update where the step entered or left a singular position of the constraints.
   void projectDriftIfNeeded();
   // Where the contacts have decided their activity for the step (checkActive(1)): those that
   // closed there are opened for it (Link::openForStepWhereJustClosed), the step is taken

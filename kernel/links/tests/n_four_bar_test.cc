@@ -19,9 +19,13 @@
 #include <functional>
 
 #include "closed_loops.h"
+#include "kernel/integrators/daspk_integrator.h"
 #include "kernel/integrators/dense_output_integrators.h"
+#include "kernel/integrators/lsodi_integrator.h"
 #include "kernel/integrators/odepack_integrators.h"
+#include "kernel/integrators/phem56_integrator.h"
 #include "kernel/integrators/radau_integrators.h"
+#include "kernel/integrators/time_stepping_integrator.h"
 
 using namespace Jorvak;
 using namespace links_test;
@@ -77,6 +81,15 @@ template <class Code> std::function<void(DynamicSystemSolver &)> atTolerance(dou
   return runUntil<Code>(fourBarEnd, tol);
 }
 
+// The code in the index form (or the ODE form) `form`.
+template <class Code, typename Code::Formalism form> std::function<void(DynamicSystemSolver &)> inForm(double tol) {
+  return [tol](DynamicSystemSolver &sys) {
+    Code integ;
+    integ.setFormalism(form);
+    jorvak_test::runAtTolerance(integ, sys, fourBarEnd, 0.01, tol);
+  };
+}
+
 struct FourBarCase {
   const char *code;
   std::function<void(DynamicSystemSolver &)> (*run)(double);
@@ -90,7 +103,9 @@ class NFourBar : public WarningsTest {};
 // every crank within 1e3·tol of crank 0, B0 where the reference puts it within 1e5·tol (the
 // codes' error grown over the run), the energy within 5e5·tol, no warning. Before, every case
 // left the parallelogram at some passage (cranks 2π … 3π apart, B0 0.5-0.7 m off), or DOPRI5
-// stopped at N = 40 with "the step size became too small".
+// stopped at N = 40 with "the step size became too small". The codes with step loops of their
+// own (LSODI, DASPK) and those whose forces are their own unknowns (LSODI's index forms, PHEM56)
+// left it as well (B0 1.4-2 m off, status 0).
 TEST_F(NFourBar, StaysOnTheParallelogramThroughEveryHorizontalPassage) {
   const FourBarCase cases[] = {{"DOPRI5", &atTolerance<DOPRI5Integrator>, 2, 1e-6},
                                {"DOPRI5", &atTolerance<DOPRI5Integrator>, 2, 1e-8},
@@ -103,16 +118,85 @@ TEST_F(NFourBar, StaysOnTheParallelogramThroughEveryHorizontalPassage) {
                                {"LSODE", &atTolerance<LSODEIntegrator>, 40, 1e-6},
                                {"LSODE", &atTolerance<LSODEIntegrator>, 40, 1e-8},
                                {"LSODE", &atTolerance<LSODEIntegrator>, 40, 1e-10},
-                               {"RADAU5", &atTolerance<RADAU5Integrator>, 2, 1e-6}};
+                               {"RADAU5", &atTolerance<RADAU5Integrator>, 2, 1e-6},
+                               {"LSODI DAE2", &atTolerance<LSODIIntegrator>, 2, 1e-6},
+                               {"LSODI DAE2", &atTolerance<LSODIIntegrator>, 2, 1e-8},
+                               {"LSODI ODE", &inForm<LSODIIntegrator, LSODIIntegrator::ODE>, 2, 1e-6},
+                               {"LSODI GGL", &inForm<LSODIIntegrator, LSODIIntegrator::GGL>, 2, 1e-6},
+                               {"DASPK ODE", &inForm<DASPKIntegrator, DASPKIntegrator::ODE>, 2, 1e-6},
+                               {"DASPK ODE", &inForm<DASPKIntegrator, DASPKIntegrator::ODE>, 2, 1e-8},
+                               {"PHEM56", &atTolerance<PHEM56Integrator>, 2, 1e-6},
+                               {"PHEM56", &atTolerance<PHEM56Integrator>, 2, 1e-8},
+                               {"PHEM56", &atTolerance<PHEM56Integrator>, 40, 1e-8}};
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.code) + " N = " + std::to_string(c.n) + " at " + std::to_string(c.tol));
     const FourBarRun r = runFourBar(c.n, c.run(c.tol));
     const double s = turnedAngle(c.n, fourBarEnd);
-    EXPECT_DOUBLE_EQ(r.endTime, fourBarEnd);
+    // DASPK's grid adds up its plot steps: its last row within their rounding of the end.
+    EXPECT_NEAR(r.endTime, fourBarEnd, 1e-9);
     // B0 = (−sin φ, cos φ) with φ = −s on the branch.
     EXPECT_LT(std::hypot(std::sin(s) + std::sin(r.endAngle), std::cos(s) - std::cos(r.endAngle)), 1e5 * c.tol);
     EXPECT_LT(r.largestBranchDeparture, 1e3 * c.tol);
     EXPECT_LT(r.largestEnergyChange, 5e5 * c.tol);
+    EXPECT_EQ(warnings->str(), "");
+    warnings->str("");
+  }
+}
+
+// The index forms cannot pass a singular position: where one stops there, it says which joints
+// lose rank, when, and what to set. The time it names lies at a horizontal passage of the
+// reference (the cranks within 0.1 rad of horizontal). Before, RADAU5 DAE1, DAE2 and DAE3 said
+// that the joints' directions "depend on each other" and to drop one (as of a redundant joint),
+// RADAU5 GGL and LSODI GGL gave their step-size and corrector failures alone; PHEM56, whose
+// steps inside the passage are projected, crawled there by steps of 1e-13 s, each restarted.
+TEST_F(NFourBar, IndexFormsThatStopAtAPassageNameTheJointsTheTimeAndWhatToSet) {
+  const FourBarCase cases[] = {
+      {"RADAU5 DAE1", &inForm<RADAU5Integrator, RadauFamilyIntegrator::DAE1>, 2, 1e-8},
+      {"RADAU5 DAE2", &inForm<RADAU5Integrator, RadauFamilyIntegrator::DAE2>, 2, 1e-8},
+      {"RADAU5 DAE3", &inForm<RADAU5Integrator, RadauFamilyIntegrator::DAE3>, 2, 1e-8},
+      {"RADAU5 GGL", &inForm<RADAU5Integrator, RadauFamilyIntegrator::GGL>, 2, 1e-8},
+      {"LSODI GGL", &inForm<LSODIIntegrator, LSODIIntegrator::GGL>, 2, 1e-10},
+      {"PHEM56", &atTolerance<PHEM56Integrator>, 2, 1e-10}};
+  const std::string said = "the constraints of /Link[Loop1], /Link[Loop2] lose rank at t = ";
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " at " + std::to_string(c.tol));
+    try {
+      runFourBar(c.n, c.run(c.tol));
+      ADD_FAILURE() << "ran through";
+    } catch (const IntegrationFailure &e) {
+      const std::string text = e.what();
+      const std::size_t at = text.find(said);
+      ASSERT_NE(at, std::string::npos) << text;
+      EXPECT_NE(text.find("a singular position of the mechanism"), std::string::npos) << text;
+      EXPECT_NE(text.find("integrate it in the ODE form (formalism \"ODE\")"), std::string::npos) << text;
+      const double t = std::stod(text.substr(at + said.size()));
+      const double fromHorizontal = std::remainder(turnedAngle(c.n, t) - M_PI / 2, M_PI);
+      EXPECT_LT(std::fabs(fromHorizontal), 0.1) << "t = " << t;
+    }
+    warnings->str("");
+  }
+}
+
+// Time stepping, first order in its step, through the 20 s: the energy within 200 J per second
+// of step, B0 within a tenth of the step of the reference, the cranks together, no warning.
+// Before, at the step of 0.1 ms every passage took speed off the motion: at 20 s its 35.8 J were
+// gone and the cranks 0.04 rad apart.
+TEST_F(NFourBar, TimeSteppingKeepsItsEnergyThroughThePassages) {
+  for (double dt : {1e-3, 1e-4}) {
+    SCOPED_TRACE("step " + std::to_string(dt));
+    const FourBarRun r = runFourBar(2, [dt](DynamicSystemSolver &sys) {
+      TimeSteppingIntegrator integ;
+      integ.setSystem(&sys);
+      integ.setEndTime(fourBarEnd);
+      integ.setPlotStepSize(0.01);
+      integ.setStepSize(dt);
+      integ.integrate();
+    });
+    const double s = turnedAngle(2, fourBarEnd);
+    EXPECT_NEAR(r.endTime, fourBarEnd, 1e-9);
+    EXPECT_LT(std::hypot(std::sin(s) + std::sin(r.endAngle), std::cos(s) - std::cos(r.endAngle)), 0.1 * dt);
+    EXPECT_LT(r.largestBranchDeparture, 1e-6);
+    EXPECT_LT(r.largestEnergyChange, 200 * dt);
     EXPECT_EQ(warnings->str(), "");
     warnings->str("");
   }
