@@ -472,7 +472,11 @@ void DynamicSystemSolver::solveNearSingularPosition(const Mat &Gc, const std::ve
 // take no passage's rule), so that a system of contacts alone pays for no second solve.
 void DynamicSystemSolver::noteSingularPositionOfState() {
   const int n = getlaSize();
-  if (n == 0) return;
+  // Only a block of equalities passes a singular position: where every active link has an
+  // inequality law (contacts alone) there is none, and nothing is evaluated for it.
+  if (n == 0 || std::all_of(linkSetValuedActive.begin(), linkSetValuedActive.end(),
+                            [](const Link *l) { return l->hasInequalityLaws(); }))
+    return;
   if (noRhs.size() != n) {
     noRhs.resize(n, INIT, 0.);
     droppedSolution.resize(n, NONINIT);
