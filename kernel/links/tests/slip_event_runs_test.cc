@@ -183,6 +183,8 @@ struct TwoBoxes {
   bool cornerPoints;
   double gdCorr;  // 0: the default
   Code code;
+  double push = 0.999;  // box 2's, of its friction limit mu m g
+  double v0 = 1.5e-3;  // box 2's
 };
 void PrintTo(const TwoBoxes &c, std::ostream *os) { *os << c.what << " by " << c.code.name; }
 
@@ -220,22 +222,23 @@ TEST_P(TwoBoxesOnAPlane, EachBoxStopsWhereItsOwnSlipEnds) {
   if (c.gdCorr > 0)
     edits.push_back({"</environments>", "</environments><generalizedRelativeVelocityCorrectionValue>" +
                                             exactText(c.gdCorr) + "</generalizedRelativeVelocityCorrectionValue>"});
-  std::string model = withSecondBox(applied(text, edits), 1.5e-3);
-  model = applied(model, {{"</links>", push("Box2", "<ConstantFunction><a0>1.960038</a0></ConstantFunction>") +
+  std::string model = withSecondBox(applied(text, edits), c.v0);
+  model = applied(model, {{"</links>", push("Box2", "<ConstantFunction><a0>" + exactText(c.push * 1.962) +
+                                                        "</a0></ConstantFunction>") +
                                            "</links>"}});
   const jorvak_test::RunResult r = run("cuboid_thrown", model);
   ASSERT_EQ(r.status, 0) << r.output.substr(0, 4000);
-  check(R"py(
+  check("v0, push = " + exactText(c.v0) + ", " + exactText(c.push) + R"py(
 f = h5py.File("CuboidThrown.jvkh5", "r")
 def along(body, v0, a):
     d = f["objects/" + body + "/data"]
     t = col(d, "time")
     assert t[-1] > 1 - 1e-9, ("the run ended early", t[-1])
-    s = np.minimum(t, v0 / a)
+    s = np.minimum(t, v0 / a) if a > 0 else t
     close(columns(d, "generalized position")[:, 0], v0 * s - a / 2 * s**2, 1e-7 + 1e-6 * v0, body + " x")
     close(columns(d, "generalized velocity")[:, 0], v0 - a * s, 1e-7 + 1e-5 * v0, body + " v")
 along("Box", 1, 1.962)
-along("Box2", 1.5e-3, 0.001 * 1.962)
+along("Box2", v0, (1 - push) * 1.962)
 )py");
 }
 
@@ -256,6 +259,31 @@ std::string twoBoxesName(const ::testing::TestParamInfo<TwoBoxes> &i) {
 
 INSTANTIATE_TEST_SUITE_P(SeedsAndCodes, TwoBoxesOnAPlane, ::testing::ValuesIn(twoBoxes({dopri5, radau5, lsodeStiff})),
                          twoBoxesName);
+// Box 2 nearer its friction limit, on both sides of it: pushed by 0.9999 mu m g from 1.5e-4 m/s
+// it stops at the same 0.7645 s and stays, held by a reserve of 2e-4 N that its four redundant
+// corners can hold only shared in proportion to their normal forces; pushed by 1.0001 mu m g it
+// speeds up and never sticks, box 1's stop notwithstanding.
+std::vector<TwoBoxes> nearTheLimit(std::initializer_list<Code> codes, std::initializer_list<double> pushes) {
+  std::vector<TwoBoxes> all;
+  for (const Code &code : codes)
+    for (double push : pushes)
+      for (bool corners : {false, true}) {
+        const std::string what = std::string(corners ? "corner points" : "cuboids") + " pushed by " +
+                                 (push < 1 ? "0.9999" : "1.0001");
+        all.push_back({what, corners, 0., code, push, 1.5e-4});
+      }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(NearTheLimit, TwoBoxesOnAPlane,
+                         ::testing::ValuesIn(nearTheLimit({dopri5, radau5, lsodeStiff}, {1.0001})), twoBoxesName);
+// Shows the stick at 0.9999 mu m g not held: the minimum-norm solution of the stuck corners gives
+// each an equal part of the push, past the cones of the less pressed pair, and the iteration
+// creeps along the cones' edges with a lateral self-stress beyond its iterations; the stick is
+// refused at 4.5e-6 m/s^2 and the run shifts 1000 times (LSODE BDF), or from one stick to the
+// next every 1e-6 s for minutes (RADAU5), or pivots on a partial stick (DOPRI5).
+INSTANTIATE_TEST_SUITE_P(DISABLED_StuckNearTheLimit, TwoBoxesOnAPlane,
+                         ::testing::ValuesIn(nearTheLimit({dopri5, radau5, lsodeStiff}, {0.9999})), twoBoxesName);
 // Shows LSODE's own method (Adams) never reaching box 2's stop: from a slip of about 1e-4 m/s its
 // steps shrink with the slip, bounded by the box's sideways and turning slips, which the
 // friction's direction follows (a stiff motion at mu g / |v|), and at about 1e-8 m/s its
