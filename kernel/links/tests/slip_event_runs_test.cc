@@ -185,6 +185,8 @@ struct TwoBoxes {
   bool cornerPoints;
   double gdCorr;  // 0: the default
   Code code;
+  double push = 0.999;  // box 2's, of its friction limit mu m g
+  double v0 = 1.5e-3;  // box 2's
 };
 void PrintTo(const TwoBoxes &c, std::ostream *os) { *os << c.what << " by " << c.code.name; }
 
@@ -225,33 +227,34 @@ jorvak_test::RunResult TwoBoxesOnAPlane::runTwoBoxes(const TwoBoxes &c) const {
   if (c.gdCorr > 0)
     edits.push_back({"</environments>", "</environments><generalizedRelativeVelocityCorrectionValue>" +
                                             exactText(c.gdCorr) + "</generalizedRelativeVelocityCorrectionValue>"});
-  std::string model = withSecondBox(applied(text, edits), 1.5e-3);
-  model = applied(model, {{"</links>", push("Box2", "<ConstantFunction><a0>1.960038</a0></ConstantFunction>") +
+  std::string model = withSecondBox(applied(text, edits), c.v0);
+  model = applied(model, {{"</links>", push("Box2", "<ConstantFunction><a0>" + exactText(c.push * 1.962) +
+                                                        "</a0></ConstantFunction>") +
                                            "</links>"}});
   return run("cuboid_thrown", model);
 }
 
 // Each box's rows on its closed form, up to the last row written; the run reached 1 s where
 // `toTheEnd`.
-std::string eachBoxOnItsClosedForm(bool toTheEnd) {
-  return std::string("toTheEnd = ") + (toTheEnd ? "True" : "False") + R"py(
+std::string eachBoxOnItsClosedForm(const TwoBoxes &c, bool toTheEnd) {
+  return "v0, push = " + exactText(c.v0) + ", " + exactText(c.push) + "\ntoTheEnd = " + (toTheEnd ? "True" : "False") + R"py(
 f = h5py.File("CuboidThrown.jvkh5", "r")
 def along(body, v0, a):
     d = f["objects/" + body + "/data"]
     t = col(d, "time")
     assert not toTheEnd or t[-1] > 1 - 1e-9, ("the run ended early", t[-1])
-    s = np.minimum(t, v0 / a)
+    s = np.minimum(t, v0 / a) if a > 0 else t
     close(columns(d, "generalized position")[:, 0], v0 * s - a / 2 * s**2, 1e-7 + 1e-6 * v0, body + " x")
     close(columns(d, "generalized velocity")[:, 0], v0 - a * s, 1e-7 + 1e-5 * v0, body + " v")
 along("Box", 1, 1.962)
-along("Box2", 1.5e-3, 0.001 * 1.962)
+along("Box2", v0, (1 - push) * 1.962)
 )py";
 }
 
 TEST_P(TwoBoxesOnAPlane, EachBoxStopsWhereItsOwnSlipEnds) {
   const jorvak_test::RunResult r = runTwoBoxes(GetParam());
   ASSERT_EQ(r.status, 0) << r.output.substr(0, 4000);
-  check(eachBoxOnItsClosedForm(true));
+  check(eachBoxOnItsClosedForm(GetParam(), true));
 }
 
 // LSODE's own method (Adams) meets box 2's slow slip as a stiff motion: the friction's direction
@@ -275,7 +278,7 @@ TEST_P(AdamsOnTwoBoxes, StopsWhereBoxTwosSlipTurnsStiffNamingTheStiffMethod) {
   const double at = std::stod(r.output.substr(stop + std::string("LSODE's Adams method stopped at t = ").size()));
   EXPECT_GT(at, 0.5097);
   EXPECT_LT(at, 1);
-  check(eachBoxOnItsClosedForm(false));
+  check(eachBoxOnItsClosedForm(GetParam(), false));
 }
 
 std::vector<TwoBoxes> twoBoxes(std::initializer_list<Code> codes) {
@@ -296,6 +299,32 @@ std::string twoBoxesName(const ::testing::TestParamInfo<TwoBoxes> &i) {
 INSTANTIATE_TEST_SUITE_P(SeedsAndCodes, TwoBoxesOnAPlane, ::testing::ValuesIn(twoBoxes({dopri5, radau5, lsodeStiff})),
                          twoBoxesName);
 INSTANTIATE_TEST_SUITE_P(AdamsSteps, AdamsOnTwoBoxes, ::testing::ValuesIn(twoBoxes({lsode})), twoBoxesName);
+
+// Box 2 nearer its friction limit, on both sides of it: pushed by 0.9999 mu m g from 1.5e-4 m/s
+// it stops at the same 0.7645 s and stays, held by a reserve of 2e-4 N that its four redundant
+// corners can hold only shared in proportion to their normal forces; pushed by 1.0001 mu m g it
+// speeds up and never sticks, box 1's stop notwithstanding.
+std::vector<TwoBoxes> nearTheLimit(std::initializer_list<Code> codes, std::initializer_list<double> pushes) {
+  std::vector<TwoBoxes> all;
+  for (const Code &code : codes)
+    for (double push : pushes)
+      for (bool corners : {false, true}) {
+        const std::string what = std::string(corners ? "corner points" : "cuboids") + " pushed by " +
+                                 (push < 1 ? "0.9999" : "1.0001");
+        all.push_back({what, corners, 0., code, push, 1.5e-4});
+      }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(NearTheLimit, TwoBoxesOnAPlane,
+                         ::testing::ValuesIn(nearTheLimit({dopri5, radau5, lsodeStiff}, {1.0001})), twoBoxesName);
+// Shows the stick at 0.9999 mu m g not held: the minimum-norm solution of the stuck corners gives
+// each an equal part of the push, past the cones of the less pressed pair, and the iteration
+// creeps along the cones' edges with a lateral self-stress beyond its iterations; the stick is
+// refused at 4.5e-6 m/s^2 and the run shifts 1000 times (LSODE BDF), or from one stick to the
+// next every 1e-6 s for minutes (RADAU5), or pivots on a partial stick (DOPRI5).
+INSTANTIATE_TEST_SUITE_P(DISABLED_StuckNearTheLimit, TwoBoxesOnAPlane,
+                         ::testing::ValuesIn(nearTheLimit({dopri5, radau5, lsodeStiff}, {0.9999})), twoBoxesName);
 
 // ---- A late start ----------------------------------------------------------------------------------
 
