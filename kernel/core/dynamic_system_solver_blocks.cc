@@ -469,11 +469,10 @@ void DynamicSystemSolver::solveNearSingularPosition(const Mat &Gc, const std::ve
 }
 
 // Only the blocks of equalities are solved (those of contacts are seen anew at each solve and
-// take no passage's rule), so that a system of contacts alone pays for no second solve.
+// take no passage's rule): where every active link has an inequality law (contacts alone)
+// there is none, and a system of contacts alone pays for nothing here.
 void DynamicSystemSolver::noteSingularPositionOfState() {
   const int n = getlaSize();
-  // Only a block of equalities passes a singular position: where every active link has an
-  // inequality law (contacts alone) there is none, and nothing is evaluated for it.
   if (n == 0 || std::all_of(linkSetValuedActive.begin(), linkSetValuedActive.end(),
                             [](const Link *l) { return l->hasInequalityLaws(); }))
     return;

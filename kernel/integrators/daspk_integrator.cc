@@ -523,20 +523,24 @@ void DASPKIntegrator::integrate() {
       }
       run.info[0] = 0;
     } else {
-      bool projected = false;
-      // A step that entered or left a singular position of the constraints is projected, as
-      // under the other codes (RootFindingIntegrator::acceptedStep).
-      if (dae) {
+      bool projected = false, atStepEnd = false;
+      // The state at the step's end, brought once for every look at it below.
+      const auto bringToStepEnd = [&] {
+        if (atStepEnd) return;
         if (stateTime != t) interpolate(t);
         s.setTime(t);
         s.resetUpToDate();
+        atStepEnd = true;
+      };
+      // A step that entered or left a singular position of the constraints is projected, as
+      // under the other codes (RootFindingIntegrator::acceptedStep).
+      if (dae) {
+        bringToStepEnd();
         s.noteSingularPositionOfState();
       }
       const bool passage = s.enteredOrLeftSingularPosition();
       if (toleranceForPositionConstraints >= 0 || passage) {
-        if (stateTime != t) interpolate(t);
-        s.setTime(t);
-        s.resetUpToDate();
+        bringToStepEnd();
         if (passage || s.positionDriftCompensationNeeded(toleranceForPositionConstraints)) {
           s.projectGeneralizedPositions(3, passage);
           s.projectGeneralizedVelocities(3);
@@ -545,9 +549,7 @@ void DASPKIntegrator::integrate() {
         }
       }
       if (!projected && toleranceForVelocityConstraints >= 0) {
-        if (stateTime != t) interpolate(t);
-        s.setTime(t);
-        s.resetUpToDate();
+        bringToStepEnd();
         if (s.velocityDriftCompensationNeeded(toleranceForVelocityConstraints)) {
           s.projectGeneralizedVelocities(3);
           run.info[0] = 0;

@@ -460,11 +460,14 @@ void LSODIIntegrator::processStep(Run &run) {
     restartSizes(run);
     run.rwork[4] = initialStepSize;
   } else {
-    bool projected = false;
+    bool projected = false, atStepEnd = false;
+    // The state at the step's end, brought once for every look at it below.
     auto bringToStepEnd = [&]() {
+      if (atStepEnd) return;
       interpolate(t);
       s.setTime(t);
       s.resetUpToDate();
+      atStepEnd = true;
     };
     // A step that entered or left a singular position of the constraints is projected, as
     // under the other codes (RootFindingIntegrator::acceptedStep).

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <ctime>
 #include <string>
 
@@ -196,11 +195,13 @@ void PHEM56Integrator::solout(int *nr, int *nq, int *nv, int *nu, int *, int *lr
     // Near a singular position of the constraints every step is projected: the code's own
     // solve of the forces keeps the drift of the position constraints, and a motion off them
     // by it turns onto the other branch there (see solveAcrossPassage). The steps that enter
-    // and leave that neighbourhood acceptedStep projects. Where the code's steps shrink to
-    // nothing there it cannot pass (its solve of the forces is singular there), which restarts
-    // after each projection would hide: the run stops.
+    // and leave that neighbourhood acceptedStep projects. Where the code's steps there shrink
+    // to nothing against its first step there it cannot pass (its solve of the forces is
+    // singular there), which restarts after each projection would hide: the run stops.
     DynamicSystemSolver &s = *me->system;
-    if (t - told > 1e-8 * std::max(1.0, std::fabs(t))) {
+    const double h = t - told;
+    if (me->firstStepNearSingularPosition == 0) me->firstStepNearSingularPosition = h;
+    if (h > 1e-8 * me->firstStepNearSingularPosition) {
       s.resetUpToDate();
       s.projectGeneralizedPositions(3, true);
       s.projectGeneralizedVelocities(3);
@@ -209,6 +210,7 @@ void PHEM56Integrator::solout(int *nr, int *nq, int *nv, int *nu, int *, int *lr
     }
     *irtrn = -1;
   }
+  if (!me->system->lastStepNearSingularPosition()) me->firstStepNearSingularPosition = 0;
 }
 
 void PHEM56Integrator::prepareWork(int nq, int nv, int nu, int nl) {
@@ -272,6 +274,7 @@ void PHEM56Integrator::integrate() {
 
   prepareWork(record.nq, nv, nu, nl);
   stepsVanishedAtPassage = false;
+  firstStepNearSingularPosition = 0;
   const int iout = 2;
   double h = dt0;
   while (t < endTime - epsroot) {

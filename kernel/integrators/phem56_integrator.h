@@ -49,6 +49,9 @@ class JORVAK_EXPORT PHEM56Integrator : public ToleranceControlledIntegrator {
   bool constraintForcesAreUnknowns() const override { return true; }
   // The code's steps near a singular position fell below what it resolves: the run stops there.
   bool stepsVanishedAtPassage{false};
+  // The length of the first step taken near the singular position the run is at (0 elsewhere):
+  // the scale the steps there are measured against, never the clock.
+  double firstStepNearSingularPosition{0};
 
  private:
   LinearAlgebra linearAlgebra{DGETRF};

@@ -918,29 +918,34 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
     }
     interrupt = true;
   } else {
-    bool projected = false;
+    bool projected = false, atStepEnd = false;
+    // The state at the step's end, brought once for every look at it below.
+    const auto bringToStepEnd = [&] {
+      if (atStepEnd) return;
+      setStepEnd(t, y);
+      s.resetUpToDate();
+      atStepEnd = true;
+    };
     // Where the step entered or left the neighbourhood of a singular position of the
     // constraints, the drift is taken away: kept, it would turn the motion onto the other
     // branch there (see solveAcrossPassage). A restart's call at its start is no step.
     if (t > told && constraintForcesAreUnknowns()) {
-      setStepEnd(t, y);
-      s.resetUpToDate();
+      bringToStepEnd();
       s.noteSingularPositionOfState();
     }
     const bool passage = t > told && s.enteredOrLeftSingularPosition();
     if (toleranceForPositionConstraints >= 0 || passage) {
-      setStepEnd(t, y);
-      s.resetUpToDate();
+      bringToStepEnd();
       if (passage || positionDriftExceeds(s, toleranceForPositionConstraints)) {
         s.projectGeneralizedPositions(3, passage);
         s.projectGeneralizedVelocities(3);
         interrupt = projected = true;
       }
     }
-    const bool velocityCheck = velocityCheckAfterPositionCheck ? !projected : toleranceForPositionConstraints < 0;
+    // Never after a projection: the step's end would be brought back over the projected state.
+    const bool velocityCheck = !projected && (velocityCheckAfterPositionCheck || toleranceForPositionConstraints < 0);
     if (velocityCheck && toleranceForVelocityConstraints >= 0) {
-      setStepEnd(t, y);
-      s.resetUpToDate();
+      bringToStepEnd();
       if (velocityDriftExceeds(s, toleranceForVelocityConstraints)) {
         s.projectGeneralizedVelocities(3);
         interrupt = true;

@@ -1043,6 +1043,15 @@ TEST_F(Runner, RunWaitingForABlockMutexEndsOnAnInterrupt) {
         << r.output;
   }
   ASSERT_TRUE(word.set(holderPid, 0));
+  // It goes on: its plot file grows again (an interrupt before that would end its wait, not
+  // its integration).
+  const long long sizeWhenFree = jorvak_test::fileSize("FallingBody.jvkh5");
+  bool grew = false;
+  for (int i = 0; i < 400 && !grew; ++i) {
+    this_thread::sleep_for(chrono::milliseconds(50));
+    grew = jorvak_test::fileSize("FallingBody.jvkh5") > sizeWhenFree;
+  }
+  ASSERT_TRUE(grew) << first.pending();
   first.signal(SIGINT);
   RunResult r = first.finish();
   EXPECT_EQ(r.signal, 0) << r.output;
