@@ -20,6 +20,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Valgrind cannot run a clone that shares the memory outside a thread library: the whole process
+// would end at the helper's start. Under it (profiling, memory checks) the writer goes without.
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define CHRONAK_UNDER_VALGRIND() RUNNING_ON_VALGRIND
+#else
+#define CHRONAK_UNDER_VALGRIND() 0
+#endif
+
 #if H5_VERSION_GE(1, 13, 0)
 #error "The writer's file driver is written for the driver class of HDF5 1.10 and 1.12"
 #endif
@@ -276,6 +285,8 @@ void releaseHelper(DriverFile *file) {
 // Makes the helper; 0 or the errno of the failure.
 int startHelper(DriverFile *file) {
 #if CHRONAK_HAS_HELPER
+  if (CHRONAK_UNDER_VALGRIND())
+    return 0;
   Channel &channel = file->channel;
   channel.dataFd = file->fd;
   channel.parent = ::getpid();

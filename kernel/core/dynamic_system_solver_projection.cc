@@ -396,6 +396,7 @@ void DynamicSystemSolver::shift() {
   if (rootID == 3) {
     const bool savedUseOldla = useOldla;
     useOldla = false;
+    for (Link *l : linkWithStopVector) l->decideGrazeBeforeImpact();
     checkActive(6);
     calcgdSize(3);
     updategdRef(gdParent);

@@ -254,7 +254,7 @@ void FrictionalContact::checkActiveAtEvent(int j) {
       }
       break;
     case 6:
-      if (state.root() == 3 && onlyGrazes())
+      if (state.root() == 3 && grazesAtImpact)
         state.passGrazing();
       else if (state.root() == 3 || closesWithTheImpact())
         state.close();
@@ -262,6 +262,7 @@ void FrictionalContact::checkActiveAtEvent(int j) {
         state.stick();
       // a contact without friction keeps its tangential flags at 0
       if (!fdf) state.slip();
+      grazesAtImpact = false;
       break;
     case 7:
       if (state.root() == 2) state.stick();

@@ -56,6 +56,7 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   bool gActiveChanged() override;
   bool detectImpact() override { return state.closedSinceSnapshot(); }
   void checkRoot() override;
+  void decideGrazeBeforeImpact() override { grazesAtImpact = state.root() == 3 && onlyGrazes(); }
   void updatecorr(int j) override;
   // A closed contact's normal value follows its force, which may change while the state stands
   // still: a code that steps long over a body at rest would see it only at the step's ends.
@@ -152,6 +153,8 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // Opened for the time step at hand by openForStepWhereJustClosed, until its velocities decide.
   bool openForStep{false};
   double grazingGap{0};  // its gap where the step's activity is decided
+  // What decideGrazeBeforeImpact found, taken by the impact's activity change (level 6).
+  bool grazesAtImpact{false};
 };
 
 } // namespace Jorvak

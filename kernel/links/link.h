@@ -186,6 +186,11 @@ class JORVAK_EXPORT Link : public Element {
   // where it found none), and the sticking of a link that slips no faster than `speed`.
   virtual double stoppingSpeed() { return 0; }
   virtual void stickIfNoFaster(double speed) { (void)speed; }
+  // At an impact, before any link's activity changes: a contact whose gap reached its contour
+  // decides whether it only grazes, from the system's motion as it stands (its own row left
+  // out). Decided while the links change, a later contact would solve a system whose rows no
+  // longer match its sizes.
+  virtual void decideGrazeBeforeImpact() {}
   // Position projections: a set-valued link outside the projected set (g selector j, 1 or
   // 2) whose gap the projection has driven below zero is held at its correction value for
   // the rest of that projection, so that no open contact is left inside its contour without

@@ -49,6 +49,10 @@ double SingleContactGroup::stoppingSpeed() {
 void SingleContactGroup::stickIfNoFaster(double speed) {
   each([speed](SingleContact &sc) { sc.stickIfNoFaster(speed); });
 }
+
+void SingleContactGroup::decideGrazeBeforeImpact() {
+  each([](SingleContact &sc) { sc.decideGrazeBeforeImpact(); });
+}
 bool SingleContactGroup::holdIfPenetrated(int j) {
   bool any = false;
   each([&any, j](SingleContact &sc) { any = sc.holdIfPenetrated(j) || any; });

@@ -54,13 +54,9 @@ struct CuboidDrop {
 };
 void PrintTo(const CuboidDrop &c, std::ostream *os) { *os << c.integrator; }
 
-class CuboidDropRuns : public ContactDropRuns, public ::testing::WithParamInterface<CuboidDrop> {};
-
-TEST_P(CuboidDropRuns, ACuboidDroppedOntoAPlaneComesToRestOnIt) {
-  const jorvak_test::RunResult r = runRunner(fixture(std::string("cuboid_drop_") + GetParam().integrator));
-  ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(r.output.find("no convergence"), std::string::npos) << r.output;
-  check("restVelocity = " + std::to_string(GetParam().restVelocity) + R"py(
+// The box's time, position and velocity and its corners' heights over the plane (h, a row a
+// plot step), from the plot file of the cuboid drop.
+const std::string cornerHeights = R"py(
 f = h5py.File("CuboidDrop.jvkh5", "r")
 b = f["objects/Box/data"]
 t, q, u = col(b, "time"), columns(b, "generalized position"), columns(b, "generalized velocity")
@@ -70,6 +66,15 @@ sg, cg = np.sin(q[:, 5]), np.cos(q[:, 5])
 zRow = np.column_stack([sa * sg - ca * sb * cg, sa * cg + ca * sb * sg, ca * cb])
 corners = np.array([[x, y, z] for x in (0.2, -0.2) for y in (0.1, -0.1) for z in (0.05, -0.05)])
 h = q[:, 2:3] + zRow @ corners.T
+)py";
+
+class CuboidDropRuns : public ContactDropRuns, public ::testing::WithParamInterface<CuboidDrop> {};
+
+TEST_P(CuboidDropRuns, ACuboidDroppedOntoAPlaneComesToRestOnIt) {
+  const jorvak_test::RunResult r = runRunner(fixture(std::string("cuboid_drop_") + GetParam().integrator));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("no convergence"), std::string::npos) << r.output;
+  check("restVelocity = " + std::to_string(GetParam().restVelocity) + cornerHeights + R"py(
 assert t[-1] > 1 - 1e-9, ("the run ended early", t[-1])
 assert h.min() > -1e-8, ("a corner below the plane", h.min(), t[np.argmin(h.min(axis=1))])
 for i in range(4):
@@ -117,23 +122,40 @@ TEST_F(ContactDropRuns, RKSuiteRunsThroughTheImpactsAndRefusesTheRattleNamingThe
   }
 }
 
-// The cuboid drop by RADAU5 to 0.45 s: a corner the box pivots on slides to rest at t = 0.44823 s,
-// where the code holds its slip speed at a few 1e-10 m/s against the friction's deceleration
-// (its Newton iteration cannot resolve the friction's direction there) and steps on as if it
-// stuck. The slip ends there, and the run goes on to the end.
-TEST_F(ContactDropRuns, RADAU5RunsPastACornerSlidingToRest) {
+// The cuboid drop to 0.45 s, through the landing's impacts and the corners' slips and stops, by
+// every event-driven code: it runs to the end with no corner below the plane by more than the
+// drift tolerance. Under RADAU5 a corner the box pivots on slides to rest at t = 0.44823 s, where
+// the code holds its slip speed at a few 1e-10 m/s against the friction's deceleration and steps
+// on as if it stuck; the slip ends there. Under RADAU, at an impact where one corner closed and
+// another only grazed, the graze was decided from a system solve whose rows no longer matched
+// the contacts already changed, and the run died of it.
+class CuboidDropCodes : public ContactDropRuns, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(CuboidDropCodes, RunThroughTheLandingsImpactsAndSlips) {
+  const std::string element = GetParam();
   std::string text;
   const jorvak_test::RunResult r = runEdited(fixture("cuboid_drop_dopri5"),
-                                             {{"<DOPRI5Integrator", "<RADAU5Integrator"},
-                                              {"</DOPRI5Integrator>", "</RADAU5Integrator>"},
+                                             {{"<DOPRI5Integrator", "<" + element},
+                                              {"</DOPRI5Integrator>", "</" + element + ">"},
                                               {"<endTime>1</endTime>", "<endTime>0.45</endTime>"}},
                                              text);
-  EXPECT_EQ(r.status, 0) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
-  check(R"py(
-b = h5py.File("CuboidDrop.jvkh5", "r")["objects/Box/data"]
-assert col(b, "time")[-1] > 0.45 - 1e-9, col(b, "time")[-1]
+  ASSERT_EQ(r.status, 0) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
+  check(cornerHeights + R"py(
+assert t[-1] > 0.45 - 1e-9, ("the run ended early", t[-1])
+assert h.min() > -1e-8, ("a corner below the plane", h.min(), t[np.argmin(h.min(axis=1))])
 )py");
 }
+
+INSTANTIATE_TEST_SUITE_P(EventDriven, CuboidDropCodes,
+                         ::testing::Values("DOPRI5Integrator", "DOP853Integrator", "ODEXIntegrator",
+                                           "RADAU5Integrator", "RADAUIntegrator", "RODASIntegrator",
+                                           "SEULEXIntegrator", "PHEM56Integrator", "LSODEIntegrator",
+                                           "LSODAIntegrator", "LSODIIntegrator", "DASPKIntegrator",
+                                           "BoostOdeintDOS_RKDOPRI5"),
+                         [](const ::testing::TestParamInfo<const char *> &i) {
+                           const std::string element = i.param;
+                           return element.substr(0, element.find("Integrator"));
+                         });
 
 // The thrown ball with other laws or contours: a law with more friction directions than the
 // pair has tangents, or an impact law that does not match the force law, is refused at its
