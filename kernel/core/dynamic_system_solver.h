@@ -656,6 +656,17 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   ConstraintRank positionProjectionRank, velocityProjectionRank;
   bool nearSingularPosition{false}, wasNearSingularPosition{false};
   talvix::Vec noRhs, droppedSolution;  // of noteSingularPositionOfState
+  // What noteSingularPositionOfState saw at its last looks: the smallest pivot² of the blocks
+  // of equalities relative to their scale, when, its rate from the look before and the change
+  // of that rate, and the looks since skipped; NaN where unknown. smallestPivotOfLook gathers
+  // it over a look's solves.
+  struct PassageLook {
+    double time{NAN}, measure{NAN}, rate{NAN}, rateChange{NAN}, previousRateTime{NAN};
+    int skipped{0};
+  } passageLook;
+  double smallestPivotOfLook{HUGE_VAL};
+  bool passageLookCanWait();
+  void recordPassageLook();
   talvix::Mat blockGStore, blockG;  // one block's G (a view of the store)
   talvix::Mat thinStore, thinStoreT, thin, thinT;  // a redundant block's thin factor and its transpose
   // The blocks of G with more than twice as many columns as rows, kept as their factors

@@ -459,6 +459,7 @@ void DynamicSystemSolver::solveNearSingularPosition(const Mat &Gc, const std::ve
     scale = std::max(scale, Gc.e(i, i));
   }
   smallest /= scale;
+  smallestPivotOfLook = std::min(smallestPivotOfLook, smallest);
   if (!(smallest < ConstraintRank::nearBound)) return;
   nearSingularPosition = true;
   if (!(smallest < ConstraintRank::passageBound)) return;
@@ -466,6 +467,47 @@ void DynamicSystemSolver::solveNearSingularPosition(const Mat &Gc, const std::ve
   for (int i = 0; i < k; ++i) b.e(i) = rhs.e(cols[i]);
   solveAcrossPassage(Gc, b, sol);
   for (int i = 0; i < k; ++i) x.e(cols[i]) = sol.e(i);
+}
+
+// The look costs a solve of the kinematics, M and its factor at the state. Far from a singular
+// position it waits (at most eight steps) while the measure, falling at sixteen times the rate
+// and the change of rate it had over the last three looks, would neither fall by half nor to
+// ConstraintRank::nearBound: a code that takes many steps over the measure's own time scale
+// looks at a few of them, one whose steps are long against it (PHEM56 at 1e-6 on a four-bar,
+// a passage every few steps) at each. Near one, and without three looks to go by, every step
+// is looked at. The time is read only as spans between looks.
+bool DynamicSystemSolver::passageLookCanWait() {
+  constexpr double fasterThanSeen = 16;
+  constexpr int longestWait = 8;
+  PassageLook &l = passageLook;
+  if (wasNearSingularPosition || std::isnan(l.rateChange) || !(t > l.time) || l.skipped >= longestWait) return false;
+  const double span = t - l.time;
+  const double fall = fasterThanSeen * (std::fabs(l.rate) * span + 0.5 * std::fabs(l.rateChange) * span * span);
+  if (!(fall < 0.5 * l.measure && l.measure - fall > ConstraintRank::nearBound)) return false;
+  ++l.skipped;
+  return true;
+}
+
+void DynamicSystemSolver::recordPassageLook() {
+  PassageLook &l = passageLook;
+  const double measure = smallestPivotOfLook;
+  smallestPivotOfLook = HUGE_VAL;
+  // No block of full rank was factored, or the time went back: nothing to go by.
+  if (!(measure < HUGE_VAL) || !(t > l.time)) {
+    l = PassageLook();
+    if (measure < HUGE_VAL) {
+      l.measure = measure;
+      l.time = t;
+    }
+    return;
+  }
+  const double rate = (measure - l.measure) / (t - l.time), rateTime = 0.5 * (t + l.time);
+  l.rateChange = std::isnan(l.rate) ? NAN : (rate - l.rate) / (rateTime - l.previousRateTime);
+  l.rate = rate;
+  l.previousRateTime = rateTime;
+  l.measure = measure;
+  l.time = t;
+  l.skipped = 0;
 }
 
 // Only the blocks of equalities are solved (those of contacts are seen anew at each solve and
@@ -476,16 +518,21 @@ void DynamicSystemSolver::noteSingularPositionOfState() {
   if (n == 0 || std::all_of(linkSetValuedActive.begin(), linkSetValuedActive.end(),
                             [](const Link *l) { return l->hasInequalityLaws(); }))
     return;
+  // Other constraint forces (an event's): the measure of the last looks is not theirs.
   if (noRhs.size() != n) {
     noRhs.resize(n, INIT, 0.);
     droppedSolution.resize(n, NONINIT);
+    passageLook = PassageLook();
   }
+  if (passageLookCanWait()) return;
+  smallestPivotOfLook = HUGE_VAL;
   // W first: it brings the pattern of the blocks up to date.
   const Mat &WW = evalW(0);
   const Mat &VV = evalV(0);
   const bool formedElsewhere = !updG && !GByBlocks;
   if (!constraintBlocks.known || formedElsewhere) {
     if (!hasActiveInequalityLaws()) solveLinear(noRhs, droppedSolution, true);
+    recordPassageLook();
     return;
   }
   evalLLM();
@@ -499,6 +546,7 @@ void DynamicSystemSolver::noteSingularPositionOfState() {
     if (!solveFullRank(Gc, block.cols, noRhs, droppedSolution, &block.rank) && block.rank.rank < 0)
       solveLeastSquares(Gc, block.cols, noRhs, droppedSolution, &block.rank);
   }
+  recordPassageLook();
 }
 
 // G·x = rhs, G = Wᵀ·M⁻¹·V. With the pattern block by block: a redundant block by its thin

@@ -272,6 +272,14 @@ IntegrationFailure::IntegrationFailure(const Solver *solver, const std::string &
   explanation = text_.str();
 }
 
+IntegrationFailure::IntegrationFailure(const Solver *solver, const std::string &code, const std::string &why, double t)
+    : JorvakError(solver, "Integrator " + code + " stopped: " + why) {
+  std::ostringstream text_;
+  text_.precision(17);
+  text_ << "; the integration reached t = " << t;
+  explanation = text_.str();
+}
+
 IntegrationFailure::~IntegrationFailure() noexcept = default;
 
 const char *IntegrationFailure::what() const noexcept {

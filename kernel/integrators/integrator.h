@@ -150,6 +150,9 @@ JORVAK_EXPORT std::string numberText(double v);
 class JORVAK_EXPORT IntegrationFailure : public JorvakError {
  public:
   IntegrationFailure(const Solver *solver, const std::string &code, const char *flagName, int flag, double t);
+  // A run its wrapper stops where the code itself would go on without end: "Integrator <code>
+  // stopped: <why>"; what() adds the time reached.
+  IntegrationFailure(const Solver *solver, const std::string &code, const std::string &why, double t);
   IntegrationFailure(const IntegrationFailure &) = default;
   ~IntegrationFailure() noexcept override;
   const char *what() const noexcept override;

@@ -265,6 +265,7 @@ void LSODIIntegrator::integrate() {
   const int nz = s.getzSize();
 
   run.t = startTime;
+  passageSteps.reset();
 
   // Tolerances, replaced in the members themselves.
   if (excludeAlgebraicVariablesFromErrorTest) {
@@ -476,6 +477,13 @@ void LSODIIntegrator::processStep(Run &run) {
       s.noteSingularPositionOfState();
     }
     const bool passage = s.enteredOrLeftSingularPosition();
+    // The iteration matrix of the index forms is singular at a singular position: a run that
+    // cannot step over one stops there (see PassageSteps). The ODE form's forces come from the
+    // system's solve, which passes one.
+    if (dae && passageSteps.vanished(s.lastStepNearSingularPosition(), hu)) {
+      bringToStepEnd();
+      throw IntegrationFailure(this, "LSODI", PassageSteps::stopText(), t).because(dependentConstraints());
+    }
     if (toleranceForPositionConstraints >= 0 || passage) {
       bringToStepEnd();
       if (passage || s.positionDriftCompensationNeeded(toleranceForPositionConstraints)) {

@@ -11,6 +11,7 @@
 
 #include "kernel/export.h"
 #include "kernel/integrators/odepack_integrators.h"  // odePackInUse, shared with LSODE and LSODA
+#include "kernel/integrators/passage_steps.h"
 #include "kernel/integrators/root_finding_integrator.h"
 
 namespace Jorvak {
@@ -74,6 +75,7 @@ class JORVAK_EXPORT LSODIIntegrator : public ToleranceControlledIntegrator {
   // restarts within rounding distance of that plot time.
   double acceptedTout(const Run &run) const;
   void processStep(Run &run);
+  PassageSteps passageSteps;
 };
 
 } // namespace Jorvak

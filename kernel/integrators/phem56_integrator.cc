@@ -195,22 +195,22 @@ void PHEM56Integrator::solout(int *nr, int *nq, int *nv, int *nu, int *, int *lr
     // Near a singular position of the constraints every step is projected: the code's own
     // solve of the forces keeps the drift of the position constraints, and a motion off them
     // by it turns onto the other branch there (see solveAcrossPassage). The steps that enter
-    // and leave that neighbourhood acceptedStep projects. Where the code's steps there shrink
-    // to nothing against its first step there it cannot pass (its solve of the forces is
-    // singular there), which restarts after each projection would hide: the run stops.
-    DynamicSystemSolver &s = *me->system;
-    const double h = t - told;
-    if (me->firstStepNearSingularPosition == 0) me->firstStepNearSingularPosition = h;
-    if (h > 1e-8 * me->firstStepNearSingularPosition) {
+    // and leave that neighbourhood acceptedStep projects. The code starts again from the
+    // projected state: going on from it with the stages of the unprojected one (tried) takes
+    // the motion onto the other branch at 1e-9. Where the code's steps there vanish (see
+    // PassageSteps) it cannot pass (its solve of the forces is singular there), which the
+    // restarts would hide: the run stops.
+    if (me->passageSteps.vanished(true, t - told)) {
+      me->stepsVanishedAtPassage = true;
+    } else {
+      DynamicSystemSolver &s = *me->system;
       s.resetUpToDate();
       s.projectGeneralizedPositions(3, true);
       s.projectGeneralizedVelocities(3);
-    } else {
-      me->stepsVanishedAtPassage = true;
     }
     *irtrn = -1;
   }
-  if (!me->system->lastStepNearSingularPosition()) me->firstStepNearSingularPosition = 0;
+  if (!me->system->lastStepNearSingularPosition()) me->passageSteps.reset();
 }
 
 void PHEM56Integrator::prepareWork(int nq, int nv, int nu, int nl) {
@@ -274,7 +274,7 @@ void PHEM56Integrator::integrate() {
 
   prepareWork(record.nq, nv, nu, nl);
   stepsVanishedAtPassage = false;
-  firstStepNearSingularPosition = 0;
+  passageSteps.reset();
   const int iout = 2;
   double h = dt0;
   while (t < endTime - epsroot) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/export.h"
+#include "kernel/integrators/passage_steps.h"
 #include "kernel/integrators/root_finding_integrator.h"
 
 namespace Jorvak {
@@ -49,9 +50,7 @@ class JORVAK_EXPORT PHEM56Integrator : public ToleranceControlledIntegrator {
   bool constraintForcesAreUnknowns() const override { return true; }
   // The code's steps near a singular position fell below what it resolves: the run stops there.
   bool stepsVanishedAtPassage{false};
-  // The length of the first step taken near the singular position the run is at (0 elsewhere):
-  // the scale the steps there are measured against, never the clock.
-  double firstStepNearSingularPosition{0};
+  PassageSteps passageSteps;
 
  private:
   LinearAlgebra linearAlgebra{DGETRF};

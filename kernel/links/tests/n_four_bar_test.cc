@@ -148,7 +148,9 @@ TEST_F(NFourBar, StaysOnTheParallelogramThroughEveryHorizontalPassage) {
 // reference (the cranks within 0.1 rad of horizontal). Before, RADAU5 DAE1, DAE2 and DAE3 said
 // that the joints' directions "depend on each other" and to drop one (as of a redundant joint),
 // RADAU5 GGL and LSODI GGL gave their step-size and corrector failures alone; PHEM56, whose
-// steps inside the passage are projected, crawled there by steps of 1e-13 s, each restarted.
+// steps inside the passage are projected, crawled there by steps of 1e-13 s, each restarted;
+// LSODI's index-2 form at 1e-10 crawled at the second passage for good, its steps down to the
+// rounding of its time (4e-16 s), each accepted.
 TEST_F(NFourBar, IndexFormsThatStopAtAPassageNameTheJointsTheTimeAndWhatToSet) {
   const FourBarCase cases[] = {
       {"RADAU5 DAE1", &inForm<RADAU5Integrator, RadauFamilyIntegrator::DAE1>, 2, 1e-8},
@@ -156,6 +158,7 @@ TEST_F(NFourBar, IndexFormsThatStopAtAPassageNameTheJointsTheTimeAndWhatToSet) {
       {"RADAU5 DAE3", &inForm<RADAU5Integrator, RadauFamilyIntegrator::DAE3>, 2, 1e-8},
       {"RADAU5 GGL", &inForm<RADAU5Integrator, RadauFamilyIntegrator::GGL>, 2, 1e-8},
       {"LSODI GGL", &inForm<LSODIIntegrator, LSODIIntegrator::GGL>, 2, 1e-10},
+      {"LSODI DAE2", &atTolerance<LSODIIntegrator>, 2, 1e-10},
       {"PHEM56", &atTolerance<PHEM56Integrator>, 2, 1e-10}};
   const std::string said = "the constraints of /Link[Loop1], /Link[Loop2] lose rank at t = ";
   for (const auto &c : cases) {

@@ -1,0 +1,43 @@
+#ifndef JORVAK_INTEGRATORS_PASSAGE_STEPS_H
+#define JORVAK_INTEGRATORS_PASSAGE_STEPS_H
+
+// A code whose own solve of the constraint forces is singular at a singular position of the
+// constraints (PHEM56's half-explicit stages, LSODI's index-2 iteration matrix) cannot step
+// over it: its steps there shrink with their distance from it, so that it approaches the
+// passage without end. Against the first step the code took near that position (never the
+// clock, nor the code's own tolerance), a step a hundred-millionth of it is such an approach:
+// the run is then to stop there, saying why.
+
+#include <string>
+
+namespace Jorvak {
+
+class PassageSteps {
+ public:
+  // After an accepted step of length h; near: whether the solves of that step came near a
+  // singular position (DynamicSystemSolver::lastStepNearSingularPosition). True where the
+  // steps near it have vanished against the first one there.
+  bool vanished(bool near, double h) {
+    if (!near) {
+      reset();
+      return false;
+    }
+    if (first == 0) first = h;
+    return !(h > vanishingRatio * first);
+  }
+  void reset() { first = 0; }
+  // Why a run whose steps vanished there stopped.
+  static std::string stopText() {
+    return "its steps near a singular position of the constraints shrank to a hundred-millionth of its first step "
+           "there, an approach without end";
+  }
+
+  static constexpr double vanishingRatio = 1e-8;
+
+ private:
+  double first{0};  // the first step near the singular position the run is at; 0 elsewhere
+};
+
+} // namespace Jorvak
+
+#endif
