@@ -415,6 +415,12 @@ void DASPKIntegrator::integrate() {
     throwError(where + "size of rTol does not match aTol, must be " + std::to_string(aTol.size()));
   run.atol.assign(aTol.begin(), aTol.begin() + aTol.size());
   run.rtol.assign(rTol.begin(), rTol.begin() + rTol.size());
+  if (dae && run.atol.size() == 1) {
+    // The forces and multipliers can be weighed one by one (weighAlgebraicUnknownsByKind).
+    run.atol.assign(n, run.atol[0]);
+    run.rtol.assign(n, run.rtol[0]);
+    run.info[1] = 1;
+  }
   run.info[2] = 1;
   run.info[4] = 1;  // the iteration matrix from iterationMatrix
   if (maximumStepSize > 0) run.info[6] = 1;
@@ -481,14 +487,49 @@ void DASPKIntegrator::integrate() {
   setFirstStep();
   markUnknowns(0);
 
+  // The corrector's test weighs each unknown by rtol |y| + atol. A force computed beside
+  // forces a thousand times larger carries their rounding (a slider crank's joints at a dead
+  // centre: 1185 N along the rod, 0.19 N across it, whose corrections stay at 4e-8 N): at
+  // 1e-10 the test asked 1e-10 N of it, and the corrector failed at every step down to 1e-16 s
+  // after the restart at a graze. Where the corrector fails so, the forces and multipliers
+  // are weighed from then on against the largest of their kind (the constraint forces; GGL's
+  // multipliers), as a state is against its own size, and the code starts again from the
+  // last point it reached. Only then: a run whose corrector converges keeps its steps.
+  bool algebraicWeighedByKind = false;
+  auto weighAlgebraicUnknownsByKind = [&]() {
+    const int nz = s.getzSize();
+    const int kinds[] = {nz, formalism == GGL ? nz + s.getgdSize() : neq, neq};
+    const double *y = s.getzParent().begin();
+    for (int kind = 0; kind < 2; ++kind) {
+      double largest = 0;
+      for (int i = kinds[kind]; i < kinds[kind + 1]; ++i) largest = std::max(largest, std::fabs(y[i]));
+      for (int i = kinds[kind]; i < kinds[kind + 1]; ++i) {
+        const double asked = aTol.size() > 1 ? aTol.e(std::min(i, aTol.size() - 1)) : aTol.e(0);
+        run.atol[i] = std::max(asked, run.rtol[i] * largest);
+      }
+    }
+  };
+
   double *state = nullptr;
   double tPrevious = t;  // events up to here have been handled
   while (t < endTime - epsroot) {
     state = s.getzParent().begin();
     int idid = 0;
+    if (algebraicWeighedByKind) weighAlgebraicUnknownsByKind();
     ddaspk_(delta[formalism], &neq, &t, state, run.yprime.data(), &endTime, run.info.data(), run.rtol.data(),
             run.atol.data(), &idid, run.rwork.data(), &run.lrw, run.iwork.data(), &run.liw, &run.rpar, run.ipar,
             reinterpret_cast<daspk_jac_t>(&DASPKIntegrator::iterationMatrix), nullptr);
+    if (idid == -7 && dae && !algebraicWeighedByKind) {
+      algebraicWeighedByKind = true;
+      s.setTime(t);
+      s.resetUpToDate();
+      const talvix::Vec &zd = s.evalzd();
+      for (int i = 0; i < s.getzSize(); ++i) run.yprime[i] = zd.e(i);
+      run.info[0] = 0;
+      setFirstStep();
+      s.resetUpToDate();
+      continue;
+    }
     if (idid < 0) throw IntegrationFailure(this, "DASPK", "istate", idid, t).because(dependentConstraints());
     run.info[0] = 1;
 
