@@ -32,6 +32,13 @@ std::atomic<bool> daspkInUse{false};
 int workLengthReal(int n) { return 2 * (n * n + 10 * n + 50); }
 int workLengthInt(int n) { return 4 * n + 80; }
 
+// The least change of the state's rates, relative to their scale, in which an algebraic
+// unknown's column of the iteration matrix stands clear of their rounding (to about 1e-5).
+const double visibleChange = 1e-3 * std::sqrt(std::numeric_limits<double>::epsilon());
+// A thousand roundings: what the iteration matrix adds, relative to the Schur complement's
+// diagonal, to the algebraic unknowns' own rows (see iterationMatrix).
+const double roundingLift = 1e3 * std::numeric_limits<double>::epsilon();
+
 } // namespace
 
 DASPKIntegrator::Residual DASPKIntegrator::delta[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -54,6 +61,8 @@ struct DASPKIntegrator::Run {
   std::vector<double> scratch;
   // The residual at the iteration matrix's point and at one unknown's increment.
   std::vector<double> residualAtPoint, residualShifted;
+  // The scale of the state's rates the algebraic unknowns act on, and those unknowns kept.
+  std::vector<double> rowScale, algebraicKept;
 };
 
 DASPKIntegrator::DASPKIntegrator() = default;
@@ -185,10 +194,7 @@ void DASPKIntegrator::iterationMatrix(const double *t, double *y, double *yprime
   const Residual residual = delta[me.formalism];
   DynamicSystemSolver &s = *me.system;
   const int n = ipar[0], nq = s.getqSize(), nz = s.getzSize();
-  // Positions, velocities, other states; then the algebraic unknowns, which keep the code's
-  // own increments.
-  const int kinds[] = {0, nq, nq + s.getuSize(), nz, n};
-  const std::size_t algebraic = 3;
+  const int stateKinds[] = {0, nq, nq + s.getuSize(), nz};  // positions, velocities, other states
   // The step and the error weights' reciprocals the code holds for the corrector (PSI(1) and
   // the weight vector of its direct method's work array).
   const double h = run.rwork[38];
@@ -196,24 +202,79 @@ void DASPKIntegrator::iterationMatrix(const double *t, double *y, double *yprime
   double *atPoint = run.residualAtPoint.data(), *shifted = run.residualShifted.data();
   int ires = 0;
   residual(t, y, yprime, cj, atPoint, &ires, rpar, ipar);
-  const double squr = std::sqrt(std::numeric_limits<double>::epsilon());
-  for (std::size_t kind = 0; kind + 1 < std::size(kinds); ++kind) {
+  const double eps = std::numeric_limits<double>::epsilon(), squr = std::sqrt(eps);
+  // The code's increment, sqrt(eps) times the largest of |y|, |h y'|, the weight and floor, on
+  // the side the unknown moves to.
+  auto increment = [&](int i, double floor) {
+    const double del = squr * std::max({std::fabs(y[i]), std::fabs(h * yprime[i]), 1.0 / reciprocalWeight[i], floor});
+    return std::copysign(del, h * yprime[i]);
+  };
+  auto difference = [&](int i, double del) {
+    del = (y[i] + del) - y[i];
+    const double yKept = y[i], ypKept = yprime[i];
+    y[i] += del;
+    yprime[i] += *cj * del;
+    residual(t, y, yprime, cj, shifted, &ires, rpar, ipar);
+    double *column = pd + static_cast<std::size_t>(i) * n;
+    for (int l = 0; l < n; ++l) column[l] = (shifted[l] - atPoint[l]) / del;
+    y[i] = yKept;
+    yprime[i] = ypKept;
+    return del;
+  };
+  for (std::size_t kind = 0; kind + 1 < std::size(stateKinds); ++kind) {
     double largest = 0;
-    if (kind != algebraic)
-      for (int i = kinds[kind]; i < kinds[kind + 1]; ++i) largest = std::max(largest, std::fabs(y[i]));
-    for (int i = kinds[kind]; i < kinds[kind + 1]; ++i) {
-      double del = squr * std::max({std::fabs(y[i]), std::fabs(h * yprime[i]), 1.0 / reciprocalWeight[i], largest});
-      del = std::copysign(del, h * yprime[i]);
-      del = (y[i] + del) - y[i];
-      const double yKept = y[i], ypKept = yprime[i];
-      y[i] += del;
-      yprime[i] += *cj * del;
-      residual(t, y, yprime, cj, shifted, &ires, rpar, ipar);
-      double *column = pd + static_cast<std::size_t>(i) * n;
-      for (int l = 0; l < n; ++l) column[l] = (shifted[l] - atPoint[l]) / del;
-      y[i] = yKept;
-      yprime[i] = ypKept;
+    for (int i = stateKinds[kind]; i < stateKinds[kind + 1]; ++i) largest = std::max(largest, std::fabs(y[i]));
+    for (int i = stateKinds[kind]; i < stateKinds[kind + 1]; ++i) difference(i, increment(i, largest));
+  }
+  if (n == nz) return;
+
+  // The forces and multipliers act on the state's rates alone. The scale those rates are
+  // rounded at is that of the terms they sum: the rates with and without the algebraic
+  // unknowns (a box at rest has the rate 0 of gravity and its support).
+  double *rowScale = run.rowScale.data(), *algebraicKept = run.algebraicKept.data();
+  for (int l = 0; l < nz; ++l) rowScale[l] = std::fabs(atPoint[l] + yprime[l]);
+  for (int i = nz; i < n; ++i) {
+    algebraicKept[i - nz] = y[i];
+    y[i] = 0;
+  }
+  residual(t, y, yprime, cj, shifted, &ires, rpar, ipar);
+  for (int i = nz; i < n; ++i) y[i] = algebraicKept[i - nz];
+  for (int l = 0; l < nz; ++l) rowScale[l] = std::max(rowScale[l], std::fabs(shifted[l] + yprime[l]));
+  // How far a column's increment moved those rates, relative to their scale.
+  auto shown = [&](int i, double del) {
+    const double *column = pd + static_cast<std::size_t>(i) * n;
+    double largest = 0;
+    for (int l = 0; l < nz; ++l) {
+      const double change = std::fabs(column[l] * del);
+      if (change > 0) largest = std::max(largest, rowScale[l] > 0 ? change / rowScale[l] : 1.0);
     }
+    return largest;
+  };
+  // A force standing at zero gets the code's increment from its weight, rtol |la| + atol:
+  // at 1e-8 a tenth of a femtonewton, which moves no acceleration beyond its rounding, and its
+  // column was lost (a four-bar's horizontal joint forces, the iteration matrix singular at
+  // the start). Where a column moves the rates by less than visibleChange, its increment is
+  // scaled to move them by sqrt(eps) of their scale; the rates are affine in the forces and
+  // multipliers, so a column seen at all tells how far to go.
+  for (int i = nz; i < n; ++i) {
+    double del = difference(i, increment(i, 0));
+    for (int retry = 0; retry < 3; ++retry) {
+      const double moved = shown(i, del);
+      if (moved >= visibleChange || (retry > 0 && moved == 0)) break;  // the latter acts on nothing
+      del = difference(i, del * squr / std::max(moved, eps));
+    }
+  }
+  // Dependent constraints (a box resting on four corners, a joint row repeated by a loop)
+  // give the forces dependent columns, and the matrix is singular whatever the increments.
+  // Each algebraic unknown's own row (its constraint, where the unknown stands at zero) takes
+  // roundingLift of that unknown's diagonal of the constraints' Schur complement (C B / cj
+  // over the state rows): the pivots of directions that only rounding tells apart stay clear
+  // of zero, and any direction standing above rounding keeps the code's matrix (the corrector
+  // is the same there to a thousand roundings; its residual is not touched).
+  for (int i = nz; i < n; ++i) {
+    double schur = 0;
+    for (int l = 0; l < nz; ++l) schur += pd[static_cast<std::size_t>(l) * n + i] * pd[static_cast<std::size_t>(i) * n + l];
+    pd[static_cast<std::size_t>(i) * n + i] += roundingLift * schur / *cj;
   }
 }
 
@@ -265,6 +326,8 @@ void DASPKIntegrator::bindUnknowns(Run &run, int n) {
     run.iwork.assign(run.liw, 0);
     run.residualAtPoint.resize(n);
     run.residualShifted.resize(n);
+    run.rowScale.resize(n);
+    run.algebraicKept.resize(n);
     run.capacity = n;
   }
 }
@@ -352,6 +415,12 @@ void DASPKIntegrator::integrate() {
     throwError(where + "size of rTol does not match aTol, must be " + std::to_string(aTol.size()));
   run.atol.assign(aTol.begin(), aTol.begin() + aTol.size());
   run.rtol.assign(rTol.begin(), rTol.begin() + rTol.size());
+  if (dae && run.atol.size() == 1) {
+    // The forces and multipliers can be weighed one by one (weighAlgebraicUnknownsByKind).
+    run.atol.assign(n, run.atol[0]);
+    run.rtol.assign(n, run.rtol[0]);
+    run.info[1] = 1;
+  }
   run.info[2] = 1;
   run.info[4] = 1;  // the iteration matrix from iterationMatrix
   if (maximumStepSize > 0) run.info[6] = 1;
@@ -404,6 +473,8 @@ void DASPKIntegrator::integrate() {
   run.iwork.assign(run.liw, 0);
   run.residualAtPoint.resize(n);
   run.residualShifted.resize(n);
+  run.rowScale.resize(n);
+  run.algebraicKept.resize(n);
   if (n > run.capacity) bindUnknowns(run, n);
   run.rwork[1] = maximumStepSize;
   auto setFirstStep = [&]() {
@@ -416,14 +487,49 @@ void DASPKIntegrator::integrate() {
   setFirstStep();
   markUnknowns(0);
 
+  // The corrector's test weighs each unknown by rtol |y| + atol. A force computed beside
+  // forces a thousand times larger carries their rounding (a slider crank's joints at a dead
+  // centre: 1185 N along the rod, 0.19 N across it, whose corrections stay at 4e-8 N): at
+  // 1e-10 the test asked 1e-10 N of it, and the corrector failed at every step down to 1e-16 s
+  // after the restart at a graze. Where the corrector fails so, the forces and multipliers
+  // are weighed from then on against the largest of their kind (the constraint forces; GGL's
+  // multipliers), as a state is against its own size, and the code starts again from the
+  // last point it reached. Only then: a run whose corrector converges keeps its steps.
+  bool algebraicWeighedByKind = false;
+  auto weighAlgebraicUnknownsByKind = [&]() {
+    const int nz = s.getzSize();
+    const int kinds[] = {nz, formalism == GGL ? nz + s.getgdSize() : neq, neq};
+    const double *y = s.getzParent().begin();
+    for (int kind = 0; kind < 2; ++kind) {
+      double largest = 0;
+      for (int i = kinds[kind]; i < kinds[kind + 1]; ++i) largest = std::max(largest, std::fabs(y[i]));
+      for (int i = kinds[kind]; i < kinds[kind + 1]; ++i) {
+        const double asked = aTol.size() > 1 ? aTol.e(std::min(i, aTol.size() - 1)) : aTol.e(0);
+        run.atol[i] = std::max(asked, run.rtol[i] * largest);
+      }
+    }
+  };
+
   double *state = nullptr;
   double tPrevious = t;  // events up to here have been handled
   while (t < endTime - epsroot) {
     state = s.getzParent().begin();
     int idid = 0;
+    if (algebraicWeighedByKind) weighAlgebraicUnknownsByKind();
     ddaspk_(delta[formalism], &neq, &t, state, run.yprime.data(), &endTime, run.info.data(), run.rtol.data(),
             run.atol.data(), &idid, run.rwork.data(), &run.lrw, run.iwork.data(), &run.liw, &run.rpar, run.ipar,
             reinterpret_cast<daspk_jac_t>(&DASPKIntegrator::iterationMatrix), nullptr);
+    if (idid == -7 && dae && !algebraicWeighedByKind) {
+      algebraicWeighedByKind = true;
+      s.setTime(t);
+      s.resetUpToDate();
+      const talvix::Vec &zd = s.evalzd();
+      for (int i = 0; i < s.getzSize(); ++i) run.yprime[i] = zd.e(i);
+      run.info[0] = 0;
+      setFirstStep();
+      s.resetUpToDate();
+      continue;
+    }
     if (idid < 0) throw IntegrationFailure(this, "DASPK", "istate", idid, t).because(dependentConstraints());
     run.info[0] = 1;
 

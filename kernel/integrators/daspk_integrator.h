@@ -59,10 +59,13 @@ class JORVAK_EXPORT DASPKIntegrator : public ToleranceControlledIntegrator {
   // velocities, other states). The code's weight floor follows the absolute tolerance: at 1e-10
   // a position at zero got 1.5e-18, whose effect on the constraints and the accelerations is
   // lost in their rounding, and the matrix lost that position's column (the corrector then
-  // diverges at any step). The constraint forces and multipliers keep the code's increments:
-  // with a floor there, the matrix of a resting stack with redundant contacts, whose forces'
-  // columns depend on each other, came out singular at the start. n + 1 residuals; allocates
-  // nothing.
+  // diverges at any step). A constraint force or multiplier whose increment moves the state's
+  // rates by less than about 1e-11 of their scale (the rates with and without those unknowns)
+  // is stepped again by one that moves them by sqrt(eps) of it: a joint force standing at zero
+  // lost its column in the same way. The matrix of dependent constraints (a resting stack's
+  // redundant contacts) is singular in exact arithmetic: each algebraic unknown's own row
+  // takes a thousand roundings of its Schur complement's diagonal. n + 2 residuals, and one
+  // more for each force so stepped again; allocates nothing.
   static void iterationMatrix(const double *t, double *y, double *yprime, double *pd, const double *cj,
                               double *rpar, int *ipar);
   // Refuses a formulation whose constraint sizes do not fit together.

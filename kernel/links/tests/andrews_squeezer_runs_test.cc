@@ -119,12 +119,14 @@ for body, angle in reference.items():
 INSTANTIATE_TEST_SUITE_P(CodesAndForms, AndrewsSqueezer,
                          ::testing::Combine(::testing::ValuesIn(forms), ::testing::ValuesIn(tolerances)), nameOf);
 
-// A tolerance past the table's for DASPK's velocity-level forms: the increments of their
+// Tolerances past the table's for DASPK's velocity-level forms: the increments of their
 // iteration matrix by differences must not shrink with the tolerance below the residual's
 // rounding (a position at zero would lose its column, and the corrector diverge in the first
-// steps).
+// steps; at 1e-12 GGL's multipliers, standing at zero, lost theirs, and the corrector failed
+// at 0.0211 s).
 INSTANTIATE_TEST_SUITE_P(PastTheTableTolerances, AndrewsSqueezer,
-                         ::testing::Values(std::make_tuple(daspkDAE2, "1e-11"), std::make_tuple(daspkGGL, "1e-11")),
+                         ::testing::Values(std::make_tuple(daspkDAE2, "1e-11"), std::make_tuple(daspkGGL, "1e-11"),
+                                           std::make_tuple(daspkGGL, "1e-12")),
                          nameOf);
 
 } // namespace

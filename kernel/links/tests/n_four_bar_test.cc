@@ -106,6 +106,11 @@ class NFourBar : public WarningsTest {};
 // stopped at N = 40 with "the step size became too small". The codes with step loops of their
 // own (LSODI, DASPK) and those whose forces are their own unknowns (LSODI's index forms, PHEM56)
 // left it as well (B0 1.4-2 m off, status 0).
+// DASPK's velocity- and acceleration-level forms run at 1e-6. At 1e-8 they refused the
+// mechanism at the start ("the iteration matrix is singular": the horizontal joint forces stand
+// at zero there, and the code's increment for them moved no acceleration beyond its rounding);
+// they start now, but whether an index form's step next to a passage keeps the branch is
+// decided by rounding there, so they are not in the table at 1e-8.
 TEST_F(NFourBar, StaysOnTheParallelogramThroughEveryHorizontalPassage) {
   const FourBarCase cases[] = {{"DOPRI5", &atTolerance<DOPRI5Integrator>, 2, 1e-6},
                                {"DOPRI5", &atTolerance<DOPRI5Integrator>, 2, 1e-8},
@@ -125,6 +130,8 @@ TEST_F(NFourBar, StaysOnTheParallelogramThroughEveryHorizontalPassage) {
                                {"LSODI GGL", &inForm<LSODIIntegrator, LSODIIntegrator::GGL>, 2, 1e-6},
                                {"DASPK ODE", &inForm<DASPKIntegrator, DASPKIntegrator::ODE>, 2, 1e-6},
                                {"DASPK ODE", &inForm<DASPKIntegrator, DASPKIntegrator::ODE>, 2, 1e-8},
+                               {"DASPK DAE2", &atTolerance<DASPKIntegrator>, 2, 1e-6},
+                               {"DASPK DAE1", &inForm<DASPKIntegrator, DASPKIntegrator::DAE1>, 2, 1e-6},
                                {"PHEM56", &atTolerance<PHEM56Integrator>, 2, 1e-6},
                                {"PHEM56", &atTolerance<PHEM56Integrator>, 2, 1e-8},
                                {"PHEM56", &atTolerance<PHEM56Integrator>, 40, 1e-8}};

@@ -17,10 +17,9 @@ namespace {
 
 using Edits = std::vector<std::pair<std::string, std::string>>;
 
-// The fixture's integrator replaced by `code`: DOPRI5 at 1e-10, the others at 1e-8 (RKSuite
-// takes a relative tolerance and a threshold).
-Edits underCode(const std::string &code) {
-  const std::string tolerance = code == "DOPRI5Integrator" ? "1e-10" : "1e-8";
+// The fixture's integrator replaced by `code` at `tolerance` (RKSuite takes a relative
+// tolerance and a threshold).
+Edits underCodeAt(const std::string &code, const std::string &tolerance) {
   const bool threshold = code == "RKSuiteIntegrator";
   return {{"<DOPRI5Integrator", "<" + code},
           {"</DOPRI5Integrator>", "</" + code + ">"},
@@ -29,6 +28,11 @@ Edits underCode(const std::string &code) {
           {"<relativeToleranceScalar>1e-10</relativeToleranceScalar>",
            "<relativeToleranceScalar>" + tolerance + "</relativeToleranceScalar>" +
                (threshold ? "<thresholdScalar>" + tolerance + "</thresholdScalar>" : "")}};
+}
+
+// DOPRI5 at 1e-10, the others at 1e-8.
+Edits underCode(const std::string &code) {
+  return underCodeAt(code, code == "DOPRI5Integrator" ? "1e-10" : "1e-8");
 }
 
 const auto eventDrivenCodes =
@@ -42,11 +46,13 @@ class SliderCrank : public jorvak_test::ModelRunTest, public ::testing::WithPara
   SliderCrank() : ModelRunTest(RUNNER_PROGRAM) {}
 };
 
-TEST_P(SliderCrank, TurnsOnThroughTheDeadCentreWhereItsPistonGrazesTheStop) {
-  std::string file;
-  const jorvak_test::RunResult run = runEdited(KERNEL_LINKS_MODEL_DIR "/slider_crank.jorvak.xml", underCode(GetParam()), file);
-  ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
-  check(R"py(
+class GrazingSliderCrankAtAFineTolerance : public jorvak_test::ModelRunTest {
+ protected:
+  GrazingSliderCrankAtAFineTolerance() : ModelRunTest(RUNNER_PROGRAM) {}
+};
+
+// The crank turns on through every outer dead centre by 0.3 s, keeping its kinetic energy.
+const char *const turnsOnKeepingItsEnergy = R"py(
 f = h5py.File("SliderCrank.jvkh5", "r")
 crank, rod, piston = (f["objects/%s/data" % b] for b in ("Crank", "Rod", "Piston"))
 t = col(crank, "time")
@@ -60,10 +66,35 @@ close(T / T[0], 1, 1e-5, "the kinetic energy")
 # From -1 rad it passes the outer dead centre (phi = 0 mod 2 pi) at least twice by 0.3 s.
 assert phi[-1] > 2 * np.pi + 1, ("the crank stopped", phi[-1], w[-1])
 assert w.min() > 0, ("the crank turned back", w.min())
-)py");
+)py";
+
+TEST_P(SliderCrank, TurnsOnThroughTheDeadCentreWhereItsPistonGrazesTheStop) {
+  std::string file;
+  const jorvak_test::RunResult run = runEdited(KERNEL_LINKS_MODEL_DIR "/slider_crank.jorvak.xml", underCode(GetParam()), file);
+  ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
+  check(turnsOnKeepingItsEnergy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, SliderCrank, eventDrivenCodes);
+
+// DASPK at 1e-10, the stop 2.5e-9 m inside the stroke's end (within the gap tolerance, so the
+// piston grazes it at each dead centre). Before, the corrector failed at every step down to
+// 1e-16 s after the restart at the second graze (t = 0.1324 s): at the dead centre the joint
+// forces across the rod (0.19 N) carry the rounding of those along it (1185 N), and the test
+// of the corrector asked 1e-10 N of them.
+TEST_F(GrazingSliderCrankAtAFineTolerance, TurnsOnThroughEveryDeadCentreUnderDASPK) {
+  for (const char *form : {"DAE2", "GGL"}) {
+    SCOPED_TRACE(form);
+    Edits edits = underCodeAt("DASPKIntegrator", "1e-10");
+    edits.push_back({"<relativePosition>[0.4;0;0]</relativePosition>",
+                     "<relativePosition>[0.3999999975;0;0]</relativePosition>"});
+    edits[3].second += std::string("<formalism>\"") + form + "\"</formalism>";
+    std::string file;
+    const jorvak_test::RunResult run = runEdited(KERNEL_LINKS_MODEL_DIR "/slider_crank.jorvak.xml", edits, file);
+    ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
+    check(turnsOnKeepingItsEnergy);
+  }
+}
 
 // Where the stop lies short of the stroke's end. With one freedom, Newton's law reverses the
 // crank's speed times the restitution e, so the kinetic energy keeps e^2 of itself. The
