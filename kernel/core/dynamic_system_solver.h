@@ -497,6 +497,15 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   }
   // Whether the last step seen by enteredOrLeftSingularPosition lay near a singular position.
   bool lastStepNearSingularPosition() const { return wasNearSingularPosition; }
+  // Whether a solve since the last call took a block within ConstraintRank::passageBound of a
+  // singular position, where the system's own solve drops the force along the direction that
+  // vanishes; an index form there has that force as its unknown, the drift over the vanishing
+  // pivot, which kicks the motion off its branch.
+  bool solvedAcrossPassage() {
+    const bool across = acrossPassage;
+    acrossPassage = false;
+    return across;
+  }
   // For the codes whose constraint forces are their own unknowns (index forms, PHEM56): no
   // solve of the system's runs as they evaluate, so the constraint problem of the current state
   // is solved here, its solution dropped, for enteredOrLeftSingularPosition to see the step.
@@ -654,7 +663,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   std::vector<int> blockOfColumn, allColumns;
   ConstraintRank wholeGRank;  // of G solved as one block, as first solved at its size
   ConstraintRank positionProjectionRank, velocityProjectionRank;
-  bool nearSingularPosition{false}, wasNearSingularPosition{false};
+  bool nearSingularPosition{false}, wasNearSingularPosition{false}, acrossPassage{false};
   talvix::Vec noRhs, droppedSolution;  // of noteSingularPositionOfState
   // What noteSingularPositionOfState saw at its last looks: the smallest pivot² of the blocks
   // of equalities relative to their scale, when, its rate from the look before and the change

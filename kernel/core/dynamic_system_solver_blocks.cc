@@ -463,6 +463,7 @@ void DynamicSystemSolver::solveNearSingularPosition(const Mat &Gc, const std::ve
   if (!(smallest < ConstraintRank::nearBound)) return;
   nearSingularPosition = true;
   if (!(smallest < ConstraintRank::passageBound)) return;
+  acrossPassage = true;
   Vec b(k, NONINIT), sol(k, NONINIT);
   for (int i = 0; i < k; ++i) b.e(i) = rhs.e(cols[i]);
   solveAcrossPassage(Gc, b, sol);

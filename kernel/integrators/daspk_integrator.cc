@@ -23,6 +23,10 @@ namespace Jorvak {
 
 namespace {
 
+const char *const acrossPassageText =
+    "its step ended at a singular position of the constraints, where the index form's force along the "
+    "direction that vanishes is the drift over the vanishing pivot and would take the motion off its branch";
+
 static_assert(sizeof(void *) <= 2 * sizeof(int), "the wrapper's address fits IPAR(2) and IPAR(3)");
 
 // DASPK keeps values derived from its options in process-wide storage between calls: one
@@ -642,7 +646,12 @@ void DASPKIntegrator::integrate() {
       // under the other codes (RootFindingIntegrator::acceptedStep).
       if (dae) {
         bringToStepEnd();
+        s.solvedAcrossPassage();
         s.noteSingularPositionOfState();
+        // The index forms' step ended within a passage's reach: its forces there would take the
+        // motion off the branch it is on (to the other branch, unsaid), so the run stops, saying.
+        if (s.solvedAcrossPassage())
+          throw IntegrationFailure(this, "DASPK", acrossPassageText, t).because(dependentConstraints());
       }
       const bool passage = s.enteredOrLeftSingularPosition();
       if (toleranceForPositionConstraints >= 0 || passage) {

@@ -99,6 +99,33 @@ struct FourBarCase {
 
 class NFourBar : public WarningsTest {};
 
+// A run through the 20 s on the parallelogram's branch: every crank within 1e3·tol of crank 0,
+// B0 where the reference puts it within 1e5·tol (the codes' error grown over the run), the
+// energy within 5e5·tol.
+void expectOnTheBranch(const FourBarCase &c, const FourBarRun &r) {
+  const double s = turnedAngle(c.n, fourBarEnd);
+  // DASPK's grid adds up its plot steps: its last row within their rounding of the end.
+  EXPECT_NEAR(r.endTime, fourBarEnd, 1e-9);
+  // B0 = (−sin φ, cos φ) with φ = −s on the branch.
+  EXPECT_LT(std::hypot(std::sin(s) + std::sin(r.endAngle), std::cos(s) - std::cos(r.endAngle)), 1e5 * c.tol);
+  EXPECT_LT(r.largestBranchDeparture, 1e3 * c.tol);
+  EXPECT_LT(r.largestEnergyChange, 5e5 * c.tol);
+}
+
+// A run stopped at a singular position says which joints lose rank, when, and what to set; the
+// time it names lies at a horizontal passage of the reference (the cranks within 0.1 rad of
+// horizontal).
+void expectStoppedAtAPassage(const FourBarCase &c, const std::string &text) {
+  const std::string said = "the constraints of /Link[Loop1], /Link[Loop2] lose rank at t = ";
+  const std::size_t at = text.find(said);
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_NE(text.find("a singular position of the mechanism"), std::string::npos) << text;
+  EXPECT_NE(text.find("integrate it in the ODE form (formalism \"ODE\")"), std::string::npos) << text;
+  const double t = std::stod(text.substr(at + said.size()));
+  const double fromHorizontal = std::remainder(turnedAngle(c.n, t) - M_PI / 2, M_PI);
+  EXPECT_LT(std::fabs(fromHorizontal), 0.1) << "t = " << t;
+}
+
 // Each code at each tolerance through the 20 s (about 13 passages at N = 2, 12 at N = 40):
 // every crank within 1e3·tol of crank 0, B0 where the reference puts it within 1e5·tol (the
 // codes' error grown over the run), the energy within 5e5·tol, no warning. Before, every case
@@ -106,11 +133,7 @@ class NFourBar : public WarningsTest {};
 // stopped at N = 40 with "the step size became too small". The codes with step loops of their
 // own (LSODI, DASPK) and those whose forces are their own unknowns (LSODI's index forms, PHEM56)
 // left it as well (B0 1.4-2 m off, status 0).
-// DASPK's velocity- and acceleration-level forms run at 1e-6. At 1e-8 they refused the
-// mechanism at the start ("the iteration matrix is singular": the horizontal joint forces stand
-// at zero there, and the code's increment for them moved no acceleration beyond its rounding);
-// they start now, but whether an index form's step next to a passage keeps the branch is
-// decided by rounding there, so they are not in the table at 1e-8.
+// DASPK's index forms are in a table of their own (below).
 TEST_F(NFourBar, StaysOnTheParallelogramThroughEveryHorizontalPassage) {
   const FourBarCase cases[] = {{"DOPRI5", &atTolerance<DOPRI5Integrator>, 2, 1e-6},
                                {"DOPRI5", &atTolerance<DOPRI5Integrator>, 2, 1e-8},
@@ -130,21 +153,12 @@ TEST_F(NFourBar, StaysOnTheParallelogramThroughEveryHorizontalPassage) {
                                {"LSODI GGL", &inForm<LSODIIntegrator, LSODIIntegrator::GGL>, 2, 1e-6},
                                {"DASPK ODE", &inForm<DASPKIntegrator, DASPKIntegrator::ODE>, 2, 1e-6},
                                {"DASPK ODE", &inForm<DASPKIntegrator, DASPKIntegrator::ODE>, 2, 1e-8},
-                               {"DASPK DAE2", &atTolerance<DASPKIntegrator>, 2, 1e-6},
-                               {"DASPK DAE1", &inForm<DASPKIntegrator, DASPKIntegrator::DAE1>, 2, 1e-6},
                                {"PHEM56", &atTolerance<PHEM56Integrator>, 2, 1e-6},
                                {"PHEM56", &atTolerance<PHEM56Integrator>, 2, 1e-8},
                                {"PHEM56", &atTolerance<PHEM56Integrator>, 40, 1e-8}};
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.code) + " N = " + std::to_string(c.n) + " at " + std::to_string(c.tol));
-    const FourBarRun r = runFourBar(c.n, c.run(c.tol));
-    const double s = turnedAngle(c.n, fourBarEnd);
-    // DASPK's grid adds up its plot steps: its last row within their rounding of the end.
-    EXPECT_NEAR(r.endTime, fourBarEnd, 1e-9);
-    // B0 = (−sin φ, cos φ) with φ = −s on the branch.
-    EXPECT_LT(std::hypot(std::sin(s) + std::sin(r.endAngle), std::cos(s) - std::cos(r.endAngle)), 1e5 * c.tol);
-    EXPECT_LT(r.largestBranchDeparture, 1e3 * c.tol);
-    EXPECT_LT(r.largestEnergyChange, 5e5 * c.tol);
+    expectOnTheBranch(c, runFourBar(c.n, c.run(c.tol)));
     EXPECT_EQ(warnings->str(), "");
     warnings->str("");
   }
@@ -167,21 +181,39 @@ TEST_F(NFourBar, IndexFormsThatStopAtAPassageNameTheJointsTheTimeAndWhatToSet) {
       {"LSODI GGL", &inForm<LSODIIntegrator, LSODIIntegrator::GGL>, 2, 1e-10},
       {"LSODI DAE2", &atTolerance<LSODIIntegrator>, 2, 1e-10},
       {"PHEM56", &atTolerance<PHEM56Integrator>, 2, 1e-10}};
-  const std::string said = "the constraints of /Link[Loop1], /Link[Loop2] lose rank at t = ";
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.code) + " at " + std::to_string(c.tol));
     try {
       runFourBar(c.n, c.run(c.tol));
       ADD_FAILURE() << "ran through";
     } catch (const IntegrationFailure &e) {
-      const std::string text = e.what();
-      const std::size_t at = text.find(said);
-      ASSERT_NE(at, std::string::npos) << text;
-      EXPECT_NE(text.find("a singular position of the mechanism"), std::string::npos) << text;
-      EXPECT_NE(text.find("integrate it in the ODE form (formalism \"ODE\")"), std::string::npos) << text;
-      const double t = std::stod(text.substr(at + said.size()));
-      const double fromHorizontal = std::remainder(turnedAngle(c.n, t) - M_PI / 2, M_PI);
-      EXPECT_LT(std::fabs(fromHorizontal), 0.1) << "t = " << t;
+      expectStoppedAtAPassage(c, e.what());
+    }
+    warnings->str("");
+  }
+}
+
+// DASPK's index forms either pass each passage on the branch or stop at one, saying so: whether a
+// step ends within the passage's reach is the path's, and there the index form's force along the
+// vanishing direction (the drift over the vanishing pivot) would kick the motion onto the other
+// branch, as DAE2 at 1e-8 did, unsaid (B0 1.18 m off, the cranks 18.8 rad apart, status 0). Never a
+// run that ends off the branch without a word. At 1e-8 DAE2 and DAE1 refused the mechanism at
+// the start before ("the iteration matrix is singular": the horizontal joint forces stand at
+// zero there, and the code's increment for them moved no acceleration beyond its rounding).
+TEST_F(NFourBar, DASPKsIndexFormsStayOnTheBranchOrStopAtAPassageSaying) {
+  const FourBarCase cases[] = {{"DASPK DAE2", &atTolerance<DASPKIntegrator>, 2, 1e-6},
+                               {"DASPK DAE2", &atTolerance<DASPKIntegrator>, 2, 1e-8},
+                               {"DASPK DAE2", &atTolerance<DASPKIntegrator>, 2, 1e-10},
+                               {"DASPK DAE1", &inForm<DASPKIntegrator, DASPKIntegrator::DAE1>, 2, 1e-6},
+                               {"DASPK DAE1", &inForm<DASPKIntegrator, DASPKIntegrator::DAE1>, 2, 1e-8},
+                               {"DASPK GGL", &inForm<DASPKIntegrator, DASPKIntegrator::GGL>, 2, 1e-6},
+                               {"DASPK GGL", &inForm<DASPKIntegrator, DASPKIntegrator::GGL>, 2, 1e-8}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " at " + std::to_string(c.tol));
+    try {
+      expectOnTheBranch(c, runFourBar(c.n, c.run(c.tol)));
+    } catch (const IntegrationFailure &e) {
+      expectStoppedAtAPassage(c, e.what());
     }
     warnings->str("");
   }
