@@ -49,6 +49,9 @@ double SingleContactGroup::stoppingSpeed() {
 void SingleContactGroup::stickIfNoFaster(double speed) {
   each([speed](SingleContact &sc) { sc.stickIfNoFaster(speed); });
 }
+void SingleContactGroup::weighRowsByReach(Vec &weight, const Vec &la) {
+  each([&](SingleContact &sc) { sc.weighRowsByReach(weight, la); });
+}
 bool SingleContactGroup::holdIfPenetrated(int j) {
   bool any = false;
   each([&any, j](SingleContact &sc) { any = sc.holdIfPenetrated(j) || any; });

@@ -76,6 +76,7 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   bool stopValueFollowsTime(int i) const override;
   double stoppingSpeed() override;
   void stickIfNoFaster(double speed) override;
+  void weighRowsByReach(talvix::Vec &weight, const talvix::Vec &la) override;
   bool holdIfPenetrated(int j) override;
   void aboutToUpdateInternalState() override;
   void releaseHold() override;
