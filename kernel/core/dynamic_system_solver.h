@@ -808,12 +808,15 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // Marks in rejected each unconverged block whose impulses x, the velocities being b without
   // them, add kinetic energy that no impact law gives.
   void markBlocksWhoseImpulsesAddEnergy(const talvix::Vec &b, const talvix::Vec &x, std::vector<char> &rejected);
+  // Re-solves the rejected redundant blocks of contacts that stick, the share of their force
+  // weighed by their friction limits, into asEqualities; true where it solved any.
+  bool shareByReach(const talvix::Vec &rhs);
   [[noreturn]] void refuseUnconvergedStart(bool impacts, int iterations);
   std::vector<int> unconvergedBlockOf;
-  std::vector<char> unconvergedBlocks, rejectedBlocks;
+  std::vector<char> unconvergedBlocks, rejectedBlocks, unconvergedBlocksReshared;
   std::vector<double> energyAdded, energyExchanged;  // per unconverged block, of a candidate's impulses
   std::vector<const Link *> unmetAsEqualities;  // the links whose laws the linear solution does not meet
-  talvix::Vec iterated, asEqualities;
+  talvix::Vec iterated, asEqualities, reachWeights;
   // Copies W[0]ᵀ·M⁻¹ into place: out = W[0]ᵀ·M⁻¹·X (work storage in MinvV).
   void WTMinv(const talvix::Mat &WW, const talvix::Mat &X, talvix::SqrMat &out);
   void solveMinv(talvix::Vec &x);
@@ -851,7 +854,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool solveByFactor(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x);
   void solveLeastSquares(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x,
                          ConstraintRank *rank);
-  bool solveRedundantBlock(ConstraintBlocks::Block &block, const talvix::Vec &rhs, talvix::Vec &x);
+  bool solveRedundantBlock(ConstraintBlocks::Block &block, const talvix::Vec &rhs, talvix::Vec &x,
+                           const talvix::Vec *weight = nullptr);
   // Bᵀ (k × rows) of B = L⁻¹·W on a block's rows, L the factor of each of its mass blocks.
   void formThinFactorTransposed(const ConstraintBlocks::Block &block, const talvix::Mat &WW, talvix::Mat &Bt) const;
   bool solveFullRank(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x,

@@ -353,7 +353,7 @@ void DynamicSystemSolver::solveLeastSquares(const Mat &Gc, const std::vector<int
 // factor of M. The minimum-norm solution (Bᵀ·B)⁺·rhs from the decomposition of the thin B, at a
 // cost linear in the columns, over the block's rank as first solved. False (x untouched)
 // where the block is not such.
-bool DynamicSystemSolver::solveRedundantBlock(ConstraintBlocks::Block &block, const Vec &rhs, Vec &x) {
+bool DynamicSystemSolver::solveRedundantBlock(ConstraintBlocks::Block &block, const Vec &rhs, Vec &x, const Vec *weight) {
   const ConstraintBlocks &p = constraintBlocks;
   const int k = static_cast<int>(block.cols.size()), rows = block.rows;
   if (rows >= k) return false;
@@ -381,7 +381,15 @@ bool DynamicSystemSolver::solveRedundantBlock(ConstraintBlocks::Block &block, co
   } else {
     // The cut-off √ε on the singular values of B is the cut-off ε on those of G.
     const double cutOff = std::sqrt(std::numeric_limits<double>::epsilon());
-    sol = slvLS(B, slvLS(Bt, b, cutOff), cutOff);
+    const Vec y = slvLS(Bt, b, cutOff);
+    if (weight) {
+      // B·S·s = y at least S⁻¹-norm: x = S·s (the accelerations B·x are those of every solution).
+      for (int c = 0; c < k; ++c)
+        for (int r = 0; r < rows; ++r) B.e(r, c) *= weight->e(block.cols[c]);
+      sol = slvLS(B, y, cutOff);
+      for (int c = 0; c < k; ++c) sol.e(c) *= weight->e(block.cols[c]);
+    } else
+      sol = slvLS(B, y, cutOff);
   }
   for (int i = 0; i < k; ++i) x.e(block.cols[i]) = sol.e(i);
   return true;

@@ -118,6 +118,24 @@ bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
     }
   }
   if (impacts) markBlocksWhoseImpulsesAddEnergy(b, x, rejectedBlocks);
+  if (!impacts && byBlocks && shareByReach(linearRhs)) {
+    for (int i = 0; i < n; ++i) {
+      const int blk = unconvergedBlockOf[static_cast<std::size_t>(i)];
+      if (blk >= 0 && rejectedBlocks[static_cast<std::size_t>(blk)]) x.e(i) = asEqualities.e(i);
+    }
+    forgetRowProducts();
+    std::vector<char> &stillRejected = unconvergedBlocksReshared;
+    stillRejected.assign(blockCount, 0);
+    unmetAsEqualities.clear();
+    for (Link *l : linkSetValuedActive) {
+      const int blk = blockOf(l);
+      if (blk >= 0 && unconvergedBlocks[static_cast<std::size_t>(blk)] && !meetsLaws(*l, impacts)) {
+        unmetAsEqualities.push_back(l);
+        stillRejected[static_cast<std::size_t>(blk)] = 1;
+      }
+    }
+    rejectedBlocks.swap(stillRejected);
+  }
   bool anyRejected = false;
   for (int i = 0; i < n; ++i) {
     const int blk = unconvergedBlockOf[static_cast<std::size_t>(i)];
@@ -159,6 +177,29 @@ void DynamicSystemSolver::markBlocksWhoseImpulsesAddEnergy(const Vec &b, const V
   }
   for (std::size_t blk = 0; blk < blockCount; ++blk)
     if (energyAdded[blk] > 1e-4 * energyExchanged[blk]) rejected[blk] = 1;
+}
+
+// The minimum-norm solution gives redundant sticking contacts that carry one force together
+// equal parts of it: where their normal forces differ and the force nears the sum of their
+// friction limits, the least pressed are pushed past their cones. The iteration cannot mend the
+// share (it lies in the null space of G) and creeps along the cones' edges far beyond its limit
+// of iterations. The solution of least norm weighted by the friction limits (the reaches) shares
+// such a force in proportion to them, each contact as far inside its cone as the others.
+bool DynamicSystemSolver::shareByReach(const Vec &rhs) {
+  const int n = asEqualities.size();
+  ensureSizeOf(reachWeights, n);
+  for (int i = 0; i < n; ++i) reachWeights.e(i) = 1;
+  for (Link *l : linkSetValuedActive) l->weighRowsByReach(reachWeights, asEqualities);
+  evalW(0);
+  evalV(0);
+  evalLLM();
+  bool any = false;
+  for (std::size_t blk = 0; blk < constraintBlocks.blocks.size(); ++blk) {
+    ConstraintBlocks::Block &block = constraintBlocks.blocks[blk];
+    if (!rejectedBlocks[blk] || block.equalitiesOnly) continue;
+    any = solveRedundantBlock(block, rhs, asEqualities, &reachWeights) || any;
+  }
+  return any;
 }
 
 void DynamicSystemSolver::refuseUnconvergedStart(bool impacts, int iterations) {

@@ -224,14 +224,23 @@ void FrictionalContact::updateStopVector() {
         double G = 0;
         for (int i = 0; i < nT(); ++i) G = std::max(G, ContactRows::diagonal(*dynamicSystemSolver, laInd + k + i));
         const double reserve = fdf->stickingLimit(frictionNormalForce(false)) - ContactRows::norm(laT);
+        slipBraking = frictionLimitBraking();
         sv(k) = stickingStopValue(a, G, reserve);
         svRate(k) = std::numeric_limits<double>::quiet_NaN();
       } else {
-        sv(k) = slidingStopValue();
-        svRate(k) = slidingStopRate();
+        slipBraking = frictionLimitBraking();
+        // A slip started from rest is not watched for its stop until it is faster than its
+        // friction ends within the shift window (see SingleContact::startSlipFromRest).
+        sv(k) = slipFromRest ? 1 : slidingStopValue();
+        svRate(k) = slipFromRest ? 0 : slidingStopRate();
       }
     }
   }
+}
+
+double FrictionalContact::frictionLimitBraking() const {
+  if (!nN()) return 0;
+  return fdf->stickingLimit(std::max(frictionNormalForce(false), 0.0)) * ContactRows::diagonal(*dynamicSystemSolver, laInd);
 }
 
 double FrictionalContact::pressedStopValue() {

@@ -109,6 +109,9 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // An acceleration away from the contour within what the force holds off is the solve's
   // residual beside a pressing force, so the acceleration level keeps the contact closed there.
   double pressedStopValue();
+  // The deceleration the friction limit alone gives the contact point (the mobility along the
+  // normal taken for that along the slip, of one order for a rigid body's), G up to date.
+  double frictionLimitBraking() const;
   // The normal force that friction is scaled with (impact level: an impulse).
   double frictionNormalForce(bool impacts) const;
   // The activity changes at an event, checkActive levels 5 to 7: opening what no longer
@@ -155,6 +158,10 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   double grazingGap{0};  // its gap where the step's activity is decided
   // What decideGrazeBeforeImpact found, taken by the impact's activity change (level 6).
   bool grazesAtImpact{false};
+  double slipBraking{0};  // frictionLimitBraking where its last stop value was found
+  // Started to slip where its stick did not hold, and not yet faster than its friction ends
+  // within the shift window (set by the contacts that watch such a slip so, SingleContact).
+  bool slipFromRest{false};
 };
 
 } // namespace Jorvak

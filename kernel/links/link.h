@@ -185,6 +185,13 @@ class JORVAK_EXPORT Link : public Element {
   // At a stick event: the slip speed at which the link's stop function found it stopping (0
   // where it found none), and the sticking of a link that slips no faster than `speed`.
   virtual double stoppingSpeed() { return 0; }
+  // Sets, for each of the link's rows of la whose force a law bounds by a reach (a sticking
+  // friction's, from the normal force in `la`), the weight sqrt(reach) of its column, so that
+  // the solution of minimum weighted norm shares a redundant force in proportion to the reaches.
+  virtual void weighRowsByReach(talvix::Vec &weight, const talvix::Vec &la) {
+    (void)weight;
+    (void)la;
+  }
   virtual void stickIfNoFaster(double speed) { (void)speed; }
   // At an impact, before any link's activity changes: a contact whose gap reached its contour
   // decides whether it only grazes, from the system's motion as it stands (its own row left

@@ -160,7 +160,9 @@ void SingleContact::updateGeneralizedTangentialForceM() {
     const Vec d = fdf->dlaTdlaN(v);
     double s = 0;
     for (int i = 0; i < v.size(); ++i) s += v(i) * slipDirection(i);
-    const double f = s < 0 ? -generalizedNormalForce : generalizedNormalForce;
+    // A slip from rest is not watched for its turn (updateStopVector): its friction follows its
+    // velocity as it is.
+    const double f = s < 0 && !slipFromRest ? -generalizedNormalForce : generalizedNormalForce;
     for (int i = 0; i < generalizedTangentialForce.size(); ++i) generalizedTangentialForce(i) = d(i) * f;
   } else
     generalizedTangentialForce.init(0);
@@ -190,7 +192,7 @@ void SingleContact::updateV(int j) {
   for (int r = 0; r < 3; ++r) {
     double x = 0;
     for (int i = 0; i < d.size(); ++i) x += DF(r, 1 + i) * d(i);
-    f(r) = s < 0 ? -x : x;
+    f(r) = s < 0 && !slipFromRest ? -x : x;
   }
   addToColumn(V[j][0], j, 0, 0, &f, nullptr, -1);
   addToColumn(V[j][1], j, 1, 0, &f, nullptr, 1);
@@ -252,6 +254,16 @@ double SingleContact::slidingStopRate() {
 void SingleContact::updateStopVectorParameters() {
   settleGraze();
   if (fdf && state.closedOnVelocity() && !state.sticks()) setDirection(slipDirection, tangentialVelocity());
+  // A slip from rest is watched for its stop from where it is faster than its friction ends within
+  // the shift window: below, its velocity is of the seed gdCorr and of what the integration
+  // leaves, and a code that does not resolve it (a non-stiff one at 1e-8, whose steps far exceed
+  // the time gdCorr / (mu g) in which friction turns so slow a slip) turns it every few
+  // nanoseconds: each turn a stop, its stick not held, a slip seeded again, some thousand shifts
+  // at one onset. A slip that started from rest and turns back within that reach is one its
+  // friction ends within the window, as one that stops.
+  if (slipFromRest && (!state.closedOnVelocity() || state.sticks() ||
+                       ContactRows::norm(tangentialVelocity()) > slipEndedWithinShiftWindow()))
+    slipFromRest = false;
 }
 
 double SingleContact::stoppingSpeed() {
@@ -260,11 +272,29 @@ double SingleContact::stoppingSpeed() {
 
 // It sticks too where it slips no faster than the slip velocity gdCorr it is seeded with where it
 // starts to slip: the corners of a box pushed just past its friction limit start together, and
-// one of them stopping is all of them stopping. (Only the contacts that move with the stopping
-// one are asked: the seed is no floor for another body's slow slip.)
+// one of them stopping is all of them stopping. And where its own friction would end its slip
+// within the window of events that cannot be told apart (as a contact that would touch within
+// it takes part in an impact): the corners of a box coming to rest differ by a turning the
+// integration leaves at its accuracy, a few 1e-10 m/s against one stopping, and the others
+// stuck apart would pivot the box about them, one stop after another. A turning the box truly
+// has slips far past that reach. The stick is tried on acceleration after the event like every
+// other. (Only the contacts that move with the stopping one are asked: neither floor is one for
+// another body's slow slip.)
 void SingleContact::stickIfNoFaster(double speed) {
   if (!isTangentialForceLawSetValued() || !state.closedOnVelocity() || state.sticks()) return;
-  if (fdf->isSticking(tangentialVelocity(), std::max(speed, gdCorr))) state.stick();
+  if (fdf->isSticking(tangentialVelocity(), std::max({speed, gdCorr, slipEndedWithinShiftWindow()}))) state.stick();
+}
+
+// The slip its friction limit ends within the shift window, where the event's solve gave it.
+double SingleContact::slipEndedWithinShiftWindow() const {
+  return slipBraking * DynamicSystemSolver::shiftWindow(dynamicSystemSolver->getTime());
+}
+
+void SingleContact::weighRowsByReach(Vec &weight, const Vec &x) {
+  if (!isTangentialForceLawSetValued() || !state.closedOnVelocity() || !state.sticks() || laSize <= nN()) return;
+  const double normal = nN() ? x.e(laInd) : generalizedNormalForce;
+  const double w = std::sqrt(std::max(fdf->stickingLimit(normal), 0.0));
+  for (int i = 0; i < getFrictionDirections(); ++i) weight.e(laInd + nN() + i) = w;
 }
 
 // ---- Activity ------------------------------------------------------------------------------
@@ -324,7 +354,12 @@ void SingleContact::checkActive(int j) {
         }
       }
       break;
-    case 5:
+    case 5: {
+      const bool stickRefused = state.closed() && state.closedOnVelocity() && state.sticks() && !state.sticksOnAcceleration();
+      checkActiveAtEvent(j);
+      if (stickRefused && frictionSV && state.closedOnVelocity() && !state.sticks()) slipFromRest = true;
+      break;
+    }
     case 6:
     case 7:
       checkActiveAtEvent(j);

@@ -126,6 +126,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   int getRootCode() const { return state.root(); }
   double stoppingSpeed() override;
   void stickIfNoFaster(double speed) override;
+  void weighRowsByReach(talvix::Vec &weight, const talvix::Vec &la) override;
   const talvix::Vec &getSlipDirection() const { return slipDirection; }
   const talvix::Vec &getgddN() const { return gddN; }
   const talvix::Vec &getgddT() const { return gddT; }
@@ -194,6 +195,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   bool termsOfOpenGap{false};
 
  private:
+  double slipEndedWithinShiftWindow() const;
   // The parent as a link (null for another parent), cast once per parent: the kinematics
   // ask for it on every evaluation of a contour frame.
   Link *owningLink();

@@ -53,6 +53,10 @@ void SingleContactGroup::stickIfNoFaster(double speed) {
 void SingleContactGroup::decideGrazeBeforeImpact() {
   each([](SingleContact &sc) { sc.decideGrazeBeforeImpact(); });
 }
+
+void SingleContactGroup::weighRowsByReach(Vec &weight, const Vec &la) {
+  each([&](SingleContact &sc) { sc.weighRowsByReach(weight, la); });
+}
 bool SingleContactGroup::holdIfPenetrated(int j) {
   bool any = false;
   each([&any, j](SingleContact &sc) { any = sc.holdIfPenetrated(j) || any; });

@@ -77,6 +77,7 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   double stoppingSpeed() override;
   void stickIfNoFaster(double speed) override;
   void decideGrazeBeforeImpact() override;
+  void weighRowsByReach(talvix::Vec &weight, const talvix::Vec &la) override;
   bool holdIfPenetrated(int j) override;
   void aboutToUpdateInternalState() override;
   void releaseHold() override;

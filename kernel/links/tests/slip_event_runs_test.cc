@@ -3,8 +3,8 @@
 // there (both for a body braked by a generalized friction and for a box on a plane); a box's stop
 // sticks its own contacts and leaves another box's slow slip alone, whatever the slip velocity a
 // contact is seeded with (LSODE's Adams method, which meets the slow slip as a stiff motion, says
-// so and stops, naming the stiff method); and a pushed body slips and sticks alike however late
-// its run starts.
+// so and stops, naming the stiff method); a box pushed a hair below its friction limit stays at
+// rest; and a pushed body slips and sticks alike however late its run starts.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -187,12 +187,13 @@ struct TwoBoxes {
   Code code;
   double push = 0.999;  // box 2's, of its friction limit mu m g
   double v0 = 1.5e-3;  // box 2's
+  bool alone = false;  // box 2 by itself, without box 1
 };
 void PrintTo(const TwoBoxes &c, std::ostream *os) { *os << c.what << " by " << c.code.name; }
 
 class TwoBoxesOnAPlane : public SlipEventRuns, public ::testing::WithParamInterface<TwoBoxes> {
  protected:
-  // Box 1 thrown at 1 m/s and box 2 pushed along, as the case says, run to 1 s.
+  // Box 1 thrown at 1 m/s and box 2 pushed along (or box 2 by itself), as the case says, run to 1 s.
   jorvak_test::RunResult runTwoBoxes(const TwoBoxes &c) const;
 };
 
@@ -223,12 +224,13 @@ jorvak_test::RunResult TwoBoxesOnAPlane::runTwoBoxes(const TwoBoxes &c) const {
     const Edits corners = onCornerPoints();
     edits.insert(edits.end(), corners.begin(), corners.end());
   }
-  edits.push_back({"[2;0;0;0;0;0]", "[1;0;0;0;0;0]"});
+  edits.push_back({"[2;0;0;0;0;0]", c.alone ? "[" + exactText(c.v0) + ";0;0;0;0;0]" : "[1;0;0;0;0;0]"});
   if (c.gdCorr > 0)
     edits.push_back({"</environments>", "</environments><generalizedRelativeVelocityCorrectionValue>" +
                                             exactText(c.gdCorr) + "</generalizedRelativeVelocityCorrectionValue>"});
-  std::string model = withSecondBox(applied(text, edits), c.v0);
-  model = applied(model, {{"</links>", push("Box2", "<ConstantFunction><a0>" + exactText(c.push * 1.962) +
+  const std::string pushed = c.alone ? "Box" : "Box2";
+  std::string model = c.alone ? applied(text, edits) : withSecondBox(applied(text, edits), c.v0);
+  model = applied(model, {{"</links>", push(pushed, "<ConstantFunction><a0>" + exactText(c.push * 1.962) +
                                                         "</a0></ConstantFunction>") +
                                            "</links>"}});
   return run("cuboid_thrown", model);
@@ -237,7 +239,8 @@ jorvak_test::RunResult TwoBoxesOnAPlane::runTwoBoxes(const TwoBoxes &c) const {
 // Each box's rows on its closed form, up to the last row written; the run reached 1 s where
 // `toTheEnd`.
 std::string eachBoxOnItsClosedForm(const TwoBoxes &c, bool toTheEnd) {
-  return "v0, push = " + exactText(c.v0) + ", " + exactText(c.push) + "\ntoTheEnd = " + (toTheEnd ? "True" : "False") + R"py(
+  return "v0, push = " + exactText(c.v0) + ", " + exactText(c.push) + "\ntoTheEnd = " + (toTheEnd ? "True" : "False") +
+         "\nalone = " + (c.alone ? "True" : "False") + R"py(
 f = h5py.File("CuboidThrown.jvkh5", "r")
 def along(body, v0, a):
     d = f["objects/" + body + "/data"]
@@ -246,8 +249,11 @@ def along(body, v0, a):
     s = np.minimum(t, v0 / a) if a > 0 else t
     close(columns(d, "generalized position")[:, 0], v0 * s - a / 2 * s**2, 1e-7 + 1e-6 * v0, body + " x")
     close(columns(d, "generalized velocity")[:, 0], v0 - a * s, 1e-7 + 1e-5 * v0, body + " v")
-along("Box", 1, 1.962)
-along("Box2", v0, (1 - push) * 1.962)
+if alone:
+    along("Box", v0, (1 - push) * 1.962)
+else:
+    along("Box", 1, 1.962)
+    along("Box2", v0, (1 - push) * 1.962)
 )py";
 }
 
@@ -300,31 +306,82 @@ INSTANTIATE_TEST_SUITE_P(SeedsAndCodes, TwoBoxesOnAPlane, ::testing::ValuesIn(tw
                          twoBoxesName);
 INSTANTIATE_TEST_SUITE_P(AdamsSteps, AdamsOnTwoBoxes, ::testing::ValuesIn(twoBoxes({lsode})), twoBoxesName);
 
-// Box 2 nearer its friction limit, on both sides of it: pushed by 0.9999 mu m g from 1.5e-4 m/s
-// it stops at the same 0.7645 s and stays, held by a reserve of 2e-4 N that its four redundant
-// corners can hold only shared in proportion to their normal forces; pushed by 1.0001 mu m g it
-// speeds up and never sticks, box 1's stop notwithstanding.
+// Box 2 nearer its friction limit, on both sides of it, beside box 1 and by itself: pushed by
+// 0.9999 mu m g from 1.5e-4 m/s it stops at the same 0.7645 s and stays, held by a reserve of
+// 2e-4 N that its four redundant corners can hold only shared in proportion to their normal
+// forces; pushed by 1.0001 mu m g it speeds up and never sticks, box 1's stop notwithstanding.
 std::vector<TwoBoxes> nearTheLimit(std::initializer_list<Code> codes, std::initializer_list<double> pushes) {
   std::vector<TwoBoxes> all;
   for (const Code &code : codes)
     for (double push : pushes)
-      for (bool corners : {false, true}) {
-        const std::string what = std::string(corners ? "corner points" : "cuboids") + " pushed by " +
-                                 (push < 1 ? "0.9999" : "1.0001");
-        all.push_back({what, corners, 0., code, push, 1.5e-4});
-      }
+      for (bool alone : {false, true})
+        for (bool corners : {false, true}) {
+          const std::string what = std::string(corners ? "corner points" : "cuboids") + (alone ? " alone" : "") +
+                                   " pushed by " + (push < 1 ? "0.9999" : "1.0001");
+          all.push_back({what, corners, 0., code, push, 1.5e-4, alone});
+        }
   return all;
 }
 
 INSTANTIATE_TEST_SUITE_P(NearTheLimit, TwoBoxesOnAPlane,
                          ::testing::ValuesIn(nearTheLimit({dopri5, radau5, lsodeStiff}, {1.0001})), twoBoxesName);
-// Shows the stick at 0.9999 mu m g not held: the minimum-norm solution of the stuck corners gives
-// each an equal part of the push, past the cones of the less pressed pair, and the iteration
-// creeps along the cones' edges with a lateral self-stress beyond its iterations; the stick is
-// refused at 4.5e-6 m/s^2 and the run shifts 1000 times (LSODE BDF), or from one stick to the
-// next every 1e-6 s for minutes (RADAU5), or pivots on a partial stick (DOPRI5).
-INSTANTIATE_TEST_SUITE_P(DISABLED_StuckNearTheLimit, TwoBoxesOnAPlane,
+INSTANTIATE_TEST_SUITE_P(StuckNearTheLimit, TwoBoxesOnAPlane,
                          ::testing::ValuesIn(nearTheLimit({dopri5, radau5, lsodeStiff}, {0.9999})), twoBoxesName);
+
+// ---- A push that grazes the limit ------------------------------------------------------------------
+
+// The box at rest pushed by A sin 2 pi t, A a hair below mu m g (or past it): it stays at rest,
+// held by the reserve of 2e-6 N its four corners keep shared by their friction limits (past the
+// limit, what slip there is never reaches 1e-9 m/s: A - mu m g is 2e-6 N for 0.45 ms).
+struct GrazingPush {
+  double excess;  // A / (mu m g) - 1
+  bool cornerPoints;
+  Code code;
+};
+void PrintTo(const GrazingPush &c, std::ostream *os) { *os << c.excess << " by " << c.code.name; }
+
+class GrazingPushes : public SlipEventRuns, public ::testing::WithParamInterface<GrazingPush> {};
+
+TEST_P(GrazingPushes, LeaveTheBoxAtRest) {
+  const GrazingPush &c = GetParam();
+  const std::string text = fixture("cuboid_thrown");
+  Edits edits = integratedBy(text, c.code, 0, 1);
+  if (c.cornerPoints) {
+    const Edits corners = onCornerPoints();
+    edits.insert(edits.end(), corners.begin(), corners.end());
+  }
+  edits.push_back({"[2;0;0;0;0;0]", "[0;0;0;0;0;0]"});
+  edits.push_back({"</links>", push("Box", "<SinusoidalFunction><amplitude>" + exactText(1.962 * (1 + c.excess)) +
+                                           "</amplitude><frequency>1</frequency><phase>0</phase><offset>0</offset>"
+                                           "</SinusoidalFunction>") +
+                                   "</links>"});
+  const jorvak_test::RunResult r = run("cuboid_thrown", applied(text, edits));
+  ASSERT_EQ(r.status, 0) << r.output.substr(0, 4000);
+  check(R"py(
+d = h5py.File("CuboidThrown.jvkh5", "r")["objects/Box/data"]
+t = col(d, "time")
+assert t[-1] > 1 - 1e-9, ("the run ended early", t[-1])
+close(columns(d, "generalized velocity")[:, 0], 0, 1e-8, "at rest")
+close(columns(d, "generalized position")[:, 0], 0, 1e-8, "in place")
+)py");
+}
+
+std::vector<GrazingPush> grazingPushes(double excess) {
+  std::vector<GrazingPush> all;
+  for (const Code &code : {dopri5, radau5, lsode, dop853})
+    for (bool corners : {false, true}) all.push_back({excess, corners, code});
+  return all;
+}
+
+std::string grazingPushName(const ::testing::TestParamInfo<GrazingPush> &i) {
+  return jorvak_test::testNameOf(std::string(i.param.cornerPoints ? "corner points " : "cuboid ") + i.param.code.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(BelowTheLimit, GrazingPushes, ::testing::ValuesIn(grazingPushes(-1e-6)), grazingPushName);
+// Shows the slip past the limit by a hair left wrong: a slip from rest slower than its reach is
+// not watched, and RADAU5 leaves the box at 2e-8 m/s, DOP853 at 5.5e-7 m/s (in 15-30 s).
+INSTANTIATE_TEST_SUITE_P(DISABLED_PastTheLimit, GrazingPushes, ::testing::ValuesIn(grazingPushes(1e-6)),
+                         grazingPushName);
 
 // ---- A late start ----------------------------------------------------------------------------------
 
