@@ -361,16 +361,6 @@ void DynamicSystem::releaseHeldLinks() {
   setUpActiveLinks();
 }
 
-void DynamicSystem::setAsideLinksLeftSeparating() {
-  for (auto *lnk : linkSetValued) lnk->setAsideWhereSeparating();
-  setUpActiveLinks();
-}
-
-void DynamicSystem::takeBackLinksSetAside() {
-  for (auto *lnk : linkSetValued) lnk->takeBackSetAside();
-  setUpActiveLinks();
-}
-
 // ---- Element protocol -----------------------------------------------------------------
 
 void DynamicSystem::setDynamicSystemSolver(DynamicSystemSolver *sys) {

@@ -467,13 +467,7 @@ void DynamicSystemSolver::shift() {
     for (int i = 0; i < u.size(); ++i) u.e(i) += duu.e(i);
     checkActive(3);
     resetUpToDate();
-    // The positions go onto the links the impact keeps closed. A contact it leaves separating
-    // is held at its contour only where the projection would push it in (Link::holdIfPenetrated):
-    // held there throughout, a piston struck beside its dead centre was driven onto the one
-    // position where the loop and the stop meet, where their rows depend on each other.
-    setAsideLinksLeftSeparating();
     projectGeneralizedPositions(3, false);
-    takeBackLinksSetAside();
     if (laSize != 0) {
       rebind();
       checkActive(4);

@@ -114,19 +114,6 @@ class ContactState {
     gddActive[0] = 0;
     return true;
   }
-  // Closed on position level but separating (an impact left it so): taken as open for the
-  // impact's position projection, which holds it (hold) only where it pushes it into its
-  // contour, and closed again after it (takeBackSetAside).
-  void setAsideWhileSeparating() {
-    if (!gActive || gdActive[0]) return;
-    gActive = 0;
-    setAside = true;
-  }
-  void takeBackSetAside() {
-    if (!setAside) return;
-    gActive = 1;
-    setAside = false;
-  }
   // The levels it had before it was held; nothing when it is not held.
   void release() {
     if (!held) return;
@@ -159,7 +146,7 @@ class ContactState {
   // Entry 0 the normal, entry 1 the friction.
   unsigned gdActive[2]{0, 0};
   unsigned gddActive[2]{0, 0};
-  bool held{false}, setAside{false};
+  bool held{false};
   unsigned heldFrom[3]{0, 0, 0};
   double leftBelowZero{0};
   bool leaving{false};

@@ -68,8 +68,6 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   void setSlipSeedScale(double scale) { seedScale = scale; }
   bool holdIfPenetrated(int j) override;
   void releaseHold() override;
-  void setAsideWhereSeparating() override { state.setAsideWhileSeparating(); }
-  void takeBackSetAside() override { state.takeBackSetAside(); }
   // A touch a time step only grazes: in by no more than half its gap tolerance at the step's
   // positions, and separating at its velocities with no force of its own. An impulse there,
   // where a mechanism may hold the contact's velocity (a piston at its dead centre), would take

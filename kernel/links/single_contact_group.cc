@@ -58,8 +58,6 @@ void SingleContactGroup::aboutToUpdateInternalState() {
   each([](SingleContact &sc) { sc.aboutToUpdateInternalState(); });
 }
 void SingleContactGroup::releaseHold() { each([](SingleContact &sc) { sc.releaseHold(); }); }
-void SingleContactGroup::setAsideWhereSeparating() { each([](SingleContact &sc) { sc.setAsideWhereSeparating(); }); }
-void SingleContactGroup::takeBackSetAside() { each([](SingleContact &sc) { sc.takeBackSetAside(); }); }
 bool SingleContactGroup::openForStepWhereJustClosed() {
   bool any = false;
   each([&any](SingleContact &sc) { any = sc.openForStepWhereJustClosed() || any; });
