@@ -874,6 +874,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void projectionCorrection(const talvix::Mat &WW, const talvix::SqrMat &Gp, const talvix::Vec &rhs,
                             ConstraintRank &rank, bool byBlocks, talvix::Vec &dv);
   void keepClosestStart(double &closest, talvix::Vec &closestQ);
+  std::string projectedLinkNames(bool positions) const;
+  void giveUpDivergedPositionProjection(int iterations, bool held, double closest, const talvix::Vec &closestQ);
   void refuseLoopThatCannotClose(int iterations, bool held, const talvix::Vec &closestQ);
   void solveLinear(const talvix::Vec &rhs, talvix::Vec &x, bool tryFactor);
   void createConstraintNewton();

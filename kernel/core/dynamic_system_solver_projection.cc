@@ -18,10 +18,14 @@ namespace Jorvak {
 
 namespace {
 // Entries of a that b lacks are compared with 0, the target a link without correction values
-// would give them.
+// would give them. An entry that is not finite misses by infinity (max would pass over a NaN).
 double maxNormOfDifference(const Vec &a, const Vec &b) {
   double m = 0;
-  for (int i = 0; i < a.size(); ++i) m = max(m, fabs(a.e(i) - (i < b.size() ? b.e(i) : 0.)));
+  for (int i = 0; i < a.size(); ++i) {
+    const double d = fabs(a.e(i) - (i < b.size() ? b.e(i) : 0.));
+    if (!std::isfinite(d)) return HUGE_VAL;
+    m = max(m, d);
+  }
   return m;
 }
 
@@ -148,7 +152,47 @@ void DynamicSystemSolver::projectionCorrection(const Mat &WW, const SqrMat &Gp, 
   solveLL(LLM, dv);
 }
 
-// The initial projection's iterate nearest to the constraints (Euclidean norm of g − corr).
+// The links whose gaps (positions) or relative velocities a projection holds, by the sizes of
+// its selector, for its failures.
+std::string DynamicSystemSolver::projectedLinkNames(bool positions) const {
+  std::string names;
+  for (const Link *l : linkSetValued)
+    if ((positions ? l->getgSize() : l->getgdSize()) > 0) names += (names.empty() ? "\"" : ", \"") + l->getPath() + "\"";
+  return names.empty() ? "no link" : names;
+}
+
+// A projection whose iterates leave the finite numbers (Newton's steps growing where the
+// projected rows nearly depend on each other) keeps its iterate nearest to the constraints and
+// says so; with stopIfNoConvergence, or where even the state it started from was not finite,
+// the run stops saying so.
+void DynamicSystemSolver::giveUpDivergedPositionProjection(int iterations, bool held, double closest,
+                                                           const Vec &closestQ) {
+  std::ostringstream text;
+  text.precision(6);
+  text << "The projection of the generalized positions at t = " << t << " onto the constraints of "
+       << projectedLinkNames(true);
+  if (closestQ.size() != q.size()) {
+    text << " cannot start: the positions or their gaps are not finite numbers.";
+    if (held) releaseHeldLinks();
+    throwError(text.str());
+  }
+  q = closestQ;
+  resetUpToDate();
+  text << " diverged: its positions left the finite numbers after " << iterations
+       << " iterations, where their rows nearly depend on each other (a singular position). The positions are kept at "
+          "its iterate nearest to the constraints, off them by "
+       << std::sqrt(closest)
+       << ". A smaller tolerance of the integrator keeps the state nearer to the constraints; stopIfNoConvergence "
+          "stops the run here.";
+  if (stopIfNoConvergence) {
+    if (held) releaseHeldLinks();
+    throwError(text.str());
+  }
+  msg(Warn) << text.str() << endl;
+  noteNonConvergence(std::sqrt(closest));
+}
+
+// A position projection's iterate nearest to the constraints (Euclidean norm of g − corr).
 void DynamicSystemSolver::keepClosestStart(double &closest, Vec &closestQ) {
   double d = 0;
   for (int i = 0; i < g.size() && i < corr.size(); ++i) d += (g.e(i) - corr.e(i)) * (g.e(i) - corr.e(i));
@@ -236,19 +280,28 @@ void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate)
 
   int n = 0;
   bool warned = false, converged = false, held = false;
-  double closest = HUGE_VAL;  // of the initial projection's iterates, with its positions
+  double closest = HUGE_VAL;  // of the iterates, with its positions
   Vec closestQ;
+  bool diverged = false;
   for (;;) {
-    while (!(converged = maxNormOfDifference(evalg(), corr) < tolProj)) {
+    double miss;
+    while (!(converged = (miss = maxNormOfDifference(evalg(), corr)) < tolProj)) {
+      if (miss == HUGE_VAL) {
+        giveUpDivergedPositionProjection(n, held, closest, closestQ);
+        diverged = true;
+        break;
+      }
       ++n;
-      if (firstPlot) keepClosestStart(closest, closestQ);
+      keepClosestStart(closest, closestQ);
       if (n >= maxIter) {
         if (firstPlot) refuseLoopThatCannotClose(n, held, closestQ);
         msg(Warn) << "Iterations: " << n << endl;
-        msg(Warn) << "Error: no convergence in projection of generalized positions (t=" << t << ")." << endl;
+        msg(Warn) << "Error: no convergence in projection of generalized positions (t=" << t << ") onto the constraints of "
+                  << projectedLinkNames(true) << "; set a larger maximumNumberOfIterations, or stopIfNoConvergence to stop here." << endl;
         if (stopIfNoConvergence) {
           if (held) releaseHeldLinks();
-          throwError("Maximal Number of iterations reached in projection of generalized position");
+          throwError("Maximal Number of iterations reached in projection of generalized position at t = " +
+                     std::to_string(t) + " onto the constraints of " + projectedLinkNames(true));
         }
         msg(Warn) << "Anyway, continuing integration..." << endl;
         noteNonConvergence(maxNormOfDifference(evalg(), corr));
@@ -283,7 +336,7 @@ void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate)
       resetUpToDate();
     }
     // Each link is held at most once, so the set grows a bounded number of times.
-    if (!converged || !holdPenetratedLinks(gSelector)) break;
+    if (!converged || diverged || !holdPenetratedLinks(gSelector)) break;
     held = true;
     startSet();
     buildGp();
@@ -325,6 +378,10 @@ void DynamicSystemSolver::projectGeneralizedVelocities(int mode) {
   }
   Vec rhs(corr.size(), NONINIT);
   for (int i = 0; i < corr.size(); ++i) rhs.e(i) = corr.e(i) - gdd.e(i);
+  if (maxNormOfDifference(rhs, Vec()) == HUGE_VAL)
+    throwError("The projection of the generalized velocities at t = " + std::to_string(t) +
+               " onto the constraints of " + projectedLinkNames(false) +
+               " cannot start: the velocities or their relative velocities are not finite numbers.");
   Vec dv;
   projectionCorrection(WW, Gp, rhs, velocityProjectionRank, byBlocks, dv);
   for (int i = 0; i < u.size(); ++i) u.e(i) += dv.e(i);

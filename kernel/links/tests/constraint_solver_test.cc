@@ -242,6 +242,27 @@ TEST_F(ConstraintSolverTest, ProjectionCloses) {
   EXPECT_EQ(errorOf([&] { p.sys->projectGeneralizedVelocities(0); }), "Internal error");
 }
 
+// A state that left the finite numbers (a diverged step or projection) is refused by both
+// projections, naming the links they project onto and the time: a NaN gap once counted as met.
+TEST_F(ConstraintSolverTest, ProjectionsRefuseAStateThatIsNotFinite) {
+  for (bool positions : {true, false}) {
+    Pendulum p = jointPendulum(DynamicSystemSolver::direct);
+    talvix::Vec &z = p.sys->getState();
+    z(positions ? 2 : 5) = std::nan("");
+    p.sys->resetUpToDate();
+    const std::string error = errorOf([&] {
+      if (positions)
+        p.sys->projectGeneralizedPositions(2, false);
+      else
+        p.sys->projectGeneralizedVelocities(2);
+    });
+    const std::string kind = positions ? "positions" : "velocities";
+    EXPECT_NE(error.find("The projection of the generalized " + kind + " at t = 0"), std::string::npos) << error;
+    EXPECT_NE(error.find("\"" + p.joint->getPath() + "\""), std::string::npos) << error;
+    EXPECT_NE(error.find("not finite"), std::string::npos) << error;
+  }
+}
+
 const char *const dumpTitles[] = {"constraint functions g",
                                   "mass matrix M",
                                   "generalized force vector h",
