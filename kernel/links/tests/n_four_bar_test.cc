@@ -127,6 +127,7 @@ TEST_F(NFourBar, StaysOnTheParallelogramThroughEveryHorizontalPassage) {
                                {"DASPK ODE", &inForm<DASPKIntegrator, DASPKIntegrator::ODE>, 2, 1e-8},
                                {"PHEM56", &atTolerance<PHEM56Integrator>, 2, 1e-6},
                                {"PHEM56", &atTolerance<PHEM56Integrator>, 2, 1e-8},
+                               {"PHEM56", &atTolerance<PHEM56Integrator>, 2, 1e-10},
                                {"PHEM56", &atTolerance<PHEM56Integrator>, 40, 1e-8}};
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.code) + " N = " + std::to_string(c.n) + " at " + std::to_string(c.tol));
@@ -147,16 +148,17 @@ TEST_F(NFourBar, StaysOnTheParallelogramThroughEveryHorizontalPassage) {
 // lose rank, when, and what to set. The time it names lies at a horizontal passage of the
 // reference (the cranks within 0.1 rad of horizontal). Before, RADAU5 DAE1, DAE2 and DAE3 said
 // that the joints' directions "depend on each other" and to drop one (as of a redundant joint),
-// RADAU5 GGL and LSODI GGL gave their step-size and corrector failures alone; PHEM56, whose
-// steps inside the passage are projected, crawled there by steps of 1e-13 s, each restarted.
+// RADAU5 GGL and LSODI GGL gave their step-size and corrector failures alone; PHEM56 at 1e-10,
+// whose steps inside the passage are projected, crawled there by steps of 1e-13 s, each
+// restarted (it then stopped there saying so; with the tree's forces summed by the recursion
+// over its bodies, whose rounding differs, it passes on its branch: in the table above).
 TEST_F(NFourBar, IndexFormsThatStopAtAPassageNameTheJointsTheTimeAndWhatToSet) {
   const FourBarCase cases[] = {
       {"RADAU5 DAE1", &inForm<RADAU5Integrator, RadauFamilyIntegrator::DAE1>, 2, 1e-8},
       {"RADAU5 DAE2", &inForm<RADAU5Integrator, RadauFamilyIntegrator::DAE2>, 2, 1e-8},
       {"RADAU5 DAE3", &inForm<RADAU5Integrator, RadauFamilyIntegrator::DAE3>, 2, 1e-8},
       {"RADAU5 GGL", &inForm<RADAU5Integrator, RadauFamilyIntegrator::GGL>, 2, 1e-8},
-      {"LSODI GGL", &inForm<LSODIIntegrator, LSODIIntegrator::GGL>, 2, 1e-10},
-      {"PHEM56", &atTolerance<PHEM56Integrator>, 2, 1e-10}};
+      {"LSODI GGL", &inForm<LSODIIntegrator, LSODIIntegrator::GGL>, 2, 1e-10}};
   const std::string said = "the constraints of /Link[Loop1], /Link[Loop2] lose rank at t = ";
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.code) + " at " + std::to_string(c.tol));
