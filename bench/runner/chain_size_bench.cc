@@ -2,12 +2,12 @@
 // chain: N rods of 1 kg and 1 m, each turning about z at the tip of the one before), N =
 // 300, 1000, 3000 and 10^4: the initialisation alone (--donotintegrate) and a run over the
 // first millisecond (DOPRI5, tolerance 1e-6, no plotting), with the peak resident set per rod.
-// Rod k's frames Z and C hold Jacobians over the k columns of the rods up to it and the dense
-// mass matrix is factorised each evaluation, so the memory grows with N^2 (about 55 bytes ×
-// N^2: 5 GB at 10^4 rods, run that case only where the memory is free; under a smaller
-// `ulimit -v` the run ends with the runner's out-of-memory message, reported as the case's
-// error) and the steps with N^3 through the factor; the mass matrix itself is summed from the
-// rods' composite inertias in O(N^2). Compare kB_per_rod and the time across N. For instruction
+// No frame of the chain holds a Jacobian (nothing asks for one: h comes from a backward pass
+// over the rods), but the dense mass matrix and its factor grow with N^2 (16 bytes × N^2 of
+// address space, about 1.1 GB resident at 10^4 rods: run that case only where the memory is
+// free; under a smaller `ulimit -v` the run ends with the runner's out-of-memory message,
+// reported as the case's error), and the steps with N^3 through the factor; the mass matrix
+// itself is summed from the rods' composite inertias in O(N^2). Compare kB_per_rod and the time across N. For instruction
 // counts run one case under `valgrind --tool=callgrind --trace-children=yes` (the program is a
 // child of this one) or `perf stat -e instructions:u` where the processor's counters are there.
 

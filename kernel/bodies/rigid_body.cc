@@ -56,6 +56,13 @@ inline __attribute__((always_inline)) void addRotatedColumns(const SqrMat3 &A, c
     for (int i = 0; i < 3; ++i) J(i, offset + k) += A(i, 0) * P(0, k) + A(i, 1) * P(1, k) + A(i, 2) * P(2, k);
 }
 
+// A·P(:, k).
+Vec3 rotatedColumn(const SqrMat3 &A, const Mat3xV &P, int k) {
+  Vec3 c(NONINIT);
+  for (int i = 0; i < 3; ++i) c(i) = A(i, 0) * P(0, k) + A(i, 1) * P(1, k) + A(i, 2) * P(2, k);
+  return c;
+}
+
 inline __attribute__((always_inline)) void zeroColumnsFrom(Mat3xV &J, int from) {
   const int n = J.cols();
   double *d = J.data();
@@ -329,6 +336,8 @@ void RigidBody::updateJacobians(Frame *frame, int j) {
 void RigidBody::updateJacobians0(Frame *frame) {
   Mat3xV &JP = frame->getJacobianOfTranslation(0, false);
   Mat3xV &JR = frame->getJacobianOfRotation(0, false);
+  if (JP.cols() != hSize[0]) JP.resize(hSize[0]);
+  if (JR.cols() != hSize[0]) JR.resize(hSize[0]);
   // On a fixed relative frame (the previous link's, say) the two offsets are carried in one
   // loop from the frame it reads, without forming R's own Jacobians.
   int nR = 0;
@@ -475,6 +484,7 @@ void RigidBody::updateAccelerations(Frame *frame) {
   const Vec3 &jP = frame->evalGyroscopicAccelerationOfTranslation();
   const Vec3 &jR = frame->evalGyroscopicAccelerationOfRotation();
   const Vec &a = evaludall();
+  if (treeRecursion) return accelerationsFromReference(frame, jP, jR, a);
   const Mat3xV &JP = frame->evalJacobianOfTranslation(0);
   const Mat3xV &JR = frame->evalJacobianOfRotation(0);
   Vec3 aP = times(JP, a), aR = times(JR, a);
@@ -484,6 +494,42 @@ void RigidBody::updateAccelerations(Frame *frame) {
   }
   frame->setAcceleration(aP);
   frame->setAngularAcceleration(aR);
+}
+
+// Z's Jacobians are R's carried by WrPK and the body's own columns, so J(Z)·u̇ is R's
+// acceleration less its gyroscopic part, carried the same way, and the own columns times the
+// body's own u̇: Z's Jacobians are not formed.
+void RigidBody::accelerationsFromReference(Frame *frame, const Vec3 &jP, const Vec3 &jR, const Vec &a) {
+  const Vec3 &r = evalGlobalRelativePosition();
+  const Vec3 &aR = R->evalAcceleration();
+  const Vec3 &psiR = R->evalAngularAcceleration();
+  const Vec3 &jPR = R->evalGyroscopicAccelerationOfTranslation();
+  const Vec3 &jRR = R->evalGyroscopicAccelerationOfRotation();
+  Vec3 w = psiR - jRR;
+  Vec3 v = (aR - jPR) + cross(w, r);
+  if (updPJ) updateJacobians();
+  const int offset = hSize[0] - nu;
+  if (fPrPK)
+    for (int k = iuT.start(); k < iuT.start() + iuT.size(); ++k)
+      v += rotatedColumn(R->evalOrientation(), PJT[0], k) * a(offset + k);
+  if (fAPK)
+    for (int k = iuR.start(); k < iuR.start() + iuR.size(); ++k)
+      w += rotatedColumn(frameForJacobianOfRotation->evalOrientation(), PJR[0], k) * a(offset + k);
+  frame->setAcceleration(v + jP);
+  frame->setAngularAcceleration(w + jR);
+}
+
+void RigidBody::twistOfOwnVelocityAtC(int k, double w[3], double v[3]) {
+  if (updPJ) updateJacobians();
+  Vec3 om, vZ;
+  if (fAPK && k >= iuR.start() && k < iuR.start() + iuR.size())
+    om = rotatedColumn(frameForJacobianOfRotation->evalOrientation(), PJR[0], k);
+  if (fPrPK && k >= iuT.start() && k < iuT.start() + iuT.size()) vZ = rotatedColumn(R->evalOrientation(), PJT[0], k);
+  const Vec3 vC = vZ + cross(om, C->evalPosition() - Z.evalPosition());
+  for (int i = 0; i < 3; ++i) {
+    w[i] = om(i);
+    v[i] = vC(i);
+  }
 }
 
 void RigidBody::resetUpToDate() {
@@ -512,7 +558,9 @@ void RigidBody::resetGyroscopicAccelerationsUpToDate() {
   Z.resetGyroscopicAccelerationsUpToDate();
 }
 
-KinematicFrame::KinematicFrame(const std::string &name, RigidBody *body_) : Frame(name), body(body_) {}
+KinematicFrame::KinematicFrame(const std::string &name, RigidBody *body_) : Frame(name), body(body_) {
+  jacobiansOfMotionAtInit = false;
+}
 
 // The body's own computations, called without a look-up: Z is always the body's.
 void KinematicFrame::updatePositions() {

@@ -32,6 +32,8 @@ class RigidBody;
 
 // A rigid body's kinematic frame Z, whose quantities the body computes: its updates call
 // the body's computations directly, not through the parent's per-frame callbacks.
+// Its Jacobians get their storage where they are first formed: on a tree whose graph forms M
+// and h by recursions over the bodies, no one but a link, contour or plot asks for them.
 class JORVAK_EXPORT KinematicFrame final : public Frame {
  public:
   KinematicFrame(const std::string &name, RigidBody *body);
@@ -152,6 +154,19 @@ class JORVAK_EXPORT RigidBody : public Body {
   //! The joint of setUpInverseKinetics; null without inverse kinetics.
   InverseKineticsJoint *getJoint() const { return joint; }
 
+  // Set by a graph that forms the tree's M and h by recursions over its bodies
+  // (GraphCompositeBodies): Z's accelerations then follow from R's, not from Z's Jacobians,
+  // so that no frame of the body forms Jacobians unless something else asks for them.
+  void setMotionByTreeRecursion(bool b) { treeRecursion = b; }
+  bool getMotionByTreeRecursion() const { return treeRecursion; }
+  // Without a constraint: the twist of the body's own velocity k (0 <= k < nu), the angular
+  // velocity w and the velocity v of C's origin it gives, which is the column hSize - nu + k
+  // of C's Jacobians.
+  void twistOfOwnVelocityAtC(int k, double w[3], double v[3]);
+  // Gravity and the inertia forces of the motion with u̇ = 0, at C's origin: h's part is
+  // JP(C)ᵀ·F + JR(C)ᵀ·Mom.
+  void forcesAtC(talvix::Vec3 &F, talvix::Vec3 &Mom);
+
   // Dependence on a constraint.
   void addDependency(Constraint *constraint_);
   // The constraint that determines the body's coordinates, or null: its own velocities move it.
@@ -189,7 +204,11 @@ class JORVAK_EXPORT RigidBody : public Body {
   const talvix::VecV &getuRRel(bool check = true) const { (void)check; return uRRel; }
   const talvix::VecV &getqdTRel(bool check = true) const { (void)check; return qdTRel; }
   const talvix::VecV &getqdRRel(bool check = true) const { (void)check; return qdRRel; }
-  const talvix::MatV &evalJRel(int j = 0) { if (updGJ) updateGeneralizedJacobians(0); return JRel[j]; }
+  const talvix::MatV &evalJRel(int j = 0) {
+    if (updGJ) updateGeneralizedJacobians(0);
+    if (j == 0 && !constraint && JRel[0].cols() != hSize[0]) formOwnJRel();
+    return JRel[j];
+  }
   const talvix::VecV &evaljRel() { if (updGJ) updateGeneralizedJacobians(0); return jRel; }
   const talvix::MatV &getJRel(int j = 0, bool check = true) const { (void)check; return JRel[j]; }
   // Writable: a constraint fills parts of the relative Jacobian in place.
@@ -211,6 +230,11 @@ class JORVAK_EXPORT RigidBody : public Body {
   void setUpConstantMassMatrix();
   void findMassBlocks();
   void findInPlaceForms();
+  // Without a constraint JRel is the unit matrix at the body's own columns, nu x hSize: formed
+  // where a link first asks for it (on a chain of n bodies they would hold n²/2 numbers).
+  void formOwnJRel();
+  // Z's accelerations from R's (see setMotionByTreeRecursion), given Z's gyroscopic ones and u̇.
+  void accelerationsFromReference(Frame *frame, const talvix::Vec3 &jP, const talvix::Vec3 &jR, const talvix::Vec &a);
   // T of the rotation's coordinate transformation at the current positions, once per state.
   const talvix::MatV &evalTR();
 
@@ -238,6 +262,7 @@ class JORVAK_EXPORT RigidBody : public Body {
   bool constJT{false}, constJR{false}, constjT{false}, constjR{false};
   bool updPjb{true}, updGJ{true}, updWTS{true};
   bool updateByReference{true};
+  bool treeRecursion{false};
   GeneralizedVelocityOfRotation generalizedVelocityOfRotation{derivativeOfGeneralizedPositionOfRotation};
 
   // The translation and rotation when they are functions of the state alone (null

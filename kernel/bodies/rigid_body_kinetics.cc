@@ -183,18 +183,24 @@ void RigidBody::findMassBlocks() {
                       dynamic_cast<DynamicSystemSolver *>(parent) && iuT.size() > 0 && iuR.size() > 0;
 }
 
-void RigidBody::updateh(int j) {
+void RigidBody::forcesAtC(Vec3 &F, Vec3 &Mom) {
   // The environment lives as long as the system: its gravity is looked up once.
   if (!gravity) gravity = &dynamicSystemSolver->getJorvakEnvironment()->getAccelerationOfGravity();
-  const Vec3 Fg = *gravity * m;
+  const Vec3 &om = C->evalAngularVelocity();
+  const SymMat3 &Theta = evalGlobalInertiaTensor();
+  Mom = cross(times(Theta, om), om) - times(Theta, C->evalGyroscopicAccelerationOfRotation());
+  F = *gravity * m - C->evalGyroscopicAccelerationOfTranslation() * m;
+}
+
+void RigidBody::updateh(int j) {
   if (j == 0) {
-    const Vec3 &om = C->evalAngularVelocity();
-    const SymMat3 &Theta = evalGlobalInertiaTensor();
-    const Vec3 MC = cross(times(Theta, om), om) - times(Theta, C->evalGyroscopicAccelerationOfRotation());
-    const Vec3 FC = Fg - C->evalGyroscopicAccelerationOfTranslation() * m;
+    Vec3 FC(NONINIT), MC(NONINIT);
+    forcesAtC(FC, MC);
     addForces(h[0], C->evalJacobianOfTranslation(0), C->evalJacobianOfRotation(0), FC, MC, hSize[0]);
     return;
   }
+  if (!gravity) gravity = &dynamicSystemSolver->getJorvakEnvironment()->getAccelerationOfGravity();
+  const Vec3 Fg = *gravity * m;
   // The full inertia and gravity forces at Z's origin, with Z's accelerations.
   const Vec3 &a = Z.evalAcceleration();
   const Vec3 &psi = Z.evalAngularAcceleration();

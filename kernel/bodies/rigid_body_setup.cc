@@ -256,8 +256,7 @@ void RigidBody::init(InitStage stage, const InitConfigSet &config) {
                                      ? static_cast<Frame *>(K)
                                      : R;
   } else if (stage == unknownStage) {
-    JRel[0].resize(nu, hSize[0]);
-    for (int i = 0; i < uSize[0]; ++i) JRel[0](i, hSize[0] - uSize[0] + i) = 1;
+    if (constraint) formOwnJRel();
     JRel[1].resize(6, hSize[1]);
     for (int i = 0; i < uSize[1]; ++i) JRel[1](i, hSize[1] - uSize[1] + i) = 1;
     for (int i = 0; i < T.rows(); ++i)
@@ -282,6 +281,11 @@ void RigidBody::init(InitStage stage, const InitConfigSet &config) {
   if (fTR) fTR->init(stage, config);
   if (fPrPK) fPrPK->init(stage, config);
   if (fAPK) fAPK->init(stage, config);
+}
+
+void RigidBody::formOwnJRel() {
+  JRel[0].resize(nu, hSize[0]);
+  for (int i = 0; i < uSize[0]; ++i) JRel[0](i, hSize[0] - uSize[0] + i) = 1;
 }
 
 // C is made to hang on K: K's pose relative to C is accumulated along K's chain of frames

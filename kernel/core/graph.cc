@@ -99,6 +99,7 @@ void Graph::updateT() {
 }
 
 void Graph::updateh(int j) {
+  if (j == 0 && composite) return composite->addh(h[0]);
   for (auto *o : object) o->updateh(j);
 }
 

@@ -9,7 +9,8 @@
 // the first evaluation and kept; its factor is kept in the block's profile when that is less
 // than half of the triangle (a chain of meshes or elements: banded), so that the solves cost
 // O(n·p). A tree of plain rigid bodies in relative coordinates sums its M from the bodies'
-// composite inertias (graph_composite_bodies.h), not from each body's Jacobians.
+// composite inertias and its bodies' part of h by a backward pass over the tree
+// (graph_composite_bodies.h), not from each body's Jacobians.
 
 #include <memory>
 #include <string>
@@ -52,7 +53,8 @@ class JORVAK_EXPORT Graph : public DynamicSystem {
   // With a kept M, once formed: whether its factor is solved in the profile (else densely).
   bool solvesInProfile() const { return constantMass && profileSolve; }
   // From unknownStage on: whether a varying M is summed from the composite inertias of the
-  // tree's rigid bodies (else each object adds its Jᵀ·m·J).
+  // tree's rigid bodies and h from their forces over the tree (else each object adds its Jᵀ·m·J
+  // and Jᵀ·F).
   bool sumsCompositeInertias() const { return composite != nullptr; }
 
   void calcuSize0();

@@ -63,7 +63,7 @@ std::unique_ptr<GraphCompositeBodies> GraphCompositeBodies::of(const std::vector
       // Level order: the columns above a body come before its own.
       if (parent >= 0 && first < tree->bodies[parent].first + tree->bodies[parent].count) return nullptr;
       index[b] = static_cast<int>(tree->bodies.size());
-      tree->bodies.push_back(Body{b, parent, first, count, 0, 0, {}, {}, {}});
+      tree->bodies.push_back(Body{b, parent, first, count, 0, 0, {}, {}, {}, {}, {}});
       columnCount = std::max(columnCount, first + count);
     }
   const int n = static_cast<int>(tree->bodies.size());
@@ -90,13 +90,48 @@ std::unique_ptr<GraphCompositeBodies> GraphCompositeBodies::of(const std::vector
   tree->columns.assign(columnCount, Column{});
   for (int i = 0; i < n; ++i)
     for (int k = 0; k < tree->bodies[i].count; ++k) tree->columns[tree->bodies[i].first + k].owner = i;
+  for (const Body &b : tree->bodies) b.body->setMotionByTreeRecursion(true);
   return tree;
 }
 
 void GraphCompositeBodies::assemble(SymMat &M) {
   sumSubtrees();
+  formTwists();
   formColumns();
   fill(M);
+}
+
+// Leaves to roots: a subtree's forces join its parent's, their moment taken about the parent's
+// centre; once a body's subtree is summed, each of its columns takes its twist's part.
+void GraphCompositeBodies::addh(Vec &h) {
+  formTwists();
+  Vec3 F(NONINIT), N(NONINIT);
+  for (Body &b : bodies) {
+    b.body->forcesAtC(F, N);
+    const Vec3 &x = b.body->getFrameC()->evalPosition();
+    for (int i = 0; i < 3; ++i) {
+      b.x[i] = x(i);
+      b.F[i] = F(i);
+      b.N[i] = N(i);
+    }
+  }
+  for (int i = static_cast<int>(bodies.size()) - 1; i >= 0; --i) {
+    const Body &b = bodies[i];
+    for (int k = b.first; k < b.first + b.count; ++k) {
+      const Column &c = columns[k];
+      h.e(k) += (c.v[0] * b.F[0] + c.v[1] * b.F[1] + c.v[2] * b.F[2]) +
+                (c.w[0] * b.N[0] + c.w[1] * b.N[1] + c.w[2] * b.N[2]);
+    }
+    if (b.parent < 0) continue;
+    Body &a = bodies[b.parent];
+    double d[3], dF[3];
+    for (int r = 0; r < 3; ++r) d[r] = b.x[r] - a.x[r];
+    cross(d, b.F, dF);
+    for (int r = 0; r < 3; ++r) {
+      a.F[r] += b.F[r];
+      a.N[r] += b.N[r] + dF[r];
+    }
+  }
 }
 
 // Leaves to roots: each subtree's mass, centre and inertia about its centre join its parent's
@@ -131,21 +166,23 @@ void GraphCompositeBodies::sumSubtrees() {
   }
 }
 
-// Each own column's twist from the last columns of the owner's frame C, and the momentum of
-// the owner's subtree moved by it: p = m·(v + ω × (X − x)), L = Θ·ω.
+// Each own column's twist at the owner's centre (its frame C's Jacobians' column, not formed).
+void GraphCompositeBodies::formTwists() {
+  for (const Body &b : bodies)
+    for (int k = 0; k < b.count; ++k) {
+      Column &c = columns[b.first + k];
+      b.body->twistOfOwnVelocityAtC(k, c.w, c.v);
+    }
+}
+
+// The momentum of the owner's subtree moved by each own column: p = m·(v + ω × (X − x)), L = Θ·ω.
 void GraphCompositeBodies::formColumns() {
   for (const Body &b : bodies) {
     if (!b.count) continue;
-    const Mat3xV &JP = b.body->getFrameC()->evalJacobianOfTranslation(0);
-    const Mat3xV &JR = b.body->getFrameC()->evalJacobianOfRotation(0);
     double r[3];
     for (int i = 0; i < 3; ++i) r[i] = b.X[i] - b.x[i];
     for (int k = b.first; k < b.first + b.count; ++k) {
       Column &c = columns[k];
-      for (int i = 0; i < 3; ++i) {
-        c.w[i] = JR(i, k);
-        c.v[i] = JP(i, k);
-      }
       double wr[3];
       cross(c.w, r, wr);
       for (int i = 0; i < 3; ++i) {

@@ -7,7 +7,10 @@
 // twist_d, for d a column of that body or of one above it, and zero otherwise. That is the
 // sum of the bodies' Jᵀ·m·J in exact arithmetic (not bit for bit: another order of the sums),
 // formed in O(n²) for a chain of n bodies where the sum over the Jacobians' columns takes
-// O(n³). Only the last columns of each body's frame C are read: its own velocities.
+// O(n³). The part of h of gravity and the motion's inertia forces comes from the same tree
+// leaves to roots: row c is twist_cᵀ · (the forces on the bodies that c moves, about the owner's
+// centre). Only each body's own twists are formed, never its frames' Jacobians: a chain that
+// no link, contour or plot asks for them holds none.
 
 #include <memory>
 #include <vector>
@@ -24,12 +27,15 @@ class GraphCompositeBodies {
   // For the objects of one tree in level order (the graph's), or null where one of them is
   // not a plain rigid body moved by its own velocities on a frame fixed on the body above it
   // (or on a frame that no object of the tree moves): a constraint, a flexible body or a
-  // derived class keeps the sum over its Jacobians.
+  // derived class keeps the sum over its Jacobians. The bodies of a tree it takes form their
+  // frames' accelerations from their frames of reference (RigidBody::setMotionByTreeRecursion).
   static std::unique_ptr<GraphCompositeBodies> of(const std::vector<std::vector<Object *>> &levels);
 
   // The lower triangle of M (the graph's block, cleared) at the current state: the bodies'
   // positions, inertia tensors and the Jacobians of their frames C evaluated. Allocates nothing.
   void assemble(talvix::SymMat &M);
+  // Adds the bodies' part of h (the graph's block) at the current state. Allocates nothing.
+  void addh(talvix::Vec &h);
 
  private:
   struct Body {
@@ -41,6 +47,7 @@ class GraphCompositeBodies {
     double x[3];       // the body's centre of mass
     double X[3];       // the subtree's centre of mass
     double Theta[3][3];  // the subtree's inertia about X
+    double F[3], N[3];   // the forces on the subtree, their moment about x
   };
   // Per column c: the owner's twist (angular velocity, velocity at the owner's centre) and
   // the momentum it gives the owner's subtree (linear, angular about the subtree's centre).
@@ -51,6 +58,7 @@ class GraphCompositeBodies {
   };
 
   void sumSubtrees();
+  void formTwists();
   void formColumns();
   void fill(talvix::SymMat &M) const;
 

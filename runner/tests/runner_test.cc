@@ -583,7 +583,7 @@ TEST_F(Runner, ARunOutOfMemorySaysWhatItWasDoingAndHowMuchItHeld) {
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
 #else
   jorvak_test::ChainModel chain;
-  chain.links = 8000;  // about 4 GB: its mass matrix, factor and its rods' Jacobians
+  chain.links = 12000;  // about 3 GB: its mass matrix and factor
   chain.endTime = 1e-3;
   chain.plotStep = 0;
   jorvak_test::writeFile("chain.jorvak.xml", jorvak_test::chainModel(chain));

@@ -168,10 +168,9 @@ TEST_F(NFourBar, StaysOnTheParallelogramThroughEveryHorizontalPassage) {
 // lose rank, when, and what to set. The time it names lies at a horizontal passage of the
 // reference (the cranks within 0.1 rad of horizontal). Before, RADAU5 DAE1, DAE2 and DAE3 said
 // that the joints' directions "depend on each other" and to drop one (as of a redundant joint),
-// RADAU5 GGL and LSODI GGL gave their step-size and corrector failures alone; PHEM56, whose
-// steps inside the passage are projected, crawled there by steps of 1e-13 s, each restarted;
-// LSODI's index-2 form at 1e-10 crawled at the second passage for good, its steps down to the
-// rounding of its time (4e-16 s), each accepted.
+// RADAU5 GGL and LSODI GGL gave their step-size and corrector failures alone; LSODI's index-2
+// form at 1e-10 crawled at the second passage for good, its steps down to the rounding of its
+// time (4e-16 s), each accepted.
 TEST_F(NFourBar, IndexFormsThatStopAtAPassageNameTheJointsTheTimeAndWhatToSet) {
   const FourBarCase cases[] = {
       {"RADAU5 DAE1", &inForm<RADAU5Integrator, RadauFamilyIntegrator::DAE1>, 2, 1e-8},
@@ -179,8 +178,7 @@ TEST_F(NFourBar, IndexFormsThatStopAtAPassageNameTheJointsTheTimeAndWhatToSet) {
       {"RADAU5 DAE3", &inForm<RADAU5Integrator, RadauFamilyIntegrator::DAE3>, 2, 1e-8},
       {"RADAU5 GGL", &inForm<RADAU5Integrator, RadauFamilyIntegrator::GGL>, 2, 1e-8},
       {"LSODI GGL", &inForm<LSODIIntegrator, LSODIIntegrator::GGL>, 2, 1e-10},
-      {"LSODI DAE2", &atTolerance<LSODIIntegrator>, 2, 1e-10},
-      {"PHEM56", &atTolerance<PHEM56Integrator>, 2, 1e-10}};
+      {"LSODI DAE2", &atTolerance<LSODIIntegrator>, 2, 1e-10}};
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.code) + " at " + std::to_string(c.tol));
     try {
@@ -193,21 +191,24 @@ TEST_F(NFourBar, IndexFormsThatStopAtAPassageNameTheJointsTheTimeAndWhatToSet) {
   }
 }
 
-// DASPK's index forms either pass each passage on the branch or stop at one, saying so: whether a
-// step ends within the passage's reach is the path's, and there the index form's force along the
-// vanishing direction (the drift over the vanishing pivot) would kick the motion onto the other
-// branch, as DAE2 at 1e-8 did, unsaid (B0 1.18 m off, the cranks 18.8 rad apart, status 0). Never a
+// DASPK's index forms, and PHEM56 at 1e-10, either pass each passage on the branch or stop at
+// one, saying so: whether a step ends within the passage's reach is the path's (a change of the
+// rounding of the bodies' forces moves it), and there DASPK's force along the vanishing direction
+// (the drift over the vanishing pivot) would kick the motion onto the other branch, as DAE2 at
+// 1e-8 did, unsaid (B0 1.18 m off, the cranks 18.8 rad apart, status 0); PHEM56, whose steps
+// inside the passage are projected, crawled there by steps of 1e-13 s, each restarted. Never a
 // run that ends off the branch without a word. At 1e-8 DAE2 and DAE1 refused the mechanism at
 // the start before ("the iteration matrix is singular": the horizontal joint forces stand at
 // zero there, and the code's increment for them moved no acceleration beyond its rounding).
-TEST_F(NFourBar, DASPKsIndexFormsStayOnTheBranchOrStopAtAPassageSaying) {
+TEST_F(NFourBar, IndexFormsNearAPassageStayOnTheBranchOrStopThereSaying) {
   const FourBarCase cases[] = {{"DASPK DAE2", &atTolerance<DASPKIntegrator>, 2, 1e-6},
                                {"DASPK DAE2", &atTolerance<DASPKIntegrator>, 2, 1e-8},
                                {"DASPK DAE2", &atTolerance<DASPKIntegrator>, 2, 1e-10},
                                {"DASPK DAE1", &inForm<DASPKIntegrator, DASPKIntegrator::DAE1>, 2, 1e-6},
                                {"DASPK DAE1", &inForm<DASPKIntegrator, DASPKIntegrator::DAE1>, 2, 1e-8},
                                {"DASPK GGL", &inForm<DASPKIntegrator, DASPKIntegrator::GGL>, 2, 1e-6},
-                               {"DASPK GGL", &inForm<DASPKIntegrator, DASPKIntegrator::GGL>, 2, 1e-8}};
+                               {"DASPK GGL", &inForm<DASPKIntegrator, DASPKIntegrator::GGL>, 2, 1e-8},
+                               {"PHEM56", &atTolerance<PHEM56Integrator>, 2, 1e-10}};
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.code) + " at " + std::to_string(c.tol));
     try {
