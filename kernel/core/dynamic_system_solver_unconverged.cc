@@ -109,14 +109,19 @@ bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
   forgetRowProducts();
   // Each block is judged by its own links and rows alone (blocks share no column of G): one
   // that the linear solution does not serve keeps the iteration's result, the others keep theirs.
-  rejectedBlocks.assign(blockCount, 0);
-  for (Link *l : linkSetValuedActive) {
-    const int blk = blockOf(l);
-    if (blk >= 0 && unconvergedBlocks[static_cast<std::size_t>(blk)] && !meetsLaws(*l, impacts)) {
-      unmetAsEqualities.push_back(l);
-      rejectedBlocks[static_cast<std::size_t>(blk)] = 1;
+  // rejectUnmet marks the blocks whose links x leaves unmet and lists those links.
+  const auto rejectUnmet = [&](std::vector<char> &rejected) {
+    rejected.assign(blockCount, 0);
+    unmetAsEqualities.clear();
+    for (Link *l : linkSetValuedActive) {
+      const int blk = blockOf(l);
+      if (blk >= 0 && unconvergedBlocks[static_cast<std::size_t>(blk)] && !meetsLaws(*l, impacts)) {
+        unmetAsEqualities.push_back(l);
+        rejected[static_cast<std::size_t>(blk)] = 1;
+      }
     }
-  }
+  };
+  rejectUnmet(rejectedBlocks);
   if (impacts) markBlocksWhoseImpulsesAddEnergy(b, x, rejectedBlocks);
   if (!impacts && byBlocks && shareByReach(linearRhs)) {
     for (int i = 0; i < n; ++i) {
@@ -124,17 +129,8 @@ bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
       if (blk >= 0 && rejectedBlocks[static_cast<std::size_t>(blk)]) x.e(i) = asEqualities.e(i);
     }
     forgetRowProducts();
-    std::vector<char> &stillRejected = unconvergedBlocksReshared;
-    stillRejected.assign(blockCount, 0);
-    unmetAsEqualities.clear();
-    for (Link *l : linkSetValuedActive) {
-      const int blk = blockOf(l);
-      if (blk >= 0 && unconvergedBlocks[static_cast<std::size_t>(blk)] && !meetsLaws(*l, impacts)) {
-        unmetAsEqualities.push_back(l);
-        stillRejected[static_cast<std::size_t>(blk)] = 1;
-      }
-    }
-    rejectedBlocks.swap(stillRejected);
+    rejectUnmet(unconvergedBlocksReshared);
+    rejectedBlocks.swap(unconvergedBlocksReshared);
   }
   bool anyRejected = false;
   for (int i = 0; i < n; ++i) {
