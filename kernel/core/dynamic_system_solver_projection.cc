@@ -467,8 +467,20 @@ void DynamicSystemSolver::shift() {
     const Vec &duu = evaldu();
     for (int i = 0; i < u.size(); ++i) u.e(i) += duu.e(i);
     checkActive(3);
+    rebind();
+    resetUpToDate();
+    for (Link *l : linkWithStopVector) l->decideHopAfterImpact();
+    bool keptClosed = false;
+    for (Link *l : linkWithStopVector) keptClosed = l->keepHopClosed() || keptClosed;
     resetUpToDate();
     projectGeneralizedPositions(3, false);
+    // A hop kept closed still leaves at its small speed: the velocities take it closed before
+    // any acceleration is solved (closed contacts whose velocities part have no consistent
+    // accelerations, and a box's four corners would find none).
+    if (keptClosed) {
+      rebind();
+      projectGeneralizedVelocities(3);
+    }
     if (laSize != 0) {
       rebind();
       checkActive(4);

@@ -127,6 +127,7 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // The normal relative acceleration an open contact has under the system's motion, its own row
   // left out; not a number where the contact cannot tell (it is then never taken for a graze).
   virtual double openGapAcceleration() { return std::numeric_limits<double>::quiet_NaN(); }
+  virtual bool tellsOpenGapAcceleration() const { return false; }
   // At an accepted state: a graze whose gap turned is over (leaving on as one let go), and one
   // off its contour by gTol has left.
   void settleGraze();

@@ -198,6 +198,13 @@ class JORVAK_EXPORT Link : public Element {
   // out). Decided while the links change, a later contact would solve a system whose rows no
   // longer match its sizes.
   virtual void decideGrazeBeforeImpact() {}
+  // After an impact, on the velocity level it leaves (bound and solved once): a contact it lets go
+  // so slowly that its own acceleration brings it back before it rises by half its gap tolerance
+  // decides that it takes no flight (decideHopAfterImpact), and all so decided then stay closed
+  // (keepHopClosed). Without, two corners of a box settling on an edge would strike each other
+  // off at ever shorter intervals, faster than events can follow.
+  virtual void decideHopAfterImpact() {}
+  virtual bool keepHopClosed() { return false; }
   // Position projections: a set-valued link outside the projected set (g selector j, 1 or
   // 2) whose gap the projection has driven below zero is held at its correction value for
   // the rest of that projection, so that no open contact is left inside its contour without

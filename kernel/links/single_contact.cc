@@ -297,6 +297,38 @@ void SingleContact::weighRowsByReach(Vec &weight, const Vec &x) {
   for (int i = 0; i < getFrictionDirections(); ++i) weight.e(laInd + nN() + i) = w;
 }
 
+// A contact an impact lets go at v, towards which its own acceleration a (under the rest of the
+// system, its row left out) turns it back, rises v² / (2 a): a hop lower than half its gap
+// tolerance is no flight, as an approach that turns back before it is in by half the tolerance
+// is no impact (onlyGrazes). Such a hop stays closed, its speed taken by the velocity projection.
+// Read off the contact's own tolerance, not a time: the speed a settling rock leaves a corner
+// with carries the events' placing error (its acceleration times that error, kept by r / (1 - r)
+// of a rock whose impacts keep r of its speed), and a flight measured in events' times is one a
+// rock can stall above.
+void SingleContact::decideHopAfterImpact() {
+  hopSpeed = 0;
+  if (!isNormalForceLawSetValued() || !state.closed() || state.closedOnVelocity()) return;
+  const double leaving = normalVelocity();
+  if (!(leaving > 0)) return;
+  const double back = -openGapAcceleration();
+  if (back > 0 && leaving * leaving <= back * gTol) hopSpeed = leaving;
+}
+
+// Kept closed as after a plastic impact of its own: a slip no faster than the speed it would
+// have left with is stopped with it (the friction of the impulse that stops its rebound
+// holds it, for a cone whose coefficient is near one); a faster one goes on.
+bool SingleContact::keepHopClosed() {
+  if (!(hopSpeed > 0)) return false;
+  const double speed = hopSpeed;
+  hopSpeed = 0;
+  state.setClosedOnVelocity(true);
+  if (!isTangentialForceLawSetValued()) return true;
+  const Vec &v = tangentialVelocity();
+  state.setSticking(fdf->isSticking(v, std::max(gdTol, speed)));
+  if (!state.sticks()) setDirection(slipDirection, v);
+  return true;
+}
+
 // ---- Activity ------------------------------------------------------------------------------
 
 void SingleContact::checkActive(int j) {
@@ -382,10 +414,13 @@ void SingleContact::checkActive(int j) {
 // this point's row gives it, and the kinematics' terms (the contact points moving on their
 // contours, the normal turning), which it writes for a point with a normal row. Only rigid
 // contours' frames give their accelerations (a flexible contour's frame does not).
+bool SingleContact::tellsOpenGapAcceleration() const {
+  return placedBy && isNormalForceLawSetValued() && dynamic_cast<RigidContour *>(contour[0]) &&
+         dynamic_cast<RigidContour *>(contour[1]);
+}
+
 double SingleContact::openGapAcceleration() {
-  if (!placedBy || !isNormalForceLawSetValued() || !dynamic_cast<RigidContour *>(contour[0]) ||
-      !dynamic_cast<RigidContour *>(contour[1]))
-    return std::numeric_limits<double>::quiet_NaN();
+  if (!tellsOpenGapAcceleration()) return std::numeric_limits<double>::quiet_NaN();
   if (updDF) updateForceDirections();
   const Vec3 &a0 = cFrame[0]->evalAcceleration(), &a1 = cFrame[1]->evalAcceleration();
   double a = 0;

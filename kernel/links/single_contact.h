@@ -127,6 +127,8 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   double stoppingSpeed() override;
   void stickIfNoFaster(double speed) override;
   void weighRowsByReach(talvix::Vec &weight, const talvix::Vec &la) override;
+  void decideHopAfterImpact() override;
+  bool keepHopClosed() override;
   const talvix::Vec &getSlipDirection() const { return slipDirection; }
   const talvix::Vec &getgddN() const { return gddN; }
   const talvix::Vec &getgddT() const { return gddT; }
@@ -163,6 +165,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   double slidingStopRate() override;
   double openGapRate() const override { return gapRateFromFrames ? vrel(0) : writtenGapRate; }
   double openGapAcceleration() override;
+  bool tellsOpenGapAcceleration() const override;
   double normalVelocity() override;
   // The tangential relative velocity (entries 1 … nF of vrel).
   const talvix::Vec &tangentialVelocity();
@@ -184,6 +187,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   void (SingleContact::*updateGeneralizedTangentialForce_)(){nullptr};
   talvix::Vec generalizedTangentialForce;
   talvix::Vec slipDirection;
+  double hopSpeed{0};  // the speed of a hop decideHopAfterImpact found too low for a flight
   // The rate of a gap a compound kinematics wrote (see ContactPoint::setWrittenGapRate).
   bool gapRateFromFrames{true};
   double writtenGapRate{0};

@@ -57,6 +57,16 @@ void SingleContactGroup::decideGrazeBeforeImpact() {
 void SingleContactGroup::weighRowsByReach(Vec &weight, const Vec &la) {
   each([&](SingleContact &sc) { sc.weighRowsByReach(weight, la); });
 }
+
+void SingleContactGroup::decideHopAfterImpact() {
+  each([](SingleContact &sc) { sc.decideHopAfterImpact(); });
+}
+
+bool SingleContactGroup::keepHopClosed() {
+  bool any = false;
+  each([&any](SingleContact &sc) { any = sc.keepHopClosed() || any; });
+  return any;
+}
 bool SingleContactGroup::holdIfPenetrated(int j) {
   bool any = false;
   each([&any, j](SingleContact &sc) { any = sc.holdIfPenetrated(j) || any; });

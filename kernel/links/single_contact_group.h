@@ -78,6 +78,8 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   void stickIfNoFaster(double speed) override;
   void decideGrazeBeforeImpact() override;
   void weighRowsByReach(talvix::Vec &weight, const talvix::Vec &la) override;
+  void decideHopAfterImpact() override;
+  bool keepHopClosed() override;
   bool holdIfPenetrated(int j) override;
   void aboutToUpdateInternalState() override;
   void releaseHold() override;

@@ -12,11 +12,11 @@ G, MU, V0 = m.G, 0.2, 2.0
 INERTIA = "[0.00416666666666667,0,0;0,0.0166666666666667,0;0,0,0.0141666666666667]"
 
 
-def box(name, y, u0):
-    """The box as a free body, its centre at height y, moving at u0 along x."""
+def box(name, y, u0, tilt=0.0):
+    """The box as a free body, its centre at height y, moving at u0 along x, turned about x."""
     return (f'<RigidBody name="{name}"><plotFeature value="jv:generalizedPosition">1</plotFeature>'
             '<plotFeature value="jv:generalizedVelocity">1</plotFeature>'
-            f"<generalizedInitialPosition>[0;{y!r};0;0;0;0]</generalizedInitialPosition>"
+            f"<generalizedInitialPosition>[0;{y!r};0;{tilt!r};0;0]</generalizedInitialPosition>"
             f"<generalizedInitialVelocity>[{u0!r};0;0;0;0;0]</generalizedInitialVelocity>"
             '<contours><Cuboid name="Block"><frameOfReference ref="../Frame[C]"/><length>[0.4;0.1;0.2]</length>'
             f"</Cuboid></contours><mass>1</mass><inertiaTensor>{INERTIA}</inertiaTensor>"
@@ -61,6 +61,53 @@ def box_cases(scope):
         cases.append(Case("cuboid", axes, "Box", m.project(box_system(settings), integrator(code, 0, end, plot, tol)),
                           end, box_check(accuracy(code, tol), end)))
     return cases, agreements("cuboid", cases, [("objects/Box", "generalized position (0)")])
+
+
+# The box stood on its long side (its 0.2 m edge up) and let go tilted by 0.1 rad about x, its
+# lower edge 1e-4 m above the plane: it lands on that edge and rocks from edge to edge, each
+# impact (plastic, the friction holding) keeping r = 1 - 3/2 sin^2(alpha) = 0.7 of its turning
+# speed (tan alpha = 0.05 / 0.1), the rocks ever shorter until they accumulate: from 1.5 s on it
+# rests on that side, its centre 0.1 m up, still, the corners carrying m g, none pulling. Each
+# rock ends with an impact that lets a corner pair go; once that pair's hop would rise less than
+# half the gap tolerance it stays closed. The settings axis moves that tolerance (gTol 1e-5 and
+# 1e-2 end the rocks sooner).
+ROCK_TILT, ROCK_END = 0.1, 2.0
+
+
+def rocking_system(settings):
+    contact = m.contact("Ground", "../Contour[Ground]", "../Object[Box]/Contour[Block]", mu=0.8, spatial=True)
+    y = 0.1 * np.cos(ROCK_TILT) + 0.05 * np.sin(ROCK_TILT) + 1e-4
+    return m.system("Box", frames=m.frame("F", orientation=m.NORMAL_UP), contours=m.plane("Ground", "F"),
+                    objects=box("Box", float(y), 0.0, float(-np.pi / 2 + ROCK_TILT)), links=contact,
+                    settings=settings)
+
+
+def rocking_check(acc, end):
+    def check(run):
+        b = run.series("objects/Box")
+        t = b["time"]
+        late = t > 1.5
+        u = np.array([b[f"generalized velocity ({i})"][late] for i in range(6)])
+        points = run.contact_points("links/Ground")
+        normals = np.array([p["generalized force (0)"] for p in points])
+        gaps = np.array([p["generalized relative position (0)"] for p in points])
+        return [rows_reach_end(t, end),
+                worst_above(-gaps.min(axis=0), 1e-8 + acc, "no penetration beyond the contact's tolerance"),
+                worst_above(-normals.min(axis=0), 1e-6 + 1e3 * acc, "no unilateral normal force below zero"),
+                worst_difference(b["generalized position (1)"][late], 0.1, 1e-8 + acc,
+                                 "closed form: it comes to rest on its side"),
+                worst_above(np.abs(u).max(), 1e-6 + 100 * acc, "closed form: it comes to rest, still"),
+                worst_difference(normals.sum(axis=0)[late], G, 1e-6 + 1e3 * acc, "at rest the corners carry m g")]
+    return check
+
+
+def rocking_cases(scope):
+    cases = []
+    for code, tol, plot, t0, settings, axes in code_axes(scope, settings_axes=True):
+        cases.append(Case("rocking", axes, "Box",
+                          m.project(rocking_system(settings), integrator(code, 0, ROCK_END, plot, tol)), ROCK_END,
+                          rocking_check(accuracy(code, tol), ROCK_END)))
+    return cases, []
 
 
 # A stack of n such boxes at rest face on face, each on the one below by a contact of its

@@ -28,6 +28,7 @@ FAMILIES = {
     "slider_crank": family_loops.slider_crank_cases,
     "cuboid": family_cuboid.box_cases,
     "stack": family_cuboid.stack_cases,
+    "rocking": family_cuboid.rocking_cases,
     "tube": family_tube.tube_cases,
     "nurbs": family_curves.arc_cases("nurbs"),
     "polar": family_curves.arc_cases("polar"),

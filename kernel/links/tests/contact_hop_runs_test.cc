@@ -1,6 +1,7 @@
 // A ball let go from the plane in a hop lower or higher than the gap tolerance, run by the runner
 // program and compared with the closed form: it lands where it meets the plane, whatever the
-// system's gap tolerance.
+// system's gap tolerance. A ball bouncing to rest: a rebound that would rise less than half the
+// gap tolerance is none.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -29,21 +30,29 @@ void PrintTo(const Hop &h, std::ostream *os) {
   *os << "a hop of " << 3.206e-4 * h.k << " m, gTol " << h.gapTolerance << ", " << h.code;
 }
 
-class HopRuns : public jorvak_test::ModelRunTest, public ::testing::WithParamInterface<Hop> {
+// The shipped ball run by the runner program with the edits a case of Param makes.
+template <class Param>
+class BallRuns : public jorvak_test::ModelRunTest, public ::testing::WithParamInterface<Param> {
  protected:
-  HopRuns() : ModelRunTest(RUNNER_PROGRAM) {}
+  BallRuns() : ModelRunTest(RUNNER_PROGRAM) {}
+  // Runs the ball with `edits` and the system's gap tolerance (0: the default); true where it ran.
+  bool runBall(bouncing_ball::Edits edits, double gapTolerance) {
+    if (gapTolerance > 0)
+      edits.push_back(bouncing_ball::systemSetting("generalizedRelativePositionTolerance", gapTolerance));
+    std::string text;
+    const jorvak_test::RunResult run = runEdited(EXAMPLE_MODEL_DIR "/bouncing_ball.jorvak.xml", edits, text);
+    EXPECT_EQ(run.status, 0) << run.output.substr(0, 4000);
+    return run.status == 0;
+  }
 };
+using HopRuns = BallRuns<Hop>;
 
 TEST_P(HopRuns, LandsWhereItMeetsThePlaneWhateverTheGapTolerance) {
   const Hop &h = GetParam();
   auto edits = bouncing_ball::integratedBy(h.code, h.settings, 1, 1e-3);
   for (const auto &e : bouncing_ball::liftedBy(9.81 - 0.005 * h.k, 0.01 * h.k, 0)) edits.push_back(e);
   edits.push_back({"<restitutionCoefficient>0.5<", "<restitutionCoefficient>0<"});
-  if (h.gapTolerance > 0)
-    edits.push_back(bouncing_ball::systemSetting("generalizedRelativePositionTolerance", h.gapTolerance));
-  std::string text;
-  const jorvak_test::RunResult run = runEdited(EXAMPLE_MODEL_DIR "/bouncing_ball.jorvak.xml", edits, text);
-  ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
+  if (!runBall(edits, h.gapTolerance)) return;
   check("k = " + exactText(h.k) + R"py(
 f = h5py.File("BouncingBall.jvkh5", "r")
 b, c = f["objects/Ball/data"], f["links/Impact/Impact_0/data"]
@@ -81,5 +90,67 @@ const Hop hops[] = {
 
 INSTANTIATE_TEST_SUITE_P(HeightsAndTolerances, HopRuns, ::testing::ValuesIn(hops),
                          [](const ::testing::TestParamInfo<Hop> &i) { return "case" + std::to_string(i.index); });
+
+// The shipped ball (restitution 0.5) dropped from 0.1 m: it lands at T = sqrt(2 h / g) at
+// v = sqrt(2 g h) and rebounds to 25 mm, 6.25 mm, ... A rebound that would rise less than half
+// the gap tolerance (v'² ≤ g gTol) is no flight: the ball rests from that impact on. Tolerances
+// about that of the first rebound (0.05 m) on either side, one far beyond (0.08 m: the ball
+// starts above it), one between the rebounds; at the default (1e-8 m) it bounces eleven times,
+// to rest by 3 T. Before, each
+// bounce was flown down to the velocity tolerance, the last ones too short for any event.
+struct Bounces {
+  double gapTolerance;  // 0: the default
+  const char *code, *settings;
+};
+void PrintTo(const Bounces &b, std::ostream *os) { *os << "gTol " << b.gapTolerance << ", " << b.code; }
+
+using BounceRuns = BallRuns<Bounces>;
+
+TEST_P(BounceRuns, RestOnceAReboundWouldRiseLessThanHalfTheGapTolerance) {
+  const Bounces &b = GetParam();
+  auto edits = bouncing_ball::integratedBy(b.code, b.settings, 0.6, 1e-4);
+  edits.push_back({"<generalizedInitialPosition>[1]<", "<generalizedInitialPosition>[0.1]<"});
+  if (!runBall(edits, b.gapTolerance)) return;
+  check("gtol = " + exactText(b.gapTolerance > 0 ? b.gapTolerance : 1e-8) + R"py(
+f = h5py.File("BouncingBall.jvkh5", "r")
+b, c = f["objects/Ball/data"], f["links/Impact/Impact_0/data"]
+t, y, v = col(b, "time"), col(b, "generalized position (0)"), col(b, "generalized velocity (0)")
+la = col(c, "generalized force (0)")
+assert t[-1] > 0.6 - 1e-9, ("the run ended early", t[-1])
+g, e, h = 9.81, 0.5, 0.1
+# The closed form: the impacts' times and the speeds the ball leaves them with.
+land, leave, speed = np.sqrt(2 * h / g), [], np.sqrt(2 * g * h)
+while True:
+    speed *= e
+    if speed * speed <= g * gtol:
+        break
+    leave.append((land, speed))
+    land += 2 * speed / g
+rest = land
+expected = np.where(t < np.sqrt(2 * h / g), h - g / 2 * t**2, 0.0)
+for t0, v0 in leave:
+    flying = (t >= t0) & (t < t0 + 2 * v0 / g)
+    expected[flying] = v0 * (t[flying] - t0) - g / 2 * (t[flying] - t0)**2
+away = np.ones_like(t, dtype=bool)
+for t0 in [np.sqrt(2 * h / g)] + [a + 2 * s / g for a, s in leave]:
+    away &= np.abs(t - t0) > 2e-4
+close(y[away], expected[away], 1e-5 * h, "the bounces")
+after = t > rest + 2e-4
+close(y[after], 0, 1e-6 * h, "at rest on the plane")
+close(v[after], 0, 1e-6, "still")
+close(la[after], g, 1e-6 * g, "carried")
+assert y.min() > -1e-6 * h, ("sunk into the plane", y.min(), t[np.argmin(y)])
+)py");
+}
+
+const Bounces bounces[] = {
+    {8e-2, "DOPRI5Integrator", tight},   {5.1e-2, "DOPRI5Integrator", tight},  {4.9e-2, "DOPRI5Integrator", tight},
+    {1e-2, "DOPRI5Integrator", tight},   {0, "DOPRI5Integrator", tight},       {4.9e-2, "RADAU5Integrator", usual},
+    {5.1e-2, "RADAU5Integrator", usual}, {4.9e-2, "LSODEIntegrator", usual},   {5.1e-2, "LSODEIntegrator", usual},
+    {0, "RADAU5Integrator", usual},      {0, "LSODEIntegrator", usual},
+};
+
+INSTANTIATE_TEST_SUITE_P(GapTolerances, BounceRuns, ::testing::ValuesIn(bounces),
+                         [](const ::testing::TestParamInfo<Bounces> &i) { return "case" + std::to_string(i.index); });
 
 } // namespace
