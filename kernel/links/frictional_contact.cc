@@ -45,7 +45,7 @@ void FrictionalContact::calcgSize(int j) {
   gSize = 0;
   const int A = state.closed(), AN = state.closedOnVelocity();
   if (j == 0) gSize = nN();
-  else if (j == 1) gSize = nN() * A;
+  else if (j == 1) gSize = nN() * closedForImpactProjection();
   else if (j == 2) gSize = nN() * A * AN;
   else throwError("Internal error");
 }
@@ -73,7 +73,7 @@ void FrictionalContact::calclaSize(int j) {
   laSize = 0;
   const int A = state.closed(), AN = state.closedOnVelocity();
   int n = 0;
-  if (j == 4) n = nN() * A;
+  if (j == 4) n = nN() * closedForImpactProjection();
   else if (j == 5) n = nN() * A * AN;
   else {
     n = entriesOnLevel(j, nT());
@@ -85,7 +85,7 @@ void FrictionalContact::calclaSize(int j) {
 void FrictionalContact::calccorrSize(int j) {
   corrSize = 0;
   const int A = state.closed(), AN = state.closedOnVelocity(), AT = state.sticks();
-  if (j == 1) corrSize = nN() * A;
+  if (j == 1) corrSize = nN() * closedForImpactProjection();
   else if (j == 2) corrSize = nN() * A * AN;
   else if (j == 4) corrSize = (nN() + nT() * AT) * A * AN;
   else throwError("Internal error");
@@ -329,7 +329,7 @@ void FrictionalContact::updatecorr(int j) {
   if (j == 1) {
     // A contact that an impact leaves separating leaves from where it touched, at the velocity
     // its impact law gives: held at the gap 0, not lifted off (a lift would add to each bounce).
-    if (nN() && state.closed()) corr(0) = 0;
+    if (nN() && closedForImpactProjection()) corr(0) = 0;
   } else if (j == 2) {
     // A contact that lets go (its force would pull) leaves from where it touches, with the motion
     // its dynamics give it, not lifted off. One held by a projection that pushed it into its
@@ -369,7 +369,7 @@ bool FrictionalContact::holdIfPenetrated(int j) {
   // A graze is in by less than its tolerance, and where it grazes the contact's row may depend
   // on the others' (a piston at its dead centre): left where it is.
   if (!nN() || state.isHeld() || state.isGrazing() || openForStep) return false;
-  const bool projected = j == 1 ? state.closed() != 0 : state.closed() && state.closedOnVelocity();
+  const bool projected = j == 1 ? closedForImpactProjection() != 0 : state.closed() && state.closedOnVelocity();
   if (projected) return false;
   if (updrrel) updateGeneralizedPositions();
   if (!(rrel(0) < 0)) return false;

@@ -69,6 +69,8 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   void setSlipSeedScale(double scale) { seedScale = scale; }
   bool holdIfPenetrated(int j) override;
   void releaseHold() override;
+  void setAsideWhereSeparating() override { setAside = state.closed() && !state.closedOnVelocity(); }
+  void takeBackSetAside() override { setAside = false; }
   // A touch a time step only grazes: in by no more than half its gap tolerance at the step's
   // positions, and separating at its velocities with no force of its own. An impulse there,
   // where a mechanism may hold the contact's velocity (a piston at its dead centre), would take
@@ -156,6 +158,10 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   double seedScale{0};
   // Opened for the time step at hand by openForStepWhereJustClosed, until its velocities decide.
   bool openForStep{false};
+  // Left separating by an impact, out of that impact's position projection unless it pushes
+  // it in (then held); read only by that projection's sizes (position level 1, forces level 4).
+  bool setAside{false};
+  int closedForImpactProjection() const { return state.closed() && (!setAside || state.isHeld()) ? 1 : 0; }
   double grazingGap{0};  // its gap where the step's activity is decided
   // What decideGrazeBeforeImpact found, taken by the impact's activity change (level 6).
   bool grazesAtImpact{false};

@@ -214,6 +214,11 @@ class JORVAK_EXPORT Link : public Element {
     return false;
   }
   virtual void releaseHold() {}
+  // The position projection after an impact: a contact the impact leaves separating is left
+  // out of the projected set (held only where the projection pushes it into its contour), and
+  // given back to it after (takeBackSetAside).
+  virtual void setAsideWhereSeparating() {}
+  virtual void takeBackSetAside() {}
   // Time stepping, where the step's activity is decided: a contact that closed there, open at
   // the step's start, is opened for the step (true where one is), to be asked after the step's
   // velocities whether it only grazed its contour; noteGrazingGap takes its gap where the drift

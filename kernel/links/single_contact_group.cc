@@ -67,6 +67,14 @@ bool SingleContactGroup::keepHopClosed() {
   each([&any](SingleContact &sc) { any = sc.keepHopClosed() || any; });
   return any;
 }
+void SingleContactGroup::setAsideWhereSeparating() {
+  each([](SingleContact &sc) { sc.setAsideWhereSeparating(); });
+}
+
+void SingleContactGroup::takeBackSetAside() {
+  each([](SingleContact &sc) { sc.takeBackSetAside(); });
+}
+
 bool SingleContactGroup::holdIfPenetrated(int j) {
   bool any = false;
   each([&any, j](SingleContact &sc) { any = sc.holdIfPenetrated(j) || any; });

@@ -83,6 +83,8 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   bool holdIfPenetrated(int j) override;
   void aboutToUpdateInternalState() override;
   void releaseHold() override;
+  void setAsideWhereSeparating() override;
+  void takeBackSetAside() override;
   bool openForStepWhereJustClosed() override;
   void noteGrazingGap() override;
   bool closeWhereNotGrazing() override;

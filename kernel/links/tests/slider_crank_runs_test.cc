@@ -147,9 +147,10 @@ for a, b in zip(np.concatenate([[0], turns + 1]), np.concatenate([turns + 1, [le
 )py");
 }
 
-// DISABLED_: the projection after an impact holds the separating stop at its contour and so
-// moves the mechanism onto the dead centre, 3.3e-4 to 3.5e-3 (rad, m) under 10 of the 14 codes.
-TEST_P(StrokeEndSliderCrank, DISABLED_MovesNoPositionByMoreThanTheLoopsDriftAfterATouch) {
+// The projection after the touch moves the positions by the loop's drift only: held at its
+// contour there, the separating stop moved the mechanism onto the dead centre, the one place the
+// loop and the stop at gap 0 meet, by 3.3e-4 to 3.5e-3 (rad, m) under 10 of the 14 codes.
+TEST_P(StrokeEndSliderCrank, MovesNoPositionByMoreThanTheLoopsDriftAfterATouch) {
   const jorvak_test::RunResult run = runAtOneMillionth();
   ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
   check(mechanismRows + R"py(
