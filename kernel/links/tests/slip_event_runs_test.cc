@@ -342,20 +342,27 @@ void PrintTo(const GrazingPush &c, std::ostream *os) { *os << c.excess << " by "
 
 class GrazingPushes : public SlipEventRuns, public ::testing::WithParamInterface<GrazingPush> {};
 
-TEST_P(GrazingPushes, LeaveTheBoxAtRest) {
-  const GrazingPush &c = GetParam();
+// The thrown box's fixture with the box at rest over [0, 1] on its cuboid or its corner points,
+// pushed along x by `function`.
+std::string pushedBoxAtRest(const Code &code, bool cornerPoints, const std::string &function) {
   const std::string text = fixture("cuboid_thrown");
-  Edits edits = integratedBy(text, c.code, 0, 1);
-  if (c.cornerPoints) {
+  Edits edits = integratedBy(text, code, 0, 1);
+  if (cornerPoints) {
     const Edits corners = onCornerPoints();
     edits.insert(edits.end(), corners.begin(), corners.end());
   }
   edits.push_back({"[2;0;0;0;0;0]", "[0;0;0;0;0;0]"});
-  edits.push_back({"</links>", push("Box", "<SinusoidalFunction><amplitude>" + exactText(1.962 * (1 + c.excess)) +
-                                           "</amplitude><frequency>1</frequency><phase>0</phase><offset>0</offset>"
-                                           "</SinusoidalFunction>") +
-                                   "</links>"});
-  const jorvak_test::RunResult r = run("cuboid_thrown", applied(text, edits));
+  edits.push_back({"</links>", push("Box", function) + "</links>"});
+  return applied(text, edits);
+}
+
+TEST_P(GrazingPushes, LeaveTheBoxAtRest) {
+  const GrazingPush &c = GetParam();
+  const jorvak_test::RunResult r =
+      run("cuboid_thrown", pushedBoxAtRest(c.code, c.cornerPoints,
+                                           "<SinusoidalFunction><amplitude>" + exactText(1.962 * (1 + c.excess)) +
+                                               "</amplitude><frequency>1</frequency><phase>0</phase><offset>0</offset>"
+                                               "</SinusoidalFunction>"));
   ASSERT_EQ(r.status, 0) << r.output.substr(0, 4000);
   check(R"py(
 d = h5py.File("CuboidThrown.jvkh5", "r")["objects/Box/data"]
@@ -366,9 +373,9 @@ close(columns(d, "generalized position")[:, 0], 0, 1e-8, "in place")
 )py");
 }
 
-std::vector<GrazingPush> grazingPushes(double excess) {
+std::vector<GrazingPush> grazingPushes(double excess, std::initializer_list<Code> codes = {dopri5, radau5, lsode, dop853}) {
   std::vector<GrazingPush> all;
-  for (const Code &code : {dopri5, radau5, lsode, dop853})
+  for (const Code &code : codes)
     for (bool corners : {false, true}) all.push_back({excess, corners, code});
   return all;
 }
@@ -378,10 +385,40 @@ std::string grazingPushName(const ::testing::TestParamInfo<GrazingPush> &i) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BelowTheLimit, GrazingPushes, ::testing::ValuesIn(grazingPushes(-1e-6)), grazingPushName);
-// Shows the slip past the limit by a hair left wrong: a slip from rest slower than its reach is
-// not watched, and RADAU5 leaves the box at 2e-8 m/s, DOP853 at 5.5e-7 m/s (in 15-30 s).
+// Shows the slip from rest past the limit by a hair too fast while it lasts (the box ends at
+// rest): its friction follows the direction of a velocity of 1e-10 m/s, which turns in a
+// nanosecond, and tilts with the integration's error; RADAU5 slips at up to 7e-8 m/s, DOP853
+// 5.5e-7 m/s (turning stiff, 13-30 s), where the closed form peaks at 6e-10 m/s.
 INSTANTIATE_TEST_SUITE_P(DISABLED_PastTheLimit, GrazingPushes, ::testing::ValuesIn(grazingPushes(1e-6)),
                          grazingPushName);
+
+// The box at rest pushed by mu m g (1 - d + 4 d t), d = 1e-6: past the limit from t = 0.25 on and
+// ever more, it slips from there as v = 2 d mu g (t - 0.25)^2 (2.2e-6 m/s at t = 1) and never
+// sticks.
+class RampedPastTheLimit : public SlipEventRuns, public ::testing::WithParamInterface<GrazingPush> {};
+
+TEST_P(RampedPastTheLimit, SlipsAsTheExcessOfThePushDrivesIt) {
+  const GrazingPush &c = GetParam();
+  const jorvak_test::RunResult r =
+      run("cuboid_thrown", pushedBoxAtRest(c.code, c.cornerPoints, linear(1.962 * (1 - c.excess), 1.962 * 4 * c.excess)));
+  ASSERT_EQ(r.status, 0) << r.output.substr(0, 4000);
+  check("d = " + exactText(c.excess) + R"py(
+b = h5py.File("CuboidThrown.jvkh5", "r")["objects/Box/data"]
+t = col(b, "time")
+assert t[-1] > 1 - 1e-9, ("the run ended early", t[-1])
+s = np.maximum(t - 0.25, 0)
+close(columns(b, "generalized velocity")[:, 0], 2 * d * 1.962 * s**2, 2e-8, "slip velocity")
+close(columns(b, "generalized position")[:, 0], 2 / 3 * d * 1.962 * s**3, 1e-8, "slip")
+)py");
+}
+
+// Shows such a slip, slower than 3e-8 m/s for its first 0.09 s, left wrong where its friction
+// follows the direction of so slow a velocity: RADAU5 ends at 3.0e-6 (cuboid) and 3.2e-6 m/s
+// (corner points), DOP853 at 6.2e-6 m/s (20 s), LSODE's BDF at 2.25e-6 m/s and stops on the
+// corner points (its corrector failing at 0.2544 s); DOPRI5 crawls at t = 0.25 and LSODE's Adams
+// method stops there, meeting a stiff motion (left out: they do not end).
+INSTANTIATE_TEST_SUITE_P(DISABLED_PastTheLimitThroughout, RampedPastTheLimit,
+                         ::testing::ValuesIn(grazingPushes(1e-6, {radau5, lsodeStiff, dop853})), grazingPushName);
 
 // ---- A late start ----------------------------------------------------------------------------------
 
