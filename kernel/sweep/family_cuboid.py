@@ -5,18 +5,19 @@ summing to m g throughout, none pulling. Stacks of such boxes at rest (family "s
 import numpy as np
 
 import sweep_models as m
-from sweep_axes import accuracy, agreements, code_axes, integrator
+from sweep_axes import BASE_CODES, accuracy, agreements, code_axes, integrator
 from sweep_cases import Case, Check, rows_reach_end, worst_above, worst_difference
 
 G, MU, V0 = m.G, 0.2, 2.0
 INERTIA = "[0.00416666666666667,0,0;0,0.0166666666666667,0;0,0,0.0141666666666667]"
 
 
-def box(name, y, u0, tilt=0.0):
-    """The box as a free body, its centre at height y, moving at u0 along x, turned about x."""
+def box(name, y, u0, tilt=0.0, z=0.0):
+    """The box as a free body, its centre at height y and z along z, moving at u0 along x,
+    turned about x."""
     return (f'<RigidBody name="{name}"><plotFeature value="jv:generalizedPosition">1</plotFeature>'
             '<plotFeature value="jv:generalizedVelocity">1</plotFeature>'
-            f"<generalizedInitialPosition>[0;{y!r};0;{tilt!r};0;0]</generalizedInitialPosition>"
+            f"<generalizedInitialPosition>[0;{y!r};{z!r};{tilt!r};0;0]</generalizedInitialPosition>"
             f"<generalizedInitialVelocity>[{u0!r};0;0;0;0;0]</generalizedInitialVelocity>"
             '<contours><Cuboid name="Block"><frameOfReference ref="../Frame[C]"/><length>[0.4;0.1;0.2]</length>'
             f"</Cuboid></contours><mass>1</mass><inertiaTensor>{INERTIA}</inertiaTensor>"
@@ -74,39 +75,56 @@ def box_cases(scope):
 ROCK_TILT, ROCK_END = 0.1, 2.0
 
 
-def rocking_system(settings):
+def rocking_system(settings, company=False):
+    """The rocking block; with company, a box 5 m off thrown at v0 along x on the same plane."""
     contact = m.contact("Ground", "../Contour[Ground]", "../Object[Box]/Contour[Block]", mu=0.8, spatial=True)
     y = 0.1 * np.cos(ROCK_TILT) + 0.05 * np.sin(ROCK_TILT) + 1e-4
+    objects = box("Box", float(y), 0.0, float(-np.pi / 2 + ROCK_TILT))
+    if company:
+        contact += m.contact("FarGround", "../Contour[Ground]", "../Object[Far]/Contour[Block]", mu=MU, spatial=True)
+        objects += box("Far", 0.05, V0, z=5.0)
     return m.system("Box", frames=m.frame("F", orientation=m.NORMAL_UP), contours=m.plane("Ground", "F"),
-                    objects=box("Box", float(y), 0.0, float(-np.pi / 2 + ROCK_TILT)), links=contact,
-                    settings=settings)
+                    objects=objects, links=contact, settings=settings)
 
 
-def rocking_check(acc, end):
+def rocking_check(acc, t0, end, company=False):
     def check(run):
         b = run.series("objects/Box")
-        t = b["time"]
+        t = b["time"] - t0
         late = t > 1.5
         u = np.array([b[f"generalized velocity ({i})"][late] for i in range(6)])
         points = run.contact_points("links/Ground")
         normals = np.array([p["generalized force (0)"] for p in points])
         gaps = np.array([p["generalized relative position (0)"] for p in points])
-        return [rows_reach_end(t, end),
-                worst_above(-gaps.min(axis=0), 1e-8 + acc, "no penetration beyond the contact's tolerance"),
-                worst_above(-normals.min(axis=0), 1e-6 + 1e3 * acc, "no unilateral normal force below zero"),
-                worst_difference(b["generalized position (1)"][late], 0.1, 1e-8 + acc,
-                                 "closed form: it comes to rest on its side"),
-                worst_above(np.abs(u).max(), 1e-6 + 100 * acc, "closed form: it comes to rest, still"),
-                worst_difference(normals.sum(axis=0)[late], G, 1e-6 + 1e3 * acc, "at rest the corners carry m g")]
+        checks = [rows_reach_end(t, end),
+                  worst_above(-gaps.min(axis=0), 1e-8 + acc, "no penetration beyond the contact's tolerance"),
+                  worst_above(-normals.min(axis=0), 1e-6 + 1e3 * acc, "no unilateral normal force below zero"),
+                  worst_difference(b["generalized position (1)"][late], 0.1, 1e-8 + acc,
+                                   "closed form: it comes to rest on its side"),
+                  worst_above(np.abs(u).max(), 1e-6 + 100 * acc, "closed form: it comes to rest, still"),
+                  worst_difference(normals.sum(axis=0)[late], G, 1e-6 + 1e3 * acc, "at rest the corners carry m g")]
+        if company:
+            # The far box slides to its own stop whatever the block's impacts and rests do.
+            far = run.series("objects/Far")
+            tf, v = far["time"] - t0, far["generalized velocity (0)"]
+            away = np.abs(tf - V0 / (MU * G)) > 2e-3
+            checks.append(worst_difference(v[away], np.maximum(V0 - MU * G * tf[away], 0), 1e-7 + 100 * acc,
+                                           "closed form: the far box slides to its stop at v0 / (mu g)"))
+        return checks
     return check
 
 
 def rocking_cases(scope):
+    """Every code, tolerance and setting; the base codes started late and with a far box sliding."""
     cases = []
-    for code, tol, plot, t0, settings, axes in code_axes(scope, settings_axes=True):
+    for code, tol, plot, t0, settings, axes in code_axes(scope, settings_axes=True, start_axes=True):
         cases.append(Case("rocking", axes, "Box",
-                          m.project(rocking_system(settings), integrator(code, 0, ROCK_END, plot, tol)), ROCK_END,
-                          rocking_check(accuracy(code, tol), ROCK_END)))
+                          m.project(rocking_system(settings), integrator(code, t0, t0 + ROCK_END, plot, tol)), ROCK_END,
+                          rocking_check(accuracy(code, tol), t0, ROCK_END)))
+    for code, tol, plot, t0, settings, axes in code_axes(scope, codes=BASE_CODES, tolerances=(1e-8,)):
+        cases.append(Case("rocking", {**axes, "company": "far_sliding_box"}, "Box",
+                          m.project(rocking_system(settings, company=True), integrator(code, 0, ROCK_END, plot, tol)),
+                          ROCK_END, rocking_check(accuracy(code, tol), 0.0, ROCK_END, company=True)))
     return cases, []
 
 
