@@ -373,12 +373,13 @@ bool FrictionalContact::holdIfPenetrated(int j) {
   if (projected) return false;
   if (updrrel) updateGeneralizedPositions();
   if (!(rrel(0) < 0)) return false;
-  // One an impact leaves separating was put on its contour by the position projection before
-  // (closed on position level only): below it by that projection's rounding it leaves from
-  // there, where it can tell its acceleration off its contour (so that a hop too short for
-  // events keeps it closed, see decideHopAfterImpact). Held at gCorr, every contact an impact
-  // lets go is lifted, and a box landing corner after corner gains the lift's energy at each
-  // landing; only that lift ends such a hop for a contact that cannot tell it.
+  // One an impact leaves separating (closed on position level only) lies at its contour where
+  // the event found it or the projection after the impact held it: below it by no more than a
+  // projection's tolerance it leaves from there, where it can tell its acceleration off its
+  // contour (so that a hop too short for events keeps it closed, see decideHopAfterImpact).
+  // Held at gCorr, every contact an impact lets go is lifted, and a box landing corner after
+  // corner gains the lift's energy at each landing; only that lift ends such a hop for a
+  // contact that cannot tell it.
   if (j == 2 && state.closed() && tellsOpenGapAcceleration() &&
       -rrel(0) <= dynamicSystemSolver->getProjectionTolerance())
     return false;

@@ -322,11 +322,13 @@ bool SingleContact::keepHopClosed() {
   const double speed = hopSpeed;
   hopSpeed = 0;
   state.setClosedOnVelocity(true);
-  if (!isTangentialForceLawSetValued()) return true;
-  const Vec &v = tangentialVelocity();
-  state.setSticking(fdf->isSticking(v, std::max(gdTol, speed)));
-  if (!state.sticks()) setDirection(slipDirection, v);
+  if (isTangentialForceLawSetValued()) stickOrSlipAlong(tangentialVelocity(), std::max(gdTol, speed));
   return true;
+}
+
+void SingleContact::stickOrSlipAlong(const Vec &v, double tolerance) {
+  state.setSticking(fdf->isSticking(v, tolerance));
+  if (!state.sticks()) setDirection(slipDirection, v);
 }
 
 // ---- Activity ------------------------------------------------------------------------------
@@ -351,10 +353,9 @@ void SingleContact::checkActive(int j) {
       }
       if (frictionSV) {
         const Vec &v = tangentialVelocity();
-        if (state.closedOnVelocity()) {
-          state.setSticking(fdf->isSticking(v, gdTol));
-          if (!state.sticks()) setDirection(slipDirection, v);
-        } else
+        if (state.closedOnVelocity())
+          stickOrSlipAlong(v, gdTol);
+        else
           state.slip();
       }
       break;
@@ -364,11 +365,9 @@ void SingleContact::checkActive(int j) {
         state.setClosedOnVelocity(staysClosedAfterImpact(evalgdnN()(0)));
       }
       if (frictionSV) {
-        if (state.closedOnVelocity()) {
-          const Vec &v = evalgdnT();
-          state.setSticking(fdf->isSticking(v, gdTol));
-          if (!state.sticks()) setDirection(slipDirection, v);
-        } else
+        if (state.closedOnVelocity())
+          stickOrSlipAlong(evalgdnT(), gdTol);
+        else
           state.slip();
       }
       break;

@@ -200,6 +200,8 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
 
  private:
   double slipEndedWithinShiftWindow() const;
+  // Sticking where the tangential relative velocity v is within tolerance, else slipping along v.
+  void stickOrSlipAlong(const talvix::Vec &v, double tolerance);
   // The parent as a link (null for another parent), cast once per parent: the kinematics
   // ask for it on every evaluation of a contour frame.
   Link *owningLink();

@@ -67,6 +67,7 @@ bool SingleContactGroup::keepHopClosed() {
   each([&any](SingleContact &sc) { any = sc.keepHopClosed() || any; });
   return any;
 }
+
 void SingleContactGroup::setAsideWhereSeparating() {
   each([](SingleContact &sc) { sc.setAsideWhereSeparating(); });
 }
