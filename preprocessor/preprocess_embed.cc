@@ -93,6 +93,11 @@ bool Preprocess::preprocessEmbed(DOMElement *&e, int &nrElements, const shared_p
   int count = 1;
   if (embed->hasAttribute("count")) {
     const string expected = "The count attribute of an Embed must evaluate to a non-negative integer";
+    // An evaluator may read an empty text as an empty value that casts to 0 copies: the
+    // copies would then vanish unsaid and a later reference to them be refused elsewhere.
+    const string countText = embed->getAttribute("count");
+    if (countText.find_first_not_of(" \t\r\n") == string::npos)
+      throw DOMEvalException(expected + "; it is empty.", e);
     try {
       count = eval->cast<int>(eval->eval(embed->getAttributeNode("count")));
     } catch (const exception &ex) {

@@ -74,6 +74,8 @@ DynamicSystemSolver::Solver solverFromXML(const xercesc::DOMElement *e) {
 string iterationCountProblem(const char *name, int count) { return settingIntegerAtLeast(name, count, 0); }
 string chunkSizeProblem(const char *name, int rows) { return settingIntegerAtLeast(name, rows, 1); }
 string compressionLevelProblem(const char *name, int level) { return settingIntegerAtMost(name, level, 9); }
+// 0 flushes at every row, as the series files read it; NaN is refused, a huge value never flushes.
+string flushIntervalProblem(const char *name, double seconds) { return settingAtLeast(name, seconds, 0); }
 
 // The element's text, refused at the element by the check of the setting it names.
 template <class T>
@@ -154,7 +156,7 @@ void DynamicSystemSolver::initializeUsingXML(xercesc::DOMElement *element) {
   if (auto *e = child("chunkSize")) chunkSize = readChecked(e, chunkSizeProblem);
   // A cache of 1 row or less means none.
   if (auto *e = child("cacheSize")) cacheSize = Plexary::wrapElement(e)->getText<int>();
-  if (auto *e = child("flushInterval")) flushInterval = tolerance(e);
+  if (auto *e = child("flushInterval")) flushInterval = readChecked(e, flushIntervalProblem);
 }
 
 // ---- Settings made in code --------------------------------------------------------------
@@ -193,7 +195,7 @@ void DynamicSystemSolver::setChunkSize(int size) {
   assignChecked(*this, chunkSize, "chunkSize", size, chunkSizeProblem);
 }
 void DynamicSystemSolver::setFlushInterval(double seconds) {
-  assignChecked(*this, flushInterval, "flushInterval", seconds, toleranceProblem);
+  assignChecked(*this, flushInterval, "flushInterval", seconds, flushIntervalProblem);
 }
 
 // ---- Environments -----------------------------------------------------------------------

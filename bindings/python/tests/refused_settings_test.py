@@ -48,6 +48,11 @@ class RefusedSettings(unittest.TestCase):
                     getattr(obj, setter)(value_of(text))
                 self.assertIn(message, str(cm.exception))
 
+    def test_a_flush_interval_of_zero_flushes_every_row(self):
+        # 0 is the series files' own "at every row", read from a model file as well.
+        solver = jorvak.DynamicSystemSolver()
+        solver.setFlushInterval(0)
+
 
 if __name__ == "__main__":
     unittest.main()

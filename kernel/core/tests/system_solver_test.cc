@@ -756,14 +756,15 @@ TEST_F(SystemSolverTest, ConstraintSolverNameFromXML) {
   }
 }
 
-// The plot files' flush interval: a finite number of seconds above 0, else refused located
-// at the setting.
+// The plot files' flush interval: a number of seconds, 0 (a flush at every row, as the series
+// files read it) or more, else refused located at the setting; the setter and Python read it
+// alike.
 TEST_F(SystemSolverTest, FlushIntervalFromXML) {
   struct Case {
     const char *text;
     bool accepted;
   };
-  for (const Case &c : {Case{"0.25", true}, Case{"3600", true}, Case{"0", false}, Case{"-1", false}}) {
+  for (const Case &c : {Case{"0.25", true}, Case{"3600", true}, Case{"0", true}, Case{"-1", false}, Case{"-0.5", false}}) {
     auto *e = parse(std::string("<j:DynamicSystemSolver @J@ name=\"S\">\n"
                                 "<j:frames/><j:contours/><j:groups/><j:objects/><j:links/><j:constraints/>"
                                 "<j:observers/>\n<j:flushInterval>") +
@@ -775,7 +776,7 @@ TEST_F(SystemSolverTest, FlushIntervalFromXML) {
     if (c.accepted) {
       EXPECT_EQ(error, "") << c.text;
     } else {
-      EXPECT_NE(error.find("flushInterval must be > 0, not " + std::string(c.text)), std::string::npos)
+      EXPECT_NE(error.find("flushInterval must be ≥ 0, not " + std::string(c.text)), std::string::npos)
           << c.text << ": " << error;
       EXPECT_NE(error.find("flush.xml:3"), std::string::npos) << c.text << ": " << error;
     }
