@@ -39,14 +39,13 @@
 
 #include "fmi/fmi1.h"
 #include "filereplacement/replacement_temporary.h"
-#include "fmi/in_directory.h"
 #include "fmi/model_data_files.h"
 #include "fmi/model_guid.h"
 #include "xmlhelper/dom.h"
 #include "xmlhelper/namespaces.h"
+#include "xmlhelper/thread_working_folder.h"
 
 using namespace std;
-using JorvakFMI::InDirectory;
 namespace bfs = boost::filesystem;
 
 namespace {
@@ -355,7 +354,7 @@ int createFMU(bool cosim, bool compress, const vector<string> &moduleDirs, const
   {
     const bfs::path run = tmp.path / "run";
     bfs::create_directories(run);
-    InDirectory inRun(run);
+    Plexary::InFolderOfThisThread inRun(run);
     try {
       description = describe(cosim, modelDir.string(), moduleDirs, &logger, systemName, modelFiles, integratorName);
     } catch (const exception &ex) {

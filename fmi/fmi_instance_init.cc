@@ -3,7 +3,7 @@
 // and the values the host set before take effect.
 
 #include "fmi/fmi_instance.h"
-#include "fmi/in_directory.h"
+#include "xmlhelper/thread_working_folder.h"
 
 #include <functional>
 #include <set>
@@ -101,7 +101,7 @@ void FMIInstance::initialize() {
 
   msg(Debug) << "Write Jorvak output files to " << predefinedParameterStruct.outputDir << endl;
   {
-    InDirectory inOutputDir(outputDir);
+    Plexary::InFolderOfThisThread inOutputDir(outputDir);
 
     msg(Debug) << "Initialize DynamicSystemSolver." << endl;
     systemSolver->initialize();

@@ -15,6 +15,7 @@
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/model_building_lock.h"
 #include "kernel/integrators/integrator.h"
+#include "xmlhelper/thread_working_folder.h"
 
 using namespace std;
 namespace bfs = boost::filesystem;
@@ -213,16 +214,20 @@ exception_ptr FMIInstance::releaseSystem() {
     // The plot files were opened by names relative to the output directory, so they close
     // (and find their lock files) there. They are closed here, checked: their last rows are
     // written then, and a full disk is the host's error, not a warning of a destructor.
-    boost::system::error_code ec;
-    const bfs::path previous = bfs::current_path(ec);
-    bfs::current_path(outputDirAbsolute, ec);
     try {
-      systemSolver->closePlotFiles();
+      Plexary::InFolderOfThisThread inOutputDir(outputDirAbsolute);
+      try {
+        systemSolver->closePlotFiles();
+      } catch (...) {
+        failure = current_exception();
+      }
+      systemSolver.reset();
     } catch (...) {
-      failure = current_exception();
+      // The output folder cannot be entered (removed under the host): the files close where
+      // they can.
+      if (!failure) failure = current_exception();
+      systemSolver.reset();
     }
-    systemSolver.reset();
-    if (!previous.empty()) bfs::current_path(previous, ec);
   }
   releasePlotFile();
   lastRowTime = numeric_limits<double>::quiet_NaN();

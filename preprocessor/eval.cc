@@ -20,6 +20,7 @@
 #include "preprocessor/shared_library.h"
 #include "xmlhelper/dom.h"
 #include "xmlhelper/this_line_location.h"
+#include "xmlhelper/thread_working_folder.h"
 
 using namespace std;
 using namespace xercesc;
@@ -139,7 +140,10 @@ bool nearInteger(double x, int &n) {
 }
 }
 
-PreserveCurrentDir::PreserveCurrentDir() : dir(bfs::current_path()) {}
+PreserveCurrentDir::PreserveCurrentDir() {
+  ownWorkingFolderForThisThread();
+  dir = bfs::current_path();
+}
 
 PreserveCurrentDir::~PreserveCurrentDir() {
   boost::system::error_code ec;

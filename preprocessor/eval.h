@@ -58,7 +58,9 @@ class PLEXARY_EXPORT EvaluationInterrupted : public DOMEvalException {
 //! unless x is infinite or NaN.
 PLEXARY_EXPORT bool tryDouble2Int(double x, int &n);
 
-//! Restores the working directory of its construction when it goes.
+//! Restores the working directory of its construction when it goes. The directory is this
+//! thread's own (xmlhelper/thread_working_folder.h): a change of it inside the scope reaches
+//! no other thread of the process.
 class PLEXARY_EXPORT PreserveCurrentDir {
   public:
     PreserveCurrentDir();

@@ -10,9 +10,13 @@
 #include <new>
 #include <stdexcept>
 #include <limits>
+#include <thread>
+#include <atomic>
+#include <chrono>
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
+#include <boost/filesystem/operations.hpp>
 
 #include "testsupport/temp_directory.h"
 
@@ -44,6 +48,37 @@ TEST(Eval, TryDouble2Int) {
   }
   int n;
   EXPECT_FALSE(tryDouble2Int(1e30, n));
+}
+
+// Two evaluations in their files' folders on two threads at once (two FMUs of one host, the
+// editor's background evaluation beside its window): each works in its own folder, and the
+// process's other threads keep theirs, during the evaluations and after them in any order.
+TEST(Eval, AnElementsFolderIsEnteredByItsThreadAlone) {
+  namespace bfs = boost::filesystem;
+  jorvak_test::TestDirectory a("eval-folder-a-"), b("eval-folder-b-");
+  const bfs::path host = bfs::current_path();
+  std::atomic<int> inside{0}, leave{0};
+  auto evaluate = [&](const bfs::path &folder, int leaveAt, bfs::path &seen) {
+    PreserveCurrentDir keep;
+    bfs::current_path(folder);
+    ++inside;
+    while (leave.load() < leaveAt) std::this_thread::yield();
+    seen = bfs::current_path();
+  };
+  bfs::path seenA, seenB;
+  // A enters, then B; A leaves first: each restore of the old shared folder restored the other's.
+  std::thread ta([&] { evaluate(a.path(), 1, seenA); }), tb([&] { evaluate(b.path(), 2, seenB); });
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (inside.load() < 2 && std::chrono::steady_clock::now() < bound) std::this_thread::yield();
+  EXPECT_EQ(bfs::current_path(), host) << "the host's thread while both evaluate";
+  ++leave;
+  ta.join();
+  EXPECT_EQ(bfs::current_path(), host) << "after the first";
+  ++leave;
+  tb.join();
+  EXPECT_EQ(seenA, bfs::canonical(a.path()));
+  EXPECT_EQ(seenB, bfs::canonical(b.path()));
+  EXPECT_EQ(bfs::current_path(), host) << "after both";
 }
 
 TEST(Eval, CodeStringAndCasts) {
