@@ -812,6 +812,14 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // weighed by their friction limits, into asEqualities; true where it solved any.
   bool shareByReach(const talvix::Vec &rhs);
   [[noreturn]] void refuseUnconvergedStart(bool impacts, int iterations);
+  // Of the links a constraint solve left unmet, those whose law no force meets at this
+  // configuration (see the definition), and what to say of them: empty where there are none.
+  bool meetsNoForceAlone(const Link &l);
+  std::string inconsistentConfigurationOf(const std::vector<const Link *> &unmet, const Link **first = nullptr);
+  // The links whose laws the forces (impulses) of the last solve leave unmet, by their own
+  // termination tests.
+  std::vector<const Link *> linksLeftUnmet(bool impacts);
+  bool inconsistencySaid{false};
   std::vector<int> unconvergedBlockOf;
   std::vector<char> unconvergedBlocks, rejectedBlocks, unconvergedBlocksReshared;
   std::vector<double> energyAdded, energyExchanged;  // per unconverged block, of a candidate's impulses

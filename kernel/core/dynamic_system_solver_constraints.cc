@@ -288,6 +288,12 @@ int DynamicSystemSolver::solveWithChecks(SolveFunction solve, bool impacts) {
   if (unconverged) {
     msg(Warn) << "Iterations: " << n << endl;
     msg(Warn) << "Error: no convergence in " << kind << " solver (t=" << t << ")." << endl;
+    // Said once a run: the configuration lasts, and so would the words at every step.
+    if (!impacts && !inconsistencySaid)
+      if (const std::string none = inconsistentConfigurationOf(linksLeftUnmet(false)); !none.empty()) {
+        msg(Warn) << none << endl;
+        inconsistencySaid = true;
+      }
     if (stopIfNoConvergence) {
       if (dropContactInfo) dropContactMatrices();
       throwError(impacts ? "Maximal Number of iterations reached in impact solver"

@@ -18,6 +18,7 @@
 
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/jorvak_error.h"
+#include "matrix/to_string.h"
 #include "kernel/links/link.h"
 
 using namespace talvix;
@@ -198,13 +199,54 @@ bool DynamicSystemSolver::shareByReach(const Vec &rhs) {
   return any;
 }
 
-void DynamicSystemSolver::refuseUnconvergedStart(bool impacts, int iterations) {
-  const auto paths = [](const std::vector<const Link *> &links) {
-    std::string text;
-    for (const Link *l : links) text += (text.empty() ? "" : ", ") + l->getPath();
-    return text;
-  };
-  // The links the iteration left unmet, by their own termination tests (the run ends here).
+namespace {
+std::string pathsOf(const std::vector<const Link *> &links) {
+  std::string text;
+  for (const Link *l : links) text += (text.empty() ? "" : ", ") + l->getPath();
+  return text;
+}
+} // namespace
+
+// A link alone in its block (its one column couples to no other) under a unilateral law, whose
+// row of G does not lift it: G_ii = W_iᵀ·M⁻¹·V_i, V_i its normal direction turned by the friction
+// of its slip, at most 0 against the row's frictionless weight W_iᵀ·M⁻¹·W_i (the friction presses
+// the contact in faster than its normal force lifts it: Painlevé's rod), while the rest of the
+// system drives it in (b_i below −gddTol). Then b_i + G_ii·λ < 0 for every λ ≥ 0: no force meets
+// the law, and no number of iterations finds one.
+bool DynamicSystemSolver::meetsNoForceAlone(const Link &l) {
+  if (l.getlaSize() != 1 || !l.hasInequalityLaws() || !(constraintBlocks.known && GByBlocks)) return false;
+  const int i = l.getlaInd();
+  const auto alone = std::find_if(constraintBlocks.blocks.begin(), constraintBlocks.blocks.end(),
+                                  [i](const ConstraintBlocks::Block &b) { return b.cols.size() == 1 && b.cols[0] == i; });
+  if (alone == constraintBlocks.blocks.end()) return false;
+  const ConstraintBlocks::Block &block = *alone;
+  const Mat &WW = evalW(0);
+  const Mat &VV = evalV(0);
+  evalLLM();
+  Mat &Gc = blockGOf(1);
+  formBlockG(block, WW, VV, Gc);
+  const double lifts = Gc.e(0, 0);
+  formBlockG(block, WW, WW, Gc);
+  const double weight = Gc.e(0, 0);
+  const double drivenIn = evalbc().e(i);
+  return weight > 0 && lifts <= 1e-12 * weight && drivenIn < -l.getGeneralizedRelativeAccelerationTolerance();
+}
+
+std::string DynamicSystemSolver::inconsistentConfigurationOf(const std::vector<const Link *> &unmet, const Link **first) {
+  std::vector<const Link *> none;
+  for (const Link *l : unmet)
+    if (meetsNoForceAlone(*l)) none.push_back(l);
+  if (none.empty()) return "";
+  if (first) *first = none.front();
+  return "No force of the laws of " + pathsOf(none) + " meets them at t=" + talvix::toString(t, 15) +
+         ": the friction of " + (none.size() > 1 ? "their slips presses them" : "its slip presses it") +
+         " into the contour faster than the normal force lifts, whatever it is (an inconsistent configuration, as "
+         "Painlevé's rod), so that no number of iterations finds one. An impulsive law serves there (time stepping, "
+         "TimeSteppingIntegrator, takes the impulse that the configuration asks), or a regularized normal or "
+         "friction law.";
+}
+
+std::vector<const Link *> DynamicSystemSolver::linksLeftUnmet(bool impacts) {
   std::vector<const Link *> unmet;
   for (Link *l : linkSetValuedActive) {
     term = true;
@@ -213,6 +255,18 @@ void DynamicSystemSolver::refuseUnconvergedStart(bool impacts, int iterations) {
     else
       l->checkConstraintsForTermination();
     if (!term) unmet.push_back(l);
+  }
+  return unmet;
+}
+
+void DynamicSystemSolver::refuseUnconvergedStart(bool impacts, int iterations) {
+  const auto paths = pathsOf;
+  const std::vector<const Link *> unmet = linksLeftUnmet(impacts);
+  // Where no force meets a law, more iterations cannot help: the refusal says what would.
+  if (!impacts) {
+    const Link *first = nullptr;
+    const std::string none = inconsistentConfigurationOf(unmet, &first);
+    if (!none.empty()) throw JorvakError(first, none);
   }
   const char *what = impacts ? "impulses" : "forces";
   std::ostringstream text;

@@ -108,6 +108,7 @@ class JORVAK_EXPORT Link : public Element {
   int getcorrSize() const { return corrSize; }
   double getGeneralizedRelativePositionTolerance() const { return gTol; }
   double getGeneralizedRelativeVelocityTolerance() const { return gdTol; }
+  double getGeneralizedRelativeAccelerationTolerance() const { return gddTol; }
   const talvix::RangeV &getlaIndex() const { return Ila; }
   const talvix::RangeV &getgIndex() const { return Ig; }
 
