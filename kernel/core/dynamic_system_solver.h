@@ -430,6 +430,10 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   }
   const talvix::Vec &getbc() const { return bc; }
   const talvix::Vec &getbi() const { return bi; }
+  // Forgets the pattern of G's blocks that the last solve formed on its sets: a caller that
+  // solves once on other sets than its own (time stepping's first row) and then forms G itself
+  // on its sets must not find the other's columns in it.
+  void forgetConstraintBlocks();
   // Integrators that form G, bc or bi themselves write them here and clear the flag.
   talvix::SqrMat &getG() {
     formThinBlocksOnce();

@@ -43,6 +43,13 @@ int findRoot(std::vector<int> &parent, int i) {
 }
 } // namespace
 
+void DynamicSystemSolver::forgetConstraintBlocks() {
+  constraintBlocks = ConstraintBlocks();
+  GByBlocks = false;
+  thinDelassus.reset(0);
+  updG = true;
+}
+
 bool DynamicSystemSolver::refreshConstraintBlocks() {
   ConstraintBlocks &p = constraintBlocks;
   const Mat &WW = W[0];

@@ -76,11 +76,16 @@ void PrintTo(const Scenario &s, std::ostream *os) { *os << s.what; }
 const std::string prelude = R"py(
 def normalForces(f, link):
     return np.column_stack([col(f["links/%s/%s/data" % (link, p)], "generalized force (0)") for p in f["links/" + link]])
+def frictionForces(f, link):
+    d = [f["links/%s/%s/data" % (link, p)] for p in f["links/" + link]]
+    return np.column_stack([np.hypot(col(x, "generalized force (1)"), col(x, "generalized force (2)")) for x in d])
 g, mu = 9.81, 0.2
 )py";
 
 // Thrown at v0 = 2 m/s along the long side: sliding on four corners (the contacts `links`),
-// normal forces summing to m g and none negative, decelerating at mu g, no lift and no pitch,
+// normal forces summing to m g and none negative, friction forces to mu m g, at every row the
+// first included (time stepping's first row held every corner sticking, without friction),
+// decelerating at mu g, no lift and no pitch,
 // at rest after v0 / (mu g) = 1.01937 s and v0^2 / (2 mu g) = 1.01937 m, and staying there
 // (four contacts at rest carry the body redundantly: their forces are not unique).
 const char *const thrownCheck = R"py(
@@ -88,10 +93,12 @@ f = h5py.File("CuboidThrown.jvkh5", "r")
 b = f["objects/Box/data"]
 t, q, u = col(b, "time"), columns(b, "generalized position"), columns(b, "generalized velocity")
 N = np.column_stack([normalForces(f, link) for link in links])
+T = np.column_stack([frictionForces(f, link) for link in links])
 tStop = 2 / (mu * g)
-sliding = (t > 0) & (t < tStop - 0.01)
+sliding = t < tStop - 0.01
 close(N[sliding].sum(axis=1), g, 1e-6, "normal forces summing to m g")
 assert N[sliding].min() > -1e-9, ("a negative normal force", N[sliding].min())
+close(T[sliding].sum(axis=1), mu * g, 1e-6, "friction forces summing to mu m g")
 close(u[sliding, 0], 2 - mu * g * t[sliding], tol, "decelerating at mu g")
 close(q[:, 1], 0.05, 1e-8, "on the plane")
 close(q[:, 3:], 0, 1e-8, "no pitch")
