@@ -1,9 +1,9 @@
 #include "kernel/integrators/time_stepping_integrator.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "kernel/core/dynamic_system_solver.h"
-#include "kernel/core/jorvak_error.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/integrators/integrator_xml.h"
@@ -126,13 +126,14 @@ void TimeSteppingIntegrator::plotRow(double tStop) {
     // slips. So the velocity level decides which press and stick, the solver finds the forces
     // on those sets, and the step's sets come back after the row.
     // Where no force meets the laws there (Painlevé's rod), an impulse does, which the step
-    // finds: the row keeps the forces of the step's sets.
-    s.checkActive(2);
-    bindInitialForceSets(s);
-    s.setUpdatela(true);
+    // finds; and a link may know no velocity level (a cavitation node of time stepping alone):
+    // the row then keeps the forces of the step's sets.
     try {
+      s.checkActive(2);
+      bindInitialForceSets(s);
+      s.setUpdatela(true);
       s.evalla();
-    } catch (const JorvakError &) {
+    } catch (const std::exception &) {
       restoreStepSets(s);
       s.setUpdatela(true);
     }
