@@ -10,14 +10,15 @@
 #include <utility>
 #include <vector>
 #include <sys/types.h>
-#include "filereplacement/joint_publication.h"
+#include "filereplacement/file_versions.h"
 #include "filereplacement/journal_form.h"
 
 namespace JorvakFileReplacement {
 
 // What the settlement of one journal found and did.
 struct JournalSettled {
-  enum class Outcome { completed, undone, setAside, refused } outcome = Outcome::refused;
+  // finished: carried out but for the removal of its journal, nothing left to do or to say.
+  enum class Outcome { completed, undone, setAside, finished, refused } outcome = Outcome::refused;
   std::vector<std::string> changed;   // the destinations given another file
   std::vector<std::string> differing; // refused: what is not as the publisher left it, or not reached
   std::string said; // refused: which files differ, what is kept where and what the user can do
@@ -32,6 +33,8 @@ struct JournalSettled {
   // sentence each.
   bool asChosen = false;
   std::vector<std::string> keptAside;
+  // Set aside because every file was written since (by any means), not by a later save of them.
+  bool writtenSince = false;
 };
 
 // Settles the publication of a killed publisher recorded in the journal open on `journalFd`

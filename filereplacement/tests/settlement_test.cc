@@ -413,12 +413,12 @@ TEST(Settlement, AUsersChoiceGivesEveryFileItsVersionAndKeepsWhatWasWrittenSince
     EXPECT_EQ(all.find(".publication"), std::string::npos) << all;
     EXPECT_EQ(all.find(".publishing"), std::string::npos) << all;
     if (c.edit != Edit::removal) {
-      const std::string keptAs = fs::path(file).parent_path().string() + "/." + fs::path(file).filename().string() +
-                                 ".written-since";
-      EXPECT_NE(chosen.done[0].find(file + ", written since the save, is kept as " + keptAs), std::string::npos)
+      // Under the visible name the look named beforehand.
+      const std::string keptAs = file + ".written-since-1";
+      EXPECT_EQ(u.files[static_cast<std::size_t>(c.file)].movedTo, keptAs);
+      EXPECT_NE(chosen.done[0].find(file + ", written since the save, is kept as " + keptAs + ";"), std::string::npos)
           << chosen.done[0];
-      EXPECT_NE(all.find(".written-since"), std::string::npos) << all;
-      EXPECT_NE(all.find(edited), std::string::npos) << all;
+      EXPECT_EQ(contentOf(keptAs), edited);
     }
   }
 }
@@ -430,17 +430,18 @@ TEST(Settlement, AUsersChoiceGivesEveryFileItsVersionAndKeepsWhatWasWrittenSince
 // version, the new files never put in place) lies beside its file under a visible name, never
 // over one there; the next settlement finds nothing. A file left out of the user's save (or
 // not among those it names), or a journal it cannot trust, keeps the question open: nothing
-// changes.
+// changes. Where every file was written since all the same (m.xml by another program), the
+// next settlement finds them of one version and sets the save aside itself.
 TEST(Settlement, ASaveOfEveryFileSetsAsideTheVersionsOfTheSaveItReplaces) {
   struct Case {
     const char *what;
     std::vector<int> written, named; // of TwoFolders::files: by the user's save, and said to be
-    bool setAside, othersMayWriteTheJournal = false;
+    bool setAside, othersMayWriteTheJournal = false, nextSetsAside = false;
   };
   const std::vector<Case> cases = {
       {"every file", {0, 1, 2, 3}, {0, 1, 2, 3}, true},
       {"m.xml left out", {0, 1, 2}, {0, 1, 2}, false},
-      {"m.xml written by another, not named", {0, 1, 2, 3}, {0, 1, 2}, false},
+      {"m.xml written by another, not named", {0, 1, 2, 3}, {0, 1, 2}, false, false, true},
       {"a journal that others may write", {0, 1, 2, 3}, {0, 1, 2, 3}, false, true},
   };
   for (const Case &c : cases) {
@@ -472,7 +473,7 @@ TEST(Settlement, ASaveOfEveryFileSetsAsideTheVersionsOfTheSaveItReplaces) {
     if (!c.setAside) {
       EXPECT_EQ(superseded.done, std::vector<std::string>{});
       EXPECT_EQ(all, before);
-      EXPECT_EQ(JorvakFileReplacement::settlePublications(set.files[0]).unsettled.size(), 1u);
+      EXPECT_EQ(JorvakFileReplacement::settlePublications(set.files[0]).unsettled.size(), c.nextSetsAside ? 0u : 1u);
       continue;
     }
     EXPECT_EQ(set.contents(), "<saved 0/>|<saved 1/>|<saved 2/>|<saved 3/>|");
