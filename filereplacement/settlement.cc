@@ -525,12 +525,13 @@ JournalSettled setAsideVersions(const std::vector<Seen> &seen) {
     const std::string &file = s.entry->destination;
     struct stat st {};
     const bool keptThere = !s.kept.empty() && ::fstatat(s.folder->fd, s.kept.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (keptThere && keptIsDestination(s)) {
+    const bool keptIsFile = keptThere && keptIsDestination(s);
+    if (keptIsFile) {
       ::unlinkat(s.folder->fd, s.kept.c_str(), 0);
       settled.changed.push_back(file);
     }
     const std::pair<std::string, std::string> versions[] = {
-      {keptThere && !keptIsDestination(s) ? s.kept : "", "the version of " + file + " from before it is kept as "},
+      {keptThere && !keptIsFile ? s.kept : "", "the version of " + file + " from before it is kept as "},
       {s.newFile, "its version of " + file + ", never put in place, is kept as "}};
     for (const auto &[name, what] : versions) {
       if (name.empty())
