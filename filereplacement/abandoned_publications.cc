@@ -201,8 +201,9 @@ std::string doneText(const JournalSettled &settled, const std::vector<Publicatio
     std::string keptAside;
     for (const std::string &kept : settled.keptAside)
       keptAside += "; " + kept;
-    return head + ": this save has written every one of its files since, so " + thisProcess() +
-           " removed its journal" + keptAside + ".";
+    return head + (settled.writtenSince ? ": every one of its files was written since (by another save or program), so "
+                                        : ": this save has written every one of its files since, so ") +
+           thisProcess() + " removed its journal" + keptAside + ".";
   }
   if (!settled.leftAsTheyAre.empty()) {
     std::string changed;
@@ -251,7 +252,7 @@ void settle(const FoundJournal &journal, Settlements &out, Settling chosen = Set
   const auto refuseMixed = [&] {
     Unsettled unsettled{journal.path(), {}, false, false, warnings.back()};
     for (std::string &file : mixedFilesOf(journal)) {
-      unsettled.files.push_back({file, "", "", "", true});
+      unsettled.files.push_back({file, "", "", "", true, ""});
       out.halfDone.emplace_back(std::move(file), warnings.back());
     }
     if (!unsettled.files.empty())
@@ -359,6 +360,9 @@ void settle(const FoundJournal &journal, Settlements &out, Settling chosen = Set
     warnings.push_back(leftAlone(journal, owner, "it is settled but cannot be removed: " +
                                                      std::string(std::strerror(errno))));
   ::fsync(journal.folder);
+  // Its publisher (or a settlement) had done all but this: as a save that ended whole, unsaid.
+  if (settled.outcome == JournalSettled::Outcome::finished)
+    return;
   // The new files that the publisher never renamed.
   for (const PublicationEntry &e : entries)
     removeAbandonedTemporaries(e.destination);

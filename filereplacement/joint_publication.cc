@@ -55,8 +55,9 @@ int replaceable(const std::string &destination, bool &exists) {
   return 0;
 }
 
-// A copy of `file` under `kept`, on disk: for a file system without hard links.
-int copyAside(const std::string &file, const std::string &kept) {
+// A copy of `file` under `kept`, on disk, and the digest of the bytes copied: for a file
+// system without hard links.
+int copyAside(const std::string &file, const std::string &kept, unsigned long long &digest) {
   const int in = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0)
     return errno;
@@ -69,6 +70,7 @@ int copyAside(const std::string &file, const std::string &kept) {
   }
   int err = 0;
   char buffer[1 << 16];
+  digest = digestStart;
   for (;;) {
     const ssize_t n = ::read(in, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR)
@@ -77,6 +79,7 @@ int copyAside(const std::string &file, const std::string &kept) {
       err = n < 0 ? errno : 0;
       break;
     }
+    digest = digestMore(digest, buffer, static_cast<std::size_t>(n));
     if ((err = writeAll(out, buffer, static_cast<std::size_t>(n))) != 0)
       break;
   }
@@ -93,8 +96,9 @@ int copyAside(const std::string &file, const std::string &kept) {
   return err;
 }
 
-// `copied`: set when the file system made a copy necessary.
-int keepAside(const std::string &file, const std::string &kept, bool &copied) {
+// `copied`: set when the file system made a copy necessary, with the digest of the copy's
+// bytes in `digest`.
+int keepAside(const std::string &file, const std::string &kept, bool &copied, unsigned long long &digest) {
   if (::link(file.c_str(), kept.c_str()) == 0)
     return 0;
   const int err = errno;
@@ -104,7 +108,27 @@ int keepAside(const std::string &file, const std::string &kept, bool &copied) {
   if (!noHardLinks(err))
     return err;
   copied = true;
-  return copyAside(file, kept);
+  return copyAside(file, kept, digest);
+}
+
+// Records the digest of the last version where its time of change cannot tell a later write
+// in place: changed no earlier than its new file was written (publication_entry.h).
+int digestWhereTimeCannotTell(const std::string &destination, const std::string &newFile, PublicationEntry &e) {
+  struct stat written {};
+  if (::stat(newFile.c_str(), &written) != 0)
+    return errno;
+  if (e.lastModified < modifiedAt(written))
+    return 0;
+  const Descriptor fd(::open(destination.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  FileIdentity last;
+  // A file no one may read is kept as it is, told by its time alone.
+  if (fd.fd < 0)
+    return errno == EACCES ? 0 : errno;
+  if (const int err = identityOf(fd.fd, last))
+    return err;
+  e.lastDigested = true;
+  e.lastDigest = last.digest;
+  return 0;
 }
 
 // The identity of a publisher's new file, read through a descriptor of its own.
@@ -143,7 +167,7 @@ int nameWithoutReplacing(const std::string &from, const std::string &to, bool &w
   // Direct write: a journal of the suite's own gets its name.
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
     return 0;
-  if (errno != EINVAL && errno != ENOSYS)
+  if (!noRenameFlags(errno))
     return errno;
   // A file system that cannot refuse to replace: a second link, then the first one goes.
   if (::link(from.c_str(), to.c_str()) != 0) {
@@ -175,8 +199,6 @@ std::string noticeOfCopies(const std::vector<std::string> &files) {
 }
 
 } // namespace
-
-bool noHardLinks(int err) noexcept { return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK; }
 
 JointPublication::~JointPublication() { close(true); }
 
@@ -222,7 +244,8 @@ int JointPublication::begin(const std::vector<Replacement> &files, std::string &
     for (const Replacement &file : files) {
       const std::string &destination = file.destination;
       bool exists = false;
-      PublicationEntry e{destination, "", 0, 0, 0, 0, {}};
+      PublicationEntry e;
+      e.destination = destination;
       int err = replaceable(destination, exists);
       if (err == 0)
         err = identityOfNewFile(file.newFile, e.put);
@@ -233,6 +256,8 @@ int JointPublication::begin(const std::vector<Replacement> &files, std::string &
         e.inode = st.st_ino;
         e.lastSize = static_cast<unsigned long long>(st.st_size);
         e.lastModified = modifiedAt(st);
+        if (err == 0)
+          err = digestWhereTimeCannotTell(destination, file.newFile, e);
       }
       if (err != 0) {
         refused = destination;
@@ -256,12 +281,24 @@ int JointPublication::begin(const std::vector<Replacement> &files, std::string &
     for (std::size_t i = 0; err == 0 && i < recorded.size(); ++i) {
       if (recorded[i].kept.empty())
         continue;
-      if ((err = keepAside(recorded[i].destination, recorded[i].kept, withoutLinks)) != 0)
+      bool copied = false;
+      unsigned long long digest = 0;
+      if ((err = keepAside(recorded[i].destination, recorded[i].kept, copied, digest)) != 0) {
         refused = recorded[i].destination;
-      else {
-        entries[i].kept = recorded[i].kept;
-        folders.push_back(recorded[i].kept);
+        break;
       }
+      entries[i].kept = recorded[i].kept;
+      folders.push_back(recorded[i].kept);
+      if (!copied)
+        continue;
+      withoutLinks = true;
+      // The copy is told from one changed since by its bytes: recorded before the first rename.
+      if ((err = appendToJournal(journalFile.descriptor(), copiedLine(i, digest))) != 0) {
+        refused = journal;
+        break;
+      }
+      entries[i].copied = true;
+      entries[i].copyDigest = digest;
     }
     if (err != 0) {
       close(true);

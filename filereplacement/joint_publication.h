@@ -26,15 +26,12 @@
 #include <utility>
 #include <vector>
 #include "filereplacement/export.h"
+#include "filereplacement/file_system_support.h"
+#include "filereplacement/file_versions.h"
 #include "filereplacement/publication_entry.h"
 #include "filereplacement/replacement_temporary.h"
 
 namespace JorvakFileReplacement {
-
-// Whether an errno of link(2) says that the file system has no hard links (FUSE exFAT; EPERM),
-// none at all (a FUSE file system without a link operation; ENOSYS) or no more for this file
-// (EMLINK): a writer then keeps a copy where it would keep a second name.
-JORVAKFILEREPLACEMENT_EXPORT bool noHardLinks(int err) noexcept;
 
 // A destination and the new file renamed over it (a whole file beside it, under a temporary
 // name, that is not changed any more before its rename).
@@ -76,15 +73,6 @@ private:
   std::string journal, notice;
   bool withoutLinks = false;
   ReplacementTemporary journalFile; // the journal's descriptor and lock, under its name once named
-};
-
-// A file of a publication left part way: what it holds, and where each of its versions lies.
-struct FileVersions {
-  std::string file;
-  std::string holds;         // in words: "the save's new version", "another file (written since the save)", ...
-  std::string newVersion;    // where the save's new version lies ("" where it lies nowhere)
-  std::string versionBefore; // where its version from before the save lies ("" where none does)
-  bool hadVersionBefore = true; // false: the save was to make it
 };
 
 // A publication left part way as it was found, for a reader that asks its user what to do.

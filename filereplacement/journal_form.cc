@@ -14,9 +14,9 @@ namespace JorvakFileReplacement {
 
 namespace {
 
-const char journalHead[] = "jorvak joint publication 3\n";
+const char journalHead[] = "jorvak joint publication 4\n", headWithoutDigests[] = "jorvak joint publication 3\n";
 const char *const earlierHeads[] = {"jorvak joint publication 1\n", "jorvak joint publication 2\n"};
-const char completedLine[] = "settling completed\n", undoneLine[] = "settling undone\n";
+const char completedLine[] = "settling completed\n", undoneLine[] = "settling undone\n", copiedWord[] = "copied ";
 
 std::string field(const std::string &text) { return std::to_string(text.size()) + ":" + text; }
 
@@ -46,6 +46,17 @@ bool readField(const std::string &text, std::size_t &at, std::string &out) {
   return true;
 }
 
+// Reads a digest followed by ' ' at `at`: a number, or "-" for none.
+bool readDigest(const std::string &text, std::size_t &at, bool &given, unsigned long long &digest) {
+  if (text.compare(at, 2, "- ") == 0) {
+    given = false;
+    at += 2;
+    return true;
+  }
+  given = true;
+  return readNumber(text, at, ' ', digest);
+}
+
 } // namespace
 
 std::string journalText(unsigned long long device, unsigned long long inode,
@@ -54,7 +65,8 @@ std::string journalText(unsigned long long device, unsigned long long inode,
       journalHead + std::to_string(device) + " " + std::to_string(inode) + "\n" + std::to_string(entries.size()) + "\n";
   for (const PublicationEntry &e : entries)
     text += std::to_string(e.device) + " " + std::to_string(e.inode) + " " + std::to_string(e.lastSize) + " " +
-            std::to_string(e.lastModified) + " " + std::to_string(e.put.device) + " " +
+            std::to_string(e.lastModified) + " " + (e.lastDigested ? std::to_string(e.lastDigest) : "-") + " " +
+            std::to_string(e.put.device) + " " +
             std::to_string(e.put.inode) + " " + std::to_string(e.put.size) + " " + std::to_string(e.put.digest) + " " +
             field(e.destination) + field(e.kept) + "\n";
   return text;
@@ -64,11 +76,25 @@ std::string settlingLine(Settling decision) {
   return decision == Settling::completed ? completedLine : decision == Settling::undone ? undoneLine : "";
 }
 
+std::string copiedLine(std::size_t index, unsigned long long digest) {
+  return copiedWord + std::to_string(index) + " " + std::to_string(digest) + "\n";
+}
+
+int appendToJournal(int fd, const std::string &line) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0)
+    return errno;
+  if (::pwrite(fd, line.data(), line.size(), st.st_size) != static_cast<ssize_t>(line.size()))
+    return errno != 0 ? errno : ENOSPC;
+  return ::fdatasync(fd) == 0 ? 0 : errno;
+}
+
 JournalForm parseJournal(const std::string &text, unsigned long long &device, unsigned long long &inode,
                          std::vector<PublicationEntry> &entries, Settling &settling) {
   const std::size_t head = sizeof(journalHead) - 1;
   settling = Settling::not_yet;
-  if (text.compare(0, head, journalHead) != 0) {
+  const bool withDigests = text.compare(0, head, journalHead) == 0;
+  if (!withDigests && text.compare(0, head, headWithoutDigests) != 0) {
     for (const JournalForm form : {JournalForm::earlier, JournalForm::previous}) {
       const char *earlier = earlierHeads[form == JournalForm::earlier ? 0 : 1];
       if (text.compare(0, std::char_traits<char>::length(earlier), earlier) == 0)
@@ -83,13 +109,26 @@ JournalForm parseJournal(const std::string &text, unsigned long long &device, un
   for (unsigned long long i = 0; i < count; ++i) {
     PublicationEntry e;
     if (!readNumber(text, at, ' ', e.device) || !readNumber(text, at, ' ', e.inode) ||
-        !readNumber(text, at, ' ', e.lastSize) || !readNumber(text, at, ' ', e.lastModified) || !readNumber(text, at, ' ', e.put.device) || !readNumber(text, at, ' ', e.put.inode) ||
+        !readNumber(text, at, ' ', e.lastSize) || !readNumber(text, at, ' ', e.lastModified) ||
+        (withDigests && !readDigest(text, at, e.lastDigested, e.lastDigest)) ||
+        !readNumber(text, at, ' ', e.put.device) || !readNumber(text, at, ' ', e.put.inode) ||
         !readNumber(text, at, ' ', e.put.size) || !readNumber(text, at, ' ', e.put.digest) ||
         !readField(text, at, e.destination) || !readField(text, at, e.kept) || at >= text.size() ||
         text[at] != '\n' || e.destination.empty() || e.destination[0] != '/')
       return JournalForm::other;
     ++at;
     entries.push_back(e);
+  }
+  // The copies kept, each once, of entries that keep a last version.
+  const std::size_t copied = sizeof(copiedWord) - 1;
+  while (withDigests && text.compare(at, copied, copiedWord) == 0) {
+    unsigned long long index = 0, digest = 0;
+    at += copied;
+    if (!readNumber(text, at, ' ', index) || !readNumber(text, at, '\n', digest) || index >= entries.size() ||
+        entries[index].kept.empty() || entries[index].copied)
+      return JournalForm::other;
+    entries[index].copied = true;
+    entries[index].copyDigest = digest;
   }
   for (const Settling decision : {Settling::completed, Settling::undone})
     if (text.compare(at, std::string::npos, settlingLine(decision)) == 0) {
@@ -127,7 +166,7 @@ int identityOf(int fd, FileIdentity &identity) {
     return errno;
   if (!S_ISREG(st.st_mode))
     return EINVAL;
-  unsigned long long digest = 14695981039346656037ULL;
+  unsigned long long digest = digestStart;
   unsigned long long size = 0;
   char buffer[1 << 16];
   for (;;) {
@@ -138,12 +177,17 @@ int identityOf(int fd, FileIdentity &identity) {
       return errno;
     if (n == 0)
       break;
-    for (ssize_t i = 0; i < n; ++i)
-      digest = (digest ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ULL;
+    digest = digestMore(digest, buffer, static_cast<std::size_t>(n));
     size += static_cast<unsigned long long>(n);
   }
   identity = {st.st_dev, st.st_ino, size, digest};
   return 0;
+}
+
+unsigned long long digestMore(unsigned long long digest, const char *bytes, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i)
+    digest = (digest ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ULL;
+  return digest;
 }
 
 unsigned long long modifiedAt(const struct stat &st) {

@@ -15,12 +15,17 @@
 // of entries, and per entry "<device> <inode> <length> <changed> <new device> <new inode>
 // <new size> <new digest> <length>:<destination><length>:<kept>": absolute names, inode 0 and
 // no kept name for a destination that had no last version, the last version's length and time
-// of change, and the identity of the file the publisher renames over it. A settlement that
-// acts adds the line "settling completed" or "settling undone" before its first change, so
-// that one that is ended part way is finished by the next. The journals of the earlier forms
-// (heads "... 1" and "... 2", without the last versions' times) are recognised so that they
-// can be refused by name.
+// of change, and the identity of the file the publisher renames over it; after <changed> the
+// last version's digest, or "-" where its time tells (publication_entry.h). Each kept copy,
+// once whole and on disk, adds a line "copied <entry> <digest>" (the entry's index from 0). A
+// settlement that acts adds the line "settling completed" or "settling undone" before its
+// first change, so that one that is ended part way is finished by the next. The form before
+// (head "... 3", without digests of last versions or copies) is read as one whose last versions
+// are told by their times and whose copies are never taken for kept versions; those of the
+// earlier forms (heads "... 1" and "... 2", without the last versions' times) are recognised so
+// that they can be refused by name.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
@@ -41,6 +46,10 @@ std::string journalText(unsigned long long device, unsigned long long inode,
                         const std::vector<PublicationEntry> &entries);
 // The line that records a settlement's decision, appended to the text.
 std::string settlingLine(Settling decision);
+// The line that records the digest of the kept copy of entry `index`, appended to the text.
+std::string copiedLine(std::size_t index, unsigned long long digest);
+// Appends a line to the journal open on `fd`, on disk before it returns: 0, or the errno.
+int appendToJournal(int fd, const std::string &line);
 
 // earlier: the first form, without the files put in; previous: without the last versions' times.
 enum class JournalForm { current, earlier, previous, other };
@@ -55,6 +64,10 @@ pid_t publisherOf(const std::string &entry, const char *infix = journalInfix);
 
 // The identity of the regular file open on `fd` (its bytes read once): 0, or the errno.
 int identityOf(int fd, FileIdentity &identity);
+// The digest of a file's bytes (FNV-1a, 64 bits) is made in steps: `digestStart` takes each
+// piece in turn.
+inline constexpr unsigned long long digestStart = 14695981039346656037ULL;
+unsigned long long digestMore(unsigned long long digest, const char *bytes, std::size_t size);
 // The time of the last change of a file's bytes, as a journal records it.
 unsigned long long modifiedAt(const struct stat &st);
 

@@ -24,9 +24,18 @@ struct FileIdentity {
 // version's device and inode (0: none), its length and time of its last change (nanoseconds
 // since 1970, as stat tells it: a write in place changes it, a hard link to it does not), and
 // the new file the publisher renames over it.
+//
+// A time tells a later write in place only when that write falls in a later tick of the file
+// system's clock (10 ms on exFAT, 2 s on FAT): where the last version was changed no earlier
+// than its new file was written, a later write may carry its very time, so the digest of its
+// bytes is recorded too (`lastDigested`). A kept copy (a file system without hard links) is
+// another file of the last version's bytes: the digest of what was copied (`copyDigest`, set
+// once the copy is whole) tells it from a copy changed since.
 struct PublicationEntry {
   std::string destination, kept;
   unsigned long long device{0}, inode{0}, lastSize{0}, lastModified{0};
+  bool lastDigested{false}, copied{false};
+  unsigned long long lastDigest{0}, copyDigest{0};
   FileIdentity put;
 };
 

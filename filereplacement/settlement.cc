@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "filereplacement/descriptor.h"
+#include "filereplacement/file_system_support.h"
 #include "filereplacement/names_beside.h"
 
 namespace JorvakFileReplacement {
@@ -17,6 +18,33 @@ namespace JorvakFileReplacement {
 namespace {
 
 std::string nameIn(const std::string &file) { return file.substr(file.rfind('/') + 1); }
+
+// The visible names the settlement gives the versions it moves aside, never removed by it:
+// what a save left beside its files, and a file written since that a choice replaces.
+constexpr char beforeSaveSuffix[] = ".before-save-", writtenSinceSuffix[] = ".written-since-";
+
+// The visible names "<name of destination><suffix><n>" beside it, n from 1 (the first free one
+// is the one a file is moved to).
+std::string visibleName(const std::string &destination, const char *suffix, int n) {
+  return baseOf(destination) + suffix + std::to_string(n);
+}
+
+std::string absoluteBeside(const std::string &destination, const std::string &name) {
+  const std::string folderName = folderOf(destination);
+  return (folderName == "/" ? "" : folderName) + "/" + name;
+}
+
+// The first free visible name of that form beside the destination, in its open folder
+// (absolute), or "" where none of 100 is free.
+std::string freeVisibleName(int folder, const std::string &destination, const char *suffix) {
+  for (int n = 1; n <= 100; ++n) {
+    struct stat st {};
+    const std::string name = visibleName(destination, suffix, n);
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+      return absoluteBeside(destination, name);
+  }
+  return "";
+}
 
 // What a name of a publication holds now.
 enum class Holds {
@@ -27,15 +55,23 @@ enum class Holds {
   unreadable  // cannot be told (`error`)
 };
 
-bool isLastVersion(const struct stat &st, const PublicationEntry &e) {
+// The digest of the regular file `name` in the folder: 0, or the errno.
+int digestAt(int folder, const std::string &name, FileIdentity &identity) {
+  const Descriptor fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  return fd.fd < 0 ? errno : identityOf(fd.fd, identity);
+}
+
+// Whether the name is the last version by where it lies, its length and time of change.
+bool mayBeLastVersion(const struct stat &st, const PublicationEntry &e) {
   return S_ISREG(st.st_mode) && e.inode != 0 && st.st_dev == e.device && st.st_ino == e.inode &&
          static_cast<unsigned long long>(st.st_size) == e.lastSize && modifiedAt(st) == e.lastModified;
 }
 
-// A kept copy (where the file system has no hard links): a file of the publisher's user of the
-// last version's length that is neither the last version nor the new file.
-bool isKeptCopy(const struct stat &st, const PublicationEntry &e, uid_t publisher) {
-  return S_ISREG(st.st_mode) && st.st_uid == publisher && e.inode != 0 &&
+// Whether the name may be a kept copy (where the file system has no hard links): a file of the
+// publisher's user of the last version's length that is neither the last version nor the new
+// file, whose copy was recorded whole; its bytes tell.
+bool mayBeKeptCopy(const struct stat &st, const PublicationEntry &e, uid_t publisher) {
+  return S_ISREG(st.st_mode) && st.st_uid == publisher && e.inode != 0 && e.copied &&
          static_cast<unsigned long long>(st.st_size) == e.lastSize && !(st.st_dev == e.device && st.st_ino == e.inode) &&
          !(st.st_dev == e.put.device && st.st_ino == e.put.inode);
 }
@@ -49,21 +85,24 @@ Holds holdsAt(int folder, const std::string &name, const PublicationEntry &e, bo
     error = errno;
     return Holds::unreadable;
   }
-  if (isLastVersion(st, e) || (keptName && isKeptCopy(st, e, publisher)))
+  // Where its time tells, the last version is known without reading it.
+  const bool last = mayBeLastVersion(st, e);
+  if (last && !e.lastDigested)
     return Holds::last;
-  if (!S_ISREG(st.st_mode) || st.st_dev != e.put.device || st.st_ino != e.put.inode ||
-      static_cast<unsigned long long>(st.st_size) != e.put.size)
+  const bool copy = keptName && mayBeKeptCopy(st, e, publisher);
+  const bool put = S_ISREG(st.st_mode) && st.st_dev == e.put.device && st.st_ino == e.put.inode &&
+                   static_cast<unsigned long long>(st.st_size) == e.put.size;
+  if (!last && !copy && !put)
     return Holds::other;
-  const Descriptor fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (fd.fd < 0) {
-    error = errno;
-    return Holds::unreadable;
-  }
   FileIdentity now;
-  if (const int err = identityOf(fd.fd, now)) {
+  if (const int err = digestAt(folder, name, now)) {
     error = err;
     return Holds::unreadable;
   }
+  if (last)
+    return now.digest == e.lastDigest ? Holds::last : Holds::other;
+  if (copy)
+    return now.digest == e.copyDigest ? Holds::last : Holds::other;
   return now == e.put ? Holds::put : Holds::other;
 }
 
@@ -250,7 +289,7 @@ bool renameWithoutReplacing(int folder, const std::string &from, const std::stri
   // Direct write: names of a publication only, never over a file.
   if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
     return true;
-  if (errno != EINVAL && errno != ENOSYS)
+  if (!noRenameFlags(errno))
     return false;
   // A file system whose renames cannot refuse to replace (libfuse 2 ones: exFAT, a USB stick):
   // the name is looked at right before a plain rename; a file made there in that instant is the
@@ -300,7 +339,7 @@ int putBack(int folder, const Seen &s, std::string &said) {
              " and its version from before is back in its place";
     return EAGAIN;
   }
-  if (errno != EINVAL && errno != ENOSYS)
+  if (!noRenameFlags(errno))
     return errno;
   std::string aside;
   if (const int err = takeAway(folder, s, aside, said))
@@ -367,6 +406,8 @@ std::vector<FileVersions> versionsOf(const std::vector<Seen> &seen) {
       v.versionBefore = e.destination;
     else if (!s.kept.empty() && s.keptHolds == Holds::last)
       v.versionBefore = e.kept;
+    if (s.at == Holds::other)
+      v.movedTo = freeVisibleName(s.folder->fd, e.destination, writtenSinceSuffix);
     versions.push_back(std::move(v));
   }
   return versions;
@@ -383,14 +424,18 @@ bool everyVersionLies(const std::vector<FileVersions> &versions, Settling chosen
 }
 
 // Appends the decision to the journal, on disk before the first change.
-int recordDecision(int journalFd, Settling decision) {
-  const std::string line = settlingLine(decision);
-  struct stat st {};
-  if (::fstat(journalFd, &st) != 0)
-    return errno;
-  if (::pwrite(journalFd, line.data(), line.size(), st.st_size) != static_cast<ssize_t>(line.size()))
-    return errno != 0 ? errno : ENOSPC;
-  return ::fdatasync(journalFd) == 0 ? 0 : errno;
+int recordDecision(int journalFd, Settling decision) { return appendToJournal(journalFd, settlingLine(decision)); }
+
+// Where nothing stands in the way (`found` empty) and no decision is recorded yet (`settling`),
+// records `decision` (or adds why it cannot be). Returns the decision recorded now.
+Settling recordFirst(int journalFd, Settling settling, Settling decision, std::vector<std::string> &found) {
+  if (!found.empty() || settling != Settling::not_yet)
+    return settling;
+  if (const int err = recordDecision(journalFd, decision)) {
+    found.push_back("its journal cannot be written (" + std::string(std::strerror(err)) + ")");
+    return settling;
+  }
+  return decision;
 }
 
 // The folders of the set, each once, as the settlement must change them: "" when every one
@@ -400,6 +445,109 @@ std::string unwritableFolder(const std::vector<Seen> &seen) {
     if (::faccessat(s.folder->fd, ".", W_OK, AT_EACCESS) != 0)
       return "the folder of " + s.entry->destination + " cannot be changed (" + std::strerror(errno) + ")";
   return "";
+}
+
+// Moves `name` (in the open folder of `destination`) to the first free visible name
+// "<name of destination><suffix><n>" beside it, never over a file: 0 (`movedTo` its absolute
+// name), or the errno.
+int moveToVisibleName(int folder, const std::string &name, const std::string &destination, std::string &movedTo,
+                      const char *suffix = beforeSaveSuffix) {
+  for (int n = 1; n <= 100; ++n) {
+    const std::string to = visibleName(destination, suffix, n);
+    if (renameWithoutReplacing(folder, name, to)) {
+      movedTo = absoluteBeside(destination, to);
+      return 0;
+    }
+    if (errno != EEXIST)
+      return errno;
+  }
+  return EEXIST;
+}
+
+// Why the user's choice `chosen` cannot be settled as the publication is found (`settling`:
+// what a settlement recorded), one reason each; none where settleChosen can do it. The look
+// offers exactly those choices.
+std::vector<std::string> whyNotAsChosen(const std::vector<Seen> &seen, Settling settling, Settling chosen) {
+  std::vector<std::string> found;
+  if (!everyVersionLies(versionsOf(seen), chosen))
+    found.push_back(std::string("not every file has its ") +
+                    (chosen == Settling::completed ? "new version" : "version from before") + " any more");
+  if (settling != Settling::not_yet && settling != chosen)
+    found.push_back(std::string("a settlement began to ") + (settling == Settling::completed ? "complete" : "undo") +
+                    " it already");
+  if (found.empty())
+    if (std::string folder = unwritableFolder(seen); !folder.empty())
+      found.push_back(std::move(folder));
+  return found;
+}
+
+// A refused settlement: the files that differ, each file's versions and the choices its user has.
+void refused(JournalSettled &settled, const std::vector<Seen> &seen, Settling settling, std::string said) {
+  settled.differing.clear();
+  for (const Seen &s : seen)
+    settled.differing.push_back(s.entry->destination);
+  settled.versions = versionsOf(seen);
+  settled.mayComplete = whyNotAsChosen(seen, settling, Settling::completed).empty();
+  settled.mayUndo = whyNotAsChosen(seen, settling, Settling::undone).empty();
+  settled.said = std::move(said);
+  settled.outcome = JournalSettled::Outcome::refused;
+}
+
+// Whether every file holds a file written since the save: nothing of the save is in place,
+// whatever it recorded, and the files are of one version, the one written since. A file the
+// save was to make that is missing keeps the question open (the save's version may be the one
+// wanted there).
+bool everyFileWrittenSince(const std::vector<Seen> &seen) {
+  for (const Seen &s : seen)
+    if (s.folderError != 0 || s.at != Holds::other)
+      return false;
+  return true;
+}
+
+// Whether the publication recorded its decision and carried it out but for the removal of its
+// journal: no kept version and no new file lies beside any of its files, whatever they hold.
+bool doneButItsJournal(const std::vector<Seen> &seen, Settling settling) {
+  if (settling == Settling::not_yet)
+    return false;
+  for (const Seen &s : seen)
+    if (s.folderError != 0 || s.at == Holds::unreadable || s.keptHolds != Holds::nothing || s.newFileThere())
+      return false;
+  return true;
+}
+
+// Moves each version the publication left beside its files (a kept last version, a new file
+// never put in place) to the first free visible name "<name>.before-save-<n>" beside its file,
+// one sentence each in `keptAside`; a kept name of the very file that lies there now (a last
+// version written in place) goes. Outcome setAside, or refused with `said` (nothing more moved).
+JournalSettled setAsideVersions(const std::vector<Seen> &seen) {
+  JournalSettled settled;
+  for (const Seen &s : seen) {
+    const std::string &file = s.entry->destination;
+    struct stat st {};
+    const bool keptThere = !s.kept.empty() && ::fstatat(s.folder->fd, s.kept.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool keptIsFile = keptThere && keptIsDestination(s);
+    if (keptIsFile) {
+      ::unlinkat(s.folder->fd, s.kept.c_str(), 0);
+      settled.changed.push_back(file);
+    }
+    const std::pair<std::string, std::string> versions[] = {
+      {keptThere && !keptIsFile ? s.kept : "", "the version of " + file + " from before it is kept as "},
+      {s.newFile, "its version of " + file + ", never put in place, is kept as "}};
+    for (const auto &[name, what] : versions) {
+      if (name.empty())
+        continue;
+      std::string movedTo;
+      if (const int err = moveToVisibleName(s.folder->fd, name, file, movedTo)) {
+        settled.said = "The versions that the save ended part way left beside " + file +
+                       " cannot be kept under names of their own (" + std::strerror(err) + "): its journal stays.";
+        return settled;
+      }
+      settled.changed.push_back(file);
+      settled.keptAside.push_back(what + movedTo);
+    }
+  }
+  settled.outcome = JournalSettled::Outcome::setAside;
+  return settled;
 }
 
 } // namespace
@@ -424,23 +572,29 @@ JournalSettled settleRecorded(const std::vector<PublicationEntry> &entries, Sett
     settled.outcome = JournalSettled::Outcome::undone;
     return settled;
   }
+  if (doneButItsJournal(seen, settling)) {
+    settled.outcome = JournalSettled::Outcome::finished;
+    return settled;
+  }
+  if (everyFileWrittenSince(seen) && unwritableFolder(seen).empty()) {
+    JournalSettled aside = setAsideVersions(seen);
+    if (aside.outcome == JournalSettled::Outcome::setAside) {
+      aside.writtenSince = true;
+      return aside;
+    }
+    refused(aside, seen, settling, aside.said);
+    return aside;
+  }
   std::vector<std::string> found = faults(seen, settling);
   if (found.empty())
     if (std::string folder = unwritableFolder(seen); !folder.empty())
       found.push_back(std::move(folder));
   const Settling decision =
       settling != Settling::not_yet ? settling : allRenamed(seen) ? Settling::completed : Settling::undone;
-  if (found.empty() && settling == Settling::not_yet)
-    if (const int err = recordDecision(journalFd, decision))
-      found.push_back("its journal cannot be written (" + std::string(std::strerror(err)) + ")");
+  // A change refused after the decision was recorded leaves the choices of that decision.
+  const Settling decided = recordFirst(journalFd, settling, decision, found);
   const auto refuse = [&] {
-    for (const Seen &s : seen)
-      settled.differing.push_back(s.entry->destination);
-    settled.said = refusal(seen, found, journal);
-    settled.versions = versionsOf(seen);
-    settled.mayComplete = everyVersionLies(settled.versions, Settling::completed);
-    settled.mayUndo = everyVersionLies(settled.versions, Settling::undone);
-    settled.outcome = JournalSettled::Outcome::refused;
+    refused(settled, seen, decided, refusal(seen, found, journal));
     return settled;
   };
   if (!found.empty())
@@ -495,7 +649,7 @@ int replaceChecked(int folder, const std::string &from, const Seen &s, std::stri
     written();
     return EAGAIN;
   }
-  if (errno != EINVAL && errno != ENOSYS)
+  if (!noRenameFlags(errno))
     return errno;
   // Without name exchange: taken away to a name of its own, checked, then the name is given.
   out = asideName(s.entry->destination);
@@ -518,8 +672,8 @@ int replaceChecked(int folder, const std::string &from, const Seen &s, std::stri
 
 // Gives one file the chosen version (`to`: the name in the folder where it lies, "" for no
 // file). What the file held goes where it is of the version not chosen; a file written since is
-// kept under a name of its own beside it (".<name>.written-since<pid>-<n>", which no sweep
-// takes), said in `keptAside`. 0, or EAGAIN (`said`) or an errno.
+// moved to the first free visible name "<name>.written-since-<n>" beside it (which the look
+// named to the user beforehand), said in `keptAside`. 0, or EAGAIN (`said`) or an errno.
 int giveVersion(const Seen &s, const std::string &to, std::vector<std::pair<int, std::string>> &toRemove,
                 std::vector<std::string> &keptAside, std::string &said) {
   const int folder = s.folder->fd;
@@ -530,14 +684,14 @@ int giveVersion(const Seen &s, const std::string &to, std::vector<std::pair<int,
   std::string out;
   if (to.empty() && s.at == Holds::put)
     return takeAway(folder, s, out, said) == 0 ? (toRemove.emplace_back(folder, out), 0) : EAGAIN;
+  std::string movedTo;
   if (to.empty()) {
-    // A file written where the save was to make one: taken away to its own name, checked.
-    out = asideName(s.entry->destination, ".written-since");
+    // A file written where the save was to make one: moved to its own name, checked.
+    if (const int err = moveToVisibleName(folder, s.name, s.entry->destination, movedTo, writtenSinceSuffix))
+      return err;
     struct stat st {};
-    if (out.empty() || !renameWithoutReplacing(folder, s.name, out))
-      return out.empty() ? EEXIST : errno;
-    if (::fstatat(folder, out.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(st, s.atStat)) {
-      renameWithoutReplacing(folder, out, s.name);
+    if (::fstatat(folder, nameIn(movedTo).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(st, s.atStat)) {
+      renameWithoutReplacing(folder, nameIn(movedTo), s.name);
       said = s.entry->destination + " was written while it was settled, and is left as it is";
       return EAGAIN;
     }
@@ -547,32 +701,12 @@ int giveVersion(const Seen &s, const std::string &to, std::vector<std::pair<int,
     toRemove.emplace_back(folder, out);
     return 0;
   }
-  // What came out may lie under a temporary's name, which a sweep takes: it gets one of its own.
-  if (out.find(".written-since") == std::string::npos)
-    if (const std::string own = asideName(s.entry->destination, ".written-since");
-        !own.empty() && renameWithoutReplacing(folder, out, own))
-      out = own;
-  const std::string folderName = folderOf(s.entry->destination);
-  keptAside.push_back(s.entry->destination + ", written since the save, is kept as " +
-                      (folderName == "/" ? "" : folderName) + "/" + out);
+  // What came out lies under the name the chosen version had (a temporary's, which a sweep
+  // takes): it gets a visible one of its own.
+  if (movedTo.empty() && moveToVisibleName(folder, out, s.entry->destination, movedTo, writtenSinceSuffix) != 0)
+    movedTo = absoluteBeside(s.entry->destination, out);
+  keptAside.push_back(s.entry->destination + ", written since the save, is kept as " + movedTo);
   return 0;
-}
-
-// Moves `name` (in the open folder of `destination`) to the first free visible name
-// "<name of destination>.before-save-<n>" beside it, never over a file: 0 (`movedTo` its
-// absolute name), or the errno.
-int moveToVisibleName(int folder, const std::string &name, const std::string &destination, std::string &movedTo) {
-  const std::string folderName = folderOf(destination);
-  for (int n = 1; n <= 100; ++n) {
-    const std::string to = baseOf(destination) + ".before-save-" + std::to_string(n);
-    if (renameWithoutReplacing(folder, name, to)) {
-      movedTo = (folderName == "/" ? "" : folderName) + "/" + to;
-      return 0;
-    }
-    if (errno != EEXIST)
-      return errno;
-  }
-  return EEXIST;
 }
 
 } // namespace
@@ -581,32 +715,16 @@ JournalSettled settleChosen(const std::vector<PublicationEntry> &entries, Settli
                             uid_t publisher, int journalFd, const std::string &journal) {
   JournalSettled settled;
   const std::vector<Seen> seen = look(entries, publisher);
-  std::vector<std::string> found;
+  std::vector<std::string> found = whyNotAsChosen(seen, settling, chosen);
+  // A change refused after the decision was recorded leaves the choices of that decision.
+  const Settling decided = recordFirst(journalFd, settling, chosen, found);
   const auto refuse = [&] {
-    settled.differing.clear();
-    for (const Seen &s : seen)
-      settled.differing.push_back(s.entry->destination);
-    settled.versions = versionsOf(seen);
-    settled.mayComplete = everyVersionLies(settled.versions, Settling::completed);
-    settled.mayUndo = everyVersionLies(settled.versions, Settling::undone);
-    settled.said = "The publication that ended part way (its journal " + journal + ") cannot be " +
-                   (chosen == Settling::completed ? "completed" : "undone") + " as chosen: " + joined(found, "; ") +
-                   ". The files are left as they are.";
-    settled.outcome = JournalSettled::Outcome::refused;
+    refused(settled, seen, decided,
+            "The publication that ended part way (its journal " + journal + ") cannot be " +
+                (chosen == Settling::completed ? "completed" : "undone") + " as chosen: " + joined(found, "; ") +
+                ". The files are left as they are.");
     return settled;
   };
-  if (!everyVersionLies(versionsOf(seen), chosen))
-    found.push_back(std::string("not every file has its ") +
-                    (chosen == Settling::completed ? "new version" : "version from before") + " any more");
-  if (settling != Settling::not_yet && settling != chosen)
-    found.push_back(std::string("a settlement began to ") + (settling == Settling::completed ? "complete" : "undo") +
-                    " it already");
-  if (found.empty())
-    if (std::string folder = unwritableFolder(seen); !folder.empty())
-      found.push_back(std::move(folder));
-  if (found.empty() && settling == Settling::not_yet)
-    if (const int err = recordDecision(journalFd, chosen))
-      found.push_back("its journal cannot be written (" + std::string(std::strerror(err)) + ")");
   if (!found.empty())
     return refuse();
   std::vector<std::pair<int, std::string>> toRemove;
@@ -623,8 +741,9 @@ JournalSettled settleChosen(const std::vector<PublicationEntry> &entries, Settli
     }
     if (to != s.name || s.at != Holds::last)
       settled.changed.push_back(s.entry->destination);
-    // The version not chosen that the publisher kept goes (a completion's kept last version).
-    if (chosen == Settling::completed && !s.kept.empty() && s.keptHolds == Holds::last)
+    // What the publisher kept and the choice did not put in place goes: a completion's kept
+    // last version, and the second name of a last version that stays where it is.
+    if (!s.kept.empty() && s.keptHolds == Holds::last && to != s.kept)
       toRemove.emplace_back(s.folder->fd, s.kept);
   }
   for (const auto &[folder, name] : toRemove)
@@ -637,7 +756,7 @@ JournalSettled settleChosen(const std::vector<PublicationEntry> &entries, Settli
 
 JournalSettled setAsideSuperseded(const std::vector<PublicationEntry> &entries, uid_t publisher,
                                   const std::vector<std::pair<unsigned long long, unsigned long long>> &published) {
-  JournalSettled settled;
+  const JournalSettled settled;
   const std::vector<Seen> seen = look(entries, publisher);
   // Only a file that the later publication wrote, and that holds none of this one's versions,
   // tells that its user has decided for it: a file left out keeps the question open.
@@ -649,28 +768,7 @@ JournalSettled setAsideSuperseded(const std::vector<PublicationEntry> &entries, 
   }
   if (const std::string folder = unwritableFolder(seen); !folder.empty())
     return settled;
-  for (const Seen &s : seen) {
-    const std::string &file = s.entry->destination;
-    struct stat st {};
-    const bool keptThere = !s.kept.empty() && ::fstatat(s.folder->fd, s.kept.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    const std::pair<std::string, std::string> versions[] = {
-      {keptThere ? s.kept : "", "the version of " + file + " from before it is kept as "},
-      {s.newFile, "its version of " + file + ", never put in place, is kept as "}};
-    for (const auto &[name, what] : versions) {
-      if (name.empty())
-        continue;
-      std::string movedTo;
-      if (const int err = moveToVisibleName(s.folder->fd, name, file, movedTo)) {
-        settled.said = "The versions that the save ended part way left beside " + file +
-                       " cannot be kept under names of their own (" + std::strerror(err) + "): its journal stays.";
-        return settled;
-      }
-      settled.changed.push_back(file);
-      settled.keptAside.push_back(what + movedTo);
-    }
-  }
-  settled.outcome = JournalSettled::Outcome::setAside;
-  return settled;
+  return setAsideVersions(seen);
 }
 
 std::vector<std::string> mixedFiles(const std::vector<PublicationEntry> &entries, uid_t publisher) {

@@ -5,19 +5,61 @@
 // by its publisher at its end and by the settlement of a journal that a killed publisher left:
 // a file is changed only while it holds what the publisher (or a settlement before) left
 // there, checked at the change itself, so that a file written in between is never replaced.
+//
+// The states of a journal a killed publisher left, as the look finds them (`settling` the
+// decision recorded in it, if any), and what the settlement does; the look offers a user's
+// choice (settleChosen) exactly where that settle will make it:
+//
+// | state found                                       | settleRecorded does                    | look offers |
+// |---------------------------------------------------|----------------------------------------|-------------|
+// | nothing renamed: every new file still beside      | undone, no file changed; a kept        | nothing     |
+// |   (nothing recorded)                              |   version of a file replaced since     |             |
+// |                                                   |   stays, said                          |             |
+// | a decision recorded, every kept version and every | finished: the journal and its marks    | nothing     |
+// |   new file gone, whatever the files hold          |   go, no file changed, nothing said    |             |
+// | every file holds a file written since (by rename, | set aside: each version it left moved  | nothing     |
+// |   in place, by any program), folders writable     |   to "<name>.before-save-<n>", said    |             |
+// | every file its new version (nothing or            | completed: the kept versions go        | nothing     |
+// |   "completed" recorded)                           |                                        |             |
+// | as the publisher left it part way: each file its  | undone: each kept version exchanged    | nothing     |
+// |   last version or its new one, every last version |   back, each file it made removed      |             |
+// |   kept (nothing or "undone" recorded)             |                                        |             |
+// | anything else: a file written since, removed or   | refused: nothing changed, each file    | the choices |
+// |   made where none was; a kept version changed or  |   named with where its versions lie    | below       |
+// |   gone; a folder unreachable or read-only         |                                        |             |
+//
+// The choices of a refused one (mayComplete, mayUndo; whyNotAsChosen in the source):
+// - that save's versions: every file's new version lies somewhere (in place or beside), no
+//   "undone" recorded, every folder writable;
+// - the versions from before it: every file's version from before lies somewhere (in place or
+//   kept; none for a file the save made), no "completed" recorded, every folder writable.
+//
+// A chosen settlement gives every file the version chosen and moves a file written since to
+// "<name>.written-since-<n>" (the first free name, which the look gives in FileVersions::movedTo
+// beforehand); what the publisher kept and the choice did not put in place goes, so nothing
+// of the settlement's own stays beside the files. A later save of every file sets the
+// publication aside as above (setAsideSuperseded).
+//
+// What a name holds is told thus: the new file by its device, inode, length and digest; the
+// last version by its device, inode, length and time of change, and also by its digest where
+// that time could not tell a later write in place (changed no earlier than the new file was
+// written, so a write within the same tick of the file system's clock keeps the time); a kept
+// copy (no hard links) by its digest recorded once it was whole. A name that matches none of
+// them holds a file written since.
 
 #include <string>
 #include <utility>
 #include <vector>
 #include <sys/types.h>
-#include "filereplacement/joint_publication.h"
+#include "filereplacement/file_versions.h"
 #include "filereplacement/journal_form.h"
 
 namespace JorvakFileReplacement {
 
 // What the settlement of one journal found and did.
 struct JournalSettled {
-  enum class Outcome { completed, undone, setAside, refused } outcome = Outcome::refused;
+  // finished: carried out but for the removal of its journal, nothing left to do or to say.
+  enum class Outcome { completed, undone, setAside, finished, refused } outcome = Outcome::refused;
   std::vector<std::string> changed;   // the destinations given another file
   std::vector<std::string> differing; // refused: what is not as the publisher left it, or not reached
   std::string said; // refused: which files differ, what is kept where and what the user can do
@@ -32,6 +74,8 @@ struct JournalSettled {
   // sentence each.
   bool asChosen = false;
   std::vector<std::string> keptAside;
+  // Set aside because every file was written since (by any means), not by a later save of them.
+  bool writtenSince = false;
 };
 
 // Settles the publication of a killed publisher recorded in the journal open on `journalFd`

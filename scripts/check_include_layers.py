@@ -5,8 +5,8 @@ Usage: check_include_layers.py <source root> <installed headers file>
 
 Layered trees: the kernel (kernel/), the viewer (viewer/: scene, widgets, objects, window,
 each an object library linked in that order), the editor (editor/: core, trees, widgets,
-elements, dialogs, mainwindow, likewise; the flexible body tool apart) and the flexible
-bodies' families.
+elements, dialogs, mainwindow, likewise; the flexible body tool apart), the flexible
+bodies' families and the file replacement library (its public header above its pieces).
 
 Every `#include "..."` of a source or header (tests excluded: they may reach anything) is
 checked against the first row of RULES whose pattern matches the file: an include inside the
@@ -107,6 +107,15 @@ RULES += [
     for i, family in enumerate(_FLEXIBLE_FAMILIES)
 ] + [("modules/flexiblebody/*", "modules/flexiblebody/", [_FLEXIBLE_BASE])]
 
+# The file replacement library: its public header (the joint publication, whose settlement of
+# abandoned journals abandoned_publications.cc holds) sits on the internal pieces, which never
+# include it back.
+RULES += [
+    ("filereplacement/joint_publication.*", "filereplacement/", ["filereplacement"]),
+    ("filereplacement/abandoned_publications.cc", "filereplacement/", ["filereplacement"]),
+    ("filereplacement/*", "filereplacement/joint_publication.h", []),
+]
+
 # What a tree may use of another one (file pattern, scope, allowed), checked beside its layers:
 # the editor embeds the viewer's window as its inline 3D view and shares its tree filter, and
 # the plot program its signal watcher; nothing else of the viewer.
@@ -185,7 +194,7 @@ def _circles(graph):
     return found
 
 
-def check(root, installed, rules=RULES, folders=("kernel", "modules", "viewer", "editor"), guarded="kernel/",
+def check(root, installed, rules=RULES, folders=("kernel", "modules", "viewer", "editor", "filereplacement"), guarded="kernel/",
           cross_rules=CROSS_RULES):
     """The faults of the tree below root, as printable lines; modules may include only the
     installed headers of the guarded tree."""

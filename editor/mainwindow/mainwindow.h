@@ -627,6 +627,24 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! says each outcome in the echo view (a warning), the status bar and on standard error;
     //! kept in settledSaves too, which an opening says again once its preview began.
     QStringList noteSettledSaves(const QString &file);
+    //! While one lives (an opening with its files, a save), each sentence of the settlements
+    //! is said once, however many of its files lead to the same journal, and again after a
+    //! choice only where the state it tells has changed.
+    class SettlementsSaidOnce {
+      public:
+        explicit SettlementsSaidOnce(MainWindow &window) : w(window) { ++w.settlementScopes; }
+        ~SettlementsSaidOnce() {
+          if (--w.settlementScopes == 0)
+            w.settlementsSaid.clear();
+        }
+        SettlementsSaidOnce(const SettlementsSaidOnce &) = delete;
+        SettlementsSaidOnce &operator=(const SettlementsSaidOnce &) = delete;
+
+      private:
+        MainWindow &w;
+    };
+    int settlementScopes = 0;
+    QStringList settlementsSaid;
     //! One note of a settlement: a warning in the echo view, the status bar and standard error.
     void noteSettlement(const QString &message);
     //! "Project file does not exist: <file>." and, when a save that ended part way left texts

@@ -279,7 +279,14 @@ QStringList MainWindow::noteSettledSaves(const QString &file) {
   std::vector<JorvakFileReplacement::Unsettled> unsettled;
   for (const std::string &sentence : settleInterruptedSaves(QFile::encodeName(file).toStdString(), &unsettled)) {
     const QString message = QFile::decodeName(QByteArray::fromStdString(sentence));
+    // Each file of a publication leads to its journal: said once while an opening or a save lasts.
+    if (said.contains(message) || settledSaves.contains(message))
+      continue;
     said << message;
+    if (settlementsSaid.contains(message))
+      continue;
+    if (settlementScopes > 0)
+      settlementsSaid << message;
     noteSettlement(message);
   }
   settledSaves << said;
@@ -309,6 +316,13 @@ QString halfSavedVersions(const std::vector<JorvakFileReplacement::Unsettled> &h
               (!f.hadVersionBefore        ? QString("none (the save made the file)")
                : f.versionBefore.empty() ? QString("lies nowhere")
                                          : decoded(f.versionBefore));
+      // A choice of versions gives the file another one: what it holds now is moved, never lost.
+      if (!f.movedTo.empty() && (u.mayComplete || u.mayUndo))
+        text += "; opening the versions " +
+                QString(u.mayComplete && u.mayUndo ? "of that save or from before it"
+                        : u.mayComplete            ? "of that save"
+                                                   : "from before it") +
+                " moves this file to " + decoded(f.movedTo);
     }
   }
   return text;
@@ -380,6 +394,7 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
   EditorApplication::setDoing("opening " + QFileInfo(fileName).absoluteFilePath());
   // Read as one save left them: what a save killed part way left is settled first (here and,
   // as they are read, beside the referenced files), and said again after the preview began.
+  const SettlementsSaidOnce once(*this);
   halfSaved.clear();
   noteSettledSaves(fileName);
   struct Said {
@@ -479,13 +494,18 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
     dropBuilt();
     const std::vector<JorvakFileReplacement::Unsettled> chosen = std::move(halfSaved);
     halfSaved.clear();
+    // What the look said was of the state before the choice: the opening after it says its own.
+    settledSaves.clear();
     for (const JorvakFileReplacement::Unsettled &u : chosen)
       for (const std::string &warning :
            JorvakFileReplacement::settleAsChosen(u.journal, choice == HalfSavedChoice::versionsOfThatSave
                                                                 ? JorvakFileReplacement::Chosen::versionsOfThatSave
                                                                 : JorvakFileReplacement::Chosen::versionsFromBefore)
              .warnings)
-        noteSettlement(decoded(warning));
+        if (const QString message = decoded(warning); !settlementsSaid.contains(message)) {
+          settlementsSaid << message;
+          noteSettlement(message);
+        }
     // What the settlements did is noted beside the files: the opening says it.
     return loadProject(fileName, updateRecent);
   }
@@ -612,6 +632,7 @@ bool MainWindow::writeTogether(const QString &projectTarget, const std::vector<i
   };
   // What a save killed part way left beside these files is settled (and said) first: a file
   // it put back is a change on disk that the overwrite asks about.
+  const SettlementsSaidOnce once(*this);
   QStringList said;
   for (const Part &p : parts)
     said << noteSettledSaves(p.path);
@@ -638,7 +659,8 @@ bool MainWindow::writeTogether(const QString &projectTarget, const std::vector<i
   }
   // A journal that a settlement of the save left alone is said once, whichever found it.
   for (const std::string &warning : together.settlementWarnings())
-    if (const QString message = QFile::decodeName(QByteArray::fromStdString(warning)); !said.contains(message)) {
+    if (const QString message = QFile::decodeName(QByteArray::fromStdString(warning));
+        !said.contains(message) && !settlementsSaid.contains(message)) {
       said << message;
       noteSettlement(message);
     }

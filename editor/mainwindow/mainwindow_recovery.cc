@@ -966,6 +966,7 @@ void MainWindow::noteOfRecovery(const char *kind, const QString &message) {
 bool MainWindow::openOfferingRecovery(const QString &file) {
   // Asked before the project is evaluated: a restore opens it once, from its recovery.
   const QString absolute = QDir::current().absoluteFilePath(file);
+  const SettlementsSaidOnce once(*this);
   recoveryNotes.clear();
   // Before its recovery is offered (its files compared with the project's): the project's
   // files as one save left them. The opening says it again.

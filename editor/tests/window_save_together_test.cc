@@ -17,6 +17,7 @@
 #include "testsupport/system_call_seam.h"
 #include "xmlhelper/dom.h"
 #include <csignal>
+#include <functional>
 #include <regex>
 #include <cstring>
 #include <list>
@@ -173,6 +174,56 @@ class SaveTogether : public InTestDirectory {
       EXPECT_EQ(editor.finish().signal, SIGKILL);
       return editor.pid();
     }
+    //! An editor's save of the project's and the link's texts killed before the first of its
+    //! calls that `killHere` picks (the seam's view of them).
+    void saveKilledAt(const std::string &projectText, const std::string &linkText,
+                      const std::function<bool(const testsupport::SystemCall &)> &killHere) {
+      jorvak_test::ChildProcess editor([&] {
+        const testsupport::SystemCallSeam seam([&](const testsupport::SystemCall &call) {
+          if (!call.returned && killHere(call))
+            ::raise(SIGKILL);
+        });
+        JorvakGUI::FilesWrittenTogether together;
+        together.prepare(projectText, projectFile().string());
+        together.prepare(linkText, linkFile().string());
+        std::string failure;
+        return together.commit(failure) ? 0 : 1;
+      });
+      EXPECT_EQ(editor.finish().signal, SIGKILL);
+    }
+    //! The names the settlement keeps of its own beside the files (journals, kept versions).
+    std::vector<std::string> settlementsOwn() const {
+      std::vector<std::string> own;
+      for (const auto &e : bfs::directory_iterator(chain))
+        for (const char *infix : {".publication", ".kept", ".undone"})
+          if (e.path().filename().string().find(infix) != std::string::npos)
+            own.push_back(e.path().filename().string());
+      return own;
+    }
+    //! The folder as `original` again, the editor started on it and both files edited: the
+    //! texts a save of them writes, the window's marks cleared (the edits are that save's).
+    std::pair<std::string, std::string> editedAfresh(const std::map<std::string, std::string> &original) {
+      for (const auto &e : bfs::directory_iterator(chain))
+        bfs::remove(e.path());
+      for (const auto &[name, text] : original)
+        write(chain / name, text);
+      startAgain();
+      editBothFiles();
+      const std::pair<std::string, std::string> texts = textsToSave();
+      w->setProjectModified(false);
+      w->getFiles()[0]->setModified(false);
+      return texts;
+    }
+    //! The editor started again, the box it shows at the opening (if any) answered with the
+    //! button `click`: what the box showed.
+    BoxCatcher startAgainAnswering(const QString &click) {
+      BoxCatcher box;
+      box.click = click;
+      box.arm();
+      startAgain();
+      box.wait();
+      return box;
+    }
     //! The window closed and a new one opened on the project: the editor started again.
     void startAgain() {
       w.reset();
@@ -263,23 +314,11 @@ TEST_F(SaveTogether, AProjectLeftHalfSavedIsOpenedAsItsUserChooses) {
         found.push_back(e.path());
     return found;
   };
-  const auto keptAside = [&] {
-    for (const auto &e : bfs::directory_iterator(chain))
-      if (e.path().filename().string().rfind(".link.jvkmx.written-since", 0) == 0)
-        return slurp(e.path());
-    return std::string();
-  };
+  const bfs::path movedTo = chain / "link.jvkmx.written-since-1";
+  const auto keptAside = [&] { return bfs::exists(movedTo) ? slurp(movedTo) : std::string(); };
   for (const QString &choice : {ofThatSave, fromBefore, asTheyAre, cancel, QString("--autoExit")}) {
     SCOPED_TRACE(choice.toStdString());
-    for (const auto &e : bfs::directory_iterator(chain))
-      bfs::remove(e.path());
-    for (const auto &[name, text] : original)
-      write(chain / name, text);
-    startAgain();
-    editBothFiles();
-    const auto [projectText, linkText] = textsToSave();
-    w->setProjectModified(false);
-    w->getFiles()[0]->setModified(false);
+    const auto [projectText, linkText] = editedAfresh(original);
     saveKilledAfter(1, projectText, linkText);
     JorvakGUI::writeTextSafely(users, linkFile().string());
     if (choice == "--autoExit") {
@@ -296,11 +335,7 @@ TEST_F(SaveTogether, AProjectLeftHalfSavedIsOpenedAsItsUserChooses) {
       EXPECT_EQ(journals().size(), 1u);
       continue;
     }
-    BoxCatcher box;
-    box.click = choice;
-    box.arm();
-    startAgain();
-    box.wait();
+    const BoxCatcher box = startAgainAnswering(choice);
     EXPECT_EQ(box.title, "Project saved part way");
     EXPECT_TRUE(box.text.contains(QString::fromStdString(
       "- " + projectFile().string() + " holds the save's new version; the save's version: " + projectFile().string() +
@@ -309,6 +344,10 @@ TEST_F(SaveTogether, AProjectLeftHalfSavedIsOpenedAsItsUserChooses) {
     EXPECT_TRUE(box.text.contains(QString::fromStdString("- " + linkFile().string() +
                                                          " holds another file (written since the save); the save's "
                                                          "version: " + chain.string() + "/.link.jvkmx.part")))
+      << box.text.toStdString();
+    // Before the choice is made, the box says where it moves the file written since.
+    EXPECT_TRUE(box.text.contains(QString::fromStdString(
+      "; opening the versions of that save or from before it moves this file to " + movedTo.string())))
       << box.text.toStdString();
     EXPECT_EQ(box.buttons.mid(0, 4).join(" | ").toStdString(), QStringList({ofThatSave, fromBefore, asTheyAre, cancel}).join(" | ").toStdString());
     const std::string windowsLink =
@@ -319,8 +358,10 @@ TEST_F(SaveTogether, AProjectLeftHalfSavedIsOpenedAsItsUserChooses) {
       EXPECT_EQ(slurp(projectFile()), ofSave ? projectText : original.at("pendulum_chain.jvkx"));
       EXPECT_EQ(slurp(linkFile()), ofSave ? linkText : before);
       EXPECT_EQ(windowsLink, slurp(linkFile()));
-      EXPECT_EQ(keptAside(), users) << "the file written since is kept";
-      EXPECT_TRUE(journals().empty());
+      EXPECT_EQ(keptAside(), users) << "the file written since is kept where the box said";
+      EXPECT_TRUE(w->getEchoView()->getOutputText().contains(QString::fromStdString(" is kept as " + movedTo.string())))
+        << w->getEchoView()->getOutputText().toStdString();
+      EXPECT_EQ(settlementsOwn(), std::vector<std::string>{});
       EXPECT_FALSE(title.contains("half saved")) << title.toStdString();
       EXPECT_TRUE(w->getEchoView()->getOutputText().contains(ofSave ? "it was completed as its user chose by process"
                                                                     : "it was undone as its user chose by process"))
@@ -368,6 +409,103 @@ TEST_F(SaveTogether, AProjectLeftHalfSavedIsOpenedAsItsUserChooses) {
   }
 }
 
+// A save killed after the project's rename, then each file saved whole by another program: the
+// files are of one version, none of the killed save's. The next opening asks nothing, opens them
+// as they are (not marked half saved), and says that it set the save aside and where each of
+// its versions lies; the journal and the kept files go.
+TEST_F(SaveTogether, AProjectWhoseEveryFileWasWrittenSinceIsOpenedWithoutAQuestion) {
+  const std::map<std::string, std::string> original = filesOf(chain, true);
+  const auto [projectText, linkText] = editedAfresh(original);
+  saveKilledAfter(1, projectText, linkText);
+  const std::string usersProject = std::regex_replace(projectText, std::regex("name=\"l\">[^<]*<"), "name=\"l\">0.6<"),
+                    usersLink = std::regex_replace(original.at("link.jvkmx"), std::regex("<mass>[^<]*<"), "<mass>0.9<");
+  JorvakGUI::writeTextSafely(usersProject, projectFile().string());
+  JorvakGUI::writeTextSafely(usersLink, linkFile().string());
+  const BoxCatcher box = startAgainAnswering("Cancel");
+  EXPECT_EQ(box.title.toStdString(), "") << box.text.toStdString();
+  ASSERT_EQ(w->getFiles().size(), 1u) << "the project is opened";
+  EXPECT_FALSE(w->windowTitle().contains("half saved")) << w->windowTitle().toStdString();
+  EXPECT_EQ(slurp(projectFile()), usersProject);
+  EXPECT_EQ(slurp(linkFile()), usersLink);
+  EXPECT_EQ(JorvakGUI::documentText(w->getFiles()[0]->getXMLDocument()), usersLink);
+  EXPECT_EQ(settlementsOwn(), std::vector<std::string>{});
+  const QString said = w->getEchoView()->getOutputText();
+  EXPECT_TRUE(said.contains("every one of its files was written since (by another save or program)")) << said.toStdString();
+  EXPECT_TRUE(said.contains(QString::fromStdString(" is kept as " + (chain / "pendulum_chain.jvkx.before-save-1").string())))
+    << said.toStdString();
+  EXPECT_EQ(slurp(chain / "pendulum_chain.jvkx.before-save-1"), original.at("pendulum_chain.jvkx"));
+}
+
+// A save killed after both renames, where its own end had begun (its decision "completed"
+// recorded): at the removal of its first kept version, or at the removal of its journal (every
+// kept version gone). Then link.jvkmx is saved by another program. The first is asked about,
+// offering only what its settlement can do (never the versions from before it, which a
+// completion begun has decided against); the second had finished and is opened without a word.
+TEST_F(SaveTogether, ASaveKilledInItsOwnEndIsAskedAboutOnlyAsItsSettlementCanDo) {
+  const std::map<std::string, std::string> original = filesOf(chain, true);
+  const std::string users = std::regex_replace(original.at("link.jvkmx"), std::regex("<mass>[^<]*<"), "<mass>0.9<");
+  struct Case {
+    const char *what, *removing; // the kill: before the first removal of a name holding this
+    QStringList buttons;         // offered ({}: not asked)
+  };
+  const std::vector<Case> cases = {
+    {"killed removing its first kept version", ".kept", {"Open them as they are, marked half saved", "Cancel"}},
+    {"killed removing its journal", ".publication", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto [projectText, linkText] = editedAfresh(original);
+    saveKilledAt(projectText, linkText, [&](const testsupport::SystemCall &call) {
+      return call.kind == testsupport::SystemCall::Kind::unlink && call.path.find(c.removing) != std::string::npos;
+    });
+    JorvakGUI::writeTextSafely(users, linkFile().string());
+    const BoxCatcher box = startAgainAnswering("Open them as they are, marked half saved");
+    // Past the choices, the box's own "Show Details..." button.
+    EXPECT_EQ(box.buttons.mid(0, c.buttons.isEmpty() ? -1 : c.buttons.size()).join(" | ").toStdString(),
+              c.buttons.join(" | ").toStdString())
+      << box.text.toStdString();
+    EXPECT_EQ(slurp(projectFile()), projectText);
+    EXPECT_EQ(slurp(linkFile()), users);
+    ASSERT_EQ(w->getFiles().size(), 1u) << "the project is opened";
+    EXPECT_EQ(w->windowTitle().contains("[half saved]"), !c.buttons.isEmpty()) << w->windowTitle().toStdString();
+    if (c.buttons.isEmpty()) {
+      EXPECT_EQ(settlementsOwn(), std::vector<std::string>{});
+      EXPECT_FALSE(w->getEchoView()->getOutputText().contains("ended part way"))
+        << w->getEchoView()->getOutputText().toStdString();
+    }
+  }
+}
+
+// A save killed after the project's rename, then link.jvkmx saved by another program: the
+// opening's settlement finds the same journal from the recovery check, the project and the
+// referenced file, and says what it found once, on standard error and in the echo view; after
+// a choice it says what it did once, and not again what it found before.
+TEST_F(SaveTogether, AnOpeningSaysEachStateOfAHalfSavedProjectOnce) {
+  const std::map<std::string, std::string> original = filesOf(chain, true);
+  const std::string users = std::regex_replace(original.at("link.jvkmx"), std::regex("<mass>[^<]*<"), "<mass>0.9<");
+  const QString found = "is neither completed nor undone", done = "it was completed as its user chose";
+  for (const QString &choice : {QString("Open them as they are, marked half saved"), QString("Open the versions of that save")}) {
+    SCOPED_TRACE(choice.toStdString());
+    const auto [projectText, linkText] = editedAfresh(original);
+    saveKilledAfter(1, projectText, linkText);
+    JorvakGUI::writeTextSafely(users, linkFile().string());
+    std::ostringstream errors;
+    std::streambuf *const before = std::cerr.rdbuf(errors.rdbuf());
+    const BoxCatcher box = startAgainAnswering(choice);
+    std::cerr.rdbuf(before);
+    const QString printed = QString::fromStdString(errors.str()), echoed = w->getEchoView()->getOutputText();
+    EXPECT_FALSE(box.title.isEmpty());
+    const bool chosen = choice != "Open them as they are, marked half saved";
+    EXPECT_EQ(printed.count(found), 1) << printed.toStdString();
+    EXPECT_EQ(echoed.count(found), chosen ? 0 : 1) << echoed.toStdString();
+    EXPECT_EQ(printed.count(done), chosen ? 1 : 0) << printed.toStdString();
+    EXPECT_EQ(echoed.count(done), chosen ? 1 : 0) << echoed.toStdString();
+    w->setProjectModified(false);
+    for (JorvakGUI::FileItemData *f : w->getFiles())
+      f->setModified(false);
+  }
+}
+
 // The journal of a save killed after the project's rename is one the settlement must leave
 // alone (others may write it): the files are of two saves, but no version can be put back. The
 // opening asks all the same, says why, and offers only to open them as they are, or not.
@@ -381,11 +519,7 @@ TEST_F(SaveTogether, AHalfSavedProjectWhoseJournalIsLeftAloneIsOpenedAsItIsOrNot
     if (e.path().filename().string().find(".publication") != std::string::npos) {
       ASSERT_EQ(::chmod(e.path().c_str(), 0666), 0);
     }
-  BoxCatcher box;
-  box.click = "Open them as they are, marked half saved";
-  box.arm();
-  startAgain();
-  box.wait();
+  const BoxCatcher box = startAgainAnswering("Open them as they are, marked half saved");
   EXPECT_EQ(box.buttons.mid(0, 2), QStringList({box.click, "Cancel"}));
   EXPECT_TRUE(box.text.contains(QString::fromStdString("- " + linkFile().string() + " (its versions cannot be told: ")) &&
               box.text.contains("is left alone: others may write it (mode 0666)."))

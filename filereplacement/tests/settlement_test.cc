@@ -15,6 +15,7 @@
 #include <vector>
 #include <sched.h>
 #include <sys/mount.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -413,12 +414,12 @@ TEST(Settlement, AUsersChoiceGivesEveryFileItsVersionAndKeepsWhatWasWrittenSince
     EXPECT_EQ(all.find(".publication"), std::string::npos) << all;
     EXPECT_EQ(all.find(".publishing"), std::string::npos) << all;
     if (c.edit != Edit::removal) {
-      const std::string keptAs = fs::path(file).parent_path().string() + "/." + fs::path(file).filename().string() +
-                                 ".written-since";
-      EXPECT_NE(chosen.done[0].find(file + ", written since the save, is kept as " + keptAs), std::string::npos)
+      // Under the visible name the look named beforehand.
+      const std::string keptAs = file + ".written-since-1";
+      EXPECT_EQ(u.files[static_cast<std::size_t>(c.file)].movedTo, keptAs);
+      EXPECT_NE(chosen.done[0].find(file + ", written since the save, is kept as " + keptAs + ";"), std::string::npos)
           << chosen.done[0];
-      EXPECT_NE(all.find(".written-since"), std::string::npos) << all;
-      EXPECT_NE(all.find(edited), std::string::npos) << all;
+      EXPECT_EQ(contentOf(keptAs), edited);
     }
   }
 }
@@ -430,17 +431,18 @@ TEST(Settlement, AUsersChoiceGivesEveryFileItsVersionAndKeepsWhatWasWrittenSince
 // version, the new files never put in place) lies beside its file under a visible name, never
 // over one there; the next settlement finds nothing. A file left out of the user's save (or
 // not among those it names), or a journal it cannot trust, keeps the question open: nothing
-// changes.
+// changes. Where every file was written since all the same (m.xml by another program), the
+// next settlement finds them of one version and sets the save aside itself.
 TEST(Settlement, ASaveOfEveryFileSetsAsideTheVersionsOfTheSaveItReplaces) {
   struct Case {
     const char *what;
     std::vector<int> written, named; // of TwoFolders::files: by the user's save, and said to be
-    bool setAside, othersMayWriteTheJournal = false;
+    bool setAside, othersMayWriteTheJournal = false, nextSetsAside = false;
   };
   const std::vector<Case> cases = {
       {"every file", {0, 1, 2, 3}, {0, 1, 2, 3}, true},
       {"m.xml left out", {0, 1, 2}, {0, 1, 2}, false},
-      {"m.xml written by another, not named", {0, 1, 2, 3}, {0, 1, 2}, false},
+      {"m.xml written by another, not named", {0, 1, 2, 3}, {0, 1, 2}, false, false, true},
       {"a journal that others may write", {0, 1, 2, 3}, {0, 1, 2, 3}, false, true},
   };
   for (const Case &c : cases) {
@@ -472,7 +474,7 @@ TEST(Settlement, ASaveOfEveryFileSetsAsideTheVersionsOfTheSaveItReplaces) {
     if (!c.setAside) {
       EXPECT_EQ(superseded.done, std::vector<std::string>{});
       EXPECT_EQ(all, before);
-      EXPECT_EQ(JorvakFileReplacement::settlePublications(set.files[0]).unsettled.size(), 1u);
+      EXPECT_EQ(JorvakFileReplacement::settlePublications(set.files[0]).unsettled.size(), c.nextSetsAside ? 0u : 1u);
       continue;
     }
     EXPECT_EQ(set.contents(), "<saved 0/>|<saved 1/>|<saved 2/>|<saved 3/>|");
@@ -497,6 +499,259 @@ TEST(Settlement, ASaveOfEveryFileSetsAsideTheVersionsOfTheSaveItReplaces) {
     EXPECT_EQ(JorvakFileReplacement::takeSettlementNotes(set.files[0]), std::vector<std::string>{})
         << "said by the save, once";
   }
+}
+
+
+// A save of the four files killed before the first call the seam sees that `killHere` picks.
+void killedSaveAt(const std::vector<std::string> &files, const std::function<bool(const testsupport::SystemCall &)> &killHere) {
+  std::vector<std::string> texts;
+  for (const std::string &f : files)
+    texts.push_back("<new " + fs::path(f).stem().string() + "/>");
+  jorvak_test::ChildProcess saver([&] {
+    const testsupport::SystemCallSeam seam([&](const testsupport::SystemCall &call) {
+      if (!call.returned && killHere(call))
+        ::raise(SIGKILL);
+    });
+    return jorvak_test::publishTogether(files, texts);
+  });
+  ASSERT_EQ(saver.finish().signal, SIGKILL);
+}
+
+bool removes(const testsupport::SystemCall &call, const char *infix) {
+  return call.kind == testsupport::SystemCall::Kind::unlink && call.path.find(infix) != std::string::npos;
+}
+
+// The journal of the save (there is one, in A).
+std::string journalIn(const TwoFolders &set) {
+  for (const std::string &n : namesIn(set.a))
+    if (n.find(".publication") != std::string::npos)
+      return set.a + "/" + n;
+  return "";
+}
+
+// Another program's save of `file` whole: by rename (most editors) or in place.
+void writtenByAnother(const std::string &file, const std::string &text, bool byRename) {
+  if (!byRename)
+    return jorvak_test::writeFile(file, text);
+  jorvak_test::writeFile(file + "~", text);
+  ASSERT_EQ(::rename((file + "~").c_str(), file.c_str()), 0);
+}
+
+// Names of the settlement's own (journals, marks, kept versions, files taken away), which no
+// settlement leaves once it acted.
+std::string ownNames(const TwoFolders &set) {
+  std::string own;
+  for (const std::string &folder : {set.a, set.b})
+    for (const std::string &n : namesIn(folder))
+      for (const char *infix : {".publication", ".publishing", ".kept", ".undone"})
+        if (n.find(infix) != std::string::npos)
+          own += n + " ";
+  return own;
+}
+
+// A save killed part way whose every file was then written whole by other programs (by rename
+// and in place): the files are of one version, none of the save's, so the settlement sets the
+// save aside at once. The journal and its marks go, each version it left lies beside its file
+// under a visible name, the user's files stay, and what was done is said and noted for the
+// next opening; the next settlement finds nothing.
+TEST(Settlement, ASaveWhoseEveryFileWasWrittenSinceIsSetAside) {
+  struct Case {
+    std::size_t renamed;
+    // What lies beside a.xml, b.xml, n.xml and m.xml as "<name>.before-save-1" ("-": nothing):
+    // a kept last version, a new file never put in place; b.xml and m.xml are written in place,
+    // a.xml and n.xml by rename.
+    std::string beside;
+  };
+  const std::vector<Case> cases = {
+      {1, "<last a/>|<new b/>|<new n/>|<new m/>|"}, // b's last version is the file edited in place
+      {2, "<last a/>|<last b/>|<new n/>|<new m/>|"},
+      {4, "<last a/>|<last b/>|-|-|"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.renamed) + " renamed");
+    jorvak_test::TestDirectory dir("settlement-");
+    const TwoFolders set(dir);
+    killedSave({set.files, set.files + 4}, c.renamed);
+    for (int i = 0; i < 4; ++i)
+      writtenByAnother(set.files[i], "<written since " + std::to_string(i) + "/>", i % 2 == 0);
+
+    const Settlements settled = JorvakFileReplacement::settlePublications(set.files[1]);
+
+    EXPECT_EQ(settled.warnings, std::vector<std::string>{});
+    EXPECT_TRUE(settled.unsettled.empty());
+    EXPECT_TRUE(settled.halfDone.empty());
+    EXPECT_EQ(set.contents(), "<written since 0/>|<written since 1/>|<written since 2/>|<written since 3/>|");
+    EXPECT_EQ(ownNames(set), "");
+    std::string beside;
+    for (const std::string &file : set.files)
+      beside += contentOf(file + ".before-save-1") + "|";
+    EXPECT_EQ(beside, c.beside);
+    ASSERT_EQ(settled.done.size(), 1u);
+    EXPECT_NE(settled.done[0].find("every one of its files was written since (by another save or program)"),
+              std::string::npos)
+        << settled.done[0];
+    EXPECT_NE(settled.done[0].find(" is kept as " + set.files[0] + ".before-save-1"), std::string::npos)
+        << settled.done[0];
+    EXPECT_EQ(JorvakFileReplacement::takeSettlementNotes(set.files[0]), settled.done);
+    const Settlements next = JorvakFileReplacement::settlePublications(set.files[0]);
+    EXPECT_EQ(next.done, std::vector<std::string>{});
+    EXPECT_EQ(next.warnings, std::vector<std::string>{});
+  }
+}
+
+// What the look offers is what the settle then does, whatever a settlement recorded: a save
+// killed part way (the decision that a settlement began, "completed" or "undone", written in
+// its journal as one ended on its way records it), then one file written by another program.
+// Each choice is made on a fresh copy of that state: one offered is settled and leaves nothing
+// of the settlement's own beside the files; one not offered is refused, nothing changed.
+TEST(Settlement, TheChoicesOfferedAreExactlyThoseItsSettleMakes) {
+  using JorvakFileReplacement::Chosen;
+  enum class Edit { byRename, inPlace, removal };
+  struct Case {
+    std::size_t renamed;
+    const char *recorded; // the decision line in the journal, "" for none
+    int file;             // of TwoFolders::files, written since
+    Edit edit;
+    bool mayComplete, mayUndo;
+  };
+  const std::vector<Case> cases = {
+      {4, "settling completed\n", 1, Edit::byRename, false, false},
+      {4, "settling completed\n", 1, Edit::inPlace, false, false},
+      {4, "settling completed\n", 0, Edit::removal, false, false},
+      {1, "settling undone\n", 3, Edit::byRename, false, true},
+      {1, "settling completed\n", 3, Edit::byRename, true, false},
+      {1, "", 1, Edit::byRename, true, true},
+      {1, "", 0, Edit::removal, false, true},
+  };
+  for (const Case &c : cases)
+    for (const Chosen chosen : {Chosen::versionsOfThatSave, Chosen::versionsFromBefore}) {
+      const bool offered = chosen == Chosen::versionsOfThatSave ? c.mayComplete : c.mayUndo;
+      SCOPED_TRACE(std::to_string(c.renamed) + " renamed, recorded \"" + c.recorded + "\", file " +
+                   std::to_string(c.file) + ", edit " + std::to_string(static_cast<int>(c.edit)) +
+                   (chosen == Chosen::versionsOfThatSave ? ", of that save" : ", from before"));
+      jorvak_test::TestDirectory dir("settlement-");
+      const TwoFolders set(dir);
+      killedSave({set.files, set.files + 4}, c.renamed);
+      if (*c.recorded) {
+        const int fd = ::open(journalIn(set).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, c.recorded, std::strlen(c.recorded)), static_cast<ssize_t>(std::strlen(c.recorded)));
+        ::close(fd);
+      }
+      const std::string &file = set.files[c.file];
+      if (c.edit == Edit::removal)
+        ASSERT_EQ(::unlink(file.c_str()), 0);
+      else
+        writtenByAnother(file, "<the user's edit, longer than any version/>", c.edit == Edit::byRename);
+
+      const Settlements found = JorvakFileReplacement::settlePublications(set.files[0]);
+      ASSERT_EQ(found.unsettled.size(), 1u);
+      EXPECT_EQ(found.unsettled[0].mayComplete, c.mayComplete);
+      EXPECT_EQ(found.unsettled[0].mayUndo, c.mayUndo);
+      const std::string before = set.everything();
+      const Settlements settled = JorvakFileReplacement::settleAsChosen(found.unsettled[0].journal, chosen);
+      EXPECT_EQ(settled.done.size(), offered ? 1u : 0u) << (settled.warnings.empty() ? "" : settled.warnings[0]);
+      if (offered) {
+        EXPECT_EQ(ownNames(set), "");
+        EXPECT_EQ(set.contents(), chosen == Chosen::versionsOfThatSave
+                                      ? "<new a/>|<new b/>|<new n/>|<new m/>|"
+                                      : "<last a/>|<last b/>|-|-|");
+      } else
+        EXPECT_EQ(set.everything(), before);
+    }
+}
+
+// A save killed as it removed its own journal (every file renamed, every kept version gone,
+// its decision recorded) had ended: with or without a file written since, the next
+// settlement drops the journal and its marks, changes no file and asks nothing.
+TEST(Settlement, ASaveKilledAtItsJournalsRemovalIsFinished) {
+  for (const bool edited : {false, true}) {
+    SCOPED_TRACE(edited ? "b.xml written since" : "no edit");
+    jorvak_test::TestDirectory dir("settlement-");
+    const TwoFolders set(dir);
+    killedSaveAt({set.files, set.files + 4}, [](const testsupport::SystemCall &call) { return removes(call, ".publication"); });
+    ASSERT_NE(journalIn(set), "");
+    if (edited)
+      writtenByAnother(set.files[1], "<the user's edit/>", true);
+    const std::string contents = set.contents();
+
+    // Its marks went first: a reader of the folder of its journal finds it.
+    const Settlements settled = JorvakFileReplacement::settlePublications(set.files[0]);
+
+    EXPECT_EQ(settled.warnings, std::vector<std::string>{});
+    EXPECT_TRUE(settled.unsettled.empty());
+    EXPECT_TRUE(settled.halfDone.empty());
+    EXPECT_EQ(set.contents(), contents);
+    EXPECT_EQ(ownNames(set), "");
+  }
+}
+
+// Where the file system has no hard links, the last versions are kept as copies: a copy changed
+// in place since, at its length, is not taken for the version from before (the undo that would
+// put it back is refused, naming it); an unchanged one is put back.
+TEST(Settlement, AKeptCopyIsKnownByItsBytes) {
+  for (const bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "the copy changed" : "the copy as kept");
+    jorvak_test::TestDirectory dir("settlement-");
+    const TwoFolders set(dir);
+    const std::vector<std::string> files{set.files, set.files + 4};
+    jorvak_test::ChildProcess saver([&] {
+      const testsupport::WithoutHardLinks refusal(dir.path());
+      return jorvak_test::publishTogether(files, {"<new a/>", "<new b/>", "<new n/>", "<new m/>"}, {1});
+    });
+    ASSERT_EQ(saver.finish().signal, SIGKILL);
+    std::string copy;
+    for (const std::string &n : namesIn(set.a))
+      if (n.rfind(".a.xml.kept", 0) == 0)
+        copy = set.a + "/" + n;
+    ASSERT_NE(copy, "");
+    struct stat st {};
+    ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+    ASSERT_EQ(st.st_nlink, 1u) << "a copy, not a link";
+    if (changed)
+      jorvak_test::writeFile(copy, "<LAST a/>");
+
+    const Settlements settled = JorvakFileReplacement::settlePublications(set.files[0]);
+
+    if (!changed) {
+      EXPECT_EQ(settled.warnings, std::vector<std::string>{});
+      EXPECT_EQ(set.contents(), "<last a/>|<last b/>|-|-|");
+      continue;
+    }
+    EXPECT_EQ(contentOf(set.files[0]), "<new a/>");
+    ASSERT_EQ(settled.warnings.size(), 1u);
+    EXPECT_NE(settled.warnings[0].find("the version from before of " + set.files[0] + ", kept as " + copy +
+                                       ", was changed since"),
+              std::string::npos)
+        << settled.warnings[0];
+  }
+}
+
+// A last version changed no earlier than the save's new file (here stamped later, as a clock
+// that ticks every 2 s stamps both alike), then written in place at its length and stamped
+// with its very time again: it is not taken for the version from before. The user, asked (m.xml
+// was written since too), chooses the save's versions: b.xml's edit is kept beside it, not
+// removed as the version not chosen.
+TEST(Settlement, ALastVersionWrittenWithinItsTimesTickIsKnownByItsBytes) {
+  jorvak_test::TestDirectory dir("settlement-");
+  const TwoFolders set(dir);
+  const std::string &b = set.files[1];
+  const struct timespec later[2] = {{::time(nullptr) + 3600, 0}, {::time(nullptr) + 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, b.c_str(), later, 0), 0);
+  killedSave({set.files, set.files + 4}, 1);
+  writtenByAnother(set.files[3], "<m written since/>", true);
+  jorvak_test::writeFile(b, "<LAST b/>");
+  ASSERT_EQ(::utimensat(AT_FDCWD, b.c_str(), later, 0), 0);
+
+  const Settlements found = JorvakFileReplacement::settlePublications(set.files[0]);
+  ASSERT_EQ(found.unsettled.size(), 1u);
+  EXPECT_EQ(found.unsettled[0].files[1].holds, "another file (written since the save)");
+  const Settlements settled =
+      JorvakFileReplacement::settleAsChosen(found.unsettled[0].journal, JorvakFileReplacement::Chosen::versionsOfThatSave);
+
+  ASSERT_EQ(settled.done.size(), 1u) << (settled.warnings.empty() ? "" : settled.warnings[0]);
+  EXPECT_EQ(set.contents(), "<new a/>|<new b/>|<new n/>|<new m/>|");
+  EXPECT_EQ(contentOf(b + ".written-since-1"), "<LAST b/>");
 }
 
 } // namespace

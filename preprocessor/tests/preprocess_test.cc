@@ -783,6 +783,33 @@ TEST_F(Preprocessor, FilesOfAKilledSaveAreReadAsOneSave) {
     }
 }
 
+// A project and the file it embeds, saved together by a save killed after the project's
+// rename, then each saved whole by another program: the files are of one version again, none
+// of that save's, and a run reads them as they are; the save's versions lie beside them.
+TEST_F(Preprocessor, FilesOfAKilledSaveEachWrittenSinceAreRead) {
+  const string folder = dir / "since", project = folder + "/main.xml", embedded = folder + "/sub/inner.xml";
+  bfs::create_directories(folder + "/sub");
+  const auto projectText = [&](const string &version) {
+    return model("xmlflat", "<Item name=\"project-" + version + "\"/><pv:Embed href=\"sub/inner.xml\"/>");
+  };
+  const auto embeddedText = [](const string &version) {
+    return "<Item xmlns=\"urn:plexary-test\" name=\"inner-" + version + "\"/>";
+  };
+  jorvak_test::writeFile(project, projectText("last"));
+  jorvak_test::writeFile(embedded, embeddedText("last"));
+  publishEndingAfter({project, embedded}, {projectText("new"), embeddedText("new")}, 1);
+  jorvak_test::writeFile(project, projectText("since"));
+  jorvak_test::writeFile(embedded, embeddedText("since"));
+  Preprocess::ParserVariant parser = bfs::path(dir / "catalog.xml");
+  Preprocess pp(project, parser);
+  string out;
+  DOMParser::serializeToString(pp.processAndGetDocument()->getDocumentElement(), out);
+  EXPECT_NE(out.find("name=\"project-since\""), string::npos) << out;
+  EXPECT_NE(out.find("name=\"inner-since\""), string::npos) << out;
+  EXPECT_EQ(jorvak_test::readFile(project + ".before-save-1"), projectText("last"));
+  EXPECT_EQ(jorvak_test::readFile(embedded + ".before-save-1"), embeddedText("new"));
+}
+
 // A project that embeds a file of a second folder, which embeds one of a third, saved in the
 // other order (the third folder's file first, where the journal lies) by a save killed after
 // two renames: the first file read, the project, is of the last save, but the journal is
