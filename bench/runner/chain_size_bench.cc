@@ -1,15 +1,14 @@
 // The whole runner program on long pendulum chains in relative coordinates (testsupport's
 // chain: N rods of 1 kg and 1 m, each turning about z at the tip of the one before), N =
-// 300, 1000, 3000 and 10^4: the initialisation alone (--donotintegrate) and a run over the
-// first millisecond (DOPRI5, tolerance 1e-6, no plotting), with the peak resident set per rod.
-// No frame of the chain holds a Jacobian (nothing asks for one: h comes from a backward pass
-// over the rods), but the dense mass matrix and its factor grow with N^2 (16 bytes × N^2 of
-// address space, about 1.1 GB resident at 10^4 rods: run that case only where the memory is
-// free; under a smaller `ulimit -v` the run ends with the runner's out-of-memory message,
-// reported as the case's error), and the steps with N^3 through the factor; the mass matrix
-// itself is summed from the rods' composite inertias in O(N^2). Compare kB_per_rod and the time across N. For instruction
-// counts run one case under `valgrind --tool=callgrind --trace-children=yes` (the program is a
-// child of this one) or `perf stat -e instructions:u` where the processor's counters are there.
+// 300, 1000, 3000, 10^4 and 10^5: the initialisation alone (--donotintegrate) and a run over
+// the first millisecond (DOPRI5, tolerance 1e-6, no plotting), with the peak resident set per
+// rod. No frame of the chain holds a Jacobian (nothing asks for one: h comes from a backward
+// pass over the rods), and neither M nor its factor is formed: the articulated-body recursion
+// applies M⁻¹ in O(N) an evaluation, so the memory and the time of an evaluation grow with N
+// (the number of steps DOPRI5 takes grows with the chain's highest frequency). Compare
+// kB_per_rod and the time across N. For instruction counts run one case under `valgrind
+// --tool=callgrind --trace-children=yes` (the program is a child of this one) or `perf stat
+// -e instructions:u` where the processor's counters are there.
 
 #include <benchmark/benchmark.h>
 
@@ -40,5 +39,5 @@ void BM_FirstMillisecondOfChain(benchmark::State &state) { runChain(state, {}, 1
 
 } // namespace
 
-BENCHMARK(BM_InitialiseChain)->Arg(300)->Arg(1000)->Arg(3000)->Arg(10000)->ArgNames({"rods"})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_FirstMillisecondOfChain)->Arg(300)->Arg(1000)->Arg(3000)->Arg(10000)->ArgNames({"rods"})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_InitialiseChain)->Arg(300)->Arg(1000)->Arg(3000)->Arg(10000)->Arg(100000)->ArgNames({"rods"})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_FirstMillisecondOfChain)->Arg(300)->Arg(1000)->Arg(3000)->Arg(10000)->Arg(100000)->ArgNames({"rods"})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);

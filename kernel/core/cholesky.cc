@@ -110,11 +110,13 @@ __attribute__((optimize("no-tree-vectorize"))) void substituteLL(const talvix::S
   }
 }
 
-void solveLL(const talvix::SymMat &L, talvix::Vec &x) {
+void solveLL(const talvix::SymMat &L, talvix::Vec &x) { solveLL(L, x()); }
+
+void solveLL(const talvix::SymMat &L, double *x) {
   const int n = L.size();
   if (n == 0) return;
   if (n <= smallOrder) {
-    substituteLL(L, x(), n);
+    substituteLL(L, x, n);
     return;
   }
   const char uplo = 'L';
@@ -122,7 +124,7 @@ void solveLL(const talvix::SymMat &L, talvix::Vec &x) {
   const int lda = L.ldim() > 0 ? L.ldim() : 1;
   const int ldb = n;
   int info = 0;
-  dpotrs_(&uplo, &n, &nrhs, L(), &lda, x(), &ldb, &info, 1);
+  dpotrs_(&uplo, &n, &nrhs, L(), &lda, x, &ldb, &info, 1);
   if (info != 0) throw std::runtime_error("Exception in slvLLFac: dpotrs exited with info=" + std::to_string(info));
 }
 

@@ -40,6 +40,7 @@ JORVAK_EXPORT void factorizeLLBlock(talvix::SymMat &L, int s, int n);
 
 // Solves L·Lᵀ·x = x in place with the factor of factorizeLL (x contiguous).
 JORVAK_EXPORT void solveLL(const talvix::SymMat &L, talvix::Vec &x);
+JORVAK_EXPORT void solveLL(const talvix::SymMat &L, double *x);
 
 // The same for a small order n by forward and back substitution in plain loops (x[0 .. n)):
 // what solveLL does up to its threshold, for callers that solve many small blocks.

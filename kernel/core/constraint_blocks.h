@@ -21,6 +21,7 @@
 
 namespace Jorvak {
 
+class Graph;
 class Link;
 
 struct ConstraintBlocks {
@@ -30,10 +31,12 @@ struct ConstraintBlocks {
     std::vector<std::pair<int, int>> rows;  // (first, size), ascending, disjoint
     bool inequalities{false};               // of a link with unilateral or friction laws
   };
-  // One diagonal block of M: its factor and its rows.
+  // One diagonal block of M: its factor and its rows; for a tree whose recursion applies its
+  // inverse, the tree (L is then not formed).
   struct MassBlock {
     const talvix::SymMat *L;
     int first, size;
+    const Graph *tree{nullptr};
   };
   // One independent block of G: its columns (ascending) and the blocks of M its links act on
   // (ascending rows).

@@ -40,13 +40,16 @@ const Vec &DynamicSystem::evalrdt() {
   return rdt;
 }
 // The solver's own T, M and LLM are the dense matrices of the whole system, assembled from the
-// blocks of its children on demand.
+// blocks of its children on demand. A graph that applies M⁻¹ by its recursion has no storage
+// for either until they are asked for, of it or of the solver.
 const SymMat &DynamicSystem::evalM() {
+  if (M.size() != hSize[0]) dynamicSystemSolver->bindDeferredMassBlocks();
   if (dynamicSystemSolver->getUpdateM()) dynamicSystemSolver->updateM();
   if (dynamicSystemSolver == this) dynamicSystemSolver->assembleM();
   return M;
 }
 const SymMat &DynamicSystem::evalLLM() {
+  if (LLM.size() != hSize[0]) dynamicSystemSolver->bindDeferredMassBlocks();
   if (dynamicSystemSolver->getUpdateLLM()) dynamicSystemSolver->updateLLM();
   if (dynamicSystemSolver == this) dynamicSystemSolver->assembleLLM();
   return LLM;

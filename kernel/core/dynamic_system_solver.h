@@ -256,9 +256,25 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   talvix::Mat &getWParent(int j = 0) { return WParent[j]; }
   const talvix::SymMat &getMParent() const { return MParent; }
   const talvix::SymMat &getLLMParent() const { return LLMParent; }
-  // The dense M and LLM of the whole system from the blocks, when they changed.
+  // The dense M and LLM of the whole system from the blocks, when they changed. A tree whose
+  // inverse is applied by its recursion holds no block until one of these asks for it.
   void assembleM();
   void assembleLLM();
+  // The application of M⁻¹ at the current state, brought up to date: the blocks' factors, or a
+  // tree's articulated inertias where its recursion applies the inverse; the dense M and its
+  // factor are not formed.
+  void evalMinv();
+  // Whether a tree of rigid bodies applies M⁻¹ by the articulated-body recursion at every size,
+  // where by default a tree of a few tens of columns keeps the dense factor, which costs less
+  // there (for comparisons of the two). Set before the initialisation.
+  void setTreeRecursionAtEverySize(bool b) { treeRecursionAtEverySize = b; }
+  bool getTreeRecursionAtEverySize() const { return treeRecursionAtEverySize; }
+  // Binds the storage of M and its factor of the graphs that apply M⁻¹ by their recursion,
+  // to be formed at their next evaluation (for a caller that asks for them).
+  void bindDeferredMassBlocks();
+  // x = M⁻¹·x and X = M⁻¹·X at the current state.
+  void solveMinv(talvix::Vec &x);
+  void solveMinv(talvix::Mat &X);
   void assembleT();
   const talvix::Mat &getTParent() const { return TParent; }
   talvix::Mat &getVParent(int j = 0) { return VParent[j]; }
@@ -622,7 +638,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // only when they are first asked for (the evaluation of the state derivative never does).
   std::vector<talvix::SymMat> MBlock, LLMBlock;
   std::vector<int> blockInd;
+  std::vector<Graph *> deferredBlock;  // per block: the graph whose block is not yet bound
   bool updMDense{true}, updLLMDense{true};
+  bool treeRecursionAtEverySize{false};
   bool MDenseBound{false}, LLMDenseBound{false}, TDenseBound{false};
   // Likewise the blocks of T (rows from qInd, columns from uInd of each child).
   std::vector<talvix::Mat> TBlock;
@@ -784,6 +802,10 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void flattenTree();
   void bindStorage();
   void bindMassBlocks();
+  template <class Child> void bindMassBlock(size_t k, Child *child, int size);
+  // Binds the deferred blocks of the graphs that keep the factor of M, or all of them; true
+  // where it bound any.
+  bool bindDeferredMassBlocks(bool all);
   void chooseSolvers();
   // Refuses the linear-equation solver `which` for a set-valued link with inequalities (as the
   // smooth solver: one whose link has no stop value to let it go), at the solver's location
@@ -831,11 +853,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   talvix::Vec iterated, asEqualities, reachWeights;
   // Copies W[0]ᵀ·M⁻¹ into place: out = W[0]ᵀ·M⁻¹·X (work storage in MinvV).
   void WTMinv(const talvix::Mat &WW, const talvix::Mat &X, talvix::SqrMat &out);
-  void solveMinv(talvix::Vec &x);
-  void solveMinv(talvix::Mat &X);
   template <class Block> void forEachBlockOfM(const Block &block);
-  // X(first … first + size − 1, 0 … cols − 1) = L⁻ᵀ·L⁻¹ of those rows, L one block's factor of M.
-  void solveMinvRows(const talvix::SymMat &L, talvix::Mat &X, int first, int size, int cols);
+  // X(first … first + m.size − 1, 0 … cols − 1) = M⁻¹ of those rows, by the block m of M.
+  void solveMinvRows(const ConstraintBlocks::MassBlock &m, talvix::Mat &X, int first, int cols);
   void listMassBlocks(std::vector<ConstraintBlocks::MassBlock> &blocks);
   // The pattern and the work on it (dynamic_system_solver_blocks.cc). refresh rebuilds the
   // pattern where the active links or W's storage changed and says whether it did.

@@ -220,7 +220,7 @@ void DynamicSystemSolver::formBlockG(const ConstraintBlocks::Block &block, const
     const auto &m = p.massBlocks[b];
     for (int c = 0; c < k; ++c)
       for (int i = 0; i < m.size; ++i) MinvV.e(row + i, c) = VV.e(m.first + i, block.cols[c]);
-    solveMinvRows(*m.L, MinvV, row, m.size, k);
+    solveMinvRows(m, MinvV, row, k);
     row += m.size;
   }
   for (int a = 0; a < k; ++a) {
@@ -551,7 +551,7 @@ void DynamicSystemSolver::noteSingularPositionOfState() {
     recordPassageLook();
     return;
   }
-  evalLLM();
+  evalMinv();
   for (auto &block : constraintBlocks.blocks) {
     const int k = static_cast<int>(block.cols.size());
     if (!block.equalitiesOnly || block.rows < k) continue;
@@ -587,7 +587,7 @@ void DynamicSystemSolver::solveLinear(const Vec &rhs, Vec &x, bool tryFactor) {
   }
   const Mat &WW = evalW(0);
   const Mat &VV = evalV(0);
-  evalLLM();
+  evalMinv();
   // Entries of no block have a zero row and column in G: the least-squares solution's 0.
   for (int i = 0; i < x.size(); ++i) x.e(i) = 0;
   for (auto &block : constraintBlocks.blocks) {

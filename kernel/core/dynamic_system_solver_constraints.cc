@@ -9,6 +9,7 @@
 #include "kernel/core/cholesky.h"
 #include "kernel/bodies/object.h"
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/graph.h"
 #include "kernel/core/jorvak_error.h"
 #include "kernel/core/views.h"
 #include "kernel/links/link.h"
@@ -45,43 +46,56 @@ void substitute(const SymMat &L, double *x, int size) {
 constexpr int smallBlock = 12;
 } // namespace
 
-// M is block diagonal over the graphs and the objects of the flat tree: its factor is applied
+// M is block diagonal over the graphs and the objects of the flat tree: its inverse is applied
 // block by block, and only to the columns that are not zero on the block (a force direction
 // acts on one or two bodies). Small blocks are substituted in place here; large ones (the
-// graphs of trees) go to the matrix library.
+// graphs of trees) go to the matrix library, or to the tree's recursion where it serves.
 template <class Block> void DynamicSystemSolver::forEachBlockOfM(const Block &block) {
   for (auto *sys : dynamicsystem)
-    if (sys->getuSize(0) > 0) block(sys->getLLM(), sys->getuInd(0), sys->getuSize(0));
+    if (sys->getuSize(0) > 0) {
+      auto *g = dynamic_cast<const Graph *>(sys);
+      block(ConstraintBlocks::MassBlock{&sys->getLLM(), sys->getuInd(0), sys->getuSize(0),
+                                        g && g->invertsByRecursion() ? g : nullptr});
+    }
   for (auto *obj : object)
-    if (obj->getuSize(0) > 0) block(obj->getLLM(), obj->getuInd(0), obj->getuSize(0));
+    if (obj->getuSize(0) > 0) block(ConstraintBlocks::MassBlock{&obj->getLLM(), obj->getuInd(0), obj->getuSize(0)});
 }
 
-void DynamicSystemSolver::solveMinvRows(const SymMat &L, Mat &X, int first, int size, int cols) {
-  if (size > smallBlock) {
-    bindView(rowBlock, X, first, size, 0, cols);
-    slvLLFacInPlace(L, rowBlock);
+void DynamicSystemSolver::solveMinvRows(const ConstraintBlocks::MassBlock &m, Mat &X, int first, int cols) {
+  if (m.tree)
+    for (int c = 0; c < cols; ++c) m.tree->solveMinv(&X.e(first, c));
+  else if (m.size > smallBlock) {
+    bindView(rowBlock, X, first, m.size, 0, cols);
+    slvLLFacInPlace(*m.L, rowBlock);
   } else
-    for (int c = 0; c < cols; ++c) substitute(L, &X.e(first, c), size);
+    for (int c = 0; c < cols; ++c) substitute(*m.L, &X.e(first, c), m.size);
 }
 
 void DynamicSystemSolver::listMassBlocks(std::vector<ConstraintBlocks::MassBlock> &blocks) {
-  forEachBlockOfM([&](const SymMat &L, int first, int size) { blocks.push_back({&L, first, size}); });
+  forEachBlockOfM([&](const ConstraintBlocks::MassBlock &m) { blocks.push_back(m); });
+}
+
+void DynamicSystemSolver::evalMinv() {
+  if (updLLM) updateLLM();
 }
 
 void DynamicSystemSolver::solveMinv(Mat &X) {
   const int cols = X.cols();
   if (cols == 0) return;
-  forEachBlockOfM([&](const SymMat &L, int first, int size) { solveMinvRows(L, X, first, size, cols); });
+  evalMinv();
+  forEachBlockOfM([&](const ConstraintBlocks::MassBlock &m) { solveMinvRows(m, X, m.first, cols); });
 }
 
 void DynamicSystemSolver::solveMinv(Vec &x) {
-  evalLLM();
-  forEachBlockOfM([&](const SymMat &L, int first, int size) {
-    if (size > smallBlock) {
-      bindView(vecBlock, x, first, size);
-      solveLL(L, vecBlock);
+  evalMinv();
+  forEachBlockOfM([&](const ConstraintBlocks::MassBlock &m) {
+    if (m.tree)
+      m.tree->solveMinv(&x.e(m.first));
+    else if (m.size > smallBlock) {
+      bindView(vecBlock, x, m.first, m.size);
+      solveLL(*m.L, vecBlock);
     } else
-      substitute(L, &x.e(first), size);
+      substitute(*m.L, &x.e(m.first), m.size);
   });
 }
 
@@ -191,7 +205,7 @@ void DynamicSystemSolver::updatebc() {
   const Mat &WW = evalW(0);
   const Vec &hh = evalh(0);
   const Vec &wbb = evalwb();
-  evalLLM();
+  evalMinv();
   ensureSize(Minvh, hh.size());
   for (int i = 0; i < hh.size(); ++i) Minvh.e(i) = hh.e(i);
   solveMinv(Minvh);
@@ -211,7 +225,7 @@ void DynamicSystemSolver::updatebc() {
 void DynamicSystemSolver::updateG() {
   const Mat &WW = evalW(0);
   const Mat &VV = evalV(0);
-  evalLLM();
+  evalMinv();
   if (constraintBlocks.known)
     updateGByBlocks(WW, VV);
   else {

@@ -29,7 +29,7 @@ bool DynamicSystemSolver::decomposeActiveG(Mat &S, SqrMat &VT) {
   const Mat &WW = evalW(0);
   const int n = WW.cols();
   if (n == 0) return false;
-  evalLLM();
+  evalMinv();
   SqrMat Gp, U;
   WTMinv(WW, WW, Gp);
   Mat A(n, n, NONINIT);

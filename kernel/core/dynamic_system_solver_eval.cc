@@ -1,13 +1,16 @@
 // The system solver's storage of all system quantities, the binding of the tree's views,
 // the lazy evaluation cycle, the plot step, the initial condition and the state files.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <limits>
 #include <sstream>
+#include <typeinfo>
 
 #include "kernel/bodies/object.h"
+#include "kernel/bodies/rigid_body.h"
 #include "kernel/constraints/constraint.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/evaluation_clock.h"
@@ -108,11 +111,14 @@ void DynamicSystemSolver::bindStorage() {
 // row taken as 0 for the moment (its objects' rows follow relative to it). T moves to a block
 // per object: a graph's objects each fill only their own rows and columns of it, where one
 // block of the graph would hold its qSize x uSize mostly zero (n² for a chain of n rods).
+// The blocks of a graph of rigid bodies alone wait until its objects are initialised: where
+// it applies M⁻¹ by its recursion they are taken only when a caller asks for M or its factor.
 void DynamicSystemSolver::bindMassBlocks() {
   const size_t n = dynamicsystem.size() + object.size();
   MBlock.assign(n, SymMat());
   LLMBlock.assign(n, SymMat());
   blockInd.assign(n, 0);
+  deferredBlock.assign(n, nullptr);
   TBlock.clear();
   TBlockRow.clear();
   TBlockCol.clear();
@@ -129,14 +135,8 @@ void DynamicSystemSolver::bindMassBlocks() {
   };
   size_t k = 0;
   auto bind = [&](auto *child) {
-    const int ind = child->gethInd(0), size = child->gethSize(0);
-    MBlock[k].resize(size, INIT, 0.);
-    LLMBlock[k].resize(size, INIT, 0.);
-    blockInd[k] = ind;
-    child->sethInd(0, 0);
-    child->updateMRef(MBlock[k]);
-    child->updateLLMRef(LLMBlock[k]);
-    child->sethInd(ind, 0);
+    blockInd[k] = child->gethInd(0);
+    bindMassBlock(k, child, child->gethSize(0));
     ++k;
   };
   size_t blocksOfT = object.size();
@@ -144,7 +144,14 @@ void DynamicSystemSolver::bindMassBlocks() {
     blocksOfT += dynamic_cast<Graph *>(sys) && sys->getDynamicSystems().empty() ? sys->getObjects().size() : 1;
   TBlock.reserve(blocksOfT);  // the views stay where they were bound
   for (auto *sys : dynamicsystem) {
-    bind(sys);
+    const bool rigidBodiesOnly = dynamic_cast<Graph *>(sys) && sys->getDynamicSystems().empty() &&
+                                 std::all_of(sys->getObjects().begin(), sys->getObjects().end(),
+                                             [](Object *o) { return typeid(*o) == typeid(RigidBody); });
+    if (rigidBodiesOnly) {
+      blockInd[k] = sys->gethInd(0);
+      deferredBlock[k++] = static_cast<Graph *>(sys);
+    } else
+      bind(sys);
     if (!dynamic_cast<Graph *>(sys) || !sys->getDynamicSystems().empty())
       bindT(sys);
     else
@@ -154,7 +161,35 @@ void DynamicSystemSolver::bindMassBlocks() {
     bind(obj);
     bindT(obj);
   }
-  updMDense = updLLMDense = updTDense = true;
+  updMDense = updLLMDense = true;
+  updTDense = true;
+}
+
+template <class Child> void DynamicSystemSolver::bindMassBlock(size_t k, Child *child, int size) {
+  const int ind = child->gethInd(0);
+  MBlock[k].resize(size, INIT, 0.);
+  LLMBlock[k].resize(size, INIT, 0.);
+  child->sethInd(0, 0);
+  child->updateMRef(MBlock[k]);
+  child->updateLLMRef(LLMBlock[k]);
+  child->sethInd(ind, 0);
+}
+
+void DynamicSystemSolver::bindDeferredMassBlocks() {
+  if (bindDeferredMassBlocks(true)) updM = updLLM = true;
+}
+
+bool DynamicSystemSolver::bindDeferredMassBlocks(bool all) {
+  bool bound = false;
+  for (size_t k = 0; k < deferredBlock.size(); ++k) {
+    Graph *g = deferredBlock[k];
+    if (!g || (!all && g->invertsByRecursion())) continue;
+    bindMassBlock(k, g, g->gethSize(0));
+    deferredBlock[k] = nullptr;
+    bound = true;
+  }
+  if (bound) updMDense = updLLMDense = true;
+  return bound;
 }
 
 namespace {

@@ -468,6 +468,7 @@ void DynamicSystemSolver::initLastStage(const InitConfigSet &config) {
   chooseSolvers();
 
   Group::init(unknownStage, config);
+  bindDeferredMassBlocks(false);
   setUpObjectsWithNonConstantMassMatrix();
   collectResetVisits();
   lean.reset();

@@ -30,7 +30,7 @@ Vec ConstraintResiduum::operator()(const Vec &x) {
   if (s.updbc) s.updatebc();
   const Mat &WW = s.evalW(0);
   Vec Minvr(rr);
-  solveLL(s.evalLLM(), Minvr);
+  s.solveMinv(Minvr);
   Vec out(WW.cols(), NONINIT);
   for (int i = 0; i < WW.cols(); ++i) {
     double v = 0;
@@ -50,7 +50,7 @@ SqrMat ConstraintJacobian::operator()(const Vec &x) {
   for (int c = 0; c < J.cols(); ++c)
     for (int i = 0; i < J.rows(); ++i) J.e(i, c) = VV.e(i, c);
   s.DynamicSystem::updateJrla(0);
-  s.evalLLM();
+  s.evalMinv();
   SqrMat out;
   s.WTMinv(s.evalW(0), J, out);
   return out;

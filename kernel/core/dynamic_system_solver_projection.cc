@@ -149,7 +149,7 @@ void DynamicSystemSolver::projectionCorrection(const Mat &WW, const SqrMat &Gp, 
   if (byBlocks) return correctionByBlocks(WW, rhs, dv);
   const Vec mu = projectionStep(Gp, rhs, rank);
   dv <<= times(WW, mu);
-  solveLL(LLM, dv);
+  solveMinv(dv);
 }
 
 // The links whose gaps (positions) or relative velocities a projection holds, by the sizes of
@@ -263,7 +263,7 @@ void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate)
   bool byBlocks = false;
   const auto buildGp = [&] {
     const Mat &WW = evalW(0);
-    evalLLM();
+    evalMinv();
     byBlocks = projectsByBlocks(WW);
     if (!byBlocks) WTMinv(WW, WW, Gp);
   };
@@ -365,7 +365,7 @@ void DynamicSystemSolver::projectGeneralizedVelocities(int mode) {
   if (laSize == 0) return;
   SqrMat Gp;
   const Mat &WW = evalW(0);
-  evalLLM();
+  evalMinv();
   const bool byBlocks = projectsByBlocks(WW);
   if (!byBlocks) WTMinv(WW, WW, Gp);
   const Vec &gdd = evalgd();

@@ -31,7 +31,7 @@ bool DynamicSystemSolver::keepThin(int index, const ConstraintBlocks::Block &blo
         MinvV.e(row + i, c) = VV.e(m.first + i, block.cols[c]);
         b.W[static_cast<std::size_t>(c) * rows + row + i] = WW.e(m.first + i, block.cols[c]);
       }
-    solveMinvRows(*m.L, MinvV, row, m.size, k);
+    solveMinvRows(m, MinvV, row, k);
     row += m.size;
   }
   for (int c = 0; c < k; ++c)

@@ -48,7 +48,7 @@ void DynamicSystemSolver::solveAsEqualities(const Vec &rhs, Vec &x, const std::v
   }
   const Mat &WW = evalW(0);
   const Mat &VV = evalV(0);
-  evalLLM();
+  evalMinv();
   for (std::size_t b = 0; b < constraintBlocks.blocks.size(); ++b) {
     ConstraintBlocks::Block &block = constraintBlocks.blocks[b];
     if (!blocks[b] || block.equalitiesOnly) continue;
@@ -189,7 +189,7 @@ bool DynamicSystemSolver::shareByReach(const Vec &rhs) {
   for (Link *l : linkSetValuedActive) l->weighRowsByReach(reachWeights, asEqualities);
   evalW(0);
   evalV(0);
-  evalLLM();
+  evalMinv();
   bool any = false;
   for (std::size_t blk = 0; blk < constraintBlocks.blocks.size(); ++blk) {
     ConstraintBlocks::Block &block = constraintBlocks.blocks[blk];

@@ -7,6 +7,7 @@
 
 #include "kernel/bodies/object.h"
 #include "kernel/core/cholesky.h"
+#include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/graph_composite_bodies.h"
 
 using namespace talvix;
@@ -112,11 +113,13 @@ void Graph::init(InitStage stage, const InitConfigSet &config) {
   keptM = keptLLM = nullptr;
   composite.reset();
   if (!constantMass) composite = GraphCompositeBodies::of(obj);
+  articulated = composite && (dynamicSystemSolver->getTreeRecursionAtEverySize() || composite->pays());
 }
 
 // The whole block is cleared; every object adds its part. A kept block stays as it is.
 void Graph::updateM() {
   if (constantMass) return keepMassMatrix();
+  if (articulated && M.size() == 0) return;  // nobody asked for it
   clearLowerTriangle(M);
   if (composite) return composite->assemble(M);
   for (auto *o : object) o->updateM();
@@ -133,9 +136,25 @@ void Graph::keepMassMatrix() {
   keptLLM = LLM();
 }
 
+// The recursion's factor; the dense one too once a caller asked for it (its storage bound).
 void Graph::updateLLM() {
   if (constantMass) return keepMassMatrix();
-  factorize();
+  if (!articulated) return factorize();
+  try {
+    composite->factorArticulated();
+  } catch (const std::runtime_error &e) {
+    // The object named is the one the dense factor would name: the first row at which a
+    // leading block of M is not positive definite.
+    SymMat whole(uSize[0], INIT, 0.), L(uSize[0], INIT, 0.);
+    composite->assemble(whole);
+    try {
+      factorizeLL(L, whole);
+    } catch (const std::runtime_error &dense) {
+      throwNotPositiveDefinite(dense);
+    }
+    throwNotPositiveDefinite(e);
+  }
+  if (LLM.size() > 0) factorize();
 }
 
 // A block that is not positive definite is reported as the error of the object that owns
@@ -150,14 +169,18 @@ void Graph::factorize() {
     } else
       factorizeLL(LLM, M);
   } catch (const std::runtime_error &e) {
-    const std::string text = e.what(), key = "info=";
-    const size_t at = text.rfind(key);
-    const int row = at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size()) - 1;
-    for (auto *o : object)
-      if (row >= o->getuInd() - uInd[0] && row < o->getuInd() - uInd[0] + o->getuSize())
-        o->throwMassMatrixNotPositiveDefinite(e);
-    throw;
+    throwNotPositiveDefinite(e);
   }
+}
+
+void Graph::throwNotPositiveDefinite(const std::runtime_error &e) {
+  const std::string text = e.what(), key = "info=";
+  const size_t at = text.rfind(key);
+  const int row = at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size()) - 1;
+  for (auto *o : object)
+    if (row >= o->getuInd() - uInd[0] && row < o->getuInd() - uInd[0] + o->getuSize())
+      o->throwMassMatrixNotPositiveDefinite(e);
+  throw e;
 }
 
 void Graph::updatedq() {
@@ -173,11 +196,17 @@ void Graph::updatezd() {
 }
 
 void Graph::solve(Vec &x) {
-  const SymMat &L = evalLLM();
-  if (solvesInProfile())
-    profile.solve(x());
+  dynamicSystemSolver->evalMinv();
+  solveMinv(x());
+}
+
+void Graph::solveMinv(double *x) const {
+  if (articulated)
+    composite->solveArticulated(x);
+  else if (solvesInProfile())
+    profile.solve(x);
   else
-    solveLL(L, x);
+    solveLL(LLM, x);
 }
 
 void Graph::updatedu() {

@@ -10,9 +10,13 @@
 // than half of the triangle (a chain of meshes or elements: banded), so that the solves cost
 // O(n·p). A tree of plain rigid bodies in relative coordinates sums its M from the bodies'
 // composite inertias and its bodies' part of h by a backward pass over the tree
-// (graph_composite_bodies.h), not from each body's Jacobians.
+// (graph_composite_bodies.h), not from each body's Jacobians; where that costs less than the
+// dense factor (from a few tens of columns) it applies M⁻¹ by the articulated-body recursion
+// and forms M and its factor only where a caller asks for them, in storage the solver binds
+// then.
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -56,6 +60,11 @@ class JORVAK_EXPORT Graph : public DynamicSystem {
   // tree's rigid bodies and h from their forces over the tree (else each object adds its Jᵀ·m·J
   // and Jᵀ·F).
   bool sumsCompositeInertias() const { return composite != nullptr; }
+  // From unknownStage on: whether M⁻¹ is applied by the articulated-body recursion over the
+  // tree (neither M nor its factor formed unless asked for), else by the factor of M.
+  bool invertsByRecursion() const { return articulated; }
+  // x = M⁻¹·x on the graph's rows at the state of the last update of the factor.
+  void solveMinv(double *x) const;
 
   void calcuSize0();
   void calcuSize1();
@@ -71,6 +80,8 @@ class JORVAK_EXPORT Graph : public DynamicSystem {
 
  private:
   void factorize();
+  // Throws the error of the object that owns the row named by e's "info=<row from 1>".
+  [[noreturn]] void throwNotPositiveDefinite(const std::runtime_error &e);
   // Forms and factorises the kept M, again when the views were bound to new storage.
   void keepMassMatrix();
   void solve(talvix::Vec &x);
@@ -80,6 +91,7 @@ class JORVAK_EXPORT Graph : public DynamicSystem {
   const double *keptM{nullptr}, *keptLLM{nullptr};  // the storage M and LLM were formed in
   ProfileCholesky profile;
   std::unique_ptr<GraphCompositeBodies> composite;
+  bool articulated{false};
 };
 
 } // namespace Jorvak

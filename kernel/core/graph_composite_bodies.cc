@@ -63,7 +63,7 @@ std::unique_ptr<GraphCompositeBodies> GraphCompositeBodies::of(const std::vector
       // Level order: the columns above a body come before its own.
       if (parent >= 0 && first < tree->bodies[parent].first + tree->bodies[parent].count) return nullptr;
       index[b] = static_cast<int>(tree->bodies.size());
-      tree->bodies.push_back(Body{b, parent, first, count, 0, 0, {}, {}, {}, {}, {}});
+      tree->bodies.push_back(Body{b, parent, first, count, 0, 0, {}, {}, {}, {}, {}, {}, {}, {}});
       columnCount = std::max(columnCount, first + count);
     }
   const int n = static_cast<int>(tree->bodies.size());

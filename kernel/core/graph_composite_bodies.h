@@ -37,6 +37,21 @@ class GraphCompositeBodies {
   // Adds the bodies' part of h (the graph's block) at the current state. Allocates nothing.
   void addh(talvix::Vec &h);
 
+  // The articulated-body recursion (graph_articulated_bodies.cc): factorArticulated forms, leaves
+  // to roots, each body's articulated inertia (its own and that of its subtree seen through
+  // its joints) and the pivots of its own columns, at the current positions: the equivalent of
+  // the factor of M in O(n). It throws the factorisation's std::runtime_error, with the
+  // graph's row of the first column whose pivot is not positive, where M is not positive
+  // definite. solveArticulated then takes x = M⁻¹·x (the graph's rows) in two passes, the
+  // forces' bias leaves to roots and the accelerations roots to leaves, in O(n) without M.
+  // Both allocate nothing.
+  void factorArticulated();
+  void solveArticulated(double *x);
+  // Whether the articulated-body recursion costs less than M from the composite inertias and
+  // its dense factor: the estimated operations of both at the tree's sizes (a tree of a few
+  // tens of columns is cheaper by the dense factor).
+  bool pays() const;
+
  private:
   struct Body {
     RigidBody *body;
@@ -48,6 +63,10 @@ class GraphCompositeBodies {
     double X[3];       // the subtree's centre of mass
     double Theta[3][3];  // the subtree's inertia about X
     double F[3], N[3];   // the forces on the subtree, their moment about x
+    // The recursion's: the articulated inertia at x (angular before linear, world axes) and a
+    // spatial force and acceleration of a solve at x.
+    double IA[6][6];
+    double f[6], a[6];
   };
   // Per column c: the owner's twist (angular velocity, velocity at the owner's centre) and
   // the momentum it gives the owner's subtree (linear, angular about the subtree's centre).
@@ -55,6 +74,10 @@ class GraphCompositeBodies {
     double w[3], v[3];
     double p[3], L[3];
     int owner;
+    // The recursion's: U = IA·(ω, v) of the owner and row k of the Cholesky factor of the
+    // owner's pivot block D = Sᵀ·IA·S (k the column's place among the owner's).
+    double U[6];
+    double D[6];
   };
 
   void sumSubtrees();

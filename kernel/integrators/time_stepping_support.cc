@@ -63,7 +63,7 @@ void predictImpactRightHandSide(DynamicSystemSolver &s, double dt, Vec &work) {
   const Vec &h = s.evalh(0);
   if (work.size() != h.size()) work.resize(h.size(), NONINIT);
   for (int i = 0; i < h.size(); ++i) work.e(i) = h.e(i);
-  slvLLFacInPlace(s.evalLLM(), work);
+  s.solveMinv(work);
   const Vec &gd = s.evalgd();
   if (bi.size() != W.cols()) bi.resize(W.cols(), NONINIT);
   for (int c = 0; c < W.cols(); ++c) {

@@ -318,9 +318,10 @@ double Contact::staticRestEnergy(const std::vector<SingleContact *> &points) {
     for (int j = 0; j < n; ++j) hOther(j) -= W(j, c) * force;
   }
   // At rest the points' normal accelerations vanish: W^T M^-1 (hOther + W la) = 0.
-  const SymMat &LLM = s.evalLLM();
-  const Mat MinvW = slvLLFac(LLM, W);
-  const Vec MinvH = slvLLFac(LLM, hOther);
+  Mat MinvW(W);
+  Vec MinvH(hOther);
+  s.solveMinv(MinvW);
+  s.solveMinv(MinvH);
   SqrMat G(k, INIT, 0.);
   Vec b(k, INIT, 0.);
   for (int r = 0; r < k; ++r) {

@@ -1,8 +1,9 @@
-// The mass matrix of a tree of rigid bodies from the composite inertias, and its forces and
-// frames' accelerations from the recursions over the tree, against the sums over the bodies'
-// Jacobians (Jᵀ·m·J, Jᵀ·F, J·u̇ + j), on trees of turning, sliding and free joints with frames
-// off the centres and turned; links on such a tree (a joint closing a loop, a contact) against
-// the same system of bodies that keep the sums.
+// The mass matrix of a tree of rigid bodies from the composite inertias, its inverse by the
+// articulated-body recursion, and its forces and frames' accelerations from the recursions over
+// the tree, against the sums over the bodies' Jacobians (Jᵀ·m·J, Jᵀ·F, J·u̇ + j) and the dense
+// factor, on trees of turning, sliding and free joints with frames off the centres and turned;
+// links on such a tree (a joint closing a loop, contacts) against the same system of bodies
+// that keep the sums.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,9 +92,11 @@ RigidBody *bodyOf(int i, const Link &l, const std::vector<RigidBody *> &made) {
   return b;
 }
 
+// The trees here are small: the articulated-body recursion is asked for at every size.
 template <class B = RigidBody>
 std::unique_ptr<DynamicSystemSolver> systemOf(const Tree &tree, std::vector<RigidBody *> &bodies) {
   auto sys = std::make_unique<DynamicSystemSolver>("TS");
+  sys->setTreeRecursionAtEverySize(true);
   sys->setPlotFeature(plotRecursive, false);
   sys->setPlotFeature(glimra, false);
   Vec3 g;
@@ -134,6 +137,14 @@ const std::vector<Tree> &jointTrees() {
 Graph *onlyGraph(DynamicSystemSolver &sys) {
   if (sys.getDynamicSystems().size() != 1) return nullptr;
   return dynamic_cast<Graph *>(sys.getDynamicSystems()[0]);
+}
+
+// The system of the tree, initialised, and its one graph.
+std::unique_ptr<DynamicSystemSolver> initialised(const Tree &tree, std::vector<RigidBody *> &bodies, Graph *&graph) {
+  auto sys = systemOf(tree, bodies);
+  sys->initialize();
+  graph = onlyGraph(*sys);
+  return sys;
 }
 
 void setState(DynamicSystemSolver &sys, int state) {
@@ -246,9 +257,8 @@ TEST(GraphCompositeBodies, ForcesAndFramesAccelerationsOfTheTreeAreThoseOfTheBod
   for (const Tree &tree : jointTrees()) {
     SCOPED_TRACE(tree.what);
     std::vector<RigidBody *> bodies;
-    auto sys = systemOf(tree, bodies);
-    sys->initialize();
-    Graph *graph = onlyGraph(*sys);
+    Graph *graph = nullptr;
+    auto sys = initialised(tree, bodies, graph);
     ASSERT_NE(graph, nullptr);
     ASSERT_TRUE(graph->sumsCompositeInertias());
     const int n = sys->getuSize(0), nq = sys->getqSize();
@@ -289,7 +299,9 @@ TEST(GraphCompositeBodies, ForcesAndFramesAccelerationsOfTheTreeAreThoseOfTheBod
       ASSERT_GT(hScale, 0);
       for (int i = 0; i < n; ++i) EXPECT_NEAR(h[i], summed[i], 1e-13 * hScale) << "row " << i;
 
+      graph->evalM();  // the storage of M, which the recursion does without
       talvix::SymMat &M = widest(bodies)->getM();
+      ASSERT_EQ(M.size(), n);
       clearLowerTriangle(M);
       for (RigidBody *b : bodies) b->updateM();
       const std::vector<double> fromSums = solved(n, lowerTriangle(M), summed);
@@ -324,11 +336,13 @@ TEST(GraphCompositeBodies, ForcesAndFramesAccelerationsOfTheTreeAreThoseOfTheBod
 // pressed into a plane (a regularised law, its force in h). The state's derivative is that of
 // the same system of bodies that keep the sums, at every state.
 TEST(GraphCompositeBodies, LinksOnTheTreeAskForTheJacobiansTheyRead) {
-  enum class Attached { joint, contact };
+  enum class Attached { joint, contact, closedContact };
   const struct {
     const char *what;
     Attached attached;
-  } cases[] = {{"a joint closing the loop", Attached::joint}, {"a contact", Attached::contact}};
+  } cases[] = {{"a joint closing the loop", Attached::joint},
+               {"a contact", Attached::contact},
+               {"a unilateral contact held closed by the constraint solver", Attached::closedContact}};
   const Tree &tree = jointTrees()[0];
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -356,8 +370,12 @@ TEST(GraphCompositeBodies, LinksOnTheTreeAskForTheJacobiansTheyRead) {
       bodies.back()->addContour(point);
       auto *contact = new Contact("C");
       contact->connect(plane, point);
-      contact->setNormalForceLaw(
-          new RegularizedUnilateralConstraint(new LinearRegularizedUnilateralConstraint(1e3, 0)));
+      if (c.attached == Attached::closedContact) {
+        contact->setNormalForceLaw(new UnilateralConstraint);
+        contact->setNormalImpactLaw(new UnilateralNewtonImpact);
+      } else
+        contact->setNormalForceLaw(
+            new RegularizedUnilateralConstraint(new LinearRegularizedUnilateralConstraint(1e3, 0)));
       sys.addLink(contact);
     };
     std::vector<RigidBody *> recursed, summed;
@@ -379,7 +397,122 @@ TEST(GraphCompositeBodies, LinksOnTheTreeAskForTheJacobiansTheyRead) {
       std::vector<double> expected(b.size());
       for (int i = 0; i < b.size(); ++i) expected[i] = b(i);
       const double scale = largest(expected);
-      for (int i = 0; i < b.size(); ++i) EXPECT_NEAR(a(i), b(i), 1e-11 * scale) << "row " << i;
+      for (int i = 0; i < b.size(); ++i) EXPECT_NEAR(a(i), b(i), 1e-12 * scale) << "row " << i;
     }
   }
+}
+
+// M⁻¹ applied by the recursion, to a vector and to the columns of a matrix, is the dense
+// factor's solve, which the graph forms only where it is asked for its M or factor.
+TEST(GraphArticulatedBodies, InverseOfTheMassMatrixIsThatOfTheDenseFactor) {
+  for (const Tree &tree : jointTrees()) {
+    SCOPED_TRACE(tree.what);
+    std::vector<RigidBody *> bodies;
+    Graph *graph = nullptr;
+    auto sys = initialised(tree, bodies, graph);
+    ASSERT_NE(graph, nullptr);
+    ASSERT_TRUE(graph->invertsByRecursion());
+    const int n = sys->getuSize(0);
+    for (int state = 1; state <= 3; ++state) {
+      SCOPED_TRACE("state " + std::to_string(state));
+      setState(*sys, state);
+      talvix::Mat X(n, 3, talvix::NONINIT);
+      for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < n; ++i) X(i, c) = std::cos(1.3 * i - c) + (i == c ? 2 : 0);
+      talvix::Mat byRecursion(X);
+      sys->solveMinv(byRecursion);
+      talvix::Vec x(n, talvix::NONINIT);
+      for (int i = 0; i < n; ++i) x(i) = X(i, 1);
+      sys->solveMinv(x);
+      if (state == 1) {
+        EXPECT_EQ(graph->getM().size(), 0) << "M formed before anyone asked";
+      }
+      const talvix::SymMat &L = sys->evalLLM();
+      ASSERT_EQ(L.size(), n);
+      for (int c = 0; c < 3; ++c) {
+        talvix::Vec dense(n, talvix::NONINIT);
+        for (int i = 0; i < n; ++i) dense(i) = X(i, c);
+        solveLL(L, dense);
+        std::vector<double> expected(n);
+        for (int i = 0; i < n; ++i) expected[i] = dense(i);
+        const double scale = largest(expected);
+        for (int i = 0; i < n; ++i) {
+          EXPECT_NEAR(byRecursion(i, c), dense(i), 1e-12 * scale) << "column " << c << " row " << i;
+          if (c == 1) {
+            EXPECT_NEAR(x(i), dense(i), 1e-12 * scale) << "vector, row " << i;
+          }
+        }
+      }
+    }
+  }
+}
+
+// A chain of pendulum rods turning about z, hanging from the system's frame.
+std::unique_ptr<DynamicSystemSolver> chainOf(int rods, bool atEverySize, double lastInertia = 0.1) {
+  auto sys = std::make_unique<DynamicSystemSolver>("Chain");
+  sys->setPlotFeature(plotRecursive, false);
+  sys->setPlotFeature(glimra, false);
+  sys->setTreeRecursionAtEverySize(atEverySize);
+  Frame *at = sys->getFrameI();
+  for (int i = 0; i < rods; ++i) {
+    auto *b = new RigidBody("Rod" + std::to_string(i));
+    b->setMass(i + 1 < rods ? 1 : 0);
+    SymMat3 I;
+    I(0, 0) = I(1, 1) = I(2, 2) = i + 1 < rods ? 0.1 : lastInertia;
+    b->setInertiaTensor(I);
+    auto *K = new FixedRelativeFrame("K", Vec3({-0.5, 0, 0}));
+    b->addFrame(K);
+    b->addFrame(new FixedRelativeFrame("T", Vec3({0.5, 0, 0})));
+    b->setFrameForKinematics(K);
+    b->setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new bodies_test::RotationZ));
+    b->setFrameOfReference(at);
+    at = b->getFrame("T");
+    sys->addObject(b);
+  }
+  return sys;
+}
+
+// A tree of a few bodies keeps the dense factor, which costs less there; a long chain applies
+// M⁻¹ by the recursion and holds no block of M until one is asked for.
+TEST(GraphArticulatedBodies, RecursionServesWhereItCostsLessThanTheDenseFactor) {
+  const struct {
+    int rods;
+    bool recursion;
+  } cases[] = {{3, false}, {20, false}, {60, true}, {200, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.rods) + " rods");
+    auto sys = chainOf(c.rods, false);
+    sys->initialize();
+    Graph *graph = onlyGraph(*sys);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->invertsByRecursion(), c.recursion);
+    EXPECT_TRUE(graph->sumsCompositeInertias());
+    setState(*sys, 1);
+    sys->evalzd();
+    EXPECT_EQ(graph->getM().size(), c.recursion ? 0 : c.rods);
+    EXPECT_EQ(graph->getLLM().size(), c.recursion ? 0 : c.rods);
+    EXPECT_EQ(sys->evalM().size(), c.rods);
+    EXPECT_EQ(graph->getM().size(), c.rods);
+  }
+}
+
+// A last rod without inertia about its axis makes M singular: the recursion's refusal names the
+// rod and the row as the dense factor's does.
+TEST(GraphArticulatedBodies, SingularMassMatrixIsRefusedAsByTheDenseFactor) {
+  std::string messages[2];
+  for (int recursion = 0; recursion < 2; ++recursion) {
+    auto sys = chainOf(5, recursion == 1, 0);
+    sys->initialize();
+    ASSERT_EQ(onlyGraph(*sys)->invertsByRecursion(), recursion == 1);
+    setState(*sys, 1);
+    try {
+      sys->evalzd();
+      ADD_FAILURE() << "a singular M was accepted";
+    } catch (const std::exception &e) {
+      messages[recursion] = e.what();
+    }
+  }
+  EXPECT_NE(messages[1].find("Rod4"), std::string::npos) << messages[1];
+  EXPECT_NE(messages[1].find("mass matrix not positive definite"), std::string::npos) << messages[1];
+  EXPECT_EQ(messages[0], messages[1]);
 }
