@@ -146,5 +146,6 @@ def gear_cases(scope):
     cases.append(Case("gears", {"mesh": "ring_tooth_on_tooth", "code": code.name}, "Drive",
                       m.project(ring_system(True), integrator(code, 0, 1.0, 1e-3, 1e-8)), 1.0,
                       lambda run: [Check("refused at its line before the run: a tooth in a tooth", np.inf, 0)],
-                      refusal=r"starts [0-9.e-]+ m deep inside its contour.*Start the contours touching or apart"))
+                      refusal=r"overlap by [0-9.e-]+ m at the start: a tooth stands in a tooth of the other gear.*"
+                              r"A set-valued normal force law holds the teeth at the depth they start with"))
     return cases, agreements("gears", cases, [("links/Teeth", "generalized force (0)")])
