@@ -39,7 +39,11 @@
 // contact that holds it, why its gears may not mesh: centres outside the distances at which
 // the teeth mesh, or pitch cones whose apexes do not meet (startDistanceProblem), or teeth
 // that overlap deeper than the contact's gap tolerance (at least 1e-9 m_t; a tooth placed in
-// a tooth), with the depth.
+// a tooth), with the depth, or that stand tip to tip (the flanks of those teeth cross past
+// their tips, so the pairs beside them are measured, open on both sides by more than the play
+// and half a base pitch). A set-valued contact whose teeth start in each other (closer than
+// both flanks shut, on one axis, in a tooth or tip to tip) is refused there instead: it would
+// hold them at that depth and let them pass through each other.
 //
 // The acceleration term of the normal direction: the rate of n0 . (v1 - v0) less what the
 // accelerations of the bodies give, from the rates of the contour parameters. The
