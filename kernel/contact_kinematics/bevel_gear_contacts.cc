@@ -84,8 +84,8 @@ void ContactKinematicsBevelGearBevelGear::prepare() {
   phi[1] = angleFromY(c1(0), c1(1));
 }
 
-std::string ContactKinematicsBevelGearBevelGear::startDistanceProblem(bool &notHeld) const {
-  notHeld = false;
+std::string ContactKinematicsBevelGearBevelGear::startDistanceProblem(StartVerdict &verdict) const {
+  verdict = StartVerdict();
   if (apexDistance <= apexTolerance) return "";
   return "the bevel gears " + bgear[0]->getPath() + " and " + bgear[1]->getPath() +
          " mesh only with the apexes of their pitch cones at one point (within " + admissibleText(apexTolerance) +
@@ -166,8 +166,8 @@ void ContactKinematicsBevelGearPlanarGear::prepare() {
   phi[1] = -angleFromY(cp(0), cp(2));
 }
 
-std::string ContactKinematicsBevelGearPlanarGear::startDistanceProblem(bool &notHeld) const {
-  notHeld = false;
+std::string ContactKinematicsBevelGearPlanarGear::startDistanceProblem(StartVerdict &verdict) const {
+  verdict = StartVerdict();
   if (apexDistance <= apexTolerance) return "";
   return "the planar gear " + planarGear->getPath() + " meshes with the bevel gear " + bevelGear->getPath() +
          " only with its frame's origin at the apex of the bevel gear's pitch cone (within " +

@@ -31,7 +31,7 @@ class JORVAK_EXPORT ContactKinematicsBevelGearBevelGear : public GearPairKinemat
   bool nextPair(const int teeth[2], int step, int next[2]) const override;
   void prepare() override;
   // The apexes of the two pitch cones meet (within 1e-8 m).
-  std::string startDistanceProblem(bool &notHeld) const override;
+  std::string startDistanceProblem(StartVerdict &verdict) const override;
 
   BevelGear *bgear[2]{nullptr, nullptr};
   double pressureAngle{0};
@@ -61,7 +61,7 @@ class JORVAK_EXPORT ContactKinematicsBevelGearPlanarGear : public GearPairKinema
   bool nextPair(const int teeth[2], int step, int next[2]) const override;
   void prepare() override;
   // The planar gear's origin lies at the bevel gear's apex (within 1e-8 m).
-  std::string startDistanceProblem(bool &notHeld) const override;
+  std::string startDistanceProblem(StartVerdict &verdict) const override;
 
   BevelGear *bevelGear{nullptr};
   PlanarGear *planarGear{nullptr};

@@ -91,6 +91,12 @@ void ContactKinematicsCylindricalGearCylindricalGear::assignContours(const std::
     pairSign = -1;
   }
   gear[0] = cgear[0], gear[1] = cgear[1];
+  refuseUnequalPressureAngles();
+  if (pairSign < 0 && !(cgear[1]->getNumberOfTeeth() > cgear[0]->getNumberOfTeeth()))
+    refuse("the internal gear " + cgear[1]->getPath() + " has " + std::to_string(cgear[1]->getNumberOfTeeth()) +
+           " teeth and the gear " + cgear[0]->getPath() + " in it " + std::to_string(cgear[0]->getNumberOfTeeth()) +
+           ": a gear fits inside a ring gear only with fewer teeth than the ring. Give the ring more teeth than "
+           "the gear in it (or make both external gears).");
   outerRole = 0;
   flatReference = false;
   transverseModule = cgear[0]->getTransverseModule();
@@ -128,8 +134,8 @@ void ContactKinematicsCylindricalGearCylindricalGear::prepare() {
   dir[0] = d0, dir[1] = d1;
 }
 
-std::string ContactKinematicsCylindricalGearCylindricalGear::startDistanceProblem(bool &notHeld) const {
-  if (pairSign < 0) return internalDistanceProblem(notHeld);
+std::string ContactKinematicsCylindricalGearCylindricalGear::startDistanceProblem(StartVerdict &verdict) const {
+  if (pairSign < 0) return internalDistanceProblem(verdict);
   const double at = transversePressureAngle, mt = transverseModule;
   double rb[2], reach = 0;
   for (int j = 0; j < 2; ++j) {
@@ -146,7 +152,10 @@ std::string ContactKinematicsCylindricalGearCylindricalGear::startDistanceProble
   const double cover = baseLengthToCover(rb[0], numberOfTeeth[0], width, helixAngle[0], mt);
   const double last = reach > cover ? std::hypot(reach - cover, rbs) : 0;
   const double tol = 1e-9 * centerDistance;
-  notHeld = last < shut || distance > last + tol;
+  verdict.notHeld = last < shut || distance > last + tol;
+  verdict.overlapping = distance < shut - tol;
+  // Each flank side opens by sin(alpha) of the distance beyond both flanks shut.
+  verdict.openAtMost = 2 * std::max(0.0, distance - shut) * std::sin(at) + M_PI * mt * std::cos(at) / 2;
   if (distance >= shut - tol && distance <= last + tol) return "";
   const std::string pair = "the gears " + cgear[0]->getPath() + " and " + cgear[1]->getPath();
   if (last < shut)
@@ -154,11 +163,12 @@ std::string ContactKinematicsCylindricalGearCylindricalGear::startDistanceProble
   return pair + " mesh at centre distances " + meshingRangeText(shut, last) + ", and their centres are " +
          admissibleText(distance) + " m apart at the start: " +
          (distance > last ? "their teeth do not hold the mesh from one pair to the next, or do not reach"
-                          : "their teeth overlap on both flanks") +
+                          : distance <= tol ? "both gears turn about one axis, their teeth in each other"
+                                            : "their teeth overlap on both flanks") +
          ". Place them within that range.";
 }
 
-std::string ContactKinematicsCylindricalGearCylindricalGear::internalDistanceProblem(bool &notHeld) const {
+std::string ContactKinematicsCylindricalGearCylindricalGear::internalDistanceProblem(StartVerdict &verdict) const {
   const double at = transversePressureAngle, mt = transverseModule;
   const double r0 = numberOfTeeth[0] * mt / 2, r1 = numberOfTeeth[1] * mt / 2;
   const double rb0 = r0 * std::cos(at), rb1 = r1 * std::cos(at), rbd = rb1 - rb0;
@@ -178,7 +188,9 @@ std::string ContactKinematicsCylindricalGearCylindricalGear::internalDistancePro
   const double along = cover + reach1 - reach0;
   const double first = along > 0 ? std::hypot(along, rbd) : rbd;
   const double tol = 1e-9 * centerDistance;
-  notHeld = reach0 < cover || first > shut || distance < first - tol;
+  verdict.notHeld = reach0 < cover || first > shut || distance < first - tol;
+  verdict.overlapping = distance > shut + tol;
+  verdict.openAtMost = 2 * std::max(0.0, shut - distance) * std::sin(at) + M_PI * mt * std::cos(at) / 2;
   if (reach0 >= cover && distance >= first - tol && distance <= shut + tol) return "";
   const std::string pair = "the gears " + cgear[0]->getPath() + " and " + cgear[1]->getPath();
   if (reach0 < cover || first > shut)
@@ -186,7 +198,8 @@ std::string ContactKinematicsCylindricalGearCylindricalGear::internalDistancePro
   return pair + " mesh at centre distances " + meshingRangeText(first, shut, true) + ", and their centres are " +
          admissibleText(distance) + " m apart at the start: " +
          (distance > shut ? "their teeth overlap on both flanks"
-                          : "their teeth do not hold the mesh from one pair to the next, or do not reach") +
+          : distance <= tol ? "both gears turn about one axis, their teeth far from the ring's"
+                            : "their teeth do not hold the mesh from one pair to the next, or do not reach") +
          ". Place them within that range.";
 }
 
@@ -223,13 +236,11 @@ bool ContactKinematicsCylindricalGearCylindricalGear::candidates(int flank, int 
   const double p[2] = {2 * M_PI / numberOfTeeth[0], 2 * M_PI / numberOfTeeth[1]};
   const double a[2] = {phi[0] - flank * halfToothAngle[0], phi[1] - flank * halfToothAngle[1]};
   if (maxNumContacts == 1) {
-    int k0, k1;
+    int k1;
     if (!nearestTooth(-a[1] / p[1], k1)) return false;
-    if (!nearestTooth(-((k1 * p[1] + a[1]) * pairSign * numberOfTeeth[1] / numberOfTeeth[0] + a[0]) / p[0], k0))
-      return false;
-    c.first[0] = c.last[0] = k0;
     c.first[1] = c.last[1] = k1;
-    return true;
+    return nearestTeeth(-((k1 * p[1] + a[1]) * pairSign * numberOfTeeth[1] / numberOfTeeth[0] + a[0]) / p[0],
+                        c.first[0], c.last[0]);
   }
   for (int j = 0; j < 2; ++j) {
     const double *outer = cgear[j]->getEtaMaxOuter();
@@ -265,6 +276,7 @@ void ContactKinematicsCylindricalGearRack::assignContours(const std::vector<Cont
   rack = contourAs<Rack>(c.at(ir), cls, "no rack in the pair");
   gear[0] = rack, gear[1] = cgear;
   frameIndex[0] = ir, frameIndex[1] = ig;
+  refuseUnequalPressureAngles();
   outerRole = 1; // the gear's teeth in the outer loop
   flatReference = true;
   transverseModule = cgear->getTransverseModule();
@@ -292,7 +304,7 @@ void ContactKinematicsCylindricalGearRack::prepare() {
   dir = d;
 }
 
-std::string ContactKinematicsCylindricalGearRack::startDistanceProblem(bool &notHeld) const {
+std::string ContactKinematicsCylindricalGearRack::startDistanceProblem(StartVerdict &verdict) const {
   const double mt = transverseModule, at = std::atan(std::tan(pressureAngle) / std::cos(helixAngle));
   const double r0 = numberOfTeeth * mt / 2, rb = r0 * std::cos(at), ra = r0 + cgear->getModule();
   const double sa = std::sin(at), D = r0 - Y; // the gear's centre from the rack's reference line
@@ -303,7 +315,9 @@ std::string ContactKinematicsCylindricalGearRack::startDistanceProblem(bool &not
   const double cover = baseLengthToCover(rb, numberOfTeeth, width, helixAngle, mt);
   const double last = r0 + rack->getModule() - sa * (cover - std::sqrt(ra * ra - rb * rb) + r0 * sa);
   const double tol = 1e-9 * r0;
-  notHeld = last < shut || D > last + tol;
+  verdict.notHeld = last < shut || D > last + tol;
+  verdict.overlapping = D < shut - tol;
+  verdict.openAtMost = 2 * std::max(0.0, D - shut) * sa + M_PI * mt * std::cos(at) / 2;
   if (D >= shut - tol && D <= last + tol) return "";
   const std::string pair = "the gear " + cgear->getPath() + " and the rack " + rack->getPath();
   if (last < shut) return pair + " mesh at no distance: the path of contact stays shorter than a base pitch";
@@ -344,13 +358,11 @@ bool ContactKinematicsCylindricalGearRack::candidates(int flank, int q, Candidat
   const double X = flank * Y * std::cos(rackHelixAngle) * std::cos(pressureAngle) / std::sin(pressureAngle);
   const double a = phi - flank * halfToothAngle, xr = x + flank * rackHalfToothThickness;
   if (maxNumContacts == 1) {
-    int kg, kr;
+    int kr;
     // Aimed at a quarter of the shift of the meshing point.
     if (!nearestTooth(-(x - 0.25 * X + flank * rackHalfToothThickness) / pr, kr)) return false;
-    if (!nearestTooth(-(a - (pr * kr + xr) / r0) / p, kg)) return false;
-    c.first[0] = c.last[0] = kg;
     c.first[1] = c.last[1] = kr;
-    return true;
+    return nearestTeeth(-(a - (pr * kr + xr) / r0) / p, c.first[0], c.last[0]);
   }
   const double *outer = cgear->getEtaMaxOuter(), L = rack->getMeshLimitOuter();
   return toothRange((-outer[1 - q] - a) / p, (outer[q] - a) / p, c.first[0], c.last[0]) &&

@@ -41,7 +41,7 @@ class JORVAK_EXPORT ContactKinematicsCylindricalGearCylindricalGear : public Gea
   // less what the backlashes allow) to the one of a contact ratio of 1 (profile and overlap);
   // an internal pair from a contact ratio of 1 out to both flanks shut (the nominal distance
   // and what the backlashes allow beyond it).
-  std::string startDistanceProblem(bool &notHeld) const override;
+  std::string startDistanceProblem(StartVerdict &verdict) const override;
 
   CylindricalGear *cgear[2]{nullptr, nullptr};
   double pressureAngle{0}, transversePressureAngle{0};
@@ -57,7 +57,7 @@ class JORVAK_EXPORT ContactKinematicsCylindricalGearCylindricalGear : public Gea
   double delta{0}, phi[2]{0, 0};
   double distance{0};
   talvix::Vec3 centreLine, dir[2];
-  std::string internalDistanceProblem(bool &notHeld) const;
+  std::string internalDistanceProblem(StartVerdict &verdict) const;
 };
 
 class JORVAK_EXPORT ContactKinematicsCylindricalGearRack : public GearPairKinematics {
@@ -79,7 +79,7 @@ class JORVAK_EXPORT ContactKinematicsCylindricalGearRack : public GearPairKinema
   bool parameterRates(int flank, const int teeth[2], talvix::Vec2 zetad[2]) override;
   // The gear's centre meshes from the distance to the rack's reference line at which both
   // flanks shut to the one of a contact ratio of 1.
-  std::string startDistanceProblem(bool &notHeld) const override;
+  std::string startDistanceProblem(StartVerdict &verdict) const override;
 
   CylindricalGear *cgear{nullptr};
   Rack *rack{nullptr};

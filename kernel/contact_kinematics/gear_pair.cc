@@ -135,6 +135,14 @@ void GearPairKinematics::refuseCrossedTeeth(double beta0, double beta1, int sign
          admissibleText(sign * beta0 + 0.0) + "."); // + 0.0: no "-0" for a spur gear
 }
 
+void GearPairKinematics::refuseUnequalPressureAngles() const {
+  const double a0 = gear[0]->getPressureAngle(), a1 = gear[1]->getPressureAngle();
+  if (std::fabs(a1 - a0) <= 1e-9) return;
+  refuse("the contours " + gear[0]->getPath() + " (pressureAngle " + admissibleText(a0) + " rad) and " +
+         gear[1]->getPath() + " (pressureAngle " + admissibleText(a1) + " rad) have different pressure angles: "
+         "gears mesh only with equal ones, their flanks on one line of action. Give both the same pressureAngle.");
+}
+
 void GearPairKinematics::warnAtContact(const std::string &what) {
   if (!msgAct(Warn)) return;
   if (const Element *contact = getOwner())
@@ -143,26 +151,44 @@ void GearPairKinematics::warnAtContact(const std::string &what) {
     msg(Warn) << what << std::endl;
 }
 
-void GearPairKinematics::lookAtStart(double g, const ContactPoint &contact) {
-  bool notHeld = false;
-  std::string what = startDistanceProblem(notHeld);
+void GearPairKinematics::lookAtStart(double g, const double sideGap[2], const ContactPoint &contact) {
+  StartVerdict verdict;
+  std::string what = startDistanceProblem(verdict);
+  const bool rigid = contact.isNormalForceLawSetValued();
   // A rigid contact would hold its first pair past the teeth's reach: refused before it runs.
-  if (notHeld && contact.isNormalForceLawSetValued())
+  if (verdict.notHeld && rigid)
     refuse(what + " A set-valued normal force law holds a flank pair until its force lets go, and these teeth "
                   "leave a held pair with no other in reach; give the contact a regularized normal force law to let "
                   "them part and meet again.");
   // Rounding alone gives shut flanks gaps of either sign.
-  if (what.empty() && g < -std::max(contact.closingGap(), 1e-9 * transverseModule))
+  const bool toothOnTooth =
+      what.empty() && sideGap[0] < 1e10 && sideGap[1] < 1e10 && sideGap[0] + sideGap[1] > verdict.openAtMost;
+  const bool toothInTooth =
+      what.empty() && (toothOnTooth || g < -std::max(contact.closingGap(), 1e-9 * transverseModule));
+  if (toothOnTooth)
+    what = "the teeth of " + gear[0]->getPath() + " and " + gear[1]->getPath() + " stand tip to tip at the start, "
+           "a tooth on a tooth of the other gear. Turn one gear about its axis by half a tooth pitch, until its "
+           "teeth face the other's spaces (tooth 0 of a CylindricalGear or a BevelGear is centred on its frame's -y "
+           "axis, of a Rack on its y axis, of a PlanarGear on its +z axis).";
+  else if (toothInTooth)
     what = "the teeth of " + gear[0]->getPath() + " and " + gear[1]->getPath() + " overlap by " +
            admissibleText(-g) + " m at the start: a tooth stands in a tooth of the other gear. Turn one gear about "
            "its axis until its teeth face the other's spaces (tooth 0 of a CylindricalGear or a BevelGear is "
            "centred on its frame's -y axis, of a Rack on its y axis, of a PlanarGear on its +z axis).";
-  if (!what.empty()) warnAtContact(what);
+  if (what.empty()) return;
+  // Teeth that start inside each other (too close, on one axis, a tooth in a tooth) are a gap
+  // no set-valued law closes: it holds the gap where it is, and the teeth pass through each
+  // other. A regularized law pushes them apart, which a warning leaves to the modeller.
+  if (rigid && (toothInTooth || verdict.overlapping))
+    refuse(what + " A set-valued normal force law holds the teeth at the depth they start with and lets them "
+                  "pass through each other; start the gears apart or in mesh, or give the contact a regularized "
+                  "normal force law to push them apart.");
+  warnAtContact(what);
 }
 
 void GearPairKinematics::refuseLostMesh() const {
-  bool notHeld = false;
-  const std::string where = startDistanceProblem(notHeld);
+  StartVerdict verdict;
+  const std::string where = startDistanceProblem(verdict);
   const double t = gear[0]->getDynamicSystemSolver() ? gear[0]->getTime() : 0;
   refuse("at t = " + admissibleText(t) + " the flank pair that the contact holds between " + gear[0]->getPath() +
          " and " + gear[1]->getPath() + " runs past a tooth's tip with no other pair in reach" +
@@ -205,6 +231,7 @@ void GearPairKinematics::updateg(ContactPoint &contact, int i) {
   const int keptFlank = saved[i].flank;
   const bool keepSide = onePoint && saved[i].accepted && contact.isClosedConstraint();
   double gBiased = g;
+  double sideGap[2] = {1e10, 1e10};
   // The gap of candidate `teeth`, taken when it is the smallest so far, the kept flank's less
   // the tie; false (not measured) where a flank point lies off its flank or far beyond.
   const auto candidate = [&](int flank, int q, const int teeth[2]) {
@@ -219,6 +246,7 @@ void GearPairKinematics::updateg(ContactPoint &contact, int i) {
     const Vec3 P1 = gear[1]->evalPosition(zeta[1]);
     const Vec3 n0 = gear[0]->evalWn(zeta[0]);
     const double gc = dot(n0, P1 - P0);
+    if (gc > gMin) sideGap[q] = std::min(sideGap[q], gc);
     const double biased = flank == keptFlank ? gc - tie : gc;
     if (gc > gMin && biased < gBiased) {
       Selection &s = saved[i];
@@ -267,7 +295,7 @@ void GearPairKinematics::updateg(ContactPoint &contact, int i) {
   noneInReach[i] = g == 1e10;
   if (i == 0 && !startSeen) {
     startSeen = true;
-    lookAtStart(g, contact);
+    lookAtStart(g, sideGap, contact);
   }
 }
 

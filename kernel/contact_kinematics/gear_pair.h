@@ -39,7 +39,11 @@
 // contact that holds it, why its gears may not mesh: centres outside the distances at which
 // the teeth mesh, or pitch cones whose apexes do not meet (startDistanceProblem), or teeth
 // that overlap deeper than the contact's gap tolerance (at least 1e-9 m_t; a tooth placed in
-// a tooth), with the depth.
+// a tooth), with the depth, or that stand tip to tip (the flanks of those teeth cross past
+// their tips, so the pairs beside them are measured, open on both sides by more than the play
+// and half a base pitch). A set-valued contact whose teeth start in each other (closer than
+// both flanks shut, on one axis, in a tooth or tip to tip) is refused there instead: it would
+// hold them at that depth and let them pass through each other.
 //
 // The acceleration term of the normal direction: the rate of n0 . (v1 - v0) less what the
 // accelerations of the bodies give, from the rates of the contour parameters. The
@@ -48,6 +52,7 @@
 // pairs take the profile parameters' rates from a 2x2 system (the contact points keep equal
 // velocities along u0; u1 stays normal to n0) and the width parameters as still.
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -131,11 +136,21 @@ class JORVAK_EXPORT GearPairKinematics : public ContactKinematics {
   virtual bool nextPair(const int teeth[2], int step, int next[2]) const;
   // Before the flank sides of each update: the pair's relative pose, the position check.
   virtual void prepare() = 0;
+  // What the pose of the last prepare means for the mesh: whether the teeth fall short of
+  // holding the mesh from one pair to the next there (or do not reach), and whether they
+  // overlap on both flanks (centres closer than where both flanks shut, or on one axis).
+  // Also the largest sum of both flank sides' gaps that the pose can have (the play there and
+  // half a base pitch): a larger sum is read off the pairs beside a tooth standing tip to tip
+  // on a tooth, whose own flanks cross past their tips.
+  struct StartVerdict {
+    bool notHeld{false};
+    bool overlapping{false};
+    double openAtMost{std::numeric_limits<double>::infinity()};
+  };
   // Why the pose of the last prepare lets no teeth mesh (a centre distance outside the
-  // range that meshes, with that range; apexes apart), or ""; `notHeld` tells whether the
-  // teeth fall short of holding the mesh from one pair to the next there (or do not reach).
-  virtual std::string startDistanceProblem(bool &notHeld) const {
-    notHeld = false;
+  // range that meshes, with that range; apexes apart), or "", with the verdict.
+  virtual std::string startDistanceProblem(StartVerdict &verdict) const {
+    verdict = StartVerdict();
     return "";
   }
   // The rates of the contour parameters (eta, xi) of both roles' flank points of the teeth
@@ -164,6 +179,9 @@ class JORVAK_EXPORT GearPairKinematics : public ContactKinematics {
   // Refuses two gears whose tooth lines cross where they touch: the second helix angle must
   // be `sign` times the first (within 1e-9 rad); `rule` says which pairs mesh.
   void refuseCrossedTeeth(double beta0, double beta1, int sign, const std::string &rule) const;
+  // Refuses two gears of unequal pressure angles (beyond 1e-9 rad): their flanks touch along
+  // no common line of action, and the pair's closed form takes one angle for both.
+  void refuseUnequalPressureAngles() const;
 
   GearContour *gear[2]{nullptr, nullptr}; // role 0, role 1
   int frameIndex[2]{0, 1};                // the contact frame of each role
@@ -182,7 +200,8 @@ class JORVAK_EXPORT GearPairKinematics : public ContactKinematics {
   void select(int flank, const int teeth[2]);
   // The warning of the first evaluation, for the gap g it found at the contact; the refusal of
   // a set-valued contact whose teeth do not hold the mesh there.
-  void lookAtStart(double g, const ContactPoint &contact);
+  // sideGap: the smallest gap measured on each flank side (+1, -1), 1e10 where none.
+  void lookAtStart(double g, const double sideGap[2], const ContactPoint &contact);
   // Refuses a set-valued contact that holds a flank pair no longer in reach, with the time.
   [[noreturn]] void refuseLostMesh() const;
   // Whether the last updateg of each contact point measured no candidate.

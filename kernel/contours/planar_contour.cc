@@ -128,6 +128,40 @@ void PlanarContour::init(InitStage stage, const InitConfigSet &config) {
                          funcCrPC->parDer(etaNodes.front());
                          funcCrPC->parDerDirDer(1.0, etaNodes.front());
                        });
+  if (stage == preInit && !open) refuseEndsApart();
+}
+
+void PlanarContour::refuseEndsApart() const {
+  // A closed contour is followed across its last node onto its first: ends apart would let
+  // a contact cross the gap between them unseen, and it is followed past its nodes. The ends
+  // meet within the rounding of the function, a part of the contour's own size (the largest
+  // distance of its points, at the nodes and evenly between the ends, from its frame's origin
+  // or from each other) that a figure given to seven digits keeps.
+  const double a = etaNodes.front(), b = etaNodes.back();
+  Vec3 first, last;
+  try {
+    first = (*funcCrPC)(a);
+    last = (*funcCrPC)(b);
+  } catch (const std::exception &) {
+    return; // the run reports what the function cannot do, in time
+  }
+  double size = std::max(norm(first), norm(last));
+  std::vector<double> at = etaNodes;
+  for (int i = 1; i < 16; ++i) at.push_back(a + (b - a) * i / 16);
+  for (double eta : at) {
+    try {
+      const Vec3 r = (*funcCrPC)(eta);
+      size = std::max({size, norm(r), norm(r - first)});
+    } catch (const std::exception &) {
+    }
+  }
+  const double apart = norm(last - first);
+  if (!(apart > 1e-7 * size)) return;
+  throwError("(PlanarContour::init): the contour is closed (open is false), but its ends are " + admissibleText(apart) +
+             " m apart: the point at its first node (eta = " + admissibleText(a) + ") is (" + admissibleText(first(0)) +
+             ", " + admissibleText(first(1)) + "), at its last node (eta = " + admissibleText(b) + ") (" +
+             admissibleText(last(0)) + ", " + admissibleText(last(1)) +
+             "). Give nodes and a function whose ends meet, or set open to true for a contour with two ends.");
 }
 
 void PlanarContour::drawCurve() {

@@ -46,6 +46,9 @@ class JORVAK_EXPORT PlanarContour : public RigidContour {
  private:
   // Samples the curve into the visualisation body (an extrusion or a line set).
   void drawCurve();
+  // Refuses a closed contour whose function's ends (at the first and the last node) do not
+  // meet, with both points.
+  void refuseEndsApart() const;
 
   std::unique_ptr<Function<talvix::Vec3(double)>> funcCrPC;
   bool open{false};

@@ -91,6 +91,7 @@ void FixedStepIntegrator::startRun(const char *className) {
     s.projectGeneralizedPositions(2, true);
     s.projectGeneralizedVelocities(2);
   }
+  s.refuseContactsStartedInside();
   plots = steps = 0;
   gridStart = startTime;
   gridSteps = 0;

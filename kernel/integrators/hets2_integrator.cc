@@ -82,10 +82,11 @@ void HETS2Integrator::preIntegrate() {
   checkInitialStateSize("HETS2Integrator");
   s.setTime(startTime);
   setSystemInitialState();
-  if (s.getInitialProjection()) {
-    evaluateStage();
-    if (s.getgSize() > 0) s.projectGeneralizedPositions(3, true);
-  }
+  // The active set of the start, for the projection and for the look at contacts started
+  // inside their contours.
+  evaluateStage();
+  if (s.getInitialProjection() && s.getgSize() > 0) s.projectGeneralizedPositions(3, true);
+  s.refuseContactsStartedInside();
   s.setUseOldla(false);
   s.setGeneralizedForceTolerance(1e-10 / dt);
   s.setGeneralizedRelativeAccelerationTolerance(1e-10 / dt);

@@ -73,6 +73,7 @@ void QuasiStaticIntegrator::preIntegrate() {
     s.projectGeneralizedPositions(2, true);
     s.projectGeneralizedVelocities(2);
   }
+  s.refuseContactsStartedInside();
   const Vec &state = s.getState();
   for (int i = 0; i < nz; ++i) z.e(i) = state.e(i);
   plotEvery = stepsPerPlotRow();

@@ -1,6 +1,8 @@
 #include "kernel/links/contact.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <sstream>
 #include <typeinfo>
 #include <vector>
@@ -365,13 +367,26 @@ void Contact::warnOfPenetratedStart() {
   warnAtElement(text.str());
 }
 
+namespace {
+
+// How deep behind a contour a start still counts as come from its outside: its thickness,
+// but a `Plane` has none (its pairs meet it at any depth) and a `Point` is no contour a point
+// gets behind (its pair's other contour decides).
+double depthHeld(const Contour *c) {
+  if (dynamic_cast<const Plane *>(c) && !dynamic_cast<const Plate *>(c)) return 0;
+  if (dynamic_cast<const Point *>(c)) return std::numeric_limits<double>::infinity();
+  return c->getThickness();
+}
+
+} // namespace
+
 void Contact::refuseStartInside(bool projected) {
   if (!fcl || !fcl->isSetValued()) return;
   // A start within the thickness behind the contour counts as come from its outside, so the
   // contact holds it there; deeper, it came from behind, and a contour met at any depth (a
   // plane) would hold a point the pair's search passes through from there.
-  const double thickness =
-      contour[0] && contour[1] ? std::min(contour[0]->getThickness(), contour[1]->getThickness()) : 0;
+  const double held = contour[0] && contour[1] ? std::min(depthHeld(contour[0]), depthHeld(contour[1])) : 0;
+  const double thickness = std::isfinite(held) ? held : 0;
   for (auto &sc : contacts) {
     if (sc.getUpdaterrel()) sc.updateGeneralizedPositions();
     const double g = sc.normalGap();

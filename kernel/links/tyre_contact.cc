@@ -258,6 +258,11 @@ void TyreContact::updateh(int j) {
   addToh(j, 1, f, &m, 1);
 }
 
+void TyreContact::aboutToUpdateInternalState() {
+  ContourLink::aboutToUpdateInternalState();
+  if (tyreModel) tyreModel->atAcceptedState();
+}
+
 void TyreContact::plot() {
   if (getPlotFeature(plotRecursive) && getPlotFeature(generalizedForce)) tyreModel->plot(plotVector);
   ContourLink::plot();

@@ -34,6 +34,8 @@ class JORVAK_EXPORT TyreContact : public ContourLink {
   ~TyreContact() override;
 
   void plot() override;
+  // Hands the accepted state on to the tyre model (TyreModel::atAcceptedState).
+  void aboutToUpdateInternalState() override;
   void init(InitStage stage, const InitConfigSet &config) override;
   // The connection, the required tyreModel (one model element), initialGuess (at least two
   // values) and tolerance; each failure located at its element.

@@ -89,7 +89,9 @@ def behind_system(depth, projection):
 REFUSED_START = r"starts [0-9.e-]+ m deep inside its contour.*Start the contours touching or apart"
 MOVED_START = re.compile(r"\.xml:\d+: The initial positions violate this constraint")
 HELD_START = re.compile(r"\.xml:\d+: The contact starts [0-9.e-]+ m inside its contour .*held at that depth")
-THICKNESS = 0.01  # the plane's and the point's, by default
+# How deep behind the plane a start still counts as touching: a plane has no thickness (a
+# point's is never what a start is held by), so any start deeper than gTol is refused.
+THICKNESS = 0.0
 
 
 def behind_check(depth, projection, acc, end):
@@ -99,7 +101,7 @@ def behind_check(depth, projection, acc, end):
         b, c = run.series("objects/Ball"), run.series("links/Impact")
         t, y, f = b["time"], b["generalized position (0)"], c["generalized force (0)"]
         checks = [rows_reach_end(t, end)]
-        if depth > THICKNESS and not projection:
+        if depth > max(THICKNESS, gtol) and not projection:
             return checks + [Check("refused at its line before the run: starts behind the plane", np.inf, 0)]
         load = worst_difference(f, G, 1e-6 + 1e3 * acc, "a body at rest carries its load")
         if depth > gtol and not projection:
@@ -122,7 +124,7 @@ def behind_cases(scope):
             main = depth == 1e-3 and projection
             points = code_axes(scope) if main or scope == "full" else code_axes(scope, codes=BASE_CODES, tolerances=(1e-8,))
             for code, tol, plot, t0, settings, axes in points:
-                refusal = REFUSED_START if depth > THICKNESS and not projection else None
+                refusal = REFUSED_START if depth > max(THICKNESS, gtol) and not projection else None
                 cases.append(Case("behind_plane", {"depth": depth, "projection": int(projection), **axes}, "Behind",
                                   m.project(behind_system(depth, projection), integrator(code, 0, end, plot, tol)), end,
                                   behind_check(depth, projection, accuracy(code, tol), end), refusal=refusal))

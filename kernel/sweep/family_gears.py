@@ -9,8 +9,8 @@ flank shut at the start (restitution 0):
 - a rack along x under a load of 10 N against the pinion: it moves at r = 0.04 m/s, the tooth
   force 10 / cos(20 degrees); started at rest 2 mm farther off (within the meshing range) it is
   caught by a flank and then does the same (an involute's rack speed is r omega at any
-  distance); 5 mm farther off (a contact ratio below 1) the start is warned of at the contact's
-  line, naming the range, and the run holds no tooth past its tip;
+  distance); 5 mm farther off (a contact ratio below 1) the set-valued law would carry a held
+  flank past its tooth's tip, and the start is refused at the contact's line, naming the range;
 - a 60-tooth ring (an internal gear) about the pinion at the nominal distance, started at rest
   with a load torque of -2 N m: it turns at a third of the pinion's speed, the tooth force 2 /
   rb of the ring; turned half a pitch, a tooth of each stands in the other's at the start,
@@ -88,8 +88,11 @@ def ring_system(turned):
                     links=teeth("Ring") + load("Ring", m.constant(-TORQUE), True))
 
 
-# A start out of the meshing range, warned of at the contact's line.
-OUT_OF_RANGE = re.compile(r"\.xml:\d+: the gear \S+ and the rack \S+ mesh with the gear's centre at distances from")
+# Beyond a contact ratio of 1 the set-valued law would carry a held flank past its tooth's tip
+# (it cannot let go of it with no other pair in reach): refused at the contact's line.
+SHORT_OF_A_PITCH = (r"the gear \S+ and the rack \S+ mesh with the gear's centre at distances from .*"
+                    r"the teeth do not hold the mesh from one pair to the next.*A set-valued normal force law holds a "
+                    r"flank pair until its force lets go")
 
 
 def mesh_check(mesh, acc, end):
@@ -97,12 +100,7 @@ def mesh_check(mesh, acc, end):
         c = run.series("links/Teeth")
         gap, f = c["generalized relative position (0)"], c["generalized force (0)"]
         if mesh == "rack_apart":
-            t = run.series("objects/Rack")["time"]
-            return [rows_reach_end(t, end),
-                    Check("the start out of the meshing range warned of at the contact's line",
-                          0 if OUT_OF_RANGE.search(run.output) else np.inf, 0),
-                    worst_above(-gap, 1e-8 + acc, "no penetration beyond the contact's tolerance"),
-                    worst_above(-f, 1e-6 + 1e3 * acc, "no unilateral normal force below zero")]
+            return [Check("refused at its line before the run: a contact ratio below 1", np.inf, 0)]
         if mesh.startswith("rack"):
             b = run.series("objects/Rack")
             speed, force = PINION_RADIUS, np.full_like(gap, RACK_LOAD / np.cos(ALPHA))
@@ -141,10 +139,12 @@ def gear_cases(scope):
         for code, tol, plot, t0, settings, axes in points:
             cases.append(Case("gears", {"mesh": mesh, **axes}, "Drive",
                               m.project(model, integrator(code, 0, end, plot, tol)), end,
-                              mesh_check(mesh, accuracy(code, tol), end)))
+                              mesh_check(mesh, accuracy(code, tol), end),
+                              refusal=SHORT_OF_A_PITCH if mesh == "rack_apart" else None))
     code = m.CODES["DOPRI5"]
     cases.append(Case("gears", {"mesh": "ring_tooth_on_tooth", "code": code.name}, "Drive",
                       m.project(ring_system(True), integrator(code, 0, 1.0, 1e-3, 1e-8)), 1.0,
                       lambda run: [Check("refused at its line before the run: a tooth in a tooth", np.inf, 0)],
-                      refusal=r"starts [0-9.e-]+ m deep inside its contour.*Start the contours touching or apart"))
+                      refusal=r"overlap by [0-9.e-]+ m at the start: a tooth stands in a tooth of the other gear.*"
+                              r"A set-valued normal force law holds the teeth at the depth they start with"))
     return cases, agreements("gears", cases, [("links/Teeth", "generalized force (0)")])

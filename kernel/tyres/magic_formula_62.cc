@@ -252,6 +252,11 @@ void MagicFormula62::updateGeneralizedForces() {
       F = deflectionForce(rho) - kz * L.evalGeneralizedRelativeVelocity()(2);
     Re = -cc - cosG * radiusLoss(F);
   } else {
+    // Out of the tyre's reach of the road (the search's gap positive) the distance to the
+    // tyre's own lowest point is its radius but for rounding, which far from the road grows
+    // to a deflection of whole metres and near it lets the damping push a falling wheel in
+    // the air: no deflection there.
+    const bool inReach = !(L.evalGeneralizedRelativePosition()(0) > 0);
     const double D = std::sqrt(MP1[0] * MP1[0] + MP1[1] * MP1[1] + MP1[2] * MP1[2]);
     if (ellipse)
       rho = -d - (a * sinG + cc * cosG);
@@ -265,7 +270,7 @@ void MagicFormula62::updateGeneralizedForces() {
       rho = J > 0 && b >= 0 ? rho0 + std::fabs(std::tan(gamma)) * (b / 8) * H * H / (J * J) - std::fabs(gamma) * c.Q_CAM3 * rho0
                             : rho0;
     }
-    if (rho < 0) {
+    if (rho < 0 || !inReach) {
       rho = 0;
       F = 0;
     } else
@@ -274,7 +279,11 @@ void MagicFormula62::updateGeneralizedForces() {
     Re = ellipse ? -cc - cosG * radiusLoss(F) : ROmega - radiusLoss(F);
   }
 
-  checkRim(rho, rho > 0 ? deflectionForce(rho) : 0);
+  touching = F > 0;
+  rimForce = rho > 0 ? deflectionForce(rho) : 0;
+  // The start here; later the rim is judged at accepted states only (atAcceptedState): a
+  // trial stage of a code may reach far beyond where the motion goes.
+  if (!started) checkRim(rho, rimForce);
 
   // The slip velocity between the road and the tyre at the effective rolling radius.
   Vec3 rS(NONINIT);
@@ -436,11 +445,23 @@ void MagicFormula62::checkRim(double rho, double Fz) {
               << std::endl;
 }
 
+void MagicFormula62::atAcceptedState() {
+  link().evalGeneralizedForce();
+  checkRim(rho, rimForce);
+}
+
 void MagicFormula62::updatexd() {
   TyreContact &L = link();
   L.evalGeneralizedForce();
   const Vec &x = L.getx();
   Vec &xd = L.writableStateDerivative();
+  // In the air no slip drives the states and no force reads them: they stay as they are, so
+  // that a wheel in flight costs the code what a free body costs (relaxed over the
+  // relaxation lengths, -1 before the first contact, they would grow or turn stiff).
+  if (!touching) {
+    for (int i = 0; i < xd.size(); ++i) xd(i) = 0;
+    return;
+  }
   int j = 0;
   if (Vroll >= 1) {
     if (sigmaKappaXML != 0) {

@@ -67,6 +67,7 @@ class JORVAK_EXPORT MagicFormula62 : public TyreModel {
   int getDMSize() const override { return 3; }
   void updatexd() override;
   void updateGeneralizedForces() override;
+  void atAcceptedState() override;
   int getDataSize() const override { return 8; }
   // gamma, Vcx', Vsx - Vcx', kappa, Kya, sigma_kappa, sigma_alpha, alpha.
   talvix::VecV getData() const override;
@@ -89,7 +90,7 @@ class JORVAK_EXPORT MagicFormula62 : public TyreModel {
   double frictionShare() const;
   // The rim and the load range against the wheel's pose, rho the deflection and Fz its force:
   // at the first evaluation a rim in the road is refused and a load beyond the range warned of,
-  // later a rim entering the road is warned of once.
+  // later (at accepted states) a rim entering the road is warned of once.
   void checkRim(double rho, double Fz);
   // The deflection the nominal load FNOMIN gives by the vertical force law.
   double nominalDeflection() const;
@@ -120,6 +121,10 @@ class JORVAK_EXPORT MagicFormula62 : public TyreModel {
   TyreContact *contact{nullptr};
   Tyre *tyre{nullptr};
   bool started{false}, rimInRoadSaid{false};
+  // Of the last evaluation: whether the tyre carries a force, and the force its deflection
+  // asks by the vertical force law (for the rim's warning).
+  bool touching{false};
+  double rimForce{0};
 };
 
 } // namespace Jorvak

@@ -43,6 +43,9 @@ class JORVAK_EXPORT TyreModel : public Element {
   virtual void updatexd() {}
   // Writes all 3 + getDMSize entries of the link's generalized force.
   virtual void updateGeneralizedForces() {}
+  // At a state the code accepted (a step's end or a plotted row), before the next step: what
+  // is judged of the motion, not of a code's trial stages.
+  virtual void atAcceptedState() {}
 
   // The model's signal for sensors: getDataSize values, a fresh vector each call.
   virtual int getDataSize() const = 0;

@@ -112,6 +112,8 @@ PairCase pairCase(const GearCase &c) {
   SqrMat3 A[2];
   pose(c, r, A, w);
   p.r0 = r[0], p.r1 = r[1], p.A0 = A[0], p.A1 = A[1], p.w0 = w[0], p.w1 = w[1];
+  // Poses with the teeth in each other, which a set-valued contact refuses at its start.
+  p.setValued = false;
   return p;
 }
 
@@ -201,6 +203,7 @@ TEST_P(BevelMotion, NormalVelocityAndAccelerationTerm) {
     SCOPED_TRACE(swapped ? "swapped" : "in order");
     PairRun run(pairCase(c), swapped);
     TestContactPoint &p = run.points[0];
+    p.normalSetValued = true; // past its start: the normal term of a set-valued law
     p.frictionDirections = 0; // frictionless: the normal term only
     run.at(delta);
     const double gPlus = p.gap, gdPlus = p.relativeVelocity()(0);
@@ -249,6 +252,7 @@ void PrintTo(const Turning &t, std::ostream *os) { *os << t.name; }
 // the pinion tilted about x; all apexes at the origin.
 PairCase turnedPair(const Turning &t, double theta) {
   PairCase p;
+  p.setValued = false; // turned through poses with the teeth in each other
   p.make0 = [t](Frame *R) { return make(t.pinion, R); };
   p.make1 = [t](Frame *R) { return make(t.other, R); };
   const double m = 0.016, h0 = t.pinion.N * m / (2 * std::tan(t.pinion.pitchAngle));
@@ -399,6 +403,7 @@ TEST(BevelGearPairing, StickingSetValuedFrictionIsRefusedAfterTheNormalTerm) {
   for (int pairIndex : {0, 3}) {
     PairRun run(pairCase(motionCases()[pairIndex]), false);
     TestContactPoint &p = run.points[0];
+    p.normalSetValued = true; // past its start
     p.wb.init(0);
     EXPECT_EQ(errorOf([&] { run.kin->updatewb(p, 0); }),
               "Tangential force law must be single valued for gear to gear contacts");
@@ -424,7 +429,10 @@ TEST(BevelGearPairing, SeveralContactPointsTakeDifferentTeeth) {
       kin->setMaximumNumberOfContacts(n);
       kin->assignContours(g0.get(), g1.get());
       std::vector<TestContactPoint> points(n);
-      for (auto &p : points) p.attach(&body[0].frame, &body[1].frame);
+      for (auto &p : points) {
+        p.attach(&body[0].frame, &body[1].frame);
+        p.normalSetValued = c.setValued;
+      }
       body[0].at(0);
       body[1].at(0);
       kin->updateg(points);

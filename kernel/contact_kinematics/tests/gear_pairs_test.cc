@@ -18,6 +18,7 @@
 #include "kernel/contact_kinematics/tests/pair_cases.h"
 #include "kernel/contact_kinematics/contact_pairing.h"
 #include "kernel/contours/cylindrical_gear.h"
+#include "kernel/contours/gear_contour.h"
 #include "kernel/contours/rack.h"
 #include "kernel/contours/rigid_contour.h"
 #include "kernel/core/dynamic_system_solver.h"
@@ -255,6 +256,7 @@ namespace {
 PairCase closedOnOneSide(PairCase c) {
   auto gapAt = [&](double theta) {
     PairCase k = c;
+    k.setValued = false; // probing: a set-valued contact refuses the overlapping poses
     k.A0 = rotation(vec3(0, 0, theta)) * c.A0;
     return PairRun(k, false).points[0].gap;
   };
@@ -479,6 +481,7 @@ TEST(GearPairs, ConfigurationsWithoutAMesh) {
                         Case{"axis along the center line", vec3(0.4, 0, 0), axisAlongX()}}) {
     SCOPED_TRACE(k.name);
     PairCase c = caseOf(m[0]);
+    c.setValued = false; // a set-valued contact is refused at such a start
     c.r1 = k.r1;
     c.A1 = k.A1;
     for (int n : {1, 2}) {
@@ -535,6 +538,7 @@ class TurnedMesh : public ::testing::TestWithParam<Turning> {};
 TEST_P(TurnedMesh, GapIsContinuousAndNeverOpens) {
   const Turning &t = GetParam();
   PairCase c;
+  c.setValued = false; // the overlapping poses of a set-valued contact are refused at its start
   c.make0 = t.make0;
   c.make1 = t.make1;
   c.r1 = t.r1;
@@ -563,6 +567,7 @@ INSTANTIATE_TEST_SUITE_P(Gears, TurnedMesh, ::testing::ValuesIn(turnings()),
 TEST(GearPairs, ZeroAnglesOfTheTenOnTwentyFivePairOverlap) {
   const Turning t = turnings()[0];
   PairCase c;
+  c.setValued = false; // a set-valued contact started so is refused
   c.make0 = t.make0;
   c.make1 = t.make1;
   c.r1 = t.r1;
@@ -916,6 +921,7 @@ namespace {
 // flanks is warned with the range. Without a contact the warning names no location.
 TEST(GearPairs, StartCloserThanBothFlanksShutIsWarned) {
   PairCase c = caseOf(meshes()[2]);
+  c.setValued = false; // a set-valued contact is refused there (below)
   const auto gapAt = [&](double d) {
     c.r1 = vec3(d, 0, 0);
     return PairRun(c, false).points[0].gap;
@@ -1021,12 +1027,14 @@ TEST(GearPairs, ToothInToothAtTheStartIsWarnedBeyondTheGapTolerance) {
   for (double depth : {0.5e-8, 2e-7, 1.6e-3}) {
     SCOPED_TRACE(depth);
     PairCase c = caseOf(meshes()[0]);
+    c.setValued = false; // a set-valued contact is refused there (below)
     c.A1 = rotation(vec3(0, 0, depth / rb1));
     std::unique_ptr<PairRun> run;
     warningsOf([&] { run = std::make_unique<PairRun>(c, false); });
     std::vector<TestContactPoint> points(1);
     points[0].attach(&run->body[0].frame, &run->body[1].frame);
     points[0].gapTolerance = 1e-8;
+    points[0].normalSetValued = false;
     const std::string text = warningsOf([&] { // the kinematics made inside, for its warn stream
       std::unique_ptr<ContactKinematics> kin(pairingFor(*run->contour[0], *run->contour[1]));
       kin->assignContours(run->contour[0].get(), run->contour[1].get());
@@ -1047,3 +1055,142 @@ TEST(GearPairs, ToothInToothAtTheStartIsWarnedBeyondTheGapTolerance) {
 
 } // namespace
 
+
+namespace {
+
+// Teeth that start inside each other, closer than where both flanks shut (the 20/30 pair 1 %
+// nearer, the gear 5 mm into the rack), with both wheels on one axis, or a tooth standing in
+// a tooth (a tenth of a module deep): a set-valued contact would hold them at that depth and
+// let them pass through each other, so it is refused at its start; a regularized one pushes
+// them apart and is warned.
+TEST(GearPairs, RigidPairStartedWithTeethInEachOtherIsRefused) {
+  const double rb1 = 0.24 * std::cos(alpha20);
+  const struct {
+    const char *name;
+    PairCase c;
+    const char *said;
+  } cases[] = {
+      {"nearer than both flanks shut",
+       [] {
+         PairCase c = caseOf(meshes()[0]);
+         c.r1 = vec3(0.396, 0, 0);
+         return c;
+       }(),
+       "their teeth overlap on both flanks"},
+      {"on one axis",
+       [] {
+         PairCase c = caseOf(meshes()[0]);
+         c.r1 = vec3(0, 0, 0);
+         return c;
+       }(),
+       "both gears turn about one axis"},
+      {"tooth in tooth",
+       [&] {
+         PairCase c = caseOf(meshes()[0]);
+         c.A1 = rotation(vec3(0, 0, 1.6e-3 / rb1));
+         return c;
+       }(),
+       "a tooth stands in a tooth of the other gear"},
+      {"gear into the rack",
+       [] {
+         PairCase c = caseOf(meshes()[3]);
+         c.r1 = vec3(-halfPitch16, -0.155, 0);
+         return c;
+       }(),
+       "the teeth overlap on both flanks"},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.name);
+    PairCase rigid = k.c;
+    const std::string refused = errorOf([&] { PairRun run(rigid, false); });
+    EXPECT_NE(refused.find(k.said), std::string::npos) << refused;
+    EXPECT_NE(refused.find("A set-valued normal force law holds the teeth at the depth they start with"),
+              std::string::npos)
+        << refused;
+    PairCase regularized = k.c;
+    regularized.setValued = false;
+    std::string error;
+    const std::string warned = warningsOf([&] { error = errorOf([&] { PairRun run(regularized, false); }); });
+    EXPECT_EQ(error, "");
+    EXPECT_NE(warned.find(k.said), std::string::npos) << warned;
+  }
+}
+
+// A planet of 16 teeth in a ring of 52 (m 16 mm), tooth on tooth: both at their zero angle
+// the planet's tooth on the centre line meets a tooth space of the ring (they mesh), so the
+// planet turned by half its pitch meets the ring's tooth, tip to tip. The pair turned as a
+// whole about the ring's axis (the planets of a set at 0, 120 and 240 degrees, and between)
+// is the same pair: the same gap and the same warning. The flanks of the teeth tip to tip
+// cross past their tips, so the pairs beside them are measured, each side open by half a
+// base pitch: before, that was read as apart wherever rounding took the pair beside.
+TEST(GearPairs, ToothOnToothIsFoundAtEveryPlacementOfThePair) {
+  double gap0 = 0;
+  for (double degrees : {0.0, 120.0, 240.0, 45.0, 200.0}) {
+    SCOPED_TRACE(degrees);
+    const double a = degrees * M_PI / 180;
+    PairCase c;
+    c.setValued = false;
+    c.make0 = cylindrical({16});
+    c.make1 = cylindrical({52, 0, false});
+    c.A0 = rotation(vec3(0, 0, a + M_PI / 16));
+    c.A1 = rotation(vec3(0, 0, a));
+    // The planet's centre on the ring's turned -y axis, (52 - 16) m / 2 from the ring's.
+    c.r0 = vec3(0.288 * std::sin(a), -0.288 * std::cos(a), 0);
+    std::unique_ptr<PairRun> run;
+    const std::string warned = warningsOf([&] { run = std::make_unique<PairRun>(c, false); });
+    const double g = run->points[0].gap;
+    if (degrees == 0) gap0 = g;
+    EXPECT_NEAR(g, gap0, 1e-9);
+    EXPECT_NE(warned.find("stand tip to tip at the start, a tooth on a tooth of the other gear"), std::string::npos)
+        << warned;
+    c.setValued = true;
+    const std::string refused = errorOf([&] { PairRun rigid(c, false); });
+    EXPECT_NE(refused.find("A set-valued normal force law holds the teeth at the depth they start with"),
+              std::string::npos)
+        << refused;
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Pairs no teeth can mesh in, refused when the pair is made, in the modeller's words: a ring
+// with fewer teeth than the gear in it (or as many), and two gears, or a gear and a rack, of
+// different pressure angles (20 and 25 degrees).
+TEST(GearPairs, PairsThatCannotMeshAreRefusedSayingWhatToSet) {
+  const auto withPressureAngle = [](ContourMaker make, double alpha) {
+    return [=](Frame *R) {
+      std::unique_ptr<RigidContour> c = make(R);
+      dynamic_cast<GearContour &>(*c).setPressureAngle(alpha);
+      return c;
+    };
+  };
+  const double alpha25 = 25 * M_PI / 180;
+  const struct {
+    const char *name;
+    ContourMaker make0, make1;
+    const char *said;
+  } cases[] = {
+      {"ring of fewer teeth", cylindrical({20}), cylindrical({16, 0, false}),
+       "has 16 teeth and the gear Contour[G] in it 20: a gear fits inside a ring gear only with fewer teeth"},
+      {"ring of as many teeth", cylindrical({20}), cylindrical({20, 0, false}), "Give the ring more teeth"},
+      {"pressure angles of a pair", cylindrical({20}), withPressureAngle(cylindrical({30}), alpha25),
+       "have different pressure angles: gears mesh only with equal ones"},
+      {"pressure angles of a gear and a rack", withPressureAngle(cylindrical({20}), alpha25), rack(),
+       "have different pressure angles: gears mesh only with equal ones"},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.name);
+    for (bool swapped : {false, true}) {
+      PairCase c;
+      c.make0 = k.make0;
+      c.make1 = k.make1;
+      c.r1 = vec3(0.4, 0, 0);
+      const std::string refused = errorOf([&] { PairRun run(c, swapped); });
+      EXPECT_NE(refused.find(k.said), std::string::npos) << refused;
+    }
+  }
+}
+
+} // namespace

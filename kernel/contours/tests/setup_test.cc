@@ -255,6 +255,51 @@ TEST_F(ShapesTest, PolynomialFrustumWithoutCaps) {
       << text;
 }
 
+// A closed planar contour (a cam) is followed across its last node onto its first, so its ends
+// must meet: an ellipse over less than a turn (6 of 2 pi, the ends 0.29 m apart; and a turn
+// and a half) is refused at the contour with both ends; over exactly a turn its ends meet but
+// for rounding, also far from its frame's origin (centred at 1e4 m), and open it has two ends.
+// Before, the open gap was followed past the nodes and the roller sank into the cam.
+TEST_F(ShapesTest, ClosedPlanarContourWhoseEndsDoNotMeetIsRefused) {
+  class Shifted : public Ellipse {
+   public:
+    Shifted(double a, double b, double x) : Ellipse(a, b), x0(x) {}
+    Vec3 operator()(const double &t) override { return Ellipse::operator()(t) + Vec3({x0, 0, 0}); }
+    double x0;
+  };
+  const struct {
+    const char *name;
+    double end, centre;
+    bool open;
+    const char *refused; // null: accepted
+  } cases[] = {
+      {"short of a turn", 6, 0, false, "but its ends are 0.2905"},
+      {"a turn and a half", 3 * M_PI, 0, false, "but its ends are 4 m apart"},
+      {"a turn", 2 * M_PI, 0, false, nullptr},
+      {"a turn far from the origin", 2 * M_PI, 1e4, false, nullptr},
+      {"short of a turn, open", 6, 0, true, nullptr},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.name);
+    Placed m;
+    Frame R("R");
+    R.setParent(&m);
+    PlanarContour c("Q", &R);
+    c.setParent(&m);
+    c.setContourFunction(new Shifted(2, 1, k.centre));
+    c.setNodes({0, k.end});
+    c.setOpen(k.open);
+    const std::string error = errorOf([&] { initUpTo(c, Element::preInit); });
+    if (!k.refused) {
+      EXPECT_EQ(error, "");
+      continue;
+    }
+    EXPECT_NE(error.find("(PlanarContour::init): the contour is closed (open is false)"), std::string::npos) << error;
+    EXPECT_NE(error.find(k.refused), std::string::npos) << error;
+    EXPECT_NE(error.find("set open to true for a contour with two ends"), std::string::npos) << error;
+  }
+}
+
 TEST_F(ShapesTest, FunctionContoursCheckTheirNodes) {
   Placed m;
   Frame R("R");
@@ -266,9 +311,10 @@ TEST_F(ShapesTest, FunctionContoursCheckTheirNodes) {
   EXPECT_EQ(c.getContourFunction()->getParent(), &c);
   c.setNodes({0.5});
   EXPECT_EQ(errorOf([&] { initUpTo(c, Element::preInit); }), "(PlanarContour::init): Size of etaNodes must be greater than 1, not 1.");
-  c.setNodes({0, 1});
+  c.setNodes({0, 2 * M_PI}); // closed: its ends meet
   initUpTo(c, Element::preInit);
   EXPECT_FALSE(c.isZetaOutside(Vec2({5, 0})));
+  c.setNodes({0, 1});
   c.setOpen(true);
   for (double eta : {-0.001, 1.001}) EXPECT_TRUE(c.isZetaOutside(Vec2({eta, 0})));
   for (double eta : {0.0, 0.5, 1.0}) EXPECT_FALSE(c.isZetaOutside(Vec2({eta, 0})));

@@ -182,7 +182,7 @@ class Fixed : public Function<Vec3(double)> {
 TEST_F(XmlTest, FunctionContoursDraw) {
   const std::string constant = "<j:contourFunction><j:ConstantFunction><j:a0>0</j:a0></j:ConstantFunction>"
                                "</j:contourFunction>";
-  auto closed = read<PlanarContour>("<j:PlanarContour name='C'><j:nodes>[0;6.5]</j:nodes>" + constant +
+  auto closed = read<PlanarContour>("<j:PlanarContour name='C'><j:nodes>[0;6.283185307179586]</j:nodes>" + constant +
                                     "<j:enableGlimra><j:lineWidth>2</j:lineWidth></j:enableGlimra></j:PlanarContour>");
   closed->setContourFunction(new Ellipse(2, 1));
   auto open = read<PlanarContour>("<j:PlanarContour name='O'><j:nodes>[0;1]</j:nodes>" + constant +
@@ -218,10 +218,10 @@ TEST_F(XmlTest, FunctionContoursDraw) {
       sys.addContour(c);
     sys.initialize();
   }
-  // Closed: 101 samples from 0 to 6.5 and the loop back to the first.
+  // Closed: 101 samples from 0 to 2 pi and the loop back to the first.
   ASSERT_EQ(lines->getVertexPositions().size(), 101u);
   for (int i : {0, 37, 100}) {
-    const double eta = 6.5 * i / 100;
+    const double eta = 6.283185307179586 * i / 100;
     EXPECT_NEAR(lines->getVertexPositions()[i][0], 2 * std::cos(eta), 1e-15) << i;
     EXPECT_NEAR(lines->getVertexPositions()[i][1], std::sin(eta), 1e-15) << i;
   }

@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"</environments>", "</environments><initialProjection>0</initialProjection>"}},
                       "<Contact name=\"Ground\">",
                       "The contact starts 0.05 m deep inside its contour (gap -0.05 at its point, tolerance 1e-08), "
-                      "deeper than the contours' thickness 0.01 with the initial projection off",
+                      "deeper than the contours' thickness 0 with the initial projection off",
                       true},
         LawDirections{"two contours of the ball in contact",
                       {{"</Sphere>", "</Sphere><Point name=\"P\"><frameOfReference ref=\"../Frame[C]\"/></Point>"},
@@ -336,5 +336,46 @@ INSTANTIATE_TEST_SUITE_P(
                       "The impact solver \"directNonlinear\" " EQUATION_SOLVER_REFUSAL("impactSolver"),
                       true}),
     [](const ::testing::TestParamInfo<LawDirections> &i) { return jorvak_test::testNameOf(i.param.what); });
+
+// The ball resting 0.02 m inside the plane (frictionless) with the initial projection off is
+// refused at the contact's line by every code and scheme alike: a plane has no thickness that
+// would hold a start behind it as touching. Before, the Euler schemes, the quasi-static scheme and HETS2
+// never looked and held the ball at its start's depth, and the others took the sphere's
+// thickness 0.01 for the plane's.
+TEST_F(ContactDropRuns, AStartBehindAPlaneIsRefusedAtTheContactsLineByEveryScheme) {
+  const std::pair<std::string, std::string> inside[] = {
+      {"[0;0.1;0;0;0;0]", "[0;0.08;0;0;0;0]"},
+      {"[0;0;2;0;0;0]", "[0;0;0;0;0;0]"},
+      {"</environments>", "</environments><initialProjection>0</initialProjection>"},
+      // Frictionless, as the quasi-static scheme takes it.
+      {"<tangentialForceLaw>", "<!--"},
+      {"</tangentialImpactLaw>", "-->"}};
+  const std::string fixedStep = "<stepSize>1e-3</stepSize>";
+  const struct {
+    const char *code;
+    bool fixedStep;
+  } codes[] = {{"DOPRI5Integrator", false},        {"RADAU5Integrator", false},        {"TimeSteppingIntegrator", true},
+               {"ExplicitEulerIntegrator", true}, {"ImplicitEulerIntegrator", true}, {"QuasiStaticIntegrator", true},
+               {"HETS2Integrator", true}};
+  for (const auto &c : codes) {
+    SCOPED_TRACE(c.code);
+    std::vector<std::pair<std::string, std::string>> edits(std::begin(inside), std::end(inside));
+    for (const auto &e : integrator(c.code)) edits.push_back(e);
+    if (c.fixedStep) {
+      edits.push_back({"<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>", fixedStep});
+      edits.push_back({"<relativeToleranceScalar>1e-10</relativeToleranceScalar>", ""});
+    }
+    std::string text;
+    const jorvak_test::RunResult r = runEdited(fixture("thrown_ball"), edits, text);
+    const std::string where =
+        "thrown_ball.jorvak.xml:" + std::to_string(jorvak_test::lineOf(text, "<Contact name=\"Ground\">")) + ":";
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("The contact starts 0.02 m deep inside its contour (gap -0.02 at its point, tolerance "
+                            "1e-08), deeper than the contours' thickness 0 with the initial projection off"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find(where), std::string::npos) << where << ": " << r.output;
+  }
+}
 
 } // namespace
