@@ -1,6 +1,7 @@
 #include "kernel/core/object_factory.h"
 #include "kernel/core/jorvak_error.h"
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 using namespace std;
@@ -126,6 +127,11 @@ talvix::Atom *ObjectFactory::create(const xercesc::DOMElement *element, const st
                                                  : ex.getErrorMessage() + "\n(At Jorvak element " + ex.getPath() + ")");
         errors().add(className, located);
       }
+    } catch (const bad_alloc &) {
+      // Out of memory is no refusal of this element: the run ends saying what it was doing and
+      // how much it held (put at the element, it read "std::bad_alloc").
+      (*dealloc)(obj);
+      throw;
     } catch (const exception &ex) {
       errors().add(className, make_shared<Plexary::DOMEvalException>(ex.what(), element));
     } catch (...) {

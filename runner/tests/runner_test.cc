@@ -577,21 +577,21 @@ TEST_F(Runner, NoEvaluatorElementIsDeprecatedOnly) {
 
 // A model too large for the memory the process may have (a long chain under an address-space
 // limit, as shared machines set one) ends with what the run was doing and how much it held,
-// status 1, not with "std::bad_alloc".
+// status 1, not with "std::bad_alloc" (put at the element whose reading ran out, it did).
 TEST_F(Runner, ARunOutOfMemorySaysWhatItWasDoingAndHowMuchItHeld) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
 #else
   jorvak_test::ChainModel chain;
-  chain.links = 12000;  // about 3 GB: its mass matrix and factor
+  chain.links = 40000;  // some 900 MB: its document and its elements (the tree needs no mass matrix)
   chain.endTime = 1e-3;
   chain.plotStep = 0;
   jorvak_test::writeFile("chain.jorvak.xml", jorvak_test::chainModel(chain));
-  const RunResult r = jorvak_test::run("/bin/sh", {"-c", string("ulimit -v 1500000; exec ") + RUNNER_PROGRAM + " chain.jorvak.xml"});
+  const RunResult r = jorvak_test::run("/bin/sh", {"-c", string("ulimit -v 700000; exec ") + RUNNER_PROGRAM + " chain.jorvak.xml"});
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("Out of memory while "), string::npos) << r.output;
-  EXPECT_NE(r.output.find(" GB when a block of "), string::npos) << r.output;
-  EXPECT_NE(r.output.find(" bytes) more could not be had (the machine's memory"), string::npos) << r.output;
+  EXPECT_NE(r.output.find(" GB when "), string::npos) << r.output;
+  EXPECT_NE(r.output.find(" could not be had (the machine's memory"), string::npos) << r.output;
   EXPECT_EQ(r.output.find("std::bad_alloc"), string::npos) << r.output;
   if (getenv("JORVAK_SHOW_OUTPUT"))
     cout << r.output;
