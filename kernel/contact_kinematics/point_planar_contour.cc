@@ -345,6 +345,10 @@ void ContactKinematicsPointCurve::searchSlot() {
       noContact = false;
       nextis(slot) = eta;
     }
+    // The first point found is where the search starts from until a state is accepted: the
+    // guess it started from is no contact point, and a convex edge between the two is none
+    // the point has passed.
+    if (!located) curis(slot) = nextis(slot);
     located = true;
     return;
   }

@@ -282,8 +282,10 @@ double SingleContact::stoppingSpeed() {
 // another body's slow slip.)
 void SingleContact::stickIfNoFaster(double speed) {
   if (!isTangentialForceLawSetValued() || !state.closedOnVelocity() || state.sticks()) return;
-  if (fdf->isSticking(tangentialVelocity(), std::max({speed, gdCorr, slipEndedWithinShiftWindow()}))) state.stick();
+  if (fdf->isSticking(tangentialVelocity(), std::max(speed, speedStickingHolds()))) state.stick();
 }
+
+double SingleContact::speedStickingHolds() const { return std::max({gdTol, gdCorr, slipEndedWithinShiftWindow()}); }
 
 // The slip its friction limit ends within the shift window, where the event's solve gave it.
 double SingleContact::slipEndedWithinShiftWindow() const {
@@ -373,8 +375,11 @@ void SingleContact::checkActive(int j) {
       break;
     case 4:
       if (!state.closed() || !state.closedOnVelocity()) break;
-      if (isNormalForceLawSetValued())
-        state.setClosedOnAcceleration(fcl->isClosed(evalgddN()(0), gddTol) || !(pressedStopValue() > 0));
+      if (isNormalForceLawSetValued()) {
+        if (updrrel) updateGeneralizedPositions();
+        state.setClosedOnAcceleration(!isBeyondReach() &&
+                                      (fcl->isClosed(evalgddN()(0), gddTol) || !(pressedStopValue() > 0)));
+      }
       if (frictionSV) {
         if (!state.closedOnAcceleration())
           state.setStickingOnAcceleration(false);
@@ -399,8 +404,15 @@ void SingleContact::checkActive(int j) {
       const int k = nN();
       if (k && jsv(0) && state.root() == 1) state.letGoOnAcceleration();
       if (getFrictionDirections() != 0 && frictionSV && jsv(k) && state.root() == 1) {
-        state.setStickingOnAcceleration(false);
-        setDirection(slipDirection, evalgddT());
+        if (stickingSlipSpeed() > 0) {
+          // Its base jumped under it: it slips at the velocity it has, before any projection
+          // can take that velocity for a stick's drift.
+          state.slip();
+          setDirection(slipDirection, tangentialVelocity());
+        } else {
+          state.setStickingOnAcceleration(false);
+          setDirection(slipDirection, evalgddT());
+        }
       }
       break;
     }
