@@ -555,7 +555,13 @@ void ContactKinematicsPointCurve::updateSlot(ContactPoint &contact) {
     const Vec3 m = L > 0 ? d * (1 / L) : n;
     setColumns(C.getOrientation(false), m, cross(w, m), w);
     setColumns(P.getOrientation(false), -m, -cross(w, m), w);
-    contact.normalGap() = gapWithinThickness(contact, L - radius, curve->getThickness());
+    if (atEnd) {
+      // Past the end the side is where the point is against the curve's line there, as beside a
+      // segment: one that falls past the end and comes back below the curve comes from behind.
+      contact.recordFront(!(dot(n, q - r) < -curve->getThickness()));
+      contact.normalGap() = L - radius;
+    } else
+      contact.normalGap() = gapWithinThickness(contact, L - radius, curve->getThickness());
     return;
   }
   double g = 1;

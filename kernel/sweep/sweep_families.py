@@ -24,7 +24,7 @@ FAMILIES = {
     "belts": family_belts.belt_cases,
     "v_groove": family_contours.groove_cases,
     "convex_edge": family_contours.edge_cases,
-    "segment_end": family_contour_ends.segment_cases,
+    "contour_ends": family_contour_ends.end_cases,
     "circle_groove": family_contours.circle_groove_cases,
     "loops": family_loops.loop_cases,
     "bricard": family_loops.bricard_cases,
