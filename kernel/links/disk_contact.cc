@@ -324,6 +324,7 @@ double DiskContact::slidingStopValue() {
 }
 
 void DiskContact::updateStopVectorParameters() {
+  noteStickSpeed();
   if (state.closedOnVelocity() && !state.sticks()) {
     if (updvrel) updateGeneralizedVelocities();
     gdDir = vrel(1) > 0 ? 1 : -1;

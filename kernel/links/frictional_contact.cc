@@ -249,13 +249,21 @@ void FrictionalContact::updateStopVector() {
   }
 }
 
-double FrictionalContact::stickingSlipSpeed() {
-  if (!rT() || !state.closed() || !state.sticks()) return 0;
+double FrictionalContact::tangentialSpeed() {
   if (updvrel) updateGeneralizedVelocities();
   double square = 0;
   for (int i = 0; i < tangentialDirections(); ++i) square += vrel(1 + i) * vrel(1 + i);
-  const double speed = std::sqrt(square);
-  return speed > speedStickingHolds() ? speed : 0;
+  return std::sqrt(square);
+}
+
+double FrictionalContact::stickingSlipSpeed() {
+  if (!rT() || !state.closed() || !state.sticks()) return 0;
+  const double speed = tangentialSpeed();
+  return speed > std::max(speedStickingHolds(), 2 * stickSpeedAccepted) ? speed : 0;
+}
+
+void FrictionalContact::noteStickSpeed() {
+  stickSpeedAccepted = rT() && state.closed() && state.sticks() ? tangentialSpeed() : 0;
 }
 
 double FrictionalContact::frictionLimitBraking() const {

@@ -253,6 +253,7 @@ double SingleContact::slidingStopRate() {
 
 void SingleContact::updateStopVectorParameters() {
   settleGraze();
+  noteStickSpeed();
   if (fdf && state.closedOnVelocity() && !state.sticks()) setDirection(slipDirection, tangentialVelocity());
   // A slip from rest is watched for its stop from where it is faster than its friction ends within
   // the shift window: below, its velocity is of the seed gdCorr and of what the integration
