@@ -1,5 +1,5 @@
-"""A point of 1 kg on a belt (a plane on a body moved by a prescribed motion along x, friction
-0.3), as a modeller meets it: the belt runs at 1 m/s with the point sticking on it and stops at
+"""A point of 1 kg, or a box of 1 kg on its four bottom corners, on a belt (a plane on a body
+moved by a prescribed motion along x, friction 0.3), as a modeller meets it: the belt runs at 1 m/s with the point sticking on it and stops at
 0.1 s, or starts at 0.1 s under the point at rest; at once (its velocity jumps) or within 5 ms.
 Stopped, the point slides on and rests after v0^2 / (2 mu g); started, it is dragged at mu g
 and catches up after v0 / (mu g), then rides along. Within 5 ms the belt's acceleration (200
@@ -7,6 +7,7 @@ m/s^2) is far past what friction holds, so the closed forms are those of the jum
 import numpy as np
 
 import sweep_models as m
+from family_cuboid import box
 from family_contours import variant_axes
 from sweep_axes import accuracy, agreements, integrator
 from sweep_cases import Case, Check, energy_gain, rows_reach_end, worst_above, worst_difference
@@ -36,16 +37,25 @@ def belt_position(stops, ramp):
             "</PiecewisePolynomFunction>")
 
 
-def belt_system(stops, ramp):
+HEIGHT = {"point": 0.0, "box": 0.05}  # of the body's frame over the belt
+
+
+def belt_system(body, stops, ramp):
     belt = ('<RigidBody name="Belt"><frames>' + m.frame("F", orientation=m.NORMAL_UP) + "</frames>"
             '<contours><Plane name="Top"><frameOfReference ref="../Frame[F]"/></Plane></contours>'
             "<mass>1.0</mass><inertiaTensor>[0.01,0,0;0,0.01,0;0,0,0.01]</inertiaTensor>"
             "<timeDependentTranslation>"
             + m.vector_function(belt_position(stops, ramp), m.constant(0.0), m.constant(0.0))
             + "</timeDependentTranslation></RigidBody>")
-    box = m.point_body("Box", [0.0, 0.0], [V0 if stops else 0.0, 0.0], translation="TranslationAlongAxesXY")
-    contact = m.contact("Friction", "../Object[Belt]/Contour[Top]", "../Object[Box]/Contour[P]", mu=MU)
-    return m.system("Belt", objects=belt + box, links=contact)
+    u0 = V0 if stops else 0.0
+    if body == "point":
+        rider = m.point_body("Box", [0.0, 0.0], [u0, 0.0], translation="TranslationAlongAxesXY")
+        contact = m.contact("Friction", "../Object[Belt]/Contour[Top]", "../Object[Box]/Contour[P]", mu=MU)
+    else:
+        rider = box("Box", HEIGHT["box"], u0)
+        contact = m.contact("Friction", "../Object[Belt]/Contour[Top]", "../Object[Box]/Contour[Block]", mu=MU,
+                            spatial=True)
+    return m.system("Belt", objects=belt + rider, links=contact)
 
 
 def box_position(stops, t):
@@ -60,7 +70,7 @@ def box_position(stops, t):
     return np.where(tau < t_slip, a / 2 * tau ** 2, V0 ** 2 / (2 * a) + V0 * (tau - t_slip))
 
 
-def belt_check(stops, ramp, acc, end):
+def belt_check(body, stops, ramp, acc, end):
     t_slip = V0 / (MU * G)
 
     def check(run):
@@ -76,7 +86,7 @@ def belt_check(stops, ramp, acc, end):
         what = ("stopped, slides on and rests after v0^2 / (2 mu g)" if stops
                 else "started, dragged at mu g, catches up after v0 / (mu g)")
         return [rows_reach_end(t, end),
-                worst_above(np.abs(y), 1e-8 + acc, "stays on the belt"),
+                worst_above(np.abs(y - HEIGHT[body]), 1e-8 + acc, "stays on the belt"),
                 worst_difference(x[away], expected[away], 1e-6 + 10 * acc, "closed form: " + what),
                 worst_difference(vx[rest], final_speed, 1e-6 + 10 * acc, "closed form: moves with the belt after")]
     return check
@@ -85,10 +95,13 @@ def belt_check(stops, ramp, acc, end):
 def belt_cases(scope):
     cases = []
     end = TS + V0 / (MU * G) + 0.2
-    for stops in (True, False):
-        for ramp in (0.0, 0.005):
-            for code, tol, plot, t0, settings, axes in variant_axes(scope, stops and ramp == 0.0):
-                cases.append(Case("belts", {"belt": "stops" if stops else "starts", "ramp": ramp, **axes}, "Belt",
-                                  m.project(belt_system(stops, ramp), integrator(code, 0, end, plot, tol)), end,
-                                  belt_check(stops, ramp, accuracy(code, tol), end)))
+    for body in ("point", "box"):
+        for stops in (True, False):
+            for ramp in (0.0, 0.005):
+                main = body == "point" and stops and ramp == 0.0
+                for code, tol, plot, t0, settings, axes in variant_axes(scope, main):
+                    case_axes = {"body": body, "belt": "stops" if stops else "starts", "ramp": ramp, **axes}
+                    cases.append(Case("belts", case_axes, "Belt",
+                                      m.project(belt_system(body, stops, ramp), integrator(code, 0, end, plot, tol)),
+                                      end, belt_check(body, stops, ramp, accuracy(code, tol), end)))
     return cases, agreements("belts", cases, [("objects/Box", "generalized position (0)")])
