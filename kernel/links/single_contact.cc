@@ -403,7 +403,14 @@ void SingleContact::checkActive(int j) {
       break;
     case 8: {
       const int k = nN();
-      if (k && jsv(0) && state.root() == 1) state.letGoOnAcceleration();
+      if (k && jsv(0) && state.root() == 1) {
+        state.letGoOnAcceleration();
+        // One that separates faster than the velocity tolerance (a point carried past a convex
+        // edge onto the slope below), or has no contour left under it, leaves as it moves: the
+        // projections that follow must not take its speed off its contour for a let-go at rest.
+        if (updvrel) updateGeneralizedVelocities();
+        if (isBeyondReach() || (vrel(0) > 0 && !fcl->isClosed(vrel(0), gdTol))) state.open();
+      }
       if (getFrictionDirections() != 0 && frictionSV && jsv(k) && state.root() == 1) {
         if (stickingSlipSpeed() > 0) {
           // Its base jumped under it: it slips at the velocity it has, before any projection
