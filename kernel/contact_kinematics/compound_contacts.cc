@@ -36,6 +36,8 @@ class ElementPairPoint : public ContactPoint {
   double closingGap() const override { return point.closingGap(); }
   void setWrittenGapRate(double rate) override { point.setWrittenGapRate(rate); }
   void takeGapRateFromFrames() override { point.takeGapRateFromFrames(); }
+  void markBeyondReach() override { point.markBeyondReach(); }
+  bool isBeyondReach() const override { return point.isBeyondReach(); }
   bool cameFromFront() const override { return side.frontAtAccepted; }
   bool hasFrontRecord() const override { return side.recorded; }
   void recordFront(bool inFront) override {

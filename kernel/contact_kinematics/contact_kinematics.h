@@ -91,11 +91,17 @@ class JORVAK_EXPORT ContactPoint {
   // from behind): the gap 1 is no gap between the frames, which stay where the kinematics last
   // placed them, and its rate is not known. A step from within reach to beyond it (a body that
   // crosses the contour and leaves its reach in one step) is then looked into, not ruled out by
-  // the stale frames' normal velocity.
+  // the stale frames' normal velocity. A closed point beyond the reach has no contour left to
+  // stand on: it opens there, whatever its force (isBeyondReach).
   void writeApart() {
     normalGap() = 1;
     setWrittenGapRate(std::numeric_limits<double>::quiet_NaN());
+    markBeyondReach();
   }
+  // Whether the last evaluation wrote the point apart beyond the reach; every other gap written
+  // (setWrittenGapRate, takeGapRateFromFrames) clears it.
+  virtual void markBeyondReach() {}
+  virtual bool isBeyondReach() const { return false; }
 };
 
 // The gap g of a point against a contour of the given thickness as the contact takes it: a

@@ -85,7 +85,10 @@ void ContactKinematicsEdgeEdge::updateg(ContactPoint &contact, int i) {
   EdgePair e(*edge0, *edge1, false);
   if (e.kind != EdgeCase::crossing) {
     contact.recordFront(e.kind == EdgeCase::facing);
-    contact.normalGap() = e.kind == EdgeCase::facing ? e.g0 : 1;
+    if (e.kind == EdgeCase::facing)
+      contact.normalGap() = e.g0;
+    else
+      contact.writeApart();
     return;
   }
   // Crossed deeper than the thickness: a contact only where the edges faced each other at the

@@ -4,8 +4,8 @@
 // Two straight edges: the common perpendicular of their lines and, where its feet lie on
 // both edges, from the edges' reference directions, whether they cross into each other
 // (contact at the ends of the perpendicular, gap minus its length), face each other (gap its
-// length, frames untouched) or neither (gap 1). Feet beyond an edge's end, and edges
-// parallel within epsroot, give the gap 1. A crossing deeper than the larger thickness is a
+// length, frames untouched) or neither (apart beyond the reach, ContactPoint::writeApart).
+// Feet beyond an edge's end, and edges parallel within epsroot, are beyond it. A crossing deeper than the larger thickness is a
 // contact only where the edges faced each other at the last accepted state (crossed within
 // a step), else gap 1.
 

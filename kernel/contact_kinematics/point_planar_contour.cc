@@ -345,6 +345,10 @@ void ContactKinematicsPointCurve::searchSlot() {
       noContact = false;
       nextis(slot) = eta;
     }
+    // The first point found is where the search starts from until a state is accepted: the
+    // guess it started from is no contact point, and a convex edge between the two is none
+    // the point has passed.
+    if (!located) curis(slot) = nextis(slot);
     located = true;
     return;
   }
@@ -551,7 +555,13 @@ void ContactKinematicsPointCurve::updateSlot(ContactPoint &contact) {
     const Vec3 m = L > 0 ? d * (1 / L) : n;
     setColumns(C.getOrientation(false), m, cross(w, m), w);
     setColumns(P.getOrientation(false), -m, -cross(w, m), w);
-    contact.normalGap() = gapWithinThickness(contact, L - radius, curve->getThickness());
+    if (atEnd) {
+      // Past the end the side is where the point is against the curve's line there, as beside a
+      // segment: one that falls past the end and comes back below the curve comes from behind.
+      contact.recordFront(!(dot(n, q - r) < -curve->getThickness()));
+      contact.normalGap() = L - radius;
+    } else
+      contact.normalGap() = gapWithinThickness(contact, L - radius, curve->getThickness());
     return;
   }
   double g = 1;

@@ -43,4 +43,16 @@ AdamsStiffness::Verdict AdamsStiffness::afterLsodeStep(double t, int n, const do
   return afterStep(t, iwork[13], record.cvrate, measured, d);
 }
 
+bool AdamsCrawl::afterStep(double t) {
+  if (!(steps++ > 0)) runStart = t;
+  if (steps < crawlSteps) return false;
+  const bool crawls = !told && t - runStart < crawlShare * span;
+  if (crawls) {
+    since = runStart;
+    told = true;
+  }
+  steps = 0;
+  return crawls;
+}
+
 } // namespace Jorvak

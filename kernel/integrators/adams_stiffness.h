@@ -21,6 +21,8 @@
 // once that run of steps reaches 10000 (a crawl: a motion stiff at a constant rate, whose steps
 // stay put, ends first over most runs). Nothing is allocated.
 
+#include <limits>
+
 #include "kernel/export.h"
 
 namespace Jorvak {
@@ -53,6 +55,28 @@ class JORVAK_EXPORT AdamsStiffness {
   bool noticed{false};
   int evaluationsBefore{0};
   double since{0};
+};
+
+// A crawl the stiffness test cannot see: steps its error estimate holds short whose corrector
+// converges at once (nothing measured of the motion's rate), as where a friction or contact force
+// switches within each step. The motion crawls where a run of crawlSteps accepted steps covers
+// less than crawlShare of the run's span (end time less start time): a ratio of durations, not a
+// time. Each run of steps is told once; afterStep says true at the step that completes one.
+class JORVAK_EXPORT AdamsCrawl {
+ public:
+  static constexpr int crawlSteps = 10000;
+  static constexpr double crawlShare = 1e-4;
+
+  explicit AdamsCrawl(double span = 0) : span(span) {}
+  bool afterStep(double t);
+  // Where the run of steps told started.
+  double crawlSince() const { return since; }
+
+ private:
+  double span;
+  int steps{0};
+  double since{0}, runStart{std::numeric_limits<double>::quiet_NaN()};
+  bool told{false};
 };
 
 } // namespace Jorvak

@@ -148,6 +148,7 @@ void LSODEIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
 
 void LSODEIntegrator::integrate() {
   stiffness = AdamsStiffness();
+  crawl = AdamsCrawl(getEndTime() - getStartTime());
   OdepackIntegrator::integrate();
 }
 
@@ -158,11 +159,21 @@ void LSODEIntegrator::checkCode() const {
 void LSODEIntegrator::afterCodeStep(const CodeCall &c, bool restarted) {
   if (method != 10) return;
   const AdamsStiffness::Verdict v = stiffness.afterLsodeStep(*c.t, *c.neq, c.rwork, c.iwork, restarted);
+  const char *stiff = "<method>\"stiff\"</method> (BDF), which takes such a motion in the steps its accuracy allows";
+  if (crawl.afterStep(*c.t)) {
+    std::ostringstream text;
+    text.precision(9);
+    text << "LSODE's Adams method crawls at t = " << *c.t << ": its last " << AdamsCrawl::crawlSteps
+         << " steps since t = " << crawl.crawlSince() << " covered " << *c.t - crawl.crawlSince()
+         << " s, each as short as its error estimate holds it (as where a contact's or its friction's force switches "
+            "within the steps); set "
+         << stiff << ", or integrate with DOPRI5";
+    warnAtSolver(text.str());
+  }
   if (v == AdamsStiffness::Verdict::goesOn) return;
   std::ostringstream text;
   text.precision(9);
   const char *held = " held by the corrector's convergence far below what their error allows; ";
-  const char *stiff = "<method>\"stiff\"</method> (BDF), which takes such a motion in the steps its accuracy allows";
   if (v == AdamsStiffness::Verdict::becameStiff) {
     text << "LSODE's Adams method meets a stiff motion at t = " << *c.t << " (since t = " << stiffness.stiffSince()
          << "): its steps are" << held << "set " << stiff;

@@ -84,11 +84,12 @@ class JORVAK_EXPORT LSODEIntegrator : public OdepackIntegrator {
   void checkCode() const override;
   void call(CodeCall &c) override;
   // Under the Adams method: says when the motion becomes stiff and stops the run where it stays
-  // so (AdamsStiffness), naming the stiff method.
+  // so (AdamsStiffness), and when its steps crawl (AdamsCrawl), naming the stiff method.
   void afterCodeStep(const CodeCall &c, bool restarted) override;
 
   int method{10};
   AdamsStiffness stiffness;
+  AdamsCrawl crawl;
 };
 
 class JORVAK_EXPORT LSODAIntegrator : public OdepackIntegrator {

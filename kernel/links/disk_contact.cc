@@ -324,6 +324,7 @@ double DiskContact::slidingStopValue() {
 }
 
 void DiskContact::updateStopVectorParameters() {
+  noteStickSpeed();
   if (state.closedOnVelocity() && !state.sticks()) {
     if (updvrel) updateGeneralizedVelocities();
     gdDir = vrel(1) > 0 ? 1 : -1;
@@ -396,8 +397,14 @@ void DiskContact::checkActive(int j) {
     case 8:
       if (nN() && jsv(0) && state.root() == 1) state.letGoOnAcceleration();
       if (rT() && jsv(nN()) && state.root() == 1) {
-        state.setStickingOnAcceleration(false);
-        gdDir = sign(evalgddT()(0));
+        if (stickingSlipSpeed() > 0) {
+          // Its base jumped under it: it slips at the velocity it has.
+          state.slip();
+          gdDir = vrel(1) > 0 ? 1 : -1;
+        } else {
+          state.setStickingOnAcceleration(false);
+          gdDir = sign(evalgddT()(0));
+        }
       }
       break;
     default:

@@ -160,9 +160,13 @@ const Vec &FrictionalContact::evalgdnT() {
 
 // ---- Gaps -----------------------------------------------------------------------------------
 
+// A closed contact beyond its contour's reach has no gap between its frames, which stand where
+// the kinematics last placed them: a projection must not pull the body back by the gap 1
+// written there. Held at 0 until the event it gives opens it (updateStopVector).
 void FrictionalContact::updateg() {
   if (updrrel) updateGeneralizedPositions();
-  for (int i = 0; i < gSize; ++i) g(i) = rrel(i);
+  const bool noGap = state.closed() && isBeyondReach();
+  for (int i = 0; i < gSize; ++i) g(i) = noGap ? 0 : rrel(i);
 }
 
 void FrictionalContact::updategd() {
@@ -213,8 +217,11 @@ void FrictionalContact::updateStopVector() {
       svRate(k) = 0;
     }
   } else {
+    if (updrrel) updateGeneralizedPositions();
     if (k) {
-      sv(0) = pressedStopValue();
+      // Beyond its contour's reach a closed contact opens whatever its force: its value is the
+      // gap written there, above zero.
+      sv(0) = isBeyondReach() ? rrel(0) : pressedStopValue();
       svRate(0) = std::numeric_limits<double>::quiet_NaN();
     }
     if (rT()) {
@@ -225,7 +232,11 @@ void FrictionalContact::updateStopVector() {
         for (int i = 0; i < nT(); ++i) G = std::max(G, ContactRows::diagonal(*dynamicSystemSolver, laInd + k + i));
         const double reserve = fdf->stickingLimit(frictionNormalForce(false)) - ContactRows::norm(laT);
         slipBraking = frictionLimitBraking();
-        sv(k) = stickingStopValue(a, G, reserve);
+        // A sticking contact whose relative velocity left the velocity tolerance (its base
+        // jumped: a belt stopped or started at once) slips whatever its reserve: its value is
+        // that speed, above zero.
+        const double slip = stickingSlipSpeed();
+        sv(k) = slip > 0 ? slip : stickingStopValue(a, G, reserve);
         svRate(k) = std::numeric_limits<double>::quiet_NaN();
       } else {
         slipBraking = frictionLimitBraking();
@@ -236,6 +247,23 @@ void FrictionalContact::updateStopVector() {
       }
     }
   }
+}
+
+double FrictionalContact::tangentialSpeed() {
+  if (updvrel) updateGeneralizedVelocities();
+  double square = 0;
+  for (int i = 0; i < tangentialDirections(); ++i) square += vrel(1 + i) * vrel(1 + i);
+  return std::sqrt(square);
+}
+
+double FrictionalContact::stickingSlipSpeed() {
+  if (!rT() || !state.closed() || !state.sticks()) return 0;
+  const double speed = tangentialSpeed();
+  return speed > std::max(speedStickingHolds(), 2 * stickSpeedAccepted) ? speed : 0;
+}
+
+void FrictionalContact::noteStickSpeed() {
+  stickSpeedAccepted = rT() && state.closed() && state.sticks() ? tangentialSpeed() : 0;
 }
 
 double FrictionalContact::frictionLimitBraking() const {

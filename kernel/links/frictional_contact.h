@@ -15,6 +15,7 @@
 // relative kinematics and forces and solves its share of the constraint and impact
 // problems; it owns its laws or borrows them from its parent.
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -107,6 +108,19 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   virtual double normalVelocity() = 0;
   // The rate of an open contact's gap: its normal relative velocity (vrel up to date).
   virtual double openGapRate() const { return vrel(0); }
+  // The speed of a sticking contact that slips beyond the velocity tolerance (its base jumped
+  // under it); 0 for one within it, or not sticking. Within it is also what a slipping contact
+  // would stick at (speedStickingHolds): a stick left there would slip again at once. And what
+  // its stick drifts to: the integration leaves a stick's speed off zero by its accuracy, growing
+  // a little each step, where a jump of the base takes it at once to many times what it had at
+  // the last accepted state (noteStickSpeed): from twice that on it slips.
+  double stickingSlipSpeed();
+  virtual double speedStickingHolds() const { return std::max(gdTol, gdCorr); }
+  void noteStickSpeed();
+  double tangentialSpeed();
+  // Whether its kinematics found it beyond the contour's reach (past a segment's or an edge's
+  // end, beside a face): a closed contact opens there, whatever its force.
+  virtual bool isBeyondReach() const { return false; }
   // A closed contact's normal stop value (see updateStopVector): > 0 where its force would pull.
   // An acceleration away from the contour within what the force holds off is the solve's
   // residual beside a pressing force, so the acceleration level keeps the contact closed there.
@@ -166,6 +180,7 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // What decideGrazeBeforeImpact found, taken by the impact's activity change (level 6).
   bool grazesAtImpact{false};
   double slipBraking{0};  // frictionLimitBraking where its last stop value was found
+  double stickSpeedAccepted{0};  // a sticking contact's speed at the last accepted state
   // Started to slip where its stick did not hold, and not yet faster than its friction ends
   // within the shift window (set by the contacts that watch such a slip so, SingleContact).
   bool slipFromRest{false};

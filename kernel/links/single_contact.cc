@@ -253,6 +253,7 @@ double SingleContact::slidingStopRate() {
 
 void SingleContact::updateStopVectorParameters() {
   settleGraze();
+  noteStickSpeed();
   if (fdf && state.closedOnVelocity() && !state.sticks()) setDirection(slipDirection, tangentialVelocity());
   // A slip from rest is watched for its stop from where it is faster than its friction ends within
   // the shift window: below, its velocity is of the seed gdCorr and of what the integration
@@ -282,8 +283,10 @@ double SingleContact::stoppingSpeed() {
 // another body's slow slip.)
 void SingleContact::stickIfNoFaster(double speed) {
   if (!isTangentialForceLawSetValued() || !state.closedOnVelocity() || state.sticks()) return;
-  if (fdf->isSticking(tangentialVelocity(), std::max({speed, gdCorr, slipEndedWithinShiftWindow()}))) state.stick();
+  if (fdf->isSticking(tangentialVelocity(), std::max(speed, speedStickingHolds()))) state.stick();
 }
+
+double SingleContact::speedStickingHolds() const { return std::max({gdTol, gdCorr, slipEndedWithinShiftWindow()}); }
 
 // The slip its friction limit ends within the shift window, where the event's solve gave it.
 double SingleContact::slipEndedWithinShiftWindow() const {
@@ -373,8 +376,11 @@ void SingleContact::checkActive(int j) {
       break;
     case 4:
       if (!state.closed() || !state.closedOnVelocity()) break;
-      if (isNormalForceLawSetValued())
-        state.setClosedOnAcceleration(fcl->isClosed(evalgddN()(0), gddTol) || !(pressedStopValue() > 0));
+      if (isNormalForceLawSetValued()) {
+        if (updrrel) updateGeneralizedPositions();
+        state.setClosedOnAcceleration(!isBeyondReach() &&
+                                      (fcl->isClosed(evalgddN()(0), gddTol) || !(pressedStopValue() > 0)));
+      }
       if (frictionSV) {
         if (!state.closedOnAcceleration())
           state.setStickingOnAcceleration(false);
@@ -397,10 +403,24 @@ void SingleContact::checkActive(int j) {
       break;
     case 8: {
       const int k = nN();
-      if (k && jsv(0) && state.root() == 1) state.letGoOnAcceleration();
+      if (k && jsv(0) && state.root() == 1) {
+        state.letGoOnAcceleration();
+        // One that separates faster than the velocity tolerance (a point carried past a convex
+        // edge onto the slope below), or has no contour left under it, leaves as it moves: the
+        // projections that follow must not take its speed off its contour for a let-go at rest.
+        if (updvrel) updateGeneralizedVelocities();
+        if (isBeyondReach() || (vrel(0) > 0 && !fcl->isClosed(vrel(0), gdTol))) state.open();
+      }
       if (getFrictionDirections() != 0 && frictionSV && jsv(k) && state.root() == 1) {
-        state.setStickingOnAcceleration(false);
-        setDirection(slipDirection, evalgddT());
+        if (stickingSlipSpeed() > 0) {
+          // Its base jumped under it: it slips at the velocity it has, before any projection
+          // can take that velocity for a stick's drift.
+          state.slip();
+          setDirection(slipDirection, tangentialVelocity());
+        } else {
+          state.setStickingOnAcceleration(false);
+          setDirection(slipDirection, evalgddT());
+        }
       }
       break;
     }

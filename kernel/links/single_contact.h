@@ -92,8 +92,14 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   void setWrittenGapRate(double rate) override {
     writtenGapRate = rate;
     gapRateFromFrames = false;
+    beyondReach = false;
   }
-  void takeGapRateFromFrames() override { gapRateFromFrames = true; }
+  void takeGapRateFromFrames() override {
+    gapRateFromFrames = true;
+    beyondReach = false;
+  }
+  void markBeyondReach() override { beyondReach = true; }
+  bool isBeyondReach() const override { return beyondReach; }
 
   // Normal force (entry 0 of lambda) and its out-of-date flag; a parent that computes the
   // normal forces of its contacts writes them here.
@@ -191,6 +197,8 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   // The rate of a gap a compound kinematics wrote (see ContactPoint::setWrittenGapRate).
   bool gapRateFromFrames{true};
   double writtenGapRate{0};
+  // Written apart beyond the kinematics' reach (ContactPoint::writeApart).
+  bool beyondReach{false};
   bool frontNow{false}, frontAtAccepted{false}, sideRecorded{false};
   ContactKinematics *placedBy{nullptr};
   int placedAs{0};
@@ -200,6 +208,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
 
  private:
   double slipEndedWithinShiftWindow() const;
+  double speedStickingHolds() const override;
   // Sticking where the tangential relative velocity v is within tolerance, else slipping along v.
   void stickOrSlipAlong(const talvix::Vec &v, double tolerance);
   // The parent as a link (null for another parent), cast once per parent: the kinematics

@@ -120,7 +120,7 @@ def edge_cases(scope):
     for v in (1.0, 3.0, 0.3):
         for code, tol, plot, t0, settings, axes in variant_axes(scope, v == 1.0):
             end = 0.5 / v + 2 * v / G + 0.3
-            contour = m.planar_contour("Ground", [0, 1, 2], m.piecewise_linear_curve([(3, -3), (0, 0), (-3, 0)]))
+            contour = m.planar_contour("Ground", [0, 1, 2], m.piecewise_linear_curve([(6, -6), (0, 0), (-3, 0)]))
             model = point_on(contour, [-0.5, 0], [v, 0], 0.0, settings)
             cases.append(Case("convex_edge", {"speed": v, **axes}, "Kink",
                               m.project(model, integrator(code, 0, end, plot, tol)), end,

@@ -1,6 +1,8 @@
 """The families of the sweep by name: each gives its cases and comparisons for the default or
 the full run."""
 import family_approaches
+import family_belts
+import family_contour_ends
 import family_contours
 import family_cuboid
 import family_curves
@@ -20,8 +22,10 @@ FAMILIES = {
     "hop": family_point_plane.hop_cases,
     "slip": family_slip.slip_cases,
     "late_start": family_slip.late_start_cases,
+    "belts": family_belts.belt_cases,
     "v_groove": family_contours.groove_cases,
     "convex_edge": family_contours.edge_cases,
+    "contour_ends": family_contour_ends.end_cases,
     "circle_groove": family_contours.circle_groove_cases,
     "loops": family_loops.loop_cases,
     "bricard": family_loops.bricard_cases,

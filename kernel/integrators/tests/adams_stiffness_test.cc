@@ -9,6 +9,7 @@
 
 #include "kernel/integrators/adams_stiffness.h"
 
+using Jorvak::AdamsCrawl;
 using Jorvak::AdamsStiffness;
 
 namespace {
@@ -87,6 +88,36 @@ TEST(AdamsStiffness, TheMotionIsStiffSinceTheFirstHeldStepOfItsRun) {
   for (int i = 3; i < 9; ++i) watch.afterStep(i, 1, 0.01, true, d);
   for (int i = 9; i < 9 + AdamsStiffness::stiffStepsToNotice; ++i) watch.afterStep(i, 1, 1, true, d);
   EXPECT_EQ(watch.stiffSince(), 9);
+}
+
+// A run of crawlSteps steps crawls where it covers less than crawlShare of the run's span; it is
+// told once, at the step that completes it, with where it started.
+TEST(AdamsCrawl, ARunOfStepsCoveringATinyShareOfTheSpanIsToldOnce) {
+  struct Run {
+    const char *what;
+    double step;  // each step's length, the span 1 s
+    int steps;
+    int toldAt;   // the step told (0: none)
+  };
+  const int n = AdamsCrawl::crawlSteps;
+  const double share = AdamsCrawl::crawlShare;
+  const std::vector<Run> runs{
+    {"steps far shorter than the share", 1e-3 * share / n, 3 * n, n},
+    {"steps just below the share", 0.9 * share / n, 2 * n, n},
+    {"steps at the share", 1.1 * share / n, 3 * n, 0},
+    {"a run too short to tell", 1e-3 * share / n, n - 1, 0},
+  };
+  for (const Run &r : runs) {
+    AdamsCrawl crawl(1.0);
+    int told = 0, tells = 0;
+    for (int i = 1; i <= r.steps; ++i)
+      if (crawl.afterStep(0.5 + i * r.step) && ++tells == 1) told = i;
+    EXPECT_EQ(told, r.toldAt) << r.what;
+    EXPECT_LE(tells, 1) << r.what;
+    if (told) {
+      EXPECT_DOUBLE_EQ(crawl.crawlSince(), 0.5 + r.step) << r.what;
+    }
+  }
 }
 
 } // namespace

@@ -191,6 +191,27 @@ TEST_F(ContactDropRuns, PHEM56IsRefusedWhereTheBoxStandsOnAnEdgeNamingTheContact
     EXPECT_NE(r.output.find(said), std::string::npos) << said << "\n" << r.output.substr(r.output.size() - 2000);
 }
 
+// LSODE's Adams method crawls where the box settles on its face (steps of a few ns over 0.6 ms,
+// 86,000 of them, its corrector converging at once): the run says so once, at the integrator's
+// line, naming the stiff method; under that method the same drop takes a few hundred steps and
+// says nothing of a crawl.
+TEST_F(ContactDropRuns, LSODEsAdamsMethodSaysWhereItCrawlsAndWhatToChoose) {
+  std::string text;
+  jorvak_test::RunResult r = runEdited(fixture("cuboid_drop_dopri5"), integrator("LSODEIntegrator"), text);
+  ASSERT_EQ(r.status, 0) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
+  const std::string said = "cuboid_drop_dopri5.jorvak.xml:" + std::to_string(jorvak_test::lineOf(text, "<LSODEIntegrator")) +
+                           ": LSODE's Adams method crawls at t = ";
+  const auto at = r.output.find(said);
+  ASSERT_NE(at, std::string::npos) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
+  EXPECT_EQ(r.output.find(said, at + 1), std::string::npos) << "said twice";
+  EXPECT_NE(r.output.find("set <method>\"stiff\"</method> (BDF)", at), std::string::npos);
+  auto stiff = integrator("LSODEIntegrator");
+  stiff.push_back({"<absoluteToleranceScalar>", "<method>\"stiff\"</method><absoluteToleranceScalar>"});
+  r = runEdited(fixture("cuboid_drop_dopri5"), stiff, text);
+  ASSERT_EQ(r.status, 0) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
+  EXPECT_EQ(r.output.find("crawls"), std::string::npos);
+}
+
 // The thrown ball with other laws or contours: a law with more friction directions than the
 // pair has tangents, or an impact law that does not match the force law, is refused at its
 // line; a planar law on the spatial sphere–plane pair acts along the first tangent only (the
