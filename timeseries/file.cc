@@ -1,6 +1,7 @@
 #include "timeseries/file.h"
 #include "timeseries/chunk_deflate.h"
 #include "timeseries/untorn_metadata_driver.h"
+#include "timeseries/process_id.h"
 #include "filereplacement/replacement_temporary.h"
 #include "matrix/to_string.h"
 
@@ -382,6 +383,7 @@ File::File(const fs::path &filename_, FileAccess type_, const std::function<void
     : GroupBase(nullptr, filename_.string()), filename(filename_.string()), access(type_),
       closeRequestCallback(closeRequestCallback_), refreshCallback(refreshCallback_), waitForWriter(waitForWriter_) {
   processUUID = boost::uuids::random_generator_pure()();
+  opener = Internal::currentProcessId();
 
   if (std::getenv("CHRONAK_DEBUG"))
     setMessageStreamActive(Atom::Debug, true);
@@ -556,7 +558,7 @@ void File::createNewFile() {
   H5Pset_libver_bounds(fapl, H5F_LIBVER_LATEST, H5F_LIBVER_LATEST);
   // A writer killed at any moment leaves every index block whole that it wrote before: the
   // rows it said flushed stay readable.
-  Internal::useUntornMetadataWrites(fapl, getPath());
+  Internal::useUntornMetadataWrites(fapl, filename, [this](const std::string &text) { warn(text); });
   ScopedHID fcpl(H5Pcreate(H5P_FILE_CREATE), &H5Pclose);
   H5Pset_link_creation_order(fcpl, H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED);
   // No times in the root group's header: the same content gives the same file.
@@ -634,6 +636,7 @@ void File::activateWriterRole(Internal::ScopedLock &lock) {
 void File::remake() {
   if (access != write)
     throw Exception(getPath(), "remake() can only be called for writing files");
+  refuseInForkedCopy();
   if (id.valid())
     throw Exception(getPath(), "The file " + filename + " is open: only a closed file can be made anew.");
   if (!treeKept)
@@ -714,6 +717,7 @@ void File::requestFlush() {
 void File::flushIfRequested() {
   if (access != write)
     throw Exception(getPath(), "flushIfRequested() can only be called for writing files");
+  refuseInForkedCopy();
   // Called at every plot row: the chunks that the row's series handed to the compression
   // thread start now, with one wake-up. A look at the flag spares the shared mutex while
   // nobody asks; the flag is set under the mutex, a request seen a row late is served then.
@@ -758,6 +762,7 @@ void File::enableSWMR() {
 void File::prepareSWMR() {
   if (access != write)
     throw Exception(getPath(), "enableSWMR() can only be called for writing files");
+  refuseInForkedCopy();
   trace("enableSWMR in writer and call H5Fstart_swmr_write");
   GroupBase::enableSWMR();
   if (H5Fstart_swmr_write(id) < 0)
@@ -775,6 +780,7 @@ void File::prepareSWMR() {
 void File::publishSWMR(bool syncFolder) {
   if (access != write)
     throw Exception(getPath(), "enableSWMR() can only be called for writing files");
+  refuseInForkedCopy();
   // Its structure is written: under its own name from now on, before any reader comes in.
   publish(true, syncFolder);
   Internal::ScopedLock lock(sharedData->mutex, this, "enableSWMR");
@@ -836,6 +842,10 @@ void File::close() { closeFile(true); }
 void File::discard() { closeFile(false); }
 
 void File::closeFile(bool publishNewFile) {
+  // A forked copy's close leaves the opener's file, block and threads as they are: the copy's
+  // HDF5 objects go with the File, writing nothing (the file driver's part).
+  if (!openedHere())
+    return;
   // The tree is closed whatever failed in it (a row that could not be written): the file is
   // released all the same, and the first failure raised.
   std::exception_ptr failure;
@@ -1106,7 +1116,36 @@ void File::detach() {
   trace("Unlock file: dtor");
 }
 
+bool File::openedHere() const { return opener == Internal::currentProcessId(); }
+
+void File::refuseInForkedCopy() const {
+  if (!openedHere())
+    throw Exception(getPath(), "The file " + filename + " belongs to the process " + std::to_string(opener) +
+                                   ", which opened it: this process (" + std::to_string(Internal::currentProcessId()) +
+                                   "), made from it by fork, writes nothing of it.");
+}
+
+void File::abandonForkedCopy() noexcept {
+  // The threads are the opener's (this process has none of them), and so are the temporary's
+  // name, the block's counts and the liveness locks, which this process shares by its inherited
+  // descriptors: nothing of them is waited for, removed, counted down or unlocked here.
+  if (pingThread.joinable())
+    pingThread.detach();
+  if (listenerThread.joinable())
+    listenerThread.detach();
+  std::lock_guard<std::mutex> guard(temporaryGuard);
+  (void)temporary.release();
+  creatingName.clear();
+  livenessFd = -1;
+  holdsWriterRoleLock = false;
+  attached = false;
+}
+
 void File::release() noexcept {
+  if (!openedHere()) {
+    abandonForkedCopy();
+    return;
+  }
   auto report = [this](const std::exception_ptr &failure) {
     try {
       std::rethrow_exception(failure);
