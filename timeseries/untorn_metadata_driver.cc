@@ -171,6 +171,9 @@ CHRONAK_HELPER_CODE int helperMain(void *argument) {
       keep[j - 1] = t;
     }
   closeAllBut(keep, count);
+  // Started: it holds none of its writer's other descriptors (and no lock through them) any more.
+  const std::uint64_t started = 1;
+  rawSyscall(SYS_write, channel->doneFd, word(&started), sizeof started, 0, 0);
   for (;;) {
     struct pollfd watched[2];
     watched[0].fd = channel->requestFd;
@@ -262,6 +265,8 @@ struct DriverFile {
   // anything that must find them written (a raw write, a read, a flush, the close).
   std::vector<Piece> pieces;
   std::vector<unsigned char> bytes;
+  // Whether a held write spans a page boundary: only such a write can a SIGKILL end part way.
+  bool heldSpansPages{false};
   WrittenRanges written;
 };
 
@@ -341,8 +346,8 @@ void stopHelper(DriverFile *file) {
     return;
   file->channel.end = 1;
   if (post(file))
-    awaitHelper(file, "to end", [](int sliceMs) {
-      ::usleep(static_cast<useconds_t>(sliceMs) * 1000 / 10); // its end is seen by the reap
+    awaitHelper(file, "to end", [](int) {
+      ::usleep(100); // its end is seen by the reap
       return false;
     });
   file->helper = 0;
@@ -393,6 +398,13 @@ int startHelper(DriverFile *file) {
   }
   file->helper = helper;
   file->owner = channel.parent;
+  // Until the helper has closed its copies of this process's descriptors, it holds their files and
+  // locks open: the open waits for that.
+  if (helperAnswered(file) != Answer::given) {
+    const int failed = file->abandoned ? EINTR : ECHILD;
+    releaseHelper(file);
+    return failed;
+  }
 #else
   (void)file;
 #endif
@@ -426,12 +438,30 @@ herr_t refuseAbandoned() {
   return -1;
 }
 
+herr_t writeDirectly(int fd, haddr_t addr, std::size_t size, const void *buffer);
+
+// Writes the held writes where none spans a page: a SIGKILL ends a write only between pages, so
+// each is whole, in their order, without the helper's round trip (most flushes of a series).
+herr_t writeHeldInPages(DriverFile *file) {
+  herr_t status = 0;
+  for (const Piece &piece : file->pieces)
+    if ((status = writeDirectly(file->fd, static_cast<haddr_t>(piece.offset), piece.size,
+                                file->bytes.data() + piece.at)) < 0)
+      break;
+  file->pieces.clear();
+  file->bytes.clear();
+  return status;
+}
+
 // Hands the held writes to the helper and waits until they are written.
 herr_t writeHeld(DriverFile *file) {
   if (file->abandoned)
     return refuseAbandoned();
   if (file->pieces.empty() || !byHelper(file))
     return 0;
+  if (!file->heldSpansPages)
+    return writeHeldInPages(file);
+  file->heldSpansPages = false;
   Channel &channel = file->channel;
   channel.pieces = file->pieces.data();
   channel.count = file->pieces.size();
@@ -455,6 +485,9 @@ herr_t writeHeld(DriverFile *file) {
 
 herr_t holdForHelper(DriverFile *file, haddr_t addr, std::size_t size, const void *buffer) {
   const auto *from = static_cast<const unsigned char *>(buffer);
+  static const haddr_t pageSize = static_cast<haddr_t>(::sysconf(_SC_PAGESIZE));
+  if (size > 0 && addr / pageSize != (addr + size - 1) / pageSize)
+    file->heldSpansPages = true;
   file->pieces.push_back(Piece{static_cast<std::int64_t>(addr), size, file->bytes.size()});
   file->bytes.insert(file->bytes.end(), from, from + size);
   file->written.add(addr, addr + size);
@@ -494,7 +527,8 @@ H5FD_t *driverOpen(const char *name, unsigned flags, hid_t fapl, haddr_t maxaddr
     if (const int error = startHelper(file)) {
       pushError("driverOpen", H5E_CANTOPENFILE, "Making the process that writes the file's metadata failed", error);
       ::close(fd);
-      delete file;
+      if (!file->abandoned) // else the helper may still read its channel
+        delete file;
       return nullptr;
     }
   return &file->pub;

@@ -11,17 +11,17 @@ namespace Internal {
 
 // Makes the file access list `fapl` write its files through the writer's file driver: the POSIX
 // driver's behaviour and on-disk form (no driver information is stored: any reader opens the file
-// with the default driver), SWMR writing supported, but every write of metadata (any type but raw
-// data) is made by a helper process that shares this process's memory and is made when the file is
-// opened. A SIGKILL of this process ends a write of its own between pages of the page cache; the
-// helper, which that signal does not reach, finishes the writes it was given and only then sees
-// that its writer is gone. The metadata writes are held, in their order, and handed over before
-// anything that must find them written (a raw write, a read, a flush, the close), which waits for
-// them: the file always holds a prefix of HDF5's writes, each whole, and a flush returns with all
-// of them in the file. A raw write into new space is made directly; one into bytes written before
-// (a chunk stored again where HDF5 keeps its address because its stored size is unchanged, deflated
-// or not) is held and handed to the helper as the metadata is, so that no kill tears a chunk whose
-// earlier rows were said flushed. (In SWMR writing HDF5 never gives a chunk's old space to another
+// with the default driver), SWMR writing supported, but no write of metadata (any type but raw
+// data) can be torn by a SIGKILL of this process. Such a kill ends a write of its own between pages
+// of the page cache, never inside one; so the metadata writes are held, in their order, and before
+// anything that must find them written (a raw write, a read, a flush, the close) they are written
+// by this process where none of them spans a page, else all handed to a helper process that shares
+// this process's memory (made when the file is opened), which that signal does not reach: it
+// finishes the writes it was given and only then sees that its writer is gone. Either way the file
+// always holds a prefix of HDF5's writes, each whole, and a flush returns with all of them in the
+// file. A raw write into new space is made directly; one into bytes written before (a chunk stored
+// again where HDF5 keeps its address because its stored size is unchanged, deflated or not) is held
+// as the metadata is, so that no kill tears a chunk whose earlier rows were said flushed. (In SWMR writing HDF5 never gives a chunk's old space to another
 // while the file is open.) Where there is no helper (processors other than x86-64 and AArch64,
 // under Valgrind) every write is made directly (helperAvailable).
 //

@@ -328,7 +328,10 @@ TEST(KilledWriter, MetadataHelperEndsWithItsWriter) {
               ChildProcess::Errors::merge);
           if (writer.waitFor("open", 20000).empty())
             return 3;
-          const pid_t helper = childNamed(writer.pid(), "chronak-meta");
+          // Named by itself once it runs: looked for until it has.
+          pid_t helper = 0;
+          for (int i = 0; i < 500 && helper == 0; ++i, ::usleep(10000))
+            helper = childNamed(writer.pid(), "chronak-meta");
           std::printf("helper %s\n", helper > 0 ? "found" : "missing");
           if (!killed) {
             writer.send("close");

@@ -227,7 +227,9 @@ TEST(StoppedHelper, TheWaitIsSaidAndEndedByAnInterrupt) {
         },
         ChildProcess::Errors::merge);
     ASSERT_NE(writer.waitFor("ready", 20000), "") << writer.pending();
-    const pid_t helper = childNamed(writer.pid(), "chronak-meta");
+    pid_t helper = 0; // named by itself once it runs
+    for (int i = 0; i < 500 && helper == 0; ++i, ::usleep(10000))
+      helper = childNamed(writer.pid(), "chronak-meta");
     ASSERT_GT(helper, 0);
     ASSERT_EQ(::kill(helper, SIGSTOP), 0);
     writer.send("go");
