@@ -43,9 +43,16 @@ constexpr int columns = 10;
 // Row k of the series holds 10k ... 10k+9.
 double valueAt(std::size_t row, int column) { return static_cast<double>(row * columns + column); }
 
-// A body at rest: every row the same. Its unfinished chunk deflates to the same size again and
-// again, so HDF5 stores it again where it was.
-double atRest(std::size_t, int column) { return static_cast<double>(column + 1); }
+// A body that moves for the first half of each chunk of 100 rows (values without a pattern) and
+// then rests (the row repeated): its unfinished chunk deflates to some 4 kB, to the same size again
+// and again while it rests, so HDF5 stores it again where it was, over more than one page.
+double movesThenRests(std::size_t row, int column) {
+  const std::size_t moved = std::min<std::size_t>(row % 100, 50);
+  std::uint64_t x = (row - row % 100 + moved) * columns + static_cast<std::uint64_t>(column) + 1;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+  return static_cast<double>((x ^ (x >> 31)) >> 11) / 9007199254740992.0;
+}
 
 using Values = double (*)(std::size_t, int);
 
@@ -287,7 +294,7 @@ TEST(KilledWriter, EveryRowAWriterSaidFlushedReadsBackAfterAKill) {
 TEST(KilledWriter, EveryRowOfABodyAtRestSaidFlushedReadsBackAfterAKillInARewrite) {
   if (!H5::Internal::helperAvailable())
     GTEST_SKIP() << "this build writes without a metadata helper: a kill may tear its writes";
-  killWritersUnderLoad(20, {KillMoment::inARewrite}, true, atRest, 3);
+  killWritersUnderLoad(20, {KillMoment::inARewrite}, true, movesThenRests, 3);
 }
 
 // The helper that writes a writer's metadata is reaped when the file is closed, and ends by
