@@ -1,4 +1,5 @@
 #include "timeseries/chunk_deflate.h"
+#include "timeseries/process_id.h"
 
 #include <algorithm>
 #include <chrono>
@@ -269,22 +270,18 @@ unsigned char *threadDeflateBuffer(std::size_t bytes, std::size_t &capacity) {
   return buffer.data();
 }
 
-namespace {
+// The process's id, kept up to date across fork.
+static std::atomic<pid_t> processId{0};
 
-// The process's id, kept up to date across fork without a system call at every chunk.
-std::atomic<pid_t> processId{0};
+static void forkedChild() { processId.store(getpid(), std::memory_order_relaxed); }
 
-void forkedChild() { processId.store(getpid(), std::memory_order_relaxed); }
-
-pid_t currentProcess() {
+pid_t currentProcessId() {
   static const bool registered = [] {
     processId.store(getpid(), std::memory_order_relaxed);
     return pthread_atfork(nullptr, nullptr, &forkedChild) == 0;
   }();
   return registered ? processId.load(std::memory_order_relaxed) : getpid();
 }
-
-} // namespace
 
 // The number of compression workers: one per processor this process may run on beyond the
 // appending thread's own, at most maxCompressionWorkers and at least one. A single worker
@@ -305,7 +302,7 @@ int compressionWorkerCount() {
 // starts its own.
 class CompressionPool {
 public:
-  const pid_t pid = currentProcess();
+  const pid_t pid = currentProcessId();
 
   // Throws when not even one worker can be started; fewer than wanted are enough.
   CompressionPool() {
@@ -474,7 +471,7 @@ CompressionPool *compressionPool = nullptr;
 // This process's pool, started on first use; throws when no worker can be started.
 CompressionPool &processPool() {
   std::lock_guard<std::mutex> lock(poolMutex);
-  if (!compressionPool || compressionPool->pid != currentProcess())
+  if (!compressionPool || compressionPool->pid != currentProcessId())
     compressionPool = new CompressionPool; // a forked child's copy has no workers behind it
   return *compressionPool;
 }
@@ -488,7 +485,7 @@ void startQueuedChunks() {
     std::lock_guard<std::mutex> lock(poolMutex);
     pool = compressionPool;
   }
-  if (pool && pool->pid == currentProcess())
+  if (pool && pool->pid == currentProcessId())
     pool->wakeUp();
   else
     CompressionPool::wakeWanted.store(false, std::memory_order_relaxed); // a forked child's flag
@@ -520,7 +517,7 @@ bool firstBacklogReport() {
 void waitForChunk(ChunkJob &job) {
   if (!job.busy.load(std::memory_order_acquire))
     return;
-  if (job.pool->pid != currentProcess()) {
+  if (job.pool->pid != currentProcessId()) {
     // Queued in the parent before the fork: nobody here will take it.
     finishJob(job);
     job.busy.store(false, std::memory_order_relaxed);

@@ -292,6 +292,13 @@ private:
        const std::function<void()> &refreshCallback_, bool waitForWriter_);
 
   void flushWholeFile();
+  // Whether this process opened the File (not a copy of the opener made by fork).
+  bool openedHere() const;
+  // Throws H5::Exception where this process is a forked copy of the opener.
+  void refuseInForkedCopy() const;
+  // The destructor of a forked copy: lets go of the opener's threads, temporary, block and locks
+  // without touching them.
+  void abandonForkedCopy() noexcept;
   // Writer: the new HDF5 file under a new temporary name beside publishedName.
   void createNewFile();
   // Writer that gave its role back at its last close (remake): takes it again, as the first
@@ -396,6 +403,9 @@ private:
 
   std::string filename;
   FileAccess access;
+  // The process that made this File: a copy of it made by fork closes, flushes, publishes,
+  // removes and waits for nothing of it.
+  pid_t opener{0};
   std::function<void()> closeRequestCallback;
   std::function<void()> refreshCallback;
   // Reader: the role is taken only where it can be at once (false: the NoWait constructor).

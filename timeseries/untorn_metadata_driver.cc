@@ -1,7 +1,14 @@
 #include "timeseries/untorn_metadata_driver.h"
 #include "timeseries/exception.h"
+#include "timeseries/process_id.h"
+#include "timeseries/shared_memory.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -48,12 +55,19 @@ namespace {
 
 #define CHRONAK_HELPER_CODE __attribute__((no_sanitize("address", "undefined"), no_stack_protector, noinline))
 
+// The arguments and the result are 64 bits wide as the kernel takes them, also where `long` is
+// not (x32): an offset past 2 GiB is passed whole.
+using SyscallWord = long long;
+
+template <class P> CHRONAK_HELPER_CODE SyscallWord word(P *pointer) { return static_cast<SyscallWord>(reinterpret_cast<std::uintptr_t>(pointer)); }
+
 #if defined(__x86_64__)
 #define CHRONAK_HAS_HELPER 1
-CHRONAK_HELPER_CODE long rawSyscall(long number, long a, long b, long c, long d, long e) {
-  register long r10 __asm__("r10") = d;
-  register long r8 __asm__("r8") = e;
-  long result;
+CHRONAK_HELPER_CODE SyscallWord rawSyscall(SyscallWord number, SyscallWord a, SyscallWord b, SyscallWord c,
+                                           SyscallWord d, SyscallWord e) {
+  register SyscallWord r10 __asm__("r10") = d;
+  register SyscallWord r8 __asm__("r8") = e;
+  SyscallWord result;
   __asm__ volatile("syscall"
                    : "=a"(result)
                    : "a"(number), "D"(a), "S"(b), "d"(c), "r"(r10), "r"(r8)
@@ -62,13 +76,14 @@ CHRONAK_HELPER_CODE long rawSyscall(long number, long a, long b, long c, long d,
 }
 #elif defined(__aarch64__)
 #define CHRONAK_HAS_HELPER 1
-CHRONAK_HELPER_CODE long rawSyscall(long number, long a, long b, long c, long d, long e) {
-  register long x8 __asm__("x8") = number;
-  register long x0 __asm__("x0") = a;
-  register long x1 __asm__("x1") = b;
-  register long x2 __asm__("x2") = c;
-  register long x3 __asm__("x3") = d;
-  register long x4 __asm__("x4") = e;
+CHRONAK_HELPER_CODE SyscallWord rawSyscall(SyscallWord number, SyscallWord a, SyscallWord b, SyscallWord c,
+                                           SyscallWord d, SyscallWord e) {
+  register SyscallWord x8 __asm__("x8") = number;
+  register SyscallWord x0 __asm__("x0") = a;
+  register SyscallWord x1 __asm__("x1") = b;
+  register SyscallWord x2 __asm__("x2") = c;
+  register SyscallWord x3 __asm__("x3") = d;
+  register SyscallWord x4 __asm__("x4") = e;
   __asm__ volatile("svc 0" : "+r"(x0) : "r"(x8), "r"(x1), "r"(x2), "r"(x3), "r"(x4) : "memory");
   return x0;
 }
@@ -103,11 +118,11 @@ struct Channel {
 // Closes every descriptor but those in `keep` (ascending), so that the helper holds no file, pipe
 // or socket of its host open beyond the writer's life.
 CHRONAK_HELPER_CODE void closeAllBut(const int *keep, int count) {
-  long from = 0;
+  SyscallWord from = 0;
   for (int i = 0; i <= count; ++i) {
-    const long to = i < count ? keep[i] - 1 : ~0U >> 1;
+    const SyscallWord to = i < count ? keep[i] - 1 : ~0U >> 1;
     if (to >= from && rawSyscall(SYS_close_range, from, to, 0, 0, 0) < 0)
-      for (long fd = from; fd <= to && fd < 65536; ++fd)
+      for (SyscallWord fd = from; fd <= to && fd < 65536; ++fd)
         rawSyscall(SYS_close, fd, 0, 0, 0, 0);
     if (i < count)
       from = keep[i] + 1;
@@ -117,8 +132,8 @@ CHRONAK_HELPER_CODE void closeAllBut(const int *keep, int count) {
 CHRONAK_HELPER_CODE int writeWhole(int fd, const unsigned char *bytes, std::size_t size, std::int64_t offset) {
   std::size_t done = 0;
   while (done < size) {
-    const long written = rawSyscall(SYS_pwrite64, fd, reinterpret_cast<long>(bytes + done),
-                                    static_cast<long>(size - done), offset + static_cast<long>(done), 0);
+    const SyscallWord written = rawSyscall(SYS_pwrite64, fd, word(bytes + done), static_cast<SyscallWord>(size - done),
+                                           offset + static_cast<SyscallWord>(done), 0);
     if (written == -EINTR || written == -EAGAIN)
       continue;
     if (written <= 0)
@@ -146,7 +161,7 @@ CHRONAK_HELPER_CODE int helperMain(void *argument) {
   // reach a write in progress. All signals stay blocked (as made).
   rawSyscall(SYS_setsid, 0, 0, 0, 0, 0);
   static const char name[] = "chronak-meta"; // as it shows in ps and top
-  rawSyscall(SYS_prctl, PR_SET_NAME, reinterpret_cast<long>(name), 0, 0, 0);
+  rawSyscall(SYS_prctl, PR_SET_NAME, word(name), 0, 0, 0);
   int keep[4] = {channel->dataFd, channel->requestFd, channel->doneFd, channel->parentFd};
   int count = channel->parentFd >= 0 ? 4 : 3;
   for (int i = 1; i < count; ++i) // insertion sort: no library call
@@ -156,6 +171,9 @@ CHRONAK_HELPER_CODE int helperMain(void *argument) {
       keep[j - 1] = t;
     }
   closeAllBut(keep, count);
+  // Started: it holds none of its writer's other descriptors (and no lock through them) any more.
+  const std::uint64_t started = 1;
+  rawSyscall(SYS_write, channel->doneFd, word(&started), sizeof started, 0, 0);
   for (;;) {
     struct pollfd watched[2];
     watched[0].fd = channel->requestFd;
@@ -167,17 +185,17 @@ CHRONAK_HELPER_CODE int helperMain(void *argument) {
     struct timespec slice;
     slice.tv_sec = 0;
     slice.tv_nsec = 100000000;
-    const long ready = rawSyscall(SYS_ppoll, reinterpret_cast<long>(watched), channel->parentFd >= 0 ? 2 : 1,
-                                  channel->parentFd >= 0 ? 0 : reinterpret_cast<long>(&slice), 0, 8);
+    const SyscallWord ready = rawSyscall(SYS_ppoll, word(watched), channel->parentFd >= 0 ? 2 : 1,
+                                         channel->parentFd >= 0 ? 0 : word(&slice), 0, 8);
     if (ready > 0 && (watched[0].revents & POLLIN)) {
       std::uint64_t posted = 0;
-      if (rawSyscall(SYS_read, channel->requestFd, reinterpret_cast<long>(&posted), sizeof posted, 0, 0) ==
+      if (rawSyscall(SYS_read, channel->requestFd, word(&posted), sizeof posted, 0, 0) ==
           sizeof posted) {
         if (channel->end)
           break;
         channel->error = writeRequest(channel);
         const std::uint64_t one = 1;
-        rawSyscall(SYS_write, channel->doneFd, reinterpret_cast<long>(&one), sizeof one, 0, 0);
+        rawSyscall(SYS_write, channel->doneFd, word(&one), sizeof one, 0, 0);
       }
       continue;
     }
@@ -194,22 +212,62 @@ CHRONAK_HELPER_CODE int helperMain(void *argument) {
 
 // ---- the driver --------------------------------------------------------------------------
 
+// What the file's access list gives the driver: the data file's name and where a long wait for
+// the helper is told.
+struct DriverConfig {
+  std::string file;
+  std::function<void(const std::string &)> tell;
+};
+
+// The byte ranges of the file written so far, disjoint and apart: a raw write into one of them
+// rewrites bytes in place.
+class WrittenRanges {
+public:
+  void add(haddr_t from, haddr_t to) {
+    auto at = ends.upper_bound(from);
+    if (at != ends.begin() && std::prev(at)->second >= from)
+      --at;
+    while (at != ends.end() && at->first <= to) {
+      from = std::min(from, at->first);
+      to = std::max(to, at->second);
+      at = ends.erase(at);
+    }
+    ends.emplace(from, to);
+  }
+  bool overlaps(haddr_t from, haddr_t to) const {
+    const auto after = ends.lower_bound(to);
+    return after != ends.begin() && std::prev(after)->second > from;
+  }
+
+private:
+  std::map<haddr_t, haddr_t> ends; // by their starts
+};
+
 struct DriverFile {
   H5FD_t pub; // first: HDF5 sees this
   int fd{-1};
   haddr_t eoa{0}, eof{0};
   dev_t device{0};
   ino_t inode{0};
+  DriverConfig config;
+  // The process that opened the file: a copy of this one made by fork writes nothing of it.
+  pid_t opener{0};
   // The helper, for a file opened for writing; none in a copy of the process made by fork.
   pid_t owner{0};
   pid_t helper{0};
   void *helperStack{nullptr};
+  // A wait for the helper that was interrupted: the helper may still read the request (and runs
+  // on its stack), so neither is freed, and the file is written no more.
+  bool abandoned{false};
   Channel channel;
   std::mutex requests;
   // The metadata writes not yet handed to the helper, in their order: they go as one request before
   // anything that must find them written (a raw write, a read, a flush, the close).
   std::vector<Piece> pieces;
   std::vector<unsigned char> bytes;
+  // Whether a held write spans a page boundary: only such a write can a SIGKILL end part way.
+  bool heldSpansPages{false};
+  WrittenRanges written;
 };
 
 constexpr std::size_t heldBytesAtMost = 4 << 20;
@@ -228,27 +286,50 @@ void closeQuietly(int &fd) {
   fd = -1;
 }
 
-// Waits for the helper's answer to a request; false when the helper has ended instead.
-bool helperAnswered(DriverFile *file) {
+bool inOpener(const DriverFile *file) { return file->opener == currentProcessId(); }
+
+enum class Answer { given, helperEnded, interrupted };
+
+// Waits in slices until `ready(slice)` says the helper has answered, or it has ended. A wait of a
+// second is told once, naming the file and the helper; File::interruptWaits (a program's SIGINT or
+// SIGTERM) ends it, the helper then left to itself (`abandoned`).
+Answer awaitHelper(DriverFile *file, const char *what, const std::function<bool(int)> &ready) {
+  const auto start = std::chrono::steady_clock::now();
+  bool told = false;
   for (;;) {
-    struct pollfd done {
-      file->channel.doneFd, POLLIN, 0
-    };
-    const int ready = ::poll(&done, 1, 100);
-    if (ready > 0) {
-      std::uint64_t count = 0;
-      if (::read(file->channel.doneFd, &count, sizeof count) == sizeof count)
-        return true;
-    }
-    if (ready < 0 && errno != EINTR)
-      return false;
+    if (ready(static_cast<int>(lockWaitSlice.count())))
+      return Answer::given;
     int status = 0;
     const pid_t ended = ::waitpid(file->helper, &status, WNOHANG | __WCLONE);
     if (ended == file->helper || (ended < 0 && errno == ECHILD)) {
       file->helper = 0;
-      return false;
+      return Answer::helperEnded;
+    }
+    if (waitsInterrupted()) {
+      file->abandoned = true;
+      return Answer::interrupted;
+    }
+    if (!told && std::chrono::steady_clock::now() - start >= longLockWait && file->config.tell) {
+      told = true;
+      const std::string pid = std::to_string(file->helper);
+      file->config.tell("Chronak: " + file->config.file + ": Waiting for the process " + pid +
+                        " (chronak-meta), which writes the file's metadata, " + what +
+                        ": it has not answered for a second, where it answers in moments. If it is stopped (by "
+                        "SIGSTOP or a debugger), let it go on (kill -CONT " + pid +
+                        "). An interrupt (Ctrl-C) ends this wait, and the file is written no more.");
     }
   }
+}
+
+// Waits for the helper's answer to a request.
+Answer helperAnswered(DriverFile *file) {
+  return awaitHelper(file, "to finish a write", [file](int sliceMs) {
+    struct pollfd done {
+      file->channel.doneFd, POLLIN, 0
+    };
+    std::uint64_t count = 0;
+    return ::poll(&done, 1, sliceMs) > 0 && ::read(file->channel.doneFd, &count, sizeof count) == sizeof count;
+  });
 }
 
 bool post(DriverFile *file) {
@@ -261,14 +342,14 @@ bool post(DriverFile *file) {
 }
 
 void stopHelper(DriverFile *file) {
-  if (file->helper <= 0 || file->owner != ::getpid())
+  if (file->helper <= 0 || file->owner != currentProcessId())
     return;
   file->channel.end = 1;
-  if (post(file)) {
-    int status = 0;
-    while (::waitpid(file->helper, &status, __WCLONE) < 0 && errno == EINTR) {
-    }
-  }
+  if (post(file))
+    awaitHelper(file, "to end", [](int) {
+      ::usleep(100); // its end is seen by the reap
+      return false;
+    });
   file->helper = 0;
 }
 
@@ -277,7 +358,7 @@ void releaseHelper(DriverFile *file) {
   closeQuietly(file->channel.requestFd);
   closeQuietly(file->channel.doneFd);
   closeQuietly(file->channel.parentFd);
-  if (file->helperStack)
+  if (file->helperStack && !file->abandoned)
     ::munmap(file->helperStack, helperStackSize);
   file->helperStack = nullptr;
 }
@@ -289,7 +370,7 @@ int startHelper(DriverFile *file) {
     return 0;
   Channel &channel = file->channel;
   channel.dataFd = file->fd;
-  channel.parent = ::getpid();
+  channel.parent = currentProcessId();
   channel.requestFd = ::eventfd(0, EFD_CLOEXEC);
   channel.doneFd = ::eventfd(0, EFD_CLOEXEC);
   channel.parentFd = static_cast<int>(::syscall(SYS_pidfd_open, channel.parent, 0)); // -1 before Linux 5.3
@@ -317,6 +398,13 @@ int startHelper(DriverFile *file) {
   }
   file->helper = helper;
   file->owner = channel.parent;
+  // Until the helper has closed its copies of this process's descriptors, it holds their files and
+  // locks open: the open waits for that.
+  if (helperAnswered(file) != Answer::given) {
+    const int failed = file->abandoned ? EINTR : ECHILD;
+    releaseHelper(file);
+    return failed;
+  }
 #else
   (void)file;
 #endif
@@ -341,21 +429,50 @@ herr_t writeDirectly(int fd, haddr_t addr, std::size_t size, const void *buffer)
   return 0;
 }
 
-bool byHelper(const DriverFile *file) { return file->helper > 0 && file->owner == ::getpid(); }
+bool byHelper(const DriverFile *file) { return file->helper > 0 && file->owner == currentProcessId(); }
+
+herr_t refuseAbandoned() {
+  pushError("writeHeld", H5E_WRITEERROR,
+            "The wait for the process that writes the file's metadata was interrupted: the file is written no more",
+            EINTR);
+  return -1;
+}
+
+herr_t writeDirectly(int fd, haddr_t addr, std::size_t size, const void *buffer);
+
+// Writes the held writes where none spans a page: a SIGKILL ends a write only between pages, so
+// each is whole, in their order, without the helper's round trip (most flushes of a series).
+herr_t writeHeldInPages(DriverFile *file) {
+  herr_t status = 0;
+  for (const Piece &piece : file->pieces)
+    if ((status = writeDirectly(file->fd, static_cast<haddr_t>(piece.offset), piece.size,
+                                file->bytes.data() + piece.at)) < 0)
+      break;
+  file->pieces.clear();
+  file->bytes.clear();
+  return status;
+}
 
 // Hands the held writes to the helper and waits until they are written.
 herr_t writeHeld(DriverFile *file) {
+  if (file->abandoned)
+    return refuseAbandoned();
   if (file->pieces.empty() || !byHelper(file))
     return 0;
+  if (!file->heldSpansPages)
+    return writeHeldInPages(file);
+  file->heldSpansPages = false;
   Channel &channel = file->channel;
   channel.pieces = file->pieces.data();
   channel.count = file->pieces.size();
   channel.bytes = file->bytes.data();
   channel.error = 0;
-  const bool answered = post(file) && helperAnswered(file);
+  const Answer answer = post(file) ? helperAnswered(file) : Answer::helperEnded;
+  if (answer == Answer::interrupted)
+    return refuseAbandoned(); // the helper may still read the request: it stays
   file->pieces.clear();
   file->bytes.clear();
-  if (!answered) {
+  if (answer != Answer::given) {
     pushError("writeHeld", H5E_WRITEERROR, "The process that writes the file's metadata has ended", EPIPE);
     return -1;
   }
@@ -368,12 +485,16 @@ herr_t writeHeld(DriverFile *file) {
 
 herr_t holdForHelper(DriverFile *file, haddr_t addr, std::size_t size, const void *buffer) {
   const auto *from = static_cast<const unsigned char *>(buffer);
+  static const haddr_t pageSize = static_cast<haddr_t>(::sysconf(_SC_PAGESIZE));
+  if (size > 0 && addr / pageSize != (addr + size - 1) / pageSize)
+    file->heldSpansPages = true;
   file->pieces.push_back(Piece{static_cast<std::int64_t>(addr), size, file->bytes.size()});
   file->bytes.insert(file->bytes.end(), from, from + size);
+  file->written.add(addr, addr + size);
   return file->bytes.size() > heldBytesAtMost ? writeHeld(file) : 0;
 }
 
-H5FD_t *driverOpen(const char *name, unsigned flags, hid_t, haddr_t maxaddr) {
+H5FD_t *driverOpen(const char *name, unsigned flags, hid_t fapl, haddr_t maxaddr) {
   if (!name || !*name || maxaddr == 0 || maxaddr > maximalAddress) {
     pushError("driverOpen", H5E_BADVALUE, "Invalid file name or address space", EINVAL);
     return nullptr;
@@ -399,11 +520,15 @@ H5FD_t *driverOpen(const char *name, unsigned flags, hid_t, haddr_t maxaddr) {
   file->eof = static_cast<haddr_t>(st.st_size);
   file->device = st.st_dev;
   file->inode = st.st_ino;
+  file->opener = currentProcessId();
+  if (const auto *config = static_cast<const DriverConfig *>(H5Pget_driver_info(fapl)))
+    file->config = *config;
   if (flags & H5F_ACC_RDWR)
     if (const int error = startHelper(file)) {
       pushError("driverOpen", H5E_CANTOPENFILE, "Making the process that writes the file's metadata failed", error);
       ::close(fd);
-      delete file;
+      if (!file->abandoned) // else the helper may still read its channel
+        delete file;
       return nullptr;
     }
   return &file->pub;
@@ -411,6 +536,11 @@ H5FD_t *driverOpen(const char *name, unsigned flags, hid_t, haddr_t maxaddr) {
 
 herr_t driverClose(H5FD_t *handle) {
   auto *file = reinterpret_cast<DriverFile *>(handle);
+  if (!inOpener(file)) { // a forked copy: the opener's helper, locks and writes are not its own
+    ::close(file->fd);
+    delete file;
+    return 0;
+  }
   const bool held = [&] {
     std::lock_guard<std::mutex> guard(file->requests);
     return writeHeld(file) >= 0;
@@ -418,7 +548,8 @@ herr_t driverClose(H5FD_t *handle) {
   releaseHelper(file);
   const bool closed = ::close(file->fd) == 0 && held;
   const int error = errno;
-  delete file;
+  if (!file->abandoned) // else the helper may still read its request and channel
+    delete file;
   if (!closed) {
     pushError("driverClose", H5E_CANTCLOSEFILE, "Closing the file failed", error);
     return -1;
@@ -462,9 +593,12 @@ herr_t driverGetHandle(H5FD_t *handle, hid_t, void **fileHandle) {
 
 herr_t driverRead(H5FD_t *handle, H5FD_mem_t, hid_t, haddr_t addr, std::size_t size, void *buffer) {
   auto *file = reinterpret_cast<DriverFile *>(handle);
-  std::lock_guard<std::mutex> guard(file->requests);
-  if (writeHeld(file) < 0)
-    return -1;
+  std::unique_lock<std::mutex> guard(file->requests, std::defer_lock);
+  if (inOpener(file)) { // a forked copy reads what is in the file
+    guard.lock();
+    if (writeHeld(file) < 0)
+      return -1;
+  }
   auto *bytes = static_cast<unsigned char *>(buffer);
   while (size > 0) {
     const ssize_t got = ::pread(file->fd, bytes, size, static_cast<off_t>(addr));
@@ -491,12 +625,22 @@ herr_t driverWrite(H5FD_t *handle, H5FD_mem_t type, hid_t, haddr_t addr, std::si
     pushError("driverWrite", H5E_OVERFLOW, "Write beyond the file's address space", EFBIG);
     return -1;
   }
+  // A copy of the writer made by fork writes nothing of the opener's file (HDF5's own close at the
+  // copy's exit among them): the opener writes on, its file stays whole.
+  if (!inOpener(file))
+    return 0;
   std::lock_guard<std::mutex> guard(file->requests);
   herr_t status;
-  if (type != H5FD_MEM_DRAW && byHelper(file))
+  // A raw write into bytes written before (a chunk stored again where HDF5 kept its address: its
+  // size is unchanged) goes to the helper too, so that a kill never tears a chunk whose earlier
+  // rows were said flushed. Raw writes into new space go directly.
+  if (byHelper(file) && (type != H5FD_MEM_DRAW || file->written.overlaps(addr, addr + size)))
     status = holdForHelper(file, addr, size, buffer);
-  else // after the metadata written before it, as HDF5 ordered them
+  else { // after the metadata written before it, as HDF5 ordered them
     status = writeHeld(file) < 0 ? -1 : writeDirectly(file->fd, addr, size, buffer);
+    if (status >= 0)
+      file->written.add(addr, addr + size);
+  }
   if (status >= 0 && addr + size > file->eof)
     file->eof = addr + size;
   return status;
@@ -506,12 +650,16 @@ herr_t driverWrite(H5FD_t *handle, H5FD_mem_t type, hid_t, haddr_t addr, std::si
 // for its readers.
 herr_t driverFlush(H5FD_t *handle, hid_t, hbool_t) {
   auto *file = reinterpret_cast<DriverFile *>(handle);
+  if (!inOpener(file))
+    return 0;
   std::lock_guard<std::mutex> guard(file->requests);
   return writeHeld(file);
 }
 
 herr_t driverTruncate(H5FD_t *handle, hid_t, hbool_t) {
   auto *file = reinterpret_cast<DriverFile *>(handle);
+  if (!inOpener(file))
+    return 0;
   std::lock_guard<std::mutex> guard(file->requests);
   if (writeHeld(file) < 0)
     return -1;
@@ -526,7 +674,10 @@ herr_t driverTruncate(H5FD_t *handle, hid_t, hbool_t) {
   return 0;
 }
 
+// A forked copy shares the opener's open file description: its lock or unlock would be the opener's.
 herr_t driverLock(H5FD_t *handle, hbool_t readWrite) {
+  if (!inOpener(reinterpret_cast<DriverFile *>(handle)))
+    return 0;
   const int fd = reinterpret_cast<DriverFile *>(handle)->fd;
   if (::flock(fd, (readWrite ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 && errno != ENOSYS) {
     pushError("driverLock", H5E_CANTLOCKFILE, "Locking the file failed", errno);
@@ -536,6 +687,8 @@ herr_t driverLock(H5FD_t *handle, hbool_t readWrite) {
 }
 
 herr_t driverUnlock(H5FD_t *handle) {
+  if (!inOpener(reinterpret_cast<DriverFile *>(handle)))
+    return 0;
   const int fd = reinterpret_cast<DriverFile *>(handle)->fd;
   if (::flock(fd, LOCK_UN) != 0 && errno != ENOSYS) {
     pushError("driverUnlock", H5E_CANTUNLOCKFILE, "Unlocking the file failed", errno);
@@ -549,6 +702,13 @@ H5FD_class_t driverClass() {
   c.name = "chronak_untorn_metadata";
   c.maxaddr = maximalAddress;
   c.fc_degree = H5F_CLOSE_WEAK;
+  c.fapl_size = sizeof(DriverConfig);
+  c.fapl_get = [](H5FD_t *handle) -> void * { return new DriverConfig(reinterpret_cast<DriverFile *>(handle)->config); };
+  c.fapl_copy = [](const void *config) -> void * { return new DriverConfig(*static_cast<const DriverConfig *>(config)); };
+  c.fapl_free = [](void *config) -> herr_t {
+    delete static_cast<DriverConfig *>(config);
+    return 0;
+  };
   c.open = driverOpen;
   c.close = driverClose;
   c.cmp = driverCompare;
@@ -570,14 +730,17 @@ H5FD_class_t driverClass() {
 
 } // namespace
 
-void useUntornMetadataWrites(hid_t fapl, const std::string &path) {
+void useUntornMetadataWrites(hid_t fapl, const std::string &path, const std::function<void(const std::string &)> &tell) {
   static const H5FD_class_t theClass = driverClass();
   static hid_t driver = -1;
   static std::once_flag registered;
   std::call_once(registered, [] { driver = H5FDregister(&theClass); });
-  if (driver < 0 || H5Pset_driver(fapl, driver, nullptr) < 0)
+  const DriverConfig config{path, tell};
+  if (driver < 0 || H5Pset_driver(fapl, driver, &config) < 0)
     throw Exception(path, "Setting up the writer's file driver failed.", hdf5ErrorStack());
 }
+
+bool helperAvailable() { return CHRONAK_HAS_HELPER && !CHRONAK_UNDER_VALGRIND(); }
 
 } // namespace Internal
 } // namespace H5

@@ -151,14 +151,17 @@ namespace talvix { template<class Sig> class Function; }
 // uncaught exception (whose traceback may still hold them): their files are closed (those a
 // run never wrote a row to are dropped, the last run's files kept) and a system Python owns is
 // deleted, which frees its shared memory, so that the next run in the folder finds no block of
-// the ended process. A failed close is written to stderr; nothing else is touched.
+// the ended process. A failed close is written to stderr; nothing else is touched. A system
+// belongs to the process that made it: a child made by fork (os.fork, multiprocessing) ends none
+// of its parent's systems, and lets go of its copies of them without deleting them.
 %pythonbegin %{
 import atexit as _atexit
+import os as _os
 import weakref as _weakref
-_jorvakOpenSystems = _weakref.WeakSet()
+_jorvakOpenSystems = _weakref.WeakKeyDictionary()
 %}
 %feature("pythonappend") Jorvak::DynamicSystemSolver::DynamicSystemSolver %{
-        _jorvakOpenSystems.add(self)
+        _jorvakOpenSystems[self] = _os.getpid()
 %}
 %{
 #include <chrono>
@@ -194,15 +197,31 @@ void endSystemAtExit(PyObject *proxy) {
   delete system;
   for (; sobj; sobj = reinterpret_cast<SwigPyObject *>(sobj->next)) sobj->ptr = nullptr;
 }
+
+// A system of the parent in a child made by fork: its run, files and threads are the parent's.
+// Python's teardown does not delete it (its files would be closed here): the copy is left as it is.
+void forgetSystemOfParent(PyObject *proxy) {
+  SwigPyObject *sobj = SWIG_Python_GetSwigThis(proxy);
+  if (!sobj) {
+    PyErr_Clear();
+    return;
+  }
+  for (; sobj; sobj = reinterpret_cast<SwigPyObject *>(sobj->next)) sobj->own = 0;
+}
 }
 %}
 %inline %{
 void _jorvakEndSystem(PyObject *proxy) { jorvak_binding::endSystemAtExit(proxy); }
+void _jorvakForgetSystem(PyObject *proxy) { jorvak_binding::forgetSystemOfParent(proxy); }
 %}
 %pythoncode %{
 def _jorvakEndOpenSystems():
-    for system in list(_jorvakOpenSystems):
-        _jorvakEndSystem(system)
+    here = _os.getpid()
+    for system, maker in list(_jorvakOpenSystems.items()):
+        if maker == here:
+            _jorvakEndSystem(system)
+        else:
+            _jorvakForgetSystem(system)
 _atexit.register(_jorvakEndOpenSystems)
 %}
 // The plotting stage opens the run's files and waits there for another writer of them: Ctrl-C

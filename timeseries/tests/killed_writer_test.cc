@@ -25,13 +25,16 @@
 #include <boost/filesystem/operations.hpp>
 #include "timeseries/file.h"
 #include "timeseries/group.h"
+#include "timeseries/untorn_metadata_driver.h"
 #include "timeseries/vector_serie.h"
 #include "testsupport/child_process.h"
 #include "testsupport/temp_directory.h"
 #include "timeseries/tests/settings_file.h"
+#include "timeseries/tests/child_named.h"
 
 namespace {
 
+using chronak_test::childNamed;
 using jorvak_test::ChildProcess;
 using jorvak_test::TestDirectory;
 
@@ -40,6 +43,19 @@ constexpr int columns = 10;
 // Row k of the series holds 10k ... 10k+9.
 double valueAt(std::size_t row, int column) { return static_cast<double>(row * columns + column); }
 
+// A body that moves for the first half of each chunk of 100 rows (values without a pattern) and
+// then rests (the row repeated): its unfinished chunk deflates to some 4 kB, to the same size again
+// and again while it rests, so HDF5 stores it again where it was, over more than one page.
+double movesThenRests(std::size_t row, int column) {
+  const std::size_t moved = std::min<std::size_t>(row % 100, 50);
+  std::uint64_t x = (row - row % 100 + moved) * columns + static_cast<std::uint64_t>(column) + 1;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+  return static_cast<double>((x ^ (x >> 31)) >> 11) / 9007199254740992.0;
+}
+
+using Values = double (*)(std::size_t, int);
+
 // The settings of the processes below (short keep-alive times) are in `home`: each sets its HOME
 // there, this process's environment staying as it is.
 void useHome(const std::string &home) { setenv("HOME", home.c_str(), 1); }
@@ -47,7 +63,8 @@ void useHome(const std::string &home) { setenv("HOME", home.c_str(), 1); }
 // Reads the column 0 of the series g/s of `file` in a process of its own and checks its first
 // `rows` rows: "ok N" (N rows in the file), "wrong K" (row K differs), "error <what>", or
 // nothing when it does not end within `boundMs` (the test fails then, the reader is killed).
-std::string readBack(const std::string &home, const std::string &file, std::size_t rows, int boundMs) {
+std::string readBack(const std::string &home, const std::string &file, std::size_t rows, int boundMs,
+                     Values value = valueAt) {
   ChildProcess reader(
       [&] {
         useHome(home);
@@ -56,7 +73,7 @@ std::string readBack(const std::string &home, const std::string &file, std::size
           auto *series = f.openChildObject<H5::VectorSerie<double>>("g/s");
           const std::vector<double> first = series->getColumn(0);
           for (std::size_t k = 0; k < rows; ++k)
-            if (k >= first.size() || first[k] != valueAt(k, 0)) {
+            if (k >= first.size() || first[k] != value(k, 0)) {
               std::printf("wrong %zu\n", k);
               return 0;
             }
@@ -188,14 +205,15 @@ std::string killInAWrite(pid_t pid, bool onlyRewrites, int chosen, std::mt19937 
 // saying after each flush how many rows it has flushed, is killed `rounds` times, at a drawn moment
 // or in one of its writes (`moments` in turn). Every row it said flushed must read back, and the
 // reader must end.
-void killWritersUnderLoad(int rounds, const std::vector<KillMoment> &moments, bool everyFlushedRowReadsBack) {
+void killWritersUnderLoad(int rounds, const std::vector<KillMoment> &moments, bool everyFlushedRowReadsBack,
+                          Values value = valueAt, int rowsPerFlushAtMost = 3000) {
   TestDirectory dir;
   chronak_test::writeSettings(dir.path(), "[keepAlive]\npingFrequency=100\n");
   const std::string file = dir / "run.h5";
   std::mt19937 random(killSeed());
   std::uniform_int_distribution<int> killAfterMs(20, 250);
   std::uniform_int_distribution<int> spanningWrite(1, 100);
-  std::uniform_int_distribution<int> rowsPerFlush(1, 3000);
+  std::uniform_int_distribution<int> rowsPerFlush(1, rowsPerFlushAtMost);
   int unreadable = 0, tornWrites = 0;
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -216,7 +234,7 @@ void killWritersUnderLoad(int rounds, const std::vector<KillMoment> &moments, bo
       for (bool first = true;; first = false) {
         for (int n = rowsPerFlush(own); n > 0; --n, ++rows) {
           for (int c = 0; c < columns; ++c)
-            row[c] = valueAt(rows, c);
+            row[c] = value(rows, c);
           series->append(row);
           if (first && rows == 0)
             f.enableSWMR();
@@ -241,7 +259,7 @@ void killWritersUnderLoad(int rounds, const std::vector<KillMoment> &moments, bo
       if (line.rfind("flushed ", 0) == 0)
         said = std::stoul(line.substr(8));
     writer.killAndReap();
-    const std::string read = readBack(dir.path(), file, said, 20000);
+    const std::string read = readBack(dir.path(), file, said, 20000, value);
     ASSERT_NE(read, "") << "the reader of the killed writer's file did not end within 20 s (" << said
                         << " rows said flushed)";
     if (read.rfind("ok ", 0) == 0)
@@ -265,30 +283,26 @@ TEST(KilledWriter, ReaderOfAFileOfAWriterKilledUnderLoadEnds) {
 // A kill in the middle of any write of the writer's, also of HDF5's rewrite in place of a chunk
 // index block (several pages, one write), leaves every row it said flushed readable.
 TEST(KilledWriter, EveryRowAWriterSaidFlushedReadsBackAfterAKill) {
+  if (!H5::Internal::helperAvailable())
+    GTEST_SKIP() << "this build writes without a metadata helper: a kill may tear its writes";
   killWritersUnderLoad(99, {KillMoment::drawnTime, KillMoment::inAWrite, KillMoment::inARewrite}, true);
 }
 
-// The process `parent`'s child named `name` (as /proc/<pid>/stat shows them); 0 when none.
-pid_t childNamed(pid_t parent, const std::string &name) {
-  for (const auto &entry : boost::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat((entry.path() / "stat").string());
-    std::string line;
-    if (!std::getline(stat, line) || line.find('(') == std::string::npos)
-      continue;
-    const std::size_t open = line.find('('), close = line.rfind(')');
-    std::istringstream rest(line.substr(close + 1));
-    char state = 0;
-    pid_t ppid = 0;
-    if (rest >> state >> ppid && ppid == parent && line.substr(open + 1, close - open - 1) == name)
-      return static_cast<pid_t>(std::stol(line));
-  }
-  return 0;
+// A kill in the middle of a store of a chunk in place (the unfinished chunk of a body at rest,
+// stored again at each flush where it was) leaves every row said flushed readable: the rewrite
+// is never the writer's own torn write.
+TEST(KilledWriter, EveryRowOfABodyAtRestSaidFlushedReadsBackAfterAKillInARewrite) {
+  if (!H5::Internal::helperAvailable())
+    GTEST_SKIP() << "this build writes without a metadata helper: a kill may tear its writes";
+  killWritersUnderLoad(20, {KillMoment::inARewrite}, true, movesThenRests, 3);
 }
 
 // The helper that writes a writer's metadata is reaped when the file is closed, and ends by
 // itself when its writer is killed: neither leaves a process or a zombie behind. The killed
 // writer's helper is adopted by a process of the test (a subreaper) to be seen ending.
 TEST(KilledWriter, MetadataHelperEndsWithItsWriter) {
+  if (!H5::Internal::helperAvailable())
+    GTEST_SKIP() << "this build writes without a metadata helper: a kill may tear its writes";
   TestDirectory dir;
   chronak_test::writeSettings(dir.path(), "[keepAlive]\npingFrequency=100\n");
   const std::string file = dir / "run.h5";
@@ -321,7 +335,10 @@ TEST(KilledWriter, MetadataHelperEndsWithItsWriter) {
               ChildProcess::Errors::merge);
           if (writer.waitFor("open", 20000).empty())
             return 3;
-          const pid_t helper = childNamed(writer.pid(), "chronak-meta");
+          // Named by itself once it runs: looked for until it has.
+          pid_t helper = 0;
+          for (int i = 0; i < 500 && helper == 0; ++i, ::usleep(10000))
+            helper = childNamed(writer.pid(), "chronak-meta");
           std::printf("helper %s\n", helper > 0 ? "found" : "missing");
           if (!killed) {
             writer.send("close");
