@@ -17,6 +17,8 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "testsupport/model_run_test.h"
 
@@ -79,31 +81,38 @@ std::string nameOf(const ::testing::TestParamInfo<std::tuple<Form, const char *>
   return jorvak_test::testNameOf(std::string(std::get<0>(i.param).what) + " " + std::get<1>(i.param));
 }
 
-class AndrewsSqueezer : public jorvak_test::ModelRunTest,
-                        public ::testing::WithParamInterface<std::tuple<Form, const char *>> {
+class SqueezerRun : public jorvak_test::ModelRunTest {
  protected:
-  AndrewsSqueezer() : ModelRunTest(RUNNER_PROGRAM) {}
+  SqueezerRun() : ModelRunTest(RUNNER_PROGRAM) {}
+
+  // The model file under `code` with its tolerances at `tolerance` and the form's `settings`,
+  // and any further edits.
+  jorvak_test::RunResult runSqueezer(const std::string &code, const std::string &tolerance, const std::string &settings,
+                                     const std::vector<std::pair<std::string, std::string>> &more = {}) const {
+    const std::string tolerances = code == "RKSuiteIntegrator"
+                                       ? "<relativeToleranceScalar>" + tolerance + "</relativeToleranceScalar><thresholdScalar>" +
+                                             tolerance + "</thresholdScalar>"
+                                       : "<absoluteToleranceScalar>" + tolerance + "</absoluteToleranceScalar>" +
+                                             "<relativeToleranceScalar>" + tolerance + "</relativeToleranceScalar>";
+    std::vector<std::pair<std::string, std::string>> edits{
+        {"<DOPRI5Integrator", "<" + code},
+        {"<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>\n"
+         "    <relativeToleranceScalar>1e-10</relativeToleranceScalar>",
+         tolerances + settings},
+        {"</DOPRI5Integrator>", "</" + code + ">"}};
+    edits.insert(edits.end(), more.begin(), more.end());
+    std::string file;
+    return runEdited(KERNEL_LINKS_MODEL_DIR "/andrews_squeezer.jorvak.xml", edits, file);
+  }
 };
+
+class AndrewsSqueezer : public SqueezerRun, public ::testing::WithParamInterface<std::tuple<Form, const char *>> {};
 
 TEST_P(AndrewsSqueezer, ReachesTheReferenceAnglesAtTheEnd) {
   const auto &[form, tol] = GetParam();
-  const std::string code = form.element, tolerance = tol;
-  const std::string tolerances = code == "RKSuiteIntegrator"
-                                     ? "<relativeToleranceScalar>" + tolerance + "</relativeToleranceScalar><thresholdScalar>" +
-                                           tolerance + "</thresholdScalar>"
-                                     : "<absoluteToleranceScalar>" + tolerance + "</absoluteToleranceScalar>" +
-                                           "<relativeToleranceScalar>" + tolerance + "</relativeToleranceScalar>";
-  std::string file;
-  const jorvak_test::RunResult run =
-      runEdited(KERNEL_LINKS_MODEL_DIR "/andrews_squeezer.jorvak.xml",
-                {{"<DOPRI5Integrator", "<" + code},
-                 {"<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>\n"
-                  "    <relativeToleranceScalar>1e-10</relativeToleranceScalar>",
-                  tolerances + form.settings},
-                 {"</DOPRI5Integrator>", "</" + code + ">"}},
-                file);
+  const jorvak_test::RunResult run = runSqueezer(form.element, tol, form.settings);
   ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
-  check("tol, lost = " + tolerance + ", " + std::to_string(form.errorPerTolerance) + R"py(
+  check("tol, lost = " + std::string(tol) + ", " + std::to_string(form.errorPerTolerance) + R"py(
 reference = {"Beta": 0.1581077119629904e2, "Theta": -0.1575637105984298e2, "Gamma": 0.4082224013073101e-1,
              "Phi": -0.5347301163226948, "Delta": 0.5244099658805304, "Omega": 0.5347301163226948,
              "Epsilon": 0.1048080741042263e1}
@@ -128,5 +137,37 @@ INSTANTIATE_TEST_SUITE_P(PastTheTableTolerances, AndrewsSqueezer,
                          ::testing::Values(std::make_tuple(daspkDAE2, "1e-11"), std::make_tuple(daspkGGL, "1e-11"),
                                            std::make_tuple(daspkGGL, "1e-12")),
                          nameOf);
+
+// The rows plotted inside the steps, not only the steps' ends, are the solution's to the
+// tolerance: SEULEX in its mass-matrix form at 1e-8 and 1e-10 against DOP853 at 1e-13, every
+// angle at each 0.1 ms (before, the interpolation was held to the tolerance only
+// without a mass matrix: an angle 0.147 rad and a rate 0.19 rad/s off at 1e-10).
+class AndrewsSqueezerRows : public SqueezerRun {};
+
+TEST_F(AndrewsSqueezerRows, SeulexMassMatrixFormPlotsTheSolutionInsideItsSteps) {
+  const std::vector<std::pair<std::string, std::string>> fine{
+      {"<plotStepSize>1e-3</plotStepSize>", "<plotStepSize>1e-4</plotStepSize>"}};
+  const jorvak_test::RunResult reference = runSqueezer("DOP853Integrator", "1e-13", "", fine);
+  ASSERT_EQ(reference.status, 0) << reference.output.substr(0, 4000);
+  check(R"py(
+import os
+os.replace("AndrewsSqueezer.jvkh5", "reference.jvkh5")
+)py");
+  for (const char *tol : {"1e-8", "1e-10"}) {
+    SCOPED_TRACE(tol);
+    const jorvak_test::RunResult run =
+        runSqueezer("SEULEXIntegrator", tol, "<formalism>\"DAE1\"</formalism>", fine);
+    ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
+    check("tol = " + std::string(tol) + R"py(
+ref, f = h5py.File("reference.jvkh5", "r"), h5py.File("AndrewsSqueezer.jvkh5", "r")
+for body in ["Beta", "Theta", "Gamma", "Phi", "Delta", "Omega", "Epsilon"]:
+    d, r = f["objects/%s/data" % body], ref["objects/%s/data" % body]
+    assert len(d) == len(r) == 301, (body, len(d), len(r))
+    a, b = col(d, "generalized position (0)"), col(r, "generalized position (0)")
+    off = np.abs(a - b) / np.maximum(1, np.abs(b))
+    assert np.max(off) < 100 * tol, (body, np.max(off), float(col(d, "time")[np.argmax(off)]))
+)py");
+  }
+}
 
 } // namespace

@@ -26,6 +26,28 @@ inline double listed(const double* v, const int* clist, int c) {
   return clist[c] > 0 ? v[clist[c] - 1] : 0.0;
 }
 
+// Row i (0-based) of the mass matrix of order `order` times v; false in `any` for a row without
+// an entry (an algebraic row). Zero entries are skipped: v may hold no value where M has none.
+struct MassShape {
+  const double* fmas;
+  int ldmas, mlmas, mumas, order;
+};
+inline double massRowTimes(const MassShape& m, int i, const double* v, bool& any) {
+  const bool full = m.mlmas == m.order;
+  const int first = full ? 0 : std::max(0, i - m.mlmas);
+  const int end = full ? m.order : std::min(m.order, i + m.mumas + 1);
+  double s = 0.0;
+  any = false;
+  for (int k = first; k < end; ++k) {
+    const std::ptrdiff_t row = full ? i : i - k + m.mumas;
+    const double entry = m.fmas[row + static_cast<std::ptrdiff_t>(k) * m.ldmas];
+    if (entry == 0.0) continue;
+    any = true;
+    s += entry * v[k];
+  }
+  return s;
+}
+
 // T(j, i), 1-based, j fastest.
 inline double& tab(double* t, int kmax, int j, int i) {
   return t[(j - 1) + static_cast<std::ptrdiff_t>(i - 1) * kmax];
@@ -119,19 +141,10 @@ void seul_(const int* jj, const int* n, JorvakRkRhs fcn, const double* x, const 
       if (*implct) {
         // inc(m1 + 1 .. n) := M inc(m1 + 1 .. n), formed in fv.
         const int off = *m1;
-        const int order = *nm1;
-        for (int i = 0; i < order; ++i) {
-          double s = 0.0;
-          if (*mlmas == order) {
-            for (int k = 0; k < order; ++k)
-              s += fmas[i + static_cast<std::ptrdiff_t>(k) * *ldmas] * inc[off + k];
-          } else {
-            for (int k = std::max(0, i - *mlmas); k <= std::min(order - 1, i + *mumas); ++k)
-              s += fmas[(i - k + *mumas) + static_cast<std::ptrdiff_t>(k) * *ldmas] * inc[off + k];
-          }
-          fv[i] = s;
-        }
-        for (int i = 0; i < order; ++i) inc[off + i] = fv[i];
+        const MassShape mass{fmas, *ldmas, *mlmas, *mumas, *nm1};
+        bool any = false;
+        for (int i = 0; i < *nm1; ++i) fv[i] = massRowTimes(mass, i, inc + off, any);
+        for (int i = 0; i < *nm1; ++i) inc[off + i] = fv[i];
       }
       if (*autnms) {
         for (int i = 0; i < nn; ++i) inc[i] = g[i] - ihj * inc[i];
@@ -485,27 +498,46 @@ void seucor_(const int* n, JorvakRkRhs fcn, const int* ifcn, double* x, double* 
       }
       for (int c = 0; c < nd; ++c)
         for (int j = 1; j <= kfinal; ++j) d(j, c) -= d(j - 1, c);
-      if (*denseControl && !*implct) {
+      if (*denseControl) {
         // The polynomial meets y at the step's start and matches y and its first kfinal - 1
         // derivatives at the end: its error inside goes as theta (theta - 1)^kfinal, whose
-        // slope at the start is what the polynomial's slope there misses of h f(x, y), and
-        // whose largest value, at theta = 1 / (kfinal + 1), is that times w.
+        // slope at the start is what the polynomial's slope there misses of h y'(x), and
+        // whose largest value, at theta = 1 / (kfinal + 1), is that times w. With a mass
+        // matrix y' is known only through M y' = f: M times the slope is held to h f on the
+        // rows that have a derivative (an algebraic row has none to compare).
         const double* fStart = f0;
         if (!autnms) {
           fcn(n, x, y, aux, rdata, idata);
           ++*nfcn;
           fStart = aux;
         }
-        const double w = std::pow(1.0 - 1.0 / (kfinal + 1), kfinal) / (kfinal + 1);
-        double sum = 0.0;
+        // The polynomial's slope at the start per component (fy is scratch here), not a
+        // number where a component has no dense output.
+        double* const slope = fy;
+        for (int i = 0; i < nn; ++i) slope[i] = std::numeric_limits<double>::quiet_NaN();
         for (int c = 0; c < nd; ++c) {
           if (clist[c] <= 0) continue;
-          double slope = 0.0;
-          for (int j = kfinal; j >= 1; --j) slope = d(j, c) - slope;
-          const double r = w * (slope - *h * fStart[clist[c] - 1]) / scl[clist[c] - 1];
-          sum += r * r;
+          double s = 0.0;
+          for (int j = kfinal; j >= 1; --j) s = d(j, c) - s;
+          slope[clist[c] - 1] = s;
         }
-        const double errint = std::sqrt(sum / nd);
+        const MassShape mass{fmas, ldmas2, *mlmas, *mumas, *nm1};
+        const double w = std::pow(1.0 - 1.0 / (kfinal + 1), kfinal) / (kfinal + 1);
+        double sum = 0.0;
+        int rows = 0;
+        for (int i = 0; i < nn; ++i) {
+          double lhs = slope[i];
+          if (*implct && i >= *m1) {
+            bool differential = false;
+            lhs = massRowTimes(mass, i - *m1, slope + *m1, differential);
+            if (!differential) continue;
+          }
+          if (std::isnan(lhs)) continue;
+          const double r = w * (lhs - *h * fStart[i]) / scl[i];
+          sum += r * r;
+          ++rows;
+        }
+        const double errint = rows > 0 ? std::sqrt(sum / rows) : 0.0;
         // The error grows as h^(kfinal + 1): the step that would bring it to the tolerance.
         const double fac = errint > 0.0 ? 0.9 * std::pow(errint, -1.0 / (kfinal + 1)) : 4.0;
         if (errint > 1.0) {

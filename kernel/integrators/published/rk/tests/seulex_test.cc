@@ -68,36 +68,63 @@ TEST(Seulex, DenseOutputInsideTheSteps) {
 
 // The oscillator x'' = -x over ten periods' worth of long steps: the dense output inside the
 // steps, left to itself, strays 30 (1e-8) to 600 (1e-10) times beyond the ends' error near
-// each step's start; held to the tolerance (IWORK(7) = 1) it is as accurate as the ends.
+// each step's start; held to the tolerance (IWORK(7) = 1) it is as accurate as the ends, with
+// a mass matrix as without (with diag(1, 1, 0) and the algebraic row 0 = x - a, in both
+// storages; before, its interpolation was left unchecked there).
 void oscillator(const int*, const double*, const double* y, double* f, double*, int*) {
   f[0] = y[1];
   f[1] = -y[0];
 }
+void oscillatorWithAlgebraicRow(const int*, const double* x, const double* y, double* f, double* r,
+                                int* i) {
+  oscillator(nullptr, x, y, f, r, i);
+  f[2] = y[0] - y[2];
+}
 
 TEST(Seulex, DenseOutputHeldToTheTolerance) {
-  for (double tol : {1e-6, 1e-8, 1e-10}) {
-    SCOPED_TRACE(tol);
-    Radau5Call call(ImplicitCode::Seulex, 2, oscillator, {1.0, 0.0});
-    call.rtol = call.atol = {tol};
-    call.xend = 10.0;
-    call.iout = 2;
-    observed = Observed();
-    call.seulexOutput = [](int* nr, double* xold, double* x, double*, double* dout, int* ldout,
-                           int* clist, int* ndc1, int*, double*, int*, int*) {
-      if (*nr == 1) return;
-      for (int k = 1; k < 16; ++k) {
-        const double t = *xold + (*x - *xold) * k / 16.0;
-        const int one = 1, two = 2;
-        const double error = std::max(std::fabs(contsx_(&one, &t, dout, ldout, clist, ndc1) - std::cos(t)),
-                                      std::fabs(contsx_(&two, &t, dout, ldout, clist, ndc1) + std::sin(t)));
-        observed.maxDenseMismatch = std::max(observed.maxDenseMismatch, error);
+  struct Form {
+    const char* name;
+    int n;
+    JorvakRkRhs f;
+    JorvakRadau5Mass mass;  // nullptr: the identity
+    int mlmas;              // the mass matrix's lower bandwidth (n: full)
+  };
+  for (const Form& form : {Form{"without a mass matrix", 2, oscillator, nullptr, 0},
+                           Form{"diagonal mass as a band", 3, oscillatorWithAlgebraicRow, robertsonMass, 0},
+                           Form{"full mass", 3, oscillatorWithAlgebraicRow, robertsonFullMass, 3}}) {
+    for (double tol : {1e-6, 1e-8, 1e-10}) {
+      char at[32];
+      std::snprintf(at, sizeof at, " at %g", tol);
+      SCOPED_TRACE(std::string(form.name) + at);
+      const double start[] = {1.0, 0.0, 1.0};  // x, x' and a
+      Radau5Call call(ImplicitCode::Seulex, form.n, form.f, std::vector<double>(start, start + form.n));
+      if (form.mass) {
+        call.mas = form.mass;
+        call.imas = 1;
+        call.mlmas = call.mumas = form.mlmas;
       }
-    };
-    call.size();
-    call.iwork[6] = 1;
-    call.run();
-    ASSERT_EQ(call.idid, 1);
-    EXPECT_LT(observed.maxDenseMismatch, 10 * tol);
+      call.rtol = call.atol = {tol};
+      call.xend = 10.0;
+      call.iout = 2;
+      observed = Observed();
+      call.seulexOutput = [](int* nr, double* xold, double* x, double*, double* dout, int* ldout,
+                             int* clist, int* ndc1, int* n, double*, int*, int*) {
+        if (*nr == 1) return;
+        for (int k = 1; k < 16; ++k) {
+          const double t = *xold + (*x - *xold) * k / 16.0;
+          const double exact[] = {std::cos(t), -std::sin(t), std::cos(t)};
+          for (int i = 1; i <= *n; ++i)
+            observed.maxDenseMismatch =
+                std::max(observed.maxDenseMismatch,
+                         std::fabs(contsx_(&i, &t, dout, ldout, clist, ndc1) - exact[i - 1]));
+        }
+      };
+      call.size();
+      call.iwork[6] = 1;
+      call.run();
+      ASSERT_EQ(call.idid, 1);
+      EXPECT_LT(observed.maxDenseMismatch, 10 * tol);
+    }
   }
 }
 
