@@ -16,6 +16,7 @@
 #include "editor/core/solver.h"
 #include "editor/dialogs/clone_dialog.h"
 #include "editor/dialogs/elements/body_dialogs.h"
+#include "editor/dialogs/elements/link_dialogs.h"
 #include "editor/dialogs/property_dialog.h"
 #include "editor/dialogs/solvers/solver_property_dialog.h"
 #include "editor/dialogs/xml_property_dialogs.h"
@@ -86,10 +87,14 @@ bool MainWindow::startEditor(PropertyDialog *dialog, bool config) {
     dialog->setNewItem(true);
     dialog->setAddUndoable(true);
     // A new body is drawn beside the model at a tenth of what the 3D view shows of it, neither
-    // hiding small parts nor lost among large ones (at its 1 m where nothing is drawn yet).
-    if (auto *body = dynamic_cast<RigidBodyPropertyDialog *>(dialog))
-      if (const double extent = drawnModelExtent(); extent > 0)
+    // hiding small parts nor lost among large ones (at its 1 m where nothing is drawn yet); a
+    // new spring between frames without a body drawing has a coil a quarter as wide.
+    if (const double extent = drawnModelExtent(); extent > 0) {
+      if (auto *body = dynamic_cast<RigidBodyPropertyDialog *>(dialog))
         body->drawNewBodyAt(extent / 10);
+      if (auto *link = dynamic_cast<FrameLinkPropertyDialog *>(dialog))
+        link->drawNewSpringAt(extent / 40);
+    }
   }
   connect(dialog, &PropertyDialog::showXMLHelp, this, [this] { xmlHelp(QString()); });
   connect(dialog, &QDialog::finished, this, [this] {

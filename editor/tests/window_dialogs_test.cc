@@ -21,6 +21,8 @@
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/trees/element_tree_model.h"
 #include "editor/widgets/ext_widget.h"
+#include "editor/widgets/basic_widgets.h"
+#include "editor/widgets/choice_widget.h"
 #include "viewer/widgets/abstract_view_filter.h"
 #include "editor/tests/window_helpers.h"
 #include "testsupport/child_process.h"
@@ -607,6 +609,47 @@ TEST_F(FlatProject, AChildsRefusalIsShownInTheChildsDialogNotInItsParents) {
     shown->reject();
     QApplication::processEvents();
   }
+}
+
+// The ball's initial position, "[1]", read into the Editor form: the Vector form chosen by the
+// keyboard holds its one entry (the dialog sizes the form to the ball's one degree of freedom),
+// says nothing of a default, and OK writes the entry.
+TEST_F(FlatProject, AnotherFormOfAValueHoldsTheValueOfItsSize) {
+  MainWindow w(QStringList{QString::fromStdString(model("bouncing_ball").string())});
+  waitIdle(w);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  const JorvakGUI::ElementTreeModel *m = w.getElementModel();
+  const QModelIndex ball = child(m, child(m, child(m, m->index(0, 0), "BouncingBall"), "objects"), "Ball");
+  ASSERT_TRUE(ball.isValid());
+  w.getElementView()->setCurrentIndex(ball);
+  w.openElementEditor(true);
+  auto *d = dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+  ASSERT_TRUE(d && QTest::qWaitForWindowExposed(d));
+  JorvakGUI::ExtWidget *row = rowWriting(d, JorvakGUI::JORVAK % "generalizedInitialPosition");
+  ASSERT_TRUE(row);
+  QTabWidget *tabs = d->getTabWidget();
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) == "Initial conditions")
+      tabs->setCurrentIndex(i);
+  auto *choice = row->findChild<JorvakGUI::ChoiceWidget *>();
+  ASSERT_TRUE(choice);
+  JorvakGUI::CustomComboBox *forms = choice->getComboBox();
+  ASSERT_EQ(forms->currentText(), "Editor");
+  forms->setFocus();
+  QTest::keyClick(forms, Qt::Key_Home);
+  ASSERT_EQ(forms->currentText(), "Vector");
+  const QList<QLineEdit *> entries = choice->getWidgetVirtual()->findChildren<QLineEdit *>();
+  ASSERT_EQ(entries.size(), 1);
+  EXPECT_EQ(entries.at(0)->text(), "1");
+  EXPECT_EQ(choice->getResetNote(), "");
+  ok(d);
+  Plexary::X x;
+  xercesc::DOMNodeList *written =
+    w.getDocument()->getElementsByTagNameNS(x % "*", x % "generalizedInitialPosition");
+  ASSERT_EQ(written->getLength(), 1u);
+  const std::string position = x % written->item(0)->getTextContent();
+  EXPECT_EQ(position.substr(position.find_first_not_of(" \n"), 1), "1") << position;
 }
 
 // Each kind of dialog keeps its own size, and only one a user gave it: a parameter's dialog
