@@ -13,6 +13,7 @@
 #include "timeseries/file.h"
 #include "timeseries/group.h"
 #include "timeseries/simple_attribute.h"
+#include "xmlhelper/out_of_memory.h"
 #include "xmlhelper/whole_file.h"
 #include "xmlhelper/xml_file_lock.h"
 #include "visualisation/group_reading.h"
@@ -173,7 +174,11 @@ std::shared_ptr<DOMDocument> Group::xmlDocument() {
   return doc;
 }
 
-void Group::writeXML() { Plexary::DOMParser::serialize(xmlDocument().get(), fileName); }
+void Group::writeXML() {
+  // A scene too large for the memory left is said with the file it was written to.
+  const Plexary::OutOfMemoryStage stage("writing the scene " + fileName);
+  Plexary::DOMParser::serialize(xmlDocument().get(), fileName);
+}
 
 namespace {
 thread_local bool readsWithoutWaiting = false;

@@ -19,6 +19,18 @@ namespace Plexary {
 PLEXARYHELPER_EXPORT void setOutOfMemoryStage(const std::string &doing);
 //! The stage last set ("starting" before any).
 PLEXARYHELPER_EXPORT std::string outOfMemoryStage();
+//! A stage for as long as it lives (a file read or written within a longer stage); the stage
+//! before comes back at its end.
+class PLEXARYHELPER_EXPORT OutOfMemoryStage {
+  public:
+    explicit OutOfMemoryStage(const std::string &doing) : before(outOfMemoryStage()) { setOutOfMemoryStage(doing); }
+    ~OutOfMemoryStage() { setOutOfMemoryStage(before); }
+    OutOfMemoryStage(const OutOfMemoryStage &) = delete;
+    OutOfMemoryStage &operator=(const OutOfMemoryStage &) = delete;
+
+  private:
+    const std::string before;
+};
 //! The message of a program out of memory: the stage, what the process held when the
 //! allocation failed and, where the failure said it (talvix::OutOfMemory), the block asked for.
 //! `holder` names the process ("run", "editor").

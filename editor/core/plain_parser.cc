@@ -385,11 +385,7 @@ DOMDocument *parseInput(DOMLSParser *parser, FirstError &errors, DepthLimit &dep
   DOMDocument *doc = nullptr;
   std::string failure;
   // Memory run out while parsing is said in the programs' one form, naming the input.
-  struct Stage {
-      const std::string before = Plexary::outOfMemoryStage();
-      explicit Stage(const std::string &doing) { Plexary::setOutOfMemoryStage(doing); }
-      ~Stage() { Plexary::setOutOfMemoryStage(before); }
-  } stage("reading " + what);
+  const Plexary::OutOfMemoryStage stage("reading " + what);
   try {
     doc = parser->parse(&input);
   } catch (const XMLException &ex) {

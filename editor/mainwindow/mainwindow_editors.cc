@@ -425,12 +425,30 @@ QString MainWindow::withPlace(const Plexary::DOMEvalException &error) const {
   return QString::fromStdString(placed.what());
 }
 
+QString MainWindow::inTheModelsWords(const RunError &error) const {
+  QString message = error.message;
+  static const QRegularExpression runnersPath("\\s*\\(At Jorvak element [^\n]*\\)\\s*$");
+  const DOMElement *located = locate(error);
+  if (!located || message.contains("In the element ") || !runnersPath.match(message).hasMatch())
+    return message;
+  Plexary::X x;
+  QString words = QString::fromStdString(x % located->getLocalName());
+  if (const QString name = QString::fromStdString(x % located->getAttribute(x % "name")); !name.isEmpty())
+    words += " \"" + name + "\"";
+  const int line = PlainParser::lineOf(located) > 0 ? PlainParser::lineOf(located) : error.line;
+  if (line > 0)
+    words += " at line " + QString::number(line);
+  return message.remove(runnersPath) + "\nIn the element " + words + ".";
+}
+
 void MainWindow::takeRunReport() { takeRunReport(echoView->getOutputText()); }
 
 void MainWindow::takeRunReport(const QString &output) {
   if (const int size = reportedStateSize(output); size >= 0)
     stateSize = size;
   runErrors = locatedErrors(output);
+  for (RunError &error : runErrors)
+    error.message = inTheModelsWords(error);
   markRefusedRows();
   EmbedItemData *closed = lastClosedItem;
   lastClosedItem = nullptr;

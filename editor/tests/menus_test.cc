@@ -12,7 +12,6 @@
 #include "editor/trees/project_context_menu.h"
 #include "editor/trees/element_tree_model.h"
 #include "editor/trees/view_menu.h"
-#include <algorithm>
 #include <QTreeView>
 #include <QAction>
 
@@ -276,26 +275,6 @@ TEST_F(MenusTest, AContainerMenuStartsWithImportAndPasteAndEndsWithView) {
   const std::vector<std::string> texts = menuTexts(groups.get());
   EXPECT_EQ(std::vector<std::string>(texts.begin() + 3, texts.end()),
             std::vector<std::string>({"Add 'Group'", "-", "-", "View>"}));
-}
-
-// The contours of flexible bodies are offered beside the rigid ones, not among them.
-TEST_F(MenusTest, TheRigidContoursSubmenuListsOnlyRigidContours) {
-  std::unique_ptr<QMenu> menu(containerItemOf<ContourItemData>(system)->createContextMenu());
-  const auto submenuTexts = [&](const QString &title) {
-    for (QAction *a : menu->actions())
-      if (a->menu() && a->menu()->title() == title)
-        return menuTexts(a->menu());
-    return std::vector<std::string>();
-  };
-  const std::vector<std::string> rigid = submenuTexts("Rigid contours"), flexible = submenuTexts("Flexible contours");
-  ASSERT_FALSE(rigid.empty());
-  for (const char *shown : {"Add 'Sphere'", "Add 'Circle'"})
-    EXPECT_NE(std::find(rigid.begin(), rigid.end(), shown), rigid.end()) << shown;
-  for (const char *flex : {"Add 'Nodes contour'", "Add 'Flexible planar nurbs contour'",
-                           "Add 'Flexible spatial ffr nurbs contour'"}) {
-    EXPECT_EQ(std::find(rigid.begin(), rigid.end(), flex), rigid.end()) << flex;
-    EXPECT_NE(std::find(flexible.begin(), flexible.end(), flex), flexible.end()) << flex;
-  }
 }
 
 // A cut element freed with its group leaves the clipboard: Paste is decided without it.

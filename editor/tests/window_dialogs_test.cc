@@ -652,6 +652,42 @@ TEST_F(FlatProject, AnotherFormOfAValueHoldsTheValueOfItsSize) {
   EXPECT_EQ(position.substr(position.find_first_not_of(" \n"), 1), "1") << position;
 }
 
+// The preview's refusals in the model's words: a contact's law refused at initialisation names
+// the contact's element and its line in the model's file (not the runner's path of it), and a
+// value refused inside the system names the system by its own name (not the preview's).
+TEST_F(FlatProject, ARefusalNamesTheModelsElementAndLine) {
+  QSettings().setValue("mainwindow/options/autorefresh", true);
+  const struct Case {
+      const char *what, *from, *to;
+      const char *said;  // in the refusal the window keeps
+  } cases[] = {
+    {"an impact law beside a regularized law", "<normalForceLaw><UnilateralConstraint/></normalForceLaw>",
+     "<normalForceLaw><RegularizedUnilateralConstraint><forceFunction><LinearRegularizedUnilateralConstraint>"
+     "<stiffnessCoefficient>1e5</stiffnessCoefficient><dampingCoefficient>10</dampingCoefficient>"
+     "</LinearRegularizedUnilateralConstraint></forceFunction></RegularizedUnilateralConstraint></normalForceLaw>",
+     "In the element Contact \"Impact\" at line 46."},
+    {"a gravity of two entries", "<accelerationOfGravity>[0;-9.81;0]</accelerationOfGravity>",
+     "<accelerationOfGravity>[0;-9.81]</accelerationOfGravity>", "DynamicSystemSolver \"BouncingBall\""},
+  };
+  const bfs::path file = model("bouncing_ball");
+  const std::string shipped = slurp(file);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = shipped;
+    text.replace(text.find(c.from), std::strlen(c.from), c.to);
+    write(file, text);
+    MainWindow w(QStringList{QString::fromStdString(file.string())});
+    waitIdle(w);
+    ASSERT_FALSE(w.getRunErrors().empty()) << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+    // In the dialog's refusal, or in the echo view, which shows the whole of the runner's.
+    const std::string refusal = w.getRunErrors().front().message.toStdString();
+    const std::string echoed = w.getEchoView()->getBrowser()->toPlainText().toStdString();
+    EXPECT_NE((refusal + echoed).find(c.said), std::string::npos) << refusal << echoed;
+    EXPECT_EQ(refusal.find("(At Jorvak element"), std::string::npos) << refusal;
+    EXPECT_EQ(echoed.find("DynamicSystemSolver \"JVK_tmp\""), std::string::npos) << echoed;
+  }
+}
+
 // Each kind of dialog keeps its own size, and only one a user gave it: a parameter's dialog
 // resized first does not cut a body's or a contour's, which open showing their rows.
 TEST_F(FlatProject, EachKindOfDialogOpensAtItsOwnSizeShowingItsRows) {
