@@ -135,6 +135,8 @@ std::string hashOf(const std::string &bytes) {
 }
 
 std::shared_ptr<const std::string> Group::markRun(DOMDocument &doc, H5::File &data, const std::string &xmlFile) {
+  // A scene too large for the memory left is said with the file it is written to.
+  const Plexary::OutOfMemoryStage stage("writing the scene " + xmlFile);
   const std::string bytes = Plexary::Detail::serializedFileBytes(&doc, xmlFile);
   const std::string mark = hashOf(bytes);
   data.createChildAttribute<H5::SimpleAttribute<std::string>>(runMarkAttribute)()->write(mark);
@@ -175,7 +177,6 @@ std::shared_ptr<DOMDocument> Group::xmlDocument() {
 }
 
 void Group::writeXML() {
-  // A scene too large for the memory left is said with the file it was written to.
   const Plexary::OutOfMemoryStage stage("writing the scene " + fileName);
   Plexary::DOMParser::serialize(xmlDocument().get(), fileName);
 }

@@ -362,7 +362,7 @@ TEST_F(Preprocessor, EmbedRefusals) {
     {"count abc, python", "python", "\n<pv:Embed count=\"abc\" counterName=\"i\"><Item/></pv:Embed>", {},
      {expected + " (\"abc\"): ", "NameError"}, "main.xml", 2},
     {"count 1.5", "python", "\n<pv:Embed count=\"1.5\" counterName=\"i\"><Item/></pv:Embed>", {},
-     {expected + " (\"1.5\"): "}, "main.xml", 2},
+     {expected + "; it is 1.5."}, "main.xml", 2},
     {"limit, every copy inserted", "python", "\n<pv:Embed count=\"10\" counterName=\"i\"><Item><Item/><Item/></Item></pv:Embed>",
      limit(20), {"(10 copies of 3 elements) " + larger}, "main.xml", 2},
     {"limit, copies chosen by onlyif", "python",
