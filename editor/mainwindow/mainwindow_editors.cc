@@ -10,6 +10,7 @@
 #include "editor/core/file_item_data.h"
 #include "editor/core/group.h"
 #include "editor/core/kinds.h"
+#include "editor/core/object_factory.h"
 #include "editor/core/parameter.h"
 #include "editor/core/plain_parser.h"
 #include "editor/core/project.h"
@@ -21,6 +22,7 @@
 #include "editor/dialogs/solvers/solver_property_dialog.h"
 #include "editor/dialogs/xml_property_dialogs.h"
 #include "editor/trees/element_tree_model.h"
+#include "editor/widgets/laws/law_kinds.h"
 #include "editor/trees/parameter_tree_model.h"
 #include "editor/trees/views.h"
 #include "editor/core/plain_message.h"
@@ -425,8 +427,24 @@ QString MainWindow::withPlace(const Plexary::DOMEvalException &error) const {
   return QString::fromStdString(placed.what());
 }
 
+namespace {
+// A law the runner names by its class in quotes ("RegularizedUnilateralConstraint"), named as
+// the dialogs offer it ("Regularized unilateral constraint").
+QString lawsAsOffered(QString message) {
+  const ObjectFactory *factory = ObjectFactory::getInstance();
+  for (const ObjectFactory::Kinds *kinds :
+       {&factory->getAllTypesForContainer<GeneralizedForceLawWidget>(),
+        &factory->getAllTypesForContainer<GeneralizedImpactLawWidget>(),
+        &factory->getAllTypesForContainer<FrictionForceLawWidget>(),
+        &factory->getAllTypesForContainer<FrictionImpactLawWidget>()})
+    for (const ObjectFactory::Funcs *funcs : *kinds)
+      message.replace("\"" + QString::fromStdString(funcs->getXMLType().second) + "\"", "\"" + funcs->getType() + "\"");
+  return message;
+}
+}
+
 QString MainWindow::inTheModelsWords(const RunError &error) const {
-  QString message = error.message;
+  QString message = lawsAsOffered(error.message);
   static const QRegularExpression runnersPath("\\s*\\(At Jorvak element [^\n]*\\)\\s*$");
   const DOMElement *located = locate(error);
   if (!located || message.contains("In the element ") || !runnersPath.match(message).hasMatch())

@@ -653,8 +653,9 @@ TEST_F(FlatProject, AnotherFormOfAValueHoldsTheValueOfItsSize) {
 }
 
 // The preview's refusals in the model's words: a contact's law refused at initialisation names
-// the contact's element and its line in the model's file (not the runner's path of it), and a
-// value refused inside the system names the system by its own name (not the preview's).
+// the laws as the dialog offers them and the contact's element and its line in the model's file
+// (not the runner's path of it), and a value refused inside the system names the system by its
+// own name (not the preview's).
 TEST_F(FlatProject, ARefusalNamesTheModelsElementAndLine) {
   QSettings().setValue("mainwindow/options/autorefresh", true);
   const struct Case {
@@ -665,7 +666,9 @@ TEST_F(FlatProject, ARefusalNamesTheModelsElementAndLine) {
      "<normalForceLaw><RegularizedUnilateralConstraint><forceFunction><LinearRegularizedUnilateralConstraint>"
      "<stiffnessCoefficient>1e5</stiffnessCoefficient><dampingCoefficient>10</dampingCoefficient>"
      "</LinearRegularizedUnilateralConstraint></forceFunction></RegularizedUnilateralConstraint></normalForceLaw>",
-     "In the element Contact \"Impact\" at line 46."},
+     "The normal impact law \"Unilateral Newton impact\" acts only beside a set-valued normal force law, but the "
+     "normal force law \"Regularized unilateral constraint\" is regularized: the impact law would be ignored. Remove "
+     "the normal impact law, or choose a set-valued normal force law.\nIn the element Contact \"Impact\" at line 46."},
     {"a gravity of two entries", "<accelerationOfGravity>[0;-9.81;0]</accelerationOfGravity>",
      "<accelerationOfGravity>[0;-9.81]</accelerationOfGravity>", "DynamicSystemSolver \"BouncingBall\""},
   };
