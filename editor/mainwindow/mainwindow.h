@@ -359,6 +359,10 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
 
     // Result export (copies of the run directory's files).
     void saveDataAs();
+    //! Before what removes the results of the last full run (`how` they go, "which the new run
+    //! removes"): where they were never exported, the user may export them first (the
+    //! default), let them go, or stay (false). True without such results and under --autoExit.
+    bool mayRemoveUnexportedResults(const QString &how);
     void saveJorvakH5DataAs();
     void saveGlimraDataAs();
     void saveStateVectorAs();

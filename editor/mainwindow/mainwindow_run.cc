@@ -110,7 +110,7 @@ bool MainWindow::mayStart() {
 }
 
 void MainWindow::simulate() {
-  if (!mayStart())
+  if (!mayStart() || !mayRemoveUnexportedResults("which the new run removes"))
     return;
   statusBar()->showMessage(tr("Simulate"));
   jorvakxml(0);
