@@ -7,6 +7,9 @@
 #include "xmlhelper/document_copy.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
 
 #include <boost/filesystem.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
@@ -98,10 +101,38 @@ bool Preprocess::preprocessEmbed(DOMElement *&e, int &nrElements, const shared_p
     const string countText = embed->getAttribute("count");
     if (countText.find_first_not_of(" \t\r\n") == string::npos)
       throw DOMEvalException(expected + "; it is empty.", e);
+    // A refusal names a number that is no whole one as it is written (or, from an expression,
+    // as it evaluated), else the evaluator's reason without the place, which it gives once.
+    const auto refused = [&](const exception &ex, const string &number) {
+      if (!number.empty())
+        return DOMEvalException(expected + "; it is " + number + ".", e);
+      const auto *located = dynamic_cast<const DOMEvalException *>(&ex);
+      return DOMEvalException(expected + " (\"" + embed->getAttribute("count") + "\"): " +
+                                (located ? located->getMessage() : string(ex.what())), e);
+    };
+    const auto written = [&] {
+      const string text = embed->getAttribute("count");
+      char *end = nullptr;
+      const double number = strtod(text.c_str(), &end);
+      return !text.empty() && *end == '\0' && isfinite(number) ? text : string();
+    };
+    Value value;
     try {
-      count = eval->cast<int>(eval->eval(embed->getAttributeNode("count")));
+      value = eval->eval(embed->getAttributeNode("count"));
     } catch (const exception &ex) {
-      throw DOMEvalException(expected + " (\"" + embed->getAttribute("count") + "\"): " + ex.what(), e);
+      throw refused(ex, written());
+    }
+    try {
+      count = eval->cast<int>(value);
+    } catch (const exception &ex) {
+      string number = written();
+      try {
+        ostringstream evaluated;
+        evaluated << eval->cast<double>(value);
+        number = evaluated.str();
+      } catch (const exception &) {
+      }
+      throw refused(ex, number);
     }
     if (count < 0)
       throw DOMEvalException(expected + "; it is " + to_string(count) + ".", e);

@@ -13,6 +13,7 @@
 #include "timeseries/file.h"
 #include "timeseries/group.h"
 #include "timeseries/simple_attribute.h"
+#include "xmlhelper/out_of_memory.h"
 #include "xmlhelper/whole_file.h"
 #include "xmlhelper/xml_file_lock.h"
 #include "visualisation/group_reading.h"
@@ -134,6 +135,8 @@ std::string hashOf(const std::string &bytes) {
 }
 
 std::shared_ptr<const std::string> Group::markRun(DOMDocument &doc, H5::File &data, const std::string &xmlFile) {
+  // A scene too large for the memory left is said with the file it is written to.
+  const Plexary::OutOfMemoryStage stage("writing the scene " + xmlFile);
   const std::string bytes = Plexary::Detail::serializedFileBytes(&doc, xmlFile);
   const std::string mark = hashOf(bytes);
   data.createChildAttribute<H5::SimpleAttribute<std::string>>(runMarkAttribute)()->write(mark);
@@ -173,7 +176,10 @@ std::shared_ptr<DOMDocument> Group::xmlDocument() {
   return doc;
 }
 
-void Group::writeXML() { Plexary::DOMParser::serialize(xmlDocument().get(), fileName); }
+void Group::writeXML() {
+  const Plexary::OutOfMemoryStage stage("writing the scene " + fileName);
+  Plexary::DOMParser::serialize(xmlDocument().get(), fileName);
+}
 
 namespace {
 thread_local bool readsWithoutWaiting = false;

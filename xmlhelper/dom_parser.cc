@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <fcntl.h>
 #include <unistd.h>
@@ -126,7 +127,8 @@ void attachUserData(DOMDocument *doc, const std::shared_ptr<DOMParser> &parser) 
   Detail::locationFor(doc);
 }
 
-// Runs a Xerces-C call and turns the exceptions of Xerces-C itself into standard errors.
+// Runs a Xerces-C call and turns the exceptions of Xerces-C itself into standard errors. Memory
+// run out stays std::bad_alloc: the program says it in its one form, with what it was doing.
 template<class F> auto xercesCall(const std::string &what, F f) -> decltype(f()) {
   try {
     return f();
@@ -135,9 +137,7 @@ template<class F> auto xercesCall(const std::string &what, F f) -> decltype(f())
   } catch (const DOMException &ex) {
     throw std::runtime_error(what + ": " + (X() % ex.getMessage()));
   } catch (const OutOfMemoryException &) {
-    throw std::runtime_error(what + ": out of memory");
-  } catch (const std::bad_alloc &) {
-    throw std::runtime_error(what + ": out of memory");
+    throw std::bad_alloc();
   }
 }
 

@@ -6,6 +6,7 @@
 // (the machine's memory or the process's limit, ulimit -v, is reached)."
 
 #include <cstddef>
+#include <exception>
 #include <new>
 #include <string>
 #include "xmlhelper/export.h"
@@ -19,6 +20,26 @@ namespace Plexary {
 PLEXARYHELPER_EXPORT void setOutOfMemoryStage(const std::string &doing);
 //! The stage last set ("starting" before any).
 PLEXARYHELPER_EXPORT std::string outOfMemoryStage();
+//! A stage for as long as it lives (a file read or written within a longer stage); the stage
+//! before comes back at its end, unless an exception ends it: the message of memory run out is
+//! made once the unwinding is done, and names this stage.
+class PLEXARYHELPER_EXPORT OutOfMemoryStage {
+  public:
+    explicit OutOfMemoryStage(const std::string &doing)
+      : before(outOfMemoryStage()), exceptions(std::uncaught_exceptions()) {
+      setOutOfMemoryStage(doing);
+    }
+    ~OutOfMemoryStage() {
+      if (std::uncaught_exceptions() == exceptions)
+        setOutOfMemoryStage(before);
+    }
+    OutOfMemoryStage(const OutOfMemoryStage &) = delete;
+    OutOfMemoryStage &operator=(const OutOfMemoryStage &) = delete;
+
+  private:
+    const std::string before;
+    const int exceptions;
+};
 //! The message of a program out of memory: the stage, what the process held when the
 //! allocation failed and, where the failure said it (talvix::OutOfMemory), the block asked for.
 //! `holder` names the process ("run", "editor").

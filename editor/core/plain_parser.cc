@@ -1,6 +1,7 @@
 #include "editor/core/plain_parser.h"
 #include "editor/core/document_form.h"
 #include "xmlhelper/dom.h"
+#include "xmlhelper/out_of_memory.h"
 #include "xmlhelper/parse_errors.h"
 #include "xmlhelper/xerces_internals.h"
 #include <algorithm>
@@ -383,6 +384,8 @@ DOMDocument *parseInput(DOMLSParser *parser, FirstError &errors, DepthLimit &dep
   Wrapper4InputSource input(source);
   DOMDocument *doc = nullptr;
   std::string failure;
+  // Memory run out while parsing is said in the programs' one form, naming the input.
+  const Plexary::OutOfMemoryStage stage("reading " + what);
   try {
     doc = parser->parse(&input);
   } catch (const XMLException &ex) {
@@ -392,9 +395,9 @@ DOMDocument *parseInput(DOMLSParser *parser, FirstError &errors, DepthLimit &dep
     Plexary::X x;
     failure = x % ex.getMessage();
   } catch (const OutOfMemoryException &) {
-    failure = "Out of memory while reading " + what + ".";
-  } catch (const std::bad_alloc &) {
-    failure = "Out of memory while reading " + what + ".";
+    failure = Plexary::outOfMemoryMessage(std::bad_alloc(), "editor");
+  } catch (const std::bad_alloc &e) {
+    failure = Plexary::outOfMemoryMessage(e, "editor");
   }
   if (depthLimit.stopped)
     failure = located(depthLimit.tooDeep);

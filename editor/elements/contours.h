@@ -1,8 +1,8 @@
 #ifndef JORVAKGUI_ELEMENTS_CONTOURS_H
 #define JORVAKGUI_ELEMENTS_CONTOURS_H
 
-// The contour classes and their levels: the rigid kinds, the contours on flexible bodies (below
-// the rigid level like the rigid kinds) and the collision shapes. Their properties stay in
+// The contour classes and their levels: the rigid kinds, the contours on flexible bodies (a
+// level of their own beside the rigid one) and the collision shapes. Their properties stay in
 // their elements; Contour marks their visualisation switch in the runner's copy.
 
 #include "editor/elements/element_class.h"
@@ -11,6 +11,7 @@ namespace JorvakGUI {
 
 JORVAKGUI_ELEMENT_LEVEL(RigidContour, Contour, "Rigid contour")
 JORVAKGUI_ELEMENT_LEVEL(FclContour, RigidContour, "Fcl contour")
+JORVAKGUI_ELEMENT_LEVEL(FlexibleContour, Contour, "Flexible contour")
 
 JORVAKGUI_ELEMENT_CLASS(BevelGear, RigidContour, JORVAK, "Bevel gear")
 JORVAKGUI_ELEMENT_CLASS(Circle, RigidContour, JORVAK, "Circle")
@@ -22,11 +23,11 @@ JORVAKGUI_ELEMENT_CLASS(FclBox, FclContour, JORVAKFCL, "Fcl box")
 JORVAKGUI_ELEMENT_CLASS(FclMesh, FclContour, JORVAKFCL, "Fcl mesh")
 JORVAKGUI_ELEMENT_CLASS(FclPlane, FclContour, JORVAKFCL, "Fcl plane")
 JORVAKGUI_ELEMENT_CLASS(FclSphere, FclContour, JORVAKFCL, "Fcl sphere")
-JORVAKGUI_ELEMENT_CLASS(FlexiblePlanarFfrNurbsContour, RigidContour, JORVAKFLEX, "Flexible planar ffr nurbs contour")
-JORVAKGUI_ELEMENT_CLASS(FlexiblePlanarNurbsContour, RigidContour, JORVAKFLEX, "Flexible planar nurbs contour")
-JORVAKGUI_ELEMENT_CLASS(FlexibleSpatialFfrNurbsContour, RigidContour, JORVAKFLEX, "Flexible spatial ffr nurbs contour")
-JORVAKGUI_ELEMENT_CLASS(FlexibleSpatialNurbsContour, RigidContour, JORVAKFLEX, "Flexible spatial nurbs contour")
-JORVAKGUI_ELEMENT_CLASS(NodesContour, RigidContour, JORVAKFLEX, "Nodes contour")
+JORVAKGUI_ELEMENT_CLASS(FlexiblePlanarFfrNurbsContour, FlexibleContour, JORVAKFLEX, "Flexible planar ffr nurbs contour")
+JORVAKGUI_ELEMENT_CLASS(FlexiblePlanarNurbsContour, FlexibleContour, JORVAKFLEX, "Flexible planar nurbs contour")
+JORVAKGUI_ELEMENT_CLASS(FlexibleSpatialFfrNurbsContour, FlexibleContour, JORVAKFLEX, "Flexible spatial ffr nurbs contour")
+JORVAKGUI_ELEMENT_CLASS(FlexibleSpatialNurbsContour, FlexibleContour, JORVAKFLEX, "Flexible spatial nurbs contour")
+JORVAKGUI_ELEMENT_CLASS(NodesContour, FlexibleContour, JORVAKFLEX, "Nodes contour")
 JORVAKGUI_ELEMENT_CLASS(Line, RigidContour, JORVAK, "Line")
 JORVAKGUI_ELEMENT_CLASS(LineSegment, RigidContour, JORVAK, "Line segment")
 JORVAKGUI_ELEMENT_CLASS(PlanarContour, RigidContour, JORVAK, "Planar contour")

@@ -691,18 +691,9 @@ void MainWindow::closeEvent(QCloseEvent *event) {
     return;
   }
   // The run directory goes with the window: results never exported would be lost unasked.
-  if (resultsUnexported && !autoExit) {
-    const auto answer = QMessageBox::question(
-      this, "Export results",
-      "The results of the last full run were never exported. They are in " + QString::fromStdString(uniqueTempDir.string()) +
-        ", which is removed when the editor exits.\nExport them now?",
-      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer == QMessageBox::Yes)
-      saveDataAs();
-    if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && resultsUnexported)) {
-      event->ignore();
-      return;
-    }
+  if (!mayRemoveUnexportedResults("which is removed when the editor exits")) {
+    event->ignore();
+    return;
   }
   QSettings settings;
   settings.setValue("mainwindow/geometry", saveGeometry());

@@ -359,6 +359,10 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
 
     // Result export (copies of the run directory's files).
     void saveDataAs();
+    //! Before what removes the results of the last full run (`how` they go, "which the new run
+    //! removes"): where they were never exported, the user may export them first (the
+    //! default), let them go, or stay (false). True without such results and under --autoExit.
+    bool mayRemoveUnexportedResults(const QString &how);
     void saveJorvakH5DataAs();
     void saveGlimraDataAs();
     void saveStateVectorAs();
@@ -572,6 +576,9 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void takeRunReport();
     //! The same from that output (a failure of the run's preparation in the editor).
     void takeRunReport(const QString &output);
+    //! A located refusal in the model's words: the element it names by its tag, name and line
+    //! in the model's file (for the runner's path of the element).
+    QString inTheModelsWords(const RunError &error) const;
     //! Where in the model a located error is, as the element tree shows it: "<row path>:
     //! <field>" (the property element of the row's element that holds it, or "parameter <name>"),
     //! the path alone for the row's element itself, empty when no row holds the location.

@@ -81,7 +81,9 @@ bool MainWindow::offerDiskChanges() {
     QPushButton *reloadButton = box.addButton("Reload from disk", QMessageBox::AcceptRole);
     QPushButton *keepButton = box.addButton("Keep the window's version", QMessageBox::RejectRole);
     QPushButton *saveAsButton = box.addButton("Save the window's version as...", QMessageBox::ActionRole);
-    box.setDefaultButton(reloadButton);
+    // Return takes the default: it never drops an edit of the window; a file without one
+    // loses nothing by the reload.
+    box.setDefaultButton(edited ? keepButton : reloadButton);
     box.setEscapeButton(keepButton);
     for (;;) {
       box.exec();

@@ -10,16 +10,19 @@
 #include "editor/core/file_item_data.h"
 #include "editor/core/group.h"
 #include "editor/core/kinds.h"
+#include "editor/core/object_factory.h"
 #include "editor/core/parameter.h"
 #include "editor/core/plain_parser.h"
 #include "editor/core/project.h"
 #include "editor/core/solver.h"
 #include "editor/dialogs/clone_dialog.h"
 #include "editor/dialogs/elements/body_dialogs.h"
+#include "editor/dialogs/elements/link_dialogs.h"
 #include "editor/dialogs/property_dialog.h"
 #include "editor/dialogs/solvers/solver_property_dialog.h"
 #include "editor/dialogs/xml_property_dialogs.h"
 #include "editor/trees/element_tree_model.h"
+#include "editor/widgets/laws/law_kinds.h"
 #include "editor/trees/parameter_tree_model.h"
 #include "editor/trees/views.h"
 #include "editor/core/plain_message.h"
@@ -86,10 +89,14 @@ bool MainWindow::startEditor(PropertyDialog *dialog, bool config) {
     dialog->setNewItem(true);
     dialog->setAddUndoable(true);
     // A new body is drawn beside the model at a tenth of what the 3D view shows of it, neither
-    // hiding small parts nor lost among large ones (at its 1 m where nothing is drawn yet).
-    if (auto *body = dynamic_cast<RigidBodyPropertyDialog *>(dialog))
-      if (const double extent = drawnModelExtent(); extent > 0)
+    // hiding small parts nor lost among large ones (at its 1 m where nothing is drawn yet); a
+    // new spring between frames without a body drawing has a coil a quarter as wide.
+    if (const double extent = drawnModelExtent(); extent > 0) {
+      if (auto *body = dynamic_cast<RigidBodyPropertyDialog *>(dialog))
         body->drawNewBodyAt(extent / 10);
+      if (auto *link = dynamic_cast<FrameLinkPropertyDialog *>(dialog))
+        link->drawNewSpringAt(extent / 40);
+    }
   }
   connect(dialog, &PropertyDialog::showXMLHelp, this, [this] { xmlHelp(QString()); });
   connect(dialog, &QDialog::finished, this, [this] {
@@ -420,12 +427,46 @@ QString MainWindow::withPlace(const Plexary::DOMEvalException &error) const {
   return QString::fromStdString(placed.what());
 }
 
+namespace {
+// A law the runner names by its class in quotes ("RegularizedUnilateralConstraint"), named as
+// the dialogs offer it ("Regularized unilateral constraint").
+QString lawsAsOffered(QString message) {
+  const ObjectFactory *factory = ObjectFactory::getInstance();
+  for (const ObjectFactory::Kinds *kinds :
+       {&factory->getAllTypesForContainer<GeneralizedForceLawWidget>(),
+        &factory->getAllTypesForContainer<GeneralizedImpactLawWidget>(),
+        &factory->getAllTypesForContainer<FrictionForceLawWidget>(),
+        &factory->getAllTypesForContainer<FrictionImpactLawWidget>()})
+    for (const ObjectFactory::Funcs *funcs : *kinds)
+      message.replace("\"" + QString::fromStdString(funcs->getXMLType().second) + "\"", "\"" + funcs->getType() + "\"");
+  return message;
+}
+}
+
+QString MainWindow::inTheModelsWords(const RunError &error) const {
+  QString message = lawsAsOffered(error.message);
+  static const QRegularExpression runnersPath("\\s*\\(At Jorvak element [^\n]*\\)\\s*$");
+  const DOMElement *located = locate(error);
+  if (!located || message.contains("In the element ") || !runnersPath.match(message).hasMatch())
+    return message;
+  Plexary::X x;
+  QString words = QString::fromStdString(x % located->getLocalName());
+  if (const QString name = QString::fromStdString(x % located->getAttribute(x % "name")); !name.isEmpty())
+    words += " \"" + name + "\"";
+  const int line = PlainParser::lineOf(located) > 0 ? PlainParser::lineOf(located) : error.line;
+  if (line > 0)
+    words += " at line " + QString::number(line);
+  return message.remove(runnersPath) + "\nIn the element " + words + ".";
+}
+
 void MainWindow::takeRunReport() { takeRunReport(echoView->getOutputText()); }
 
 void MainWindow::takeRunReport(const QString &output) {
   if (const int size = reportedStateSize(output); size >= 0)
     stateSize = size;
   runErrors = locatedErrors(output);
+  for (RunError &error : runErrors)
+    error.message = inTheModelsWords(error);
   markRefusedRows();
   EmbedItemData *closed = lastClosedItem;
   lastClosedItem = nullptr;

@@ -36,6 +36,19 @@ QString MainWindow::projectDirectory(bool canonical) const {
   return canonical ? info.canonicalPath() : info.absolutePath();
 }
 
+bool MainWindow::mayRemoveUnexportedResults(const QString &how) {
+  if (!resultsUnexported || autoExit)
+    return true;
+  const auto answer = QMessageBox::question(
+    this, "Export results",
+    "The results of the last full run were never exported. They are in " + QString::fromStdString(uniqueTempDir.string()) +
+      ", " + how + ".\nExport them now?",
+    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+  if (answer == QMessageBox::Yes)
+    saveDataAs();
+  return answer == QMessageBox::No || (answer == QMessageBox::Yes && !resultsUnexported);
+}
+
 bool MainWindow::askOverwriteDirectory(const QString &directory) {
   if (QDir(directory).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty())
     return true;

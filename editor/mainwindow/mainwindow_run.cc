@@ -110,7 +110,7 @@ bool MainWindow::mayStart() {
 }
 
 void MainWindow::simulate() {
-  if (!mayStart())
+  if (!mayStart() || !mayRemoveUnexportedResults("which the new run removes"))
     return;
   statusBar()->showMessage(tr("Simulate"));
   jorvakxml(0);
@@ -669,7 +669,15 @@ void MainWindow::updateEchoView() {
       echoMessage("INFO", shown);
     return;
   }
-  echoView->addOutputText(QString::fromUtf8(out));
+  QString shown = QString::fromUtf8(out);
+  // The preview runs the system under a name of its own: its messages name the model's.
+  if (currentTask && project && project->getDynamicSystemSolver()) {
+    const QString name = project->getDynamicSystemSolver()->getName().toHtmlEscaped();
+    for (const char *quote : {"\"", "&quot;"})
+      shown.replace(QString("DynamicSystemSolver ") + quote + "JVK_tmp" + quote,
+                    QString("DynamicSystemSolver ") + quote + name + quote);
+  }
+  echoView->addOutputText(shown);
   echoView->updateOutput(true);
 }
 

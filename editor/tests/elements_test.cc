@@ -106,7 +106,7 @@ TEST_F(ElementsTest, TypePaths) {
     {&JointConstraint::getTypePathStatic(), {"Type", "Element", "Constraint", "Mechanical constraint", "Joint constraint"}},
     {&InverseKinematicsConstraint::getTypePathStatic(), {"Type", "Element", "Constraint", "Inverse kinematics constraint"}},
     {&FclMesh::getTypePathStatic(), {"Type", "Element", "Contour", "Rigid contour", "Fcl contour", "Fcl mesh"}},
-    {&NodesContour::getTypePathStatic(), {"Type", "Element", "Contour", "Rigid contour", "Nodes contour"}},
+    {&NodesContour::getTypePathStatic(), {"Type", "Element", "Contour", "Flexible contour", "Nodes contour"}},
     {&UnknownContour::getTypePathStatic(), {"Type", "Element", "Contour", "Unknown contour"}},
     {&Body::getTypePathStatic(), {"Type", "Element", "Object", "Body"}},
   };
@@ -167,15 +167,20 @@ TEST_F(ElementsTest, CreationFromXMLWithFallbacks) {
 
 TEST_F(ElementsTest, AddMenusFollowTheTypePaths) {
   std::vector<std::string> contours = choices<Contour>("Add '");
-  std::vector<std::string> expected = {"Rigid contours>Fcl contours>Add 'Fcl box'", "Rigid contours>Fcl contours>Add 'Fcl mesh'",
-                                       "Rigid contours>Fcl contours>Add 'Fcl plane'",
-                                       "Rigid contours>Fcl contours>Add 'Fcl sphere'"};
+  // The contours of flexible bodies apart from the rigid ones.
+  const auto flexible = [](const std::string &n) { return n.rfind("Flexible ", 0) == 0 || n == "Nodes contour"; };
+  std::vector<std::string> expected;
   for (const std::string &n : names(ObjectFactory::getInstance()->getAllTypesForContainer<Contour>()))
-    if (n.rfind("Fcl ", 0) != 0 && n != "Unknown contour")
+    if (flexible(n))
+      expected.push_back("Flexible contours>Add '" + n + "'");
+  for (const char *n : {"Fcl box", "Fcl mesh", "Fcl plane", "Fcl sphere"})
+    expected.push_back(std::string("Rigid contours>Fcl contours>Add '") + n + "'");
+  for (const std::string &n : names(ObjectFactory::getInstance()->getAllTypesForContainer<Contour>()))
+    if (n.rfind("Fcl ", 0) != 0 && !flexible(n) && n != "Unknown contour")
       expected.push_back("Rigid contours>Add '" + n + "'");
   expected.push_back("Add 'Unknown contour'");
   EXPECT_EQ(contours, expected);
-  EXPECT_EQ(expected.size(), 4u + 23u + 1u);
+  EXPECT_EQ(expected.size(), 5u + 4u + 18u + 1u);
 
   EXPECT_EQ(choices<Constraint>("Add '"),
             (std::vector<std::string>{

@@ -514,7 +514,7 @@ TEST_F(ValuesTest, FactoriesOfValueForms) {
 // A change of value form keeps the value where the new form can hold it as it was, and says so
 // where it cannot: the form's default is then shown, never a value lost without a word.
 TEST_F(ValuesTest, AChangeOfFormCarriesTheValueOverOrSaysItCannot) {
-  VecWidgetFactory one(1), three(3);
+  VecWidgetFactory none(0), one(1), three(3);
   ScalarWidgetFactory scalar("1");
   struct Case {
     const char *what;
@@ -523,7 +523,12 @@ TEST_F(ValuesTest, AChangeOfFormCarriesTheValueOverOrSaysItCannot) {
     const char *form;  // the form then chosen
     QString shown;     // its value afterwards
     bool noted;        // whether the note says the value could not be held
+    int given = -1;    // the entries the dialog gave the choice (none: negative)
   } cases[] = {
+    {"a number into a vector of one entry", &one, "1", "Vector", "[1]", false},
+    {"a number into a vector of three", &three, "2", "Vector", "[0;0;0]", true},
+    {"a vector into the size the dialog gave", &none, "[1]", "Vector", "[1]", false, 1},
+    {"a number into the size the dialog gave", &none, "-0.5", "Vector", "[-0.5]", false, 1},
     {"an editor's vector into a vector of its size", &one, "[1]", "Vector", "[1]", false},
     {"an expression in the entries", &one, "[0.25*2]", "Vector", "[0.25*2]", false},
     {"a vector into an editor", &three, "<pv:xmlVector><pv:ele>1</pv:ele><pv:ele>2</pv:ele><pv:ele>3</pv:ele></pv:xmlVector>",
@@ -537,6 +542,8 @@ TEST_F(ValuesTest, AChangeOfFormCarriesTheValueOverOrSaysItCannot) {
     SCOPED_TRACE(c.what);
     ChoiceWidget choice(c.factory, QBoxLayout::RightToLeft, 5);
     ASSERT_NE(choice.initializeUsingXML(property(c.read, "p", "")), nullptr);
+    if (c.given >= 0)
+      choice.resize_(c.given, 1);
     choice.getComboBox()->setCurrentIndex(choice.getComboBox()->findText(c.form));
     auto *value = dynamic_cast<VariableWidget *>(choice.getWidgetVirtual());
     ASSERT_NE(value, nullptr);

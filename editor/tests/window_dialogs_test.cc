@@ -21,6 +21,8 @@
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/trees/element_tree_model.h"
 #include "editor/widgets/ext_widget.h"
+#include "editor/widgets/basic_widgets.h"
+#include "editor/widgets/choice_widget.h"
 #include "viewer/widgets/abstract_view_filter.h"
 #include "editor/tests/window_helpers.h"
 #include "testsupport/child_process.h"
@@ -606,6 +608,86 @@ TEST_F(FlatProject, AChildsRefusalIsShownInTheChildsDialogNotInItsParents) {
     EXPECT_EQ(shown->getRunError().contains("foo"), c.shown) << shown->getRunError().toStdString();
     shown->reject();
     QApplication::processEvents();
+  }
+}
+
+// The ball's initial position, "[1]", read into the Editor form: the Vector form chosen by the
+// keyboard holds its one entry (the dialog sizes the form to the ball's one degree of freedom),
+// says nothing of a default, and OK writes the entry.
+TEST_F(FlatProject, AnotherFormOfAValueHoldsTheValueOfItsSize) {
+  MainWindow w(QStringList{QString::fromStdString(model("bouncing_ball").string())});
+  waitIdle(w);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  const JorvakGUI::ElementTreeModel *m = w.getElementModel();
+  const QModelIndex ball = child(m, child(m, child(m, m->index(0, 0), "BouncingBall"), "objects"), "Ball");
+  ASSERT_TRUE(ball.isValid());
+  w.getElementView()->setCurrentIndex(ball);
+  w.openElementEditor(true);
+  auto *d = dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+  ASSERT_TRUE(d && QTest::qWaitForWindowExposed(d));
+  JorvakGUI::ExtWidget *row = rowWriting(d, JorvakGUI::JORVAK % "generalizedInitialPosition");
+  ASSERT_TRUE(row);
+  QTabWidget *tabs = d->getTabWidget();
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) == "Initial conditions")
+      tabs->setCurrentIndex(i);
+  auto *choice = row->findChild<JorvakGUI::ChoiceWidget *>();
+  ASSERT_TRUE(choice);
+  JorvakGUI::CustomComboBox *forms = choice->getComboBox();
+  ASSERT_EQ(forms->currentText(), "Editor");
+  forms->setFocus();
+  QTest::keyClick(forms, Qt::Key_Home);
+  ASSERT_EQ(forms->currentText(), "Vector");
+  const QList<QLineEdit *> entries = choice->getWidgetVirtual()->findChildren<QLineEdit *>();
+  ASSERT_EQ(entries.size(), 1);
+  EXPECT_EQ(entries.at(0)->text(), "1");
+  EXPECT_EQ(choice->getResetNote(), "");
+  ok(d);
+  Plexary::X x;
+  xercesc::DOMNodeList *written =
+    w.getDocument()->getElementsByTagNameNS(x % "*", x % "generalizedInitialPosition");
+  ASSERT_EQ(written->getLength(), 1u);
+  const std::string position = x % written->item(0)->getTextContent();
+  EXPECT_EQ(position.substr(position.find_first_not_of(" \n"), 1), "1") << position;
+}
+
+// The preview's refusals in the model's words: a contact's law refused at initialisation names
+// the laws as the dialog offers them and the contact's element and its line in the model's file
+// (not the runner's path of it), and a value refused inside the system names the system by its
+// own name (not the preview's).
+TEST_F(FlatProject, ARefusalNamesTheModelsElementAndLine) {
+  QSettings().setValue("mainwindow/options/autorefresh", true);
+  const struct Case {
+      const char *what, *from, *to;
+      const char *said;  // in the refusal the window keeps
+  } cases[] = {
+    {"an impact law beside a regularized law", "<normalForceLaw><UnilateralConstraint/></normalForceLaw>",
+     "<normalForceLaw><RegularizedUnilateralConstraint><forceFunction><LinearRegularizedUnilateralConstraint>"
+     "<stiffnessCoefficient>1e5</stiffnessCoefficient><dampingCoefficient>10</dampingCoefficient>"
+     "</LinearRegularizedUnilateralConstraint></forceFunction></RegularizedUnilateralConstraint></normalForceLaw>",
+     "The normal impact law \"Unilateral Newton impact\" acts only beside a set-valued normal force law, but the "
+     "normal force law \"Regularized unilateral constraint\" is regularized: the impact law would be ignored. Remove "
+     "the normal impact law, or choose a set-valued normal force law.\nIn the element Contact \"Impact\" at line 46."},
+    {"a gravity of two entries", "<accelerationOfGravity>[0;-9.81;0]</accelerationOfGravity>",
+     "<accelerationOfGravity>[0;-9.81]</accelerationOfGravity>", "DynamicSystemSolver \"BouncingBall\""},
+  };
+  const bfs::path file = model("bouncing_ball");
+  const std::string shipped = slurp(file);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = shipped;
+    text.replace(text.find(c.from), std::strlen(c.from), c.to);
+    write(file, text);
+    MainWindow w(QStringList{QString::fromStdString(file.string())});
+    waitIdle(w);
+    ASSERT_FALSE(w.getRunErrors().empty()) << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+    // In the dialog's refusal, or in the echo view, which shows the whole of the runner's.
+    const std::string refusal = w.getRunErrors().front().message.toStdString();
+    const std::string echoed = w.getEchoView()->getBrowser()->toPlainText().toStdString();
+    EXPECT_NE((refusal + echoed).find(c.said), std::string::npos) << refusal << echoed;
+    EXPECT_EQ(refusal.find("(At Jorvak element"), std::string::npos) << refusal;
+    EXPECT_EQ(echoed.find("DynamicSystemSolver \"JVK_tmp\""), std::string::npos) << echoed;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "editor/tests/window_helpers.h"
 #include "xmlhelper/dom.h"
 #include <gtest/gtest.h>
+#include <functional>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -33,22 +34,21 @@ QString firstText(xercesc::DOMDocument *document, const char *name) {
   return found->getLength() ? QString::fromStdString(x % found->item(0)->getTextContent()) : QString();
 }
 
-// Clicks the button of that text in the next box of that title, from a timer (the box runs
-// its own event loop), a minute at most; the box's text.
-QString answerBox(const QString &title, const QString &button) {
+// Answers the next box of that title by `answer` (which says whether it answered it), from a
+// timer (the box runs its own event loop), a minute at most; the box's text.
+QString answerBox(const QString &title, const std::function<bool(QMessageBox *)> &answer) {
   QString text;
   bool answered = false;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->windowTitle() == title)
-      for (QAbstractButton *b : box->buttons())
-        if (b->text() == button && !answered) {
-          answered = true;
-          text = box->text();
-          poll.stop();
-          b->click();
-          return;
-        }
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box || box->windowTitle() != title || answered || !box->isVisible())
+      return;
+    text = box->text();
+    if (answer(box)) {
+      answered = true;
+      poll.stop();
+    }
   });
   poll.start(20);
   QElapsedTimer t;
@@ -56,6 +56,32 @@ QString answerBox(const QString &title, const QString &button) {
   while (!answered && t.elapsed() < 60000)
     QApplication::processEvents(QEventLoop::AllEvents, 20);
   return text;
+}
+
+// Clicks the button of that text in the next box of that title; the box's text.
+QString answerBox(const QString &title, const QString &button) {
+  return answerBox(title, [&](QMessageBox *box) {
+    for (QAbstractButton *b : box->buttons())
+      if (b->text() == button) {
+        b->click();
+        return true;
+      }
+    return false;
+  });
+}
+
+// Shows the window and waits until it is the active one.
+void activate(QWidget &w) {
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+// Another program sets the rods' mass in the link file to 2.5.
+void changeMassOnDisk(const bfs::path &link) {
+  std::string text = slurp(link);
+  text.replace(text.find("<mass>m</mass>"), 14, "<mass>2.5</mass>");
+  write(link, text);
 }
 
 using DiskChanges = InTestDirectory;
@@ -86,9 +112,7 @@ TEST_F(DiskChanges, AFileChangedOnDiskIsReloadedKeptOrSavedAsTheUserSays) {
     MainWindow w({QString::fromStdString((folder / "pendulum_chain.jvkx").string())});
     waitIdle(w);
     ASSERT_EQ(w.getFiles().size(), 1u);
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    activate(w);
     // The window's own edit, of the project: its parameter n.
     Plexary::X x;
     xercesc::DOMNodeList *parameters = w.getDocument()->getElementsByTagNameNS(x % "*", x % "scalarParameter");
@@ -97,12 +121,8 @@ TEST_F(DiskChanges, AFileChangedOnDiskIsReloadedKeptOrSavedAsTheUserSays) {
     w.setProjectModified(true);
     // Another program changes the link while the window is not the active one.
     QWidget other;
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    std::string text = slurp(link);
-    text.replace(text.find("<mass>m</mass>"), 14, "<mass>2.5</mass>");
-    write(link, text);
+    activate(other);
+    changeMassOnDisk(link);
     const std::string onDisk = slurp(link);
     if (c.when == When::activated) {
       w.activateWindow();
@@ -147,4 +167,57 @@ TEST_F(DiskChanges, AFileChangedOnDiskIsReloadedKeptOrSavedAsTheUserSays) {
   }
 }
 
+// Return in the box takes its default button: where the window has edits of the changed file it
+// keeps them (the file on disk stays as the other program wrote it, a save writes over it), and
+// a file the window did not edit is reloaded, losing nothing.
+TEST_F(DiskChanges, ReturnInTheBoxKeepsTheWindowsEditsAndReloadsAFileWithout) {
+  struct Case {
+      const char *what;
+      bool edited;       // the window edited the rods' mass before the other program
+      const char *mass;  // the rods' mass in the window after Return
+  };
+  const Case cases[] = {
+    {"an edited file is kept", true, "0.75"},
+    {"a file without edits is reloaded", false, "2.5"},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const bfs::path folder = bfs::path(dir.path()) / std::to_string(n++);
+    copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "pendulum_chain", folder);
+    const bfs::path link = folder / "link.jvkmx";
+    MainWindow w({QString::fromStdString((folder / "pendulum_chain.jvkx").string())});
+    waitIdle(w);
+    ASSERT_EQ(w.getFiles().size(), 1u);
+    activate(w);
+    JorvakGUI::FileItemData *file = w.getFiles().at(0);
+    if (c.edited) {
+      Plexary::X x;
+      xercesc::DOMNodeList *masses = file->getXMLDocument()->getElementsByTagNameNS(x % "*", x % "mass");
+      ASSERT_GT(masses->getLength(), 0u);
+      masses->item(0)->setTextContent(x % "0.75");
+      file->setModified(true);
+    }
+    QWidget other;
+    activate(other);
+    changeMassOnDisk(link);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QString defaultButton;
+    const QString asked = answerBox("File changed on disk", [&](QMessageBox *box) {
+      defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+      QTest::keyClick(box, Qt::Key_Return);
+      return true;
+    });
+    EXPECT_EQ(asked.contains("The window's edits of this file are lost if it is reloaded."), c.edited)
+      << asked.toStdString();
+    waitIdle(w);
+    file = w.getFiles().at(0);
+    EXPECT_EQ(firstText(file->getXMLDocument(), "mass"), c.mass) << defaultButton.toStdString();
+    EXPECT_EQ(file->getModified(), c.edited);
+    EXPECT_NE(slurp(link).find("<mass>2.5</mass>"), std::string::npos);
+  }
 }
+
+}
+

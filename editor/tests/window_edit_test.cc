@@ -11,6 +11,7 @@
 #include "editor/core/parameter.h"
 #include "editor/core/solver.h"
 #include "editor/elements/bodies.h"
+#include "editor/elements/mechanical_links.h"
 #include "editor/elements/integrators.h"
 #include "editor/dialogs/property_dialog.h"
 #include "editor/dialogs/elements/element_property_dialog.h"
@@ -545,16 +546,19 @@ TEST_F(Edit, CancelInANewItemsDialogUndoesItsAdd) {
 
 // A new body is drawn as a cube a tenth the size of what the 3D view shows of the model: it
 // neither hides a small model nor is lost beside a large one.
-TEST_F(Edit, ANewBodyIsDrawnAtASizeThatFitsTheModel) {
+TEST_F(Edit, ANewBodyAndANewSpringAreDrawnAtASizeThatFitsTheModel) {
   // The falling body alone, drawn as a ball of that radius.
   std::string ball = jorvak_test::readFile((bfs::path(dir.path()) / "fb.jvkx").string());
   ball = std::regex_replace(ball, std::regex("<glimraObject>[\\s\\S]*</glimraObject>"), "");
-  // The edge of the cube a body added to the system of that row is drawn as (once OK wrote it).
-  const auto newBodysEdge = [this](const QModelIndex &system) {
-    select(child(model(), system, "objects"));
-    auto *added = new JorvakGUI::RigidBody;
-    w->addElement(JorvakGUI::ElementKind::object, added,
-                  dynamic_cast<JorvakGUI::Element *>(model()->getItem(system)->getItemData()));
+  // The size of that drawing of an element added to the system of that row (once OK wrote it).
+  const auto drawnSize = [this](const QModelIndex &system, JorvakGUI::ElementKind kind, const char *size) {
+    JorvakGUI::Element *added = nullptr;
+    if (kind == JorvakGUI::ElementKind::object)
+      added = new JorvakGUI::RigidBody;
+    else
+      added = new JorvakGUI::SpringDamper;
+    select(child(model(), system, kind == JorvakGUI::ElementKind::object ? "objects" : "links"));
+    w->addElement(kind, added, dynamic_cast<JorvakGUI::Element *>(model()->getItem(system)->getItemData()));
     auto *dialog = dynamic_cast<JorvakGUI::PropertyDialog *>(w->getOpenEditor());
     EXPECT_TRUE(dialog);
     if (!dialog)
@@ -562,8 +566,16 @@ TEST_F(Edit, ANewBodyIsDrawnAtASizeThatFitsTheModel) {
     dialog->accept();
     QApplication::processEvents();
     Plexary::X x;
-    xercesc::DOMNodeList *lengths = added->getXMLElement()->getElementsByTagNameNS(x % "*", x % "length");
-    return lengths->getLength() == 1 ? x % lengths->item(0)->getTextContent() : std::string();
+    xercesc::DOMNodeList *sizes = added->getXMLElement()->getElementsByTagNameNS(x % "*", x % size);
+    return sizes->getLength() == 1 ? x % sizes->item(0)->getTextContent() : std::string();
+  };
+  // The edge of the cube a new body is drawn as; the coil radius of a new spring between the
+  // system's frames, which carry no body drawing.
+  const auto newBodysEdge = [&](const QModelIndex &system) {
+    return drawnSize(system, JorvakGUI::ElementKind::object, "length");
+  };
+  const auto newSpringsRadius = [&](const QModelIndex &system) {
+    return drawnSize(system, JorvakGUI::ElementKind::link, "springRadius");
   };
   // A window of its own on the file (none: a new project), once its view shows the preview.
   const auto openShown = [this](const QStringList &arguments) {
@@ -591,6 +603,10 @@ TEST_F(Edit, ANewBodyIsDrawnAtASizeThatFitsTheModel) {
     // Of the order of a tenth of the ball's diameter.
     EXPECT_GT(std::stod(edge), 2 * radius / 20) << edge;
     EXPECT_LT(std::stod(edge), 2 * radius / 5) << edge;
+    const std::string coil = newSpringsRadius(child(model(), model()->index(0, 0), "FallingBody"));
+    ASSERT_FALSE(coil.empty());
+    EXPECT_GT(std::stod(coil), 2 * radius / 80) << coil;
+    EXPECT_LT(std::stod(coil), 2 * radius / 10) << coil;
     w->setProjectModified(false);
   }
   // A new project draws its system's frame, 1 m long: the body is of the frame's order too.

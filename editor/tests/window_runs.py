@@ -455,10 +455,36 @@ class Runs(unittest.TestCase):
             with self.subTest(attempt=attempt):
                 status, err, out = run([project], d, address_space=limit)
                 self.assertEqual(status, 1, err)
-                self.assertRegex(err, r"(?i)%s\S* failed: out of memory|out of memory while opening %s" %
+                self.assertRegex(err, r"(?i)%s\S* failed: out of memory|out of memory while [a-z ]+%s" %
                                  (re.escape(project), re.escape(project)))
                 for abort in ("terminate called", "Qt has caught an exception", "LLVM ERROR"):
                     self.assertNotIn(abort, err + out)
+
+    def test_the_runner_out_of_memory_on_the_shipped_chain_says_so_and_what_it_was_writing(self):
+        # The chain of 10^4 rods under the editor's limit runs out of memory while its scene is
+        # written: the run says so in the one form, naming the file, not only that a write failed.
+        if "libasan" in os.environ.get("JORVAKGUI_TEST_PRELOAD", ""):
+            self.skipTest("the address sanitizer's shadow memory exceeds the limit")
+        limit = 1200 * 2**20
+        d = self.fresh("chain")
+        shipped = os.path.join(EXAMPLES, "projects", "pendulum_chain")
+        for name in os.listdir(shipped):
+            shutil.copy(os.path.join(shipped, name), d)
+        project = os.path.join(d, "pendulum_chain.jvkx")
+        with open(project) as f:
+            text = f.read()
+        with open(project, "w") as f:
+            f.write(re.sub(r'(name="n">)[^<]*', r"\g<1>10000", text))
+
+        def limited():
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+        runner = os.path.join(os.path.dirname(PROGRAM), "jorvakxml")
+        p = subprocess.run([runner, "--stopafterfirststep", project], cwd=d, env=environment(d, None),
+                           capture_output=True, text=True, timeout=300, preexec_fn=limited)
+        said = p.stdout + p.stderr
+        self.assertEqual(p.returncode, 1, said[-2000:])
+        self.assertRegex(said, r"Out of memory while \S.* held [0-9.]+ GB when ")
+        self.assertNotRegex(said, r"Serializing the document for \S*\.glmrx failed\.")
 
     def test_without_the_runner_the_editor_cannot_start(self):
         # A copy of the program in an installation whose bin/ lacks jorvakxml.

@@ -950,9 +950,9 @@ TEST_F(Shell, AnFMUExportAndAModulePathOntoAFullDiskSayWhatFailedAndKeepTheOldFi
   MainWindow::exitOK = true;
 }
 
-// A full run says where its results are and that they go at exit; quitting with results
-// never exported asks first (Cancel stays, No quits), after an export nothing is asked, and
-// under --autoExit never.
+// A full run says where its results are and that they go at exit; quitting, or a new full run,
+// with results never exported asks first (Cancel stays, No goes on), after an export nothing
+// is asked, and under --autoExit never.
 TEST_F(Shell, QuittingWithResultsNeverExportedAsksWhetherToExportThem) {
   auto window = std::make_unique<MainWindow>(QStringList{q(fallingBody())});
   MainWindow &w = *window;
@@ -966,6 +966,19 @@ TEST_F(Shell, QuittingWithResultsNeverExportedAsksWhetherToExportThem) {
     "The results of this run are in " + runDir + ", which is removed when the editor exits"))
     << w.getEchoView()->getBrowser()->toPlainText().toStdString();
   ASSERT_TRUE(w.hasUnexportedResults());
+
+  // A new full run would remove them: it asks the same (Return takes its default, export);
+  // Cancel starts nothing and leaves them.
+  {
+    BoxCatcher box;
+    box.answer = QMessageBox::Cancel;
+    box.arm();
+    w.simulate();
+    EXPECT_EQ(box.title, "Export results");
+    EXPECT_TRUE(box.text.contains(runDir + ", which the new run removes.")) << box.text.toStdString();
+    EXPECT_FALSE(w.isRunning());
+    EXPECT_TRUE(w.hasUnexportedResults());
+  }
 
   struct Case {
       QMessageBox::StandardButton answer;
@@ -1126,8 +1139,14 @@ TEST_F(Shell, APreprocessingErrorIsShownAndStartsNothingAndAnInterruptedRunSaysS
   EXPECT_TRUE(w.getEchoView()->getBrowser()->toPlainText().contains("Simulation stopped: jorvakflatxml ended"))
     << w.getEchoView()->getBrowser()->toPlainText().toStdString();
 
-  // Killed alike: what the run said stays.
+  // Killed alike: what the run said stays. The stopped run's rows were never exported: the
+  // new run, which removes them, asks first (No lets them go).
+  BoxCatcher rerun;
+  rerun.answer = QMessageBox::No;
+  rerun.arm();
   w.simulate();
+  EXPECT_EQ(rerun.title, "Export results");
+  EXPECT_TRUE(rerun.text.contains("which the new run removes")) << rerun.text.toStdString();
   waitForProgram(w);
   ASSERT_TRUE(w.isRunning());
   const QString before = w.getEchoView()->getOutputText();

@@ -4,6 +4,7 @@
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/values/from_file_widget.h"
 #include "editor/widgets/values/physical_variable_widget.h"
+#include "editor/widgets/values/vector_widgets.h"
 #include "editor/widgets/xml_text.h"
 #include "xmlhelper/dom.h"
 #include <QLabel>
@@ -79,8 +80,16 @@ void ChoiceWidget::changeKind(int i) {
     {
       QSignalBlocker block(this);
       defineWidget(i);
-      if (before)
-        carryValue(value);
+      // The new form is made of its factory's size; the dialog's size is the one it must hold.
+      if (sizeGiven[0] >= 0)
+        widget->resize_(sizeGiven[0], sizeGiven[1]);
+    }
+    if (before) {
+      // A dialog that sizes the value on a change (a body's initial state, by its degrees of
+      // freedom) sizes the new form before it takes the value.
+      emit widgetChanged();
+      QSignalBlocker block(this);
+      carryValue(value);
     }
     emit widgetChanged();
     return;
@@ -187,8 +196,20 @@ void ChoiceWidget::keepFields(const DOMElement *from) {
   showReset(reset);
 }
 
+void ChoiceWidget::resize_(int m, int n) {
+  sizeGiven[0] = m;
+  sizeGiven[1] = n;
+  widget->resize_(m, n);
+}
+
 namespace {
 QString withoutBlanks(QString text) { return text.remove(QRegularExpression("\\s")); }
+
+// A number, written as a vector of one entry reads it ("[1]" for "1"); any other text as it is.
+QString asOneEntry(const QString &value) {
+  static const QRegularExpression number(R"(^\s*[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?\s*$)");
+  return number.match(value).hasMatch() ? "[" + value.trimmed() + "]" : value;
+}
 }
 
 void ChoiceWidget::carryValue(const QString &value) {
@@ -210,10 +231,11 @@ void ChoiceWidget::carryValue(const QString &value) {
     const int rows = now->rows(), cols = now->cols();
     // Text of several lines only an editor holds (the other forms read one line).
     const bool oneLine = !value.trimmed().contains('\n');
+    const QString held = dynamic_cast<BasicVecWidget *>(inner) && rows == 1 ? asOneEntry(value) : value;
     if (oneLine)
-      now->setValue(value);
+      now->setValue(held);
     if (!oneLine || now->rows() != rows || now->cols() != cols ||
-        withoutBlanks(now->getValue()) != withoutBlanks(value)) {
+        withoutBlanks(now->getValue()) != withoutBlanks(held)) {
       now->setValue(fallback);
       showNote("The value shown before, " + value + ", is not one the form " + comboBox->currentText() +
                " can hold: it shows its default.");

@@ -34,7 +34,8 @@ class JORVAKGUI_EXPORT ChoiceWidget : public Widget {
     ChoiceWidget(WidgetFactory *factory, QBoxLayout::Direction direction = QBoxLayout::TopToBottom, int mode = 4);
 
     void updateWidget() override { widget->updateWidget(); }
-    void resize_(int m, int n) override { widget->resize_(m, n); }
+    //! The size is the choice's: a form chosen later is given it before it takes the value.
+    void resize_(int m, int n) override;
     xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *element) override;
     xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *parent, xercesc::DOMNode *ref = nullptr) override;
     int getStretchHint() const override { return widget ? widget->getStretchHint() : 0; }
@@ -72,8 +73,9 @@ class JORVAKGUI_EXPORT ChoiceWidget : public Widget {
     //! Shows (or, for none, hides) the note naming the fields reset.
     void showReset(const QStringList &fields);
     //! A value form chosen in place of another: the value shown before, `value`, is taken where
-    //! the new form can hold it as it was (an editor's text, a vector's entries of its size);
-    //! else the form keeps its default and the note says so. Emits nothing.
+    //! the new form, of the size the dialog gave the choice, can hold it as it was (an editor's
+    //! text; a vector's entries of its size, a number as a vector of one); else the form keeps
+    //! its default and the note says so. Emits nothing.
     void carryValue(const QString &value);
     //! Shows the note (text) of a change of kind, or hides it for an empty text.
     void showNote(const QString &text);
@@ -93,6 +95,8 @@ class JORVAKGUI_EXPORT ChoiceWidget : public Widget {
     //! The widget shown is as its factory made it: neither read into nor changed by the user,
     //! so a read by trial may try it without making it anew.
     bool untouched = false;
+    //! The size the dialog last gave the choice (rows, columns; none: negative).
+    int sizeGiven[2] = {-1, -1};
     WidgetFactory *factory;
     int mode;
     //! The fields of the kinds the user moved away from since the last read, the distinct

@@ -171,10 +171,10 @@ void Contact::refuseImpactLawBesideRegularizedLaw(const Law *forceLaw, const Law
     std::string n = law->getClassName();
     return n.substr(n.rfind(':') == std::string::npos ? 0 : n.rfind(':') + 1);
   };
-  throwError(std::string("The ") + direction + " impact law " + name(impactLaw) + " acts only beside a set-valued " +
-             direction + " force law, but the " + direction + " force law is the regularized " + name(forceLaw) +
-             ": the impact law would be ignored. Remove the " + direction + " impact law, or choose a set-valued " +
-             direction + " force law.");
+  throwError(std::string("The ") + direction + " impact law \"" + name(impactLaw) + "\" acts only beside a set-valued " +
+             direction + " force law, but the " + direction + " force law \"" + name(forceLaw) +
+             "\" is regularized: the impact law would be ignored. Remove the " + direction +
+             " impact law, or choose a set-valued " + direction + " force law.");
 }
 
 void Contact::init(InitStage stage, const InitConfigSet &config) {

@@ -368,7 +368,7 @@ TEST_F(Preprocessor, EmbedRefusals) {
     {"count empty, literal", "xmlflat", "\n<pv:Embed count=\"\" counterName=\"i\"><Item/></pv:Embed>", {},
      {expected + "; it is empty."}, "main.xml", 2},
     {"count 1.5", "python", "\n<pv:Embed count=\"1.5\" counterName=\"i\"><Item/></pv:Embed>", {},
-     {expected + " (\"1.5\"): "}, "main.xml", 2},
+     {expected + "; it is 1.5."}, "main.xml", 2},
     {"limit, every copy inserted", "python", "\n<pv:Embed count=\"10\" counterName=\"i\"><Item><Item/><Item/></Item></pv:Embed>",
      limit(20), {"(10 copies of 3 elements) " + larger}, "main.xml", 2},
     {"limit, copies chosen by onlyif", "python",

@@ -167,7 +167,7 @@ double drawnSize(const Frame *frame) {
 
 void FrameLinkPropertyDialog::sizeNewCoilSpring() {
   // Only the first write of a new link, and only a radius the user left to the default.
-  if (!coilSpring || getCancel())
+  if (!coilSpring || !isNewItem())
     return;
   auto *drawing = coilSpring->getFirstWidget<CoilSpringJVKGLMRWidget>();
   ExtWidget *radius = drawing ? drawing->getSpringRadiusRow() : nullptr;
@@ -180,12 +180,13 @@ void FrameLinkPropertyDialog::sizeNewCoilSpring() {
     if (s > 0 && (size == 0 || s < size))
       size = s;
   }
-  if (size == 0)
-    return;
   // A coil a quarter as wide as the smaller body it ties (the kernel's default is 1 m).
+  const double coil = size > 0 ? size / 4 : newSpringRadius;
+  if (coil <= 0)
+    return;
   radius->setActive(true);
   if (auto *value = dynamic_cast<PhysicalVariableWidget *>(radius->getFirstWidget<ChoiceWidget>()->getWidgetVirtual()))
-    value->setValue(QString::number(size / 4));
+    value->setValue(QString::number(coil));
 }
 
 xercesc::DOMElement *FrameLinkPropertyDialog::writeXMLFile(xercesc::DOMNode *parent, xercesc::DOMNode *ref) {

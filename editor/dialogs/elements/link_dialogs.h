@@ -62,16 +62,21 @@ class JORVAKGUI_EXPORT FrameLinkPropertyDialog : public MechanicalLinkPropertyDi
     //! A default first frame read written out stays written while its row keeps that text.
     xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *parent, xercesc::DOMNode *ref = nullptr) override;
     ExtWidget *getConnections() const { return connections; }
+    //! The coil radius of a new spring whose frames carry no body drawing of a plain size
+    //! (none: the kernel's default, 1 m).
+    void drawNewSpringAt(double radius) { newSpringRadius = radius; }
 
   protected:
     //! A new spring's coil (its row `coilSpring`) is drawn a quarter as wide as the smaller of
-    //! the body drawings it connects, when their sizes are plain numbers.
+    //! the body drawings it connects, when their sizes are plain numbers, else at the radius of
+    //! drawNewSpringAt.
     void sizeNewCoilSpring();
     ExtWidget *connections;
     ExtWidget *coilSpring = nullptr;
 
   private:
     bool defaultWritten = false;
+    double newSpringRadius = 0;
 };
 
 class JORVAKGUI_EXPORT FixedFrameLinkPropertyDialog : public FrameLinkPropertyDialog {

@@ -192,9 +192,9 @@ TEST_F(ContactTest, SetUpErrors) {
     m.contact->setNormalForceLaw(new RegularizedUnilateralConstraint(new LinearRegularizedUnilateralConstraint(1e6, 100)));
     m.contact->setNormalImpactLaw(new UnilateralNewtonImpact(0.5));
     EXPECT_EQ(errorOf([&] { m.contact->init(Element::preInit, InitConfigSet()); }),
-              "The normal impact law UnilateralNewtonImpact acts only beside a set-valued normal force law, but the "
-              "normal force law is the regularized RegularizedUnilateralConstraint: the impact law would be ignored. "
-              "Remove the normal impact law, or choose a set-valued normal force law.");
+              "The normal impact law \"UnilateralNewtonImpact\" acts only beside a set-valued normal force law, but "
+              "the normal force law \"RegularizedUnilateralConstraint\" is regularized: the impact law would be "
+              "ignored. Remove the normal impact law, or choose a set-valued normal force law.");
   }
   {
     Model m = ball(1);
@@ -203,7 +203,7 @@ TEST_F(ContactTest, SetUpErrors) {
     m.contact->setTangentialForceLaw(new RegularizedPlanarFriction(new LinearRegularizedCoulombFriction(0.3)));
     m.contact->setTangentialImpactLaw(new PlanarCoulombImpact(0.3));
     EXPECT_NE(errorOf([&] { m.contact->init(Element::preInit, InitConfigSet()); })
-                .find("The tangential impact law PlanarCoulombImpact acts only beside a set-valued tangential force law"),
+                .find("The tangential impact law \"PlanarCoulombImpact\" acts only beside a set-valued tangential force law"),
               std::string::npos);
   }
   // Only ref1 given: the connection is incomplete.
