@@ -1,5 +1,5 @@
 """The families of the sweep by name: each gives its cases and comparisons for the default or
-the full run."""
+the full run, its base cases also along the scale axis."""
 import family_approaches
 import family_contours
 import family_cuboid
@@ -7,13 +7,17 @@ import family_curves
 import family_disks
 import family_edges
 import family_flexible
+import family_friction
 import family_gears
 import family_loops
 import family_point_plane
+import family_prescribed
 import family_slip
 import family_tube
+import family_tyres
+import sweep_scale
 
-FAMILIES = {
+BUILDERS = {
     "drop": family_point_plane.drop_cases,
     "lifted_ball": family_point_plane.lifted_cases,
     "hop": family_point_plane.hop_cases,
@@ -39,4 +43,17 @@ FAMILIES = {
     "flexible": family_flexible.flexible_cases,
     "grazing": family_approaches.graze_cases,
     "behind_plane": family_approaches.behind_cases,
+    "friction_laws": family_friction.friction_cases,
+    "prescribed_jump": family_prescribed.prescribed_cases,
+    "tyres": family_tyres.tyre_cases,
 }
+
+
+def with_scales(builder):
+    def cases(scope):
+        family_cases, comparisons = builder(scope)
+        return family_cases + sweep_scale.scale_cases(family_cases, scope), comparisons
+    return cases
+
+
+FAMILIES = {name: with_scales(builder) for name, builder in BUILDERS.items()}
