@@ -13,8 +13,8 @@ rest at the static deflection m g / c carrying its weight."""
 import numpy as np
 
 import sweep_models as m
-from sweep_axes import accuracy, agreements, code_axes, integrator
-from sweep_cases import Case, Check, energy_gain, rows_reach_end, worst_above, worst_difference
+from sweep_axes import variant_cases
+from sweep_cases import Check, energy_gain, rows_reach_end, worst_above, worst_difference
 
 G = m.G
 V0 = 2.0
@@ -138,19 +138,12 @@ def drop_check(acc, end):
 LAWS = ("stribeck", "regularized_coulomb", "regularized_stribeck", "regularized_normal")
 
 
+def law_check(law, acc, end):
+    return drop_check(acc, end) if law == "regularized_normal" else slide_check(law, acc, end)
+
+
 def friction_cases(scope):
     """Every law under every code at 1e-8 and the base codes at every tolerance."""
-    cases = []
-    for law in LAWS:
-        end = 1.5 if law != "regularized_normal" else 1.0
-        for code, tol, plot, t0, settings, axes in code_axes(scope):
-            check = drop_check(accuracy(code, tol), end) if law == "regularized_normal" else \
-                slide_check(law, accuracy(code, tol), end)
-            cases.append(Case("friction_laws", {"law": law, **axes}, "Friction",
-                              m.project(friction_system(law), integrator(code, t0, t0 + end, plot, tol)), end, check))
-    comparisons = []
-    for law in LAWS:
-        path = "objects/Block"
-        comparisons += agreements("friction_laws", [c for c in cases if c.axes["law"] == law],
-                                  [(path, "generalized position (0)")])
-    return cases, comparisons
+    return variant_cases("friction_laws", "law", LAWS, scope, "Friction", friction_system, law_check,
+                         lambda law: 1.0 if law == "regularized_normal" else 1.5,
+                         [("objects/Block", "generalized position (0)")])

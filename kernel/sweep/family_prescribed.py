@@ -12,8 +12,8 @@ the contact's tolerance, no normal force pulling, and at rest on the platform it
 import numpy as np
 
 import sweep_models as m
-from sweep_axes import accuracy, agreements, code_axes, integrator
-from sweep_cases import Case, rows_reach_end, worst_above, worst_difference
+from sweep_axes import variant_cases
+from sweep_cases import rows_reach_end, worst_above, worst_difference
 
 G = m.G
 JUMP, STOP, SPEED, DEPTH = 0.2, 0.5, 1.0, 0.1
@@ -101,16 +101,6 @@ MOTIONS = ("smooth", "lift", "drop")
 
 
 def prescribed_cases(scope):
-    """Each jump under every code at 1e-8 and the base codes at every tolerance."""
-    cases = []
-    end = 1.0
-    for motion in MOTIONS:
-        for code, tol, plot, t0, settings, axes in code_axes(scope):
-            cases.append(Case("prescribed_jump", {"jump": motion, **axes}, "Prescribed",
-                              m.project(prescribed_system(motion), integrator(code, t0, t0 + end, plot, tol)), end,
-                              jump_check(motion, accuracy(code, tol), end)))
-    comparisons = []
-    for motion in MOTIONS:
-        comparisons += agreements("prescribed_jump", [c for c in cases if c.axes["jump"] == motion],
-                                  [("objects/Ball", "generalized position (0)")])
-    return cases, comparisons
+    """Each motion under every code at 1e-8 and the base codes at every tolerance."""
+    return variant_cases("prescribed_jump", "jump", MOTIONS, scope, "Prescribed", prescribed_system, jump_check,
+                         lambda motion: 1.0, [("objects/Ball", "generalized position (0)")])

@@ -12,8 +12,8 @@ turning about the hub's y axis, on the road z = 0:
 import numpy as np
 
 import sweep_models as m
-from sweep_axes import accuracy, agreements, code_axes, integrator
-from sweep_cases import Case, rows_reach_end, worst_above, worst_difference
+from sweep_axes import variant_cases
+from sweep_cases import rows_reach_end, worst_above, worst_difference
 
 G = m.G
 HUB, WHEEL = 100.0, 10.0
@@ -147,15 +147,5 @@ def tyre_check(start, acc, end):
 
 def tyre_cases(scope):
     """Each start under every code at 1e-8 and the base codes at every tolerance."""
-    cases = []
-    end = 1.0
-    for start in STARTS:
-        for code, tol, plot, t0, settings, axes in code_axes(scope):
-            cases.append(Case("tyres", {"start": start, **axes}, "Wheel",
-                              m.project(wheel_system(start), integrator(code, t0, t0 + end, plot, tol)), end,
-                              tyre_check(start, accuracy(code, tol), end)))
-    comparisons = []
-    for start in STARTS:
-        comparisons += agreements("tyres", [c for c in cases if c.axes["start"] == start],
-                                  [("objects/Hub", "generalized velocity (0)"), ("objects/Hub", "generalized velocity (1)")])
-    return cases, comparisons
+    return variant_cases("tyres", "start", list(STARTS), scope, "Wheel", wheel_system, tyre_check, lambda start: 1.0,
+                         [("objects/Hub", "generalized velocity (0)"), ("objects/Hub", "generalized velocity (1)")])

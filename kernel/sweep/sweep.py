@@ -71,6 +71,18 @@ def said(run):
     return run.output + "\n" + end
 
 
+def verdict(listed, holds, outputs):
+    """A case's status from whether its checks hold, its line in the known failures (None: not
+    listed) and what its runs said."""
+    if listed is None:
+        return "holds" if holds else "FAILS"
+    if holds:
+        return "now holds"
+    if listed.unsaid:
+        return "known unsaid"
+    return "known said" if listed.said_by(outputs) else "FAILS"
+
+
 def validate(schema, files):
     """The files the schema refuses, with xmllint's message."""
     refused = {}
@@ -174,18 +186,9 @@ def sweep_family(args, family, scope, known):
         else:
             checks = item.verdicts()
         holds = all(c.holds for c in checks)
-        listed = known.get(item.id)
-        if listed is None:
-            status = "holds" if holds else "FAILS"
-        elif holds:
-            status = "now holds"
-        elif listed.unsaid:
-            status = "known unsaid"
-        elif listed.said_by([said(c.run) for c in getattr(item, "cases", [item])]):
-            status = "known said"
-        else:
-            status = "FAILS"
-            checks.insert(0, Check("its run says the listed words: " + listed.words[:120], np.inf, 0))
+        status = verdict(known.get(item.id), holds, [said(c.run) for c in getattr(item, "cases", [item])])
+        if status == "FAILS" and item.id in known:
+            checks.insert(0, Check("its run says the listed words: " + known[item.id].words[:120], np.inf, 0))
         summary[status] += 1
         axes = " ".join(f"{k}={v}" for k, v in item.axes.items())
         seconds = sum(c.run.seconds for c in getattr(item, "cases", [item])) if directory else 0.0

@@ -124,3 +124,22 @@ def agreements(family, cases, columns):
             comparisons.append(Comparison(family, dict(c.axes, code=c.axes["code"] + " against DOPRI5"),
                                           [reference, c], check_within(bound)))
     return comparisons
+
+
+def variant_cases(family, axis, variants, scope, system, model, check, end, columns):
+    """The cases of a family's variants (each its value on the axis named) under every code at
+    1e-8 and the base codes at every tolerance, and the agreements of each variant's runs on
+    the columns. model(variant): the system's text; check(variant, accuracy, end): its
+    invariants; end(variant): how long it runs."""
+    from sweep_cases import Case
+    cases, comparisons = [], []
+    for variant in variants:
+        runs = []
+        for code, tol, plot, t0, settings, axes in code_axes(scope):
+            span = end(variant)
+            runs.append(Case(family, {axis: variant, **axes}, system,
+                             m.project(model(variant), integrator(code, t0, t0 + span, plot, tol)), span,
+                             check(variant, accuracy(code, tol), span)))
+        cases += runs
+        comparisons += agreements(family, runs, columns)
+    return cases, comparisons
