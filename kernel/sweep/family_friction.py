@@ -8,8 +8,10 @@ the plane y = 0 from 2 m/s along x under
 - the regularized Stribeck law (mu(s) = 0.3 - 0.05 s of the speed s beyond vm = 0.1 m/s): the
   linear law of the Stribeck case above vm, the ramp of mu(0) below;
 and a ball dropped from 0.1 m onto the regularized unilateral law (stiffness 1e5 N/m, damping
-600 N s/m, near critical): the free fall until it meets the plane, no energy gained counting the spring's, at
-rest at the static deflection m g / c carrying its weight."""
+600 N s/m, near critical): the free fall until it meets the plane, no energy gained counting the
+spring's, at rest at the static deflection m g / c carrying its weight; and the same ball let go
+touching the plane, which settles there too, under every code and the quasi-static scheme (whose
+every step is that balance)."""
 import numpy as np
 
 import sweep_models as m
@@ -46,8 +48,8 @@ def friction_system(law):
     """The block on the plane, its contact "Ground" under the law named."""
     ground = m.frame("F", orientation=m.NORMAL_UP)
     body = m.point_body("Block", [0.0, 0.0], [V0, 0.0], translation="TranslationAlongAxesXY")
-    if law == "regularized_normal":
-        body = m.point_body("Block", [DROP], [0.0])
+    if law in ("regularized_normal", "regularized_rest"):
+        body = m.point_body("Block", [DROP if law == "regularized_normal" else 0.0], [0.0])
         normal = ("<normalForceLaw><RegularizedUnilateralConstraint><forceFunction><LinearRegularizedUnilateralConstraint>"
                   f"<stiffnessCoefficient>{m.num(STIFFNESS)}</stiffnessCoefficient><dampingCoefficient>{m.num(DAMPING)}"
                   "</dampingCoefficient></LinearRegularizedUnilateralConstraint></forceFunction>"
@@ -117,33 +119,34 @@ def slide_check(law, acc, end):
     return check
 
 
-def drop_check(acc, end):
+def drop_check(acc, end, drop):
     rest = -G / STIFFNESS
 
     def check(run):
         b, c = run.series("objects/Block"), run.series("links/Ground")
         t, y, v, f = b["time"], b["generalized position (0)"], b["generalized velocity (0)"], c["generalized force (0)"]
-        meet = np.sqrt(2 * DROP / G)
+        meet = np.sqrt(2 * drop / G)
         fall = t < meet - 1e-3
         energy = G * y + v ** 2 / 2 + STIFFNESS / 2 * np.minimum(y, 0.0) ** 2
         settled = t > end - 0.1
         return [rows_reach_end(t, end),
-                worst_difference(y[fall], DROP - G / 2 * t[fall] ** 2, 10 * acc, "closed form: the free fall"),
+                worst_difference(y[fall], drop - G / 2 * t[fall] ** 2, 10 * acc, "closed form: the free fall"),
                 Check("no energy gained where the law dissipates", energy_gain(energy), 1e-9 + 10 * acc * G),
                 worst_difference(y[settled], rest, 1e-3 * abs(rest) + 10 * acc, "at rest at the static deflection"),
                 worst_difference(f[settled], G, 1e-3 * G + 1e3 * acc, "a body at rest carries its load")]
     return check
 
 
-LAWS = ("stribeck", "regularized_coulomb", "regularized_stribeck", "regularized_normal")
+LAWS = ("stribeck", "regularized_coulomb", "regularized_stribeck", "regularized_normal", "regularized_rest")
+DROPS = {"regularized_normal": DROP, "regularized_rest": 0.0}
 
 
 def law_check(law, acc, end):
-    return drop_check(acc, end) if law == "regularized_normal" else slide_check(law, acc, end)
+    return drop_check(acc, end, DROPS[law]) if law in DROPS else slide_check(law, acc, end)
 
 
 def friction_cases(scope):
     """Every law under every code at 1e-8 and the base codes at every tolerance."""
     return variant_cases("friction_laws", "law", LAWS, scope, "Friction", friction_system, law_check,
-                         lambda law: 1.0 if law == "regularized_normal" else 1.5,
-                         [("objects/Block", "generalized position (0)")])
+                         lambda law: 1.0 if law in DROPS else 1.5, [("objects/Block", "generalized position (0)")],
+                         codes=lambda law: [n for n in m.CODES if n not in m.ON_REQUEST or law == "regularized_rest"])

@@ -1,6 +1,7 @@
 """The families of the sweep by name: each gives its cases and comparisons for the default or
 the full run, its base cases also along the scale axis."""
 import family_approaches
+import family_circle_frustum
 import family_contours
 import family_cuboid
 import family_curves
@@ -10,6 +11,7 @@ import family_flexible
 import family_friction
 import family_gears
 import family_loops
+import family_plane_frustum
 import family_point_plane
 import family_prescribed
 import family_slip
@@ -46,6 +48,8 @@ BUILDERS = {
     "friction_laws": family_friction.friction_cases,
     "prescribed_jump": family_prescribed.prescribed_cases,
     "tyres": family_tyres.tyre_cases,
+    "plane_with_frustum": family_plane_frustum.frustum_plane_cases,
+    "circle_frustum": family_circle_frustum.circle_frustum_cases,
 }
 
 

@@ -172,7 +172,11 @@ EVENT_CODES = [Code(e) for e in ("DOPRI5Integrator", "DOP853Integrator", "ODEXIn
 STEPPING_CODES = [Code(e, False) for e in ("TimeSteppingIntegrator", "ThetaTimeSteppingIntegrator", "HETS2Integrator",
                                            "TimeSteppingSSCIntegrator", "ExplicitEulerIntegrator",
                                            "ImplicitEulerIntegrator")]
-CODES = {c.name: c for c in EVENT_CODES + STEPPING_CODES}
+# The quasi-static scheme: a sequence of force balances, run only by the families that ask for
+# it (a model that has a balance at every step).
+QUASI_STATIC = Code("QuasiStaticIntegrator", False)
+CODES = {c.name: c for c in EVENT_CODES + STEPPING_CODES + [QUASI_STATIC]}
+ON_REQUEST = {QUASI_STATIC.name}
 
 
 # The index forms each DAE-capable code offers besides its default.
