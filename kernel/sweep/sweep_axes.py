@@ -126,12 +126,13 @@ def agreements(family, cases, columns):
     return comparisons
 
 
-def variant_cases(family, axis, variants, scope, system, model, check, end, columns, codes=lambda variant: None):
+def variant_cases(family, axis, variants, scope, system, model, check, end, columns, codes=lambda variant: None,
+                  refusal=lambda variant: None):
     """The cases of a family's variants (each its value on the axis named) under every code at
     1e-8 and the base codes at every tolerance, and the agreements of each variant's runs on
     the columns. model(variant): the system's text; check(variant, accuracy, end): its
     invariants; end(variant): how long it runs; codes(variant): its codes by name (None: all
-    but those run on request)."""
+    but those run on request); refusal(variant): the refusal at its start that holds it."""
     from sweep_cases import Case
     cases, comparisons = [], []
     for variant in variants:
@@ -140,7 +141,8 @@ def variant_cases(family, axis, variants, scope, system, model, check, end, colu
             span = end(variant)
             runs.append(Case(family, {axis: variant, **axes}, system,
                              m.project(model(variant), integrator(code, t0, t0 + span, plot, tol)), span,
-                             check(variant, accuracy(code, tol), span)))
+                             check(variant, accuracy(code, tol), span), refusal=refusal(variant)))
         cases += runs
-        comparisons += agreements(family, runs, columns)
+        if refusal(variant) is None:
+            comparisons += agreements(family, runs, columns)
     return cases, comparisons

@@ -1,6 +1,7 @@
 """The families of the sweep by name: each gives its cases and comparisons for the default or
 the full run, its base cases also along the scale axis."""
 import family_approaches
+import family_bevel_gears
 import family_circle_frustum
 import family_contours
 import family_cuboid
@@ -50,6 +51,7 @@ BUILDERS = {
     "tyres": family_tyres.tyre_cases,
     "plane_with_frustum": family_plane_frustum.frustum_plane_cases,
     "circle_frustum": family_circle_frustum.circle_frustum_cases,
+    "bevel_gears": family_bevel_gears.bevel_cases,
 }
 
 
