@@ -21,6 +21,7 @@ DIMENSIONS = {
     "relativePosition": (0, 1), "accelerationOfGravity": (0, 1),
     "radius": (0, 1), "baseRadius": (0, 1), "topRadius": (0, 1), "innerRadius": (0, 1), "outerRadius": (0, 1),
     "length": (0, 1), "width": (0, 1), "height": (0, 1), "module": (0, 1), "backlash": (0, 1),
+    "roundingRadius": (0, 1),
     "generalizedRelativePositionTolerance": (0, 1), "generalizedRelativeVelocityTolerance": (0, 1),
     "generalizedRelativePositionCorrectionValue": (0, 1), "generalizedRelativeVelocityCorrectionValue": (0, 1),
     # The flexible body's mass integrals, and its modal stiffness and damping (forces on a
@@ -54,7 +55,7 @@ DIMENSIONLESS = {
     "restitutionCoefficient", "frictionCoefficient", "numberOfTeeth", "startTime", "endTime", "plotStepSize",
     "stepSize", "relativeToleranceScalar", "forceDirection", "momentDirection", "relativeOrientation",
     "maximumNumberOfContacts", "plotFeature", "pv:evaluator", "formalism", "open", "interpolation",
-    "externalToothed", "solid", "initialProjection", "helixAngle", "pressureAngle", "flex:nodeNumbers",
+    "externalToothed", "solid", "initialProjection", "helixAngle", "pressureAngle", "pitchAngle", "flex:nodeNumbers",
     "flex:open", "flex:interpolation", "toleranceForPositionConstraints", "theta", "disableAngleWarning",
     "numberOfControlPoints", "numberOfEtaControlPoints", "numberOfXiControlPoints", "openEta", "openXi",
     "degree", "etaDegree", "xiDegree",
