@@ -132,6 +132,13 @@ class Scaled:
                          lambda f: keep(f"<{name}>{argument_scaled(f.group(1), 1 / length)}</{name}>"), xml, flags=re.S)
         for name in DIMENSIONLESS_FUNCTIONS:
             xml = re.sub(rf"<{name}>.*?</{name}>", lambda f: keep(f.group()), xml, flags=re.S)
+        # A polar contour: its nodes are angles, its radius function's value a length.
+        def polar(c):
+            text = re.sub(r"<radiusFunction>(.*?)</radiusFunction>",
+                          lambda f: f"<radiusFunction>{scaled(f.group(1), length)}</radiusFunction>", c.group(), flags=re.S)
+            return keep(text)
+        xml = re.sub(r"<PlanarContour\b[^>]*>(?:(?!</PlanarContour>).)*?<PolarContourFunction>.*?</PlanarContour>",
+                     polar, xml, flags=re.S)
         for name in SHAPE_FUNCTIONS:
             if length != 1 and f"<{name}>" in xml:
                 raise NotScalable(name)

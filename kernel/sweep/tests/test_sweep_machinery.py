@@ -131,6 +131,14 @@ class ScaleAxis(unittest.TestCase):
         with self.assertRaises(sweep_scale.NotScalable):
             sweep_scale.Scaled(shaped, 1.0, 1e-3)
 
+    def test_a_polar_contour_keeps_its_angles_and_scales_its_radius(self):
+        contour = ('<PlanarContour name="Arc"><nodes>[0;1.5]</nodes><contourFunction><PolarContourFunction>'
+                   f"<radiusFunction>{m.constant(0.5)}</radiusFunction></PolarContourFunction></contourFunction>"
+                   "<open>1</open></PlanarContour>")
+        xml = sweep_scale.Scaled(small_model().replace("<contours>", "<contours>" + contour, 1), 1.0, 1e-3).xml
+        self.assertIn("<nodes>[0;1.5]</nodes>", xml)
+        self.assertIn(f"<outerFunction>{m.linear(1e-3)}</outerFunction></CompositeFunction></radiusFunction>", xml)
+
     def test_the_base_point_along_the_axis(self):
         class Case:
             def __init__(self, **axes):
