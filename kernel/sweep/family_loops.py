@@ -367,8 +367,9 @@ def impact_checks(short_by, acc, end, t, w, energy):
 
 def closing_loop(code):
     """Time stepping keeps the loop closed by its drift projection, to well within the stop's gap
-    tolerance: a loop drifting open by more reaches the stop's place early and fast (an impact)."""
-    if code.event_driven:
+    tolerance: a loop drifting open by more reaches the stop's place early and fast (an impact).
+    (The other fixed-step schemes have no such setting.)"""
+    if code.element not in ("TimeSteppingIntegrator", "ThetaTimeSteppingIntegrator"):
         return code
     return m.Code(code.element, False, "<toleranceForPositionConstraints>1e-9</toleranceForPositionConstraints>")
 

@@ -3,7 +3,9 @@
 against the project schema, run by the runner, and every plotted row held to the family's
 invariants. Writes the verdict of every case (case, axes, invariant, worst value, bound, status)
 to <out>/<family>.tsv and a summary to stdout; exits 1 when a case fails that the list of known
-failures does not name, or one it names holds.
+failures does not name, one it names holds, or one it names with the words its run says fails
+without its run saying them. A listed case marked "wrong, unsaid" passes while it fails and is
+counted apart ("known unsaid"): a wrong result its run does not say, to be mended.
 
 Usage: sweep.py --runner <jorvakflatxml> --schema <jorvakproject.xsd> --out <dir>
                 [--family <name>]... [--full | --reduced] [--jobs N] [--known <file>] [--keep]
@@ -18,6 +20,8 @@ import subprocess
 import sys
 import time
 
+import numpy as np
+
 import sweep_families
 from sweep_cases import Check, Run
 
@@ -26,18 +30,57 @@ from sweep_cases import Check, Run
 SHOWN = 40
 
 
+# The marker of a listed case whose wrong result its run does not say.
+UNSAID = "wrong, unsaid:"
+
+
+class Known:
+    """A listed case: the words its run says (a refusal or warning, matched within its output
+    or its status), or, marked unsaid, what is wrong in a result the run does not say."""
+
+    def __init__(self, text):
+        self.unsaid = text.startswith(UNSAID)
+        self.words = text[len(UNSAID):].strip() if self.unsaid else text
+
+    def said_by(self, outputs):
+        return any(self.words in o for o in outputs)
+
+
 def read_known(path):
-    """The known failures: one case a line, "<case> | <reason>"; # starts a comment."""
+    """The known failures: one case a line, "<case> | <words its run says>" or
+    "<case> | wrong, unsaid: <what is wrong>"; # starts a comment."""
     known = {}
     if not path:
         return known
     with open(path) as f:
-        for line in f:
+        for number, line in enumerate(f, 1):
             line = line.split("#", 1)[0].strip()
-            if line:
-                case, _, reason = line.partition(" | ")
-                known[case.strip()] = reason.strip()
+            if not line:
+                continue
+            case, bar, text = line.partition(" | ")
+            if not bar or not text.strip() or text.strip() == UNSAID:
+                raise ValueError(f"{path}:{number}: expected \"<case> | <words its run says>\" or "
+                                 f"\"<case> | {UNSAID} <what is wrong>\"")
+            known[case.strip()] = Known(text.strip())
     return known
+
+
+def said(run):
+    """What a run says: its output and how it ended."""
+    end = f"timed out after {run.seconds:.0f} s" if run.timed_out else f"status {run.status}"
+    return run.output + "\n" + end
+
+
+def verdict(listed, holds, outputs):
+    """A case's status from whether its checks hold, its line in the known failures (None: not
+    listed) and what its runs said."""
+    if listed is None:
+        return "holds" if holds else "FAILS"
+    if holds:
+        return "now holds"
+    if listed.unsaid:
+        return "known unsaid"
+    return "known said" if listed.said_by(outputs) else "FAILS"
 
 
 def validate(schema, files):
@@ -62,11 +105,14 @@ def run_case(runner, case, directory, slower):
     try:
         r = subprocess.run([runner, "model.jorvak.xml"], cwd=directory, capture_output=True, text=True,
                            timeout=case.timeout)
-        case.run = Run(directory, case.system, r.returncode, r.stdout + r.stderr)
+        case.run = Run(directory, case.system, r.returncode, r.stdout + r.stderr, scale=case.scale)
     except subprocess.TimeoutExpired as e:
         output = (e.stdout or b"").decode(errors="replace") + (e.stderr or b"").decode(errors="replace")
-        case.run = Run(directory, case.system, -1, output, timed_out=True)
+        case.run = Run(directory, case.system, -1, output, timed_out=True, scale=case.scale)
     case.run.seconds = time.monotonic() - start
+    # Direct write: kept beside the model of a case that fails, to read what its run said.
+    with open(os.path.join(directory, "output.txt"), "w") as f:
+        f.write(said(case.run) + "\n")
 
 
 def main():
@@ -92,7 +138,11 @@ def main():
         p.error("--runner, --schema and --out are needed to run families")
     scope = "full" if args.full or os.environ.get("JORVAK_SWEEP") == "full" else \
         "reduced" if args.reduced else "default"
-    known = read_known(args.known)
+    try:
+        known = read_known(args.known)
+    except ValueError as e:
+        print(e)
+        return 1
     unknown = [case for case in known if case.split(" ", 1)[0] not in sweep_families.FAMILIES]
     if unknown:
         print("known failures of no family:", *unknown, sep="\n  ")
@@ -120,11 +170,13 @@ def sweep_family(args, family, scope, known):
         # Direct write: a model of the run's own fresh directory in the build tree.
         with open(os.path.join(directory, "model.jorvak.xml"), "w") as f:
             f.write(case.xml)
+        with open(os.path.join(directory, "case.txt"), "w") as f:
+            f.write(case.id + "\n")
     refused = validate(args.schema, [os.path.join(d, "model.jorvak.xml") for d in directories])
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         list(pool.map(lambda cd: run_case(args.runner, *cd, args.slower), zip(cases, directories)))
 
-    rows, summary = [], {"holds": 0, "known": 0, "FAILS": 0, "now holds": 0}
+    rows, summary = [], {"holds": 0, "known said": 0, "known unsaid": 0, "FAILS": 0, "now holds": 0}
     failed_lines, failed_directories = [], set()
     run_seconds = 0.0
     for item, directory in list(zip(cases, directories)) + [(c, None) for c in comparisons]:
@@ -134,10 +186,9 @@ def sweep_family(args, family, scope, known):
         else:
             checks = item.verdicts()
         holds = all(c.holds for c in checks)
-        if item.id in known:
-            status = "now holds" if holds else "known"
-        else:
-            status = "holds" if holds else "FAILS"
+        status = verdict(known.get(item.id), holds, [said(c.run) for c in getattr(item, "cases", [item])])
+        if status == "FAILS" and item.id in known:
+            checks.insert(0, Check("its run says the listed words: " + known[item.id].words[:120], np.inf, 0))
         summary[status] += 1
         axes = " ".join(f"{k}={v}" for k, v in item.axes.items())
         seconds = sum(c.run.seconds for c in getattr(item, "cases", [item])) if directory else 0.0
@@ -145,10 +196,10 @@ def sweep_family(args, family, scope, known):
         for c in checks:
             rows.append(f"{item.id}\t{axes}\t{c.invariant}\t{c.worst:.6g}\t{c.bound:.3g}\t"
                         f"{status if not c.holds or holds else 'holds'}\t{seconds:.2f}")
-        if status in ("FAILS", "now holds", "known"):
+        if status != "holds":
             first = next((c for c in checks if not c.holds), None)
             what = f"{first.invariant}: {first.worst:.4g} > {first.bound:.3g}" if first else "every invariant holds"
-            failed_lines.append(f"  {status:9s} {item.id}: {what}")
+            failed_lines.append(f"  {status:12s} {item.id}: {what}")
         if not holds:
             failed_directories.update(c.run.directory for c in getattr(item, "cases", [item]))
     if not args.keep:

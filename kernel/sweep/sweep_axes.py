@@ -36,7 +36,7 @@ def code_axes(scope, codes=None, tolerances=TOLERANCES, plot_axes=False, start_a
     along the other axes, "full" every code along every axis, "reduced" every event-driven
     code at 1e-8 only and time stepping at 1e-6 where the family takes it."""
     full = scope == "full"
-    names = list(codes) if codes else list(m.CODES)
+    names = list(codes) if codes else [n for n in m.CODES if n not in m.ON_REQUEST]
     base = [n for n in names if n in BASE_CODES] or names[:1]
     seen = set()
 
@@ -124,3 +124,25 @@ def agreements(family, cases, columns):
             comparisons.append(Comparison(family, dict(c.axes, code=c.axes["code"] + " against DOPRI5"),
                                           [reference, c], check_within(bound)))
     return comparisons
+
+
+def variant_cases(family, axis, variants, scope, system, model, check, end, columns, codes=lambda variant: None,
+                  refusal=lambda variant: None):
+    """The cases of a family's variants (each its value on the axis named) under every code at
+    1e-8 and the base codes at every tolerance, and the agreements of each variant's runs on
+    the columns. model(variant): the system's text; check(variant, accuracy, end): its
+    invariants; end(variant): how long it runs; codes(variant): its codes by name (None: all
+    but those run on request); refusal(variant): the refusal at its start that holds it."""
+    from sweep_cases import Case
+    cases, comparisons = [], []
+    for variant in variants:
+        runs = []
+        for code, tol, plot, t0, settings, axes in code_axes(scope, codes(variant)):
+            span = end(variant)
+            runs.append(Case(family, {axis: variant, **axes}, system,
+                             m.project(model(variant), integrator(code, t0, t0 + span, plot, tol)), span,
+                             check(variant, accuracy(code, tol), span), refusal=refusal(variant)))
+        cases += runs
+        if refusal(variant) is None:
+            comparisons += agreements(family, runs, columns)
+    return cases, comparisons

@@ -12,6 +12,11 @@ GAVE_UP = re.compile(r"cannot handle|shifted 1000 times|1000 shifts|step size (b
                      re.IGNORECASE)
 
 
+# The refusal of a scheme without events of a set-valued link that starts open or slipping,
+# which it could never close or let stick: a sound end of the case, said at the link's line.
+NO_EVENTS = re.compile(r"finds no events, so this set-valued link keeps the state it starts in")
+
+
 class Check:
     """One invariant on one case: the worst value over the rows against its bound."""
 
@@ -45,9 +50,9 @@ def energy_gain(energy):
 class Run:
     """What the runner left in a case's directory."""
 
-    def __init__(self, directory, system, status, output, timed_out=False):
+    def __init__(self, directory, system, status, output, timed_out=False, scale=None):
         self.directory, self.system, self.status, self.output = directory, system, status, output
-        self.timed_out = timed_out
+        self.timed_out, self.scale = timed_out, scale
         self.seconds = 0.0
         self._file = None
 
@@ -62,7 +67,10 @@ class Run:
         data = group["data"]
         labels = [x.decode() if isinstance(x, bytes) else x for x in data.attrs["Column Label"]]
         rows = data[:]
-        return {label: rows[:, i] for i, label in enumerate(labels)}
+        columns = {label: rows[:, i] for i, label in enumerate(labels)}
+        if self.scale is not None:  # a model of the scale axis read in its family's units
+            columns = {label: column / self.scale.unscale(path, label) for label, column in columns.items()}
+        return columns
 
     def contact_points(self, path):
         """The series of each contact point of a contact at path ("links/Ground"), in order."""
@@ -85,6 +93,7 @@ class Case:
         self.family, self.axes, self.system, self.xml = family, dict(axes), system, xml
         self.end, self.check, self.refusal, self.timeout = end, check, refusal, timeout
         self.run = None
+        self.scale = None  # how its rows are read back, for a model of the scale axis
 
     @property
     def id(self):
@@ -96,7 +105,8 @@ class Case:
         if run.timed_out:
             return [Check("run ends within " + str(self.timeout) + " s", np.inf, 0)]
         if run.status != 0:
-            if self.refusal and re.search(self.refusal, run.output) and re.search(r"\.xml:\d+", run.output):
+            refused = (self.refusal and re.search(self.refusal, run.output)) or NO_EVENTS.search(run.output)
+            if refused and re.search(r"\.xml:\d+", run.output):
                 return [Check("refused at its line before the run", 0, 0)]
             return [Check("run ends without an error: " + last_message(run.output), np.inf, 0)]
         gave_up = GAVE_UP.search(run.output)

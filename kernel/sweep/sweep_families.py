@@ -1,7 +1,9 @@
 """The families of the sweep by name: each gives its cases and comparisons for the default or
-the full run."""
+the full run, its base cases also along the scale axis."""
 import family_approaches
 import family_belts
+import family_bevel_gears
+import family_circle_frustum
 import family_contour_ends
 import family_contours
 import family_cuboid
@@ -9,14 +11,19 @@ import family_curves
 import family_disks
 import family_edges
 import family_flexible
+import family_friction
 import family_gears
 import family_loops
+import family_plane_frustum
 import family_point_plane
+import family_prescribed
 import family_slip
 import family_tube
 import family_tyre_reach
+import family_tyres
+import sweep_scale
 
-FAMILIES = {
+BUILDERS = {
     "drop": family_point_plane.drop_cases,
     "lifted_ball": family_point_plane.lifted_cases,
     "hop": family_point_plane.hop_cases,
@@ -45,4 +52,20 @@ FAMILIES = {
     "grazing": family_approaches.graze_cases,
     "behind_plane": family_approaches.behind_cases,
     "tyre_reach": family_tyre_reach.tyre_reach_cases,
+    "friction_laws": family_friction.friction_cases,
+    "prescribed_jump": family_prescribed.prescribed_cases,
+    "tyres": family_tyres.tyre_cases,
+    "plane_with_frustum": family_plane_frustum.frustum_plane_cases,
+    "circle_frustum": family_circle_frustum.circle_frustum_cases,
+    "bevel_gears": family_bevel_gears.bevel_cases,
 }
+
+
+def with_scales(builder):
+    def cases(scope):
+        family_cases, comparisons = builder(scope)
+        return family_cases + sweep_scale.scale_cases(family_cases, scope), comparisons
+    return cases
+
+
+FAMILIES = {name: with_scales(builder) for name, builder in BUILDERS.items()}

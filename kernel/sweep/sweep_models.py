@@ -144,7 +144,12 @@ class Code:
 
     def xml(self, t0, t1, plot, tol, step=None):
         body = f"<startTime>{num(t0)}</startTime><endTime>{num(t1)}</endTime><plotStepSize>{num(plot)}</plotStepSize>"
-        if self.element == "RKSuiteIntegrator":
+        if self.element == "TimeSteppingSSCIntegrator":
+            # Its error test takes the tolerance; its steps at most the time stepping's.
+            body += (f"<absoluteToleranceScalar>{num(tol)}</absoluteToleranceScalar>"
+                     f"<relativeToleranceScalar>{num(tol)}</relativeToleranceScalar>"
+                     f"<maximumStepSize>{num(step)}</maximumStepSize>")
+        elif self.element == "RKSuiteIntegrator":
             body += f"<relativeToleranceScalar>{num(tol)}</relativeToleranceScalar><thresholdScalar>{num(tol)}</thresholdScalar>"
         elif self.event_driven:
             body += (f"<absoluteToleranceScalar>{num(tol)}</absoluteToleranceScalar>"
@@ -161,8 +166,17 @@ EVENT_CODES = [Code(e) for e in ("DOPRI5Integrator", "DOP853Integrator", "ODEXIn
                                  "RADAUIntegrator", "RODASIntegrator", "SEULEXIntegrator", "LSODEIntegrator",
                                  "LSODAIntegrator", "LSODIIntegrator", "DASPKIntegrator", "PHEM56Integrator",
                                  "RKSuiteIntegrator", "BoostOdeintDOS_RKDOPRI5")]
-STEPPING_CODES = [Code("TimeSteppingIntegrator", False), Code("ThetaTimeSteppingIntegrator", False)]
-CODES = {c.name: c for c in EVENT_CODES + STEPPING_CODES}
+# The schemes of fixed step without events (explicit and implicit Euler, which refuse a
+# set-valued link that starts open or slipping) and the half-explicit and step-size controlled
+# time stepping: each at the step of the time stepping's for a tolerance.
+STEPPING_CODES = [Code(e, False) for e in ("TimeSteppingIntegrator", "ThetaTimeSteppingIntegrator", "HETS2Integrator",
+                                           "TimeSteppingSSCIntegrator", "ExplicitEulerIntegrator",
+                                           "ImplicitEulerIntegrator")]
+# The quasi-static scheme: a sequence of force balances, run only by the families that ask for
+# it (a model that has a balance at every step).
+QUASI_STATIC = Code("QuasiStaticIntegrator", False)
+CODES = {c.name: c for c in EVENT_CODES + STEPPING_CODES + [QUASI_STATIC]}
+ON_REQUEST = {QUASI_STATIC.name}
 
 
 # The index forms each DAE-capable code offers besides its default.

@@ -1,0 +1,156 @@
+"""The sweep's own rules: how a listed case passes, and how the scale axis rewrites a model."""
+import os
+import re
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+
+import sweep  # noqa: E402
+import sweep_models as m  # noqa: E402
+import sweep_scale  # noqa: E402
+
+
+class ListedCases(unittest.TestCase):
+    REFUSAL = "model.jorvak.xml:2: Integrator DASPK failed with istate = -8: the iteration matrix is singular"
+
+    def test_status_by_line_checks_and_what_the_runs_said(self):
+        said = sweep.Known("Integrator DASPK failed with istate = -8")
+        unsaid = sweep.Known("wrong, unsaid: the point sinks into the slope")
+        ended = sweep.Known("status 1")
+        quiet = "Info: done\nstatus 0"
+        cases = [  # listed, holds, outputs, status
+            (None, True, [quiet], "holds"),
+            (None, False, [quiet], "FAILS"),
+            (said, False, [self.REFUSAL + "\nstatus 1"], "known said"),
+            # A listed case failing without saying its words fails: the words beside it are a claim.
+            (said, False, [quiet], "FAILS"),
+            (said, True, [self.REFUSAL], "now holds"),
+            (unsaid, False, [quiet], "known unsaid"),
+            (unsaid, True, [quiet], "now holds"),
+            (ended, False, ["Exception in slvLS\nstatus 1"], "known said"),
+            (ended, False, [quiet], "FAILS"),
+            # A comparison: the words of either run compared.
+            (said, False, [quiet, self.REFUSAL], "known said"),
+        ]
+        for listed, holds, outputs, status in cases:
+            with self.subTest(listed=listed and listed.words, holds=holds, outputs=outputs):
+                self.assertEqual(sweep.verdict(listed, holds, outputs), status)
+
+    def test_said_gives_the_output_and_how_the_run_ended(self):
+        class Run:
+            output, status, timed_out, seconds = "Warn: model.jorvak.xml:2: no convergence", 0, False, 3.0
+        self.assertTrue(sweep.Known("no convergence").said_by([sweep.said(Run())]))
+        Run.timed_out = True
+        self.assertIn("timed out after 3 s", sweep.said(Run()))
+
+    def test_reading_the_list(self):
+        with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+            f.write("# a comment\n\ndrop code=DOPRI5 | the words  # and a comment\n"
+                    "hop code=LSODI | wrong, unsaid: sinks 2 mm\n")
+        try:
+            known = sweep.read_known(f.name)
+            self.assertEqual(known["drop code=DOPRI5"].words, "the words")
+            self.assertFalse(known["drop code=DOPRI5"].unsaid)
+            self.assertTrue(known["hop code=LSODI"].unsaid)
+            self.assertEqual(known["hop code=LSODI"].words, "sinks 2 mm")
+        finally:
+            os.unlink(f.name)
+        for bad in ("drop code=DOPRI5\n", "drop code=DOPRI5 | \n", "drop code=DOPRI5 | wrong, unsaid:\n"):
+            with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+                f.write("# header\n" + bad)
+            try:
+                with self.subTest(line=bad), self.assertRaisesRegex(ValueError, re.escape(f.name) + ":2: expected"):
+                    sweep.read_known(f.name)
+            finally:
+                os.unlink(f.name)
+
+
+def small_model():
+    """A ball on a plane pushed by a force of time, a wheel turning about z (its angle no
+    length), one setting given, under DOPRI5."""
+    ball = m.point_body("Ball", [0.5], [2.0])
+    wheel = m.point_body("Wheel", [0.25], [1.0], translation=None, contours="",
+                         rotation="<stateDependentRotation><RotationAboutZAxis/></stateDependentRotation>")
+    links = m.contact("Impact", "../Contour[Ground]", "../Object[Ball]/Contour[P]", mu=0.3) + \
+        m.push("Lift", "Ball", [0, 1, 0], m.constant(3.0))
+    system = m.system("S", frames=m.frame("F", (0, 0.2, 0), m.NORMAL_UP), contours=m.plane("Ground", "F"),
+                      objects=ball + wheel, links=links, settings={"gTol": 1e-6})
+    return m.project(system, m.CODES["DOPRI5"].xml(0, 1, 1e-3, 1e-8))
+
+
+def value(xml, element, index=0):
+    return [float(x) for x in sweep_scale.NUMBER.findall(re.findall(rf"<{element}>([^<]*)</{element}>", xml)[index])]
+
+
+class ScaleAxis(unittest.TestCase):
+    def test_every_input_in_the_new_units(self):
+        base = small_model()
+        for mass, length in ((1e4, 1.0), (1.0, 1e-3), (1.0, 1e2)):
+            with self.subTest(mass=mass, length=length):
+                scaled = sweep_scale.Scaled(base, mass, length)
+                xml = scaled.xml
+                self.assertEqual(value(xml, "mass", 0) + value(xml, "mass", 1), [mass, mass])
+                self.assertAlmostEqual(value(xml, "inertiaTensor")[0], 0.01 * mass * length ** 2)
+                self.assertEqual(value(xml, "relativePosition"), [0, 0.2 * length, 0])
+                self.assertAlmostEqual(value(xml, "accelerationOfGravity")[1], -m.G * length)
+                # The ball's height is a length, the wheel's angle is not.
+                self.assertEqual(value(xml, "generalizedInitialPosition", 0), [0.5 * length])
+                self.assertEqual(value(xml, "generalizedInitialVelocity", 0), [2.0 * length])
+                self.assertEqual(value(xml, "generalizedInitialPosition", 1), [0.25])
+                self.assertEqual(value(xml, "frictionCoefficient"), [0.3])
+                # The force of time in the new units: its value times m l.
+                self.assertIn(f"<outerFunction>{m.linear(mass * length)}</outerFunction>", xml)
+                self.assertEqual(value(xml, "absoluteToleranceScalar"), [1e-8 * min(length, 1.0)])
+                self.assertEqual(value(xml, "relativeToleranceScalar"), [1e-8])
+                if length != 1:
+                    # Every gap tolerance given, the one set kept, all in the new unit, where the system takes them.
+                    self.assertIn("</environments><generalizedRelativePositionTolerance>", xml)
+                    self.assertAlmostEqual(value(xml, "generalizedRelativePositionTolerance")[0], 1e-6 * length)
+                    self.assertAlmostEqual(value(xml, "generalizedRelativeVelocityCorrectionValue")[0],
+                                           m.SETTING_DEFAULTS["gdCorr"] * length)
+                    self.assertEqual(xml.count("<generalizedRelativePositionTolerance>"), 1)
+                else:
+                    self.assertEqual(value(xml, "generalizedRelativePositionTolerance"), [1e-6])
+                # The rows read back in the family's units.
+                self.assertEqual(scaled.unscale("links/Impact", "generalized force (0)"), mass * length)
+                self.assertEqual(scaled.unscale("links/Impact", "generalized relative position (0)"), length)
+                self.assertEqual(scaled.unscale("objects/Ball", "generalized position (0)"), length)
+                self.assertEqual(scaled.unscale("objects/Wheel", "generalized velocity (0)"), 1.0)
+                self.assertEqual(scaled.unscale("objects/Ball", "time"), 1.0)
+
+    def test_an_input_of_no_known_dimension_keeps_the_model_off_the_axis(self):
+        unknown = small_model().replace("<mass>1.0</mass>", "<mass>1.0</mass><springStiffness>5</springStiffness>", 1)
+        for mass, length in ((1e-3, 1.0), (1.0, 1e2)):
+            with self.subTest(mass=mass, length=length), self.assertRaisesRegex(sweep_scale.NotScalable, "springStiffness"):
+                sweep_scale.Scaled(unknown, mass, length)
+        # A contour's shape function is of lengths: rescaled along masses only.
+        shaped = small_model().replace("<contours>", "<contours><contourFunction>" + m.linear(2.0) + "</contourFunction>", 1)
+        self.assertIn(m.linear(2.0), sweep_scale.Scaled(shaped, 1e4, 1.0).xml)
+        with self.assertRaises(sweep_scale.NotScalable):
+            sweep_scale.Scaled(shaped, 1.0, 1e-3)
+
+    def test_a_polar_contour_keeps_its_angles_and_scales_its_radius(self):
+        contour = ('<PlanarContour name="Arc"><nodes>[0;1.5]</nodes><contourFunction><PolarContourFunction>'
+                   f"<radiusFunction>{m.constant(0.5)}</radiusFunction></PolarContourFunction></contourFunction>"
+                   "<open>1</open></PlanarContour>")
+        xml = sweep_scale.Scaled(small_model().replace("<contours>", "<contours>" + contour, 1), 1.0, 1e-3).xml
+        self.assertIn("<nodes>[0;1.5]</nodes>", xml)
+        self.assertIn(f"<outerFunction>{m.linear(1e-3)}</outerFunction></CompositeFunction></radiusFunction>", xml)
+
+    def test_the_base_point_along_the_axis(self):
+        class Case:
+            def __init__(self, **axes):
+                self.axes, self.xml = axes, small_model()
+                self.id = " ".join(f"{k}={v}" for k, v in axes.items())
+        cases = [Case(code="DOPRI5", tol=1e-8, plot=1e-3), Case(code="DOPRI5", tol=1e-6, plot=1e-3),
+                 Case(code="RADAU5", tol=1e-8, plot=1e-3), Case(code="DOPRI5", tol=1e-8, plot=1e-3, t0=1e6)]
+        scaled = sweep_scale.scale_cases(cases, "default")
+        self.assertEqual([c.axes["scale"] for c in scaled], [name for name, _, _ in sweep_scale.SCALES])
+        self.assertTrue(all(c.axes["code"] == "DOPRI5" and c.axes["tol"] == 1e-8 and "t0" not in c.axes for c in scaled))
+        self.assertEqual(cases[0].axes, {"code": "DOPRI5", "tol": 1e-8, "plot": 1e-3})  # the base case is kept
+
+
+if __name__ == "__main__":
+    unittest.main()
