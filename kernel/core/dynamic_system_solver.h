@@ -863,11 +863,16 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void warnOfRankLoss(const std::vector<int> &cols, ConstraintRank &rank);
   // No block of equalities (nor G as one block) was seen of lower rank than its size.
   bool constraintsIndependentWhereFirstSolved() const;
-  // S and Vᵀ of the singular value decomposition of the active links' G = Wᵀ·M⁻¹·W in the
-  // current state; false where there is none or it failed. Allocates.
+  // S and Vᵀ of the singular value decomposition of the active links' G = Wᵀ·M⁻¹·W scaled by its
+  // diagonal (D·G·D, see constraint_rank.h) in the current state; false where there is none or
+  // it failed. Allocates.
   bool decomposeActiveG(talvix::Mat &S, talvix::SqrMat &VT);
   // The paths of the active set-valued links with a share in the rows of Vᵀ from `from` on.
   std::string linksAlong(const talvix::SqrMat &VT, int from) const;
+  // The scales d of the rows `cols` of a block for the rank decisions (see constraint_rank.h),
+  // from the diagonal of G there, or of Bᵀ·B of a thin factor B (`normal`).
+  talvix::Vec rowScalesOf(const std::vector<int> &cols, const talvix::Vec &diagonal) const;
+  talvix::Vec rowScalesOf(const std::vector<int> &cols, const talvix::Mat &G, bool normal) const;
   void solveNearSingularPosition(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs,
                                  talvix::Vec &x);
   talvix::Vec projectionStep(const talvix::SqrMat &Gp, const talvix::Vec &rhs, ConstraintRank &rank);

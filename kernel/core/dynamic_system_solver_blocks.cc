@@ -332,6 +332,44 @@ bool DynamicSystemSolver::solveByFactor(const Mat &Gc, const std::vector<int> &c
   return true;
 }
 
+// d_i = 1/√s_i for the rows `cols` of G, s_i the largest of `diagonal` among the rows of the
+// block of row i's kind (see constraint_rank.h); a null scale keeps 1.
+Vec DynamicSystemSolver::rowScalesOf(const std::vector<int> &cols, const Vec &diagonal) const {
+  const int k = static_cast<int>(cols.size());
+  std::vector<int> kind(static_cast<std::size_t>(k), 0);
+  for (const Link *l : linkSetValuedActive) {
+    const int first = l->getlaInd(), size = l->getlaSize();
+    for (int i = 0; i < k && size > 0; ++i)
+      if (cols[i] >= first && cols[i] < first + size)
+        kind[static_cast<std::size_t>(i)] = l->getRowKind(cols[i] - first) ? 1 : 0;
+  }
+  double largest[2] = {0, 0};
+  for (int i = 0; i < k; ++i) {
+    double &s = largest[kind[static_cast<std::size_t>(i)]];
+    s = std::max(s, diagonal.e(i));
+  }
+  Vec d(k, NONINIT);
+  for (int i = 0; i < k; ++i) {
+    const double s = largest[kind[static_cast<std::size_t>(i)]];
+    d.e(i) = s > 0 ? 1 / std::sqrt(s) : 1;
+  }
+  return d;
+}
+
+Vec DynamicSystemSolver::rowScalesOf(const std::vector<int> &cols, const Mat &G, bool normal) const {
+  const int k = static_cast<int>(cols.size());
+  Vec diagonal(k, NONINIT);
+  for (int j = 0; j < k; ++j) {
+    double g = 0;
+    if (normal)
+      for (int i = 0; i < G.rows(); ++i) g += G.e(i, j) * G.e(i, j);
+    else
+      g = G.e(j, j);
+    diagonal.e(j) = g;
+  }
+  return rowScalesOf(cols, diagonal);
+}
+
 // The minimum-norm solution of the block; with `rank`, over the rank it had where first solved
 // (see constraint_rank.h): a row that depends on the others there carries no force off the
 // constraints either.
@@ -341,7 +379,7 @@ void DynamicSystemSolver::solveLeastSquares(const Mat &Gc, const std::vector<int
   Vec b(n, NONINIT), sol(n, NONINIT);
   for (int i = 0; i < n; ++i) b.e(i) = rhs.e(cols[i]);
   if (rank)
-    solveOverRank(Gc, b, sol, *rank, false);
+    solveOverRank(Gc, rowScalesOf(cols, Gc, false), b, sol, *rank, false);
   else
     sol = slvLS(Gc, b, -1);
   for (int i = 0; i < n; ++i) x.e(cols[i]) = sol.e(i);
@@ -376,7 +414,7 @@ bool DynamicSystemSolver::solveRedundantBlock(ConstraintBlocks::Block &block, co
   Vec b(k, NONINIT), sol(k, NONINIT);
   for (int i = 0; i < k; ++i) b.e(i) = rhs.e(block.cols[i]);
   if (block.equalitiesOnly) {
-    solveOverRank(B, b, sol, block.rank, true);
+    solveOverRank(B, rowScalesOf(block.cols, B, true), b, sol, block.rank, true);
     warnOfRankLoss(block.cols, block.rank);
   } else {
     // The cut-off √ε on the singular values of B is the cut-off ε on those of G.
@@ -455,18 +493,15 @@ bool DynamicSystemSolver::solveFullRank(const Mat &Gc, const std::vector<int> &c
 }
 
 // Near a singular position of a loop of full rank (a parallelogram folding flat), the
-// factor's smallest pivot shows it relative to the block's largest diagonal entry: the step's
-// end is then projected (enteredOrLeftSingularPosition), and within passageBound the direction
-// whose rank is lost there carries no force (see constraint_rank.h).
+// factor's smallest pivot shows it, each against its row's scale (the factor of D·G·D, see
+// constraint_rank.h): the step's end is then projected (enteredOrLeftSingularPosition), and
+// within passageBound the direction whose rank is lost there carries no force.
 void DynamicSystemSolver::solveNearSingularPosition(const Mat &Gc, const std::vector<int> &cols, const Vec &rhs,
                                                     Vec &x) {
   const int k = static_cast<int>(cols.size());
-  double smallest = HUGE_VAL, scale = 0;
-  for (int i = 0; i < k; ++i) {
-    smallest = std::min(smallest, Gfac.ej(i, i) * Gfac.ej(i, i));
-    scale = std::max(scale, Gc.e(i, i));
-  }
-  smallest /= scale;
+  const Vec d = rowScalesOf(cols, Gc, false);
+  double smallest = HUGE_VAL;
+  for (int i = 0; i < k; ++i) smallest = std::min(smallest, Gfac.ej(i, i) * Gfac.ej(i, i) * d.e(i) * d.e(i));
   smallestPivotOfLook = std::min(smallestPivotOfLook, smallest);
   if (!(smallest < ConstraintRank::nearBound)) return;
   nearSingularPosition = true;
@@ -474,7 +509,7 @@ void DynamicSystemSolver::solveNearSingularPosition(const Mat &Gc, const std::ve
   acrossPassage = true;
   Vec b(k, NONINIT), sol(k, NONINIT);
   for (int i = 0; i < k; ++i) b.e(i) = rhs.e(cols[i]);
-  solveAcrossPassage(Gc, b, sol);
+  solveAcrossPassage(Gc, d, b, sol);
   for (int i = 0; i < k; ++i) x.e(cols[i]) = sol.e(i);
 }
 

@@ -12,6 +12,7 @@ import family_loops
 import family_point_plane
 import family_slip
 import family_tube
+import family_welded
 
 FAMILIES = {
     "drop": family_point_plane.drop_cases,
@@ -39,4 +40,5 @@ FAMILIES = {
     "flexible": family_flexible.flexible_cases,
     "grazing": family_approaches.graze_cases,
     "behind_plane": family_approaches.behind_cases,
+    "welded": family_welded.welded_cases,
 }
