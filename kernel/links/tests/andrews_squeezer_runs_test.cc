@@ -84,25 +84,31 @@ class AndrewsSqueezer : public jorvak_test::ModelRunTest,
                         public ::testing::WithParamInterface<std::tuple<Form, const char *>> {
  protected:
   AndrewsSqueezer() : ModelRunTest(RUNNER_PROGRAM) {}
+
+  // The model under the form's code and settings at the tolerance.
+  jorvak_test::RunResult runAt(const Form &form, const std::string &tolerance) {
+    const std::string code = form.element;
+    const std::string tolerances =
+        code == "RKSuiteIntegrator"
+            ? "<relativeToleranceScalar>" + tolerance + "</relativeToleranceScalar><thresholdScalar>" + tolerance +
+                  "</thresholdScalar>"
+            : "<absoluteToleranceScalar>" + tolerance + "</absoluteToleranceScalar>" + "<relativeToleranceScalar>" +
+                  tolerance + "</relativeToleranceScalar>";
+    std::string file;
+    return runEdited(KERNEL_LINKS_MODEL_DIR "/andrews_squeezer.jorvak.xml",
+                     {{"<DOPRI5Integrator", "<" + code},
+                      {"<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>\n"
+                       "    <relativeToleranceScalar>1e-10</relativeToleranceScalar>",
+                       tolerances + form.settings},
+                      {"</DOPRI5Integrator>", "</" + code + ">"}},
+                     file);
+  }
 };
 
 TEST_P(AndrewsSqueezer, ReachesTheReferenceAnglesAtTheEnd) {
   const auto &[form, tol] = GetParam();
-  const std::string code = form.element, tolerance = tol;
-  const std::string tolerances = code == "RKSuiteIntegrator"
-                                     ? "<relativeToleranceScalar>" + tolerance + "</relativeToleranceScalar><thresholdScalar>" +
-                                           tolerance + "</thresholdScalar>"
-                                     : "<absoluteToleranceScalar>" + tolerance + "</absoluteToleranceScalar>" +
-                                           "<relativeToleranceScalar>" + tolerance + "</relativeToleranceScalar>";
-  std::string file;
-  const jorvak_test::RunResult run =
-      runEdited(KERNEL_LINKS_MODEL_DIR "/andrews_squeezer.jorvak.xml",
-                {{"<DOPRI5Integrator", "<" + code},
-                 {"<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>\n"
-                  "    <relativeToleranceScalar>1e-10</relativeToleranceScalar>",
-                  tolerances + form.settings},
-                 {"</DOPRI5Integrator>", "</" + code + ">"}},
-                file);
+  const std::string tolerance = tol;
+  const jorvak_test::RunResult run = runAt(form, tolerance);
   ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
   check("tol, lost = " + tolerance + ", " + std::to_string(form.errorPerTolerance) + R"py(
 reference = {"Beta": 0.1581077119629904e2, "Theta": -0.1575637105984298e2, "Gamma": 0.4082224013073101e-1,
@@ -139,17 +145,7 @@ class AndrewsSqueezerFinerStill : public AndrewsSqueezer {};
 
 TEST_P(AndrewsSqueezerFinerStill, BlamesNoSingularPositionWhereItStops) {
   const auto &[form, tol] = GetParam();
-  const std::string code = form.element, tolerance = tol;
-  std::string file;
-  const jorvak_test::RunResult run =
-      runEdited(KERNEL_LINKS_MODEL_DIR "/andrews_squeezer.jorvak.xml",
-                {{"<DOPRI5Integrator", "<" + code},
-                 {"<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>\n"
-                  "    <relativeToleranceScalar>1e-10</relativeToleranceScalar>",
-                  "<absoluteToleranceScalar>" + tolerance + "</absoluteToleranceScalar><relativeToleranceScalar>" +
-                      tolerance + "</relativeToleranceScalar>" + form.settings},
-                 {"</DOPRI5Integrator>", "</" + code + ">"}},
-                file);
+  const jorvak_test::RunResult run = runAt(form, tol);
   EXPECT_EQ(run.output.find("singular position"), std::string::npos) << run.output.substr(0, 4000);
 }
 
