@@ -808,13 +808,14 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // Marks in rejected each unconverged block whose impulses x, the velocities being b without
   // them, add kinetic energy that no impact law gives.
   void markBlocksWhoseImpulsesAddEnergy(const talvix::Vec &b, const talvix::Vec &x, std::vector<char> &rejected);
+  double kineticEnergyOfBlock(int blk);
   // Re-solves the rejected redundant blocks of contacts that stick, the share of their force
   // weighed by their friction limits, into asEqualities; true where it solved any.
   bool shareByReach(const talvix::Vec &rhs);
   [[noreturn]] void refuseUnconvergedStart(bool impacts, int iterations);
   std::vector<int> unconvergedBlockOf;
   std::vector<char> unconvergedBlocks, rejectedBlocks, unconvergedBlocksReshared;
-  std::vector<double> energyAdded, energyExchanged;  // per unconverged block, of a candidate's impulses
+  std::vector<double> energyAdded;  // per unconverged block, of a candidate's impulses
   std::vector<const Link *> unmetAsEqualities;  // the links whose laws the linear solution does not meet
   talvix::Vec iterated, asEqualities, reachWeights;
   // Copies W[0]ᵀ·M⁻¹ into place: out = W[0]ᵀ·M⁻¹·X (work storage in MinvV).
