@@ -18,12 +18,13 @@
 namespace Jorvak {
 
 // Every bound below reads G in its rows' own scale, D·G·D with D = diag(d), d_i = 1/√s_i and
-// s_i the largest diagonal entry of G among the block's rows of row i's kind (forces, or
-// moments; Link::getRowKind): never in the model's units alone, where a light part welded to a
-// heavy body puts 1/I of the part beside 1/M of the body into one block, a spread of 1e12 that
-// says nothing of how far the rows are from depending on each other. A row whose own direction
-// vanishes (the joint of a parallelogram across its rods where they lie on one line) falls
-// against the other rows of its kind.
+// s_i the largest diagonal entry of G among the rows of row i's kind (forces, or moments;
+// Link::getRowKind) of its own link: never in the model's units, where a light part welded to a
+// heavy body puts 1/I and 1/m of the part beside 1/M of the body into one block, a spread of
+// 1e12 that says nothing of how far the rows are from depending on each other. A row whose own
+// direction vanishes (the joint of a parallelogram across its rods where they lie on one line)
+// falls against the other rows of its link. Only nearBound, which asks where to look closer,
+// reads each row against the rows of its kind of the whole block.
 struct ConstraintRank {
   // Relative to the largest eigenvalue of D·G·D, an eigenvalue is independent above this bound
   // (the pivot test of the Cholesky factor, 1e-6 on the singular values of L⁻¹·W) ...
@@ -34,7 +35,8 @@ struct ConstraintRank {
 
   // A block of full rank near a singular position (a parallelogram folding flat): the smallest
   // pivot of the factor of D·G·D (each squared pivot of G against its row's scale s_i) below
-  // nearBound (about a tenth of a radian from it); within passageBound, see solveAcrossPassage.
+  // nearBound (about a tenth of a radian from it; s_i of the block's rows); within
+  // passageBound (s_i of the link's rows), see solveAcrossPassage.
   static constexpr double nearBound = 1e-2;
   static constexpr double passageBound = 1e-8;
 

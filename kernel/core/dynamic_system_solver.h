@@ -871,9 +871,10 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // The paths of the active set-valued links with a share in the rows of Vᵀ from `from` on.
   std::string linksAlong(const talvix::SqrMat &VT, int from) const;
   // The scales d of the rows `cols` of a block for the rank decisions (see constraint_rank.h),
-  // from the diagonal of G there, or of Bᵀ·B of a thin factor B (`normal`).
-  talvix::Vec rowScalesOf(const std::vector<int> &cols, const talvix::Vec &diagonal) const;
-  talvix::Vec rowScalesOf(const std::vector<int> &cols, const talvix::Mat &G, bool normal) const;
+  // from the diagonal of G there, or of Bᵀ·B of a thin factor B (`normal`): each row against the
+  // rows of its kind of its own link (`byLink`), or of the block.
+  talvix::Vec rowScalesOf(const std::vector<int> &cols, const talvix::Vec &diagonal, bool byLink) const;
+  talvix::Vec rowScalesOf(const std::vector<int> &cols, const talvix::Mat &G, bool normal, bool byLink = true) const;
   void solveNearSingularPosition(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs,
                                  talvix::Vec &x);
   talvix::Vec projectionStep(const talvix::SqrMat &Gp, const talvix::Vec &rhs, ConstraintRank &rank);

@@ -1,9 +1,9 @@
 """A heavy body held at its centre by a joint to the world (x, y), a light part welded on it 5 cm
 off the centre (x, y and the angle about z); gravity -y. The assembly swings about the held
 point, which stays where it is, and the weld stays closed, whatever the spread of masses and
-inertias: the body of 1, 100 and 1e4 kg, the part of 1e-2 ... 1e-6 of its mass and inertia, and
-a part whose inertia is 1e-12 of the body's. Under the base codes at 1e-8, DASPK in its own
-form and RADAU5 in its index-2 form, 1 s each."""
+inertias: the body of 1, 100 and 1e4 kg, the part of 1e-2 ... 1e-6 of its mass and inertia, a
+part whose inertia is 1e-12 of the body's, and parts of 1e-9 and 1e-12 of both. Under the base
+codes at 1e-8, DASPK in its own form and RADAU5 in its index-2 form, 1 s each."""
 import numpy as np
 
 import sweep_models as m
@@ -12,7 +12,7 @@ from sweep_cases import Case, rows_reach_end, worst_above
 
 MASSES = (1.0, 100.0, 1e4)
 # (the part's mass, its inertia) over the body's.
-SPREADS = ((1e-2, 1e-2), (1e-4, 1e-4), (1e-4, 1e-6), (1e-6, 1e-6), (1e-6, 1e-12))
+SPREADS = ((1e-2, 1e-2), (1e-4, 1e-4), (1e-4, 1e-6), (1e-6, 1e-6), (1e-6, 1e-12), (1e-9, 1e-9), (1e-12, 1e-12))
 SEAT = 0.05
 
 

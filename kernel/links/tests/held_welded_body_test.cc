@@ -109,10 +109,9 @@ struct Code {
 
 class HeldBodyWithWeldedPart : public WarningsTest {};
 
-// Every code and form over 1 s at masses 1, 100 and 1e4 kg, a part of 1e-2 … 1e-6 of the body's
-// mass and inertia, and spreads of mass to inertia to 1e12 (a 10 g bolt of 1.7e-7 kg m² on a
-// 100 kg body is the second row): the held point and the weld keep their places and nothing is
-// said. Before, DOPRI5, RADAU5 and LSODE let the body fall freely (y(1 s) = −4.9 m, no word)
+// Every code and form over 1 s at masses 1, 100 and 1e4 kg, a part of 1e-2 … 1e-12 of the body's
+// mass and inertia (a 10 g bolt of 1.7e-7 kg m² on a 100 kg body is the third spread): the held
+// point and the weld keep their places and nothing is said. Before, DOPRI5, RADAU5 and LSODE let the body fall freely (y(1 s) = −4.9 m, no word)
 // from a part of 1e-4, and DASPK stopped at once blaming a singular position.
 TEST_F(HeldBodyWithWeldedPart, StaysHeldAtEverySpreadOfMassAndInertia) {
   const Code codes[] = {{"DOPRI5", codeAt<DOPRI5Integrator>(1e-8), 1e-6},
@@ -124,7 +123,8 @@ TEST_F(HeldBodyWithWeldedPart, StaysHeldAtEverySpreadOfMassAndInertia) {
   struct Spread {
     double massRatio, inertiaRatio;
   };
-  const Spread spreads[] = {{1e-2, 1e-2}, {1e-4, 1e-4}, {1e-4, 1e-6}, {1e-6, 1e-6}, {1e-6, 1e-12}};
+  const Spread spreads[] = {{1e-2, 1e-2}, {1e-4, 1e-4}, {1e-4, 1e-6}, {1e-6, 1e-6}, {1e-6, 1e-12}, {1e-9, 1e-9},
+                            {1e-12, 1e-12}};
   for (const double m : {1., 100., 1e4})
     for (const Spread &s : spreads)
       for (const Code &c : codes) {
