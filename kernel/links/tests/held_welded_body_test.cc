@@ -111,8 +111,9 @@ class HeldBodyWithWeldedPart : public WarningsTest {};
 
 // Every code and form over 1 s at masses 1, 100 and 1e4 kg, a part of 1e-2 … 1e-12 of the body's
 // mass and inertia (a 10 g bolt of 1.7e-7 kg m² on a 100 kg body is the third spread): the held
-// point and the weld keep their places and nothing is said. Before, DOPRI5, RADAU5 and LSODE let the body fall freely (y(1 s) = −4.9 m, no word)
-// from a part of 1e-4, and DASPK stopped at once blaming a singular position.
+// point and the weld keep their places and nothing is said. Before, DOPRI5, RADAU5 and LSODE let
+// the body fall freely (y(1 s) = −4.9 m, no word) from a part of 1e-4 of its mass and 1e-6 of
+// its inertia, and DASPK stopped at once blaming a singular position.
 TEST_F(HeldBodyWithWeldedPart, StaysHeldAtEverySpreadOfMassAndInertia) {
   const Code codes[] = {{"DOPRI5", codeAt<DOPRI5Integrator>(1e-8), 1e-6},
                         {"RADAU5", codeAt<RADAU5Integrator>(1e-8), 1e-6},
