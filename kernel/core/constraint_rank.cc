@@ -20,28 +20,36 @@ void decompose(const Mat &A, Mat &S, SqrMat &U, SqrMat &VT) {
     throw std::runtime_error("the singular value decomposition of a block of G failed (dgesvd info=" +
                              std::to_string(info) + ")");
 }
+// A scaled to d: D·G·D of a square G, or B·D of a thin factor B (G = Bᵀ·B).
+Mat scaled(const Mat &A, const Vec &d, bool normal) {
+  Mat S(A.rows(), A.cols(), NONINIT);
+  for (int j = 0; j < A.cols(); ++j)
+    for (int i = 0; i < A.rows(); ++i) S.e(i, j) = A.e(i, j) * d.e(j) * (normal ? 1 : d.e(i));
+  return S;
+}
 } // namespace
 
-void solveAcrossPassage(const Mat &G, const Vec &b, Vec &x) {
+void solveAcrossPassage(const Mat &G, const Vec &d, const Vec &b, Vec &x) {
   const int n = G.rows();
   Mat S;
   SqrMat U, VT;
-  decompose(G, S, U, VT);
+  decompose(scaled(G, d, false), S, U, VT);
   x.init(0);
+  // D·G·D·y = D·b, x = D·y.
   for (int i = 0; i < n && S.e(i, 0) > ConstraintRank::passageBound * S.e(0, 0); ++i) {
     double s = 0;
-    for (int k = 0; k < n; ++k) s += U.e(k, i) * b.e(k);
+    for (int k = 0; k < n; ++k) s += U.e(k, i) * d.e(k) * b.e(k);
     s /= S.e(i, 0);
-    for (int k = 0; k < n; ++k) x.e(k) += s * VT.e(i, k);
+    for (int k = 0; k < n; ++k) x.e(k) += s * VT.e(i, k) * d.e(k);
   }
 }
 
-void solveOverRank(const Mat &A, const Vec &b, Vec &x, ConstraintRank &r, bool normal) {
+void solveOverRank(const Mat &A, const Vec &d, const Vec &b, Vec &x, ConstraintRank &r, bool normal) {
   const int m = A.rows(), n = A.cols(), p = std::min(m, n);
   Mat S;
   SqrMat U, VT;
-  decompose(A, S, U, VT);
-  // The eigenvalues of G: the singular values of A, or their squares.
+  decompose(scaled(A, d, normal), S, U, VT);
+  // The eigenvalues of D·G·D: the singular values of A, or their squares.
   const auto eigenvalue = [&](int i) { return normal ? S.e(i, 0) * S.e(i, 0) : S.e(i, 0); };
   x.init(0);
   const double largest = p > 0 ? eigenvalue(0) : 0;
@@ -60,11 +68,11 @@ void solveOverRank(const Mat &A, const Vec &b, Vec &x, ConstraintRank &r, bool n
   r.lost = independent < r.rank;
   const int used = std::min(r.rank, independent);
   for (int i = 0; i < used; ++i) {
-    // G = U·Σ·Vᵀ: x = V·Σ⁻¹·Uᵀ·b; G = V·Σ²·Vᵀ: x = V·Σ⁻²·Vᵀ·b.
+    // D·G·D = U·Σ·Vᵀ: x = D·V·Σ⁻¹·Uᵀ·D·b; D·G·D = V·Σ²·Vᵀ: x = D·V·Σ⁻²·Vᵀ·D·b.
     double s = 0;
-    for (int k = 0; k < n; ++k) s += (normal ? VT.e(i, k) : U.e(k, i)) * b.e(k);
+    for (int k = 0; k < n; ++k) s += (normal ? VT.e(i, k) : U.e(k, i)) * d.e(k) * b.e(k);
     s /= eigenvalue(i);
-    for (int k = 0; k < n; ++k) x.e(k) += s * VT.e(i, k);
+    for (int k = 0; k < n; ++k) x.e(k) += s * VT.e(i, k) * d.e(k);
   }
 }
 

@@ -17,17 +17,26 @@
 
 namespace Jorvak {
 
+// Every bound below reads G in its rows' own scale, D·G·D with D = diag(d), d_i = 1/√s_i and
+// s_i the largest diagonal entry of G among the rows of row i's kind (forces, or moments;
+// Link::getRowKind) of its own link: never in the model's units, where a light part welded to a
+// heavy body puts 1/I and 1/m of the part beside 1/M of the body into one block, a spread of
+// 1e12 that says nothing of how far the rows are from depending on each other. A row whose own
+// direction vanishes (the joint of a parallelogram across its rods where they lie on one line)
+// falls against the other rows of its link. Only nearBound, which asks where to look closer,
+// reads each row against the rows of its kind of the whole block.
 struct ConstraintRank {
-  // Relative to the largest eigenvalue of G, an eigenvalue is independent above this bound
+  // Relative to the largest eigenvalue of D·G·D, an eigenvalue is independent above this bound
   // (the pivot test of the Cholesky factor, 1e-6 on the singular values of L⁻¹·W) ...
   static constexpr double independentBound = 1e-12;
   // ... and plainly a freedom of the block above this one: the rank then rises to it (a block
   // first solved at a singular position, a contact whose direction turned).
   static constexpr double clearBound = 1e-4;
 
-  // A block of full rank near a singular position (a parallelogram folding flat): its
-  // smallest pivot, relative to its largest diagonal entry, below nearBound (about a tenth of a
-  // radian from it); within passageBound, see solveAcrossPassage.
+  // A block of full rank near a singular position (a parallelogram folding flat): the smallest
+  // pivot of the factor of D·G·D (each squared pivot of G against its row's scale s_i) below
+  // nearBound (about a tenth of a radian from it; s_i of the block's rows); within
+  // passageBound (s_i of the link's rows), see solveAcrossPassage.
   static constexpr double nearBound = 1e-2;
   static constexpr double passageBound = 1e-8;
 
@@ -37,24 +46,25 @@ struct ConstraintRank {
   int size{-1};      // of the block it was seen for, where the holder keeps no other record
 };
 
-// x (of A's columns) = the minimum-norm solution of G·x = b over the `r.rank` largest
-// eigenvalues of G that are independent; the first call sets r.rank to their number. With
+// x (of A's columns) = D·y, y the minimum-norm solution of D·G·D·y = D·b over the `r.rank`
+// largest eigenvalues of D·G·D that are independent; the first call sets r.rank to their number. With
 // `normal` false G is A itself (square); with `normal` true G = Aᵀ·A (A the thin factor
 // L⁻¹·W of a block with fewer rows than columns). Sets r.lost where the independent
 // eigenvalues are fewer than the rank: the block's constraints lost rank (a singular
 // position). Allocates its work; throws std::runtime_error where the decomposition fails.
-JORVAK_EXPORT void solveOverRank(const talvix::Mat &A, const talvix::Vec &b, talvix::Vec &x, ConstraintRank &r,
-                                 bool normal);
+JORVAK_EXPORT void solveOverRank(const talvix::Mat &A, const talvix::Vec &d, const talvix::Vec &b, talvix::Vec &x,
+                                 ConstraintRank &r, bool normal);
 
-// x = the minimum-norm solution of the square G·x = b over the eigenvalues of G above
-// passageBound of the largest. Why: off the constraints by a drift c, the integration keeps
+// x = D·y, y the minimum-norm solution of the square D·G·D·y = D·b over the eigenvalues of
+// D·G·D above passageBound of the largest. Why: off the constraints by a drift c, the integration keeps
 // the drift of the row whose gradient vanishes at the singular position, and the motion
 // that keeps it follows a hyperbola that turns onto the other branch within about √c of the
 // singular position. Without the force along that direction there, the motion goes on with
 // the velocity it has, which is on its own branch; the projection at the step's end takes
 // the drift away before and after. Allocates its work; throws std::runtime_error where the
 // decomposition fails.
-JORVAK_EXPORT void solveAcrossPassage(const talvix::Mat &G, const talvix::Vec &b, talvix::Vec &x);
+JORVAK_EXPORT void solveAcrossPassage(const talvix::Mat &G, const talvix::Vec &d, const talvix::Vec &b,
+                                      talvix::Vec &x);
 
 } // namespace Jorvak
 

@@ -834,6 +834,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // Marks in rejected each unconverged block whose impulses x, the velocities being b without
   // them, add kinetic energy that no impact law gives.
   void markBlocksWhoseImpulsesAddEnergy(const talvix::Vec &b, const talvix::Vec &x, std::vector<char> &rejected);
+  double kineticEnergyOfBlock(int blk);
   // Re-solves the rejected redundant blocks of contacts that stick, the share of their force
   // weighed by their friction limits, into asEqualities; true where it solved any.
   bool shareByReach(const talvix::Vec &rhs);
@@ -848,7 +849,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool inconsistencySaid{false};
   std::vector<int> unconvergedBlockOf;
   std::vector<char> unconvergedBlocks, rejectedBlocks, unconvergedBlocksReshared;
-  std::vector<double> energyAdded, energyExchanged;  // per unconverged block, of a candidate's impulses
+  std::vector<double> energyAdded;  // per unconverged block, of a candidate's impulses
   std::vector<const Link *> unmetAsEqualities;  // the links whose laws the linear solution does not meet
   talvix::Vec iterated, asEqualities, reachWeights;
   // Copies W[0]ᵀ·M⁻¹ into place: out = W[0]ᵀ·M⁻¹·X (work storage in MinvV).
@@ -895,11 +896,17 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void warnOfRankLoss(const std::vector<int> &cols, ConstraintRank &rank);
   // No block of equalities (nor G as one block) was seen of lower rank than its size.
   bool constraintsIndependentWhereFirstSolved() const;
-  // S and Vᵀ of the singular value decomposition of the active links' G = Wᵀ·M⁻¹·W in the
-  // current state; false where there is none or it failed. Allocates.
+  // S and Vᵀ of the singular value decomposition of the active links' G = Wᵀ·M⁻¹·W scaled by its
+  // diagonal (D·G·D, see constraint_rank.h) in the current state; false where there is none or
+  // it failed. Allocates.
   bool decomposeActiveG(talvix::Mat &S, talvix::SqrMat &VT);
   // The paths of the active set-valued links with a share in the rows of Vᵀ from `from` on.
   std::string linksAlong(const talvix::SqrMat &VT, int from) const;
+  // The scales d of the rows `cols` of a block for the rank decisions (see constraint_rank.h),
+  // from the diagonal of G there, or of Bᵀ·B of a thin factor B (`normal`): each row against the
+  // rows of its kind of its own link (`byLink`), or of the block.
+  talvix::Vec rowScalesOf(const std::vector<int> &cols, const talvix::Vec &diagonal, bool byLink) const;
+  talvix::Vec rowScalesOf(const std::vector<int> &cols, const talvix::Mat &G, bool normal, bool byLink = true) const;
   void solveNearSingularPosition(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs,
                                  talvix::Vec &x);
   talvix::Vec projectionStep(const talvix::SqrMat &Gp, const talvix::Vec &rhs, ConstraintRank &rank);

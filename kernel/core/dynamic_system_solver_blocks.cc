@@ -339,6 +339,50 @@ bool DynamicSystemSolver::solveByFactor(const Mat &Gc, const std::vector<int> &c
   return true;
 }
 
+// d_i = 1/√s_i for the rows `cols` of G, s_i the largest of `diagonal` among the rows of row i's
+// kind of its link (`byLink`) or of the block (see constraint_rank.h); a null scale keeps 1.
+Vec DynamicSystemSolver::rowScalesOf(const std::vector<int> &cols, const Vec &diagonal, bool byLink) const {
+  const int k = static_cast<int>(cols.size());
+  // The group of each row: its kind, and with byLink its link's place among the active ones.
+  std::vector<int> group(static_cast<std::size_t>(k), 0);
+  int groups = 2;
+  for (const Link *l : linkSetValuedActive) {
+    const int first = l->getlaInd(), size = l->getlaSize();
+    bool any = false;
+    for (int i = 0; i < k && size > 0; ++i)
+      if (cols[i] >= first && cols[i] < first + size) {
+        group[static_cast<std::size_t>(i)] = (byLink ? groups : 0) + (l->getRowKind(cols[i] - first) ? 1 : 0);
+        any = true;
+      }
+    if (any && byLink) groups += 2;
+  }
+  std::vector<double> largest(static_cast<std::size_t>(groups), 0.);
+  for (int i = 0; i < k; ++i) {
+    double &s = largest[static_cast<std::size_t>(group[static_cast<std::size_t>(i)])];
+    s = std::max(s, diagonal.e(i));
+  }
+  Vec d(k, NONINIT);
+  for (int i = 0; i < k; ++i) {
+    const double s = largest[static_cast<std::size_t>(group[static_cast<std::size_t>(i)])];
+    d.e(i) = s > 0 ? 1 / std::sqrt(s) : 1;
+  }
+  return d;
+}
+
+Vec DynamicSystemSolver::rowScalesOf(const std::vector<int> &cols, const Mat &G, bool normal, bool byLink) const {
+  const int k = static_cast<int>(cols.size());
+  Vec diagonal(k, NONINIT);
+  for (int j = 0; j < k; ++j) {
+    double g = 0;
+    if (normal)
+      for (int i = 0; i < G.rows(); ++i) g += G.e(i, j) * G.e(i, j);
+    else
+      g = G.e(j, j);
+    diagonal.e(j) = g;
+  }
+  return rowScalesOf(cols, diagonal, byLink);
+}
+
 // The minimum-norm solution of the block; with `rank`, over the rank it had where first solved
 // (see constraint_rank.h): a row that depends on the others there carries no force off the
 // constraints either.
@@ -348,7 +392,7 @@ void DynamicSystemSolver::solveLeastSquares(const Mat &Gc, const std::vector<int
   Vec b(n, NONINIT), sol(n, NONINIT);
   for (int i = 0; i < n; ++i) b.e(i) = rhs.e(cols[i]);
   if (rank)
-    solveOverRank(Gc, b, sol, *rank, false);
+    solveOverRank(Gc, rowScalesOf(cols, Gc, false), b, sol, *rank, false);
   else
     sol = slvLS(Gc, b, -1);
   for (int i = 0; i < n; ++i) x.e(cols[i]) = sol.e(i);
@@ -383,7 +427,7 @@ bool DynamicSystemSolver::solveRedundantBlock(ConstraintBlocks::Block &block, co
   Vec b(k, NONINIT), sol(k, NONINIT);
   for (int i = 0; i < k; ++i) b.e(i) = rhs.e(block.cols[i]);
   if (block.equalitiesOnly) {
-    solveOverRank(B, b, sol, block.rank, true);
+    solveOverRank(B, rowScalesOf(block.cols, B, true), b, sol, block.rank, true);
     warnOfRankLoss(block.cols, block.rank);
   } else {
     // The cut-off √ε on the singular values of B is the cut-off ε on those of G.
@@ -462,26 +506,29 @@ bool DynamicSystemSolver::solveFullRank(const Mat &Gc, const std::vector<int> &c
 }
 
 // Near a singular position of a loop of full rank (a parallelogram folding flat), the
-// factor's smallest pivot shows it relative to the block's largest diagonal entry: the step's
-// end is then projected (enteredOrLeftSingularPosition), and within passageBound the direction
-// whose rank is lost there carries no force (see constraint_rank.h).
+// factor's smallest pivot shows it, each against its row's scale (the factor of D·G·D, see
+// constraint_rank.h): the step's end is then projected (enteredOrLeftSingularPosition), and
+// within passageBound the direction whose rank is lost there carries no force.
 void DynamicSystemSolver::solveNearSingularPosition(const Mat &Gc, const std::vector<int> &cols, const Vec &rhs,
                                                     Vec &x) {
   const int k = static_cast<int>(cols.size());
-  double smallest = HUGE_VAL, scale = 0;
-  for (int i = 0; i < k; ++i) {
-    smallest = std::min(smallest, Gfac.ej(i, i) * Gfac.ej(i, i));
-    scale = std::max(scale, Gc.e(i, i));
-  }
-  smallest /= scale;
+  // Near: against the block's rows of a kind; across the passage: against the rows of a kind of
+  // the row's own link, so that a row merely acting on a body far heavier than the others' (a
+  // holding joint beside the weld of a light part) is never taken for a vanishing one.
+  const Vec d = rowScalesOf(cols, Gc, false, false);
+  double smallest = HUGE_VAL;
+  for (int i = 0; i < k; ++i) smallest = std::min(smallest, Gfac.ej(i, i) * Gfac.ej(i, i) * d.e(i) * d.e(i));
   smallestPivotOfLook = std::min(smallestPivotOfLook, smallest);
   if (!(smallest < ConstraintRank::nearBound)) return;
   nearSingularPosition = true;
-  if (!(smallest < ConstraintRank::passageBound)) return;
+  const Vec own = rowScalesOf(cols, Gc, false);
+  double smallestOwn = HUGE_VAL;
+  for (int i = 0; i < k; ++i) smallestOwn = std::min(smallestOwn, Gfac.ej(i, i) * Gfac.ej(i, i) * own.e(i) * own.e(i));
+  if (!(smallestOwn < ConstraintRank::passageBound)) return;
   acrossPassage = true;
   Vec b(k, NONINIT), sol(k, NONINIT);
   for (int i = 0; i < k; ++i) b.e(i) = rhs.e(cols[i]);
-  solveAcrossPassage(Gc, b, sol);
+  solveAcrossPassage(Gc, own, b, sol);
   for (int i = 0; i < k; ++i) x.e(cols[i]) = sol.e(i);
 }
 

@@ -2,6 +2,7 @@
 // matrices of the contact problem, and the error for a state that is no longer finite.
 #include <cmath>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 
 #include "kernel/bodies/object.h"
@@ -32,9 +33,15 @@ bool DynamicSystemSolver::decomposeActiveG(Mat &S, SqrMat &VT) {
   evalMinv();
   SqrMat Gp, U;
   WTMinv(WW, WW, Gp);
+  // In the rows' own scale, D·G·D (see constraint_rank.h).
+  std::vector<int> rows(static_cast<std::size_t>(n));
+  std::iota(rows.begin(), rows.end(), 0);
   Mat A(n, n, NONINIT);
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) A.e(i, j) = Gp.e(i, j);
+  const Vec d = rowScalesOf(rows, A, false);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) A.e(i, j) = d.e(i) * Gp.e(i, j) * d.e(j);
   return svd(A, S, U, VT, 0) == 0 && S.e(0, 0) > 0;
 }
 
@@ -83,14 +90,18 @@ std::string DynamicSystemSolver::describeSingularPosition() {
   if (!constraintsIndependentWhereFirstSolved() || !decomposeActiveG(S, VT)) return "";
   const int n = VT.size();
   int kept = 0;
-  while (kept < n && S.e(kept, 0) > ConstraintRank::nearBound * S.e(0, 0)) ++kept;
+  // A code stops at a singular position where the block is within the rounding of it (N
+  // four-bars: 1e-6 … 1e-17 of the largest); a loop whose rows are plainly independent there
+  // (above clearBound: Andrews' squeezer, 4e-3 where its index forms stop at 1e-13) is not at one.
+  while (kept < n && S.e(kept, 0) > ConstraintRank::clearBound * S.e(0, 0)) ++kept;
   if (kept == n) return "";
   // The links with a share in the directions that vanish there.
   std::ostringstream text;
   text.precision(9);
   text << "the constraints of " << linksAlong(VT, kept) << " lose rank at t = " << getTime()
        << ", a singular position of the mechanism (" << n - kept << " of their " << n
-       << " rows' directions vanish there, the smallest eigenvalue of G " << S.e(n - 1, 0) / S.e(0, 0)
+       << " rows' directions vanish there, the smallest eigenvalue of G in its rows' scale "
+       << S.e(n - 1, 0) / S.e(0, 0)
        << " of its largest), which an index form cannot pass: integrate it in the ODE form (formalism \"ODE\") "
           "or with DOPRI5 or LSODE, which pass a singular position on the branch its velocity is on";
   return text.str();

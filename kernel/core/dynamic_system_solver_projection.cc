@@ -3,6 +3,7 @@
 // projection that pushes an open contact into its contour holds that contact too, at its
 // correction value (Link::holdIfPenetrated), and goes on from there.
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 #include <sstream>
 
@@ -138,7 +139,11 @@ Vec DynamicSystemSolver::projectionStep(const SqrMat &Gp, const Vec &rhs, Constr
   for (int j = 0; j < Gp.size(); ++j)
     for (int i = 0; i < Gp.size(); ++i) A.e(i, j) = Gp.e(i, j);
   Vec mu(rhs.size(), NONINIT);
-  solveOverRank(A, rhs, mu, rank, false);
+  std::vector<int> rows(static_cast<std::size_t>(Gp.size()));
+  std::iota(rows.begin(), rows.end(), 0);
+  // The rows are the links' own where they are all the system's (joints alone).
+  solveOverRank(A, Gp.size() == getlaSize() ? rowScalesOf(rows, A, false) : Vec(Gp.size(), INIT, 1.), rhs, mu, rank,
+                false);
   return mu;
 }
 

@@ -159,21 +159,41 @@ bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
 // depend on each other (a loop near a singular position) carry each other's drift, and holding
 // their rebounds as equations drives it through impulses of the inverse of that nearness: under
 // time stepping the rows at a step's end are off by the step's accelerations, and those
-// impulses would spin the loop up. Such a candidate adds energy; more than a part in 10⁴ of the energy its impulses
-// exchange (the joints' drift at a code's tolerance adds about 10⁻⁶ of it) is refused.
+// impulses would spin the loop up. Such a candidate adds energy; more than a part in 10⁴ of the
+// block's kinetic energy ½·uᵀ·M·u before the impact (the joints' drift at a code's tolerance
+// adds about 10⁻⁶ of it) is refused. Not of the energy the impulses exchange: that grows with
+// the impulses as the block nears its singular position, and can exceed the kinetic energy.
 void DynamicSystemSolver::markBlocksWhoseImpulsesAddEnergy(const Vec &b, const Vec &x, std::vector<char> &rejected) {
   const std::size_t blockCount = unconvergedBlocks.size();
   energyAdded.assign(blockCount, 0.0);
-  energyExchanged.assign(blockCount, 0.0);
   for (int i = 0; i < x.size(); ++i) {
     const int blk = unconvergedBlockOf[static_cast<std::size_t>(i)];
     if (blk < 0 || !unconvergedBlocks[static_cast<std::size_t>(blk)]) continue;
     const double after = rowOfGTimes(i, b, x, i, 0);
     energyAdded[static_cast<std::size_t>(blk)] += x.e(i) * (after + b.e(i)) / 2;
-    energyExchanged[static_cast<std::size_t>(blk)] += std::fabs(x.e(i)) * (std::fabs(after) + std::fabs(b.e(i))) / 2;
   }
+  const bool byBlocks = constraintBlocks.known && GByBlocks;
   for (std::size_t blk = 0; blk < blockCount; ++blk)
-    if (energyAdded[blk] > 1e-4 * energyExchanged[blk]) rejected[blk] = 1;
+    if (unconvergedBlocks[blk] && energyAdded[blk] > 1e-4 * kineticEnergyOfBlock(byBlocks ? static_cast<int>(blk) : -1))
+      rejected[blk] = 1;
+}
+
+// ½·uᵀ·M·u of the bodies of constraint block `blk` (of the whole system for -1).
+double DynamicSystemSolver::kineticEnergyOfBlock(int blk) {
+  const SymMat &MM = evalM();
+  const Vec &uu = getu();
+  const auto energyOf = [&](int first, int size) {
+    double e = 0;
+    for (int i = first; i < first + size; ++i)
+      for (int j = first; j < first + size; ++j) e += uu.e(i) * MM(i, j) * uu.e(j);
+    return e / 2;
+  };
+  if (blk < 0) return energyOf(0, uu.size());
+  double e = 0;
+  for (int m : constraintBlocks.blocks[static_cast<std::size_t>(blk)].massBlocks)
+    e += energyOf(constraintBlocks.massBlocks[static_cast<std::size_t>(m)].first,
+                  constraintBlocks.massBlocks[static_cast<std::size_t>(m)].size);
+  return e;
 }
 
 // The minimum-norm solution gives redundant sticking contacts that carry one force together

@@ -51,6 +51,8 @@ class JORVAK_EXPORT Joint : public FloatingFrameLink {
   bool isSetValued() const override;
   bool isSingleValued() const override;
   bool hasInequalityLaws() const override;
+  // Its set-valued moment rows follow its set-valued force rows.
+  int getRowKind(int row) const override { return row > iFM.end() - iFM.start() ? 1 : 0; }
   bool isActive() const override { return true; }
   bool gActiveChanged() override { return false; }
   void updatelaF() override;

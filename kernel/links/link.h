@@ -59,6 +59,12 @@ class JORVAK_EXPORT Link : public Element {
   // friction that sticks or slips): the system's linear-equation solvers ("direct",
   // "directNonlinear") would hold it as an equation.
   virtual bool hasInequalityLaws() const { return false; }
+  // The kind of the link's set-valued row `row` (0 forces, 1 moments): rows of one kind share
+  // a scale in the constraint solver's rank decisions (see constraint_rank.h).
+  virtual int getRowKind(int row) const {
+    (void)row;
+    return 0;
+  }
 
   // Sizes (selector: the constraint level the link interprets) and indices.
   virtual void calcxSize() { xSize = 0; }

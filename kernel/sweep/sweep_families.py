@@ -21,6 +21,7 @@ import family_slip
 import family_tube
 import family_tyre_reach
 import family_tyres
+import family_welded
 import sweep_scale
 
 BUILDERS = {
@@ -58,6 +59,7 @@ BUILDERS = {
     "plane_with_frustum": family_plane_frustum.frustum_plane_cases,
     "circle_frustum": family_circle_frustum.circle_frustum_cases,
     "bevel_gears": family_bevel_gears.bevel_cases,
+    "welded": family_welded.welded_cases,
 }
 
 

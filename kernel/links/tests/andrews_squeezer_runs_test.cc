@@ -170,4 +170,30 @@ for body in ["Beta", "Theta", "Gamma", "Phi", "Delta", "Omega", "Epsilon"]:
   }
 }
 
+// Past the table's tolerances (1e-12, 1e-13) an index form may stop on its own account (its steps
+// or its corrector at the rounding); the squeezer has no singular position, and a stop does not
+// blame one. Before, every stop at 1e-13 (RADAU5, RADAU and LSODI in GGL, RODAS and SEULEX in
+// DAE1, DASPK in DAE2 and GGL) said "a singular position of the mechanism" at the joints of E:
+// their rows there are 4e-3 of the largest in their own scale, plainly independent.
+class AndrewsSqueezerFinerStill : public AndrewsSqueezer {};
+
+TEST_P(AndrewsSqueezerFinerStill, BlamesNoSingularPositionWhereItStops) {
+  const auto &[form, tol] = GetParam();
+  const jorvak_test::RunResult run = runSqueezer(form.element, tol, form.settings);
+  EXPECT_EQ(run.output.find("singular position"), std::string::npos) << run.output.substr(0, 4000);
+}
+
+std::vector<Form> indexForms() {
+  std::vector<Form> index;
+  for (const Form &f : forms)
+    if (std::string(f.settings).find("formalism") != std::string::npos &&
+        std::string(f.settings).find("\"ODE\"") == std::string::npos)
+      index.push_back(f);
+  return index;
+}
+
+INSTANTIATE_TEST_SUITE_P(IndexForms, AndrewsSqueezerFinerStill,
+                         ::testing::Combine(::testing::ValuesIn(indexForms()), ::testing::Values("1e-12", "1e-13")),
+                         nameOf);
+
 } // namespace
