@@ -51,11 +51,8 @@ test_packages=(
 )
 
 # The benchmarks: Google Benchmark and the peers they are measured against.
-bench_packages=(
-  libbenchmark-dev libsundials-dev
-  libeigen3-dev
-  libsimbody-dev libsiconos-numerics-dev libsiconos-kernel-dev libmujoco-dev
-)
+bench_peers=(libeigen3-dev libsimbody-dev libsiconos-numerics-dev libsiconos-kernel-dev libmujoco-dev)
+bench_packages=(libbenchmark-dev libsundials-dev "${bench_peers[@]}")
 
 # The fuzz preset: clang 14; libFuzzer and the sanitizer runtimes come with its compiler-rt.
 fuzz_packages=(clang libclang-rt-14-dev)
@@ -127,9 +124,23 @@ done
 
 as_root=()
 [[ $(id -u) -eq 0 ]] || as_root=(sudo)
-echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 # apt waits on its own for a lock taken in the moment since.
 remaining=$(( lock_wait > waited ? lock_wait - waited : 0 ))
 "${as_root[@]}" apt-get -o DPkg::Lock::Timeout="$remaining" update -qq
+# A peer of the benchmarks that the archive does not have is left out, said here: the build
+# then leaves out the benchmarks measured against it (bench/CMakeLists.txt). Any other
+# package the archive lacks fails the installation, as apt-get says.
+available=()
+for p in "${missing[@]}"; do
+  if [[ " ${bench_peers[*]} " == *" $p "* ]] &&
+     [[ "$(apt-cache policy "$p" 2>/dev/null | awk '/Candidate:/ { print $2 }')" =~ ^(\(none\))?$ ]]; then
+    echo "Not in the package archive: $p (a benchmark peer); the benchmarks measured against it are left out."
+    continue
+  fi
+  available+=("$p")
+done
+missing=("${available[@]}")
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+echo "Installing: ${missing[*]}"
 "${as_root[@]}" apt-get -o DPkg::Lock::Timeout="$remaining" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -216,6 +216,7 @@ RunResult ChildProcess::finish() {
   lines.clear();
   reap(true);
   result.peakRssKb = peakRssKb;
+  result.cpuSeconds = cpuSeconds;
   if (WIFEXITED(waitStatus))
     result.status = WEXITSTATUS(waitStatus);
   else if (WIFSIGNALED(waitStatus))
@@ -234,6 +235,8 @@ void ChildProcess::reap(bool block) {
   if (done == child) {
     reaped = true;
     peakRssKb = usage.ru_maxrss;
+    const auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + 1e-6 * t.tv_usec; };
+    cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   }
 }
 

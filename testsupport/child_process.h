@@ -20,6 +20,7 @@ struct RunResult {
   int signal{0};  // the signal that ended it, or 0
   std::string output;
   long peakRssKb{0}; // the child's largest resident set, kB
+  double cpuSeconds{0}; // the child's processor time, user and system, s
   bool exited() const { return signal == 0 && status >= 0; }
 };
 
@@ -71,6 +72,7 @@ private:
   bool reaped{false}, outputEnded{false}, lastLineUnterminated{false};
   int waitStatus{0};
   long peakRssKb{0};
+  double cpuSeconds{0};
   std::string partial;
   std::deque<std::string> lines;
 };

@@ -353,6 +353,20 @@ int LocationRecord::number(LocationField field) const {
   return 0;
 }
 
+bool LocationRecord::nonIntegerNumber(const char *&key, std::string &text) const {
+  if (!other)
+    return false;
+  for (const char *k : fieldKeys) {
+    auto it = other->find(k);
+    if (it != other->end() && !it->second.empty()) {
+      key = k;
+      text = it->second;
+      return true;
+    }
+  }
+  return false;
+}
+
 std::vector<std::pair<std::string, std::string>> LocationRecord::entries() const {
   std::vector<std::pair<std::string, std::string>> all;
   for (int f = 0; f < fieldCount; ++f)
@@ -498,8 +512,11 @@ std::string getRootXPathExpression(const DOMElement *e0) {
   const DOMElement *e = e0;
   while (true) {
     const FQN tag = getTagName(e);
-    const int k = getLocationNumber(e, LocationField::embedXPathCount);
-    if (e == root || originalFilenameOf(e)) {
+    // One look-up of the record per level: it holds both the count and the file.
+    const LocationRecord *r = locationOf(e);
+    const int k = r ? r->number(LocationField::embedXPathCount) : 0;
+    const std::string *file = r ? r->originalFilename() : nullptr;
+    if (e == root || (file && !file->empty())) {
       std::string prefix = xpathStep(tag, 1);
       if (e == root && k > 0)
         prefix = xpathStep(PLEXARY % "Embed", 1) + prefix;

@@ -257,17 +257,17 @@ void checkIncludeElement(const DOMElement *e) {
 // Location data read from processing instructions must be usable: the integer entries
 // have to hold integers, or every later error at the element would fail to format.
 void checkIntegerEmbedData(DOMElement *root, const DOMDocument *doc) {
+  // One look-up per element: a record keeps an integer entry as its number, so only the
+  // texts it kept are to be looked at.
   Detail::forEachElement(root, [doc](const DOMElement *e, int) {
-    for (const char *key : {"Plexary_LineNr", "Plexary_EmbedCountNr", "Plexary_EmbedXPathCount",
-                            "Plexary_OriginalElementLineNr"}) {
-      const std::string value = wrapElement(e)->getEmbedData(key);
-      int ignored;
-      if (!value.empty() && !boost::conversion::try_lexical_convert(value, ignored)) {
-        const FQN tag = wrapElement(e)->getTagName();
-        throw DOMEvalException("The location data " + std::string(key) + " of element {" + tag.first + "}" +
-                                   tag.second + " is not an integer: '" + value + "'.",
-                               doc);
-      }
+    const Detail::LocationRecord *record = Detail::locationOf(e);
+    const char *key = nullptr;
+    std::string value;
+    if (record && record->nonIntegerNumber(key, value)) {
+      const FQN tag = wrapElement(e)->getTagName();
+      throw DOMEvalException("The location data " + std::string(key) + " of element {" + tag.first + "}" +
+                                 tag.second + " is not an integer: '" + value + "'.",
+                             doc);
     }
     return true;
   });

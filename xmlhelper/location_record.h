@@ -49,6 +49,9 @@ struct LocationRecord {
     //! The number of a numeric entry (0 when absent); a text that is no integer throws
     //! boost::bad_lexical_cast.
     int number(LocationField f) const;
+    //! A numeric entry whose text is no integer (only such a text is kept as a text): its key
+    //! and text; false when every numeric entry is a number or absent.
+    bool nonIntegerNumber(const char *&key, std::string &text) const;
     const std::string *originalFilename() const { return hasFilename ? &filename : nullptr; }
     //! All entries, ordered by key.
     std::vector<std::pair<std::string, std::string>> entries() const;
