@@ -60,6 +60,8 @@ DIMENSIONLESS = {
     "numberOfControlPoints", "numberOfEtaControlPoints", "numberOfXiControlPoints", "openEta", "openXi",
     "degree", "etaDegree", "xiDegree",
 }
+# Files of data a model reads (a tyre's property file): their values keep the file's units.
+DATA_FILES = ("inputDataFileName",)
 # The integrator's absolute tolerances: with the lengths where they shrink (a coarser one would
 # let the code err by more than the family's bounds); where they grow the tolerance is kept.
 ABSOLUTE_TOLERANCES = ("absoluteToleranceScalar", "thresholdScalar")
@@ -151,6 +153,8 @@ class Scaled:
 
         def leaf(e):
             name, attributes, value = e.groups()
+            if name in DATA_FILES:
+                raise NotScalable(name)
             if name in DIMENSIONS:
                 return f"<{name}{attributes}>{times(value, factor_of(DIMENSIONS[name], mass, length, name))}</{name}>"
             if name in ABSOLUTE_TOLERANCES:

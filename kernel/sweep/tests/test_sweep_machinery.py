@@ -125,6 +125,11 @@ class ScaleAxis(unittest.TestCase):
         for mass, length in ((1e-3, 1.0), (1.0, 1e2)):
             with self.subTest(mass=mass, length=length), self.assertRaisesRegex(sweep_scale.NotScalable, "springStiffness"):
                 sweep_scale.Scaled(unknown, mass, length)
+        # A file of data (a tyre's property file) keeps its own units: its model stays off the axis.
+        with_file = small_model().replace("<mass>1.0</mass>", '<mass>1.0</mass><inputDataFileName>"t.prop"</inputDataFileName>', 1)
+        for mass, length in ((1e-3, 1.0), (1.0, 1e-3)):
+            with self.subTest(mass=mass, length=length), self.assertRaisesRegex(sweep_scale.NotScalable, "inputDataFileName"):
+                sweep_scale.Scaled(with_file, mass, length)
         # A contour's shape function is of lengths: rescaled along masses only.
         shaped = small_model().replace("<contours>", "<contours><contourFunction>" + m.linear(2.0) + "</contourFunction>", 1)
         self.assertIn(m.linear(2.0), sweep_scale.Scaled(shaped, 1e4, 1.0).xml)
