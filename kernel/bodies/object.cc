@@ -87,6 +87,8 @@ void Object::updateLLM() {
 }
 
 void Object::throwMassMatrixNotPositiveDefinite(const std::exception &cause) const {
+  const std::string singular = singularPositionOfCoordinates();
+  if (!singular.empty()) throwError(singular);
   std::ostringstream text;
   text.precision(17);
   text << "mass matrix not positive definite at t = " << getTime()

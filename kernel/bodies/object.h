@@ -72,6 +72,9 @@ class JORVAK_EXPORT Object : public Element {
   // Raises the object's error for a mass matrix that the Cholesky factorisation refused
   // (cause: the factorisation's message), naming the time.
   [[noreturn]] void throwMassMatrixNotPositiveDefinite(const std::exception &cause) const;
+  // What the modeller is told instead, where the object knows its coordinates to have
+  // reached a position at which they cannot describe its motion (empty: it knows none).
+  virtual std::string singularPositionOfCoordinates() const { return {}; }
   virtual void updateqd();
   virtual void updateud();
   virtual void updatedq();

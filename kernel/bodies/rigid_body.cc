@@ -222,10 +222,14 @@ void RigidBody::updateT() {
 
 const MatV &RigidBody::evalTR() {
   if (updTR) {
-    if (inPlaceTR)
-      inPlaceTR->valueInPlace(evalqRRel(), TR);
-    else
-      TR = (*fTR)(evalqRRel());
+    try {
+      if (inPlaceTR)
+        inPlaceTR->valueInPlace(evalqRRel(), TR);
+      else
+        TR = (*fTR)(evalqRRel());
+    } catch (const JorvakError &e) {
+      rethrowAtSingularRotation(e);
+    }
     updTR = false;
   }
   return TR;
@@ -312,10 +316,14 @@ void RigidBody::updateJacobians() {
   if (fAPK) {
     const VecV &qR = evalqRRel();
     if (!constJR) {
-      if (inPlaceR)
-        inPlaceR->parDerInPlace(qR, PJRR);
-      else
-        PJRR = stateR ? stateR->parDer(qR) : fAPK->parDer1(qR, getTime());
+      try {
+        if (inPlaceR)
+          inPlaceR->parDerInPlace(qR, PJRR);
+        else
+          PJRR = stateR ? stateR->parDer(qR) : fAPK->parDer1(qR, getTime());
+      } catch (const JorvakError &e) {
+        rethrowAtSingularRotation(e);
+      }
       for (int k = 0; k < iuR.size(); ++k)
         for (int i = 0; i < 3; ++i) PJR[0](i, iuR.start() + k) = PJRR(i, k);
     }

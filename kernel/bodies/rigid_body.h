@@ -28,6 +28,9 @@ class Constraint;
 class InPlaceJacobians;
 class InverseKineticsJoint;
 class InPlaceMatrixValue;
+class JorvakError;
+template <class Arg>
+class RotationAboutThreeAxes;
 class RigidBody;
 
 // A rigid body's kinematic frame Z, whose quantities the body computes: its updates call
@@ -68,6 +71,7 @@ class JORVAK_EXPORT RigidBody : public Body {
 
   void setDynamicSystemSolver(DynamicSystemSolver *sys) override;
   void plot() override;
+  std::string singularPositionOfCoordinates() const override;
   void init(InitStage stage, const InitConfigSet &config) override;
   void initializeUsingXML(xercesc::DOMElement *element) override;
 
@@ -226,6 +230,10 @@ class JORVAK_EXPORT RigidBody : public Body {
   void sizeKinematics();
   void fixConstants();
   void transformRotationCoordinates();
+  // The modeller's account of the three rotation angles at their singular position.
+  std::string singularRotationText(RotationAboutThreeAxes<talvix::VecV> *rotation) const;
+  // Raises that account for the rotation's own refusal of the position, any other error as it is.
+  [[noreturn]] void rethrowAtSingularRotation(const JorvakError &error) const;
   void convertInertiaTensor();
   void setUpConstantMassMatrix();
   void findMassBlocks();

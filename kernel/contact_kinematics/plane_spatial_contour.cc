@@ -57,6 +57,21 @@ void ContactKinematicsPlaneSpatialContour::updateg(ContactPoint &contact, int i)
   contact.normalGap() = g;
 }
 
+namespace {
+
+// A surface straight along a direction (a cylinder, a trough) that lies on the plane along it
+// touches the plane along a line: the rate of its contact point along that line is free, A is
+// singular (of rank 1, or 0 where the surface is flat at the point), and the point moving with
+// neither contour along the line is taken: the rates of least norm, A⁺ b, where A⁺ = Aᵀ / |A|²
+// for a matrix of rank 1.
+Vec2 leastNormRates(const double (&A)[2][2], double b0, double b1) {
+  const double norm2 = A[0][0] * A[0][0] + A[0][1] * A[0][1] + A[1][0] * A[1][0] + A[1][1] * A[1][1];
+  if (norm2 == 0) return Vec2();
+  return Vec2({(A[0][0] * b0 + A[1][0] * b1) / norm2, (A[0][1] * b0 + A[1][1] * b1) / norm2});
+}
+
+}
+
 void ContactKinematicsPlaneSpatialContour::updatewb(ContactPoint &contact, int i) {
   (void)i;
   if (!wantsAccelerationTerms(contact)) return;
@@ -79,8 +94,8 @@ void ContactKinematicsPlaneSpatialContour::updatewb(ContactPoint &contact, int i
   }
   const double b0 = -(dot(cross(omC, u), m) + dot(u, md)), b1 = -(dot(cross(omC, v), m) + dot(v, md));
   const double det = A[0][0] * A[1][1] - A[0][1] * A[1][0];
-  if (det == 0) throw std::runtime_error("Exception in slvLU: dgesv exited with info=2");
-  const Vec2 zd({(b0 * A[1][1] - A[0][1] * b1) / det, (A[0][0] * b1 - A[1][0] * b0) / det});
+  const Vec2 zd = det != 0 ? Vec2({(b0 * A[1][1] - A[0][1] * b1) / det, (A[0][0] * b1 - A[1][0] * b0) / det})
+                           : leastNormRates(A, b0, b1);
   const Vec3 xC = C.getPosition(false), xCd = vC + R * zd;
   const double g = dot(m, xC - L.evalPosition()), gd = dot(md, xC - L.evalPosition()) + dot(m, xCd - L.evalVelocity());
   const Vec3 xOd = xCd - gd * m - g * md;

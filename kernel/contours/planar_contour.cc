@@ -1,7 +1,6 @@
 #include "kernel/contours/planar_contour.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -74,8 +73,14 @@ void requireDerivatives(const Element &contour, const char *needs, Probe probe) 
   try {
     probe();
   } catch (const talvix::NotOverloaded &e) {
-    contour.throwError(std::string("The contour function cannot be used here: ") + e.what() + " " +
-                        static_cast<char>(std::toupper(needs[0])) + (needs + 1) + ".");
+    // The function's text names its operation ("parDer must be overloaded by derived class."):
+    // each "Der" in the name is one order of derivative.
+    const std::string text = e.what(), operation = text.substr(0, text.find(' '));
+    int order = 0;
+    for (auto at = operation.find("Der"); at != std::string::npos; at = operation.find("Der", at + 1)) ++order;
+    contour.throwError(std::string("The contour function gives no ") + (order > 1 ? "second" : "first") +
+                       " derivative (its " + operation + "): " + needs +
+                       ". Give a function that has them, such as a SymbolicFunction.");
   } catch (const std::exception &) {
   }
 }

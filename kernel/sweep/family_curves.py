@@ -38,13 +38,14 @@ def polar_semicircle(name):
             "<open>1</open></PlanarContour>")
 
 
-def spatial_cylinder(name):
+def spatial_cylinder(name, frame=None):
     """(R sin xi, R cos xi, eta): a cylinder surface about z, its outside outward, written as the
-    flat form of a symbolic function of (eta, xi)."""
+    flat form of a symbolic function of (eta, xi); on the frame named, else on the body's C."""
     eta, xi = "00000000-0000-0000-0000-000000000001", "00000000-0000-0000-0000-000000000002"
     function = (f"<SymbolicFunction><definition>f([{eta};{xi}])=[mult({R!r},sin({xi}));mult({R!r},cos({xi}));{eta}]"
                 "</definition></SymbolicFunction>")
-    return (f'<SpatialContour name="{name}"><etaNodes>[-1;1]</etaNodes><xiNodes>[-1.5;-0.75;0;0.75;1.5]</xiNodes>'
+    reference = f'<frameOfReference ref="../Frame[{frame}]"/>' if frame else ""
+    return (f'<SpatialContour name="{name}">{reference}<etaNodes>[-1;1]</etaNodes><xiNodes>[-1.5;-0.75;0;0.75;1.5]</xiNodes>'
             f"<contourFunction>{function}</contourFunction><openEta>1</openEta><openXi>1</openXi></SpatialContour>")
 
 
@@ -273,18 +274,21 @@ def spatial_sphere(name, frame):
 
 
 def plane_cases(scope):
-    """A body carrying the sphere patch, turned to face down, dropped from 1 m onto the plane
-    y = 0 (the pair Plane and SpatialContour): it rests with its centre at R."""
+    """A body carrying the sphere patch or the cylinder surface, turned to face down, dropped
+    from 1 m onto the plane y = 0 (the pair Plane and SpatialContour): it rests with its centre
+    at R. The cylinder lies on the plane along a line, where its contact point may move along
+    that line at any rate."""
     cases = []
     end = 1.0
-    body = m.point_body("Ball", [1.0], [0.0], frames=m.frame("K", orientation="[-1,0,0;0,-1,0;0,0,1]"),
-                        contours=spatial_sphere("P", "K"))
-    contact = m.contact("Impact", "../Contour[Ground]", "../Object[Ball]/Contour[P]")
-    model = m.system("Arc", frames=m.frame("F", orientation=m.NORMAL_UP), contours=m.plane("Ground", "F"),
-                     objects=body, links=contact)
-    for code, tol, plot, t0, settings, axes in variant_axes(scope, False):
-        cases.append(Case("spatial", {"approach": "drop", "pair": "Plane", "contour": "sphere_patch", **axes}, "Arc",
-                          m.project(model, integrator(code, 0, end, plot, tol)), end,
-                          # The arc's closed form with the arc shrunk to a point: at rest at height R.
-                          arc_drop_check(0.0, 0.0, accuracy(code, tol), end)))
+    for name, surface in (("sphere_patch", spatial_sphere), ("cylinder", spatial_cylinder)):
+        body = m.point_body("Ball", [1.0], [0.0], frames=m.frame("K", orientation="[-1,0,0;0,-1,0;0,0,1]"),
+                            contours=surface("P", "K"))
+        contact = m.contact("Impact", "../Contour[Ground]", "../Object[Ball]/Contour[P]")
+        model = m.system("Arc", frames=m.frame("F", orientation=m.NORMAL_UP), contours=m.plane("Ground", "F"),
+                         objects=body, links=contact)
+        for code, tol, plot, t0, settings, axes in variant_axes(scope, False):
+            cases.append(Case("spatial", {"approach": "drop", "pair": "Plane", "contour": name, **axes}, "Arc",
+                              m.project(model, integrator(code, 0, end, plot, tol)), end,
+                              # The arc's closed form with the arc shrunk to a point: at rest at height R.
+                              arc_drop_check(0.0, 0.0, accuracy(code, tol), end)))
     return cases

@@ -347,12 +347,14 @@ TEST_F(ContourFollowerRuns, AContourFunctionWithoutDerivativesIsRefusedAtItsLine
   const Case cases[] = {
       {"planar", "<PlanarContour name=\"Ground\"><nodes>[-1;0;1]</nodes><contourFunction>" + bounded +
                      "</contourFunction><open>1</open></PlanarContour>",
-       "The contour function cannot be used here: parDer must be overloaded by derived class. A planar contour needs "
-       "a function of eta with its first and second derivatives (the tangent and its rate)."},
+       "The contour function gives no first derivative (its parDer): a planar contour needs a function of eta with "
+       "its first and second derivatives (the tangent and its rate). Give a function that has them, such as a "
+       "SymbolicFunction."},
       {"spatial", "<SpatialContour name=\"Ground\"><etaNodes>[-1;1]</etaNodes><xiNodes>[-1;1]</xiNodes>"
                       "<contourFunction>" + table + "</contourFunction></SpatialContour>",
-       "The contour function cannot be used here: parDer must be overloaded by derived class. A spatial contour needs "
-       "a function of (eta, xi) with its first and second derivatives (the tangents and their rates)."},
+       "The contour function gives no first derivative (its parDer): a spatial contour needs a function of (eta, xi) "
+       "with its first and second derivatives (the tangents and their rates). Give a function that has them, such as "
+       "a SymbolicFunction."},
   };
   const std::string ground = "<Plane name=\"Ground\">\n        <frameOfReference ref=\"../Frame[F]\"/>\n      </Plane>";
   for (const Case &c : cases) {
