@@ -447,6 +447,7 @@ void MainWindow::elementChanged(const QModelIndex &current) {
     return;
   parameterModel->removeRows(0, parameterModel->rowCount());
   parameterModel->showLevelsOf(item);
+  markRefusedParameters();
   parameterView->expandAll();
   parameterView->scrollToBottom();
   auto *element = dynamic_cast<Element *>(item);

@@ -73,6 +73,7 @@ class FileTreeModel;
 class FileView;
 class ParameterTreeModel;
 class ParameterView;
+class Parameter;
 
 class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterface {
     Q_OBJECT
@@ -599,6 +600,16 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! innermost row of each, with the reason and the line); the others lose their marks.
     //! O(rows × refusals).
     void markRefusedRows();
+    //! The parameters whose names the text of a refused value (a leaf element) uses, as the
+    //! levels of the innermost row holding it see them (an inner level's name hides an outer
+    //! one's); none for a number.
+    std::vector<Parameter *> parametersUsedAt(const xercesc::DOMElement *refused) const;
+    //! "<name> = <value>, ... makes <field> = <text> refused: " for a refusal of a value the
+    //! parameters made; empty for a value written out.
+    QString parametersCause(const RunError &error) const;
+    //! Marks the parameter tree's rows of the parameters that made the last report's refusals;
+    //! the others lose their marks.
+    void markRefusedParameters();
     //! Redraws the item's row in the element tree (its texts are read anew); its child rows
     //! stay, as a property dialog changes no children.
     void refreshElementRow(EmbedItemData *item);

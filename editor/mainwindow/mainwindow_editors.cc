@@ -466,7 +466,7 @@ void MainWindow::takeRunReport(const QString &output) {
     stateSize = size;
   runErrors = locatedErrors(output);
   for (RunError &error : runErrors)
-    error.message = inTheModelsWords(error);
+    error.message = parametersCause(error) + inTheModelsWords(error);
   markRefusedRows();
   EmbedItemData *closed = lastClosedItem;
   lastClosedItem = nullptr;
@@ -526,6 +526,7 @@ void MainWindow::markRefusedRows() {
     if (innermost[i] && innermost[i]->getRefusal().isEmpty())
       innermost[i]->setRefusal(refused[i].second);
   elementView->viewport()->update();
+  markRefusedParameters();
 }
 
 void MainWindow::openParameterEditor(bool config) {

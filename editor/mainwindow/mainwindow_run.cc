@@ -17,6 +17,7 @@
 #include "editor/trees/views.h"
 #include "editor/mainwindow/echo_view.h"
 #include "editor/mainwindow/run_evaluation.h"
+#include "editor/mainwindow/window_placement.h"
 #include "editor/dialogs/file_dialogs.h"
 #include "editor/dialogs/results/linear_system_analysis_dialog.h"
 #include "editor/dialogs/results/state_table_dialog.h"
@@ -37,8 +38,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
@@ -746,8 +749,14 @@ void MainWindow::glimra() {
 
 void MainWindow::plotrana() {
   const QString file = QString::fromStdString(uniqueTempDir.string()) + "/" + getRunSystemName() + ".jvkh5";
-  if (QFileInfo::exists(file))
-    QProcess::startDetached(program("plotrana"), {file});
+  if (!QFileInfo::exists(file))
+    return;
+  // Placed by the editor: a window manager would put it over the editor's menu bar.
+  const QScreen *on = screen();
+  const QRect place = besideTheEditor(frameGeometry(), geometry(),
+                                      menuBar()->mapToGlobal(QPoint(0, menuBar()->height() - 1)).y(),
+                                      on ? on->availableGeometry() : geometry(), QSize(1000, 600));
+  QProcess::startDetached(program("plotrana"), {"-qwindowgeometry", x11Geometry(place), file});
 }
 
 void MainWindow::xmlHelp(const QString &) {

@@ -20,6 +20,7 @@
 #include "editor/mainwindow/echo_view.h"
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/trees/element_tree_model.h"
+#include "editor/trees/parameter_tree_model.h"
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/choice_widget.h"
@@ -688,6 +689,60 @@ TEST_F(FlatProject, ARefusalNamesTheModelsElementAndLine) {
     EXPECT_NE((refusal + echoed).find(c.said), std::string::npos) << refusal << echoed;
     EXPECT_EQ(refusal.find("(At Jorvak element"), std::string::npos) << refusal;
     EXPECT_EQ(echoed.find("DynamicSystemSolver \"JVK_tmp\""), std::string::npos) << echoed;
+  }
+}
+
+// A value refused for what a parameter made of it (the ball's contact point a circle of radius
+// R, R = -0.05): the refusal names R and its value, R's row of the parameter tree is marked,
+// and the circle's dialog shows the refusal at its radius.
+TEST_F(FlatProject, ARefusalOfAValueAParameterMadeNamesTheParameter) {
+  QSettings().setValue("mainwindow/options/autorefresh", true);
+  const struct Case {
+      const char *what, *radius, *said;
+  } cases[] = {
+    {"the parameter's name", "R", "R = -0.05 makes radius = R refused: radius must be > 0, not -0.05"},
+    {"an expression of parameters", "2 * R", "R = -0.05 makes radius = 2 * R refused: radius must be > 0, not -0.1"},
+  };
+  const bfs::path file = model("bouncing_ball");
+  std::string shipped = slurp(file);
+  shipped = shipped.substr(shipped.find("<JorvakProject"));
+  shipped.replace(shipped.find(">xmlflat<"), 9, ">octave<");
+  const std::string point = "<Point name=\"P\">";
+  ASSERT_NE(shipped.find(point), std::string::npos);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = shipped;
+    text.replace(text.find(point), point.size(), "<Circle name=\"P\">");
+    text.replace(text.find("</Point>"), 8, std::string("<radius>") + c.radius + "</radius></Circle>");
+    write(file, "<pv:Embed xmlns:pv=\"http://www.jorvak.org/Plexary\"><pv:Parameter>\n"
+                "<pv:scalarParameter name=\"R\">-0.05</pv:scalarParameter>\n</pv:Parameter>" + text + "</pv:Embed>\n");
+    MainWindow w(QStringList{QString::fromStdString(file.string())});
+    waitIdle(w);
+    ASSERT_FALSE(w.getRunErrors().empty()) << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+    const QString refusal = w.getRunErrors().front().message;
+    EXPECT_TRUE(refusal.startsWith(c.said)) << refusal.toStdString();
+
+    const JorvakGUI::ElementTreeModel *m = w.getElementModel();
+    const QModelIndex circle =
+      child(m, child(m, child(m, child(m, child(m, m->index(0, 0), "BouncingBall"), "objects"), "Ball"), "contours"), "P");
+    ASSERT_TRUE(circle.isValid());
+    w.getElementView()->setCurrentIndex(circle);
+    QApplication::processEvents();
+    std::vector<QPersistentModelIndex> rows;
+    collectRows(w.getParameterModel(), QModelIndex(), rows);
+    for (const QPersistentModelIndex &row : rows) {
+      SCOPED_TRACE(pathOf(row));
+      const QString marked = w.getParameterModel()->getItem(row)->getRefusal();
+      EXPECT_EQ(marked.startsWith(c.said), row.data().toString() == "R") << marked.toStdString();
+    }
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const QPersistentModelIndex &row) { return row.data().toString() == "R"; }));
+
+    w.openElementEditor(true);
+    auto *d = dynamic_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->getRunError().startsWith(c.said)) << d->getRunError().toStdString();
+    d->reject();
+    QApplication::processEvents();
   }
 }
 
