@@ -146,6 +146,9 @@ class Scaled:
                 raise NotScalable(name)
             xml = re.sub(rf"<{name}>.*?</{name}>", lambda f: keep(f.group()), xml, flags=re.S)
         if length != 1:
+            # An Edge's length is its default of 1 (no element gives it): it keeps the unit.
+            if "<Edge " in xml:
+                raise NotScalable("an Edge's length")
             xml = self._settings(xml)
             xml = re.sub(r'<RigidBody name="([^"]+)".*?</RigidBody>', self._body, xml, flags=re.S)
             if re.search(r"<Joint\b[^>]*>(?:(?!</Joint>).)*<momentDirection>", xml, flags=re.S):
