@@ -291,8 +291,8 @@ bool inOpener(const DriverFile *file) { return file->opener == currentProcessId(
 enum class Answer { given, helperEnded, interrupted };
 
 // Waits in slices until `ready(slice)` says the helper has answered, or it has ended. A wait of a
-// second is told once, naming the file and the helper; File::interruptWaits (a program's SIGINT or
-// SIGTERM) ends it, the helper then left to itself (`abandoned`).
+// second is told once, naming the file and the helper; from then on File::interruptWaits (a
+// program's SIGINT or SIGTERM) ends it, the helper then left to itself (`abandoned`).
 Answer awaitHelper(DriverFile *file, const char *what, const std::function<bool(int)> &ready) {
   const auto start = std::chrono::steady_clock::now();
   bool told = false;
@@ -305,11 +305,15 @@ Answer awaitHelper(DriverFile *file, const char *what, const std::function<bool(
       file->helper = 0;
       return Answer::helperEnded;
     }
-    if (waitsInterrupted()) {
+    const bool keptLong = std::chrono::steady_clock::now() - start >= longLockWait;
+    // An interrupt ends only a wait the helper has kept for a second (a helper stopped): a wait
+    // of moments, as every close's, is finished, so that interrupts arriving while the files
+    // close (an impatient user's second Ctrl-C) leave them closed.
+    if (keptLong && waitsInterrupted()) {
       file->abandoned = true;
       return Answer::interrupted;
     }
-    if (!told && std::chrono::steady_clock::now() - start >= longLockWait && file->config.tell) {
+    if (!told && keptLong && file->config.tell) {
       told = true;
       const std::string pid = std::to_string(file->helper);
       file->config.tell("Chronak: " + file->config.file + ": Waiting for the process " + pid +

@@ -85,6 +85,8 @@ void bindInitialForceSets(DynamicSystemSolver &s) {
   s.updateVRef(s.getVParent(0), 0);
   s.updatelaRef(s.getlaParent());
   s.updaterFactorRef(s.getrFactorParent());
+  // What was evaluated on the other sets (the right-hand side of the forces) is of their sizes.
+  s.resetUpToDate();
 }
 
 // The step's sets again, on which the step forms its own G.
@@ -92,6 +94,7 @@ void restoreStepSets(DynamicSystemSolver &s) {
   s.checkActive(1);
   TimeStepping::resizeActiveSet(s);
   s.forgetConstraintBlocks();
+  s.resetUpToDate();
 }
 } // namespace
 
