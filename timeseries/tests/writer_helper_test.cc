@@ -63,6 +63,14 @@ enum class ChildEnd { destroys, closes, discards, exits };
 // A writer forks a child before its first row is published and another after: each child ends as
 // the table says, by exit(). The parent waits for it (in bounds), writes on and closes: all its
 // rows read back, and no block or temporary of the file is left.
+#if defined(__SANITIZE_ADDRESS__)
+// A forked child leaves its parent's File and the parent's threads' buffers to the exit on
+// purpose (it owns none of them): the child's own end-of-process leak check is off, the
+// parent's stays on.
+bool inForkedChild = false;
+extern "C" int __lsan_is_turned_off() { return inForkedChild; }
+#endif
+
 TEST(ForkedWriter, AChildClosesNothingOfItsParentsFile) {
   TestDirectory dir;
   chronak_test::writeSettings(dir.path(), "[keepAlive]\npingFrequency=100\n");
@@ -87,6 +95,9 @@ TEST(ForkedWriter, AChildClosesNothingOfItsParentsFile) {
               std::fflush(stdout);
               const pid_t child = ::fork();
               if (child == 0) {
+#if defined(__SANITIZE_ADDRESS__)
+                inForkedChild = true;
+#endif
                 ::alarm(20); // a hang fails the test, not the run
                 try {
                   if (end.end == ChildEnd::closes)
@@ -95,6 +106,7 @@ TEST(ForkedWriter, AChildClosesNothingOfItsParentsFile) {
                     f->discard();
                   if (end.end != ChildEnd::exits)
                     f.reset();
+
                 } catch (const std::exception &ex) {
                   std::printf("child: %s\n", ex.what());
                 }
