@@ -905,8 +905,12 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // The scales d of the rows `cols` of a block for the rank decisions (see constraint_rank.h),
   // from the diagonal of G there, or of Bᵀ·B of a thin factor B (`normal`): each row against the
   // rows of its kind of its own link (`byLink`), or of the block.
-  talvix::Vec rowScalesOf(const std::vector<int> &cols, const talvix::Vec &diagonal, bool byLink) const;
+  void rowScalesInto(const std::vector<int> &cols, const talvix::Mat &G, bool normal, bool byLink, talvix::Vec &d) const;
   talvix::Vec rowScalesOf(const std::vector<int> &cols, const talvix::Mat &G, bool normal, bool byLink = true) const;
+  // Scratch of rowScalesInto and the scales of solveNearSingularPosition, at every full-rank solve.
+  mutable std::vector<int> rowGroupScratch;
+  mutable std::vector<double> rowLargestScratch;
+  talvix::Vec nearRowScales, ownRowScales;
   void solveNearSingularPosition(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs,
                                  talvix::Vec &x);
   talvix::Vec projectionStep(const talvix::SqrMat &Gp, const talvix::Vec &rhs, ConstraintRank &rank);

@@ -341,10 +341,13 @@ bool DynamicSystemSolver::solveByFactor(const Mat &Gc, const std::vector<int> &c
 
 // d_i = 1/√s_i for the rows `cols` of G, s_i the largest of `diagonal` among the rows of row i's
 // kind of its link (`byLink`) or of the block (see constraint_rank.h); a null scale keeps 1.
-Vec DynamicSystemSolver::rowScalesOf(const std::vector<int> &cols, const Vec &diagonal, bool byLink) const {
+void DynamicSystemSolver::rowScalesInto(const std::vector<int> &cols, const Mat &G, bool normal, bool byLink,
+                                        Vec &d) const {
   const int k = static_cast<int>(cols.size());
   // The group of each row: its kind, and with byLink its link's place among the active ones.
-  std::vector<int> group(static_cast<std::size_t>(k), 0);
+  // The scratch keeps its capacity: a solve at every evaluation allocates nothing here.
+  std::vector<int> &group = rowGroupScratch;
+  group.assign(static_cast<std::size_t>(k), 0);
   int groups = 2;
   for (const Link *l : linkSetValuedActive) {
     const int first = l->getlaInd(), size = l->getlaSize();
@@ -356,31 +359,28 @@ Vec DynamicSystemSolver::rowScalesOf(const std::vector<int> &cols, const Vec &di
       }
     if (any && byLink) groups += 2;
   }
-  std::vector<double> largest(static_cast<std::size_t>(groups), 0.);
-  for (int i = 0; i < k; ++i) {
-    double &s = largest[static_cast<std::size_t>(group[static_cast<std::size_t>(i)])];
-    s = std::max(s, diagonal.e(i));
-  }
-  Vec d(k, NONINIT);
-  for (int i = 0; i < k; ++i) {
-    const double s = largest[static_cast<std::size_t>(group[static_cast<std::size_t>(i)])];
-    d.e(i) = s > 0 ? 1 / std::sqrt(s) : 1;
-  }
-  return d;
-}
-
-Vec DynamicSystemSolver::rowScalesOf(const std::vector<int> &cols, const Mat &G, bool normal, bool byLink) const {
-  const int k = static_cast<int>(cols.size());
-  Vec diagonal(k, NONINIT);
+  std::vector<double> &largest = rowLargestScratch;
+  largest.assign(static_cast<std::size_t>(groups), 0.);
   for (int j = 0; j < k; ++j) {
     double g = 0;
     if (normal)
       for (int i = 0; i < G.rows(); ++i) g += G.e(i, j) * G.e(i, j);
     else
       g = G.e(j, j);
-    diagonal.e(j) = g;
+    double &s = largest[static_cast<std::size_t>(group[static_cast<std::size_t>(j)])];
+    s = std::max(s, g);
   }
-  return rowScalesOf(cols, diagonal, byLink);
+  if (d.size() != k) d.resize(k, NONINIT);
+  for (int i = 0; i < k; ++i) {
+    const double s = largest[static_cast<std::size_t>(group[static_cast<std::size_t>(i)])];
+    d.e(i) = s > 0 ? 1 / std::sqrt(s) : 1;
+  }
+}
+
+Vec DynamicSystemSolver::rowScalesOf(const std::vector<int> &cols, const Mat &G, bool normal, bool byLink) const {
+  Vec d(static_cast<int>(cols.size()), NONINIT);
+  rowScalesInto(cols, G, normal, byLink, d);
+  return d;
 }
 
 // The minimum-norm solution of the block; with `rank`, over the rank it had where first solved
@@ -515,13 +515,15 @@ void DynamicSystemSolver::solveNearSingularPosition(const Mat &Gc, const std::ve
   // Near: against the block's rows of a kind; across the passage: against the rows of a kind of
   // the row's own link, so that a row merely acting on a body far heavier than the others' (a
   // holding joint beside the weld of a light part) is never taken for a vanishing one.
-  const Vec d = rowScalesOf(cols, Gc, false, false);
+  Vec &d = nearRowScales;
+  rowScalesInto(cols, Gc, false, false, d);
   double smallest = HUGE_VAL;
   for (int i = 0; i < k; ++i) smallest = std::min(smallest, Gfac.ej(i, i) * Gfac.ej(i, i) * d.e(i) * d.e(i));
   smallestPivotOfLook = std::min(smallestPivotOfLook, smallest);
   if (!(smallest < ConstraintRank::nearBound)) return;
   nearSingularPosition = true;
-  const Vec own = rowScalesOf(cols, Gc, false);
+  Vec &own = ownRowScales;
+  rowScalesInto(cols, Gc, false, true, own);
   double smallestOwn = HUGE_VAL;
   for (int i = 0; i < k; ++i) smallestOwn = std::min(smallestOwn, Gfac.ej(i, i) * Gfac.ej(i, i) * own.e(i) * own.e(i));
   if (!(smallestOwn < ConstraintRank::passageBound)) return;
