@@ -2,6 +2,7 @@
 #include "timeseries/exception.h"
 #include "timeseries/process_id.h"
 #include "timeseries/shared_memory.h"
+#include "timeseries/written_ranges.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -217,30 +218,6 @@ CHRONAK_HELPER_CODE int helperMain(void *argument) {
 struct DriverConfig {
   std::string file;
   std::function<void(const std::string &)> tell;
-};
-
-// The byte ranges of the file written so far, disjoint and apart: a raw write into one of them
-// rewrites bytes in place.
-class WrittenRanges {
-public:
-  void add(haddr_t from, haddr_t to) {
-    auto at = ends.upper_bound(from);
-    if (at != ends.begin() && std::prev(at)->second >= from)
-      --at;
-    while (at != ends.end() && at->first <= to) {
-      from = std::min(from, at->first);
-      to = std::max(to, at->second);
-      at = ends.erase(at);
-    }
-    ends.emplace(from, to);
-  }
-  bool overlaps(haddr_t from, haddr_t to) const {
-    const auto after = ends.lower_bound(to);
-    return after != ends.begin() && std::prev(after)->second > from;
-  }
-
-private:
-  std::map<haddr_t, haddr_t> ends; // by their starts
 };
 
 struct DriverFile {

@@ -27,10 +27,12 @@
 #include "timeseries/group.h"
 #include "timeseries/untorn_metadata_driver.h"
 #include "timeseries/vector_serie.h"
+#include "timeseries/written_ranges.h"
 #include "testsupport/child_process.h"
 #include "testsupport/temp_directory.h"
 #include "timeseries/tests/settings_file.h"
 #include "timeseries/tests/child_named.h"
+#include "timeseries/tests/numbered_rows.h"
 
 namespace {
 
@@ -38,10 +40,8 @@ using chronak_test::childNamed;
 using jorvak_test::ChildProcess;
 using jorvak_test::TestDirectory;
 
-constexpr int columns = 10;
-
-// Row k of the series holds 10k ... 10k+9.
-double valueAt(std::size_t row, int column) { return static_cast<double>(row * columns + column); }
+using chronak_test::columns;
+using chronak_test::valueAt;
 
 // A body that moves for the first half of each chunk of 100 rows (values without a pattern) and
 // then rests (the row repeated): its unfinished chunk deflates to some 4 kB, to the same size again
@@ -121,28 +121,6 @@ bool writeAsTheWriter(pid_t pid, int fd, std::uint64_t buffer, std::uint64_t off
   return written;
 }
 
-// The byte ranges of a file written so far, disjoint and apart, by their starts.
-struct WrittenRanges {
-  std::map<std::uint64_t, std::uint64_t> ends;
-  void add(std::uint64_t from, std::uint64_t to) {
-    auto at = ends.upper_bound(from);
-    if (at != ends.begin() && std::prev(at)->second >= from)
-      --at;
-    while (at != ends.end() && at->first <= to) {
-      from = std::min(from, at->first);
-      to = std::max(to, at->second);
-      at = ends.erase(at);
-    }
-    ends.emplace(from, to);
-  }
-};
-
-// Whether [from, to) overlaps what was written before: a rewrite in place.
-bool rewrites(const WrittenRanges &written, std::uint64_t from, std::uint64_t to) {
-  const auto after = written.ends.lower_bound(to);
-  return after != written.ends.begin() && std::prev(after)->second > from;
-}
-
 // Runs the writer `pid` (traced, stopped by its own SIGSTOP) system call by system call; at the
 // `chosen`-th of its writes that span a page boundary (and rewrite bytes in place, where
 // `onlyRewrites`), after its first line of output, kills it as SIGKILL ends a write in the kernel's
@@ -158,7 +136,7 @@ std::string killInAWrite(pid_t pid, bool onlyRewrites, int chosen, std::mt19937 
   bool saidFlushed = false;
   int spanning = 0, passOn = 0, lines = 0;
   constexpr int linesAtMost = 200;
-  WrittenRanges written;
+  H5::WrittenRanges written;
   for (;;) {
     if (ptrace(PTRACE_SYSCALL, pid, 0, passOn) != 0)
       return std::string("ptrace: ") + std::strerror(errno);
@@ -187,7 +165,7 @@ std::string killInAWrite(pid_t pid, bool onlyRewrites, int chosen, std::mt19937 
       continue;
     const std::uint64_t offset = args[3], size = args[2];
     const std::uint64_t firstBoundary = (offset / pageSize + 1) * pageSize;
-    const bool rewrite = rewrites(written, offset, offset + size);
+    const bool rewrite = written.overlaps(offset, offset + size);
     written.add(offset, offset + size);
     if (!saidFlushed || (onlyRewrites && !rewrite) || firstBoundary >= offset + size || ++spanning < chosen)
       continue;

@@ -24,6 +24,7 @@
 #include "testsupport/temp_directory.h"
 #include "timeseries/tests/settings_file.h"
 #include "timeseries/tests/child_named.h"
+#include "timeseries/tests/numbered_rows.h"
 
 namespace {
 
@@ -31,18 +32,9 @@ using chronak_test::childNamed;
 using jorvak_test::ChildProcess;
 using jorvak_test::TestDirectory;
 
-constexpr int columns = 10;
-
-double valueAt(std::size_t row, int column) { return static_cast<double>(row * columns + column); }
-
-void appendRows(H5::VectorSerie<double> &series, std::size_t from, std::size_t to) {
-  std::vector<double> row(columns);
-  for (std::size_t k = from; k < to; ++k) {
-    for (int c = 0; c < columns; ++c)
-      row[c] = valueAt(k, c);
-    series.append(row);
-  }
-}
+using chronak_test::appendRows;
+using chronak_test::columns;
+using chronak_test::valueAt;
 
 // Whether the process `pid` has ended within `boundMs` (reaped then); killed and reaped otherwise.
 bool endsWithin(pid_t pid, int boundMs, int &status) {

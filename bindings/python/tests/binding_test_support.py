@@ -53,6 +53,29 @@ def dopri5(jorvak, s, end, plot_step, tol=1e-12):
     return integrator(jorvak.DOPRI5Integrator, s, end, plot_step, tol)
 
 
+def start_watched_run(jorvak, end, daemon):
+    """Starts the falling body's run to end in a thread of its own, watched by an observer written
+    in Python (so the thread gives the interpreter back at every row), and returns the system and
+    the thread once the run has written rows up to 0.05 s."""
+    import threading
+    started = threading.Event()
+    s, _ = falling_body(jorvak)
+
+    class Watching(jorvak.Observer):
+        def plot(self):
+            jorvak.Observer.plot(self)
+            if s.getTime() >= 0.05:
+                started.set()
+
+    s.addObserver(Watching("Watching"))
+    s.initialize()
+    run = dopri5(jorvak, s, end, 0.01)
+    thread = threading.Thread(target=run.integrate, daemon=daemon)
+    thread.start()
+    started.wait(60)
+    return s, run, thread
+
+
 def run_alone(test, script, timeout=120):
     """Runs script (Python source) in an interpreter of its own, in the working directory with
     the tests' module path, and returns its output. The process must end by itself with status

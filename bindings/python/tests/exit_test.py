@@ -86,24 +86,11 @@ class InterpreterEnd(TempDirTestCase):
 # ends once the run has written rows, while it integrates. Python ends the thread when it wants
 # the interpreter back after the end: the unwind must pass the binding, not end the process.
 THREADED = """
-import sys, threading
+import sys
 import jorvak
-from binding_test_support import dopri5, falling_body
+from binding_test_support import start_watched_run
 
-started = threading.Event()
-
-class Watching(jorvak.Observer):
-    def plot(self):
-        jorvak.Observer.plot(self)
-        if s.getTime() >= 0.05:
-            started.set()
-
-s, body = falling_body(jorvak)
-s.addObserver(Watching("Watching"))
-s.initialize()
-run = dopri5(jorvak, s, 1e4, 0.01)
-threading.Thread(target=run.integrate, daemon=True).start()
-started.wait(60)
+s, integrator, run = start_watched_run(jorvak, 1e4, daemon=True)
 {end}
 """
 

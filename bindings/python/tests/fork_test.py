@@ -89,23 +89,11 @@ class ForkedChild(TempDirTestCase):
         # The parent's run goes on in a thread the child does not have: the child's end must not
         # wait for it, nor close the run's files.
         script = """
-import os, sys, threading, time
+import os, sys, time
 import jorvak
-from binding_test_support import dopri5, falling_body
+from binding_test_support import start_watched_run
 
-started = threading.Event()
-class Watching(jorvak.Observer):
-    def plot(self):
-        jorvak.Observer.plot(self)
-        if s.getTime() >= 0.05:
-            started.set()
-
-s, body = falling_body(jorvak)
-s.addObserver(Watching("Watching"))
-s.initialize()
-run = threading.Thread(target=dopri5(jorvak, s, 2.0, 0.01).integrate)
-run.start()
-started.wait(60)
+s, integrator, run = start_watched_run(jorvak, 2.0, daemon=False)
 pid = os.fork()
 if pid == 0:
     sys.exit(0)
