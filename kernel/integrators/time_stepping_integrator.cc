@@ -79,12 +79,7 @@ namespace {
 // The sets of the forces at the start (closed on velocity level, friction only while sticking),
 // as an event-driven code solves them.
 void bindInitialForceSets(DynamicSystemSolver &s) {
-  s.calclaSize(3);
-  s.calcrFactorSize(3);
-  s.updateWRef(s.getWParent(0), 0);
-  s.updateVRef(s.getVParent(0), 0);
-  s.updatelaRef(s.getlaParent());
-  s.updaterFactorRef(s.getrFactorParent());
+  TimeStepping::bindForceSets(s, 3);
   // What was evaluated on the other sets (the right-hand side of the forces) is of their sizes.
   s.resetUpToDate();
 }

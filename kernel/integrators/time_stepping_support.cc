@@ -20,17 +20,21 @@ int plotInterval(double plotStepSize, double dt) {
   return quotient >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(quotient);
 }
 
-void resizeActiveSet(DynamicSystemSolver &s, bool bindResiduals) {
-  s.calcgdSize(2);
-  s.calclaSize(2);
-  s.calcrFactorSize(2);
+void bindForceSets(DynamicSystemSolver &s, int level) {
+  s.calclaSize(level);
+  s.calcrFactorSize(level);
   s.updateWRef(s.getWParent(0), 0);
   s.updateVRef(s.getVParent(0), 0);
   s.updatelaRef(s.getlaParent());
+  s.updaterFactorRef(s.getrFactorParent());
+}
+
+void resizeActiveSet(DynamicSystemSolver &s, bool bindResiduals) {
+  s.calcgdSize(2);
+  bindForceSets(s, 2);
   s.updateLaRef(s.getLaParent());
   s.updategdRef(s.getgdParent());
   if (bindResiduals && s.getImpactSolver() == DynamicSystemSolver::rootfinding) s.updateresRef(s.getresParent());
-  s.updaterFactorRef(s.getrFactorParent());
 }
 
 bool openContactsJustClosed(DynamicSystemSolver &s) {

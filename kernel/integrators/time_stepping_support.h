@@ -23,6 +23,10 @@ int plotInterval(double plotStepSize, double dt);
 // residual vector is bound only when asked for and the impact solver finds roots.
 void resizeActiveSet(DynamicSystemSolver &s, bool bindResiduals = true);
 
+// Sizes the forces and their relaxation factors on the sets of `level` (as calclaSize names them)
+// and binds W, V, la and the factors to the system's own storage.
+void bindForceSets(DynamicSystemSolver &s, int level);
+
 // Each set-valued link opens for the step the contacts that closed on the step's positions and
 // may only graze; true where one did (Link::openForStepWhereJustClosed).
 bool openContactsJustClosed(DynamicSystemSolver &s);
