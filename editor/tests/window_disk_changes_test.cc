@@ -86,6 +86,12 @@ void changeMassOnDisk(const bfs::path &link) {
 
 using DiskChanges = InTestDirectory;
 
+// A copy of the pendulum chain's project in `folder`, and its main file.
+QString copyOfPendulumChain(const bfs::path &folder) {
+  copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "pendulum_chain", folder);
+  return QString::fromStdString((folder / "pendulum_chain.jvkx").string());
+}
+
 TEST_F(DiskChanges, AFileChangedOnDiskIsReloadedKeptOrSavedAsTheUserSays) {
   enum class When { activated, preview };
   struct Case {
@@ -107,9 +113,8 @@ TEST_F(DiskChanges, AFileChangedOnDiskIsReloadedKeptOrSavedAsTheUserSays) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     const bfs::path folder = bfs::path(dir.path()) / std::to_string(n++);
-    copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "pendulum_chain", folder);
     const bfs::path link = folder / "link.jvkmx";
-    MainWindow w({QString::fromStdString((folder / "pendulum_chain.jvkx").string())});
+    MainWindow w({copyOfPendulumChain(folder)});
     waitIdle(w);
     ASSERT_EQ(w.getFiles().size(), 1u);
     activate(w);
@@ -184,9 +189,8 @@ TEST_F(DiskChanges, ReturnInTheBoxKeepsTheWindowsEditsAndReloadsAFileWithout) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     const bfs::path folder = bfs::path(dir.path()) / std::to_string(n++);
-    copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "pendulum_chain", folder);
     const bfs::path link = folder / "link.jvkmx";
-    MainWindow w({QString::fromStdString((folder / "pendulum_chain.jvkx").string())});
+    MainWindow w({copyOfPendulumChain(folder)});
     waitIdle(w);
     ASSERT_EQ(w.getFiles().size(), 1u);
     activate(w);
