@@ -98,17 +98,29 @@ def validate(schema, files):
     return refused
 
 
+# How long a run interrupted at its time bound may take to close its files.
+INTERRUPT_GRACE = 10
+
+
 def run_case(runner, case, directory, slower):
     case.timeout *= slower
     os.makedirs(directory, exist_ok=True)
     start = time.monotonic()
-    try:
-        r = subprocess.run([runner, "model.jorvak.xml"], cwd=directory, capture_output=True, text=True,
-                           timeout=case.timeout)
-        case.run = Run(directory, case.system, r.returncode, r.stdout + r.stderr, scale=case.scale)
-    except subprocess.TimeoutExpired as e:
-        output = (e.stdout or b"").decode(errors="replace") + (e.stderr or b"").decode(errors="replace")
-        case.run = Run(directory, case.system, -1, output, timed_out=True, scale=case.scale)
+    with subprocess.Popen([runner, "model.jorvak.xml"], cwd=directory, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True, errors="replace") as p:
+        try:
+            out, err = p.communicate(timeout=case.timeout)
+            case.run = Run(directory, case.system, p.returncode, out + err, scale=case.scale)
+        except subprocess.TimeoutExpired:
+            # Interrupted as a user would, so that the run closes its files and takes its shared
+            # memory with it; killed only if it does not end by itself soon after.
+            p.terminate()
+            try:
+                out, err = p.communicate(timeout=INTERRUPT_GRACE)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                out, err = p.communicate()
+            case.run = Run(directory, case.system, -1, out + err, timed_out=True, scale=case.scale)
     case.run.seconds = time.monotonic() - start
     # Direct write: kept beside the model of a case that fails, to read what its run said.
     with open(os.path.join(directory, "output.txt"), "w") as f:
