@@ -170,6 +170,9 @@ class JORVAK_EXPORT ContactKinematics : virtual public talvix::Atom, public Owne
   // plane's normal, along which its acceleration terms have no entry). A friction law acts in
   // as many directions as the pair has.
   virtual int getTangentialDirections() const { return 2; }
+  // Whether the pair sees the other contour only once it is inside (its gap is 1 outside, with
+  // no approach to follow): a code then finds the closing only at a state inside.
+  virtual bool seesPenetrationOnly() const { return false; }
 
   // Convenience forms over vectors of contact points (or pointers to them).
   template <class C>

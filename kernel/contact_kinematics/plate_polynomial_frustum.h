@@ -70,6 +70,7 @@ class JORVAK_EXPORT ContactKinematicsPlatePolynomialFrustum : public PolynomialF
   void assignContours(const std::vector<Contour *> &contour_) override;
   void updateg(ContactPoint &contact, int i = 0) override;
   void updatewb(ContactPoint &contact, int i = 0) override;
+  bool seesPenetrationOnly() const override { return true; }
 
   // At least 2 points in each direction (a smaller size is raised to 2 with a warning); a
   // changed size rebuilds the grid.

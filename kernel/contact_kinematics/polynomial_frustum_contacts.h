@@ -102,6 +102,7 @@ class JORVAK_EXPORT ContactKinematicsPointPolynomialFrustum : public PolynomialF
   void assignContours(const std::vector<Contour *> &contour_) override;
   void updateg(ContactPoint &contact, int i = 0) override;
   void updatewb(ContactPoint &contact, int i = 0) override;
+  bool seesPenetrationOnly() const override { return true; }
 
  protected:
   int ipoint{-1};

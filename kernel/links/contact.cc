@@ -221,6 +221,13 @@ void Contact::init(InitStage stage, const InitConfigSet &config) {
     if (maximumNumberOfContacts >= 0) contactKinematics->setMaximumNumberOfContacts(maximumNumberOfContacts);
     contactKinematics->assignContours(contour[0], contour[1]);
     contactKinematics->setTolerance(tolerance);
+    if (fcl->isSetValued() && contactKinematics->seesPenetrationOnly())
+      warnAtElement("The contact pairs " + contour[0]->getPath() + " with " + contour[1]->getPath() +
+                    ", a pair with a polynomial frustum that sees the other contour only once it is inside the "
+                    "frustum (its gap is 1 outside, with no approach to follow): with a set-valued "
+                    "normal force law the contact closes only at a state inside, and a step that carries it through "
+                    "the wall passes it unseen. Set the integrator's maximumStepSize below the wall's depth over the "
+                    "speed it is met at, or take a regularized normal force law.");
     if (fdf)
       ContactLaws::checkFrictionDirections(contour[0], contour[1], contactKinematics->getTangentialDirections(), fdf,
                                            fdf->getFrictionDirections(), givenImpactLaw,

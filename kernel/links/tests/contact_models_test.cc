@@ -10,6 +10,7 @@
 #include "kernel/contours/disk.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
+#include "kernel/contours/polynomial_frustum.h"
 #include "kernel/laws/planar_friction.h"
 #include "kernel/laws/spatial_coulomb_friction.h"
 #include "kernel/laws/set_valued_normal_laws.h"
@@ -28,6 +29,7 @@
 #include "kernel/integrators/radau_integrators.h"
 #include "kernel/integrators/time_stepping_integrator.h"
 #include "link_test_util.h"
+#include "testsupport/captured_messages.h"
 
 using namespace Jorvak;
 using namespace links_test;
@@ -124,6 +126,26 @@ class ContactModelTest : public jorvak_test::KernelTempDirTest {
     auto *top = new Plane("Top", plate->getFrameC());
     plate->addContour(top);
     return top;
+  }
+  // The codes runUnder knows: the event-driven ones at 1e-10, the last time stepping (1e-4 s).
+  static constexpr int codes = 7;
+  // Integrates the system from 0 to end under the code-th of them, a plot row every dt, and
+  // gives the code's name.
+  // A maximum step of 0 leaves the codes' own.
+  const char *runUnder(int code, double end, double dt, double maximumStep = 0) {
+    const auto run = [&](auto &&integrator) {
+      if (maximumStep > 0) integrator.setMaximumStepSize(maximumStep);
+      jorvak_test::runAtTolerance(integrator, *sys, end, dt, 1e-10);
+    };
+    switch (code) {
+      case 0: run(DOPRI5Integrator()); return "DOPRI5";
+      case 1: run(DOP853Integrator()); return "DOP853";
+      case 2: run(RADAU5Integrator()); return "RADAU5";
+      case 3: run(LSODEIntegrator()); return "LSODE";
+      case 4: run(LSODAIntegrator()); return "LSODA";
+      case 5: run(SEULEXIntegrator()); return "SEULEX";
+      default: runTimeStepping(1e-4, end, dt); return "time stepping";
+    }
   }
   // Time stepping with the step h from 0 to t1 with a plot row every dt.
   void runTimeStepping(double h, double t1, double dt) {
@@ -322,23 +344,11 @@ TEST_F(ContactModelTest, BallOnASinkingPlateCarriesHalfItsWeight) {
 // the ball falls freely, y = −g t²/2, carried by no force; under each code the contact leaves
 // at the gap 0, no higher (a lift of the position correction value would show as 2e-8 m).
 TEST_F(ContactModelTest, BallOnAPlateFallingFasterThanGravityFallsFreelyFromIt) {
-  const auto run = [this](int code) {
-    const double end = 0.2, dt = 1e-2, tol = 1e-10;
-    switch (code) {
-      case 0: { DOPRI5Integrator i; jorvak_test::runAtTolerance(i, *sys, end, dt, tol); return "DOPRI5"; }
-      case 1: { DOP853Integrator i; jorvak_test::runAtTolerance(i, *sys, end, dt, tol); return "DOP853"; }
-      case 2: { RADAU5Integrator i; jorvak_test::runAtTolerance(i, *sys, end, dt, tol); return "RADAU5"; }
-      case 3: { LSODEIntegrator i; jorvak_test::runAtTolerance(i, *sys, end, dt, tol); return "LSODE"; }
-      case 4: { LSODAIntegrator i; jorvak_test::runAtTolerance(i, *sys, end, dt, tol); return "LSODA"; }
-      case 5: { SEULEXIntegrator i; jorvak_test::runAtTolerance(i, *sys, end, dt, tol); return "SEULEX"; }
-      default: runTimeStepping(1e-4, end, dt); return "time stepping";
-    }
-  };
-  for (int code = 0; code < 7; ++code) {
+  for (int code = 0; code < codes; ++code) {
     model(0, 0, false, [this](Frame *F) { return plateMovingAs(F, new QuadraticFunction<double(double)>(-g0)); });
     sys->contact->setNormalImpactLaw(new UnilateralNewtonImpact(0));
     sys->initialize();
-    SCOPED_TRACE(run(code));
+    SCOPED_TRACE(runUnder(code, 0.2, 1e-2));
     ASSERT_GE(sys->rows.size(), 20u);
     for (size_t k = 0; k < sys->rows.size(); ++k) {
       const double t = sys->rows[k].t;
@@ -347,6 +357,71 @@ TEST_F(ContactModelTest, BallOnAPlateFallingFasterThanGravityFallsFreelyFromIt) 
       EXPECT_NEAR(sys->rows[k].z[1], -g0 * t, 1e-8) << t;
       if (k > 0) {
         EXPECT_NEAR(sys->forces[k][0], 0, 1e-8) << t;
+      }
+    }
+  }
+}
+
+// The contours built in code only (no element of the model files names them), under each code:
+// a point sliding at 1 m/s across a plate 1 m long from its middle leaves its edge at 0.5 s and
+// falls free from there, y = -g (t - 0.5)^2 / 2, carried by no force (a closed contact opens
+// where its contour ends, whatever its force was); a point dropped from 1.5 m beside the axis
+// of a polynomial frustum (radius 1 - 0.25 h + 0.05 h^2 along its axis, up; height 1) at 0.9 m
+// from it lands on its flank where the radius is 0.9, h* = 0.43845 m, without restitution, and
+// rests there, the normal force g |n| / n_y of the flank's normal n = (1, -R'(h*)). That pair
+// sees the point only once it is inside (its gap is 1 outside), so the codes' steps are kept
+// below the wall's depth over the speed it is met at (0.44 m at 4.6 m/s), as the contact's
+// warning asks.
+TEST_F(ContactModelTest, PointsLeaveAPlatesEdgeAndRestOnAPolynomialFrustumUnderEveryCode) {
+  const double hStar = (0.25 - std::sqrt(0.25 * 0.25 - 4 * 0.05 * 0.1)) / 0.1;
+  const double slope = -0.25 + 0.1 * hStar, drop = 1.5;
+  const double landing = std::sqrt(2 * (drop - hStar) / g0);
+  for (int code = 0; code < codes; ++code) {
+    model(0, 1, true, [](Frame *F) { return new Plate("Ground", 1, 1, F); });
+    sys->contact->setNormalImpactLaw(new UnilateralNewtonImpact(0));
+    sys->initialize();
+    const std::string name = runUnder(code, 0.8, 1e-2);
+    SCOPED_TRACE(name + ", off the plate's edge");
+    ASSERT_GE(sys->rows.size(), 80u);
+    const double fallTol = code == codes - 1 ? g0 * 1e-4 : 1e-7;
+    for (size_t k = 0; k < sys->rows.size(); ++k) {
+      const double t = sys->rows[k].t, off = std::max(0.0, t - 0.5);
+      EXPECT_NEAR(sys->rows[k].z[0], t, 1e-8) << t;
+      EXPECT_NEAR(sys->rows[k].z[1], -g0 / 2 * off * off, fallTol) << t;
+      if (t > 0.5 + 1e-3) {
+        EXPECT_NEAR(sys->forces[k][0], 0, 1e-8) << t;
+      }
+    }
+  }
+  for (int code = 0; code < codes; ++code) {
+    plexary_test::CapturedMessages said;
+    model(drop, 0, false, [this](Frame *F) {
+      auto *G = new FixedRelativeFrame("G", Vec3({-0.9, 0, 0}), static_cast<FixedRelativeFrame *>(F)->getRelativeOrientation());
+      sys->addFrame(G);
+      Vec a(3);
+      a(0) = 1, a(1) = -0.25, a(2) = 0.05;
+      auto *frustum = new PolynomialFrustum("Ground", a);
+      frustum->setFrameOfReference(G);
+      frustum->setHeight(1);
+      return frustum;
+    });
+    sys->contact->setNormalImpactLaw(new UnilateralNewtonImpact(0));
+    sys->initialize();
+    EXPECT_NE(said.str().find("only once it is inside the frustum"), std::string::npos) << said.str();
+    const std::string name = runUnder(code, 1.0, 1e-2, 1e-2);
+    SCOPED_TRACE(name + ", onto the polynomial frustum's flank");
+    ASSERT_GE(sys->rows.size(), 100u);
+    // Time stepping lands within a step's travel (4.6e-4 m) of the flank.
+    const double tol = code == codes - 1 ? 5e-4 : 1e-7;
+    for (size_t k = 0; k < sys->rows.size(); ++k) {
+      const double t = sys->rows[k].t;
+      if (t < landing - 1e-3) {
+        EXPECT_NEAR(sys->rows[k].z[0], drop - g0 / 2 * t * t, tol) << t;
+      }
+      if (t > landing + 0.05) {
+        EXPECT_NEAR(sys->rows[k].z[0], hStar, tol) << t;
+        const double load = g0 * std::sqrt(1 + slope * slope) / -slope;
+        EXPECT_NEAR(sys->forces[k][0], load, (code == codes - 1 ? 1e-3 : 1e-7) * load) << t;
       }
     }
   }
