@@ -159,18 +159,6 @@ TEST(ContactKinematicsBase, OneSearchThenEveryContactPoint) {
   EXPECT_EQ(k.calls, (std::vector<int>{10, 11, 12}));
 }
 
-// The side a point is on against a contour with a thickness, as the contact keeps it: the
-// record of the last accepted state, or none at the first state.
-class SidedPoint : public jorvak_test::TestContactPoint {
- public:
-  bool cameFromFront() const override { return front; }
-  bool hasFrontRecord() const override { return recorded; }
-  void recordFront(bool inFront) override { foundInFront = inFront; }
-  void markBehind(double g) override { depth = g; }
-  bool recorded{false}, front{false}, foundInFront{false};
-  double depth{std::nan("")};
-};
-
 // In front (or come from the front, however deep) a point keeps its gap; one behind is apart
 // (gap 1), marked with its depth, which the contact's stop value follows up through zero where
 // the point comes out in front; at the first state a point within the thickness is in front.
@@ -194,7 +182,7 @@ TEST(ContactKinematicsBase, APointBehindAThickContourIsApartAndMarkedWithItsDept
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    SidedPoint p;
+    jorvak_test::SidedPoint p;
     p.recorded = c.recorded;
     p.front = c.front;
     EXPECT_EQ(Jorvak::gapWithinThickness(p, c.g, 0.01), c.gap);
@@ -204,7 +192,7 @@ TEST(ContactKinematicsBase, APointBehindAThickContourIsApartAndMarkedWithItsDept
     else
       EXPECT_EQ(p.depth, c.depth);
   }
-  SidedPoint p;
+  jorvak_test::SidedPoint p;
   EXPECT_TRUE(std::isnan(Jorvak::gapWithinThickness(p, std::nan(""), 0.01)));
   EXPECT_TRUE(std::isnan(p.depth));
 }
