@@ -103,11 +103,12 @@ class JORVAK_EXPORT ContactPoint {
   virtual void markBeyondReach() {}
   virtual bool isBeyondReach() const { return false; }
   // Behind the contour, apart (gap 1), at the depth g < 0 from the contour point its frames
-  // stand at: the open contact's stop value is then g, which rises through zero where the
-  // point comes out in front. A point that comes out and falls back onto the contour within one
-  // step of the code (free flight is exact for it) leaves no sign at the step's ends; the
-  // depth's rate, the normal velocity of the frames, shows the passage inside. Every other gap
-  // written (setWrittenGapRate, takeGapRateFromFrames) clears it.
+  // stand at (or, past an open surface's border, from the border): the open contact's stop
+  // value is then g, which rises through zero where the point comes out in front. A point that
+  // comes out and falls back onto the contour within one step of the code (free flight is
+  // exact for it) leaves no sign at the step's ends; the depth's rate, taken from the frames'
+  // normal velocity, shows the passage inside. Every other gap written (setWrittenGapRate,
+  // takeGapRateFromFrames) clears it.
   virtual void markBehind(double g) { (void)g; }
 };
 
