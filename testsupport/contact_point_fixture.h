@@ -6,6 +6,7 @@
 // contours.
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "kernel/bodies/contour_frame.h"
@@ -65,6 +66,19 @@ class TestContactPoint : public Jorvak::ContactPoint {
   bool closedConstraint{false};
   double gapTolerance{0};
   int frictionDirections{2};
+};
+
+// A contact point with the side it is on against a contour with a thickness, as the contact
+// keeps it (the record of the last accepted state, or none at the first state), what the
+// kinematics found and the depth it marked a point behind with.
+class SidedPoint : public TestContactPoint {
+ public:
+  bool cameFromFront() const override { return front; }
+  bool hasFrontRecord() const override { return recorded; }
+  void recordFront(bool inFront) override { foundInFront = inFront; }
+  void markBehind(double g) override { depth = g; }
+  bool recorded{false}, front{false}, foundInFront{false};
+  double depth{std::numeric_limits<double>::quiet_NaN()};
 };
 
 // Rotation by the angle |w| about w (Rodrigues).

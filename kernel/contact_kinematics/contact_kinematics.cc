@@ -18,7 +18,9 @@ double gapWithinThickness(ContactPoint &contact, double g, double thickness) {
   const bool inFront =
       !(g < 0) || (contact.hasFrontRecord() ? contact.cameFromFront() : !(g < -thickness));
   contact.recordFront(inFront);
-  return inFront ? g : 1;
+  if (inFront) return g;
+  contact.markBehind(g);
+  return 1;
 }
 
 using namespace ContactKinematicsDetail;

@@ -102,6 +102,14 @@ class JORVAK_EXPORT ContactPoint {
   // (setWrittenGapRate, takeGapRateFromFrames) clears it.
   virtual void markBeyondReach() {}
   virtual bool isBeyondReach() const { return false; }
+  // Behind the contour, apart (gap 1), at the depth g < 0 from the contour point its frames
+  // stand at (or, past an open surface's border, from the border): the open contact's stop
+  // value is then g, which rises through zero where the point comes out in front. A point that
+  // comes out and falls back onto the contour within one step of the code (free flight is
+  // exact for it) leaves no sign at the step's ends; the depth's rate, taken from the frames'
+  // normal velocity, shows the passage inside. Every other gap written (setWrittenGapRate,
+  // takeGapRateFromFrames) clears it.
+  virtual void markBehind(double g) { (void)g; }
 };
 
 // The gap g of a point against a contour of the given thickness as the contact takes it: a
@@ -109,7 +117,8 @@ class JORVAK_EXPORT ContactPoint {
 // that a point crossing a thin contour within one step is seen as penetrating and not lost;
 // one that came from behind is apart (gap 1) until it is in front (a contour is passed through
 // from behind, not snapped onto through its thickness); at the first state a point within the
-// thickness is in front. Records the side found. A NaN gap stays NaN.
+// thickness is in front. Records the side found; a point behind is marked so (markBehind). A
+// NaN gap stays NaN.
 JORVAK_EXPORT double gapWithinThickness(ContactPoint &contact, double g, double thickness);
 
 // A list of contact points handed to the operations for all points of a contact.

@@ -324,15 +324,21 @@ void ContactKinematicsPointCurve::searchSlot() {
   newtonSteps = func->getNumberOfEvaluations() - 1;
   nextis(slot) = eta;
   // A root beyond an end of an open curve, or a step that left its range: the point lies past
-  // the end (the contact point is the end), or the search goes on.
+  // the end (the contact point is the end, its rounded edge), or the search goes on. A root
+  // beyond the end by no more than the search resolves, of a point that is not past the end's
+  // normal line, is the end (a point on that line finds its root a rounding beyond the end as
+  // often as within it: a ball resting on a beam's tip, the beam's slope turning it past the end
+  // and back).
   const bool outside = converged && curve->isZetaOutside(Vec2({eta, 0}));
   double e, outward;
-  if ((outside || !stepFailure.empty()) && nearestOpenEnd(outside ? eta : start, e, outward) &&
-      pastEnd(e, outward)) {
-    nextis(slot) = endParameter = e;
-    endOutward = outward;
-    atEnd = located = true;
-    return;
+  if ((outside || !stepFailure.empty()) && nearestOpenEnd(outside ? eta : start, e, outward)) {
+    if (pastEnd(e, outward)) {
+      nextis(slot) = endParameter = e;
+      endOutward = outward;
+      atEnd = located = true;
+      return;
+    }
+    if (outside && norm(func->position(eta) - func->position(e)) <= tol) nextis(slot) = eta = e;
   }
   if (converged) {
     // The contact point moves on from the last one: the nearest curve point near it is no

@@ -1,6 +1,8 @@
 #include "kernel/contact_kinematics/point_spatial_contour.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <stdexcept>
 
 #include "kernel/bodies/contour_frame.h"
@@ -66,8 +68,24 @@ struct CentreOnSurface {
     if (!open && !surface.isZetaOutside(zeta)) {
       g = dot(n, P.getPosition(false) - C.getPosition(false));
       g = gapWithinThickness(contact, g, surface.getThickness());
-    }
+    } else if (!open && contact.hasFrontRecord() && contact.cameFromFront())
+      markDepthAtBorder(zeta);
     contact.normalGap() = g;
+  }
+
+  // A point come from the front whose foot left an open surface's range is apart; below the
+  // surface's tangent plane at the nearest parameters within the range (one that went through
+  // the surface and on past its border within a step) its depth there is its stop value, so
+  // that the passage through the surface is not hidden behind the gap 1 at the step's inside
+  // points.
+  void markDepthAtBorder(const Vec2 &zeta) {
+    const std::vector<double> &etas = surface.getEtaNodes(), &xis = surface.getXiNodes();
+    if (etas.empty() || xis.empty()) return;
+    const Vec2 z({std::clamp(zeta(0), etas.front(), etas.back()), std::clamp(zeta(1), xis.front(), xis.back())});
+    if (surface.isZetaOutside(z)) return;
+    const double g = dot(surface.evalWn(z), centre.getFrame()->evalPosition() - radius * surface.evalWn(z) -
+                                                surface.evalPosition(z));
+    if (g < 0) contact.markBehind(g);
   }
 
   void accelerationTerms() {

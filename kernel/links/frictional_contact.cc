@@ -178,7 +178,8 @@ void FrictionalContact::updategd() {
 // ---- Stop vector, roots, corrections, status ------------------------------------------------
 
 // An open contact's value is its gap (counted from where an impact left it, see ContactState),
-// its rate the normal relative velocity. A closed one's changes sign where its normal force
+// behind its contour the depth there (depthBehind), its rate the normal relative velocity. A
+// closed one's changes sign where its normal force
 // would pull: while pressed it is -G·laN - gddTol, the relative acceleration its force holds off
 // (G the row's diagonal of the Delassus matrix), which follows the force down to -gddTol where it
 // lets go; from there on the solver gives laN = 0 and the acceleration gddN away from the contour,
@@ -193,7 +194,9 @@ void FrictionalContact::updateStopVector() {
   const int k = nN();
   if (!state.closed()) {
     if (updrrel) updateGeneralizedPositions();
-    sv(0) = rrel(0) - state.gapLeftBelowZero();
+    const double behind = depthBehind();
+    stopValueBehind = !std::isnan(behind);
+    sv(0) = (stopValueBehind ? behind : rrel(0)) - state.gapLeftBelowZero();
     if (updvrel) updateGeneralizedVelocities();
     svRate(0) = openGapRate();
     // One let go at rest leaves from the gap 0 at the speed 0, its acceleration taking it off:
@@ -217,6 +220,7 @@ void FrictionalContact::updateStopVector() {
       svRate(k) = 0;
     }
   } else {
+    stopValueBehind = false;
     if (updrrel) updateGeneralizedPositions();
     if (k) {
       // Beyond its contour's reach a closed contact opens whatever its force: its value is the
@@ -349,7 +353,8 @@ bool FrictionalContact::staysClosedAfterImpact(double normalVelocityAfter) const
 void FrictionalContact::checkRoot() {
   const int k = nN();
   const bool normalRoot = k && jsv(0);
-  const int rootCode = state.markRoot(normalRoot, normalRoot && sv(0) < 0, rT() && jsv(k));
+  const bool gapBelowZero = normalRoot && sv(0) < 0 && !stopValueBehind;
+  const int rootCode = state.markRoot(normalRoot, gapBelowZero, rT() && jsv(k));
   dynamicSystemSolver->setRootID(std::max(dynamicSystemSolver->getRootID(), rootCode));
 }
 

@@ -108,6 +108,11 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   virtual double normalVelocity() = 0;
   // The rate of an open contact's gap: its normal relative velocity (vrel up to date).
   virtual double openGapRate() const { return vrel(0); }
+  // The depth below zero of a point behind its contour, where the kinematics wrote it apart
+  // (ContactPoint::markBehind); not a number in front. An open contact's stop value counts from
+  // it there: it rises through zero where the point comes out in front. A value that falls below
+  // zero there (the point passed from beside the contour's end to behind it) is no impact.
+  virtual double depthBehind() const { return std::numeric_limits<double>::quiet_NaN(); }
   // The speed of a sticking contact that slips beyond the velocity tolerance (its base jumped
   // under it); 0 for one within it, or not sticking. Within it is also what a slipping contact
   // would stick at (speedStickingHolds): a stick left there would slip again at once. And what
@@ -180,6 +185,7 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // What decideGrazeBeforeImpact found, taken by the impact's activity change (level 6).
   bool grazesAtImpact{false};
   double slipBraking{0};  // frictionLimitBraking where its last stop value was found
+  bool stopValueBehind{false};  // its last normal stop value was a depth behind its contour
   double stickSpeedAccepted{0};  // a sticking contact's speed at the last accepted state
   // Started to slip where its stick did not hold, and not yet faster than its friction ends
   // within the shift window (set by the contacts that watch such a slip so, SingleContact).

@@ -9,6 +9,8 @@
 // without a normal law the parent computes the normal force. The activity flags, sizes and
 // views are those of every frictional contact (frictional_contact.h).
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "kernel/contact_kinematics/contact_kinematics.h"
@@ -93,11 +95,14 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
     writtenGapRate = rate;
     gapRateFromFrames = false;
     beyondReach = false;
+    behind = std::numeric_limits<double>::quiet_NaN();
   }
   void takeGapRateFromFrames() override {
     gapRateFromFrames = true;
     beyondReach = false;
+    behind = std::numeric_limits<double>::quiet_NaN();
   }
+  void markBehind(double g) override { behind = g; }
   void markBeyondReach() override { beyondReach = true; }
   bool isBeyondReach() const override { return beyondReach; }
 
@@ -170,6 +175,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   double slidingStopValue() override;
   double slidingStopRate() override;
   double openGapRate() const override { return gapRateFromFrames ? vrel(0) : writtenGapRate; }
+  double depthBehind() const override { return behind; }
   double openGapAcceleration() override;
   bool tellsOpenGapAcceleration() const override;
   double normalVelocity() override;
@@ -199,6 +205,8 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   double writtenGapRate{0};
   // Written apart beyond the kinematics' reach (ContactPoint::writeApart).
   bool beyondReach{false};
+  // The depth of a point behind its contour (ContactPoint::markBehind), NaN in front.
+  double behind{std::numeric_limits<double>::quiet_NaN()};
   bool frontNow{false}, frontAtAccepted{false}, sideRecorded{false};
   ContactKinematics *placedBy{nullptr};
   int placedAs{0};

@@ -3,7 +3,9 @@ a dimension is multiplied by its unit's factor (a mass by m, a length by l, grav
 the motion keeps its times, a force by m l, a moment and an inertia by m l^2), the system's
 tolerances of gaps and their speeds and the integrator's absolute tolerance with the lengths, and
 the plotted rows are read back in the family's units, so that every invariant and closed form of
-the family holds at its own bounds. What the runner decides in the model's own units, and not in
+the family holds at its own bounds. An input left at its default is one of the model's too: the
+gap tolerances and corrections, and the thickness of the contours that are passed through from
+behind, are written at their defaults in the new unit. What the runner decides in the model's own units, and not in
 ratios of what it reads, shows as a case of this axis that fails where its base case holds.
 
 A model holding an input whose dimension is not known here is not rescaled along lengths (or
@@ -21,7 +23,7 @@ DIMENSIONS = {
     "relativePosition": (0, 1), "accelerationOfGravity": (0, 1),
     "radius": (0, 1), "baseRadius": (0, 1), "topRadius": (0, 1), "innerRadius": (0, 1), "outerRadius": (0, 1),
     "length": (0, 1), "width": (0, 1), "height": (0, 1), "module": (0, 1), "backlash": (0, 1),
-    "roundingRadius": (0, 1),
+    "roundingRadius": (0, 1), "thickness": (0, 1),
     "generalizedRelativePositionTolerance": (0, 1), "generalizedRelativeVelocityTolerance": (0, 1),
     "generalizedRelativePositionCorrectionValue": (0, 1), "generalizedRelativeVelocityCorrectionValue": (0, 1),
     # The flexible body's mass integrals, and its modal stiffness and damping (forces on a
@@ -60,6 +62,11 @@ DIMENSIONLESS = {
     "numberOfControlPoints", "numberOfEtaControlPoints", "numberOfXiControlPoints", "openEta", "openXi",
     "degree", "etaDegree", "xiDegree",
 }
+# The contours whose thickness is used (passed through from behind, their open ends rounded by
+# it), and its default: a length of the model's units.
+CONTOURS_WITH_THICKNESS = ("LineSegment", "PlanarContour", "PlanarNurbsContour", "SpatialContour",
+                           "SpatialNurbsContour", "Edge")
+DEFAULT_THICKNESS = 0.01
 # Files of data a model reads (a tyre's property file): their values keep the file's units.
 DATA_FILES = ("inputDataFileName",)
 # The integrator's absolute tolerances: with the lengths where they shrink (a coarser one would
@@ -134,10 +141,15 @@ class Scaled:
                          lambda f: keep(f"<{name}>{argument_scaled(f.group(1), 1 / length)}</{name}>"), xml, flags=re.S)
         for name in DIMENSIONLESS_FUNCTIONS:
             xml = re.sub(rf"<{name}>.*?</{name}>", lambda f: keep(f.group()), xml, flags=re.S)
-        # A polar contour: its nodes are angles, its radius function's value a length.
+        if length != 1:
+            xml = self._thickness(xml, keep)
+        # A polar contour: its nodes are angles, its radius function's value a length, and so is
+        # a thickness given.
         def polar(c):
             text = re.sub(r"<radiusFunction>(.*?)</radiusFunction>",
                           lambda f: f"<radiusFunction>{scaled(f.group(1), length)}</radiusFunction>", c.group(), flags=re.S)
+            text = re.sub(r"<thickness>([^<]*)</thickness>",
+                          lambda f: f"<thickness>{times(f.group(1), length)}</thickness>", text)
             return keep(text)
         xml = re.sub(r"<PlanarContour\b[^>]*>(?:(?!</PlanarContour>).)*?<PolarContourFunction>.*?</PlanarContour>",
                      polar, xml, flags=re.S)
@@ -172,6 +184,20 @@ class Scaled:
         while "\x00" in xml:
             xml = re.sub("\x00(\\d+)\x00", lambda k: kept[int(k.group(1))], xml)
         return xml
+
+    def _thickness(self, xml, keep):
+        """The default thickness in the new unit, written on each contour that uses it and gives
+        none (after the element's plot features, where the contour reads it); kept from the
+        rescale of lengths that follows."""
+        def contour(c):
+            name, body = c.group(1), c.group(3)
+            if "<thickness>" in body:
+                return c.group()
+            features = re.match(r"(?:<plotFeature\b[^>]*/>|<plotFeature\b[^>]*>[^<]*</plotFeature>)*", body).group()
+            value = keep(f"<thickness>{m.num(DEFAULT_THICKNESS * self.length)}</thickness>")
+            return f"{c.group(2)}{features}{value}{body[len(features):]}</{name}>"
+        names = "|".join(CONTOURS_WITH_THICKNESS)
+        return re.sub(rf"(?=<({names})\b)(<\1\b[^>]*>)(.*?)</\1>", contour, xml, flags=re.S)
 
     def _settings(self, xml):
         """The gap tolerances and corrections given at their values (their defaults) times the

@@ -159,6 +159,44 @@ TEST(ContactKinematicsBase, OneSearchThenEveryContactPoint) {
   EXPECT_EQ(k.calls, (std::vector<int>{10, 11, 12}));
 }
 
+// In front (or come from the front, however deep) a point keeps its gap; one behind is apart
+// (gap 1), marked with its depth, which the contact's stop value follows up through zero where
+// the point comes out in front; at the first state a point within the thickness is in front.
+TEST(ContactKinematicsBase, APointBehindAThickContourIsApartAndMarkedWithItsDepth) {
+  struct Case {
+    const char *what;
+    bool recorded, front;
+    double g;
+    double gap, depth; // depth NaN: not marked
+    bool inFront;
+  };
+  const double none = std::nan("");
+  const Case cases[] = {
+      {"first state, in front", false, false, 0.5, 0.5, none, true},
+      {"first state, within the thickness", false, false, -0.005, -0.005, none, true},
+      {"first state, deeper", false, false, -0.2, 1, -0.2, false},
+      {"from the front, deep", true, true, -0.2, -0.2, none, true},
+      {"from behind, within the thickness", true, false, -0.005, 1, -0.005, false},
+      {"from behind, out in front", true, false, 0.003, 0.003, none, true},
+      {"from behind, at the contour", true, false, 0, 0, none, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    jorvak_test::SidedPoint p;
+    p.recorded = c.recorded;
+    p.front = c.front;
+    EXPECT_EQ(Jorvak::gapWithinThickness(p, c.g, 0.01), c.gap);
+    EXPECT_EQ(p.foundInFront, c.inFront);
+    if (std::isnan(c.depth))
+      EXPECT_TRUE(std::isnan(p.depth)) << p.depth;
+    else
+      EXPECT_EQ(p.depth, c.depth);
+  }
+  jorvak_test::SidedPoint p;
+  EXPECT_TRUE(std::isnan(Jorvak::gapWithinThickness(p, std::nan(""), 0.01)));
+  EXPECT_TRUE(std::isnan(p.depth));
+}
+
 TEST(ContactKinematicsBase, StateViewsShareTheOwnersStorage) {
   ContactKinematics k;
   k.setisInd(1);

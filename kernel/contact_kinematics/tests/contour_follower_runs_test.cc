@@ -284,8 +284,10 @@ INSTANTIATE_TEST_SUITE_P(Codes, SlideOffRuns, ::testing::ValuesIn(codes),
 // The back of an open contour: the level line y = 0 with its outside up, of the default
 // thickness 0.01, as a planar contour (-eta, 0) for eta in [-1, 1] and as a planar NURBS (a
 // cubic of collinear control points from x = 1 to x = -1). The ball (restitution 0), thrown
-// up at 2 m/s from 0.1 m below it, passes through it from behind, turns and lands on its front
-// at t = (2 + sqrt(4 - 0.2 g)) / g = 0.349398 s, and rests there.
+// up from below it, passes through it from behind, turns and lands on its front at
+// t = (v0 + sqrt(v0^2 + 2 g y0)) / g, and rests there: at 2 m/s from 0.1 m below at 0.349398 s,
+// and at 4.5 m/s from 1 m below, where a code's step may span both passages (free flight is
+// exact for it, and the ball is behind the line at both ends of the step).
 struct Back {
   const char *what;
   const char *contour;
@@ -308,24 +310,31 @@ class BackRuns : public ContourFollowerRuns, public ::testing::WithParamInterfac
 
 TEST_P(BackRuns, APointFromBehindPassesThroughAndLandsOnTheFront) {
   const auto &[back, code] = GetParam();
-  const jorvak_test::RunResult r =
-      ballOn(back.contour, code, 0,
-             {{"<generalizedInitialPosition>[1]</generalizedInitialPosition>",
-               "<generalizedInitialPosition>[-0.1]</generalizedInitialPosition>"
-               "<generalizedInitialVelocity>[2]</generalizedInitialVelocity>"}});
-  ASSERT_EQ(r.status, 0) << r.output;
-  check("tol = " + number(code.tol) + R"py(
+  struct Throw {
+    double y0, v0;
+  };
+  for (const Throw &w : {Throw{-0.1, 2}, Throw{-1, 4.5}}) {
+    SCOPED_TRACE("thrown at " + number(w.v0) + " m/s from " + number(w.y0) + " m");
+    const jorvak_test::RunResult r =
+        ballOn(back.contour, code, 0,
+               {{"<generalizedInitialPosition>[1]</generalizedInitialPosition>",
+                 "<generalizedInitialPosition>[" + number(w.y0) + "]</generalizedInitialPosition>"
+                 "<generalizedInitialVelocity>[" + number(w.v0) + "]</generalizedInitialVelocity>"}});
+    ASSERT_EQ(r.status, 0) << r.output;
+    check("tol, y0, v0 = " + number(code.tol) + ", " + number(w.y0) + ", " + number(w.v0) + R"py(
 g = 9.81
 d = h5py.File("BouncingBall.jvkh5", "r")["objects/Ball/data"]
 t, y, v = col(d, "time"), col(d, "generalized position (0)"), col(d, "generalized velocity (0)")
 assert t[-1] > 1.5 - 1e-9, ("the run ended early", t[-1])
-T = (2 + np.sqrt(4 - 0.2 * g)) / g
-close(T, 0.349398, 1e-6, "closed form")
+T = (v0 + np.sqrt(v0 ** 2 + 2 * g * y0)) / g
+if y0 == -0.1:
+    close(T, 0.349398, 1e-6, "closed form")
 flight, rest = t < T - 1e-3, t > T + 1e-3
-close(y[flight], -0.1 + 2 * t[flight] - g / 2 * t[flight] ** 2, tol, "through the contour and back")
+close(y[flight], y0 + v0 * t[flight] - g / 2 * t[flight] ** 2, tol, "through the contour and back")
 close(y[rest], 0, tol, "on the front")
 close(v[rest], 0, 1e-6, "at rest")
 )py");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backs, BackRuns, ::testing::Combine(::testing::ValuesIn(backs), ::testing::ValuesIn(codes)),

@@ -3,12 +3,14 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "kernel/contact_kinematics/tests/pair_cases.h"
 #include "kernel/contours/circle.h"
 #include "kernel/contours/planar_contour.h"
+#include "kernel/contours/point.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/sphere.h"
 #include "testsupport/error_text.h"
@@ -154,5 +156,63 @@ TEST_P(MultiPoint, EachContactPointIsSearchedAndWrittenFromItsOwnState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SpatialContourPairs, MultiPoint, ::testing::ValuesIn(multiPointCases()), caseName);
+
+// A point whose foot lies beyond an open surface's border is apart (gap 1). One that came from
+// the front and lies below the surface's tangent plane at the border (it went through the
+// surface and on past the border within a step) is marked with its depth there, the stop value
+// that keeps the passage from being hidden behind the gap 1; one above that plane, or come from
+// behind, or without a record, is not. The waves of eta, xi in [-1, 1], the point beyond eta = 1.
+TEST(SpatialContourPairs, APointPastAnOpenBorderIsApartAndMarkedWithItsDepthThereOnlyFromTheFront) {
+  struct Case {
+    const char *what;
+    double z;
+    bool recorded, front;
+    bool marked;
+  };
+  const double top = 0.2 * std::cos(1.0); // the surface's height at the border (1, 0)
+  const Case cases[] = {
+      {"from the front, below the border's plane", -0.3, true, true, true},
+      {"from the front, above it", 0.5, true, true, false},
+      {"from behind", -0.3, true, false, false},
+      {"no record", -0.3, false, false, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    UniformBody body[2];
+    Point point("P");
+    point.setFrameOfReference(&body[0].frame);
+    SpatialContour surface("W");
+    surface.setContourFunction(new Waves);
+    surface.setEtaNodes({-1, 0, 1});
+    surface.setXiNodes({-1, 0, 1});
+    surface.setOpenEta(true);
+    surface.setOpenXi(true);
+    surface.setFrameOfReference(&body[1].frame);
+    body[0].r0 = vec3(1.5, 0, c.z);
+    body[0].at(0);
+    body[1].at(0);
+    auto kin = pairingFor(point, surface);
+    kin->assignContours(&point, &surface);
+    kin->calcisSize();
+    talvix::Vec cur(2), next(2);
+    kin->updateInternalStateRef(cur, next);
+    cur(0) = 1.2;
+    cur(1) = 0;
+    std::vector<SidedPoint> points(1);
+    points[0].attach(&body[0].frame, &body[1].frame);
+    points[0].recorded = c.recorded;
+    points[0].front = c.front;
+    kin->updateg(points);
+    EXPECT_GT(next(0), 1); // the foot beyond the border
+    EXPECT_EQ(points[0].gap, 1);
+    if (c.marked) {
+      // Along the normal at the border, below its point (1, 0, top).
+      const Vec3 n = surface.evalWn(Vec2({1, 0}));
+      EXPECT_NEAR(points[0].depth, n(0) * 0.5 + n(2) * (c.z - top), 1e-12);
+      EXPECT_LT(points[0].depth, 0);
+    } else
+      EXPECT_TRUE(std::isnan(points[0].depth)) << points[0].depth;
+  }
+}
 
 } // namespace

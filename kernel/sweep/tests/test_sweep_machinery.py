@@ -144,6 +144,25 @@ class ScaleAxis(unittest.TestCase):
         self.assertIn("<nodes>[0;1.5]</nodes>", xml)
         self.assertIn(f"<outerFunction>{m.linear(1e-3)}</outerFunction></CompositeFunction></radiusFunction>", xml)
 
+    def test_a_thickness_in_the_new_units_given_or_not(self):
+        """The thickness of the contours passed through from behind is a length of the model: left
+        at its default it is written in the new unit, on those contours only, where the contour
+        reads it (before its frame of reference); given, it is rescaled; along masses it stays."""
+        segment = ('<LineSegment name="Top"><plotFeature value="jv:position">1</plotFeature>'
+                   '<frameOfReference ref="../Frame[F]"/><length>1.0</length></LineSegment>')
+        polar = ('<PlanarContour name="Arc"><thickness>0.2</thickness><nodes>[0;1.5]</nodes><contourFunction>'
+                 f"<PolarContourFunction><radiusFunction>{m.constant(0.5)}</radiusFunction></PolarContourFunction>"
+                 "</contourFunction><open>1</open></PlanarContour>")
+        base = small_model().replace("<contours>", "<contours>" + segment + polar, 1)
+        for length in (1e-3, 1e2):
+            with self.subTest(length=length):
+                xml = sweep_scale.Scaled(base, 1.0, length).xml
+                self.assertIn('<plotFeature value="jv:position">1</plotFeature><thickness>' +
+                              m.num(sweep_scale.DEFAULT_THICKNESS * length) + '</thickness><frameOfReference', xml)
+                self.assertIn("<PlanarContour name=\"Arc\"><thickness>" + m.num(0.2 * length) + "</thickness><nodes>", xml)
+                self.assertEqual(xml.count("<thickness>"), 2)  # the plane uses none: none written
+        self.assertEqual(sweep_scale.Scaled(base, 1e4, 1.0).xml.count("<thickness>"), 1)
+
     def test_the_base_point_along_the_axis(self):
         class Case:
             def __init__(self, **axes):
