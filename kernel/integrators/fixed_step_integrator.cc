@@ -86,12 +86,16 @@ void FixedStepIntegrator::startRun(const char *className) {
   s.setTime(startTime);
   setSystemInitialState();
   refuseLinksThatMustChange(s, className);
+  schemeName = className;
   // Without constraint forces there is nothing to project onto.
   if (s.getInitialProjection() && s.getlaSize() > 0) {
     s.projectGeneralizedPositions(2, true);
     s.projectGeneralizedVelocities(2);
   }
   s.refuseContactsStartedInside();
+  // The state each step's change is told from.
+  s.resetUpToDate();
+  for (Link *l : s.getSetValuedLinks()) l->changeOnlyAnEventFollows();
   plots = steps = 0;
   gridStart = startTime;
   gridSteps = 0;
@@ -119,6 +123,19 @@ int FixedStepIntegrator::stepsPerPlotRow() const {
 
 void FixedStepIntegrator::countStep() {
   stopOnExitRequest(system->getTime());
+  if (steps > 0) {
+    system->resetUpToDate();
+    for (Link *l : system->getSetValuedLinks()) {
+      const std::string what = l->changeOnlyAnEventFollows();
+      if (!what.empty())
+        l->throwError(std::string("The ") + schemeName +
+                      " finds no events, so this set-valued link keeps the state it starts in for the whole run; "
+                      "at t = " +
+                      admissibleText(system->getTime()) + " " + what +
+                      ", and the run could not let it open, strike or slip. Integrate the model with a code that finds "
+                      "events (such as DOPRI5, RADAU5 or LSODE) or with the TimeSteppingIntegrator.");
+    }
+  }
   ++steps;
   if (static_cast<long long>(plots) * plotEvery >= steps) return;
   ++plots;

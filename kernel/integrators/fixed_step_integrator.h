@@ -60,7 +60,9 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   // The steps from one row to the next, plotStepSize/dt rounded, with a warning at the
   // solver's line that gives the rows' spacing when that is no whole multiple of dt.
   int stepsPerPlotRow() const;
-  // Counts a step and plots the system when it is a plotted one.
+  // Counts a step and plots the system when it is a plotted one. Refuses, at its line, the
+  // first set-valued link whose state changed at once since the step before (its base jumped:
+  // Link::changeOnlyAnEventFollows): a scheme that finds no events would keep it as it was.
   void countStep();
   // Whether a step remains before tStop: the system's time is short of it by more than the
   // rounding of t0 + k·dt, so that a span of k steps takes k steps, not k + 1.
@@ -121,6 +123,7 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   }
 
   double dt{0.001};
+  const char *schemeName{""};
   // Whether the subIntegrate running is integrate's whole span (no time set to tStop after it).
   bool wholeRun{false};
   double gridStart{0};

@@ -47,6 +47,11 @@ void transposedProduct(Vec &target, const Mat &W, const Vec &v) {
   }
 }
 
+// target += factor·v, over the entries both have.
+void addRelativeVelocities(Vec &target, const Vec &v, double factor) {
+  for (int c = 0; c < target.size() && c < v.size(); ++c) target.e(c) += factor * v.e(c);
+}
+
 } // namespace
 
 HETS2Integrator::HETS2Integrator() = default;
@@ -138,14 +143,15 @@ void HETS2Integrator::subIntegrate(double tStop) {
     s.setTime(step.end);
     s.resetUpToDate();
 
-    // Constraint forces of the first stage from bc = W1ᵀ·(u0/Δt + M0⁻¹h0).
+    // Constraint forces of the first stage from bc = W1ᵀ·M0⁻¹h0 + gd1/Δt, gd1 the relative
+    // velocities at q1 and u0 (W1ᵀ·u0 and the motion prescribed to a base at the new time).
     copyInto(Minvh0, h0);
     slvLLFacInPlace(LLM0, Minvh0);
     {
       const Mat &W1 = s.evalW(0);
       if (work.size() != nu) work.resize(nu, NONINIT);
-      for (int i = 0; i < nu; ++i) work.e(i) = u0.e(i) / dt + Minvh0.e(i);
-      transposedProduct(s.getbc(), W1, work);
+      transposedProduct(s.getbc(), W1, Minvh0);
+      addRelativeVelocities(s.getbc(), s.evalgd(), 1 / dt);
       s.setUpdatebc(false);
     }
     const Vec &la1 = s.evalla();
@@ -170,6 +176,16 @@ void HETS2Integrator::subIntegrate(double tStop) {
     s.resetUpToDate();
 
     const bool impact = evaluateStage();
+    // What a prescribed motion adds to the relative velocities at the step's end beyond W2ᵀ·u.
+    copyInto(baseVelocity, s.evalgd());
+    {
+      const Mat &W = s.evalW(0);
+      for (int c = 0; c < baseVelocity.size() && c < W.cols(); ++c) {
+        double sum = 0;
+        for (int i = 0; i < nu; ++i) sum += W.e(i, c) * u.e(i);
+        baseVelocity.e(c) -= sum;
+      }
+    }
     copyInto(LLM2, s.evalLLM());
     copyInto(h2, s.evalh(0));
     copyInto(W2, s.evalW(0));
@@ -183,6 +199,7 @@ void HETS2Integrator::subIntegrate(double tStop) {
       for (int i = 0; i < nu; ++i) work.e(i) = u0.e(i) + 0.5 * dt * (Minvh0.e(i) + Minvh2.e(i));
       s.evalgd();
       transposedProduct(s.getbi(), W2, work);
+      addRelativeVelocities(s.getbi(), baseVelocity, 1);
       s.setUpdatebi(false);
       const Vec &La = s.evalLa();
       Vec &impulse = a1;
@@ -194,6 +211,7 @@ void HETS2Integrator::subIntegrate(double tStop) {
       // bc = W2ᵀ·(2·u0/Δt + a1 + M2⁻¹h2); u = u0 + Δt/2·(a1 + M2⁻¹(h2 + V2·la2)).
       for (int i = 0; i < nu; ++i) work.e(i) = 2 * u0.e(i) / dt + a1.e(i) + Minvh2.e(i);
       transposedProduct(s.getbc(), W2, work);
+      addRelativeVelocities(s.getbc(), baseVelocity, 2 / dt);
       s.setUpdatebc(false);
       const Vec &la2 = s.evalla();
       product(work, V2, la2);

@@ -302,6 +302,7 @@ void LSODIIntegrator::integrate() {
   LSODIIntegrator *me = this;
   std::memcpy(run.neq + 1, &me, sizeof me);
   const CorrectorTest correctorTest(formalism == DAE2 ? kIndex2CorrectorTest : formalism == GGL ? kGGLCorrectorTest : 1.0);
+  StallingSteps stall;
   while (run.t < endTime - epsroot) {
     const double tout = acceptedTout(run);
     dlsodi_(res[formalism], &LSODIIntegrator::adda, nullptr, run.neq, s.getzParent().begin(), run.ydoti.data(),
@@ -309,6 +310,8 @@ void LSODIIntegrator::integrate() {
             run.rwork.data(), &run.lrw, run.iwork.data(), &run.liw, &run.mf);
     if (run.istate < 0)
       throw IntegrationFailure(this, "LSODI", "istate", run.istate, run.t).because(dependentConstraints());
+    if (run.istate == 2 && stall.stalled(run.t, run.rwork[10]))
+      throw IntegrationFailure(this, "LSODI", StallingSteps::stopText(), run.t);
     if (run.istate == 1 || run.istate == 2) processStep(run);
   }
   // A run whose last event lies closer to the end time than the code can step ends there.

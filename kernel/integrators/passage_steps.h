@@ -8,9 +8,33 @@
 // clock, nor the code's own tolerance), a step a hundred-millionth of it is such an approach:
 // the run is then to stop there, saying why.
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace Jorvak {
+
+// A code whose steps no longer move the time, each within the rounding of t (so many in a row
+// that none could be a restart's first steps), approaches a time without end: what it holds
+// (the relative velocities of an index form) jumps there, a base's velocity under a closed or
+// sticking contact, and no step of it crosses that jump. The run is to stop there, saying why.
+class StallingSteps {
+ public:
+  // After an accepted step of length h at t: true where the steps have stalled.
+  bool stalled(double t, double h) {
+    count = h <= 16 * std::numeric_limits<double>::epsilon() * std::fabs(t) ? count + 1 : 0;
+    return count >= limit;
+  }
+  static std::string stopText() {
+    return "its steps shrank to the rounding of the time, an approach without end: the relative velocities it "
+           "holds jump there (a base's velocity jumps under a closed or sticking contact), and no step of it "
+           "crosses the jump";
+  }
+
+ private:
+  static constexpr int limit = 100;
+  int count{0};
+};
 
 class PassageSteps {
  public:

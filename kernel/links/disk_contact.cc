@@ -325,6 +325,7 @@ double DiskContact::slidingStopValue() {
 
 void DiskContact::updateStopVectorParameters() {
   noteStickSpeed();
+  noteNormalMotion();
   if (state.closedOnVelocity() && !state.sticks()) {
     if (updvrel) updateGeneralizedVelocities();
     gdDir = vrel(1) > 0 ? 1 : -1;
@@ -395,7 +396,12 @@ void DiskContact::checkActive(int j) {
       checkActiveAtEvent(j);
       break;
     case 8:
-      if (nN() && jsv(0) && state.root() == 1) state.letGoOnAcceleration();
+      if (nN() && jsv(0) && state.root() == 1 && normalJump() > 0) {
+        // Its base dropped away or stopped under it: it leaves as it moves. Or its gap drifted
+        // off: it stays, and the event's projection takes it back.
+        if (leftByItsBase()) state.open();
+      } else if (nN() && jsv(0) && state.root() == 1)
+        state.letGoOnAcceleration();
       if (rT() && jsv(nN()) && state.root() == 1) {
         if (stickingSlipSpeed() > 0) {
           // Its base jumped under it: it slips at the velocity it has.

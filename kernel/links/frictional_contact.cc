@@ -224,8 +224,9 @@ void FrictionalContact::updateStopVector() {
     if (updrrel) updateGeneralizedPositions();
     if (k) {
       // Beyond its contour's reach a closed contact opens whatever its force: its value is the
-      // gap written there, above zero.
-      sv(0) = isBeyondReach() ? rrel(0) : pressedStopValue();
+      // gap written there, above zero. So does one whose base jumped (normalJump).
+      const double jump = isBeyondReach() ? 0 : normalJump();
+      sv(0) = isBeyondReach() ? rrel(0) : jump > 0 ? jump : pressedStopValue();
       svRate(0) = std::numeric_limits<double>::quiet_NaN();
     }
     if (rT()) {
@@ -253,6 +254,19 @@ void FrictionalContact::updateStopVector() {
   }
 }
 
+std::string FrictionalContact::changeOnlyAnEventFollows() {
+  std::string what;
+  bool struck = false;
+  if (normalJump(&struck) > 0 && (struck ? approachesAtOnce() : leftByItsBase()))
+    what = struck ? "its base struck it (its gap fell below its tolerance at once, approaching)"
+                  : "its base left it (its gap rose above its tolerance at once)";
+  else if (stickingSlipSpeed() > 0)
+    what = "its base jumped under it (its sticking relative velocity left its tolerance at once)";
+  noteNormalMotion();
+  noteStickSpeed();
+  return what;
+}
+
 double FrictionalContact::tangentialSpeed() {
   if (updvrel) updateGeneralizedVelocities();
   double square = 0;
@@ -270,6 +284,39 @@ void FrictionalContact::noteStickSpeed() {
   stickSpeedAccepted = rT() && state.closed() && state.sticks() ? tangentialSpeed() : 0;
 }
 
+double FrictionalContact::gapBand() const { return std::max({gTol, 2 * std::fabs(accepted.gap), 2 * driftBand}); }
+
+bool FrictionalContact::approachesAtOnce() {
+  if (updvrel) updateGeneralizedVelocities();
+  return -vrel(0) > std::max(gdTol, 2 * std::fabs(accepted.velocity));
+}
+
+double FrictionalContact::normalJump(bool *approaching) {
+  if (approaching) *approaching = false;
+  if (!nN() || !state.closed()) return 0;
+  if (updrrel) updateGeneralizedPositions();
+  const double gap = rrel(0);
+  if (gap > gapBand()) return fcl->isClosed(gap, gTol) ? 0 : gap;
+  if (!(gap < -gapBand())) return 0;
+  if (approaching) *approaching = true;
+  return -gap;
+}
+
+bool FrictionalContact::leftByItsBase() {
+  if (!(normalJump() > 0) || !(rrel(0) > 0)) return false;
+  if (updvrel) updateGeneralizedVelocities();
+  const double v = vrel(0);
+  return rrel(0) > 2 * gapBand() || (v > std::max(gdTol, 2 * std::fabs(accepted.velocity)) && !fcl->isClosed(v, gdTol));
+}
+
+void FrictionalContact::noteNormalMotion() {
+  accepted = {};
+  if (!nN() || !state.closed()) return;
+  if (updrrel) updateGeneralizedPositions();
+  if (updvrel) updateGeneralizedVelocities();
+  accepted = {rrel(0), vrel(0)};
+}
+
 double FrictionalContact::frictionLimitBraking() const {
   if (!nN()) return 0;
   return fdf->stickingLimit(std::max(frictionNormalForce(false), 0.0)) * ContactRows::diagonal(*dynamicSystemSolver, laInd);
@@ -284,15 +331,16 @@ double FrictionalContact::pressedStopValue() {
 void FrictionalContact::checkActiveAtEvent(int j) {
   switch (j) {
     case 5:
-      if (!state.closed()) break;
-      if (state.closedOnVelocity()) {
+      if (state.closed() && state.closedOnVelocity()) {
         if (state.sticks() && !state.sticksOnAcceleration()) state.slip();
         if (!state.closedOnAcceleration()) state.open();
-      } else {
+      } else if (state.closed()) {
         // Left by an impact, separating, where it touched.
         if (updrrel) updateGeneralizedPositions();
         state.leave(nN() ? rrel(0) : 0, dynamicSystemSolver->getProjectionTolerance());
       }
+      // The next step starts from the state the event left: a jump is told from there.
+      noteNormalMotion();
       break;
     case 6:
       if (state.root() == 3 && grazesAtImpact)
@@ -355,7 +403,15 @@ void FrictionalContact::checkRoot() {
   const bool normalRoot = k && jsv(0);
   const bool gapBelowZero = normalRoot && sv(0) < 0 && !stopValueBehind;
   const int rootCode = state.markRoot(normalRoot, gapBelowZero, rT() && jsv(k));
-  dynamicSystemSolver->setRootID(std::max(dynamicSystemSolver->getRootID(), rootCode));
+  // A closed contact whose base jumped against it takes an impact, as an open one that touches.
+  // One whose gap only drifted off the band widens the band to that drift: the code's accuracy
+  // shows there, and an event at each step's drift would hold the run back.
+  bool struck = false;
+  if (rootCode == 1 && normalRoot) {
+    const double jump = normalJump(&struck);
+    if (jump > 0 && !(struck ? approachesAtOnce() : leftByItsBase())) driftBand = std::max(driftBand, jump);
+  }
+  dynamicSystemSolver->setRootID(std::max(dynamicSystemSolver->getRootID(), struck ? 3 : rootCode));
 }
 
 void FrictionalContact::updatecorr(int j) {

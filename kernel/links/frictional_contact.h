@@ -38,6 +38,7 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   void updateg() override;
   void updategd() override;
   void updateStopVector() override;
+  std::string changeOnlyAnEventFollows() override;
   void updateLinkStatus() override;
   void updateLinkStatusReg() override;
   void updatelaRef(talvix::Vec &ref) override;
@@ -123,6 +124,29 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   virtual double speedStickingHolds() const { return std::max(gdTol, gdCorr); }
   void noteStickSpeed();
   double tangentialSpeed();
+  // A closed contact's base may jump away from it or against it (a prescribed motion whose
+  // position or velocity jumps), where its force would hold it closed: its gap leaves the gap
+  // band (gapBand) at once, above it (dropped away from it, or stopped under it: it leaves,
+  // leftByItsBase) or below it (struck: an impact, approaching set; a step over the whole
+  // passage of a base that rose and stopped finds it inside at rest, the search of the event
+  // the time it was struck). Returns the gap's distance from zero where it left the band, else
+  // 0: the value of an event. The integration leaves a closed contact's gap off zero by its
+  // accuracy, drifting a little each step; the band is the gap tolerance, twice the gap at the
+  // last accepted state (noteNormalMotion) or twice the largest drift an event found, whichever
+  // is largest, so that a drift leaves it only where it doubles. One that drifted off is not
+  // left (see leftByItsBase) nor struck (approachesAtOnce): the event's projection takes it
+  // back onto its contour.
+  double normalJump(bool *approaching = nullptr);
+  double gapBand() const;
+  // Whether it approaches beyond the velocity tolerance and twice the speed it had at the
+  // accepted state: struck by its base, not drifting in.
+  bool approachesAtOnce();
+  // At an event of normalJump: whether its base left it. Its events are located to the
+  // accuracy of the root finding, where a gap that drifts off stands just beyond the band: a
+  // base that dropped away leaves it beyond at least twice the band, one that stopped under it
+  // separates beyond the velocity tolerance and twice the speed it had at the accepted state.
+  bool leftByItsBase();
+  void noteNormalMotion();
   // Whether its kinematics found it beyond the contour's reach (past a segment's or an edge's
   // end, beside a face): a closed contact opens there, whatever its force.
   virtual bool isBeyondReach() const { return false; }
@@ -187,6 +211,11 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   double slipBraking{0};  // frictionLimitBraking where its last stop value was found
   bool stopValueBehind{false};  // its last normal stop value was a depth behind its contour
   double stickSpeedAccepted{0};  // a sticking contact's speed at the last accepted state
+  // A closed contact's gap and normal relative velocity at the last accepted state.
+  struct NormalMotion {
+    double gap{0}, velocity{0};
+  } accepted;
+  double driftBand{0};  // the largest drift of its gap off the band that an event found
   // Started to slip where its stick did not hold, and not yet faster than its friction ends
   // within the shift window (set by the contacts that watch such a slip so, SingleContact).
   bool slipFromRest{false};

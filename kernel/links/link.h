@@ -170,6 +170,9 @@ class JORVAK_EXPORT Link : public Element {
   virtual void updatedx();
   virtual void updateStopVector() {}
   virtual void updateStopVectorParameters() {}
+  // For a code that finds no events, once a step: what of the link's state changed at once
+  // since the step before, which only an event could follow (empty where nothing did).
+  virtual std::string changeOnlyAnEventFollows() { return {}; }
   // Whether the integrator takes the rate of stop value i (0 ≤ i < svSize) along the flow where
   // the link gives none: for a value that follows a constraint force whose rate the link
   // cannot tell (a sticking friction's reserve, which follows the forces it holds against).

@@ -254,6 +254,7 @@ double SingleContact::slidingStopRate() {
 void SingleContact::updateStopVectorParameters() {
   settleGraze();
   noteStickSpeed();
+  noteNormalMotion();
   if (fdf && state.closedOnVelocity() && !state.sticks()) setDirection(slipDirection, tangentialVelocity());
   // A slip from rest is watched for its stop from where it is faster than its friction ends within
   // the shift window: below, its velocity is of the seed gdCorr and of what the integration
@@ -403,7 +404,11 @@ void SingleContact::checkActive(int j) {
       break;
     case 8: {
       const int k = nN();
-      if (k && jsv(0) && state.root() == 1) {
+      if (k && jsv(0) && state.root() == 1 && !isBeyondReach() && normalJump() > 0) {
+        // Its base dropped away or stopped under it: it leaves as it moves. Or its gap drifted
+        // off: it stays, and the event's projection takes it back.
+        if (leftByItsBase()) state.open();
+      } else if (k && jsv(0) && state.root() == 1) {
         state.letGoOnAcceleration();
         // One that separates faster than the velocity tolerance (a point carried past a convex
         // edge onto the slope below), or has no contour left under it, leaves as it moves: the

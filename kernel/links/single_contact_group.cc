@@ -25,6 +25,15 @@ void SingleContactGroup::updateW(int j) { each([j](SingleContact &sc) { sc.updat
 void SingleContactGroup::updateV(int j) { each([j](SingleContact &sc) { sc.updateV(j); }); }
 void SingleContactGroup::updateh(int j) { each([j](SingleContact &sc) { sc.updateh(j); }); }
 void SingleContactGroup::updateStopVector() { each([](SingleContact &sc) { sc.updateStopVector(); }); }
+
+std::string SingleContactGroup::changeOnlyAnEventFollows() {
+  std::string first;
+  each([&](SingleContact &sc) {
+    std::string what = sc.changeOnlyAnEventFollows();
+    if (first.empty()) first = std::move(what);
+  });
+  return first;
+}
 void SingleContactGroup::updateLinkStatus() { each([](SingleContact &sc) { sc.updateLinkStatus(); }); }
 void SingleContactGroup::updateLinkStatusReg() { each([](SingleContact &sc) { sc.updateLinkStatusReg(); }); }
 void SingleContactGroup::updateJacobians(int j) { each([j](SingleContact &sc) { sc.updateJacobians(j); }); }

@@ -26,6 +26,7 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   void updateV(int j = 0) override;
   void updateh(int j = 0) override;
   void updateStopVector() override;
+  std::string changeOnlyAnEventFollows() override;
   void updateLinkStatus() override;
   void updateLinkStatusReg() override;
   void updateJacobians(int j = 0) override;
