@@ -214,10 +214,17 @@ ContactKinematicsCircleFrustum::Result ContactKinematicsCircleFrustum::evaluate(
   const double lz = norm(zCF);
   if (lz < epsroot) {
     // Parallel axes: the circle's plane cuts the frustum in a circle.
-    if (zc < 0 || zc > h) return res;
     const double rho = r0 + zc * tanPhi, c = norm(cCF), cp = std::cos(phiF), sp = std::sin(phiF);
     const Vec3 chat = across(cCF, c, pose.AF);
     res.g = (ring ? rC - rho - c : inside ? rho - rC - c : c - rC - rho) * cp;
+    if (zc < 0 || zc > h) {
+      // Beyond an end face the plane meets no flank: open, by at least the distance to the face.
+      // The gap of the flank carried on past it still counts where it is larger, so that the gap
+      // approaching the end runs on continuously into the flank's: a code's long step from above
+      // the top to below it sees the meeting (a fixed 1 there would hide it between equal ends).
+      res.g = std::max(res.g, zc < 0 ? -zc : zc - h);
+      return res;
+    }
     if (res.g >= 0 && report) return res;
     if (res.g < 0 && (ring || inside) && c < epsroot)
       throw std::runtime_error("(ContactKinematicsCircleFrustum:updateg): Infinite number of possible contact points "

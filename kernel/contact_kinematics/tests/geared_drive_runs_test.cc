@@ -150,6 +150,17 @@ std::vector<Code> codes() {
                             "<relativeToleranceScalar>1e-6</relativeToleranceScalar>";
   for (const char *code : {"RADAU5", "RADAU"})
     rows.push_back({{code + std::string(" at 1e-6"), code + std::string("Integrator"), loose}, 1e-4, 1e-9});
+  // A code whose first step after an event may span the next reversal and the one after it (the
+  // wheel runs at constant speed while a flank is shut: nothing in the state bounds the step),
+  // and one whose index form's own forces stray over a long step: the tooth force of each row is
+  // the one its state holds.
+  rows.push_back({{"RKSuite at 1e-8", "RKSuiteIntegrator", "<relativeToleranceScalar>1e-8</relativeToleranceScalar>"},
+                  1e-4,
+                  1e-9});
+  rows.push_back({{"LSODI at 1e-8", "LSODIIntegrator", "<absoluteToleranceScalar>1e-8</absoluteToleranceScalar>"
+                                                       "<relativeToleranceScalar>1e-8</relativeToleranceScalar>"},
+                  1e-4,
+                  1e-9});
   // First order in the step: the force within some steps' change of it (0.0167 N a step).
   rows.push_back({{"TimeStepping", "TimeSteppingIntegrator",
                    "<stepSize>1e-4</stepSize><toleranceForPositionConstraints>1e-9</toleranceForPositionConstraints>"},
