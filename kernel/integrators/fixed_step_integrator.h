@@ -18,12 +18,15 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "kernel/export.h"
 #include "kernel/integrators/integrator.h"
 #include "kernel/integrators/status_throttle.h"
 
 namespace Jorvak {
+
+class Link;
 
 class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
  public:
@@ -60,7 +63,9 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   // The steps from one row to the next, plotStepSize/dt rounded, with a warning at the
   // solver's line that gives the rows' spacing when that is no whole multiple of dt.
   int stepsPerPlotRow() const;
-  // Counts a step and plots the system when it is a plotted one.
+  // Counts a step and plots the system when it is a plotted one. At a plotted row it says, once
+  // a run at each link's line, a closed set-valued link whose force would let it go there: with
+  // no events the run holds it shut (a contact whose normal force pulls).
   void countStep();
   // Whether a step remains before tStop: the system's time is short of it by more than the
   // rounding of t0 + k·dt, so that a span of k steps takes k steps, not k + 1.
@@ -132,6 +137,13 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   double lastRowTime{-std::numeric_limits<double>::infinity()};
   double cpuTime{0};
   StatusThrottle status;
+
+ private:
+  void sayLinksHeldShut();
+  const char *runClass{nullptr};
+  std::vector<const Link *> heldShutSaid;
+  // Per set-valued link, the largest magnitude of its closed normal force at the rows so far.
+  std::vector<double> largestNormalForce;
 };
 
 } // namespace Jorvak
