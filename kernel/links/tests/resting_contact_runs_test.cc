@@ -8,6 +8,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testsupport/model_run_test.h"
@@ -80,6 +81,18 @@ class BallRestingUnderEuler : public jorvak_test::ModelRunTest, public ::testing
   BallRestingUnderEuler() : ModelRunTest(RUNNER_PROGRAM) {}
 };
 
+// The shipped ball lying on the plane under `code` at steps of 1e-4 s, its gravity up or down.
+std::vector<std::pair<std::string, std::string>> onThePlane(const std::string &code, bool gravityUp) {
+  std::vector<std::pair<std::string, std::string>> edits{
+      {"<generalizedInitialPosition>[1]<", "<generalizedInitialPosition>[0]<"},
+      {"<DOPRI5Integrator", "<" + code},
+      {"</DOPRI5Integrator>", "</" + code + ">"},
+      {"<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>", ""},
+      {"<relativeToleranceScalar>1e-10</relativeToleranceScalar>", "<stepSize>1e-4</stepSize>"}};
+  if (gravityUp) edits.push_back({"<accelerationOfGravity>[0;-9.81;0]", "<accelerationOfGravity>[0;9.81;0]"});
+  return edits;
+}
+
 const char *const heldShut = "finds no events, so this closed contact is held shut where its normal force would let it go";
 
 // The ball lying still on the plane stays there under a scheme that finds no events, the
@@ -88,14 +101,7 @@ const char *const heldShut = "finds no events, so this closed contact is held sh
 TEST_P(BallRestingUnderEuler, StaysOnThePlaneCarryingItsWeight) {
   const std::string code = GetParam();
   std::string text;
-  const jorvak_test::RunResult run = runEdited(
-      EXAMPLE_MODEL_DIR "/bouncing_ball.jorvak.xml",
-      {{"<generalizedInitialPosition>[1]<", "<generalizedInitialPosition>[0]<"},
-       {"<DOPRI5Integrator", "<" + code},
-       {"</DOPRI5Integrator>", "</" + code + ">"},
-       {"<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>", ""},
-       {"<relativeToleranceScalar>1e-10</relativeToleranceScalar>", "<stepSize>1e-4</stepSize>"}},
-      text);
+  const jorvak_test::RunResult run = runEdited(EXAMPLE_MODEL_DIR "/bouncing_ball.jorvak.xml", onThePlane(code, false), text);
   ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
   EXPECT_EQ(run.output.find("violate"), std::string::npos) << run.output.substr(0, 4000);
   EXPECT_EQ(run.output.find(heldShut), std::string::npos) << run.output.substr(0, 4000);
@@ -117,15 +123,7 @@ class BallLiftedUnderEuler : public BallRestingUnderEuler {};
 TEST_P(BallLiftedUnderEuler, IsSaidHeldShutWhereItsForcePulls) {
   const std::string code = GetParam();
   std::string text;
-  const jorvak_test::RunResult run = runEdited(
-      EXAMPLE_MODEL_DIR "/bouncing_ball.jorvak.xml",
-      {{"<generalizedInitialPosition>[1]<", "<generalizedInitialPosition>[0]<"},
-       {"<accelerationOfGravity>[0;-9.81;0]", "<accelerationOfGravity>[0;9.81;0]"},
-       {"<DOPRI5Integrator", "<" + code},
-       {"</DOPRI5Integrator>", "</" + code + ">"},
-       {"<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>", ""},
-       {"<relativeToleranceScalar>1e-10</relativeToleranceScalar>", "<stepSize>1e-4</stepSize>"}},
-      text);
+  const jorvak_test::RunResult run = runEdited(EXAMPLE_MODEL_DIR "/bouncing_ball.jorvak.xml", onThePlane(code, true), text);
   ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
   const std::size_t at = run.output.find(heldShut);
   ASSERT_NE(at, std::string::npos) << run.output.substr(0, 4000);
