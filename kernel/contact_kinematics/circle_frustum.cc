@@ -54,6 +54,12 @@ ContactKinematicsCircleFrustum::Result &closeContact(ContactKinematicsCircleFrus
   return res;
 }
 
+// An open contact whose frames are written all the same (at the point nearest and its normal).
+ContactKinematicsCircleFrustum::Result &openFrames(ContactKinematicsCircleFrustum::Result &res) {
+  res.framesWritten = true;
+  return res;
+}
+
 } // namespace
 
 ContactKinematicsCircleFrustum::ContactKinematicsCircleFrustum() = default;
@@ -214,16 +220,30 @@ ContactKinematicsCircleFrustum::Result ContactKinematicsCircleFrustum::evaluate(
   const double lz = norm(zCF);
   if (lz < epsroot) {
     // Parallel axes: the circle's plane cuts the frustum in a circle.
-    if (zc < 0 || zc > h) return res;
     const double rho = r0 + zc * tanPhi, c = norm(cCF), cp = std::cos(phiF), sp = std::sin(phiF);
     const Vec3 chat = across(cCF, c, pose.AF);
     res.g = (ring ? rC - rho - c : inside ? rho - rC - c : c - rC - rho) * cp;
-    if (res.g >= 0 && report) return res;
+    res.PC = C + (inside ? rC : -rC) * chat;
+    res.nF = ring ? -(sp * WaF + cp * chat) : inside ? sp * WaF - cp * chat : cp * chat - sp * WaF;
+    if (zc < 0 || zc > h) {
+      // Beyond an end face the plane meets no flank: open, by at least the distance to the face.
+      // The gap of the flank carried on past it still counts where it is larger, so that the gap
+      // approaching the end runs on continuously into the flank's: a code's long step from above
+      // the top to below it sees the meeting (a fixed 1 there would hide it between equal ends).
+      const double face = zc < 0 ? -zc : zc - h;
+      if (face < res.g) return openFrames(closeContact(res, WaF, phiF, outCont));
+      res.g = face;
+      res.nF = zc < 0 ? -WaF : WaF;
+      res.PF = res.PC - face * res.nF;
+      res.tF = chat;
+      res.located = true;
+      return openFrames(res);
+    }
+    // Open: the frames still follow the point nearest, so that the gap's rate is its approach.
+    if (res.g >= 0 && report) return openFrames(closeContact(res, WaF, phiF, outCont));
     if (res.g < 0 && (ring || inside) && c < epsroot)
       throw std::runtime_error("(ContactKinematicsCircleFrustum:updateg): Infinite number of possible contact points "
                                "in Circle-Frustum-Contact!");
-    res.PC = C + (inside ? rC : -rC) * chat;
-    res.nF = ring ? -(sp * WaF + cp * chat) : inside ? sp * WaF - cp * chat : cp * chat - sp * WaF;
   } else {
     const double beta = std::acos(tCF), sb = std::sin(beta), tb = std::tan(beta);
     eF1 = zCF * (-1 / lz);

@@ -47,7 +47,7 @@ class JORVAK_EXPORT ContactKinematicsCircleFrustum : public ContactKinematics {
     double g{1};
     bool circlePositionWritten{false}; // a candidate outside the height moves the circle's frame
     bool located{false};               // a contact point with its gap (g of either sign)
-    bool framesWritten{false};         // g < 0: both frames are written
+    bool framesWritten{false};         // both frames are written: g < 0, or open on parallel axes
     talvix::Vec3 PC, PF, nF, tF;       // circle's and frustum's points, frustum's normal and tangent
   };
   // report: messages on, and a section point clear of the circle is no contact point (else

@@ -105,7 +105,7 @@ bool GearPairKinematics::shiftedPair(const int teeth[2], int step0, int step1, i
 
 void GearPairKinematics::sizeSelection() {
   const size_t n = maxNumContacts > 1 ? maxNumContacts : 1;
-  saved.assign(n, Selection{1, {noTooth, noTooth}, false});
+  saved.assign(n, Selection{1, {noTooth, noTooth}, false, false});
   noneInReach.assign(n, 0);
 }
 
@@ -207,7 +207,7 @@ void GearPairKinematics::select(int flank, const int teeth[2]) {
 void GearPairKinematics::updateg(ContactPoint &contact, int i) {
   // The contact may have raised maxNumContacts after assignContours.
   if (static_cast<size_t>(i) >= saved.size()) {
-    saved.resize(i + 1, Selection{1, {noTooth, noTooth}, false});
+    saved.resize(i + 1, Selection{1, {noTooth, noTooth}, false, false});
     noneInReach.resize(i + 1, 0);
   }
   double &g = contact.normalGap();
@@ -228,8 +228,14 @@ void GearPairKinematics::updateg(ContactPoint &contact, int i) {
   // More contact points than one take both sides at once, smallest gap first.
   const bool onePoint = maxNumContacts <= 1;
   const double tie = onePoint ? std::max(1e-9 * transverseModule, 10 * contact.closingGap()) : 0;
-  const int keptFlank = saved[i].flank;
-  const bool keepSide = onePoint && saved[i].accepted && contact.isClosedConstraint();
+  const bool closed = contact.isClosedConstraint();
+  // A closed side just let go of (its force would pull) where the other side is shut too
+  // (without backlash) hands the tie to the other side: the load presses there, and the
+  // contact closes on it at once instead of opening on the side it left.
+  const bool letGo = onePoint && saved[i].accepted && saved[i].closed && !closed;
+  const int keptFlank = letGo ? -saved[i].flank : saved[i].flank;
+  saved[i].closed = closed;
+  const bool keepSide = onePoint && saved[i].accepted && closed;
   double gBiased = g;
   double sideGap[2] = {1e10, 1e10};
   // The gap of candidate `teeth`, taken when it is the smallest so far, the kept flank's less

@@ -194,6 +194,7 @@ class JORVAK_EXPORT GearPairKinematics : public ContactKinematics {
     int flank;
     int tooth[2];
     bool accepted;
+    bool closed; // the contact was a closed constraint at the last evaluation
   };
   std::vector<Selection> saved;
   bool startSeen{false};

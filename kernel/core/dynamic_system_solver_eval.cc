@@ -509,11 +509,6 @@ void DynamicSystemSolver::plot() {
 }
 
 void DynamicSystemSolver::computeInitialCondition() {
-  resetUpToDate();
-  checkActive(1);
-  checkActive(2);
-  calclaSize(3);
-  calcrFactorSize(3);
   auto rebind = [this]() {
     updateWRef(WParent[0], 0);
     updateVRef(VParent[0], 0);
@@ -521,19 +516,31 @@ void DynamicSystemSolver::computeInitialCondition() {
     updatewbRef(wbParent);
     updaterFactorRef(rFactorParent);
   };
-  rebind();
-  updateJrlaRef(JrlaParent[0], 0);
-  if (laSize) {
-    checkActive(4);
-    if (initialProjection) {
-      projectGeneralizedPositions(2, true);
-      projectGeneralizedVelocities(2);
+  // A contact let go of at the start (its force would pull) may meet its contour elsewhere at
+  // once (a gear pair without backlash: the other flank, where the load presses): its gap is
+  // looked at again, once.
+  for (int pass = 0; pass < 2; ++pass) {
+    resetUpToDate();
+    checkActive(1);
+    checkActive(2);
+    calclaSize(3);
+    calcrFactorSize(3);
+    rebind();
+    updateJrlaRef(JrlaParent[0], 0);
+    if (laSize) {
+      checkActive(4);
+      if (initialProjection) {
+        projectGeneralizedPositions(2, true);
+        projectGeneralizedVelocities(2);
+      }
     }
+    const int held = laSize;
+    checkActive(5);
+    calclaSize(3);
+    calcrFactorSize(3);
+    rebind();
+    if (laSize == held) break;
   }
-  checkActive(5);
-  calclaSize(3);
-  calcrFactorSize(3);
-  rebind();
   updateWRef(WParent[1], 1);
   updateVRef(VParent[1], 1);
   updateJrlaRef(JrlaParent[0], 0);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <ctime>
+#include <sstream>
 #include <string>
 
 #include "kernel/core/dynamic_system_solver.h"
@@ -87,6 +88,8 @@ void FixedStepIntegrator::startRun(const char *className) {
   setSystemInitialState();
   refuseLinksThatMustChange(s, className);
   schemeName = className;
+  heldShutSaid.clear();
+  largestNormalForce.clear();
   // Without constraint forces there is nothing to project onto.
   if (s.getInitialProjection() && s.getlaSize() > 0) {
     s.projectGeneralizedPositions(2, true);
@@ -142,11 +145,38 @@ void FixedStepIntegrator::countStep() {
   system->resetUpToDate();
   system->plot();
   lastRowTime = system->getTime();
+  sayLinksHeldShut();
   if (!status.due(system->getTime() + dt >= endTime)) return;
   const double c = static_cast<double>(std::clock());
   cpuTime += (c - clockMark) / 1000000;
   clockMark = c;
   if (msgAct(Status)) msg(Status) << "   t = " << system->getTime() << ",\tdt = " << dt << std::flush;
+}
+
+void FixedStepIntegrator::sayLinksHeldShut() {
+  if (!*schemeName) return;  // not a run of startRun
+  const std::vector<Link *> &links = system->getSetValuedLinks();
+  largestNormalForce.resize(links.size(), 0.0);
+  for (std::size_t k = 0; k < links.size(); ++k) {
+    Link *l = links[k];
+    const double force = l->closedNormalForce();
+    double &largest = largestNormalForce[k];
+    largest = std::max(largest, std::fabs(force));
+    // A pull beyond the link's force tolerance and beyond the rounding of the largest force it
+    // held (a resting contact's bilateral solve may leave a pull of the order of its load's
+    // rounding).
+    if (!(force < -l->getGeneralizedForceTolerance() && -force > 1e-6 * largest)) continue;
+    if (std::find(heldShutSaid.begin(), heldShutSaid.end(), l) != heldShutSaid.end()) continue;
+    heldShutSaid.push_back(l);
+    std::ostringstream text;
+    text.precision(6);
+    text << "The " << schemeName
+         << " finds no events, so this closed contact is held shut where its normal force would let it go: at t = "
+         << system->getTime() << " s it pulls with " << force
+         << " N. Integrate the model with a code that finds events (such as DOPRI5, RADAU5 or LSODE) or with the "
+            "TimeSteppingIntegrator.";
+    l->warnAtElement(text.str());
+  }
 }
 
 bool FixedStepIntegrator::stepRemains(double tStop) const {

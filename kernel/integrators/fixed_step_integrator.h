@@ -18,12 +18,15 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "kernel/export.h"
 #include "kernel/integrators/integrator.h"
 #include "kernel/integrators/status_throttle.h"
 
 namespace Jorvak {
+
+class Link;
 
 class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
  public:
@@ -62,7 +65,10 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   int stepsPerPlotRow() const;
   // Counts a step and plots the system when it is a plotted one. Refuses, at its line, the
   // first set-valued link whose state changed at once since the step before (its base jumped:
-  // Link::changeOnlyAnEventFollows): a scheme that finds no events would keep it as it was.
+  // Link::changeOnlyAnEventFollows): a scheme that finds no events would keep it as it was. At a
+  // plotted row it says, once a run at each link's line, a closed set-valued link whose force
+  // would let it go there: with no events the run holds it shut (a contact whose normal force
+  // pulls).
   void countStep();
   // Whether a step remains before tStop: the system's time is short of it by more than the
   // rounding of t0 + k·dt, so that a span of k steps takes k steps, not k + 1.
@@ -135,6 +141,12 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   double lastRowTime{-std::numeric_limits<double>::infinity()};
   double cpuTime{0};
   StatusThrottle status;
+
+ private:
+  void sayLinksHeldShut();
+  std::vector<const Link *> heldShutSaid;
+  // Per set-valued link, the largest magnitude of its closed normal force at the rows so far.
+  std::vector<double> largestNormalForce;
 };
 
 } // namespace Jorvak

@@ -404,6 +404,14 @@ void LSODIIntegrator::processStep(Run &run) {
     tRoot = locateEvent(t - hu, t, tRoot, shownAtEnd, dense);
     // The search set the state alone: the algebraic unknowns follow.
     run.stateTime = std::numeric_limits<double>::quiet_NaN();
+    // The code steps past the end time and interpolates back to it: an event beyond the end
+    // lies outside the run.
+    if (tRoot > endTime + epsroot) {
+      rootFound = false;
+      tRoot = t;
+    }
+  }
+  if (rootFound) {
     interpolate(tRoot);
     s.resetUpToDate();
     markStopFunctionsChangingSign();
@@ -418,11 +426,13 @@ void LSODIIntegrator::processStep(Run &run) {
       break;
     }
     s.resetUpToDate();
-    // The row shows the interpolated state with the code's derivative at the step end.
+    // The row shows the interpolated state with the code's derivative at the step end, and the
+    // forces its solve gives: the index forms' own force unknowns are left out of the error test,
+    // and their polynomial over a long step strays far from the forces the state holds (a tooth
+    // force that follows a load turning inside the step).
     for (int i = 0; i < nz; ++i) run.ydotiHead.e(i) = run.ydoti[i];
     s.setzd(run.ydotiHead);
     s.setUpdatezd(false);
-    if (dae) s.setUpdatela(false);
     s.plot();
     const bool shown = status.due(nextPlotTime >= endTime);
     if (shown && msgAct(Status)) msg(Status) << "   t = " << nextPlotTime << ",\tdt = " << hu << std::flush;

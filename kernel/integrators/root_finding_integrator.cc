@@ -415,15 +415,34 @@ double RootFindingIntegrator::signChangeOnTimeScales(double told, double t, cons
   const bool joined = std::isfinite(earlierStep) && std::fabs(told - stepBefore - earlierStepEnd) <= gridRounding(t);
   std::vector<int> &walk = walkedValues;
   walk.clear();
+  // The rate at the start, from a short difference along the dense output (taken once, where a
+  // value needs it).
+  const double delta = 1e-3 * (stepBefore > 0 ? std::min(h, stepBefore) : h);
+  bool aheadTaken = false;
+  const auto rateAtStart = [&](int j) {
+    if (!aheadTaken) walkAhead <<= stopVectorAt(told + delta, dense);
+    aheadTaken = true;
+    return (walkAhead.e(j) - svAtStepStart.e(j)) / delta;
+  };
   for (const Link *l : s.getLinksWithStopVector())
     for (int i = 0; i < l->getsvSize(); ++i) {
       const int j = l->getsvInd() + i;
       if (!l->stopValueFollowsTime(i)) continue;
       const double side = svLast.e(j) > 0 ? 1 : svLast.e(j) < 0 ? -1 : 0;
       const double f = side * svAtStepStart.e(j), before = slopeBeforeStep.e(j);
+      if (side == 0) continue;
+      // No step before (the first after an event or a projection, or the run's): how the value
+      // arrives is unknown, and the code's first step from there may span a turn of its force
+      // and back (a load reversing while the state runs at constant speed). Its rate at the
+      // start decides.
+      if (!std::isfinite(before)) {
+        const double rate = rateAtStart(j);
+        if (f > std::fabs(rate) * rootFindingAccuracy && timeScaleSpan(f, rate, 0) < h) walk.push_back(j);
+        continue;
+      }
       // A value at zero within the search's accuracy (one that just switched) is the event's,
       // not one the step could pass.
-      if (side == 0 || !std::isfinite(before) || !(f > std::fabs(before) * rootFindingAccuracy)) continue;
+      if (!(f > std::fabs(before) * rootFindingAccuracy)) continue;
       const double curvature =
           joined && j < slopeEarlier.size() ? (before - slopeEarlier.e(j)) / ((stepBefore + earlierStep) / 2) : 0;
       if (timeScaleSpan(f, before, curvature) < h) walk.push_back(j);
@@ -431,17 +450,16 @@ double RootFindingIntegrator::signChangeOnTimeScales(double told, double t, cons
   slopeEarlier <<= slopeBeforeStep;
   earlierStep = stepBefore;
   earlierStepEnd = told;
+  walked = aheadTaken;
   if (walk.empty()) return told;
   walked = true;
   // The rate at the start, from a short difference along the dense output, and with the slope
   // over the step before the curvature there: the slope alone spans a value that turns.
-  const double delta = 1e-3 * std::min(h, stepBefore);
-  const talvix::Vec &ahead = stopVectorAt(told + delta, dense);
   walkSlope <<= slopeBeforeStep;
   double span = h;
   for (const int j : walk) {
     const double side = svLast.e(j) > 0 ? 1 : -1;
-    const double rate = (ahead.e(j) - svAtStepStart.e(j)) / delta;
+    const double rate = rateAtStart(j);
     const double curvature = 2 * (rate - slopeBeforeStep.e(j)) / stepBefore;
     span = std::min(span, timeScaleSpan(side * svAtStepStart.e(j), rate, curvature));
     walkSlope.e(j) = rate;

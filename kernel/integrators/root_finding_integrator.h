@@ -250,8 +250,9 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // the code's error sees nothing of it and its steps grow without bound) may dip to zero and
   // back between any evenly spaced points of a long step. It is walked from the step's start in
   // spans no longer than half the time in which it could reach zero at its slope or curvature
-  // (where its slopes over the two steps before let the step pass it: by its rate at the start
-  // and the slope before, then by the slopes between the points walked), at most
+  // (where its slopes over the two steps before let the step pass it, or, without a step before
+  // (the first after an event), where its rate at the start does: by its rate at the start and
+  // the slope before, then by the slopes between the points walked), at most
   // walkLimit points. Returns the first point at which such a value's sign differs from svLast
   // beyond the search's accuracy, or told when none does or none needs it. Leaves the system at
   // some time of the step where it walked (walked true).
@@ -260,7 +261,7 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // (either way: a value that moves away at that pace may come back as fast).
   static double timeScaleSpan(double f, double r, double c);
   static constexpr int walkLimit = 1000;
-  talvix::Vec walkBefore, walkSlope;
+  talvix::Vec walkBefore, walkSlope, walkAhead;
   // The slopes over the step before the step before (its length, and its end) for the walk's
   // first curvature.
   talvix::Vec slopeEarlier;

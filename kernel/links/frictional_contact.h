@@ -63,6 +63,7 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // A closed contact's normal value follows its force, which may change while the state stands
   // still: a code that steps long over a body at rest would see it only at the step's ends.
   bool stopValueFollowsTime(int i) const override { return i == 0 && nN() && state.closed(); }
+  double closedNormalForce() const override { return nN() && state.closed() && laN.size() ? laN(0) : 0; }
   // The magnitude of the tangential relative acceleration of a contact that starts to slip (0
   // for one that does not); the seeds of its slip velocity (updatecorr, level 4) divide each
   // contact's acceleration by seedScale where it is set (> 0): contacts of one body seeded

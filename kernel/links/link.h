@@ -115,6 +115,7 @@ class JORVAK_EXPORT Link : public Element {
   double getGeneralizedRelativePositionTolerance() const { return gTol; }
   double getGeneralizedRelativeVelocityTolerance() const { return gdTol; }
   double getGeneralizedRelativeAccelerationTolerance() const { return gddTol; }
+  double getGeneralizedForceTolerance() const { return laTol; }
   const talvix::RangeV &getlaIndex() const { return Ila; }
   const talvix::RangeV &getgIndex() const { return Ig; }
 
@@ -187,6 +188,9 @@ class JORVAK_EXPORT Link : public Element {
     (void)i;
     return false;
   }
+  // The normal force of a closed contact whose normal law is set-valued (below zero where it
+  // pulls: a code without events holds it closed all the same), 0 for any other link.
+  virtual double closedNormalForce() const { return 0; }
   virtual void updateLinkStatus() {}
   virtual void updateLinkStatusReg() {}
   virtual void updatecorr(int j);

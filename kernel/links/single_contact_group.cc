@@ -50,6 +50,16 @@ bool SingleContactGroup::stopValueFollowsTime(int i) const {
   });
   return along;
 }
+double SingleContactGroup::closedNormalForce() const {
+  // The one that pulls most, else the one that presses most.
+  double pull = 0, press = 0;
+  const_cast<SingleContactGroup *>(this)->each([&](SingleContact &sc) {
+    const double f = sc.closedNormalForce();
+    pull = std::min(pull, f);
+    press = std::max(press, f);
+  });
+  return pull < 0 ? pull : press;
+}
 double SingleContactGroup::stoppingSpeed() {
   double speed = 0;
   each([&speed](SingleContact &sc) { speed = std::max(speed, sc.stoppingSpeed()); });

@@ -75,6 +75,7 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   void checkActive(int j) override;
   void checkRoot() override;
   bool stopValueFollowsTime(int i) const override;
+  double closedNormalForce() const override;
   double stoppingSpeed() override;
   void stickIfNoFaster(double speed) override;
   void decideGrazeBeforeImpact() override;

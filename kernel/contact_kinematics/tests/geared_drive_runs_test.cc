@@ -28,11 +28,15 @@ const double module = 0.004, backlash = 0.25e-3, inertia = 0.05;
 // The play of the wheel's angle between its flanks: the pitch-circle play over its pitch radius.
 const double play = 2 * backlash / (20 * module);
 
-std::string gear(int teeth) {
+std::string gear(int teeth, double toothBacklash = backlash) {
   return "<contours><CylindricalGear name=\"T\"><frameOfReference ref=\"../Frame[C]\"/><numberOfTeeth>" +
          std::to_string(teeth) + "</numberOfTeeth><width>0.02</width><module>" + number(module) +
-         "</module><backlash>" + number(backlash) + "</backlash></CylindricalGear></contours>";
+         "</module><backlash>" + number(toothBacklash) + "</backlash></CylindricalGear></contours>";
 }
+
+// The wheel's load torque 2 sin 2πt N·m.
+const char *const reversingLoad = "<SinusoidalFunction><amplitude>2</amplitude><frequency>1</frequency><phase>0</phase>"
+                                  "<offset>0</offset></SinusoidalFunction>";
 
 struct Code {
   jorvak_test::CodeSettings code;
@@ -44,30 +48,30 @@ void PrintTo(const Code &c, std::ostream *os) { *os << c.code.what; }
 
 // The pinion at the origin turned at 1 rad/s from its zero angle; the wheel at the centre
 // distance along x, half a pitch turned into mesh and half the play back, so that the
-// pinion's driving flank is shut at the start.
-std::string project(const jorvak_test::CodeSettings &code) {
+// pinion's driving flank is shut at the start; `load` the wheel's torque function.
+std::string project(const jorvak_test::CodeSettings &code, double toothBacklash = backlash,
+                    const std::string &load = reversingLoad, const char *endTime = "1.8") {
+  const double wheelPlay = 2 * toothBacklash / (20 * module);
   return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<JorvakProject xmlns=\"") + Plexary::jorvakXMLURI +
          "\" xmlns:pv=\"" + Plexary::plexaryURI + "\"><pv:evaluator>xmlflat</pv:evaluator>" +
          "<DynamicSystemSolver name=\"Drive\" xmlns=\"" + Plexary::jorvakURI + "\" xmlns:jv=\"" + Plexary::jorvakURI +
          "\"><frames><FixedRelativeFrame name=\"A\"><relativePosition>[" + number(30 * module) +
          ";0;0]</relativePosition></FixedRelativeFrame></frames><contours/><groups/><objects>"
-         "<RigidBody name=\"Pinion\">" + gear(20) +
+         "<RigidBody name=\"Pinion\">" + gear(20, toothBacklash) +
          "<mass>1</mass><inertiaTensor>[1,0,0;0,1,0;0,0,1]</inertiaTensor><timeDependentRotation>"
          "<CompositeFunction><innerFunction><LinearFunction><a1>1</a1></LinearFunction></innerFunction>"
          "<outerFunction><RotationAboutZAxis/></outerFunction></CompositeFunction></timeDependentRotation>"
          "</RigidBody><RigidBody name=\"Wheel\"><plotFeature value=\"jv:generalizedPosition\">1</plotFeature>"
          "<plotFeature value=\"jv:generalizedVelocity\">1</plotFeature><generalizedInitialPosition>[" +
-         number(M_PI / 40 + play / 2) +
+         number(M_PI / 40 + wheelPlay / 2) +
          "]</generalizedInitialPosition><generalizedInitialVelocity>[-0.5]</generalizedInitialVelocity>"
-         "<frameOfReference ref=\"../Frame[A]\"/>" + gear(40) +
+         "<frameOfReference ref=\"../Frame[A]\"/>" + gear(40, toothBacklash) +
          "<mass>1</mass><inertiaTensor>[1,0,0;0,1,0;0,0," + number(inertia) +
          "]</inertiaTensor><stateDependentRotation><RotationAboutZAxis/></stateDependentRotation></RigidBody>"
          "</objects><links><KineticExcitation name=\"Load\"><connect ref1=\"../Frame[I]\" "
-         "ref2=\"../Object[Wheel]/Frame[C]\"/><momentDirection>[0;0;1]</momentDirection><momentFunction>"
-         "<SinusoidalFunction><amplitude>2</amplitude><frequency>1</frequency><phase>0</phase><offset>0</offset>"
-         "</SinusoidalFunction></momentFunction></KineticExcitation>" +
-         jorvak_test::rigidToothContact("Pinion", "Wheel", false) +
-         jorvak_test::systemEndAndIntegrator(code.name, "1.8", code.settings);
+         "ref2=\"../Object[Wheel]/Frame[C]\"/><momentDirection>[0;0;1]</momentDirection><momentFunction>" +
+         load + "</momentFunction></KineticExcitation>" + jorvak_test::rigidToothContact("Pinion", "Wheel", false) +
+         jorvak_test::systemEndAndIntegrator(code.name, endTime, code.settings);
 }
 
 class GearedDrive : public jorvak_test::ModelRunTest, public ::testing::WithParamInterface<Code> {
@@ -150,6 +154,17 @@ std::vector<Code> codes() {
                             "<relativeToleranceScalar>1e-6</relativeToleranceScalar>";
   for (const char *code : {"RADAU5", "RADAU"})
     rows.push_back({{code + std::string(" at 1e-6"), code + std::string("Integrator"), loose}, 1e-4, 1e-9});
+  // A code whose first step after an event may span the next reversal and the one after it (the
+  // wheel runs at constant speed while a flank is shut: nothing in the state bounds the step),
+  // and one whose index form's own forces stray over a long step: the tooth force of each row is
+  // the one its state holds.
+  rows.push_back({{"RKSuite at 1e-8", "RKSuiteIntegrator", "<relativeToleranceScalar>1e-8</relativeToleranceScalar>"},
+                  1e-4,
+                  1e-9});
+  rows.push_back({{"LSODI at 1e-8", "LSODIIntegrator", "<absoluteToleranceScalar>1e-8</absoluteToleranceScalar>"
+                                                       "<relativeToleranceScalar>1e-8</relativeToleranceScalar>"},
+                  1e-4,
+                  1e-9});
   // First order in the step: the force within some steps' change of it (0.0167 N a step).
   rows.push_back({{"TimeStepping", "TimeSteppingIntegrator",
                    "<stepSize>1e-4</stepSize><toleranceForPositionConstraints>1e-9</toleranceForPositionConstraints>"},
@@ -157,6 +172,43 @@ std::vector<Code> codes() {
                   5e-3});
   return rows;
 }
+
+// Without backlash both flanks are shut at the start; a steady load torque of either sign
+// presses on one of them. The first row's tooth force is the one that holds the load, 2 / rb1,
+// as the first solve finds it: not that of the flank the load would pull on, let go of.
+struct Steady {
+  double torque;
+  const char *code;
+};
+void PrintTo(const Steady &c, std::ostream *os) { *os << c.torque << " N m under " << c.code; }
+
+class DriveWithoutBacklash : public jorvak_test::ModelRunTest, public ::testing::WithParamInterface<Steady> {
+ protected:
+  DriveWithoutBacklash() : ModelRunTest(RUNNER_PROGRAM) {}
+};
+
+TEST_P(DriveWithoutBacklash, FirstRowHoldsTheLoadOnTheFlankItPresses) {
+  const Steady &c = GetParam();
+  const std::string load = "<ConstantFunction><a0>" + number(c.torque) + "</a0></ConstantFunction>";
+  jorvak_test::writeFile("drive.jorvak.xml",
+                         project({c.code, c.code, jorvak_test::tightTolerances}, 0.0, load, "0.01"));
+  const jorvak_test::RunResult run = runRunner("drive.jorvak.xml");
+  ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
+  check("rb = " + number(40 * module / 2 * std::cos(20 * M_PI / 180)) + R"py(
+f = h5py.File("Drive.jvkh5", "r")
+w, m = f["objects/Wheel/data"], f["links/Teeth/Teeth_0/data"]
+t, la = col(w, "time"), col(m, "generalized force (0)")
+close(col(w, "generalized velocity (0)"), -0.5, 1e-9, "the wheel at the ratio")
+close(la[:1], 2 / rb, 1e-9 * 2 / rb, "the first row's tooth force")
+close(la, 2 / rb, 1e-9 * 2 / rb, "the tooth force")
+)py");
+}
+
+INSTANTIATE_TEST_SUITE_P(Gears, DriveWithoutBacklash,
+                         ::testing::Values(Steady{2, "DOPRI5Integrator"}, Steady{-2, "DOPRI5Integrator"},
+                                           Steady{2, "RADAU5Integrator"}, Steady{-2, "RADAU5Integrator"},
+                                           Steady{2, "LSODEIntegrator"}, Steady{-2, "LSODEIntegrator"}),
+                         [](const ::testing::TestParamInfo<Steady> &i) { return "case" + std::to_string(i.index); });
 
 INSTANTIATE_TEST_SUITE_P(Gears, GearedDrive, ::testing::ValuesIn(codes()),
                          [](const ::testing::TestParamInfo<Code> &i) { return "case" + std::to_string(i.index); });

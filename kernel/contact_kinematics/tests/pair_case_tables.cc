@@ -551,8 +551,11 @@ std::vector<PairCase> geometryCases() {
       withoutFrames(oriented(still("CoaxialRingOutsideCylinder", circle(1.2, false), frustum(1, 1, 2, true),
                                    vec3(0, 1, 0), O, {0.2}),
                              circleAxis(0), I)),
-      oriented(still("DiskAboveParallelCylinder", circle(0.5), frustum(1, 1, 2, true), vec3(1.4, 2 + 1e-9, 0), O, {1}),
-               circleAxis(0), I),
+      // Above the top face the gap is the distance to it (the flank carried on past the top would
+      // cut the disk), open, without contact frames.
+      withoutFrames(oriented(still("DiskAboveParallelCylinder", circle(0.5), frustum(1, 1, 2, true),
+                                   vec3(1.4, 2 + 1e-9, 0), O, {1e-9}),
+                             circleAxis(0), I)),
       oriented(still("DiskFarFromFrustum", circle(0.5), frustum(1, 0.5, 1, true), vec3(3, 0.5, 0), O, {1}),
                circleAxis(0.3), I),
       oriented(still("DiskOutsideTiltedCylinder", circle(0.5), frustum(1, 1, 2, true), vec3(1.4, 1, 0), O,

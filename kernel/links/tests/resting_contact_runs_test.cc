@@ -8,6 +8,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testsupport/model_run_test.h"
@@ -80,22 +81,30 @@ class BallRestingUnderEuler : public jorvak_test::ModelRunTest, public ::testing
   BallRestingUnderEuler() : ModelRunTest(RUNNER_PROGRAM) {}
 };
 
+// The shipped ball lying on the plane under `code` at steps of 1e-4 s, its gravity up or down.
+std::vector<std::pair<std::string, std::string>> onThePlane(const std::string &code, bool gravityUp) {
+  std::vector<std::pair<std::string, std::string>> edits{
+      {"<generalizedInitialPosition>[1]<", "<generalizedInitialPosition>[0]<"},
+      {"<DOPRI5Integrator", "<" + code},
+      {"</DOPRI5Integrator>", "</" + code + ">"},
+      {"<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>", ""},
+      {"<relativeToleranceScalar>1e-10</relativeToleranceScalar>", "<stepSize>1e-4</stepSize>"}};
+  if (gravityUp) edits.push_back({"<accelerationOfGravity>[0;-9.81;0]", "<accelerationOfGravity>[0;9.81;0]"});
+  return edits;
+}
+
+const char *const heldShut = "finds no events, so this closed contact is held shut where its normal force would let it go";
+
 // The ball lying still on the plane stays there under a scheme that finds no events, the
 // contact carrying its weight from the start, with no word of a violated constraint; a ball
 // above the plane is refused (the runner's table of refused models).
 TEST_P(BallRestingUnderEuler, StaysOnThePlaneCarryingItsWeight) {
   const std::string code = GetParam();
   std::string text;
-  const jorvak_test::RunResult run = runEdited(
-      EXAMPLE_MODEL_DIR "/bouncing_ball.jorvak.xml",
-      {{"<generalizedInitialPosition>[1]<", "<generalizedInitialPosition>[0]<"},
-       {"<DOPRI5Integrator", "<" + code},
-       {"</DOPRI5Integrator>", "</" + code + ">"},
-       {"<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>", ""},
-       {"<relativeToleranceScalar>1e-10</relativeToleranceScalar>", "<stepSize>1e-4</stepSize>"}},
-      text);
+  const jorvak_test::RunResult run = runEdited(EXAMPLE_MODEL_DIR "/bouncing_ball.jorvak.xml", onThePlane(code, false), text);
   ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
   EXPECT_EQ(run.output.find("violate"), std::string::npos) << run.output.substr(0, 4000);
+  EXPECT_EQ(run.output.find(heldShut), std::string::npos) << run.output.substr(0, 4000);
   check(R"py(
 f = h5py.File("BouncingBall.jvkh5", "r")
 b, c = f["objects/Ball/data"], f["links/Impact/Impact_0/data"]
@@ -106,8 +115,27 @@ close(col(c, "generalized force (0)"), 9.81, 1e-9, "the weight carried")
 )py");
 }
 
+// Gravity up: the ball on the plane would leave it at once, but a scheme without events holds
+// the contact shut, its force pulling with the weight; the run says so at the contact's line,
+// once, with the time of the first row.
+class BallLiftedUnderEuler : public BallRestingUnderEuler {};
+
+TEST_P(BallLiftedUnderEuler, IsSaidHeldShutWhereItsForcePulls) {
+  const std::string code = GetParam();
+  std::string text;
+  const jorvak_test::RunResult run = runEdited(EXAMPLE_MODEL_DIR "/bouncing_ball.jorvak.xml", onThePlane(code, true), text);
+  ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
+  const std::size_t at = run.output.find(heldShut);
+  ASSERT_NE(at, std::string::npos) << run.output.substr(0, 4000);
+  EXPECT_EQ(run.output.find(heldShut, at + 1), std::string::npos) << "said more than once";
+  EXPECT_NE(run.output.find("at t = 0 s it pulls with -9.81 N", at), std::string::npos) << run.output.substr(at, 400);
+  EXPECT_NE(run.output.find("/Link[Impact]"), std::string::npos) << run.output.substr(at, 400);
+}
+
 INSTANTIATE_TEST_SUITE_P(Schemes, BallRestingUnderEuler,
                          ::testing::Values("ExplicitEulerIntegrator", "ImplicitEulerIntegrator", "QuasiStaticIntegrator"));
+INSTANTIATE_TEST_SUITE_P(Schemes, BallLiftedUnderEuler,
+                         ::testing::Values("ExplicitEulerIntegrator", "ImplicitEulerIntegrator"));
 
 // ---- A cam and a flat follower pressed by a spring -----------------------------------------------
 
