@@ -41,6 +41,9 @@ class JORVAK_EXPORT HETS2Integrator : public FixedStepIntegrator {
   long long sumIterations{0};
   // Copies of the stage quantities of one step, sized once for the system.
   talvix::Vec q0, u0, h0, h2, Minvh0, Minvh2, a1, work;
+  // The links' own states (a tyre's relaxed slips) at the step's start and their increments
+  // there and at the first stage's end.
+  talvix::Vec x0, dx0, dx1;
   talvix::Mat T0, V0, V2, W2;
   talvix::SymMat LLM0, LLM2;
 };

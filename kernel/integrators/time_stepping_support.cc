@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <ctime>
+#include <exception>
 #include <iomanip>
 
 #include "kernel/core/dynamic_system_solver.h"
@@ -20,17 +21,48 @@ int plotInterval(double plotStepSize, double dt) {
   return quotient >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(quotient);
 }
 
-void resizeActiveSet(DynamicSystemSolver &s, bool bindResiduals) {
-  s.calcgdSize(2);
-  s.calclaSize(2);
-  s.calcrFactorSize(2);
+namespace {
+// The forces' sets of a level: the sizes of la and of the relaxation factors, the views of W,
+// V, la and the factors on them.
+void bindForceSets(DynamicSystemSolver &s, int level) {
+  s.calclaSize(level);
+  s.calcrFactorSize(level);
   s.updateWRef(s.getWParent(0), 0);
   s.updateVRef(s.getVParent(0), 0);
   s.updatelaRef(s.getlaParent());
+  s.updaterFactorRef(s.getrFactorParent());
+}
+} // namespace
+
+void resizeActiveSet(DynamicSystemSolver &s, bool bindResiduals) {
+  s.calcgdSize(2);
+  bindForceSets(s, 2);
   s.updateLaRef(s.getLaParent());
   s.updategdRef(s.getgdParent());
   if (bindResiduals && s.getImpactSolver() == DynamicSystemSolver::rootfinding) s.updateresRef(s.getresParent());
-  s.updaterFactorRef(s.getrFactorParent());
+}
+
+void solveForcesOfInitialState(DynamicSystemSolver &s, bool bindResiduals) {
+  try {
+    s.checkActive(2);
+    // The sets of the forces at the start (closed on velocity level, friction only while
+    // sticking); what was evaluated on the other sets (the forces' right-hand side) is of their
+    // sizes.
+    bindForceSets(s, 3);
+    s.resetUpToDate();
+    s.setUpdatela(true);
+    s.evalla();
+  } catch (const std::exception &) {
+    restoreStepSets(s, bindResiduals);
+    s.setUpdatela(true);
+  }
+}
+
+void restoreStepSets(DynamicSystemSolver &s, bool bindResiduals) {
+  s.checkActive(1);
+  resizeActiveSet(s, bindResiduals);
+  s.forgetConstraintBlocks();
+  s.resetUpToDate();
 }
 
 bool openContactsJustClosed(DynamicSystemSolver &s) {
