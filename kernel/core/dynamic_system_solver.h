@@ -830,6 +830,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // start, the refusal naming the links.
   bool hasActiveInequalityLaws() const;
   bool takeLinearSolutionWhereItHolds(bool impacts);
+  void takeLeastNormOnRedundantBlocks();
   void solveAsEqualities(const talvix::Vec &rhs, talvix::Vec &x, const std::vector<char> &blocks, bool impacts);
   // Marks in rejected each unconverged block whose impulses x, the velocities being b without
   // them, add kinetic energy that no impact law gives.
@@ -852,6 +853,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   std::vector<double> energyAdded;  // per unconverged block, of a candidate's impulses
   std::vector<const Link *> unmetAsEqualities;  // the links whose laws the linear solution does not meet
   talvix::Vec iterated, asEqualities, reachWeights;
+  talvix::Vec loadedRows;  // per row of a redundant block's least-norm forces, the root of its friction's reach
   // Copies W[0]ᵀ·M⁻¹ into place: out = W[0]ᵀ·M⁻¹·X (work storage in MinvV).
   void WTMinv(const talvix::Mat &WW, const talvix::Mat &X, talvix::SqrMat &out);
   template <class Block> void forEachBlockOfM(const Block &block);

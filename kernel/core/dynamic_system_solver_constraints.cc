@@ -318,6 +318,7 @@ int DynamicSystemSolver::solveWithChecks(SolveFunction solve, bool impacts) {
   }
   if (n > highIter && (unconverged || n < maxIter))
     msg(Warn) << "high number of iterations in " << kind << " solver: " << n << endl;
+  if (!impacts && !unconverged) takeLeastNormOnRedundantBlocks();
   if (useOldla) {
     if (impacts)
       saveLa();
@@ -325,6 +326,55 @@ int DynamicSystemSolver::solveWithChecks(SolveFunction solve, bool impacts) {
       savela();
   }
   return n;
+}
+
+// Redundant contacts at rest (more columns in a block than its bodies have velocities) take any
+// of a family of forces that differ by forces cancelling on the bodies: where the iteration
+// lands in it depends on where it started, and the forces of one state drift from evaluation
+// to evaluation, unloaded corners pulling against each other up to their friction limits (and
+// with them the stop functions of their sticking). Each such block whose contacts all press and
+// stick, their frictions unloaded, takes the least-norm member of the family instead (its
+// frictions weighed by their reach), the same forces on the bodies, where it meets every law of
+// its links; else it keeps the iteration's.
+void DynamicSystemSolver::takeLeastNormOnRedundantBlocks() {
+  if (!constraintBlocks.known || !hasActiveInequalityLaws()) return;
+  // A block of joints alone has its rank (its dependent rows) solved already.
+  const auto redundantContacts = [](const ConstraintBlocks::Block &block) {
+    return !block.equalitiesOnly && block.rows < static_cast<int>(block.cols.size());
+  };
+  if (std::none_of(constraintBlocks.blocks.begin(), constraintBlocks.blocks.end(), redundantContacts)) return;
+  const Vec &b = evalbc();
+  ensureSize(linearRhs, b.size());
+  for (int i = 0; i < b.size(); ++i) linearRhs.e(i) = -b.e(i);
+  ensureSize(iterated, la.size());
+  ensureSize(loadedRows, la.size());
+  // The friction rows weighed by their reach (the friction limits of the iteration's normal
+  // forces), so that the corners' frictions reach their limits together, as the iteration's do.
+  ensureSize(reachWeights, la.size());
+  for (int i = 0; i < la.size(); ++i) reachWeights.e(i) = 1;
+  for (Link *l : linkSetValuedActive) l->weighRowsByReach(reachWeights, la);
+  evalMinv();
+  for (auto &block : constraintBlocks.blocks) {
+    if (!redundantContacts(block)) continue;
+    for (int c : block.cols) iterated.e(c) = la.e(c);
+    if (!solveRedundantBlock(block, linearRhs, la, &reachWeights)) continue;
+    forgetRowProducts();
+    bool met = true;
+    const auto inBlock = [&](int col) { return std::find(block.cols.begin(), block.cols.end(), col) != block.cols.end(); };
+    for (Link *l : linkSetValuedActive)
+      if (l->getlaSize() > 0 && inBlock(l->getlaInd()) && !l->meetsConstraintLaws()) met = false;
+    // A block whose frictions carry a load (beyond a thousandth of their reach) keeps the
+    // iteration's forces: their shares decide when the corners let go, which the least-norm
+    // shares would move.
+    for (int c : block.cols) loadedRows.e(c) = -1;
+    for (Link *l : linkSetValuedActive)
+      if (l->getlaSize() > 0 && inBlock(l->getlaInd())) l->weighRowsByReach(loadedRows, la);
+    for (int c : block.cols)
+      if (loadedRows.e(c) >= 0 && std::fabs(la.e(c)) > 1e-3 * loadedRows.e(c) * loadedRows.e(c)) met = false;
+    if (met) continue;
+    for (int c : block.cols) la.e(c) = iterated.e(c);
+    forgetRowProducts();
+  }
 }
 
 void DynamicSystemSolver::updatela() {

@@ -92,7 +92,10 @@ void HETS2Integrator::preIntegrate() {
   evaluateStage();
   if (s.getInitialProjection() && s.getgSize() > 0) s.projectGeneralizedPositions(3, true);
   s.refuseContactsStartedInside();
-  s.setUseOldla(false);
+  // Each solve starts from the forces of the one before (its stage or its step): from zero, a
+  // stack of redundant contacts takes thousands of iterations at every step.
+  s.setUseOldla(true);
+  s.setStepSize(dt);
   s.setGeneralizedForceTolerance(1e-10 / dt);
   s.setGeneralizedRelativeAccelerationTolerance(1e-10 / dt);
   clockMark = TimeStepping::processorClock();
@@ -113,7 +116,11 @@ void HETS2Integrator::subIntegrate(double tStop) {
     copyInto(LLM0, s.evalLLM());
     copyInto(h0, s.evalh(0));
     copyInto(V0, s.evalV(0));
-    const int nq = q0.size(), nu = u0.size();
+    const int nq = q0.size(), nu = u0.size(), nx = s.getx().size();
+    if (nx > 0) {
+      copyInto(x0, s.getx());
+      copyInto(dx0, s.evaldx());
+    }
 
     // The running sum of the steps may fall a rounding short of a plot time (and a piece
     // ends exactly at its stop, where the sum of plot steps may lie a rounding beyond): that
@@ -121,9 +128,15 @@ void HETS2Integrator::subIntegrate(double tStop) {
     // rows at the same steps.
     const double plotRounding = sumRounding(s.getTime(), tStop);
     if (s.getTime() >= plotTime - plotRounding) {
-      s.setUpdatela(false);
+      // A row holds the forces of the step before it; the first, those of the initial state.
+      const bool first = lastRowTime == -std::numeric_limits<double>::infinity();
+      if (first)
+        TimeStepping::solveForcesOfInitialState(s, false);
+      else
+        s.setUpdatela(false);
       s.setUpdateLa(false);
       s.plot();
+      if (first) TimeStepping::restoreStepSets(s, false);
       lastRowTime = s.getTime();
       plotTime += plotStepSize;
       // The next plot comes at the first step that starts at plotTime or later.
@@ -140,6 +153,9 @@ void HETS2Integrator::subIntegrate(double tStop) {
       for (int k = 0; k < nu; ++k) sum += T0.e(i, k) * u0.e(k);
       q.e(i) = q0.e(i) + sum * dt;
     }
+    // The links' own states by Heun's rule beside the positions: x1 = x0 + Δt·xd0 here.
+    Vec &x = s.getx();
+    for (int i = 0; i < nx; ++i) x.e(i) = x0.e(i) + dx0.e(i);
     s.setTime(step.end);
     s.resetUpToDate();
 
@@ -160,6 +176,12 @@ void HETS2Integrator::subIntegrate(double tStop) {
     for (int i = 0; i < nu; ++i) a1.e(i) += h0.e(i);
     slvLLFacInPlace(LLM0, a1);
     for (int i = 0; i < nu; ++i) u.e(i) = u0.e(i) + dt * a1.e(i);
+    // x2 = x0 + Δt/2·(xd0 + xd1), xd1 of the first stage's positions, velocities and states.
+    if (nx > 0) {
+      s.resetUpToDate();
+      copyInto(dx1, s.evaldx());
+      for (int i = 0; i < nx; ++i) x.e(i) = x0.e(i) + 0.5 * (dx0.e(i) + dx1.e(i));
+    }
 
     // Second-stage positions q2 = q0 + Δt/2·(T0·u0 + T1·u1), the end of the step.
     {

@@ -44,6 +44,9 @@ class JORVAK_EXPORT HETS2Integrator : public FixedStepIntegrator {
   // The relative velocities at the step's end beyond W2ᵀ·u: those of a base whose motion is
   // prescribed.
   talvix::Vec baseVelocity;
+  // The links' own states (a tyre's relaxed slips) at the step's start and their increments
+  // there and at the first stage's end.
+  talvix::Vec x0, dx0, dx1;
   talvix::Mat T0, V0, V2, W2;
   talvix::SymMat LLM0, LLM2;
 };

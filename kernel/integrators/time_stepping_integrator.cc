@@ -75,23 +75,6 @@ void TimeSteppingIntegrator::noteStep(double size) {
   }
 }
 
-namespace {
-// The sets of the forces at the start (closed on velocity level, friction only while sticking),
-// as an event-driven code solves them.
-void bindInitialForceSets(DynamicSystemSolver &s) {
-  TimeStepping::bindForceSets(s, 3);
-  // What was evaluated on the other sets (the right-hand side of the forces) is of their sizes.
-  s.resetUpToDate();
-}
-
-// The step's sets again, on which the step forms its own G.
-void restoreStepSets(DynamicSystemSolver &s) {
-  s.checkActive(1);
-  TimeStepping::resizeActiveSet(s);
-  s.forgetConstraintBlocks();
-  s.resetUpToDate();
-}
-} // namespace
 
 void TimeSteppingIntegrator::plotRow(double tStop) {
   DynamicSystemSolver &s = *system;
@@ -118,28 +101,13 @@ void TimeSteppingIntegrator::plotRow(double tStop) {
     s.setla(plotla);
     s.setUpdatela(false);
   } else {
-    // No step yet: the constraint forces of the initial state as an event-driven code finds
-    // them. The step's sets hold every closed contact closed and sticking (its impulses decide
-    // the rest); a force solved on them would pull a contact that is leaving and hold one that
-    // slips. So the velocity level decides which press and stick, the solver finds the forces
-    // on those sets, and the step's sets come back after the row.
-    // Where no force meets the laws there (Painlevé's rod), an impulse does, which the step
-    // finds; and a link may know no velocity level (a cavitation node of time stepping alone):
-    // the row then keeps the forces of the step's sets.
-    try {
-      s.checkActive(2);
-      bindInitialForceSets(s);
-      s.setUpdatela(true);
-      s.evalla();
-    } catch (const std::exception &) {
-      restoreStepSets(s);
-      s.setUpdatela(true);
-    }
+    // No step yet: the forces of the initial state as an event-driven code finds them.
+    TimeStepping::solveForcesOfInitialState(s);
   }
   s.setUpdateLa(false);
   s.setUpdatezd(false);
   s.plot();
-  if (!stepped) restoreStepSets(s);
+  if (!stepped) TimeStepping::restoreStepSets(s);
   lastRowTime = s.getTime();
   const double nextPlotTime = s.getTime() + std::max(plotEvery, 1) * dt;
   TimeStepping::accumulateProcessorTimeAtLastPlot(cpuTime, clockMark, nextPlotTime, dt, tStop);

@@ -218,9 +218,13 @@ void TimeSteppingSSCIntegrator::plot() {
     S.setState(zNew);
     S.calclaSize(2);
     Vec &la = S.getla(false);
-    if (S.getlaSize() == laStep.size() && la.size() == laStep.size())
+    const bool stepForces = S.getlaSize() == laStep.size() && la.size() == laStep.size();
+    if (stepForces)
       for (int i = 0; i < la.size(); ++i) la.e(i) = laStep.e(i);
     S.resetUpToDate();
+    // The row plots the step's mean forces: solved afresh on the step's sets, the forces of the
+    // row would hold no sliding friction.
+    if (stepForces) S.setUpdatela(false);
     S.setUpdateLa(false);
     S.setUpdatezd(false);
     S.plot();

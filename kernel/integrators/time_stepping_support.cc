@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <ctime>
+#include <exception>
 #include <iomanip>
 
 #include "kernel/core/dynamic_system_solver.h"
@@ -20,6 +21,9 @@ int plotInterval(double plotStepSize, double dt) {
   return quotient >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(quotient);
 }
 
+namespace {
+// The forces' sets of a level: the sizes of la and of the relaxation factors, the views of W,
+// V, la and the factors on them.
 void bindForceSets(DynamicSystemSolver &s, int level) {
   s.calclaSize(level);
   s.calcrFactorSize(level);
@@ -28,6 +32,7 @@ void bindForceSets(DynamicSystemSolver &s, int level) {
   s.updatelaRef(s.getlaParent());
   s.updaterFactorRef(s.getrFactorParent());
 }
+} // namespace
 
 void resizeActiveSet(DynamicSystemSolver &s, bool bindResiduals) {
   s.calcgdSize(2);
@@ -35,6 +40,29 @@ void resizeActiveSet(DynamicSystemSolver &s, bool bindResiduals) {
   s.updateLaRef(s.getLaParent());
   s.updategdRef(s.getgdParent());
   if (bindResiduals && s.getImpactSolver() == DynamicSystemSolver::rootfinding) s.updateresRef(s.getresParent());
+}
+
+void solveForcesOfInitialState(DynamicSystemSolver &s, bool bindResiduals) {
+  try {
+    s.checkActive(2);
+    // The sets of the forces at the start (closed on velocity level, friction only while
+    // sticking); what was evaluated on the other sets (the forces' right-hand side) is of their
+    // sizes.
+    bindForceSets(s, 3);
+    s.resetUpToDate();
+    s.setUpdatela(true);
+    s.evalla();
+  } catch (const std::exception &) {
+    restoreStepSets(s, bindResiduals);
+    s.setUpdatela(true);
+  }
+}
+
+void restoreStepSets(DynamicSystemSolver &s, bool bindResiduals) {
+  s.checkActive(1);
+  resizeActiveSet(s, bindResiduals);
+  s.forgetConstraintBlocks();
+  s.resetUpToDate();
 }
 
 bool openContactsJustClosed(DynamicSystemSolver &s) {

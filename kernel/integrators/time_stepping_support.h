@@ -23,9 +23,17 @@ int plotInterval(double plotStepSize, double dt);
 // residual vector is bound only when asked for and the impact solver finds roots.
 void resizeActiveSet(DynamicSystemSolver &s, bool bindResiduals = true);
 
-// Sizes the forces and their relaxation factors on the sets of `level` (as calclaSize names them)
-// and binds W, V, la and the factors to the system's own storage.
-void bindForceSets(DynamicSystemSolver &s, int level);
+// The constraint forces of the initial state as an event-driven code finds them, for a first
+// row. The step's sets hold every closed contact closed and sticking (its impulses decide the
+// rest); a force solved on them would pull a contact that is leaving and hold one that slips.
+// So the velocity level decides which press and stick and the solver finds the forces on those
+// sets; restoreStepSets brings the step's sets back after the row. Where no force meets the
+// laws there (Painlevé's rod), an impulse does, which the step finds; and a link may know no
+// velocity level (a cavitation node of time stepping alone): the row then keeps the forces of
+// the step's sets (bound again, to be solved afresh).
+void solveForcesOfInitialState(DynamicSystemSolver &s, bool bindResiduals = true);
+// The step's sets again (level 1 and 2, as resizeActiveSet binds them), their blocks forgotten.
+void restoreStepSets(DynamicSystemSolver &s, bool bindResiduals = true);
 
 // Each set-valued link opens for the step the contacts that closed on the step's positions and
 // may only graze; true where one did (Link::openForStepWhereJustClosed).

@@ -27,12 +27,6 @@ def box(name, y, u0, tilt=0.0, z=0.0):
             "</generalizedVelocityOfRotation></RigidBody>")
 
 
-def box_system(settings):
-    contact = m.contact("Ground", "../Contour[Ground]", "../Object[Box]/Contour[Block]", mu=MU, spatial=True)
-    return m.system("Box", frames=m.frame("F", orientation=m.NORMAL_UP), contours=m.plane("Ground", "F"),
-                    objects=box("Box", 0.05, V0), links=contact, settings=settings)
-
-
 def box_check(acc, end):
     stop = V0 / (MU * G)
 
@@ -55,13 +49,75 @@ def box_check(acc, end):
     return check
 
 
+def box_system(settings, u0=V0):
+    contact = m.contact("Ground", "../Contour[Ground]", "../Object[Box]/Contour[Block]", mu=MU, spatial=True)
+    return m.system("Box", frames=m.frame("F", orientation=m.NORMAL_UP), contours=m.plane("Ground", "F"),
+                    objects=box("Box", 0.05, u0), links=contact, settings=settings)
+
+
+# The box put down at rest: it stays, its corners carry m g, and the search for events inside a
+# step finds nothing to look into (its corners' forces, one of a family of forces the redundant
+# corners may take, are the same at every evaluation).
+SPENT_SEARCH = "spent its"
+
+
+def resting_check(acc, end):
+    def check(run):
+        b = run.series("objects/Box")
+        t = b["time"]
+        u = np.array([b[f"generalized velocity ({i})"] for i in range(6)])
+        normals = np.array([p["generalized force (0)"] for p in run.contact_points("links/Ground")])
+        return [rows_reach_end(t, end), worst_above(np.abs(u).max(), 1e-8 + acc, "closed form: the box stays at rest"),
+                worst_difference(normals.sum(axis=0), G, 1e-6 + 1e3 * acc, "a body at rest carries its load"),
+                Check("no search for a sign change spends its evaluations on a box at rest",
+                      run.output.count(SPENT_SEARCH), 0)]
+    return check
+
+
 def box_cases(scope):
     cases = []
     end = 1.5
     for code, tol, plot, t0, settings, axes in code_axes(scope, settings_axes=True):
         cases.append(Case("cuboid", axes, "Box", m.project(box_system(settings), integrator(code, 0, end, plot, tol)),
                           end, box_check(accuracy(code, tol), end)))
-    return cases, agreements("cuboid", cases, [("objects/Box", "generalized position (0)")])
+    comparisons = agreements("cuboid", cases, [("objects/Box", "generalized position (0)")])
+    rest = 0.1
+    for code, tol, plot, t0, settings, axes in code_axes(scope, tolerances=(1e-8,)):
+        cases.append(Case("cuboid", dict(axes, start="at_rest"), "Box",
+                          m.project(box_system(settings, 0.0), integrator(code, 0, rest, plot, tol)), rest,
+                          resting_check(accuracy(code, tol), rest)))
+    # A second box a metre off along z, still sliding at 5e-4 m/s when the first stops: each
+    # stops at its own closed form, whatever the other's events.
+    for gdCorr in (None, 1e-3):
+        settings = {"gdCorr": gdCorr} if gdCorr else None
+        axes = {"code": "DOPRI5", "tol": 1e-8, "plot": 1e-3, "settings": f"gdCorr={gdCorr:g}" if gdCorr else "default",
+                "company": "second_box_stopping_after"}
+        cases.append(Case("cuboid", axes, "Box", m.project(two_boxes_system(settings),
+                                                           integrator(m.CODES["DOPRI5"], 0, end, 1e-3, 1e-8)),
+                          end, two_boxes_check(accuracy(m.CODES["DOPRI5"], 1e-8), end), timeout=60))
+    return cases, comparisons
+
+
+LATER = 5e-4  # the second box's speed when the first stops
+
+
+def two_boxes_system(settings):
+    links = (m.contact("Ground", "../Contour[Ground]", "../Object[Box]/Contour[Block]", mu=MU, spatial=True)
+             + m.contact("Ground2", "../Contour[Ground]", "../Object[Second]/Contour[Block]", mu=MU, spatial=True))
+    objects = box("Box", 0.05, V0) + box("Second", 0.05, V0 + LATER, z=1.0)
+    return m.system("Box", frames=m.frame("F", orientation=m.NORMAL_UP), contours=m.plane("Ground", "F"),
+                    objects=objects, links=links, settings=settings)
+
+
+def two_boxes_check(acc, end):
+    def check(run):
+        checks = [rows_reach_end(run.series("objects/Box")["time"], end)]
+        for name, v0 in (("Box", V0), ("Second", V0 + LATER)):
+            b = run.series(f"objects/{name}")
+            checks.append(worst_difference(b["generalized position (0)"][-1], v0 ** 2 / (2 * MU * G), 1e-8 + 10 * acc,
+                                           f"closed form: {name} stops after v0^2 / (2 mu g)"))
+        return checks
+    return check
 
 
 # The box stood on its long side (its 0.2 m edge up) and let go tilted by 0.1 rad about x, its
@@ -165,9 +221,9 @@ def stack_check(n, acc, end):
     return check
 
 
-# HETS2 and the step-size controlled time stepping run on the stack for minutes, where time
-# stepping takes seconds: bounded at twice the slowest other code's time, the sweep waits no longer.
-SLOW_ON_THE_STACK = {"HETS2": 30, "TimeSteppingSSC": 30}
+# The step-size controlled time stepping runs on the stack for minutes, where time stepping
+# takes seconds: bounded at twice the slowest other code's time, the sweep waits no longer.
+SLOW_ON_THE_STACK = {"TimeSteppingSSC": 30}
 
 
 def stack_cases(scope):

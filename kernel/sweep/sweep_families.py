@@ -13,7 +13,9 @@ import family_edges
 import family_flexible
 import family_friction
 import family_gears
+import family_governor
 import family_loops
+import family_piles
 import family_plane_frustum
 import family_point_plane
 import family_prescribed
@@ -38,9 +40,11 @@ BUILDERS = {
     "loops": family_loops.loop_cases,
     "bricard": family_loops.bricard_cases,
     "four_bar": family_loops.four_bar_cases,
+    "governor": family_governor.governor_cases,
     "slider_crank": family_loops.slider_crank_cases,
     "cuboid": family_cuboid.box_cases,
     "stack": family_cuboid.stack_cases,
+    "piles": family_piles.pile_cases,
     "rocking": family_cuboid.rocking_cases,
     "tube": family_tube.tube_cases,
     "nurbs": family_curves.arc_cases("nurbs"),
