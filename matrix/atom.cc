@@ -1,6 +1,7 @@
 #include "matrix/atom.h"
 
 #include <iostream>
+#include <mutex>
 #include <stdexcept>
 
 #include <unistd.h>
@@ -72,7 +73,34 @@ Atom::FlagArray &Atom::_msgActStatic = currentFlags;
 Atom::StreamArray &Atom::_msgSavedStatic = currentSaved;
 Atom::StreamArray &Atom::_msgStatic = currentEffective;
 
-Atom::Atom() : _msgAct(_msgActStatic), _msgSaved(_msgSavedStatic), _msg(_msgStatic) {}
+namespace {
+
+// The record the objects made from the current streams share (gone right before the current
+// streams at exit), and a guard for making it anew: objects may be made in several threads
+// while the current streams stay.
+__attribute__((init_priority(105))) std::shared_ptr<Atom::Handles> currentRecord;
+std::mutex currentRecordMutex;
+
+bool sameHandles(const Atom::Handles &h) {
+  for (std::size_t i = 0; i < Atom::TALVIX_ATOM_MSGTYPE_SIZE; ++i)
+    if (h.active[i] != Atom::_msgActStatic[i] || h.saved[i] != Atom::_msgSavedStatic[i] ||
+        h.effective[i] != Atom::_msgStatic[i])
+      return false;
+  return true;
+}
+
+} // namespace
+
+// The current streams may also be replaced by assigning to the public arrays: the record is
+// compared with them, not only made anew by setCurrentMessageStream.
+std::shared_ptr<Atom::Handles> Atom::currentHandles() {
+  std::lock_guard<std::mutex> lock(currentRecordMutex);
+  if (!currentRecord || !sameHandles(*currentRecord))
+    currentRecord = std::make_shared<Handles>(Handles{_msgActStatic, _msgSavedStatic, _msgStatic});
+  return currentRecord;
+}
+
+Atom::Atom() : _handles(currentHandles()) {}
 
 Atom::Atom(const Atom &) : Atom() {}
 
@@ -86,26 +114,22 @@ void Atom::setCurrentMessageStream(MsgType type, const std::shared_ptr<bool> &ac
 }
 
 void Atom::setMessageStreamActive(MsgType type, bool active) {
-  *_msgAct[type] = active;
-  _msg[type] = active ? _msgSaved[type] : _nullStream;
+  *_handles->active[type] = active;
+  const std::shared_ptr<std::ostream> &effective = active ? _handles->saved[type] : _nullStream;
+  if (_handles->effective[type] == effective)
+    return;
+  // The other holders of the record keep their effective stream.
+  if (_handles.use_count() > 1)
+    _handles = std::make_shared<Handles>(*_handles);
+  _handles->effective[type] = active ? _handles->saved[type] : _nullStream;
 }
 
 void Atom::getMessageStream(MsgType type, std::shared_ptr<bool> &active, std::shared_ptr<std::ostream> &stream) const {
-  active = _msgAct[type];
-  stream = _msgSaved[type];
+  active = _handles->active[type];
+  stream = _handles->saved[type];
 }
 
-void Atom::adoptMessageStreams(const Atom *src) {
-  if (src) {
-    _msgAct = src->_msgAct;
-    _msgSaved = src->_msgSaved;
-    _msg = src->_msg;
-  } else {
-    _msgAct = _msgActStatic;
-    _msgSaved = _msgSavedStatic;
-    _msg = _msgStatic;
-  }
-}
+void Atom::adoptMessageStreams(const Atom *src) { _handles = src ? src->_handles : currentHandles(); }
 
 PrePostfixedStream::StringBuf::StringBuf(std::string prefix, std::string postfix,
                                          const std::function<void(const std::string &)> &outputFunction)

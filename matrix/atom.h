@@ -20,6 +20,11 @@ namespace talvix {
 // off) and the effective stream (the saved stream while the flag was true when it was last
 // recomputed, else the shared null stream, which discards everything).
 //
+// An object holds its handles through one shared record: the objects made while the same
+// streams were current share the record (a model of many elements holds one set, not
+// eighteen handles an element), and a change of an object's effective stream gives that
+// object a record of its own first.
+//
 // Besides the per-object handles there is one process-wide set, the current streams:
 // objects constructed (or adopting with a null source) take them, and code without an
 // object writes to msgStatic(type). The current streams are defined out of line in the
@@ -28,8 +33,8 @@ namespace talvix {
 // A message is written by inserting into msg(type) and ending it with a flush (normally
 // std::endl); only the flush makes a PrePostfixedStream emit it.
 //
-// Nothing here takes a lock: reconfiguration, construction and writes to one stream from
-// several threads must be serialised by the callers.
+// Only the making of the shared record takes a lock: reconfiguration, changes of an object's
+// streams and writes to one stream from several threads must be serialised by the callers.
 class TALVIX_EXPORT Atom {
 public:
   enum MsgType {
@@ -71,9 +76,9 @@ public:
   void adoptMessageStreams(const Atom *src = nullptr);
 
   // The effective stream of `type` of this object.
-  std::ostream &msg(MsgType type) { return *_msg[type]; }
+  std::ostream &msg(MsgType type) { return *_handles->effective[type]; }
   // Whether `type` is on for this object (lets a writer skip composing a message).
-  bool msgAct(MsgType type) const { return *_msgAct[type]; }
+  bool msgAct(MsgType type) const { return *_handles->active[type]; }
   // The current (process-wide) effective stream of `type`.
   static std::ostream &msgStatic(MsgType type) { return *_msgStatic[type]; }
   // Whether `type` is on in the current streams.
@@ -91,10 +96,18 @@ public:
   static StreamArray &_msgSavedStatic;
   static StreamArray &_msgStatic;
 
+  // The handles of an object: per type the flag, the saved and the effective stream.
+  struct Handles {
+    FlagArray active;
+    StreamArray saved;
+    StreamArray effective;
+  };
+
 private:
-  FlagArray _msgAct;
-  StreamArray _msgSaved;
-  StreamArray _msg;
+  // The record of the current streams, made anew when they changed since it was made.
+  static std::shared_ptr<Handles> currentHandles();
+
+  std::shared_ptr<Handles> _handles;
 };
 
 // An output stream that collects text until it is flushed, then hands prefix + text +

@@ -1,6 +1,8 @@
 #include "timeseries/object.h"
 
+#include <cstdlib>
 #include <iostream>
+#include <new>
 #include <utility>
 #include "timeseries/group.h"
 #include "timeseries/file.h"
@@ -51,7 +53,41 @@ std::string hdf5ErrorStack() {
 
 // ---- ScopedHID -----------------------------------------------------------------------
 
+namespace {
+
+herr_t noteAllocationFailure(unsigned, const H5E_error2_t *err, void *clientData) {
+  if (err->min_num == H5E_CANTALLOC || err->min_num == H5E_NOSPACE)
+    *static_cast<bool *>(clientData) = true;
+  return 0;
+}
+
+// Whether an HDF5 call failed as memory ran out: its error stack tells of an allocation of its
+// own that failed, or (memory run out makes it fail in other ways too) a block of a megabyte
+// cannot be had either.
+bool hdf5RanOutOfMemory() {
+  bool failed = false;
+  H5Ewalk2(H5E_DEFAULT, H5E_WALK_DOWNWARD, &noteAllocationFailure, &failed);
+  if (failed)
+    return true;
+  void *probe = std::malloc(std::size_t(1) << 20);
+  std::free(probe);
+  return !probe;
+}
+
+// Said as every failed allocation of the program is: the new handler (a program's notes what
+// it held) throws std::bad_alloc.
+[[noreturn]] void allocationFailed() {
+  if (std::new_handler handler = std::get_new_handler())
+    handler();
+  throw std::bad_alloc();
+}
+
+} // namespace
+
+
 ScopedHID::ScopedHID(hid_t id_, CloseFunc closeFunc_) {
+  if (id_ < 0 && hdf5RanOutOfMemory())
+    allocationFailed();
   if (id_ < 0)
     throw Exception("<unknown>", "Calling the HDF5 function failed.", Internal::hdf5ErrorStack());
   if (!closeFunc_)
@@ -84,7 +120,10 @@ void ScopedHID::reset() {
 void ScopedHID::reset(hid_t id_, CloseFunc closeFunc_) {
   // The error stack first: closing the old id clears it.
   std::string hdf5Errors = id_ < 0 ? Internal::hdf5ErrorStack() : std::string();
+  const bool outOfMemory = id_ < 0 && hdf5RanOutOfMemory();
   reset();
+  if (outOfMemory)
+    allocationFailed();
   if (id_ < 0)
     throw Exception("<unknown>", "Calling the HDF5 function failed (during reset).", std::move(hdf5Errors));
   if (!closeFunc_)

@@ -293,8 +293,6 @@ LocationRecord &LocationRecord::operator=(const LocationRecord &src) {
     return *this;
   std::copy(src.value, src.value + fieldCount, value);
   present = src.present;
-  hasFilename = src.hasFilename;
-  filename = src.filename;
   other = src.other ? std::make_unique<EmbedDataMap>(*src.other) : nullptr;
   return *this;
 }
@@ -311,14 +309,17 @@ void LocationRecord::set(const std::string &key, const std::string &text) {
   }
   if (f >= 0)
     present &= ~(1u << f);
-  if (key == originalFilenameKey) {
-    filename = text;
-    hasFilename = true;
-    return;
-  }
   if (!other)
     other = std::make_unique<EmbedDataMap>();
   (*other)[key] = text;
+}
+
+const std::string *LocationRecord::originalFilename() const {
+  if (!other)
+    return nullptr;
+  static const std::string key(originalFilenameKey);
+  auto it = other->find(key);
+  return it == other->end() ? nullptr : &it->second;
 }
 
 bool LocationRecord::get(const std::string &key, std::string &text) const {
@@ -326,11 +327,6 @@ bool LocationRecord::get(const std::string &key, std::string &text) const {
   if (f >= 0 && (present & (1u << f))) {
     text = std::to_string(value[f]);
     return true;
-  }
-  if (key == originalFilenameKey) {
-    if (hasFilename)
-      text = filename;
-    return hasFilename;
   }
   if (!other)
     return false;
@@ -372,15 +368,13 @@ std::vector<std::pair<std::string, std::string>> LocationRecord::entries() const
   for (int f = 0; f < fieldCount; ++f)
     if (present & (1u << f))
       all.emplace_back(fieldKeys[f], std::to_string(value[f]));
-  if (hasFilename)
-    all.emplace_back(originalFilenameKey, filename);
   if (other)
     all.insert(all.end(), other->begin(), other->end());
   std::sort(all.begin(), all.end());
   return all;
 }
 
-LocationRecord *locationOf(const DOMNode *n) { return static_cast<LocationRecord *>(n->getUserData(embedDataKey)); }
+LocationRecord *locationOf(const DOMNode *n) { return static_cast<LocationRecord *>(nodeUserData(n, embedDataKey)); }
 
 LocationRecord &locationFor(DOMNode *n) {
   if (LocationRecord *r = locationOf(n))
@@ -398,7 +392,8 @@ void copyLocation(const LocationRecord &src, DOMNode *dst) {
 
 void addEmbedData(DOMElement *me, const std::string &key, const std::string &value) {
   locationFor(me).set(key, value);
-  if (key == fieldKeys[static_cast<int>(LocationField::embedXPathCount)])
+  // An XPath starts at an element with a file of its own.
+  if (key == fieldKeys[static_cast<int>(LocationField::embedXPathCount)] || key == originalFilenameKey)
     embedCountsChanged();
 }
 
@@ -465,6 +460,18 @@ bfs::path sourceOfElement(const DOMElement *me, bool skipThis, const DOMElement 
   found = nullptr;
   if (!me)
     throw std::runtime_error("Invalid call. Null pointer dereference.");
+  // The element just asked for its XPath: that XPath starts at the nearest element with a file
+  // of its own, or at the root (whose file, if it has none, is the document's).
+  const std::vector<RememberedXPath> *path = skipThis ? nullptr : rememberedXPaths(me->getOwnerDocument());
+  if (path && !path->empty() && path->back().element == me) {
+    const DOMElement *start = path->front().element;
+    if (const std::string *file = originalFilenameOf(start)) {
+      if (start != start->getOwnerDocument()->getDocumentElement())
+        found = start;
+      return *file;
+    }
+    return getDocumentFilename(me->getOwnerDocument());
+  }
   const DOMElement *e = me;
   bool searching = true;
   if (skipThis) {
@@ -501,36 +508,115 @@ bfs::path convertPath(const DOMElement *me, const bfs::path &relPath) {
 }
 
 namespace {
-std::string xpathStep(const FQN &name, int pos) {
-  return "/{" + name.first + "}" + name.second + "[" + std::to_string(pos) + "]";
-}
+
+// Appends a name: ASCII (the names of a model) as it is, other text transcoded.
+void appendName(std::string &s, const XMLCh *name) {
+  if (!name)
+    return;
+  const XMLCh *c = name;
+  for (; *c && *c < 0x80; ++c)
+    s.push_back(static_cast<char>(*c));
+  if (*c)
+    s += X() % c;
 }
 
-std::string getRootXPathExpression(const DOMElement *e0) {
-  const DOMElement *root = e0->getOwnerDocument()->getDocumentElement();
-  std::string xpath;
-  const DOMElement *e = e0;
-  while (true) {
-    const FQN tag = getTagName(e);
-    // One look-up of the record per level: it holds both the count and the file.
-    const LocationRecord *r = locationOf(e);
-    const int k = r ? r->number(LocationField::embedXPathCount) : 0;
-    const std::string *file = r ? r->originalFilename() : nullptr;
-    if (e == root || (file && !file->empty())) {
-      std::string prefix = xpathStep(tag, 1);
-      if (e == root && k > 0)
-        prefix = xpathStep(PLEXARY % "Embed", 1) + prefix;
-      return prefix + xpath;
-    }
-    std::string prefix = xpathStep(tag, k > 0 ? 1 : xpathPosition(e));
-    if (k > 0)
-      prefix = xpathStep(PLEXARY % "Embed", k) + prefix;
-    xpath = prefix + xpath;
-    const DOMNode *p = e->getParentNode();
-    if (!p || p->getNodeType() != DOMNode::ELEMENT_NODE)
-      return std::string();
-    e = static_cast<const DOMElement *>(p);
+void appendPosition(std::string &s, int pos) {
+  char digits[16];
+  s += '[';
+  s.append(digits, std::to_chars(digits, digits + sizeof(digits), pos).ptr);
+  s += ']';
+}
+
+// Appends the step "/{namespace}local[pos]".
+void appendXPathStep(std::string &s, const XMLCh *ns, const XMLCh *local, int pos) {
+  s += "/{";
+  appendName(s, ns);
+  s += '}';
+  appendName(s, local);
+  appendPosition(s, pos);
+}
+
+void appendEmbedStep(std::string &s, int pos) {
+  s += "/{";
+  s += PLEXARY.getNamespaceURI();
+  s += "}Embed";
+  appendPosition(s, pos);
+}
+
+// Whether e's XPath starts at e (the root, or an element with a file of its own); its embed
+// XPath count.
+bool xpathStartsAt(const DOMElement *e, const DOMElement *root, int &k) {
+  // One look-up of the record: it holds both the count and the file.
+  const LocationRecord *r = locationOf(e);
+  k = r ? r->number(LocationField::embedXPathCount) : 0;
+  const std::string *file = r ? r->originalFilename() : nullptr;
+  return e == root || (file && !file->empty());
+}
+
+// Appends e's own step (after the Embed it replaced, if any); `starts` as xpathStartsAt says.
+void appendOwnStep(std::string &s, const DOMElement *e, const DOMElement *root, bool starts, int k) {
+  if (starts) {
+    if (e == root && k > 0)
+      appendEmbedStep(s, 1);
+    appendXPathStep(s, e->getNamespaceURI(), e->getLocalName(), 1);
+    return;
   }
+  if (k > 0)
+    appendEmbedStep(s, k);
+  appendXPathStep(s, e->getNamespaceURI(), e->getLocalName(), k > 0 ? 1 : xpathPosition(e));
+}
+
+const DOMElement *parentElement(const DOMElement *e) {
+  const DOMNode *p = e->getParentNode();
+  return p && p->getNodeType() == DOMNode::ELEMENT_NODE ? static_cast<const DOMElement *>(p) : nullptr;
+}
+
+// Without a memo: walking up to the start.
+std::string walkedXPath(const DOMElement *e, const DOMElement *root) {
+  std::string xpath;
+  for (; e; e = parentElement(e)) {
+    int k;
+    const bool starts = xpathStartsAt(e, root, k);
+    std::string step;
+    appendOwnStep(step, e, root, starts, k);
+    xpath = step + xpath;
+    if (starts)
+      return xpath;
+  }
+  return std::string();
+}
+
+// The XPath of e from the remembered XPaths of its ancestors (an ancestor path, root first):
+// e's parent is looked for from the deepest entry; afterwards the path ends with e.
+const std::string &rememberedXPath(const DOMElement *e, const DOMElement *root, std::vector<RememberedXPath> &path) {
+  int k;
+  const bool starts = xpathStartsAt(e, root, k);
+  const DOMElement *p = starts ? nullptr : parentElement(e);
+  std::string xpath;
+  if (p) {
+    auto at = std::find_if(path.rbegin(), path.rend(), [p](const RememberedXPath &r) { return r.element == p; });
+    if (at != path.rend())
+      path.erase(at.base(), path.end());
+    else
+      rememberedXPath(p, root, path);
+    xpath = path.back().xpath;
+  } else
+    path.clear();
+  // A part whose ancestors reach no root has no XPath, nor have its children.
+  if (starts || !xpath.empty())
+    appendOwnStep(xpath, e, root, starts, k);
+  path.push_back({e, std::move(xpath)});
+  return path.back().xpath;
+}
+
+} // namespace
+
+std::string getRootXPathExpression(const DOMElement *e0) {
+  const DOMDocument *doc = e0->getOwnerDocument();
+  const DOMElement *root = doc->getDocumentElement();
+  if (std::vector<RememberedXPath> *path = rememberedXPaths(doc))
+    return rememberedXPath(e0, root, *path);
+  return walkedXPath(e0, root);
 }
 
 std::string getRootXPathExpression(const DOMAttr *me) {

@@ -239,6 +239,9 @@ class PLEXARYHELPER_EXPORT DOMEvalException : public std::exception {
     DOMEvalException(const std::string &errorMsg_, const xercesc::DOMLocator &loc);
     DOMEvalException(const DOMEvalException &) = default;
     DOMEvalException &operator=(const DOMEvalException &) = default;
+    // A moved record hands over its locations as they are (a copy makes each one anew).
+    DOMEvalException(DOMEvalException &&) noexcept = default;
+    DOMEvalException &operator=(DOMEvalException &&) noexcept = default;
     ~DOMEvalException() noexcept override;
 
     //! Appends the location of a node (element, attribute or document) and the locations

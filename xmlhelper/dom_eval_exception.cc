@@ -105,11 +105,13 @@ void DOMEvalException::appendContext(const DOMNode *n, int lineNr) {
   int line = lineNr;
   int ecount = 0;
   auto fromElement = [&](const DOMElement *e) {
-    auto ee = wrapElement(e);
-    file = ee->sourceOfElement(false, carrier);
-    if (ee->getLineNumber() > 0)
-      line = ee->getLineNumber();
-    ecount = ee->getEmbedCountNumber();
+    file = wrapElement(e)->sourceOfElement(false, carrier);
+    // One look-up of the record for both numbers.
+    if (const Detail::LocationRecord *r = Detail::locationOf(e)) {
+      if (const int own = r->number(Detail::LocationField::lineNr); own > 0)
+        line = own;
+      ecount = r->number(Detail::LocationField::embedCountNr);
+    }
   };
   switch (n->getNodeType()) {
     case DOMNode::ELEMENT_NODE: {

@@ -52,15 +52,15 @@ struct LocationRecord {
     //! A numeric entry whose text is no integer (only such a text is kept as a text): its key
     //! and text; false when every numeric entry is a number or absent.
     bool nonIntegerNumber(const char *&key, std::string &text) const;
-    const std::string *originalFilename() const { return hasFilename ? &filename : nullptr; }
+    const std::string *originalFilename() const;
     //! All entries, ordered by key.
     std::vector<std::pair<std::string, std::string>> entries() const;
 
   private:
     int value[fieldCount] = {};
     unsigned char present = 0; // bit f: value[f] is set
-    bool hasFilename = false;
-    std::string filename;
+    //! The file name an element carries (only the parts a preprocessor embedded from other files
+    //! have one) and the entries of other keys.
     std::unique_ptr<EmbedDataMap> other;
 };
 
@@ -96,6 +96,9 @@ PLEXARYHELPER_EXPORT void removeInstruction(xercesc::DOMProcessingInstruction *p
 //! A document's user data of that key, read directly from a document of Xerces-C's own DOM
 //! (its getUserData casts at run time, costing more than the look-up).
 void *documentUserData(const xercesc::DOMDocument *doc, const XMLCh *key);
+//! A node's user data of that key, read directly where the node is an element or a document of
+//! Xerces-C's own DOM (the location of every element is read many times while a model is read).
+void *nodeUserData(const xercesc::DOMNode *n, const XMLCh *key);
 //! The count of insertions and removals that Xerces-C keeps for a document of its own DOM;
 //! false for another document (or with Xerces-C's own calls only: no count is public).
 bool documentChanges(const xercesc::DOMDocument *doc, int &changes);

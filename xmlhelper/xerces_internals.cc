@@ -387,6 +387,8 @@ bool unlinkInstruction(DOMProcessingInstruction *pi) {
 }
 
 bool publicCallsForced = false;
+// Set while this thread checks the internals: they are not yet known to be usable.
+thread_local bool inSelfCheck = false;
 
 // Whether a and b are alike through Xerces-C's own calls (type, name, value, attributes,
 // children) and b's children are linked as those calls expect (parent, siblings, last child).
@@ -566,9 +568,13 @@ bool loadedXercesIsTheBuiltOne() {
   return built == names + soname->d_un.d_val;
 }
 
+const DOMDocumentImpl *ownDocument(const DOMDocument *doc) {
+  return typeid(*doc) == typeid(DOMDocumentImpl) ? static_cast<const DOMDocumentImpl *>(doc) : nullptr;
+}
+
 // The count of insertions and removals of a document of Xerces-C's own DOM.
 bool documentChangesRead(const DOMDocument *doc, int &changes) {
-  const auto *impl = dynamic_cast<const DOMDocumentImpl *>(doc);
+  const DOMDocumentImpl *impl = ownDocument(doc);
   if (!impl)
     return false;
   changes = impl->changes();
@@ -579,8 +585,20 @@ bool documentChangesRead(const DOMDocument *doc, int &changes) {
 // document's own node part (a document node finds its owner by a run-time cast first).
 void *userDataOf(const DOMDocumentImpl *impl, const XMLCh *key) { return impl->getUserData(&impl->fNode, key); }
 
-const DOMDocumentImpl *ownDocument(const DOMDocument *doc) {
-  return typeid(*doc) == typeid(DOMDocumentImpl) ? static_cast<const DOMDocumentImpl *>(doc) : nullptr;
+// The element of Xerces-C's own DOM that n is, or null. Its owner document and node part are
+// its own members: Xerces-C's getUserData finds both by run-time casts.
+const DOMElementImpl *ownElement(const DOMNode *n) {
+  const std::type_info &type = typeid(*n);
+  if (type != typeid(DOMElementNSImpl) && type != typeid(DOMElementImpl))
+    return nullptr;
+  return static_cast<const DOMElementImpl *>(static_cast<const DOMElement *>(n));
+}
+
+void *elementUserDataOf(const DOMElementImpl *e, const XMLCh *key) {
+  if (!e->fNode.hasUserData())
+    return nullptr;
+  const DOMDocumentImpl *doc = ownDocument(e->fParent.fOwnerDocument);
+  return doc ? doc->getUserData(&e->fNode, key) : e->getUserData(key);
 }
 
 std::unique_ptr<DOMDocument, DOMNodeReleaser> checkDocument() {
@@ -603,8 +621,15 @@ bool userDataAgrees() {
     doc->setUserData(key, &mine, nullptr);
     if (userDataOf(impl, key) != &mine || doc->getUserData(key) != &mine || userDataOf(impl, other))
       return false;
+    const DOMElementImpl *root = ownElement(doc->getDocumentElement());
+    if (!root || elementUserDataOf(root, key) != &elements || elementUserDataOf(root, other))
+      return false;
     doc->setUserData(key, nullptr, nullptr);
-    return !userDataOf(impl, key) && doc->getDocumentElement()->getUserData(key) == &elements;
+    if (userDataOf(impl, key) || doc->getDocumentElement()->getUserData(key) != &elements ||
+        elementUserDataOf(root, key) != &elements)
+      return false;
+    doc->getDocumentElement()->setUserData(key, nullptr, nullptr);
+    return !elementUserDataOf(root, key);
   } catch (...) {
     return false;
   }
@@ -654,6 +679,11 @@ std::atomic<bool> outcomeWithFailingCheck{false};
 // The checks in this order: those that only read come before those that write through the
 // layout (a layout that differs must not be written into).
 bool selfCheck(SelfCheck failing) {
+  // What the checks read of the nodes they make goes through Xerces-C's own calls.
+  struct Checking {
+    Checking() { inSelfCheck = true; }
+    ~Checking() { inSelfCheck = false; }
+  } checking;
   const std::pair<SelfCheck, bool (*)()> checks[] = {
       {SelfCheck::library, &loadedXercesIsTheBuiltOne}, {SelfCheck::userData, &userDataAgrees},
       {SelfCheck::changeCount, &changeCountAgrees},     {SelfCheck::scannerLines, &scannerLinesAgree},
@@ -666,7 +696,7 @@ bool selfCheck(SelfCheck failing) {
 
 // Checked once, at first use (again when a test makes a check fail).
 bool usable() {
-  if (publicCallsForced)
+  if (publicCallsForced || inSelfCheck)
     return false;
   if (failingCheck.load() != SelfCheck::none)
     return outcomeWithFailingCheck.load();
@@ -707,6 +737,17 @@ void *documentUserData(const DOMDocument *doc, const XMLCh *key) {
   if (const DOMDocumentImpl *impl = usable() ? ownDocument(doc) : nullptr)
     return userDataOf(impl, key);
   return doc->getUserData(key);
+}
+
+void *nodeUserData(const DOMNode *n, const XMLCh *key) {
+  if (usable()) {
+    if (const DOMElementImpl *e = ownElement(n))
+      return elementUserDataOf(e, key);
+    if (n->getNodeType() == DOMNode::DOCUMENT_NODE)
+      if (const DOMDocumentImpl *impl = ownDocument(static_cast<const DOMDocument *>(n)))
+        return userDataOf(impl, key);
+  }
+  return n->getUserData(key);
 }
 
 bool documentChanges(const DOMDocument *doc, int &changes) { return usable() && documentChangesRead(doc, changes); }

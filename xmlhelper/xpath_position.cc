@@ -45,6 +45,7 @@ struct Memo {
     int changes = 0;
     unsigned long generation = 0;
     std::unordered_map<const DOMNode *, std::vector<Last>> byParent;
+    std::vector<RememberedXPath> xpaths;
 };
 thread_local Memo memo;
 
@@ -84,21 +85,63 @@ void embedCountsChanged() {
   // released document would otherwise leave it behind, one entry per parent).
   if (memoState == MemoState::alive && !memo.byParent.empty())
     std::unordered_map<const DOMNode *, std::vector<Last>>().swap(memo.byParent);
+  if (memoState == MemoState::alive)
+    memo.xpaths.clear();
 }
 
-int xpathPosition(const DOMElement *e) {
-  const DOMDocument *doc = e->getOwnerDocument();
-  int changes = 0;
-  if (memoState == MemoState::destroyed || !structureCount(doc, changes))
-    return count(e, nullptr).pos;
+namespace {
+
+// Whether the memo may answer for doc; a memo of another document or state is emptied first.
+bool memoOf(const DOMDocument *doc) {
+  if (memoState == MemoState::destroyed)
+    return false;
   const unsigned long generation = embedGeneration.load(std::memory_order_relaxed);
-  if (memo.document != doc || memo.changes != changes || memo.generation != generation) {
+  // The memo's document had its record when the memo was made, and no record went since.
+  const bool known = memo.document == doc && memo.generation == generation;
+  int changes = 0;
+  if (!(known ? documentChanges(doc, changes) : structureCount(doc, changes))) {
+    memo.xpaths.clear();
+    return false;
+  }
+  if (!known || memo.changes != changes) {
     memo.byParent.clear();
+    memo.xpaths.clear();
     memo.document = doc;
     memo.changes = changes;
     memo.generation = generation;
   }
-  std::vector<Last> &lasts = memo.byParent[e->getParentNode()];
+  return true;
+}
+
+// A walk in document order goes on among the siblings of the element asked and of its
+// ancestors: past a bound on the parents remembered, only their lists stay (a model of many
+// bodies would otherwise keep a list for every body until the document goes).
+constexpr std::size_t rememberedParents = 1024;
+
+std::vector<Last> &lastsUnder(const DOMNode *parent) {
+  auto at = memo.byParent.find(parent);
+  if (at != memo.byParent.end())
+    return at->second;
+  if (memo.byParent.size() >= rememberedParents) {
+    std::unordered_map<const DOMNode *, std::vector<Last>> kept;
+    for (const DOMNode *a = parent; a; a = a->getParentNode()) {
+      auto list = memo.byParent.find(a);
+      if (list != memo.byParent.end())
+        kept.emplace(a, std::move(list->second));
+    }
+    memo.byParent.swap(kept);
+  }
+  return memo.byParent[parent];
+}
+
+} // namespace
+
+std::vector<RememberedXPath> *rememberedXPaths(const DOMDocument *doc) { return memoOf(doc) ? &memo.xpaths : nullptr; }
+
+int xpathPosition(const DOMElement *e) {
+  if (!memoOf(e->getOwnerDocument()))
+    return count(e, nullptr).pos;
+  std::vector<Last> &lasts = lastsUnder(e->getParentNode());
   Last *last = nullptr;
   for (Last &l : lasts)
     if (sameName(l.element, e)) {

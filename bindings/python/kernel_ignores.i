@@ -15,6 +15,10 @@
 %ignore Jorvak::poseRow;
 %ignore *::getStateTable;
 %ignore *::getPlotAttributes;
+%ignore Jorvak::Element::xmlLocation;
+%ignore Jorvak::Element::plotAttributes;
+%ignore Jorvak::Element::requestedPlotFeatures;
+%ignore Jorvak::Element::RequestedPlotFeature;
 %ignore *::setPlotAttribute;
 %ignore *::getChildByContainerAndName;
 %ignore *::exitRequest;

@@ -18,6 +18,7 @@
 %ignore talvix::Atom::operator=;
 %ignore talvix::Atom::FlagArray;
 %ignore talvix::Atom::StreamArray;
+%ignore talvix::Atom::Handles;
 %ignore talvix::PrePostfixedStream;
 %ignore talvix::AdoptCurrentMessageStreamsUntilScopeExit;
 %include "matrix/atom.h"

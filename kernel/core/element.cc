@@ -234,7 +234,7 @@ void Element::init(InitStage stage, const InitConfigSet &) {
     bool otherFeature = any_of(plotFeature.begin(), plotFeature.end(), [](const auto &f) {
       return f.second && &f.first.get() != &plotRecursive && &f.first.get() != &glimra;
     });
-    if (otherFeature || !plotAttributes.empty()) {
+    if (otherFeature || plotAttributes) {
       if (parent && !parent->plotGroup)
         parent->createPlotGroup();
       if (!plotGroup)
@@ -249,8 +249,9 @@ void Element::init(InitStage stage, const InitConfigSet &) {
     }
     if (!dataSeries)
       plotRowParts = 0;
-    for (const auto &[attrName, value] : plotAttributes)
-      visit(PlotAttributeWriter{plotGroup, attrName}, value);
+    if (plotAttributes)
+      for (const auto &[attrName, value] : *plotAttributes)
+        visit(PlotAttributeWriter{plotGroup, attrName}, value);
   }
   if (stage == unknownStage && !plotFeaturesFixed) {
     // Every element passed the plotting stage, where the columns are chosen: a feature of its
@@ -258,13 +259,12 @@ void Element::init(InitStage stage, const InitConfigSet &) {
     // too (recursive), or a table the element handed on, is not the element's alone: those are
     // named only when neither the element nor a part wrote anything (its group is empty).
     const bool nothingWritten = plotGroup && !dataSeries && plotGroup->hasNoChildObjects();
-    for (size_t i = 0; i < requestedPlotFeatures.size(); ++i) {
-      const auto &[feature, warning] = requestedPlotFeatures[i];
+    for (const auto &[feature, warning, recursively] : requestedPlotFeatures) {
       if (!plotFeature[feature] || !plotFeature[plotRecursive])
         continue;
       const std::size_t n = feature.get().number();
       const bool offered = n < offeredPlotFeatures.size() && offeredPlotFeatures[n];
-      const bool ownAlone = !requestedRecursively[i] && !plotFeaturesHandedOn;
+      const bool ownAlone = !recursively && !plotFeaturesHandedOn;
       if (ownAlone ? !offered : nothingWritten)
         msg(Warn) << warning.what() << std::endl;
     }
@@ -319,9 +319,14 @@ T textOfChild(const xercesc::DOMElement *e) {
 
 }
 
+const Plexary::DOMEvalException &Element::getXMLLocation() const {
+  static const Plexary::DOMEvalException none;
+  return xmlLocation ? *xmlLocation : none;
+}
+
 void Element::initializeUsingXML(xercesc::DOMElement *element) {
   auto e = Plexary::wrapElement(element);
-  xmlLocation = Plexary::DOMEvalException("", element);
+  xmlLocation = make_unique<const Plexary::DOMEvalException>("", element);
   if (e->hasAttribute("name")) {
     string n = e->getAttribute("name");
     string reason = invalidNameReason(n);
@@ -341,12 +346,13 @@ void Element::initializeUsingXML(xercesc::DOMElement *element) {
     if (own || recursive)
       plotFeature[feature] = value;
     if ((own || recursive) && value && &feature.get() != &plotRecursive && &feature.get() != &glimra) {
-      requestedPlotFeatures.emplace_back(
-          feature, Plexary::DOMEvalException("plotFeature " + Plexary::wrapElement(child)->getAttribute("value") +
-                                                 " is ignored: " + getClassName() +
-                                                 " writes no data for it (a feature it does not offer).",
-                                             child));
-      requestedRecursively.push_back(recursive);
+      requestedPlotFeatures.push_back(
+          {feature,
+           Plexary::DOMEvalException("plotFeature " + Plexary::wrapElement(child)->getAttribute("value") +
+                                       " is ignored: " + getClassName() +
+                                       " writes no data for it (a feature it does not offer).",
+                                     child),
+           recursive});
     }
     if (forChildren || recursive)
       plotFeatureForChildren[feature] = value;
@@ -376,7 +382,7 @@ void Element::initializeUsingXML(xercesc::DOMElement *element) {
       value = textOfChild<vector<vector<double>>>(child);
     else
       break;
-    plotAttributes[c->getAttribute("name")] = move(value);
+    setPlotAttribute(c->getAttribute("name"), move(value));
   }
 }
 

@@ -247,7 +247,8 @@ class JORVAK_EXPORT Element : virtual public talvix::Atom {
     void warnAtElement(const std::string &message);
 
     //! The XML location record (empty message) of the element this one was read from.
-    const Plexary::DOMEvalException &getXMLLocation() const { return xmlLocation; }
+    //! Without one (an element made by its parent, not read) a record without locations.
+    const Plexary::DOMEvalException &getXMLLocation() const;
 
     // Plot columns: the label; label (0) ... label (n-1); label (entry) for every entry.
     void addToPlot(const std::string &label);
@@ -280,7 +281,9 @@ class JORVAK_EXPORT Element : virtual public talvix::Atom {
 
     //! Sets a plot attribute (replacing one of the same name).
     void setPlotAttribute(const std::string &attrName, PlotAttributeValue value = {}) {
-      plotAttributes[attrName] = std::move(value);
+      if (!plotAttributes)
+        plotAttributes = std::make_unique<std::map<std::string, PlotAttributeValue>>();
+      (*plotAttributes)[attrName] = std::move(value);
     }
 
     //! The demangled, namespace-qualified class name of the element.
@@ -297,7 +300,8 @@ class JORVAK_EXPORT Element : virtual public talvix::Atom {
     std::string name;
     unsigned long childRenames = 0;
     std::string path;
-    Plexary::DOMEvalException xmlLocation;
+    //! Made where the element is read: the parts a body or a function makes itself have none.
+    std::unique_ptr<const Plexary::DOMEvalException> xmlLocation;
     DynamicSystemSolver *dynamicSystemSolver = nullptr;
     H5::VectorSerie<double> *dataSeries = nullptr;
     std::vector<double> plotVector;
@@ -310,14 +314,16 @@ class JORVAK_EXPORT Element : virtual public talvix::Atom {
     std::vector<Element *> dependency;
     PlotFeatureMap plotFeature;
     PlotFeatureMap plotFeatureForChildren;
-    std::map<std::string, PlotAttributeValue> plotAttributes;
-    //! The element's own plotFeature elements switched on, each with the warning, located at
-    //! its line, that the plotting stage gives when the element does not offer the feature.
-    std::vector<std::pair<std::reference_wrapper<const PlotFeatureEnum>, Plexary::DOMEvalException>>
-        requestedPlotFeatures;
-    //! Entry i: requestedPlotFeatures[i] came from a plotFeatureRecursive element, meant for the
-    //! element's parts as well.
-    std::vector<bool> requestedRecursively;
+    //! Made by the first attribute: most elements have none, and a model may have many elements.
+    std::unique_ptr<std::map<std::string, PlotAttributeValue>> plotAttributes;
+    //! An own plotFeature element switched on, with the warning, located at its line, that the
+    //! plotting stage gives when the element does not offer the feature.
+    struct RequestedPlotFeature {
+        std::reference_wrapper<const PlotFeatureEnum> feature;
+        Plexary::DOMEvalException warning;
+        bool recursively; // from a plotFeatureRecursive element, meant for the parts as well
+    };
+    std::vector<RequestedPlotFeature> requestedPlotFeatures;
     //! For an element that hands its own feature table to parts that plot in its place (a contact
     //! to its single contacts): what it offers is then not known from its own questions.
     void handOnPlotFeatures() { plotFeaturesHandedOn = true; }

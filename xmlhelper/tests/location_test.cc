@@ -217,6 +217,91 @@ TEST_F(LocationTest, XPathPositionsFollowChangesOfTheDocument) {
   }
 }
 
+// The XPaths and files of an element's ancestors are remembered from the element asked
+// before: asked from branch to branch, deep after shallow and back, and after every change of
+// an ancestor (its position, an embed count, a file of its own), each answer must be the one
+// the element's own walk to the root gives.
+TEST_F(LocationTest, AncestorXPathsAndFilesFollowTheWalkAndItsChanges) {
+  auto doc = parse("<r xmlns='" + n + "'><a><b><c/><c/></b><b><c/></b></a><a><b><c/></b></a></r>", "main.xml");
+  DOMElement *r = doc->getDocumentElement();
+  DOMElement *a1 = nth(r, 1), *a2 = nth(r, 2), *b11 = nth(a1, 1), *b12 = nth(a1, 2), *b21 = nth(a2, 1);
+  DOMElement *c111 = nth(b11, 1), *c112 = nth(b11, 2), *c121 = nth(b12, 1), *c211 = nth(b21, 1);
+  const std::string root = "/{" + n + "}r[1]", s = "/{" + n + "}";
+  struct Expected {
+    const DOMElement *e;
+    std::string xpath, file;
+  };
+  struct Step {
+    const char *change;
+    std::function<void()> apply;
+    std::vector<Expected> expected; // asked in this order, then backwards (the next change
+                                    // then comes after the first one)
+  } steps[] = {
+      {"none", [] {},
+       {{c111, root + s + "a[1]" + s + "b[1]" + s + "c[1]", "main.xml"},
+        {c112, root + s + "a[1]" + s + "b[1]" + s + "c[2]", "main.xml"},
+        {b11, root + s + "a[1]" + s + "b[1]", "main.xml"},
+        {c121, root + s + "a[1]" + s + "b[2]" + s + "c[1]", "main.xml"},
+        {c211, root + s + "a[2]" + s + "b[1]" + s + "c[1]", "main.xml"},
+        {r, root, "main.xml"}}},
+      {"an element inserted before the first branch", [&] { r->insertBefore(Detail::createElement(doc.get(), N % "a"), a1); },
+       {{c112, root + s + "a[2]" + s + "b[1]" + s + "c[2]", "main.xml"},
+        {c211, root + s + "a[3]" + s + "b[1]" + s + "c[1]", "main.xml"}}},
+      {"the first branch replaced an Embed", [&] { wrapElement(a1)->setEmbedXPathCount(4); },
+       {{c111, root + pv + "Embed[4]" + s + "a[1]" + s + "b[1]" + s + "c[1]", "main.xml"},
+        {c121, root + pv + "Embed[4]" + s + "a[1]" + s + "b[2]" + s + "c[1]", "main.xml"},
+        {c211, root + s + "a[5]" + s + "b[1]" + s + "c[1]", "main.xml"}}},
+      {"a middle element got a file of its own", [&] { wrapElement(b11)->setOriginalFilename("part.xml"); },
+       {{c111, s + "b[1]" + s + "c[1]", "part.xml"},
+        {c121, root + pv + "Embed[4]" + s + "a[1]" + s + "b[2]" + s + "c[1]", "main.xml"},
+        {c112, s + "b[1]" + s + "c[2]", "part.xml"},
+        {b11, s + "b[1]", "part.xml"}}},
+      {"its file changed", [&] { wrapElement(b11)->setOriginalFilename("other.xml"); },
+       {{c112, s + "b[1]" + s + "c[2]", "other.xml"}}},
+  };
+  for (const Step &step : steps) {
+    step.apply();
+    auto ask = [&](const Expected &x, const char *order) {
+      EXPECT_EQ(wrapElement(x.e)->getRootXPathExpression(), x.xpath) << step.change << ", " << order;
+      const DOMElement *carrier;
+      EXPECT_EQ(wrapElement(x.e)->sourceOfElement(false, carrier), x.file) << step.change << ", " << order;
+      EXPECT_EQ(carrier, x.file == "main.xml" ? nullptr : b11) << step.change << ", " << order;
+    };
+    for (const Expected &x : step.expected)
+      ask(x, "in order");
+    for (auto x = step.expected.rbegin(); x != step.expected.rend(); ++x)
+      ask(*x, "backwards");
+  }
+  // A part taken out of the document has no XPath, nor have its children.
+  a2->getParentNode()->removeChild(a2);
+  EXPECT_EQ(wrapElement(c211)->getRootXPathExpression(), "");
+  EXPECT_EQ(wrapElement(b21)->getRootXPathExpression(), "");
+  a2->release();
+}
+
+// A long list of parts, more than the positions remembered: the parts asked in order, then
+// the first ones again (whose lists were forgotten), each at its own place.
+TEST_F(LocationTest, XPathPositionsInAListOfManyParts) {
+  const int parts = 3000;
+  std::string xml = "<r xmlns='" + n + "'>";
+  for (int i = 0; i < parts; ++i)
+    xml += "<a><b/><c/><b/></a><x/>";
+  auto doc = parse(xml + "</r>");
+  const std::string s = "/{" + n + "}";
+  std::vector<DOMElement *> as;
+  for (DOMElement *a = doc->getDocumentElement()->getFirstElementChild(); a; a = a->getNextElementSibling()->getNextElementSibling())
+    as.push_back(a);
+  auto expected = [&](int i, const char *step) { return s + "r[1]" + s + "a[" + std::to_string(i + 1) + "]" + s + step; };
+  for (int i = 0; i < parts; ++i) {
+    ASSERT_EQ(wrapElement(nth(as[i], 3))->getRootXPathExpression(), expected(i, "b[2]")) << "part " << i + 1;
+    ASSERT_EQ(wrapElement(nth(as[i], 2))->getRootXPathExpression(), expected(i, "c[1]")) << "part " << i + 1;
+  }
+  for (int i : {0, 1, parts / 2, parts - 1})
+    EXPECT_EQ(wrapElement(nth(as[i], 3))->getRootXPathExpression(), expected(i, "b[2]")) << "again, part " << i + 1;
+  EXPECT_EQ(wrapElement(as[parts - 1]->getNextElementSibling())->getRootXPathExpression(),
+            s + "r[1]" + s + "x[" + std::to_string(parts) + "]");
+}
+
 // Two documents asked in turn, the second parsed where the first was released: each
 // answer is of its own document.
 TEST_F(LocationTest, XPathPositionsOfDocumentsInTurn) {
