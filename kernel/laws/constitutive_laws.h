@@ -61,6 +61,9 @@ class JORVAK_EXPORT GeneralizedImpactLaw : public Law {
     (void)gda;
     return 0;
   }
+  // The relative velocity tolerance of the links that use the law, for a law that decides by
+  // a speed of its own (taken as a ratio of it); the last link's where several share it.
+  virtual void takeVelocityTolerance(double gdTol) { (void)gdTol; }
 };
 
 class JORVAK_EXPORT FrictionForceLaw : public Law {

@@ -70,7 +70,7 @@ void UnilateralNewtonImpact::initializeUsingXML(xercesc::DOMElement *element) {
 }
 
 double UnilateralNewtonImpact::correctedVelocity(double gdn, double gda) const {
-  const double v = gd_limit;
+  const double v = gd_limit * limitScale;
   if (gda <= -v)
     return gdn + epsilon * gda;
   if (gda < (-0.1) * v)

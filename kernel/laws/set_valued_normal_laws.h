@@ -4,6 +4,8 @@
 // Set-valued laws of a normal (generalized) direction: locked (bilateral) or pushing only
 // (unilateral), on force and on impulse level. Closed formulas over proxCN; no state.
 
+#include <algorithm>
+
 #include "kernel/export.h"
 #include "kernel/laws/constitutive_laws.h"
 
@@ -60,9 +62,21 @@ class JORVAK_EXPORT UnilateralNewtonImpact : public GeneralizedImpactLaw {
     double velocityHeldClosed(double gda) const override;
     //! gdn corrected by the restitution of the velocity gda before the impact.
     double correctedVelocity(double gdn, double gda) const;
+    //! gd_limit is the fade's speed at the default velocity tolerance 1e-10: below it, at a
+    //! contact's own tolerance, the fade's speed is the same ratio of that tolerance (1e8), so
+    //! that a mechanism a thousand times smaller (its tolerances with its lengths) fades where
+    //! it does at full size instead of taking each of its impacts for a slow one. A looser
+    //! tolerance keeps gd_limit: a tolerance eased at one size is no larger mechanism.
+    void takeVelocityTolerance(double gdTol) override {
+      limitScale = std::min(gdTol / defaultVelocityTolerance, 1.0);
+    }
 
     double epsilon;
     double gd_limit;
+
+  private:
+    static constexpr double defaultVelocityTolerance = 1e-10;
+    double limitScale{1};
 };
 
 }

@@ -252,6 +252,7 @@ void Contact::init(InitStage stage, const InitConfigSet &config) {
       sc.setGeneralizedRelativeVelocityCorrectionValue(gdCorr);
       sc.setrMax(rMax);
     }
+    if (fnil) fnil->takeVelocityTolerance(gdTol);
     for (auto &sc : contacts) {
       sc.setParent(this);
       sc.setDynamicSystemSolver(dynamicSystemSolver);

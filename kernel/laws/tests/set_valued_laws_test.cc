@@ -106,6 +106,28 @@ TEST(SetValuedNormalLaws, NewtonImpactRestitutionFades) {
   EXPECT_EQ(bi.velocityHeldClosed(-9), 0);
 }
 
+// The fade's speed, 0.01 m/s at the default velocity tolerance 1e-10 m/s, is that ratio of a
+// contact's own tolerance below it: a mechanism a thousand times smaller, its tolerances with its
+// lengths (1e-13 m/s), fades from 1e-5 m/s, so that an approach of 1e-4 m/s keeps its restitution
+// as one of 0.1 m/s does at full size; before, it was taken for a slow one and came to rest. A
+// looser tolerance keeps 0.01 m/s.
+TEST(SetValuedNormalLaws, NewtonImpactFadesAtTheContactsOwnScale) {
+  struct Case {
+    double gdTol, gda, corrected;
+  } cases[] = {
+      {1e-10, -0.1, -0.05},      {1e-10, -0.0055, -0.001375}, {1e-10, -0.001, 0},
+      {1e-13, -1e-4, -5e-5},     {1e-13, -5.5e-6, -1.375e-6}, {1e-13, -1e-6, 0},
+      {1e-6, -0.0055, -0.001375}, {1e-6, -0.001, 0},          {1e-8, -0.3, -0.15},
+  };
+  for (const Case &c : cases) {
+    UnilateralNewtonImpact law(0.5, 0.01);
+    law.takeVelocityTolerance(c.gdTol);
+    EXPECT_NEAR(law.correctedVelocity(0, c.gda), c.corrected, 1e-15 + 1e-12 * std::fabs(c.corrected))
+        << c.gdTol << " " << c.gda;
+    EXPECT_EQ(law.gd_limit, 0.01) << "the law's own parameter stays as given";
+  }
+}
+
 TEST(SpatialCoulombFriction, Table) {
   SpatialCoulombFriction law(0.5);
   expectVec(law.project(Vec{3, 4}, Vec{0, 0}, 5, 1), {1.5, 2}, "project onto the rim");
