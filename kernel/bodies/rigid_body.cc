@@ -230,6 +230,7 @@ const MatV &RigidBody::evalTR() {
     } catch (const JorvakError &e) {
       rethrowAtSingularRotation(e);
     }
+    refuseAnglesPastTheirSingularPosition();
     updTR = false;
   }
   return TR;

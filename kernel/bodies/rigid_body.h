@@ -234,6 +234,12 @@ class JORVAK_EXPORT RigidBody : public Body {
   std::string singularRotationText(RotationAboutThreeAxes<talvix::VecV> *rotation) const;
   // Raises that account for the rotation's own refusal of the position, any other error as it is.
   [[noreturn]] void rethrowAtSingularRotation(const JorvakError &error) const;
+  // Refuses three rotation angles that have passed their singular position since the run's first
+  // evaluation: the sign of their Jacobian's determinant (the volume its axes span) turned, which
+  // a step can do without landing on the position itself.
+  void refuseAnglesPastTheirSingularPosition();
+  int rotationSide{0};  // that sign at the first evaluation; 0 before it
+  talvix::Mat3xV rotationAxes;  // the angles' Jacobian for that test, sized at its first use
   void convertInertiaTensor();
   void setUpConstantMassMatrix();
   void findMassBlocks();

@@ -256,6 +256,7 @@ void RigidBody::init(InitStage stage, const InitConfigSet &config) {
                                      ? static_cast<Frame *>(K)
                                      : R;
   } else if (stage == unknownStage) {
+    rotationSide = 0;
     if (constraint) formOwnJRel();
     JRel[1].resize(6, hSize[1]);
     for (int i = 0; i < uSize[1]; ++i) JRel[1](i, hSize[1] - uSize[1] + i) = 1;

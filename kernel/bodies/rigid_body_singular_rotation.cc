@@ -79,6 +79,27 @@ std::string RigidBody::singularRotationText(RotationAboutThreeAxes<VecV> *rotati
   return text.str();
 }
 
+void RigidBody::refuseAnglesPastTheirSingularPosition() {
+  auto *rotation = dynamic_cast<RotationAboutThreeAxes<VecV> *>(stateR);
+  if (!rotation) return;
+  double volume = 0;
+  try {
+    if (rotationAxes.cols() != 3) rotationAxes.resize(3);
+    if (inPlaceR)
+      inPlaceR->parDerInPlace(qRRel, rotationAxes);
+    else
+      rotationAxes = rotation->parDer(qRRel);
+  } catch (const JorvakError &e) {
+    rethrowAtSingularRotation(e);
+  }
+  const Mat3xV &J = rotationAxes;
+  volume = J(0, 0) * (J(1, 1) * J(2, 2) - J(1, 2) * J(2, 1)) - J(0, 1) * (J(1, 0) * J(2, 2) - J(1, 2) * J(2, 0)) +
+           J(0, 2) * (J(1, 0) * J(2, 1) - J(1, 1) * J(2, 0));
+  const int side = volume > 0 ? 1 : volume < 0 ? -1 : 0;
+  if (rotationSide == 0) rotationSide = side;
+  else if (side != 0 && side != rotationSide) throwError(singularRotationText(rotation));
+}
+
 void RigidBody::rethrowAtSingularRotation(const JorvakError &error) const {
   auto *rotation = dynamic_cast<RotationAboutThreeAxes<VecV> *>(stateR);
   if (rotation && error.getErrorMessage() == "Singularity in rotation.") throwError(singularRotationText(rotation));
