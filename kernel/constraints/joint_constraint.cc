@@ -1,6 +1,7 @@
 #include "kernel/constraints/joint_constraint.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "kernel/bodies/rigid_body.h"
@@ -191,12 +192,15 @@ void JointConstraint::init(InitStage stage, const InitConfigSet &config) {
     JT.resize(nu, INIT, 0.0);
     JR.resize(nu, INIT, 0.0);
     if (q0.size() > 0) {
-      if (q0.size() != isSize)
-        throwError("(JointConstraint::initz): size of q0 does not match, must be " + std::to_string(isSize) +
+      if (q0.size() != nq)
+        throwError("(JointConstraint::initz): size of q0 does not match, must be " + std::to_string(nq) +
                    ", but is " + std::to_string(q0.size()) + ".");
-      for (int i = 0; i < isSize; ++i) curis(i) = q0(i);
+      for (int i = 0; i < nq; ++i) curis(i) = q0(i);
     } else
-      for (int i = 0; i < isSize; ++i) curis(i) = 0;
+      for (int i = 0; i < nq; ++i) curis(i) = 0;
+    // No closure solved yet: nothing to predict the next from.
+    for (int i = nq; i < 2 * nq; ++i) curis(i) = curis(i - nq);
+    curis(2 * nq) = curis(2 * nq + 1) = NAN;
     A.resize(nu, INIT, 0.0);
     residuum = std::make_unique<Residuum>(bd1, bd2, forceDir, momentDir, frame, refFrame);
     newton = std::make_unique<MultiDimNewtonMethod>(residuum.get());
@@ -206,10 +210,26 @@ void JointConstraint::init(InitStage stage, const InitConfigSet &config) {
   MechanicalConstraint::init(stage, config);
 }
 
+// The internal state: the dependent positions of the last two closures the integration kept
+// and their times, [x₁; x₀; t₁; t₀].
 void JointConstraint::calcisSize() {
-  isSize = 0;
-  for (RigidBody *b : bd1) isSize += b->getGeneralizedPositionSize();
-  for (RigidBody *b : bd2) isSize += b->getGeneralizedPositionSize();
+  int positions = 0;
+  for (RigidBody *b : bd1) positions += b->getGeneralizedPositionSize();
+  for (RigidBody *b : bd2) positions += b->getGeneralizedPositionSize();
+  isSize = 2 * positions + 2;
+}
+
+// The start of the closure's Newton iteration at the time t: the last kept closure moved on along
+// the secant of the last two. Near a singular position of the loop (the isosceles slider crank
+// with its slider under the crank's pivot) the closure has two solutions close to each other,
+// one on each branch; started from the last closure alone the iteration may land on the
+// other branch, started from where the motion carries it, on the one the velocity is on.
+Vec JointConstraint::predictedClosure(double t) const {
+  Vec x(nq, NONINIT);
+  const double t1 = curis(2 * nq), t0 = curis(2 * nq + 1), along = (t - t1) / (t1 - t0);
+  const bool predict = t1 > t0 && std::isfinite(along);
+  for (int i = 0; i < nq; ++i) x(i) = curis(i) + (predict ? along * (curis(i) - curis(nq + i)) : 0.);
+  return x;
 }
 
 void JointConstraint::resetUpToDate() {
@@ -243,9 +263,15 @@ void JointConstraint::setPositions(const Vec &x) {
 }
 
 void JointConstraint::updateGeneralizedCoordinates() {
-  // Positions: the closure equations from the last accepted solution.
-  const Vec x = newton->solve(curis);
-  for (int i = 0; i < isSize; ++i) nextis(i) = x(i);
+  // Positions: the closure equations from where the kept closures predict them.
+  const double t = getTime();
+  const Vec x = newton->solve(predictedClosure(t));
+  for (int i = 0; i < nq; ++i) {
+    nextis(i) = x(i);
+    nextis(nq + i) = curis(i);
+  }
+  nextis(2 * nq) = t;
+  nextis(2 * nq + 1) = curis(2 * nq);
   const int iter = newton->getNumberOfIterations();
   // While the closure keeps failing its warnings are written once; the count follows when
   // it succeeds again, and the run stops when it fails too often in a row.

@@ -93,6 +93,7 @@ class JORVAK_EXPORT JointConstraint : public MechanicalConstraint {
  private:
   // Position of the bodies of both chains from x (ranges Iq1, Iq2).
   void setPositions(const talvix::Vec &x);
+  talvix::Vec predictedClosure(double t) const;
 
   std::unique_ptr<Residuum> residuum;
   std::unique_ptr<MultiDimNewtonMethod> newton;

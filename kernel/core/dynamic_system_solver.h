@@ -893,7 +893,6 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void formThinFactorTransposed(const ConstraintBlocks::Block &block, const talvix::Mat &WW, talvix::Mat &Bt) const;
   bool solveFullRank(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x,
                      ConstraintRank *rank);
-  void warnOfRankLoss(const std::vector<int> &cols, ConstraintRank &rank);
   // No block of equalities (nor G as one block) was seen of lower rank than its size.
   bool constraintsIndependentWhereFirstSolved() const;
   // S and Vᵀ of the singular value decomposition of the active links' G = Wᵀ·M⁻¹·W scaled by its
@@ -911,6 +910,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   mutable std::vector<int> rowGroupScratch;
   mutable std::vector<double> rowLargestScratch;
   talvix::Vec nearRowScales, ownRowScales;
+  void noteNearnessOverRank(const ConstraintRank &rank);
   void solveNearSingularPosition(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs,
                                  talvix::Vec &x);
   talvix::Vec projectionStep(const talvix::SqrMat &Gp, const talvix::Vec &rhs, ConstraintRank &rank);

@@ -13,6 +13,7 @@ import family_edges
 import family_flexible
 import family_friction
 import family_gears
+import family_isosceles
 import family_loops
 import family_plane_frustum
 import family_point_plane
@@ -39,6 +40,7 @@ BUILDERS = {
     "bricard": family_loops.bricard_cases,
     "four_bar": family_loops.four_bar_cases,
     "slider_crank": family_loops.slider_crank_cases,
+    "isosceles_crank": family_isosceles.isosceles_cases,
     "cuboid": family_cuboid.box_cases,
     "stack": family_cuboid.stack_cases,
     "rocking": family_cuboid.rocking_cases,

@@ -79,7 +79,8 @@ class JointConstraintTest : public jorvak_test::KernelTempDirTest {
 // Crank 0.5 (mass 1) about the origin, coupler 1.5 (mass 2) from its tip to the slider (mass
 // 1.5) on the x axis, under gravity: the loop closed by a joint constraint between the
 // coupler's end and the slider follows the minimal-coordinate solution to 1e-6, each position
-// solve starting from the last accepted one in at most 3 Newton iterations.
+// solve starting from where the last two kept closures predict it in at most 3 Newton
+// iterations (its internal state: the two dependent positions of each, and their times).
 TEST_F(JointConstraintTest, SliderCrankAgainstMinimalCoordinates) {
   const double th0 = 0.3, om0 = 2, a = 0.5, b = 1.5;
   const std::vector<std::string> times{"0.25", "0.5", "0.75", "1", "1.25", "1.5"};
@@ -105,7 +106,7 @@ TEST_F(JointConstraintTest, SliderCrankAgainstMinimalCoordinates) {
   joint->setInitialGuess(VecV({phi0 - th0 + 0.05, a * std::cos(th0) + b * std::cos(phi0) - 0.02}));
   sys->addConstraint(joint);
   sys->initialize();
-  EXPECT_EQ(joint->getisSize(), 2);
+  EXPECT_EQ(joint->getisSize(), 6);
   jorvak_test::runDOPRI5(*sys, 1.5, 0.25, 1e-10);
 
   ASSERT_EQ(sys->rows.size(), times.size() + 1);
