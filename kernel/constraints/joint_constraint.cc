@@ -198,9 +198,10 @@ void JointConstraint::init(InitStage stage, const InitConfigSet &config) {
       for (int i = 0; i < nq; ++i) curis(i) = q0(i);
     } else
       for (int i = 0; i < nq; ++i) curis(i) = 0;
-    // No closure solved yet: nothing to predict the next from.
+    // No closure solved yet: nothing to predict the next from (the times at the lowest double,
+    // finite: a state file holds them).
     for (int i = nq; i < 2 * nq; ++i) curis(i) = curis(i - nq);
-    curis(2 * nq) = curis(2 * nq + 1) = NAN;
+    curis(2 * nq) = curis(2 * nq + 1) = noClosureYet;
     A.resize(nu, INIT, 0.0);
     residuum = std::make_unique<Residuum>(bd1, bd2, forceDir, momentDir, frame, refFrame);
     newton = std::make_unique<MultiDimNewtonMethod>(residuum.get());
@@ -227,7 +228,7 @@ void JointConstraint::calcisSize() {
 Vec JointConstraint::predictedClosure(double t) const {
   Vec x(nq, NONINIT);
   const double t1 = curis(2 * nq), t0 = curis(2 * nq + 1), along = (t - t1) / (t1 - t0);
-  const bool predict = t1 > t0 && std::isfinite(along);
+  const bool predict = t0 > noClosureYet && t1 > t0 && std::isfinite(along);
   for (int i = 0; i < nq; ++i) x(i) = curis(i) + (predict ? along * (curis(i) - curis(nq + i)) : 0.);
   return x;
 }
@@ -266,12 +267,14 @@ void JointConstraint::updateGeneralizedCoordinates() {
   // Positions: the closure equations from where the kept closures predict them.
   const double t = getTime();
   const Vec x = newton->solve(predictedClosure(t));
+  // The closure before is the last kept one; before the first is kept, this one.
+  const bool kept = curis(2 * nq) > noClosureYet;
   for (int i = 0; i < nq; ++i) {
     nextis(i) = x(i);
-    nextis(nq + i) = curis(i);
+    nextis(nq + i) = kept ? curis(i) : x(i);
   }
   nextis(2 * nq) = t;
-  nextis(2 * nq + 1) = curis(2 * nq);
+  nextis(2 * nq + 1) = kept ? curis(2 * nq) : noClosureYet;
   const int iter = newton->getNumberOfIterations();
   // While the closure keeps failing its warnings are written once; the count follows when
   // it succeeds again, and the run stops when it fails too often in a row.

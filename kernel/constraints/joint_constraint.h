@@ -8,6 +8,7 @@
 // accepted solution, kept as the constraint's internal state), their velocities, Jacobians
 // and acceleration terms from linear solves with one constraint matrix A per state.
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,7 @@ class JORVAK_EXPORT JointConstraint : public MechanicalConstraint {
   // Position of the bodies of both chains from x (ranges Iq1, Iq2).
   void setPositions(const talvix::Vec &x);
   talvix::Vec predictedClosure(double t) const;
+  static constexpr double noClosureYet = -std::numeric_limits<double>::max();
 
   std::unique_ptr<Residuum> residuum;
   std::unique_ptr<MultiDimNewtonMethod> newton;
