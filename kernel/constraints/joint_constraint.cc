@@ -198,10 +198,8 @@ void JointConstraint::init(InitStage stage, const InitConfigSet &config) {
       for (int i = 0; i < nq; ++i) curis(i) = q0(i);
     } else
       for (int i = 0; i < nq; ++i) curis(i) = 0;
-    // No closure solved yet: nothing to predict the next from (the times at the lowest double,
-    // finite: a state file holds them).
-    for (int i = nq; i < 2 * nq; ++i) curis(i) = curis(i - nq);
-    curis(2 * nq) = curis(2 * nq + 1) = noClosureYet;
+    // No closure kept yet: nothing to predict the next from.
+    for (int i = nq; i < isSize; ++i) curis(i) = 0;
     A.resize(nu, INIT, 0.0);
     residuum = std::make_unique<Residuum>(bd1, bd2, forceDir, momentDir, frame, refFrame);
     newton = std::make_unique<MultiDimNewtonMethod>(residuum.get());
@@ -211,25 +209,51 @@ void JointConstraint::init(InitStage stage, const InitConfigSet &config) {
   MechanicalConstraint::init(stage, config);
 }
 
-// The internal state: the dependent positions of the last two closures the integration kept
-// and their times, [x₁; x₀; t₁; t₀].
+// The internal state: the dependent positions of the last two closures the integration kept,
+// the independent bodies' positions at each, and how many were kept (up to two),
+// [x₁; x₀; p₁; p₀; kept].
 void JointConstraint::calcisSize() {
   int positions = 0;
   for (RigidBody *b : bd1) positions += b->getGeneralizedPositionSize();
   for (RigidBody *b : bd2) positions += b->getGeneralizedPositionSize();
-  isSize = 2 * positions + 2;
+  independentPositions = 0;
+  for (RigidBody *b : bi)
+    if (b) independentPositions += b->getGeneralizedPositionSize();
+  isSize = 2 * positions + 2 * independentPositions + 1;
 }
 
-// The start of the closure's Newton iteration at the time t: the last kept closure moved on along
-// the secant of the last two. Near a singular position of the loop (the isosceles slider crank
-// with its slider under the crank's pivot) the closure has two solutions close to each other,
-// one on each branch; started from the last closure alone the iteration may land on the
-// other branch, started from where the motion carries it, on the one the velocity is on.
-Vec JointConstraint::predictedClosure(double t) const {
+Vec JointConstraint::independentPositionsNow() {
+  Vec p(independentPositions, NONINIT);
+  int k = 0;
+  for (RigidBody *b : bi)
+    if (b) {
+      const VecV &q = b->evalGeneralizedPosition();
+      for (int i = 0; i < q.size(); ++i) p(k++) = q(i);
+    }
+  return p;
+}
+
+// The start of the closure's Newton iteration at the independent positions p: the last kept
+// closure moved on along the secant of the last two, by the share of that secant's step of the
+// independent positions that p has moved from the last. Near a singular position of the loop
+// (the isosceles slider crank with its slider under the crank's pivot) the closure has two
+// solutions close to each other, one on each branch; started from the last closure alone the
+// iteration may land on the other branch, started from where the motion carries it, on the
+// one the velocity is on. The share is read from the independent positions, not from the
+// time: an implicit code's iterates and a difference quotient's perturbed states are asked at
+// positions off the motion.
+Vec JointConstraint::predictedClosure(const Vec &p) const {
+  const int n = independentPositions, p1 = 2 * nq, p0 = 2 * nq + n;
+  double along = 0, step = 0;
+  if (curis(2 * nq + 2 * n) >= 2)
+    for (int i = 0; i < n; ++i) {
+      const double d = curis(p1 + i) - curis(p0 + i);
+      along += (p(i) - curis(p1 + i)) * d;
+      step += d * d;
+    }
+  const double share = step > 0 ? along / step : 0;
   Vec x(nq, NONINIT);
-  const double t1 = curis(2 * nq), t0 = curis(2 * nq + 1), along = (t - t1) / (t1 - t0);
-  const bool predict = t0 > noClosureYet && t1 > t0 && std::isfinite(along);
-  for (int i = 0; i < nq; ++i) x(i) = curis(i) + (predict ? along * (curis(i) - curis(nq + i)) : 0.);
+  for (int i = 0; i < nq; ++i) x(i) = curis(i) + (std::isfinite(share) ? share * (curis(i) - curis(nq + i)) : 0.);
   return x;
 }
 
@@ -265,16 +289,20 @@ void JointConstraint::setPositions(const Vec &x) {
 
 void JointConstraint::updateGeneralizedCoordinates() {
   // Positions: the closure equations from where the kept closures predict them.
-  const double t = getTime();
-  const Vec x = newton->solve(predictedClosure(t));
+  const Vec p = independentPositionsNow();
+  const Vec x = newton->solve(predictedClosure(p));
   // The closure before is the last kept one; before the first is kept, this one.
-  const bool kept = curis(2 * nq) > noClosureYet;
+  const int n = independentPositions;
+  const double kept = curis(2 * nq + 2 * n);
   for (int i = 0; i < nq; ++i) {
     nextis(i) = x(i);
-    nextis(nq + i) = kept ? curis(i) : x(i);
+    nextis(nq + i) = kept >= 1 ? curis(i) : x(i);
   }
-  nextis(2 * nq) = t;
-  nextis(2 * nq + 1) = kept ? curis(2 * nq) : noClosureYet;
+  for (int i = 0; i < n; ++i) {
+    nextis(2 * nq + i) = p(i);
+    nextis(2 * nq + n + i) = kept >= 1 ? curis(2 * nq + i) : p(i);
+  }
+  nextis(2 * nq + 2 * n) = std::min(kept + 1, 2.);
   const int iter = newton->getNumberOfIterations();
   // While the closure keeps failing its warnings are written once; the count follows when
   // it succeeds again, and the run stops when it fails too often in a row.

@@ -8,7 +8,6 @@
 // accepted solution, kept as the constraint's internal state), their velocities, Jacobians
 // and acceleration terms from linear solves with one constraint matrix A per state.
 
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,8 +93,9 @@ class JORVAK_EXPORT JointConstraint : public MechanicalConstraint {
  private:
   // Position of the bodies of both chains from x (ranges Iq1, Iq2).
   void setPositions(const talvix::Vec &x);
-  talvix::Vec predictedClosure(double t) const;
-  static constexpr double noClosureYet = -std::numeric_limits<double>::max();
+  talvix::Vec predictedClosure(const talvix::Vec &p) const;
+  talvix::Vec independentPositionsNow();
+  int independentPositions{0};
 
   std::unique_ptr<Residuum> residuum;
   std::unique_ptr<MultiDimNewtonMethod> newton;

@@ -13,6 +13,8 @@
 #include "kernel/constraints/joint_constraint.h"
 #include "kernel/functions/sinusoidal_function.h"
 #include "kernel/integrators/dense_output_integrators.h"
+#include "kernel/integrators/linearly_implicit_integrators.h"
+#include "kernel/integrators/lsodi_integrator.h"
 #include "kernel/integrators/odepack_integrators.h"
 #include "kernel/integrators/radau_integrators.h"
 #include "kernel/laws/set_valued_normal_laws.h"
@@ -83,7 +85,8 @@ class JointConstraintTest : public jorvak_test::KernelTempDirTest {
 // 1.5) on the x axis, under gravity: the loop closed by a joint constraint between the
 // coupler's end and the slider follows the minimal-coordinate solution to 1e-6, each position
 // solve starting from where the last two kept closures predict it in at most 3 Newton
-// iterations (its internal state: the two dependent positions of each, and their times).
+// iterations (its internal state: the two dependent positions and the crank angle of each,
+// and their count).
 TEST_F(JointConstraintTest, SliderCrankAgainstMinimalCoordinates) {
   const double th0 = 0.3, om0 = 2, a = 0.5, b = 1.5;
   const std::vector<std::string> times{"0.25", "0.5", "0.75", "1", "1.25", "1.5"};
@@ -109,7 +112,7 @@ TEST_F(JointConstraintTest, SliderCrankAgainstMinimalCoordinates) {
   joint->setInitialGuess(VecV({phi0 - th0 + 0.05, a * std::cos(th0) + b * std::cos(phi0) - 0.02}));
   sys->addConstraint(joint);
   sys->initialize();
-  EXPECT_EQ(joint->getisSize(), 6);
+  EXPECT_EQ(joint->getisSize(), 7);
   jorvak_test::runDOPRI5(*sys, 1.5, 0.25, 1e-10);
 
   ASSERT_EQ(sys->rows.size(), times.size() + 1);
@@ -146,14 +149,18 @@ template <class Code> void runFourSeconds(DynamicSystemSolver &sys) {
 // crank turning, the energy within 1e-5 J and the slider on that branch within 1e-5 m.
 // Before, the closure started from the last accepted positions and folded the coupler onto the
 // crank at the first passage under each code: the slider stayed under the pivot (2 m off the
-// branch later) and the energy rose by 19-20 J of 2.38.
+// branch later) and the energy rose by 19-20 J of 2.38. Predicted along the time instead of
+// the crank's angle, SEULEX and LSODI (whose iterates and difference quotients ask for
+// closures off the motion) still folded it.
 TEST_F(JointConstraintTest, IsoscelesSliderCrankGoesOnThroughItsDeadCentre) {
   const double th0 = 0.3, om0 = 2;
   const auto energy = [](double th, double om) { return (2. / 3 + 6 * std::sin(th) * std::sin(th)) * om * om / 2; };
   const std::pair<const char *, void (*)(DynamicSystemSolver &)> codes[] = {
       {"DOPRI5", &runFourSeconds<DOPRI5Integrator>},
       {"LSODE", &runFourSeconds<LSODEIntegrator>},
-      {"RADAU5", &runFourSeconds<RADAU5Integrator>}};
+      {"RADAU5", &runFourSeconds<RADAU5Integrator>},
+      {"SEULEX", &runFourSeconds<SEULEXIntegrator>},
+      {"LSODI", &runFourSeconds<LSODIIntegrator>}};
   for (const auto &[name, run] : codes) {
     SCOPED_TRACE(name);
     auto sys = makeSystem();
