@@ -530,6 +530,11 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // solve of the system's runs as they evaluate, so the constraint problem of the current state
   // is solved here, its solution dropped, for enteredOrLeftSingularPosition to see the step.
   void noteSingularPositionOfState();
+  // The ranks of the blocks of equalities not yet solved, noted at the start on the constraints
+  // (after the initial projection), where a redundant loop's dependent rows show as such: first
+  // solved after a step off the constraints (an index form's first look), a factor would take
+  // their drift-sized pivot for a real one. Solves nothing the run uses.
+  void noteRanksAtStart();
 
   // Where the active set-valued links' rows depend on each other in the current state (G of
   // lower rank than its size): which links, the rank and what to do; "" where they do not.

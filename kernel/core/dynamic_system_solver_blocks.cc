@@ -600,6 +600,36 @@ void DynamicSystemSolver::noteSingularPositionOfState() {
   recordPassageLook();
 }
 
+void DynamicSystemSolver::noteRanksAtStart() {
+  const int n = getlaSize();
+  if (n == 0 || hasActiveInequalityLaws()) return;
+  if (noRhs.size() != n) {
+    noRhs.resize(n, INIT, 0.);
+    droppedSolution.resize(n, NONINIT);
+  }
+  // Only the ranks are kept: the marks of a step near a singular position are the solves'.
+  const bool near = nearSingularPosition, across = acrossPassage;
+  const double pivot = smallestPivotOfLook;
+  const Mat &WW = evalW(0);
+  const Mat &VV = evalV(0);
+  const bool formedElsewhere = !updG && !GByBlocks;
+  if (!constraintBlocks.known || formedElsewhere) {
+    if (wholeGRank.rank < 0) solveLinear(noRhs, droppedSolution, false);
+  } else {
+    evalMinv();
+    for (auto &block : constraintBlocks.blocks) {
+      if (!block.equalitiesOnly || block.rank.rank >= 0 || solveRedundantBlock(block, noRhs, droppedSolution))
+        continue;
+      Mat &Gc = blockGOf(static_cast<int>(block.cols.size()));
+      formBlockG(block, WW, VV, Gc);
+      solveLeastSquares(Gc, block.cols, noRhs, droppedSolution, &block.rank);
+    }
+  }
+  nearSingularPosition = near;
+  acrossPassage = across;
+  smallestPivotOfLook = pivot;
+}
+
 // G·x = rhs, G = Wᵀ·M⁻¹·V. With the pattern block by block: a redundant block by its thin
 // factor, every other from its own G, so that G itself is not formed. Without the pattern, or
 // where an integrator formed G, as one block of the whole G.

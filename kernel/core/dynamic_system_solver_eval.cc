@@ -529,6 +529,7 @@ void DynamicSystemSolver::computeInitialCondition() {
       projectGeneralizedPositions(2, true);
       projectGeneralizedVelocities(2);
     }
+    noteRanksAtStart();
   }
   checkActive(5);
   calclaSize(3);

@@ -270,6 +270,32 @@ TEST_F(NFourBar, RedundantParallelCranksStayOnTheirBranchThroughThePassages) {
   }
 }
 
+// The index forms cannot take the redundant joints' dependent rows: each stops, naming the
+// joints, the rank and what to do. Before, where the code stopped at its start the joints were
+// said to "lose rank at t = 0, a singular position of the mechanism" (their rank was first
+// looked at there, where the dependent rows' eigenvalue stands at the rounding).
+TEST_F(NFourBar, RedundantParallelCranksInAnIndexFormStopNamingTheirDependentRows) {
+  const std::pair<const char *, std::function<void(DynamicSystemSolver &)>> forms[] = {
+      {"RADAU5 DAE1", inForm<RADAU5Integrator, RADAU5Integrator::DAE1>(1e-8)},
+      {"RADAU5 DAE2", inForm<RADAU5Integrator, RADAU5Integrator::DAE2>(1e-8)},
+      {"LSODI DAE2", atTolerance<LSODIIntegrator>(1e-8)},
+      {"DASPK DAE2", atTolerance<DASPKIntegrator>(1e-8)}};
+  for (const auto &[name, run] : forms) {
+    SCOPED_TRACE(name);
+    try {
+      runLoop(redundantParallelCranks(2), run);
+      ADD_FAILURE() << "ran";
+    } catch (const IntegrationFailure &e) {
+      const std::string text = e.what();
+      EXPECT_NE(text.find("the constraint directions of /Link[Loop1], /Link[Loop2] depend on each other (rank 3 of "
+                          "their 4 rows), which an index form cannot solve"),
+                std::string::npos)
+          << text;
+    }
+    warnings->str("");
+  }
+}
+
 // Time stepping, first order in its step, through the 20 s: the energy within 200 J per second
 // of step, B0 within a tenth of the step of the reference, the cranks together, no warning.
 // Before, at the step of 0.1 ms every passage took speed off the motion: at 20 s its 35.8 J were
