@@ -1,6 +1,7 @@
 #include "kernel/constraints/joint_constraint.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "kernel/bodies/rigid_body.h"
@@ -191,12 +192,14 @@ void JointConstraint::init(InitStage stage, const InitConfigSet &config) {
     JT.resize(nu, INIT, 0.0);
     JR.resize(nu, INIT, 0.0);
     if (q0.size() > 0) {
-      if (q0.size() != isSize)
-        throwError("(JointConstraint::initz): size of q0 does not match, must be " + std::to_string(isSize) +
+      if (q0.size() != nq)
+        throwError("(JointConstraint::initz): size of q0 does not match, must be " + std::to_string(nq) +
                    ", but is " + std::to_string(q0.size()) + ".");
-      for (int i = 0; i < isSize; ++i) curis(i) = q0(i);
+      for (int i = 0; i < nq; ++i) curis(i) = q0(i);
     } else
-      for (int i = 0; i < isSize; ++i) curis(i) = 0;
+      for (int i = 0; i < nq; ++i) curis(i) = 0;
+    // No closure kept yet: nothing to predict the next from.
+    for (int i = nq; i < isSize; ++i) curis(i) = 0;
     A.resize(nu, INIT, 0.0);
     residuum = std::make_unique<Residuum>(bd1, bd2, forceDir, momentDir, frame, refFrame);
     newton = std::make_unique<MultiDimNewtonMethod>(residuum.get());
@@ -206,10 +209,52 @@ void JointConstraint::init(InitStage stage, const InitConfigSet &config) {
   MechanicalConstraint::init(stage, config);
 }
 
+// The internal state: the dependent positions of the last two closures the integration kept,
+// the independent bodies' positions at each, and how many were kept (up to two),
+// [x₁; x₀; p₁; p₀; kept].
 void JointConstraint::calcisSize() {
-  isSize = 0;
-  for (RigidBody *b : bd1) isSize += b->getGeneralizedPositionSize();
-  for (RigidBody *b : bd2) isSize += b->getGeneralizedPositionSize();
+  int positions = 0;
+  for (RigidBody *b : bd1) positions += b->getGeneralizedPositionSize();
+  for (RigidBody *b : bd2) positions += b->getGeneralizedPositionSize();
+  independentPositions = 0;
+  for (RigidBody *b : bi)
+    if (b) independentPositions += b->getGeneralizedPositionSize();
+  isSize = 2 * positions + 2 * independentPositions + 1;
+}
+
+Vec JointConstraint::independentPositionsNow() {
+  Vec p(independentPositions, NONINIT);
+  int k = 0;
+  for (RigidBody *b : bi)
+    if (b) {
+      const VecV &q = b->evalGeneralizedPosition();
+      for (int i = 0; i < q.size(); ++i) p(k++) = q(i);
+    }
+  return p;
+}
+
+// The start of the closure's Newton iteration at the independent positions p: the last kept
+// closure moved on along the secant of the last two, by the share of that secant's step of the
+// independent positions that p has moved from the last. Near a singular position of the loop
+// (the isosceles slider crank with its slider under the crank's pivot) the closure has two
+// solutions close to each other, one on each branch; started from the last closure alone the
+// iteration may land on the other branch, started from where the motion carries it, on the
+// one the velocity is on. The share is read from the independent positions, not from the
+// time: an implicit code's iterates and a difference quotient's perturbed states are asked at
+// positions off the motion.
+Vec JointConstraint::predictedClosure(const Vec &p) const {
+  const int n = independentPositions, p1 = 2 * nq, p0 = 2 * nq + n;
+  double along = 0, step = 0;
+  if (curis(2 * nq + 2 * n) >= 2)
+    for (int i = 0; i < n; ++i) {
+      const double d = curis(p1 + i) - curis(p0 + i);
+      along += (p(i) - curis(p1 + i)) * d;
+      step += d * d;
+    }
+  const double share = step > 0 ? along / step : 0;
+  Vec x(nq, NONINIT);
+  for (int i = 0; i < nq; ++i) x(i) = curis(i) + (std::isfinite(share) ? share * (curis(i) - curis(nq + i)) : 0.);
+  return x;
 }
 
 void JointConstraint::resetUpToDate() {
@@ -243,9 +288,21 @@ void JointConstraint::setPositions(const Vec &x) {
 }
 
 void JointConstraint::updateGeneralizedCoordinates() {
-  // Positions: the closure equations from the last accepted solution.
-  const Vec x = newton->solve(curis);
-  for (int i = 0; i < isSize; ++i) nextis(i) = x(i);
+  // Positions: the closure equations from where the kept closures predict them.
+  const Vec p = independentPositionsNow();
+  const Vec x = newton->solve(predictedClosure(p));
+  // The closure before is the last kept one; before the first is kept, this one.
+  const int n = independentPositions;
+  const double kept = curis(2 * nq + 2 * n);
+  for (int i = 0; i < nq; ++i) {
+    nextis(i) = x(i);
+    nextis(nq + i) = kept >= 1 ? curis(i) : x(i);
+  }
+  for (int i = 0; i < n; ++i) {
+    nextis(2 * nq + i) = p(i);
+    nextis(2 * nq + n + i) = kept >= 1 ? curis(2 * nq + i) : p(i);
+  }
+  nextis(2 * nq + 2 * n) = std::min(kept + 1, 2.);
   const int iter = newton->getNumberOfIterations();
   // While the closure keeps failing its warnings are written once; the count follows when
   // it succeeds again, and the run stops when it fails too often in a row.

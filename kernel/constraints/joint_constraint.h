@@ -93,6 +93,9 @@ class JORVAK_EXPORT JointConstraint : public MechanicalConstraint {
  private:
   // Position of the bodies of both chains from x (ranges Iq1, Iq2).
   void setPositions(const talvix::Vec &x);
+  talvix::Vec predictedClosure(const talvix::Vec &p) const;
+  talvix::Vec independentPositionsNow();
+  int independentPositions{0};
 
   std::unique_ptr<Residuum> residuum;
   std::unique_ptr<MultiDimNewtonMethod> newton;

@@ -1,6 +1,7 @@
 #include "kernel/core/constraint_rank.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -44,7 +45,7 @@ void solveAcrossPassage(const Mat &G, const Vec &d, const Vec &b, Vec &x) {
   }
 }
 
-void solveOverRank(const Mat &A, const Vec &d, const Vec &b, Vec &x, ConstraintRank &r, bool normal) {
+void solveOverRank(const Mat &A, const Vec &d, const Vec &b, Vec &x, ConstraintRank &r, bool normal, double passage) {
   const int m = A.rows(), n = A.cols(), p = std::min(m, n);
   Mat S;
   SqrMat U, VT;
@@ -54,6 +55,7 @@ void solveOverRank(const Mat &A, const Vec &d, const Vec &b, Vec &x, ConstraintR
   x.init(0);
   const double largest = p > 0 ? eigenvalue(0) : 0;
   r.lost = false;
+  r.smallest = HUGE_VAL;
   if (!(largest > 0)) {
     if (r.rank < 0) r.rank = 0;
     r.lost = r.rank > 0;
@@ -66,7 +68,9 @@ void solveOverRank(const Mat &A, const Vec &d, const Vec &b, Vec &x, ConstraintR
   }
   r.rank = r.rank < 0 ? independent : std::max(r.rank, clear);
   r.lost = independent < r.rank;
-  const int used = std::min(r.rank, independent);
+  int used = std::min(r.rank, independent);
+  if (used > 0) r.smallest = eigenvalue(used - 1) / largest;
+  while (used > 0 && !(eigenvalue(used - 1) > passage * largest)) --used;
   for (int i = 0; i < used; ++i) {
     // D·G·D = U·Σ·Vᵀ: x = D·V·Σ⁻¹·Uᵀ·D·b; D·G·D = V·Σ²·Vᵀ: x = D·V·Σ⁻²·Vᵀ·D·b.
     double s = 0;

@@ -12,6 +12,8 @@
 // acceleration of order 1 into the motion. No cut-off on the singular values alone tells that
 // eigenvalue from a real one of a loop near a singular position; the rank seen first does.
 
+#include <cmath>
+
 #include "kernel/export.h"
 #include "matrix/matrices.h"
 
@@ -42,8 +44,10 @@ struct ConstraintRank {
 
   int rank{-1};      // -1: not yet seen
   bool lost{false};  // the independent eigenvalues were fewer than the rank at the last solve
-  bool said{false};  // the loss was told: until the rank is back
   int size{-1};      // of the block it was seen for, where the holder keeps no other record
+  // Of the last solve: the smallest eigenvalue among the rank's that was independent, relative
+  // to the largest (HUGE_VAL where none was): how near the block is to a singular position.
+  double smallest{HUGE_VAL};
 };
 
 // x (of A's columns) = D·y, y the minimum-norm solution of D·G·D·y = D·b over the `r.rank`
@@ -51,9 +55,11 @@ struct ConstraintRank {
 // `normal` false G is A itself (square); with `normal` true G = Aᵀ·A (A the thin factor
 // L⁻¹·W of a block with fewer rows than columns). Sets r.lost where the independent
 // eigenvalues are fewer than the rank: the block's constraints lost rank (a singular
-// position). Allocates its work; throws std::runtime_error where the decomposition fails.
+// position), and r.smallest. The eigenvalues within `passage` of the largest are left out
+// too (0: none), as solveAcrossPassage leaves them out of a block of full rank.
+// Allocates its work; throws std::runtime_error where the decomposition fails.
 JORVAK_EXPORT void solveOverRank(const talvix::Mat &A, const talvix::Vec &d, const talvix::Vec &b, talvix::Vec &x,
-                                 ConstraintRank &r, bool normal);
+                                 ConstraintRank &r, bool normal, double passage = 0);
 
 // x = D·y, y the minimum-norm solution of the square D·G·D·y = D·b over the eigenvalues of
 // D·G·D above passageBound of the largest. Why: off the constraints by a drift c, the integration keeps

@@ -530,6 +530,11 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // solve of the system's runs as they evaluate, so the constraint problem of the current state
   // is solved here, its solution dropped, for enteredOrLeftSingularPosition to see the step.
   void noteSingularPositionOfState();
+  // The ranks of the blocks of equalities not yet solved, noted at the start on the constraints
+  // (after the initial projection), where a redundant loop's dependent rows show as such: first
+  // solved after a step off the constraints (an index form's first look), a factor would take
+  // their drift-sized pivot for a real one. Solves nothing the run uses.
+  void noteRanksAtStart();
 
   // Where the active set-valued links' rows depend on each other in the current state (G of
   // lower rank than its size): which links, the rank and what to do; "" where they do not.
@@ -895,7 +900,6 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void formThinFactorTransposed(const ConstraintBlocks::Block &block, const talvix::Mat &WW, talvix::Mat &Bt) const;
   bool solveFullRank(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x,
                      ConstraintRank *rank);
-  void warnOfRankLoss(const std::vector<int> &cols, ConstraintRank &rank);
   // No block of equalities (nor G as one block) was seen of lower rank than its size.
   bool constraintsIndependentWhereFirstSolved() const;
   // S and Vᵀ of the singular value decomposition of the active links' G = Wᵀ·M⁻¹·W scaled by its
@@ -913,6 +917,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   mutable std::vector<int> rowGroupScratch;
   mutable std::vector<double> rowLargestScratch;
   talvix::Vec nearRowScales, ownRowScales;
+  void noteNearnessOverRank(const ConstraintRank &rank);
   void solveNearSingularPosition(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs,
                                  talvix::Vec &x);
   talvix::Vec projectionStep(const talvix::SqrMat &Gp, const talvix::Vec &rhs, ConstraintRank &rank);

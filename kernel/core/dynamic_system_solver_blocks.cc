@@ -391,12 +391,23 @@ void DynamicSystemSolver::solveLeastSquares(const Mat &Gc, const std::vector<int
   const int n = static_cast<int>(cols.size());
   Vec b(n, NONINIT), sol(n, NONINIT);
   for (int i = 0; i < n; ++i) b.e(i) = rhs.e(cols[i]);
-  if (rank)
-    solveOverRank(Gc, rowScalesOf(cols, Gc, false), b, sol, *rank, false);
-  else
+  if (rank) {
+    solveOverRank(Gc, rowScalesOf(cols, Gc, false), b, sol, *rank, false, ConstraintRank::passageBound);
+    noteNearnessOverRank(*rank);
+  } else
     sol = slvLS(Gc, b, -1);
   for (int i = 0; i < n; ++i) x.e(cols[i]) = sol.e(i);
-  if (rank) warnOfRankLoss(cols, *rank);
+}
+
+// A block solved over its rank near a singular position (the loop of a redundant joint folding
+// flat) is taken as one of full rank is (solveNearSingularPosition), by its smallest eigenvalue
+// among the rank's against the largest: near it the step's end is projected, and within
+// passageBound the direction that vanishes there carries no force (solveOverRank leaves it out).
+void DynamicSystemSolver::noteNearnessOverRank(const ConstraintRank &rank) {
+  smallestPivotOfLook = std::min(smallestPivotOfLook, rank.smallest);
+  if (!(rank.smallest < ConstraintRank::nearBound)) return;
+  nearSingularPosition = true;
+  if (!(rank.smallest > ConstraintRank::passageBound)) acrossPassage = true;
 }
 
 // A block whose bodies have fewer velocities than it has columns (redundant constraints) and
@@ -427,8 +438,8 @@ bool DynamicSystemSolver::solveRedundantBlock(ConstraintBlocks::Block &block, co
   Vec b(k, NONINIT), sol(k, NONINIT);
   for (int i = 0; i < k; ++i) b.e(i) = rhs.e(block.cols[i]);
   if (block.equalitiesOnly) {
-    solveOverRank(B, rowScalesOf(block.cols, B, true), b, sol, block.rank, true);
-    warnOfRankLoss(block.cols, block.rank);
+    solveOverRank(B, rowScalesOf(block.cols, B, true), b, sol, block.rank, true, ConstraintRank::passageBound);
+    noteNearnessOverRank(block.rank);
   } else {
     // The cut-off √ε on the singular values of B is the cut-off ε on those of G.
     const double cutOff = std::sqrt(std::numeric_limits<double>::epsilon());
@@ -461,31 +472,6 @@ void DynamicSystemSolver::formThinFactorTransposed(const ConstraintBlocks::Block
       }
     row += m.size;
   }
-}
-
-// A block's constraints that lose rank where the run passes a singular position (a dead point,
-// a parallelogram folding flat) carry there the minimum-norm force of the rows left, which
-// does not tell the branch the motion goes on: said once per passage, with the links.
-void DynamicSystemSolver::warnOfRankLoss(const std::vector<int> &cols, ConstraintRank &rank) {
-  if (!rank.lost) {
-    rank.said = false;
-    return;
-  }
-  if (rank.said) return;
-  rank.said = true;
-  std::string links;
-  for (const Link *l : linkSetValuedActive) {
-    const int first = l->getlaInd(), size = l->getlaSize();
-    if (size > 0 && std::any_of(cols.begin(), cols.end(), [&](int c) { return c >= first && c < first + size; }))
-      links += (links.empty() ? "" : ", ") + l->getPath();
-  }
-  std::ostringstream text;
-  text << "The constraints of " << links << " lost rank at t=" << t
-       << " (a singular position: their directions depend on each other there beyond the rank of " << rank.rank
-       << " they had): the motion may leave its branch past it. Set the integrator's "
-          "toleranceForPositionConstraints and toleranceForVelocityConstraints to project onto the constraints "
-          "at every step, or model the mechanism without the dependent directions.";
-  msg(Warn) << text.str() << endl;
 }
 
 // The Cholesky factor serves a block known to be of full rank or not yet seen (or one whose
@@ -612,6 +598,36 @@ void DynamicSystemSolver::noteSingularPositionOfState() {
       solveLeastSquares(Gc, block.cols, noRhs, droppedSolution, &block.rank);
   }
   recordPassageLook();
+}
+
+void DynamicSystemSolver::noteRanksAtStart() {
+  const int n = getlaSize();
+  if (n == 0 || hasActiveInequalityLaws()) return;
+  if (noRhs.size() != n) {
+    noRhs.resize(n, INIT, 0.);
+    droppedSolution.resize(n, NONINIT);
+  }
+  // Only the ranks are kept: the marks of a step near a singular position are the solves'.
+  const bool near = nearSingularPosition, across = acrossPassage;
+  const double pivot = smallestPivotOfLook;
+  const Mat &WW = evalW(0);
+  const Mat &VV = evalV(0);
+  const bool formedElsewhere = !updG && !GByBlocks;
+  if (!constraintBlocks.known || formedElsewhere) {
+    if (wholeGRank.rank < 0) solveLinear(noRhs, droppedSolution, false);
+  } else {
+    evalMinv();
+    for (auto &block : constraintBlocks.blocks) {
+      if (!block.equalitiesOnly || block.rank.rank >= 0 || solveRedundantBlock(block, noRhs, droppedSolution))
+        continue;
+      Mat &Gc = blockGOf(static_cast<int>(block.cols.size()));
+      formBlockG(block, WW, VV, Gc);
+      solveLeastSquares(Gc, block.cols, noRhs, droppedSolution, &block.rank);
+    }
+  }
+  nearSingularPosition = near;
+  acrossPassage = across;
+  smallestPivotOfLook = pivot;
 }
 
 // G·x = rhs, G = Wᵀ·M⁻¹·V. With the pattern block by block: a redundant block by its thin

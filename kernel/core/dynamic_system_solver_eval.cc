@@ -534,6 +534,7 @@ void DynamicSystemSolver::computeInitialCondition() {
         projectGeneralizedVelocities(2);
       }
     }
+    noteRanksAtStart();
     const int held = laSize;
     checkActive(5);
     calclaSize(3);

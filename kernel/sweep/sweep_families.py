@@ -14,6 +14,7 @@ import family_flexible
 import family_friction
 import family_gears
 import family_governor
+import family_isosceles
 import family_loops
 import family_piles
 import family_plane_frustum
@@ -42,6 +43,7 @@ BUILDERS = {
     "four_bar": family_loops.four_bar_cases,
     "governor": family_governor.governor_cases,
     "slider_crank": family_loops.slider_crank_cases,
+    "isosceles_crank": family_isosceles.isosceles_cases,
     "cuboid": family_cuboid.box_cases,
     "stack": family_cuboid.stack_cases,
     "piles": family_piles.pile_cases,

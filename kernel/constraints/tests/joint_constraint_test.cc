@@ -12,6 +12,11 @@
 #include "kernel/constraints/inverse_kinematics_constraint.h"
 #include "kernel/constraints/joint_constraint.h"
 #include "kernel/functions/sinusoidal_function.h"
+#include "kernel/integrators/dense_output_integrators.h"
+#include "kernel/integrators/linearly_implicit_integrators.h"
+#include "kernel/integrators/lsodi_integrator.h"
+#include "kernel/integrators/odepack_integrators.h"
+#include "kernel/integrators/radau_integrators.h"
 #include "kernel/laws/set_valued_normal_laws.h"
 #include "kernel/links/generalized_kinematic_excitation.h"
 #include "kernel/links/joint.h"
@@ -79,7 +84,9 @@ class JointConstraintTest : public jorvak_test::KernelTempDirTest {
 // Crank 0.5 (mass 1) about the origin, coupler 1.5 (mass 2) from its tip to the slider (mass
 // 1.5) on the x axis, under gravity: the loop closed by a joint constraint between the
 // coupler's end and the slider follows the minimal-coordinate solution to 1e-6, each position
-// solve starting from the last accepted one in at most 3 Newton iterations.
+// solve starting from where the last two kept closures predict it in at most 3 Newton
+// iterations (its internal state: the two dependent positions and the crank angle of each,
+// and their count).
 TEST_F(JointConstraintTest, SliderCrankAgainstMinimalCoordinates) {
   const double th0 = 0.3, om0 = 2, a = 0.5, b = 1.5;
   const std::vector<std::string> times{"0.25", "0.5", "0.75", "1", "1.25", "1.5"};
@@ -105,7 +112,7 @@ TEST_F(JointConstraintTest, SliderCrankAgainstMinimalCoordinates) {
   joint->setInitialGuess(VecV({phi0 - th0 + 0.05, a * std::cos(th0) + b * std::cos(phi0) - 0.02}));
   sys->addConstraint(joint);
   sys->initialize();
-  EXPECT_EQ(joint->getisSize(), 2);
+  EXPECT_EQ(joint->getisSize(), 7);
   jorvak_test::runDOPRI5(*sys, 1.5, 0.25, 1e-10);
 
   ASSERT_EQ(sys->rows.size(), times.size() + 1);
@@ -125,6 +132,66 @@ TEST_F(JointConstraintTest, SliderCrankAgainstMinimalCoordinates) {
   EXPECT_GT(joint->solves, 100);
   EXPECT_LE(joint->maxIterations, 3);
   EXPECT_EQ(warnings->str(), "");
+}
+
+namespace {
+template <class Code> void runFourSeconds(DynamicSystemSolver &sys) {
+  Code integ;
+  jorvak_test::runAtTolerance(integ, sys, 4, 0.01, 1e-8);
+}
+} // namespace
+
+// The isosceles slider crank: crank and coupler of 1 m and 1 kg, the slider (1 kg) on the x
+// axis, no gravity, from 0.3 rad at 2 rad/s. Where the crank stands upright the slider is under
+// its pivot and the closure has a second solution near the first, the coupler folded onto
+// the crank; the slider's velocity (−2θ' there) is on the branch that goes on, x = 2 cos θ, the
+// kinetic energy (2/3 + 6 sin²θ)·θ'²/2. Through two such passages in 4 s each code keeps the
+// crank turning, the energy within 1e-5 J and the slider on that branch within 1e-5 m.
+// Before, the closure started from the last accepted positions and folded the coupler onto the
+// crank at the first passage under each code: the slider stayed under the pivot (2 m off the
+// branch later) and the energy rose by 19-20 J of 2.38. Predicted along the time instead of
+// the crank's angle, SEULEX and LSODI (whose iterates and difference quotients ask for
+// closures off the motion) still folded it.
+TEST_F(JointConstraintTest, IsoscelesSliderCrankGoesOnThroughItsDeadCentre) {
+  const double th0 = 0.3, om0 = 2;
+  const auto energy = [](double th, double om) { return (2. / 3 + 6 * std::sin(th) * std::sin(th)) * om * om / 2; };
+  const std::pair<const char *, void (*)(DynamicSystemSolver &)> codes[] = {
+      {"DOPRI5", &runFourSeconds<DOPRI5Integrator>},
+      {"LSODE", &runFourSeconds<LSODEIntegrator>},
+      {"RADAU5", &runFourSeconds<RADAU5Integrator>},
+      {"SEULEX", &runFourSeconds<SEULEXIntegrator>},
+      {"LSODI", &runFourSeconds<LSODIIntegrator>}};
+  for (const auto &[name, run] : codes) {
+    SCOPED_TRACE(name);
+    auto sys = makeSystem();
+    RigidBody *crank = rod("Crank", 1, 1, nullptr, Vec({th0}), Vec({om0}));
+    RigidBody *coupler = rod("Coupler", 1, 1, crank->getFrame("B"));
+    RigidBody *slider = body("Slider", Motion::alongX, 1);
+    for (RigidBody *x : {crank, coupler, slider}) sys->addObject(x);
+    auto *joint = new JointConstraint("Loop");
+    joint->addDependentRigidBodyOnFirstSide(coupler);
+    joint->addDependentRigidBodyOnSecondSide(slider);
+    joint->setIndependentRigidBody(crank);
+    joint->connect(coupler->getFrame("B"), slider->getFrameC());
+    joint->setForceDirection(columns({Vec3({1, 0, 0}), Vec3({0, 1, 0})}));
+    joint->setInitialGuess(VecV({-2 * th0, 2 * std::cos(th0)}));
+    sys->addConstraint(joint);
+    sys->initialize();
+    double slowest = HUGE_VAL, energyChange = 0, offBranch = 0;
+    sys->onPlot = [&] {
+      const double th = crank->evalGeneralizedPosition()(0), om = crank->evalGeneralizedVelocity()(0);
+      slowest = std::min(slowest, om);
+      energyChange = std::max(energyChange, std::fabs(energy(th, om) - energy(th0, om0)));
+      offBranch = std::max(offBranch, std::fabs(slider->evalGeneralizedPosition()(0) - 2 * std::cos(th)));
+    };
+    run(*sys);
+    EXPECT_GT(crank->evalGeneralizedPosition()(0), 3 * M_PI / 2);  // past the second passage
+    EXPECT_GT(slowest, 0);
+    EXPECT_LT(energyChange, 1e-5);
+    EXPECT_LT(offBranch, 1e-5);
+    EXPECT_EQ(warnings->str(), "");
+    warnings->str("");
+  }
 }
 
 namespace {

@@ -118,10 +118,8 @@ struct FourBars : ClosedLoop {
   std::vector<Joint *> joints;
 };
 
-inline FourBars nFourBar(int n, DynamicSystemSolver::Solver solver = DynamicSystemSolver::fixedpoint) {
-  FourBars l;
-  l.sys = makeSystem();
-  setGravity(*l.sys);
+// Cranks 0 … n of 1 m up from the pivots (k, 0, 0), turning about z, their tips at +1 m/s along x.
+inline void addUprightCranks(FourBars &l, int n) {
   const Vec3 x({1, 0, 0}), y({0, 1, 0}), z({0, 0, 1});
   for (int k = 0; k <= n; ++k) {
     auto *pivot = new FixedRelativeFrame("A" + std::to_string(k), double(k) * x);
@@ -132,6 +130,14 @@ inline FourBars nFourBar(int n, DynamicSystemSolver::Solver solver = DynamicSyst
     l.cranks.push_back(crank);
     l.rods.push_back(crank);
   }
+}
+
+inline FourBars nFourBar(int n, DynamicSystemSolver::Solver solver = DynamicSystemSolver::fixedpoint) {
+  FourBars l;
+  l.sys = makeSystem();
+  setGravity(*l.sys);
+  const Vec3 x({1, 0, 0}), z({0, 0, 1});
+  addUprightCranks(l, n);
   for (int k = 1; k <= n; ++k) {
     RigidBody *coupler = rodOnAxis("Coupler" + std::to_string(k), x, z, l.cranks[k - 1]->getFrame("Q"), 1, 0);
     coupler->setGeneralizedInitialVelocity(Vec(1, talvix::INIT, 1.));
@@ -147,6 +153,36 @@ inline FourBars nFourBar(int n, DynamicSystemSolver::Solver solver = DynamicSyst
   l.closure = l.joints.front();
   l.sys->setConstraintSolver(solver);
   l.sys->setImpactSolver(solver);
+  l.sys->initialize();
+  return l;
+}
+
+// n + 1 parallel cranks of 1 m up from the pivots (k, 0, 0), one coupler of n m (1 kg) on the
+// tip of crank 0, joined to the tip of each other crank k by a joint in x and y ("Loop<k>"):
+// past the first joint each is redundant, one of its rows depending on the others in every
+// position, and at each horizontal passage all rods lie on one line, where the rows lose one
+// more. The tips at +1 m/s along x.
+inline FourBars redundantParallelCranks(int n) {
+  FourBars l;
+  l.sys = makeSystem();
+  setGravity(*l.sys);
+  const Vec3 x({1, 0, 0}), z({0, 0, 1});
+  addUprightCranks(l, n);
+  RigidBody *coupler = rodOnAxis("Coupler", x, z, l.cranks[0]->getFrame("Q"), n, 0);
+  coupler->setGeneralizedInitialVelocity(Vec(1, talvix::INIT, 1.));
+  l.sys->addObject(coupler);
+  l.rods.push_back(coupler);
+  for (int k = 1; k <= n; ++k) {
+    auto *point = new FixedRelativeFrame("P" + std::to_string(k), (k - 0.5 * n) * x);
+    coupler->addFrame(point);
+    auto *joint = new Joint("Loop" + std::to_string(k));
+    joint->connect(point, l.cranks[k]->getFrame("Q"));
+    joint->setForceDirection(xyDirections());
+    joint->setForceLaw(new Jorvak::BilateralConstraint);
+    l.sys->addLink(joint);
+    l.joints.push_back(joint);
+  }
+  l.closure = l.joints.front();
   l.sys->initialize();
   return l;
 }

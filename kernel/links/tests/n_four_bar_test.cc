@@ -34,9 +34,10 @@ namespace {
 
 const double fourBarEnd = 20;
 
-// The turned angle s at time t on the parallelogram's branch.
-double turnedAngle(int n, double t) {
-  const double a = (n + 1) / 6. + n / 2., b = (n + 1) / 2. + n, k = gravity * b / a;
+// The turned angle s at time t on the parallelogram's branch of a mechanism of the energy
+// a·φ'² + g·b·cos φ.
+double turnedAngleOf(double a, double b, double t) {
+  const double k = gravity * b / a;
   const auto rate = [k](double s) { return std::sqrt(1 + k * (1 - std::cos(s))); };
   const auto timeTo = [&](double s) {
     const int intervals = 2 * static_cast<int>(2000 * (1 + s));
@@ -54,6 +55,8 @@ double turnedAngle(int n, double t) {
   return s;
 }
 
+double turnedAngle(int n, double t) { return turnedAngleOf((n + 1) / 6. + n / 2., (n + 1) / 2. + n, t); }
+
 struct FourBarRun {
   double largestEnergyChange{0}, largestBranchDeparture{0};
   double endTime{NAN}, endAngle{NAN};
@@ -61,8 +64,7 @@ struct FourBarRun {
 
 // The mechanism from its start to 20 s; at each plot row its energy against the first row's and
 // the largest difference of a crank's angle from crank 0's.
-FourBarRun runFourBar(int n, const std::function<void(DynamicSystemSolver &)> &integrate) {
-  FourBars l = nFourBar(n);
+FourBarRun runLoop(FourBars l, const std::function<void(DynamicSystemSolver &)> &integrate) {
   double start = NAN;
   FourBarRun r;
   l.sys->onPlot = [&] {
@@ -75,6 +77,10 @@ FourBarRun runFourBar(int n, const std::function<void(DynamicSystemSolver &)> &i
   integrate(*l.sys);
   keepLastRow(*l.sys, r);
   return r;
+}
+
+FourBarRun runFourBar(int n, const std::function<void(DynamicSystemSolver &)> &integrate) {
+  return runLoop(nFourBar(n), integrate);
 }
 
 template <class Code> std::function<void(DynamicSystemSolver &)> atTolerance(double tol) {
@@ -215,6 +221,76 @@ TEST_F(NFourBar, IndexFormsNearAPassageStayOnTheBranchOrStopThereSaying) {
       expectOnTheBranch(c, runFourBar(c.n, c.run(c.tol)));
     } catch (const IntegrationFailure &e) {
       expectStoppedAtAPassage(c, e.what());
+    }
+    warnings->str("");
+  }
+}
+
+// Parallel cranks on one coupler with one and three redundant joints (a row of each depends
+// on the others in every position) through the 20 s on their branch, as the four-bars: every
+// crank within 1e3·tol of crank 0, the coupler level as well, crank 0 at the reference angle
+// within 1e5·tol, the energy kept within 5e5·tol, no warning. The energy is a·φ'² + g·b·cos φ
+// with a = (N + 1)/6 + 1/2 and b = (N + 1)/2 + 1 (the coupler of 1 kg translating). Before,
+// near each passage the least-squares force of the block's vanishing direction kicked the
+// motion: with four joints DOPRI5, LSODE and RADAU5 at 1e-8 left the branch at the fifth
+// passage, the cranks fanned out at rates 2.5 rad/s apart and the joints ended 0.42 m open,
+// status 0; with two the position projection failed to converge there.
+TEST_F(NFourBar, RedundantParallelCranksStayOnTheirBranchThroughThePassages) {
+  const FourBarCase cases[] = {{"DOPRI5", &atTolerance<DOPRI5Integrator>, 2, 1e-8},
+                               {"DOPRI5", &atTolerance<DOPRI5Integrator>, 4, 1e-6},
+                               {"DOPRI5", &atTolerance<DOPRI5Integrator>, 4, 1e-8},
+                               {"DOPRI5", &atTolerance<DOPRI5Integrator>, 4, 1e-10},
+                               {"LSODE", &atTolerance<LSODEIntegrator>, 2, 1e-10},
+                               {"LSODE", &atTolerance<LSODEIntegrator>, 4, 1e-8},
+                               {"RADAU5", &atTolerance<RADAU5Integrator>, 4, 1e-8}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " joints " + std::to_string(c.n) + " at 1e" +
+                 std::to_string(std::lround(std::log10(c.tol))));
+    FourBars l = redundantParallelCranks(c.n);
+    RigidBody *coupler = l.rods.back(), *crank0 = l.cranks[0];
+    jorvak_test::EventSystem *events = l.sys.get();
+    double level = 0;
+    const auto integrate = c.run(c.tol);
+    const FourBarRun r = runLoop(std::move(l), [&](DynamicSystemSolver &sys) {
+      const auto plot = events->onPlot;
+      events->onPlot = [&, plot] {
+        plot();
+        level = std::max(level, std::fabs(coupler->getq().e(0) + crank0->getq().e(0)));
+      };
+      integrate(sys);
+    });
+    const double s = turnedAngleOf((c.n + 1) / 6. + 0.5, (c.n + 1) / 2. + 1, fourBarEnd);
+    EXPECT_NEAR(r.endTime, fourBarEnd, 1e-9);
+    EXPECT_LT(std::hypot(std::sin(s) + std::sin(r.endAngle), std::cos(s) - std::cos(r.endAngle)), 1e5 * c.tol);
+    EXPECT_LT(r.largestBranchDeparture, 1e3 * c.tol);
+    EXPECT_LT(level, 1e3 * c.tol);
+    EXPECT_LT(r.largestEnergyChange, 5e5 * c.tol);
+    EXPECT_EQ(warnings->str(), "");
+    warnings->str("");
+  }
+}
+
+// The index forms cannot take the redundant joints' dependent rows: each stops, naming the
+// joints, the rank and what to do. Before, where the code stopped at its start the joints were
+// said to "lose rank at t = 0, a singular position of the mechanism" (their rank was first
+// looked at there, where the dependent rows' eigenvalue stands at the rounding).
+TEST_F(NFourBar, RedundantParallelCranksInAnIndexFormStopNamingTheirDependentRows) {
+  const std::pair<const char *, std::function<void(DynamicSystemSolver &)>> forms[] = {
+      {"RADAU5 DAE1", inForm<RADAU5Integrator, RADAU5Integrator::DAE1>(1e-8)},
+      {"RADAU5 DAE2", inForm<RADAU5Integrator, RADAU5Integrator::DAE2>(1e-8)},
+      {"LSODI DAE2", atTolerance<LSODIIntegrator>(1e-8)},
+      {"DASPK DAE2", atTolerance<DASPKIntegrator>(1e-8)}};
+  for (const auto &[name, run] : forms) {
+    SCOPED_TRACE(name);
+    try {
+      runLoop(redundantParallelCranks(2), run);
+      ADD_FAILURE() << "ran";
+    } catch (const IntegrationFailure &e) {
+      const std::string text = e.what();
+      EXPECT_NE(text.find("the constraint directions of /Link[Loop1], /Link[Loop2] depend on each other (rank 3 of "
+                          "their 4 rows), which an index form cannot solve"),
+                std::string::npos)
+          << text;
     }
     warnings->str("");
   }
