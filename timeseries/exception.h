@@ -14,6 +14,11 @@ namespace Internal {
 // failing call: every later HDF5 call clears the stack. The library never installs an
 // automatic error handler of its own: the host program's stays in place.
 CHRONAK_EXPORT std::string hdf5ErrorStack();
+// Where the last HDF5 call failed as memory ran out (its error stack tells of an allocation of
+// its own that failed, or a block of a megabyte cannot be had either), says so as every failed
+// allocation of the program is (the new handler, else std::bad_alloc); returns otherwise. Call
+// it right after the failing call, as hdf5ErrorStack.
+void throwWhereHDF5RanOutOfMemory();
 } // namespace Internal
 
 // The library's exception: the path of the element concerned ("<unknown>" where none is

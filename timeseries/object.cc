@@ -84,6 +84,12 @@ bool hdf5RanOutOfMemory() {
 
 } // namespace
 
+namespace Internal {
+void throwWhereHDF5RanOutOfMemory() {
+  if (hdf5RanOutOfMemory())
+    allocationFailed();
+}
+} // namespace Internal
 
 ScopedHID::ScopedHID(hid_t id_, CloseFunc closeFunc_) {
   if (id_ < 0 && hdf5RanOutOfMemory())

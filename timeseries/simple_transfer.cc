@@ -185,6 +185,7 @@ herr_t Transfer::read(void *buf) const {
 }
 
 void throwTransferFailed(const std::string &path, bool write) {
+  Internal::throwWhereHDF5RanOutOfMemory();
   throw Exception(path, write ? "Writing the data to the HDF5 file failed." : "Reading the data from the HDF5 file failed.");
 }
 
