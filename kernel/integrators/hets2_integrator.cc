@@ -116,6 +116,12 @@ void HETS2Integrator::subIntegrate(double tStop) {
     // rows at the same steps.
     const double plotRounding = sumRounding(s.getTime(), tStop);
     if (s.getTime() >= plotTime - plotRounding) {
+      // A row plots the forces of the step before it; the first has none before it, so it
+      // plots the constraint forces of its own state.
+      if (steps == 1) {
+        s.resetUpToDate();
+        s.evalla();
+      }
       s.setUpdatela(false);
       s.setUpdateLa(false);
       s.plot();

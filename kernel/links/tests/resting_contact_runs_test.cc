@@ -82,7 +82,8 @@ class BallRestingUnderEuler : public jorvak_test::ModelRunTest, public ::testing
 
 // The ball lying still on the plane stays there under a scheme that finds no events, the
 // contact carrying its weight from the start, with no word of a violated constraint; a ball
-// above the plane is refused (the runner's table of refused models).
+// above the plane is refused (the runner's table of refused models). The half-explicit
+// scheme's rows plot the forces of the step before them: its first row too carries the weight.
 TEST_P(BallRestingUnderEuler, StaysOnThePlaneCarryingItsWeight) {
   const std::string code = GetParam();
   std::string text;
@@ -107,7 +108,8 @@ close(col(c, "generalized force (0)"), 9.81, 1e-9, "the weight carried")
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, BallRestingUnderEuler,
-                         ::testing::Values("ExplicitEulerIntegrator", "ImplicitEulerIntegrator", "QuasiStaticIntegrator"));
+                         ::testing::Values("ExplicitEulerIntegrator", "ImplicitEulerIntegrator", "QuasiStaticIntegrator",
+                                           "HETS2Integrator"));
 
 // A project of the flat evaluator up to the opening of its system's element.
 std::string projectHead(const std::string &system) {
