@@ -20,6 +20,7 @@ void ExplicitEulerIntegrator::subIntegrate(double tStop) {
     countStep();
     s.resetUpToDate();
     const double *zd = s.evalzd().begin();
+    refuseContactsThatOpen(s, "ExplicitEulerIntegrator");
     double *z = s.getState().begin();
     for (int i = 0; i < n; ++i) z[i] += step.size * zd[i];
     takeGridStep(step);

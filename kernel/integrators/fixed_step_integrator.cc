@@ -10,13 +10,24 @@
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/integrators/integrator_xml.h"
 #include "kernel/integrators/time_stepping_support.h"
+#include "kernel/links/frictional_contact.h"
 #include "kernel/links/link.h"
+#include "kernel/links/single_contact_group.h"
 
 namespace Jorvak {
 
 FixedStepIntegrator::FixedStepIntegrator() = default;
 
 FixedStepIntegrator::~FixedStepIntegrator() = default;
+
+namespace {
+
+std::string withoutEventsAdvice() {
+  return "Integrate the model with a code that finds events (such as DOPRI5, RADAU5 or LSODE) or with the "
+         "TimeSteppingIntegrator.";
+}
+
+} // namespace
 
 // Without events each set-valued link keeps the activity it has at the start for the whole
 // run, and the start gives every one of them all its entries held. A link whose entries are
@@ -36,9 +47,23 @@ void FixedStepIntegrator::refuseLinksThatMustChange(DynamicSystemSolver &s, cons
                     " finds no events, so this set-valued link keeps the state it starts in for the whole run; it "
                     "starts open, separating or slipping (" +
                     std::to_string(all - held) + " of its " + std::to_string(all) +
-                    " relative velocities not held), and the run could never close it or let it stick. Integrate "
-                    "the model with a code that finds events (such as DOPRI5, RADAU5 or LSODE) or with the "
-                    "TimeSteppingIntegrator.");
+                    " relative velocities not held), and the run could never close it or let it stick. " +
+                    withoutEventsAdvice());
+  }
+}
+
+// A closed contact held on past where it opens would pull its body along a contour's rounding
+// or past its end: the run stops at the first state that shows it.
+void FixedStepIntegrator::refuseContactsThatOpen(DynamicSystemSolver &s, const char *className) {
+  for (Link *l : s.getSetValuedLinks()) {
+    auto *contact = dynamic_cast<FrictionalContact *>(l);
+    auto *group = dynamic_cast<SingleContactGroup *>(l);
+    if ((contact && contact->wouldOpen()) || (group && group->hasContactThatWouldOpen()))
+      l->throwError(std::string("The ") + className +
+                    " finds no events, so this set-valued link keeps the state it starts in for the whole run; at "
+                    "t = " + admissibleText(s.getTime()) +
+                    " s it would open (its contour ends under it or its normal force pulls), and the run could never "
+                    "open it. " + withoutEventsAdvice());
   }
 }
 

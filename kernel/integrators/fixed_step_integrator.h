@@ -60,6 +60,10 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   // events would hold it shut or let it pass through its contour for the whole run. The
   // system at its initial state; its activity flags are set on the way.
   static void refuseLinksThatMustChange(DynamicSystemSolver &s, const char *className);
+  // Refuses, at its line and with the time, the first closed contact of s that would open at the
+  // state s stands in, its forces up to date (FrictionalContact::wouldOpen): a scheme that
+  // finds no events would hold it shut, pulling.
+  static void refuseContactsThatOpen(DynamicSystemSolver &s, const char *className);
   // The steps from one row to the next, plotStepSize/dt rounded, with a warning at the
   // solver's line that gives the rows' spacing when that is no whole multiple of dt.
   int stepsPerPlotRow() const;

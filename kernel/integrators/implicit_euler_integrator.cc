@@ -55,6 +55,14 @@ void ImplicitEulerIntegrator::preIntegrate() {
   startRun("ImplicitEulerIntegrator");
 }
 
+void ImplicitEulerIntegrator::refuseContactsThatOpenAtState() {
+  DynamicSystemSolver &s = sys();
+  if (s.getSetValuedLinks().empty()) return;
+  s.resetUpToDate();
+  s.evalzd();
+  refuseContactsThatOpen(s, "ImplicitEulerIntegrator");
+}
+
 void ImplicitEulerIntegrator::subIntegrate(double tStop) {
   DynamicSystemSolver &s = sys();
   if (!res) throwError("(ImplicitEulerIntegrator::subIntegrate): preIntegrate must come first");
@@ -64,6 +72,7 @@ void ImplicitEulerIntegrator::subIntegrate(double tStop) {
   while (stepRemains(tStop)) {
     const Step step = gridStep(tStop);
     const double h = step.size;
+    refuseContactsThatOpenAtState();
     res->setzk(z);
     res->setStepSize(h);
     countStep();
@@ -80,7 +89,17 @@ void ImplicitEulerIntegrator::subIntegrate(double tStop) {
       for (int i = 0; i < yNew.size(); ++i) z.e(nq + i) = yNew.e(i);
       for (int i = 0; i < nq; ++i) z.e(i) = zk.e(i) + h * yNew.e(i);
     }
-    if (newton.getInfo() != 0) throwError("(ImplicitEulerIntegrator::subIntegrate): computation of new state failed!");
+    if (newton.getInfo() != 0) {
+      // A step that cannot be solved may be one that takes a closed contact to where it opens:
+      // the state the step heads for from its start (an explicit step) says so, with the time.
+      const talvix::Vec &zk = res->getzk();
+      for (int i = 0; i < nz; ++i) z.e(i) = zk.e(i);
+      s.resetUpToDate();
+      const talvix::Vec zd = s.evalzd();
+      for (int i = 0; i < nz; ++i) z.e(i) = zk.e(i) + h * zd.e(i);
+      refuseContactsThatOpenAtState();
+      throwError("(ImplicitEulerIntegrator::subIntegrate): computation of new state failed!");
+    }
     s.updateInternalState();
   }
   endPieceAt(tStop, stepRounding(s.getTime(), tStop));

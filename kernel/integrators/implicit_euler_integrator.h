@@ -54,6 +54,10 @@ class JORVAK_EXPORT ImplicitEulerIntegrator : public FixedStepIntegrator {
   void setReducedForm(bool b) { reducedForm = b; }
 
  protected:
+  // refuseContactsThatOpen at the system's state, its forces evaluated there, when the system
+  // has set-valued links.
+  void refuseContactsThatOpenAtState();
+
   bool reducedForm{false};
   std::unique_ptr<Residuum> res;
 };

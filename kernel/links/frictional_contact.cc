@@ -328,6 +328,17 @@ double FrictionalContact::pressedStopValue() {
   return std::max(a, 0.0) - heldOff - gddTol;
 }
 
+bool FrictionalContact::wouldOpen() {
+  if (!nN() || !state.closed()) return false;
+  if (updrrel) updateGeneralizedPositions();
+  if (isBeyondReach()) return true;
+  const double force = laN.size() ? laN(0) : 0;
+  if (!(force < 0)) return false;
+  // A scheme's own solve may leave G unformed.
+  dynamicSystemSolver->evalGs();
+  return ContactRows::diagonal(*dynamicSystemSolver, laInd) * force < -gddTol;
+}
+
 void FrictionalContact::checkActiveAtEvent(int j) {
   switch (j) {
     case 5:

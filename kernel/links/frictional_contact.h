@@ -94,6 +94,11 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   const talvix::Vec &evalgdnT();
   const talvix::Vec &evalgddN();
   const talvix::Vec &evalgddT();
+  // Whether this closed contact would open at the state the system stands in (its forces up to
+  // date): beyond its contour's reach, or its normal force pulling by more than what gives the
+  // acceleration tolerance (the force by the row's diagonal of G). A scheme that finds no
+  // events asks it at each accepted state, since it cannot open it.
+  bool wouldOpen();
 
  protected:
   int nN() const;

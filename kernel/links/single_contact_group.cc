@@ -38,6 +38,12 @@ void SingleContactGroup::updateLinkStatus() { each([](SingleContact &sc) { sc.up
 void SingleContactGroup::updateLinkStatusReg() { each([](SingleContact &sc) { sc.updateLinkStatusReg(); }); }
 void SingleContactGroup::updateJacobians(int j) { each([j](SingleContact &sc) { sc.updateJacobians(j); }); }
 void SingleContactGroup::checkActive(int j) { each([j](SingleContact &sc) { sc.checkActive(j); }); }
+
+bool SingleContactGroup::hasContactThatWouldOpen() {
+  bool found = false;
+  each([&found](SingleContact &sc) { found = found || sc.wouldOpen(); });
+  return found;
+}
 void SingleContactGroup::checkRoot() { each([](SingleContact &sc) { sc.checkRoot(); }); }
 
 bool SingleContactGroup::stopValueFollowsTime(int i) const {

@@ -109,6 +109,10 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
                               talvix::Vec &gAct, int *IndActive) override;
   void SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) override;
 
+  // Whether one of its contacts would open at the state the system stands in
+  // (FrictionalContact::wouldOpen).
+  bool hasContactThatWouldOpen();
+
  protected:
   // A borrowed callable: walking the contacts allocates nothing.
   class Visitor {

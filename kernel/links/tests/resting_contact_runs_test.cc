@@ -97,7 +97,8 @@ const char *const heldShut = "finds no events, so this closed contact is held sh
 
 // The ball lying still on the plane stays there under a scheme that finds no events, the
 // contact carrying its weight from the start, with no word of a violated constraint; a ball
-// above the plane is refused (the runner's table of refused models).
+// above the plane is refused (the runner's table of refused models). The half-explicit
+// scheme's rows plot the forces of the step before them: its first row too carries the weight.
 TEST_P(BallRestingUnderEuler, StaysOnThePlaneCarryingItsWeight) {
   const std::string code = GetParam();
   std::string text;
@@ -133,8 +134,58 @@ TEST_P(BallLiftedUnderEuler, IsSaidHeldShutWhereItsForcePulls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, BallRestingUnderEuler,
-                         ::testing::Values("ExplicitEulerIntegrator", "ImplicitEulerIntegrator", "QuasiStaticIntegrator"));
+                         ::testing::Values("ExplicitEulerIntegrator", "ImplicitEulerIntegrator", "QuasiStaticIntegrator",
+                                           "HETS2Integrator"));
 INSTANTIATE_TEST_SUITE_P(Schemes, BallLiftedUnderEuler,
+                         ::testing::Values("ExplicitEulerIntegrator", "ImplicitEulerIntegrator"));
+
+// A project of the flat evaluator up to the opening of its system's element.
+std::string projectHead(const std::string &system) {
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<JorvakProject xmlns=\"") + Plexary::jorvakXMLURI +
+         "\" xmlns:pv=\"" + Plexary::plexaryURI + "\"><pv:evaluator>xmlflat</pv:evaluator>" +
+         "<DynamicSystemSolver name=\"" + system + "\" xmlns=\"" + Plexary::jorvakURI + "\" xmlns:jv=\"" +
+         Plexary::jorvakURI + "\">";
+}
+
+// A point sliding at 1 m/s along the open line y = 0, x from -1 to 1, reaches its end at
+// 0.5 s, where a code that finds events lets it fly. Held closed by a scheme that finds none it
+// would be pulled round the end's rounding (some 200 N): the run says so at the contact's line,
+// with the time it reached the end.
+std::string offTheEndProject(const std::string &code) {
+  return projectHead("End") + "<frames/><contours><PlanarNurbsContour name=\"Ground\"><interpolation>\"none\"</interpolation>"
+         "<controlPoints>[1,0,0;-1,0,0]</controlPoints><numberOfControlPoints>2</numberOfControlPoints>"
+         "<knotVector>[0;0;1;1]</knotVector><degree>1</degree><open>1</open></PlanarNurbsContour></contours>"
+         "<groups/><objects><RigidBody name=\"Ball\"><generalizedInitialPosition>[0.5;0]</generalizedInitialPosition>"
+         "<generalizedInitialVelocity>[1;0]</generalizedInitialVelocity><contours><Point name=\"P\">"
+         "<frameOfReference ref=\"../Frame[C]\"/></Point></contours><mass>1</mass>"
+         "<inertiaTensor>[0.01,0,0;0,0.01,0;0,0,0.01]</inertiaTensor><stateDependentTranslation>"
+         "<TranslationAlongAxesXY/></stateDependentTranslation></RigidBody></objects><links><Contact name=\"Impact\">"
+         "<connect ref1=\"../Contour[Ground]\" ref2=\"../Object[Ball]/Contour[P]\"/><normalForceLaw>"
+         "<UnilateralConstraint/></normalForceLaw><normalImpactLaw><UnilateralNewtonImpact><restitutionCoefficient>0"
+         "</restitutionCoefficient></UnilateralNewtonImpact></normalImpactLaw></Contact></links><constraints/>"
+         "<observers/><environments><JorvakEnvironment><accelerationOfGravity>[0;-9.81;0]</accelerationOfGravity>"
+         "</JorvakEnvironment></environments></DynamicSystemSolver><" +
+         code + " xmlns=\"" + Plexary::jorvakURI + "\"><startTime>0</startTime><endTime>1</endTime>"
+         "<plotStepSize>1e-3</plotStepSize><stepSize>1e-4</stepSize></" + code + "></JorvakProject>\n";
+}
+
+class BallOffAnEndUnderEuler : public jorvak_test::ModelRunTest, public ::testing::WithParamInterface<const char *> {
+ protected:
+  BallOffAnEndUnderEuler() : ModelRunTest(RUNNER_PROGRAM) {}
+};
+
+TEST_P(BallOffAnEndUnderEuler, IsSaidAtTheContactWithTheTime) {
+  const std::string code = GetParam();
+  jorvak_test::writeFile("end.jorvak.xml", offTheEndProject(code));
+  const jorvak_test::RunResult run = runRunner("end.jorvak.xml");
+  ASSERT_NE(run.status, 0) << run.output.substr(0, 4000);
+  for (const std::string &words :
+       {"end.jorvak.xml:2: The " + code + " finds no events", std::string("at t = 0.50"), std::string("it would open"),
+        std::string("/Link[Impact]")})
+    EXPECT_NE(run.output.find(words), std::string::npos) << words << "\n" << run.output.substr(0, 4000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, BallOffAnEndUnderEuler,
                          ::testing::Values("ExplicitEulerIntegrator", "ImplicitEulerIntegrator"));
 
 // ---- A cam and a flat follower pressed by a spring -----------------------------------------------
@@ -154,10 +205,7 @@ void PrintTo(const CamCase &c, std::ostream *os) { *os << c.code.what << " at " 
 
 std::string camProject(const CamCase &c) {
   const std::string code = c.code.integrator;
-  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<JorvakProject xmlns=\"") + Plexary::jorvakXMLURI +
-         "\" xmlns:pv=\"" + Plexary::plexaryURI + "\"><pv:evaluator>xmlflat</pv:evaluator>" +
-         "<DynamicSystemSolver name=\"Cam\" xmlns=\"" + Plexary::jorvakURI + "\" xmlns:jv=\"" + Plexary::jorvakURI +
-         "\"><frames><FixedRelativeFrame name=\"Above\"><relativePosition>[0;1;0]</relativePosition>"
+  return projectHead("Cam") + "<frames><FixedRelativeFrame name=\"Above\"><relativePosition>[0;1;0]</relativePosition>"
          "</FixedRelativeFrame></frames><contours/><groups/><objects>"
          "<RigidBody name=\"Cam\"><frames><FixedRelativeFrame name=\"Centre\"><relativePosition>[0.01;0;0]"
          "</relativePosition></FixedRelativeFrame></frames><contours><Circle name=\"Disc\">"
