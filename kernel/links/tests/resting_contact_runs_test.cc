@@ -118,19 +118,22 @@ close(col(c, "generalized force (0)"), 9.81, 1e-9, "the weight carried")
 
 // Gravity up: the ball on the plane would leave it at once, but a scheme without events holds
 // the contact shut, its force pulling with the weight; the run says so at the contact's line,
-// once, with the time of the first row.
+// once, with the time of the first row, and stops there: it could never open the contact.
 class BallLiftedUnderEuler : public BallRestingUnderEuler {};
 
 TEST_P(BallLiftedUnderEuler, IsSaidHeldShutWhereItsForcePulls) {
   const std::string code = GetParam();
   std::string text;
   const jorvak_test::RunResult run = runEdited(EXAMPLE_MODEL_DIR "/bouncing_ball.jorvak.xml", onThePlane(code, true), text);
-  ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
+  EXPECT_EQ(run.status, 1) << run.output.substr(0, 4000);
+  EXPECT_NE(run.output.find("at t = 0 s it would open"), std::string::npos) << run.output.substr(0, 4000);
+  // A scheme that plots its first row before its first step says the pull there too, once.
   const std::size_t at = run.output.find(heldShut);
-  ASSERT_NE(at, std::string::npos) << run.output.substr(0, 4000);
-  EXPECT_EQ(run.output.find(heldShut, at + 1), std::string::npos) << "said more than once";
-  EXPECT_NE(run.output.find("at t = 0 s it pulls with -9.81 N", at), std::string::npos) << run.output.substr(at, 400);
-  EXPECT_NE(run.output.find("/Link[Impact]"), std::string::npos) << run.output.substr(at, 400);
+  if (at != std::string::npos) {
+    EXPECT_EQ(run.output.find(heldShut, at + 1), std::string::npos) << "said more than once";
+    EXPECT_NE(run.output.find("at t = 0 s it pulls with -9.81 N", at), std::string::npos) << run.output.substr(at, 400);
+  }
+  EXPECT_NE(run.output.find("/Link[Impact]"), std::string::npos) << run.output.substr(0, 4000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, BallRestingUnderEuler,
@@ -150,7 +153,7 @@ std::string projectHead(const std::string &system) {
 // A point sliding at 1 m/s along the open line y = 0, x from -1 to 1, reaches its end at
 // 0.5 s, where a code that finds events lets it fly. Held closed by a scheme that finds none it
 // would be pulled round the end's rounding (some 200 N): the run says so at the contact's line,
-// with the time it reached the end.
+// with the time it reached the end (its gap rising at once there, or its force pulling).
 std::string offTheEndProject(const std::string &code) {
   return projectHead("End") + "<frames/><contours><PlanarNurbsContour name=\"Ground\"><interpolation>\"none\"</interpolation>"
          "<controlPoints>[1,0,0;-1,0,0]</controlPoints><numberOfControlPoints>2</numberOfControlPoints>"
@@ -180,7 +183,7 @@ TEST_P(BallOffAnEndUnderEuler, IsSaidAtTheContactWithTheTime) {
   const jorvak_test::RunResult run = runRunner("end.jorvak.xml");
   ASSERT_NE(run.status, 0) << run.output.substr(0, 4000);
   for (const std::string &words :
-       {"end.jorvak.xml:2: The " + code + " finds no events", std::string("at t = 0.50"), std::string("it would open"),
+       {"end.jorvak.xml:2: The " + code + " finds no events", std::string("at t = 0.50"), std::string("and the run could"),
         std::string("/Link[Impact]")})
     EXPECT_NE(run.output.find(words), std::string::npos) << words << "\n" << run.output.substr(0, 4000);
 }
