@@ -435,6 +435,9 @@ void DynamicSystemSolver::updateInternalState() {
 }
 
 void DynamicSystemSolver::setInternalState(const Vec &is) {
+  if (is.size() != isSize)
+    throwError("The internal state given has " + std::to_string(is.size()) + " entries where the system's has " +
+               std::to_string(isSize) + ".");
   // The next internal state starts from the given one too, so a step that does not
   // update it does not bring back the state from before.
   for (int i = 0; i < isSize; ++i) {

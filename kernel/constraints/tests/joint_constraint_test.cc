@@ -410,7 +410,10 @@ TEST_F(JointConstraintTest, NewtonLimits) {
                                    " failed 3 times in a row before it succeeded again (t=0.875).\n"),
               std::string::npos)
         << warnings->str();
-    m.sys->setInternalState(talvix::Vec({-1.5, 1.0}));
+    // Back to the first guess, nothing kept to predict from.
+    talvix::Vec guess(closed.size(), talvix::INIT, 0.);
+    guess(0) = -1.5, guess(1) = 1.0;
+    m.sys->setInternalState(guess);
     failThreeTimes();
     at(*m.sys, 1);
     const std::string error = errorOf([&] { m.coupler->evalGeneralizedPosition(); });
