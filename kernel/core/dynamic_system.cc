@@ -361,15 +361,6 @@ void DynamicSystem::releaseHeldLinks() {
   setUpActiveLinks();
 }
 
-// A link set aside stays active: only the sizes of the projection after an impact read it.
-void DynamicSystem::setAsideLinksLeftSeparating() {
-  for (auto *lnk : linkSetValued) lnk->setAsideWhereSeparating();
-}
-
-void DynamicSystem::takeBackLinksSetAside() {
-  for (auto *lnk : linkSetValued) lnk->takeBackSetAside();
-}
-
 // ---- Element protocol -----------------------------------------------------------------
 
 void DynamicSystem::setDynamicSystemSolver(DynamicSystemSolver *sys) {

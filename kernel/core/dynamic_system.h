@@ -329,8 +329,6 @@ class JORVAK_EXPORT DynamicSystem : public Element {
   // started to be held; the active links are set up anew then and at the release.
   bool holdPenetratedLinks(int j);
   void releaseHeldLinks();
-  void setAsideLinksLeftSeparating();
-  void takeBackLinksSetAside();
 
   // The one check of a tolerance (> 0, then finite), of the position correction value (> 0,
   // then finite) and of the velocity correction value (≥ 0, then finite), read by the solver

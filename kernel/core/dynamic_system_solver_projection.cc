@@ -474,17 +474,17 @@ void DynamicSystemSolver::shift() {
     checkActive(3);
     rebind();
     resetUpToDate();
-    for (Link *l : linkWithStopVector) l->decideHopAfterImpact();
+    // One pass: the links read the velocity level's solve, which the first of them brings up to
+    // date, and none of them changes what it solves.
     bool keptClosed = false;
-    for (Link *l : linkWithStopVector) keptClosed = l->keepHopClosed() || keptClosed;
+    for (Link *l : linkWithStopVector) keptClosed = l->settleLeavingAfterImpact() || keptClosed;
     resetUpToDate();
     // The positions go onto the links the impact keeps closed. A contact it leaves separating
     // is held at its contour only where the projection would push it in (Link::holdIfPenetrated):
     // held there throughout, a piston struck beside its dead centre was driven onto the one
-    // position where the loop and the stop meet, where their rows depend on each other.
-    setAsideLinksLeftSeparating();
+    // position where the loop and the stop meet, where their rows depend on each other. It is
+    // set aside until the last activity change below (level 5).
     projectGeneralizedPositions(3, false);
-    takeBackLinksSetAside();
     // A hop kept closed still leaves at its small speed: the velocities take it closed before
     // any acceleration is solved (closed contacts whose velocities part have no consistent
     // accelerations, and a box's four corners would find none).

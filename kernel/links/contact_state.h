@@ -20,6 +20,12 @@
 // that lets go at rest where its force reaches zero is leaving until it is off its contour by
 // its gap tolerance (isLeaving); so is one whose gap only grazed its contour (passGrazing).
 //
+// What one event or one time step decides before it acts is kept here too, each with the
+// transition that takes it: an impact's graze (decided before any contact's activity changes,
+// taken where the impact changes them), a contact an impact leaves separating (set aside from
+// that impact's position projection), a contact a time step opened where it had just closed
+// (with its gap where the step's activity is decided), and a slip started from rest.
+//
 // Each change that moves several of these together is one operation here; nothing else
 // writes them. O(1), allocates nothing.
 
@@ -123,6 +129,47 @@ class ContactState {
     held = false;
   }
 
+  // An impact's graze: decided for a contact whose gap reached its contour (root 3) before the
+  // impact changes any contact's activity, taken by the impact's activity change, which passes
+  // it on grazing (passGrazing); true where it does. Each impact decides it anew.
+  void decideGraze(bool onlyGrazes) { grazeDecided = rootCode == 3 && onlyGrazes; }
+  bool passGrazingIfDecided() {
+    const bool grazes = grazeDecided;
+    grazeDecided = false;
+    if (grazes) passGrazing();
+    return grazes;
+  }
+
+  // Left separating by an impact (closed on position level, open on velocity level): out of that
+  // impact's position projection unless it pushes it in (then held). Only that projection's
+  // sizes read it (closedForImpactProjection); the event's last activity change takes it back.
+  void setAsideIfSeparating() { setAside = gActive && !gdActive[0]; }
+  void takeBackSetAside() { setAside = false; }
+  unsigned closedForImpactProjection() const { return gActive && (!setAside || held) ? 1 : 0; }
+
+  // Time stepping: opened for the step at hand where it closed since the snapshot (its normal
+  // set-valued: setValuedNormal), until the step's velocities decide; true where it is opened.
+  // Its gap where the step's activity is decided is noted for that decision (noteStepGap).
+  bool openForStepIfJustClosed(bool setValuedNormal, bool sticksWithIt) {
+    openedForStep = setValuedNormal && closedSinceSnapshot();
+    if (openedForStep) setClosedOnPosition(false, sticksWithIt);
+    return openedForStep;
+  }
+  bool isOpenForStep() const { return openedForStep; }
+  void noteStepGap(double gap) { stepGap = gap; }
+  double stepGapNoted() const { return stepGap; }
+  // Closed again for the step: its velocities say it did not only graze.
+  void closeForStep(bool sticksWithIt) {
+    openedForStep = false;
+    setClosedOnPosition(true, sticksWithIt);
+  }
+
+  // Started to slip where its stick did not hold, until it is faster than its friction ends
+  // within the shift window (the contacts that watch such a slip say when: SingleContact).
+  void startSlipFromRest() { fromRest = true; }
+  void endSlipFromRest() { fromRest = false; }
+  bool slipsFromRest() const { return fromRest; }
+
   // Whether the position level changed since the snapshot, and whether it closed since then.
   bool changedSinceSnapshot() const { return gActive != gActive0; }
   bool closedSinceSnapshot() const { return gActive0 < gActive; }
@@ -152,6 +199,11 @@ class ContactState {
   bool leaving{false};
   bool grazing{false};
   int rootCode{0};
+  bool grazeDecided{false};
+  bool setAside{false};
+  bool openedForStep{false};
+  double stepGap{0};
+  bool fromRest{false};
 };
 
 } // namespace Jorvak

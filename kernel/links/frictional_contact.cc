@@ -45,7 +45,7 @@ void FrictionalContact::calcgSize(int j) {
   gSize = 0;
   const int A = state.closed(), AN = state.closedOnVelocity();
   if (j == 0) gSize = nN();
-  else if (j == 1) gSize = nN() * closedForImpactProjection();
+  else if (j == 1) gSize = nN() * state.closedForImpactProjection();
   else if (j == 2) gSize = nN() * A * AN;
   else throwError("Internal error");
 }
@@ -73,7 +73,7 @@ void FrictionalContact::calclaSize(int j) {
   laSize = 0;
   const int A = state.closed(), AN = state.closedOnVelocity();
   int n = 0;
-  if (j == 4) n = nN() * closedForImpactProjection();
+  if (j == 4) n = nN() * state.closedForImpactProjection();
   else if (j == 5) n = nN() * A * AN;
   else {
     n = entriesOnLevel(j, nT());
@@ -85,7 +85,7 @@ void FrictionalContact::calclaSize(int j) {
 void FrictionalContact::calccorrSize(int j) {
   corrSize = 0;
   const int A = state.closed(), AN = state.closedOnVelocity(), AT = state.sticks();
-  if (j == 1) corrSize = nN() * closedForImpactProjection();
+  if (j == 1) corrSize = nN() * state.closedForImpactProjection();
   else if (j == 2) corrSize = nN() * A * AN;
   else if (j == 4) corrSize = (nN() + nT() * AT) * A * AN;
   else throwError("Internal error");
@@ -246,9 +246,9 @@ void FrictionalContact::updateStopVector() {
       } else {
         slipBraking = frictionLimitBraking();
         // A slip started from rest is not watched for its stop until it is faster than its
-        // friction ends within the shift window (see SingleContact::startSlipFromRest).
-        sv(k) = slipFromRest ? 1 : slidingStopValue();
-        svRate(k) = slipFromRest ? 0 : slidingStopRate();
+        // friction ends within the shift window (see ContactState::startSlipFromRest).
+        sv(k) = state.slipsFromRest() ? 1 : slidingStopValue();
+        svRate(k) = state.slipsFromRest() ? 0 : slidingStopRate();
       }
     }
   }
@@ -342,6 +342,8 @@ bool FrictionalContact::wouldOpen() {
 void FrictionalContact::checkActiveAtEvent(int j) {
   switch (j) {
     case 5:
+      // The impact's position projection is over.
+      state.takeBackSetAside();
       if (state.closed() && state.closedOnVelocity()) {
         if (state.sticks() && !state.sticksOnAcceleration()) state.slip();
         if (!state.closedOnAcceleration()) state.open();
@@ -354,15 +356,15 @@ void FrictionalContact::checkActiveAtEvent(int j) {
       noteNormalMotion();
       break;
     case 6:
-      if (state.root() == 3 && grazesAtImpact)
-        state.passGrazing();
-      else if (state.root() == 3 || closesWithTheImpact())
-        state.close();
-      else if (fdf && state.closedOnVelocity() && !state.sticks())
-        state.stick();
+      // A graze decided before the impact passes on grazing; no impact closes it.
+      if (!state.passGrazingIfDecided()) {
+        if (state.root() == 3 || closesWithTheImpact())
+          state.close();
+        else if (fdf && state.closedOnVelocity() && !state.sticks())
+          state.stick();
+      }
       // a contact without friction keeps its tangential flags at 0
       if (!fdf) state.slip();
-      grazesAtImpact = false;
       break;
     case 7:
       if (state.root() == 2) state.stick();
@@ -429,7 +431,7 @@ void FrictionalContact::updatecorr(int j) {
   if (j == 1) {
     // A contact that an impact leaves separating leaves from where it touched, at the velocity
     // its impact law gives: held at the gap 0, not lifted off (a lift would add to each bounce).
-    if (nN() && closedForImpactProjection()) corr(0) = 0;
+    if (nN() && state.closedForImpactProjection()) corr(0) = 0;
   } else if (j == 2) {
     // A contact that lets go (its force would pull) leaves from where it touches, with the motion
     // its dynamics give it, not lifted off. One held by a projection that pushed it into its
@@ -468,15 +470,15 @@ double FrictionalContact::slipOnsetAcceleration() const {
 bool FrictionalContact::holdIfPenetrated(int j) {
   // A graze is in by less than its tolerance, and where it grazes the contact's row may depend
   // on the others' (a piston at its dead centre): left where it is.
-  if (!nN() || state.isHeld() || state.isGrazing() || openForStep) return false;
-  const bool projected = j == 1 ? closedForImpactProjection() != 0 : state.closed() && state.closedOnVelocity();
+  if (!nN() || state.isHeld() || state.isGrazing() || state.isOpenForStep()) return false;
+  const bool projected = j == 1 ? state.closedForImpactProjection() != 0 : state.closed() && state.closedOnVelocity();
   if (projected) return false;
   if (updrrel) updateGeneralizedPositions();
   if (!(rrel(0) < 0)) return false;
   // One an impact leaves separating (closed on position level only) lies at its contour where
   // the event found it or the projection after the impact held it: below it by no more than a
   // projection's tolerance it leaves from there, where it can tell its acceleration off its
-  // contour (so that a hop too short for events keeps it closed, see decideHopAfterImpact).
+  // contour (so that a hop too short for events keeps it closed, see settleLeavingAfterImpact).
   // Held at gCorr, every contact an impact lets go is lifted, and a box landing corner after
   // corner gains the lift's energy at each landing; only that lift ends such a hop for a
   // contact that cannot tell it.
@@ -488,26 +490,29 @@ bool FrictionalContact::holdIfPenetrated(int j) {
 
 void FrictionalContact::releaseHold() { state.release(); }
 
+bool FrictionalContact::settleLeavingAfterImpact() {
+  const bool kept = keepLowHopClosed();
+  state.setAsideIfSeparating();
+  return kept;
+}
+
 bool FrictionalContact::openForStepWhereJustClosed() {
-  openForStep = nN() && fcl && fcl->isSetValued() && state.closedSinceSnapshot();
-  if (openForStep) state.setClosedOnPosition(false, fdf && fdf->isSetValued());
-  return openForStep;
+  return state.openForStepIfJustClosed(nN() != 0, fdf && fdf->isSetValued());
 }
 
 void FrictionalContact::noteGrazingGap() {
-  if (!openForStep) return;
+  if (!state.isOpenForStep()) return;
   if (updrrel) updateGeneralizedPositions();
-  grazingGap = rrel(0);
+  state.noteStepGap(rrel(0));
 }
 
 bool FrictionalContact::closeWhereNotGrazing() {
-  if (!openForStep) return false;
+  if (!state.isOpenForStep()) return false;
   if (updvrel) updateGeneralizedVelocities();
   // Open where the positions, as the drift projection left them, do not close it.
-  const double g = grazingGap;
+  const double g = state.stepGapNoted();
   if (!fcl->isClosed(g, gTol) || (g >= -gTol / 2 && openGapRate() >= 0)) return false;
-  openForStep = false;
-  state.setClosedOnPosition(true, fdf && fdf->isSetValued());
+  state.closeForStep(fdf && fdf->isSetValued());
   return true;
 }
 

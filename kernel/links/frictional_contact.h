@@ -58,7 +58,7 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   bool gActiveChanged() override;
   bool detectImpact() override { return state.closedSinceSnapshot(); }
   void checkRoot() override;
-  void decideGrazeBeforeImpact() override { grazesAtImpact = state.root() == 3 && onlyGrazes(); }
+  void decideGrazeBeforeImpact() override { state.decideGraze(state.root() == 3 && onlyGrazes()); }
   void updatecorr(int j) override;
   // A closed contact's normal value follows its force, which may change while the state stands
   // still: a code that steps long over a body at rest would see it only at the step's ends.
@@ -72,8 +72,7 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   void setSlipSeedScale(double scale) { seedScale = scale; }
   bool holdIfPenetrated(int j) override;
   void releaseHold() override;
-  void setAsideWhereSeparating() override { setAside = state.closed() && !state.closedOnVelocity(); }
-  void takeBackSetAside() override { setAside = false; }
+  bool settleLeavingAfterImpact() override;
   // A touch a time step only grazes: in by no more than half its gap tolerance at the step's
   // positions, and separating at its velocities with no force of its own. An impulse there,
   // where a mechanism may hold the contact's velocity (a piston at its dead centre), would take
@@ -169,6 +168,10 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // holds (5), closing and sticking at the roots found (6, 7).
   void checkActiveAtEvent(int j);
   bool closesWithTheImpact();
+  // A contact an impact lets go in a hop too low for a flight stays closed (see
+  // Link::settleLeavingAfterImpact): true where it does. Only a contact that can tell its gap's
+  // acceleration can tell such a hop.
+  virtual bool keepLowHopClosed() { return false; }
   // An open contact whose gap came down to zero at the event at hand (root code 3) only grazes
   // its contour: it approaches so slowly that its own normal acceleration, away from the
   // contour, turns it back before it is in by half its gap tolerance (v² ≤ 2 a (g + gTol / 2)).
@@ -205,15 +208,6 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   bool updlaN{true}, updlaT{true};
   talvix::Vec vT;  // scratch: the tangential relative velocity
   double seedScale{0};
-  // Opened for the time step at hand by openForStepWhereJustClosed, until its velocities decide.
-  bool openForStep{false};
-  // Left separating by an impact, out of that impact's position projection unless it pushes
-  // it in (then held); read only by that projection's sizes (position level 1, forces level 4).
-  bool setAside{false};
-  int closedForImpactProjection() const { return state.closed() && (!setAside || state.isHeld()) ? 1 : 0; }
-  double grazingGap{0};  // its gap where the step's activity is decided
-  // What decideGrazeBeforeImpact found, taken by the impact's activity change (level 6).
-  bool grazesAtImpact{false};
   double slipBraking{0};  // frictionLimitBraking where its last stop value was found
   bool stopValueBehind{false};  // its last normal stop value was a depth behind its contour
   double stickSpeedAccepted{0};  // a sticking contact's speed at the last accepted state
@@ -222,9 +216,6 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
     double gap{0}, velocity{0};
   } accepted;
   double driftBand{0};  // the largest drift of its gap off the band that an event found
-  // Started to slip where its stick did not hold, and not yet faster than its friction ends
-  // within the shift window (set by the contacts that watch such a slip so, SingleContact).
-  bool slipFromRest{false};
 };
 
 } // namespace Jorvak

@@ -212,13 +212,14 @@ class JORVAK_EXPORT Link : public Element {
   // out). Decided while the links change, a later contact would solve a system whose rows no
   // longer match its sizes.
   virtual void decideGrazeBeforeImpact() {}
-  // After an impact, on the velocity level it leaves (bound and solved once): a contact it lets go
-  // so slowly that its own acceleration brings it back before it rises by half its gap tolerance
-  // decides that it takes no flight (decideHopAfterImpact), and all so decided then stay closed
-  // (keepHopClosed). Without, two corners of a box settling on an edge would strike each other
-  // off at ever shorter intervals, faster than events can follow.
-  virtual void decideHopAfterImpact() {}
-  virtual bool keepHopClosed() { return false; }
+  // After an impact, on the velocity level it leaves (bound and solved once, before any link
+  // settles): a contact it lets go so slowly that its own acceleration brings it back before it
+  // rises by half its gap tolerance takes no flight and stays closed (true where one does).
+  // Without, two corners of a box settling on an edge would strike each other off at ever shorter
+  // intervals, faster than events can follow. A contact the impact leaves separating otherwise is
+  // left out of the impact's position projection, held at its contour only where the projection
+  // would push it in (see holdIfPenetrated), until the event's last activity change.
+  virtual bool settleLeavingAfterImpact() { return false; }
   // Position projections: a set-valued link outside the projected set (g selector j, 1 or
   // 2) whose gap the projection has driven below zero is held at its correction value for
   // the rest of that projection, so that no open contact is left inside its contour without
@@ -228,11 +229,6 @@ class JORVAK_EXPORT Link : public Element {
     return false;
   }
   virtual void releaseHold() {}
-  // The position projection after an impact: a contact the impact leaves separating is left
-  // out of the projected set (held only where the projection pushes it into its contour), and
-  // given back to it after (takeBackSetAside).
-  virtual void setAsideWhereSeparating() {}
-  virtual void takeBackSetAside() {}
   // Time stepping, where the step's activity is decided: a contact that closed there, open at
   // the step's start, is opened for the step (true where one is), to be asked after the step's
   // velocities whether it only grazed its contour; noteGrazingGap takes its gap where the drift

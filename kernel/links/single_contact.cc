@@ -162,7 +162,7 @@ void SingleContact::updateGeneralizedTangentialForceM() {
     for (int i = 0; i < v.size(); ++i) s += v(i) * slipDirection(i);
     // A slip from rest is not watched for its turn (updateStopVector): its friction follows its
     // velocity as it is.
-    const double f = s < 0 && !slipFromRest ? -generalizedNormalForce : generalizedNormalForce;
+    const double f = s < 0 && !state.slipsFromRest() ? -generalizedNormalForce : generalizedNormalForce;
     for (int i = 0; i < generalizedTangentialForce.size(); ++i) generalizedTangentialForce(i) = d(i) * f;
   } else
     generalizedTangentialForce.init(0);
@@ -192,7 +192,7 @@ void SingleContact::updateV(int j) {
   for (int r = 0; r < 3; ++r) {
     double x = 0;
     for (int i = 0; i < d.size(); ++i) x += DF(r, 1 + i) * d(i);
-    f(r) = s < 0 && !slipFromRest ? -x : x;
+    f(r) = s < 0 && !state.slipsFromRest() ? -x : x;
   }
   addToColumn(V[j][0], j, 0, 0, &f, nullptr, -1);
   addToColumn(V[j][1], j, 1, 0, &f, nullptr, 1);
@@ -263,9 +263,9 @@ void SingleContact::updateStopVectorParameters() {
   // nanoseconds: each turn a stop, its stick not held, a slip seeded again, some thousand shifts
   // at one onset. A slip that started from rest and turns back within that reach is one its
   // friction ends within the window, as one that stops.
-  if (slipFromRest && (!state.closedOnVelocity() || state.sticks() ||
+  if (state.slipsFromRest() && (!state.closedOnVelocity() || state.sticks() ||
                        ContactRows::norm(tangentialVelocity()) > slipEndedWithinShiftWindow()))
-    slipFromRest = false;
+    state.endSlipFromRest();
 }
 
 double SingleContact::stoppingSpeed() {
@@ -309,22 +309,20 @@ void SingleContact::weighRowsByReach(Vec &weight, const Vec &x) {
 // with carries the events' placing error (its acceleration times that error, kept by r / (1 - r)
 // of a rock whose impacts keep r of its speed), and a flight measured in events' times is one a
 // rock can stall above.
-void SingleContact::decideHopAfterImpact() {
-  hopSpeed = 0;
-  if (!isNormalForceLawSetValued() || !state.closed() || state.closedOnVelocity()) return;
+double SingleContact::lowHopSpeed() {
+  if (!isNormalForceLawSetValued() || !state.closed() || state.closedOnVelocity()) return 0;
   const double leaving = normalVelocity();
-  if (!(leaving > 0)) return;
+  if (!(leaving > 0)) return 0;
   const double back = -openGapAcceleration();
-  if (back > 0 && leaving * leaving <= back * gTol) hopSpeed = leaving;
+  return back > 0 && leaving * leaving <= back * gTol ? leaving : 0;
 }
 
 // Kept closed as after a plastic impact of its own: a slip no faster than the speed it would
 // have left with is stopped with it (the friction of the impulse that stops its rebound
 // holds it, for a cone whose coefficient is near one); a faster one goes on.
-bool SingleContact::keepHopClosed() {
-  if (!(hopSpeed > 0)) return false;
-  const double speed = hopSpeed;
-  hopSpeed = 0;
+bool SingleContact::keepLowHopClosed() {
+  const double speed = lowHopSpeed();
+  if (!(speed > 0)) return false;
   state.setClosedOnVelocity(true);
   if (isTangentialForceLawSetValued()) stickOrSlipAlong(tangentialVelocity(), std::max(gdTol, speed));
   return true;
@@ -395,7 +393,7 @@ void SingleContact::checkActive(int j) {
     case 5: {
       const bool stickRefused = state.closed() && state.closedOnVelocity() && state.sticks() && !state.sticksOnAcceleration();
       checkActiveAtEvent(j);
-      if (stickRefused && frictionSV && state.closedOnVelocity() && !state.sticks()) slipFromRest = true;
+      if (stickRefused && frictionSV && state.closedOnVelocity() && !state.sticks()) state.startSlipFromRest();
       break;
     }
     case 6:

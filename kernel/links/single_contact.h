@@ -138,8 +138,6 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   double stoppingSpeed() override;
   void stickIfNoFaster(double speed) override;
   void weighRowsByReach(talvix::Vec &weight, const talvix::Vec &la) override;
-  void decideHopAfterImpact() override;
-  bool keepHopClosed() override;
   const talvix::Vec &getSlipDirection() const { return slipDirection; }
   const talvix::Vec &getgddN() const { return gddN; }
   const talvix::Vec &getgddT() const { return gddT; }
@@ -178,6 +176,9 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   double depthBehind() const override { return behind; }
   double openGapAcceleration() override;
   bool tellsOpenGapAcceleration() const override;
+  bool keepLowHopClosed() override;
+  // The speed a contact an impact lets go leaves with where its hop is too low for a flight, else 0.
+  double lowHopSpeed();
   double normalVelocity() override;
   // The tangential relative velocity (entries 1 … nF of vrel).
   const talvix::Vec &tangentialVelocity();
@@ -199,7 +200,6 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   void (SingleContact::*updateGeneralizedTangentialForce_)(){nullptr};
   talvix::Vec generalizedTangentialForce;
   talvix::Vec slipDirection;
-  double hopSpeed{0};  // the speed of a hop decideHopAfterImpact found too low for a flight
   // The rate of a gap a compound kinematics wrote (see ContactPoint::setWrittenGapRate).
   bool gapRateFromFrames{true};
   double writtenGapRate{0};

@@ -83,22 +83,10 @@ void SingleContactGroup::weighRowsByReach(Vec &weight, const Vec &la) {
   each([&](SingleContact &sc) { sc.weighRowsByReach(weight, la); });
 }
 
-void SingleContactGroup::decideHopAfterImpact() {
-  each([](SingleContact &sc) { sc.decideHopAfterImpact(); });
-}
-
-bool SingleContactGroup::keepHopClosed() {
+bool SingleContactGroup::settleLeavingAfterImpact() {
   bool any = false;
-  each([&any](SingleContact &sc) { any = sc.keepHopClosed() || any; });
+  each([&any](SingleContact &sc) { any = sc.settleLeavingAfterImpact() || any; });
   return any;
-}
-
-void SingleContactGroup::setAsideWhereSeparating() {
-  each([](SingleContact &sc) { sc.setAsideWhereSeparating(); });
-}
-
-void SingleContactGroup::takeBackSetAside() {
-  each([](SingleContact &sc) { sc.takeBackSetAside(); });
 }
 
 bool SingleContactGroup::holdIfPenetrated(int j) {

@@ -80,13 +80,10 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   void stickIfNoFaster(double speed) override;
   void decideGrazeBeforeImpact() override;
   void weighRowsByReach(talvix::Vec &weight, const talvix::Vec &la) override;
-  void decideHopAfterImpact() override;
-  bool keepHopClosed() override;
+  bool settleLeavingAfterImpact() override;
   bool holdIfPenetrated(int j) override;
   void aboutToUpdateInternalState() override;
   void releaseHold() override;
-  void setAsideWhereSeparating() override;
-  void takeBackSetAside() override;
   bool openForStepWhereJustClosed() override;
   void noteGrazingGap() override;
   bool closeWhereNotGrazing() override;
