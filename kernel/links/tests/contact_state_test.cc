@@ -1,0 +1,120 @@
+// What an impact or a time step decides for a contact before it acts, and what takes it back:
+// a decision left standing would act again at the next event.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kernel/links/contact_state.h"
+
+using Jorvak::ContactState;
+
+namespace {
+
+// Open on every level, its snapshot too.
+ContactState openContact() {
+  ContactState s;
+  s.startClosed(false);
+  s.setClosedOnPosition(false, false);
+  s.snapshot();
+  return s;
+}
+
+// An open contact whose gap came down to zero: root 3.
+ContactState touching() {
+  ContactState s = openContact();
+  s.markRoot(true, true, false);
+  return s;
+}
+
+TEST(ContactStateAtImpact, AGrazeIsTakenOnlyAtTheImpactThatDecidedIt) {
+  struct Case {
+    std::string what;
+    std::function<ContactState()> start;
+    bool grazes;
+    bool passes;
+  };
+  const std::vector<Case> cases = {
+      {"a touch that only grazes", touching, true, true},
+      {"a touch that strikes", touching, false, false},
+      // Only a gap that came down to zero grazes: a graze decided for another root is none.
+      {"a gap that came up through zero",
+       [] {
+         ContactState s = openContact();
+         s.markRoot(true, false, false);
+         return s;
+       },
+       true, false},
+  };
+  for (const Case &c : cases) {
+    ContactState s = c.start();
+    s.decideGraze(c.grazes);
+    EXPECT_EQ(s.passGrazingIfDecided(), c.passes) << c.what;
+    EXPECT_EQ(s.isGrazing(), c.passes) << c.what;
+    EXPECT_EQ(s.closed(), 0u) << c.what;
+    // The next impact decides anew: nothing of this one is left to take.
+    EXPECT_FALSE(s.passGrazingIfDecided()) << c.what;
+  }
+}
+
+TEST(ContactStateAtImpact, OnlyAContactLeftSeparatingIsSetAsideAndOnlyUntilTakenBack) {
+  ContactState separating = touching();
+  separating.close();
+  separating.setClosedOnVelocity(false);
+  ContactState pressed = touching();
+  pressed.close();
+
+  pressed.setAsideIfSeparating();
+  EXPECT_EQ(pressed.closedForImpactProjection(), 1u) << "a contact the impact keeps closed is projected";
+
+  separating.setAsideIfSeparating();
+  EXPECT_EQ(separating.closedForImpactProjection(), 0u);
+  // Held where the projection pushes it into its contour, then left out again.
+  ASSERT_TRUE(separating.hold(false));
+  EXPECT_EQ(separating.closedForImpactProjection(), 1u);
+  separating.release();
+  EXPECT_EQ(separating.closedForImpactProjection(), 0u);
+  // Taken back, a contact that closes again takes part in the next impact's projection.
+  separating.takeBackSetAside();
+  separating.close();
+  EXPECT_EQ(separating.closedForImpactProjection(), 1u);
+}
+
+TEST(ContactStateInATimeStep, OnlyASetValuedContactThatJustClosedIsOpenedForTheStep) {
+  struct Case {
+    std::string what;
+    bool closedAtSnapshot, closedNow, setValuedNormal, opened;
+  };
+  const std::vector<Case> cases = {
+      {"just closed", false, true, true, true},
+      {"closed since before the step", true, true, true, false},
+      {"open", false, false, true, false},
+      {"just closed, its normal law regularized", false, true, false, false},
+  };
+  for (const Case &c : cases) {
+    ContactState s;
+    s.startClosed(false);
+    s.setClosedOnPosition(c.closedAtSnapshot, false);
+    s.snapshot();
+    s.setClosedOnPosition(c.closedNow, false);
+    EXPECT_EQ(s.openForStepIfJustClosed(c.setValuedNormal, false), c.opened) << c.what;
+    EXPECT_EQ(s.isOpenForStep(), c.opened) << c.what;
+    EXPECT_EQ(s.closed(), c.closedNow && !c.opened ? 1u : 0u) << c.what;
+  }
+  // Closed again where its velocities say it did not only graze: no longer open for the step.
+  ContactState s;
+  s.startClosed(true);
+  s.setClosedOnPosition(false, true);
+  s.snapshot();
+  s.setClosedOnPosition(true, true);
+  ASSERT_TRUE(s.openForStepIfJustClosed(true, true));
+  EXPECT_EQ(s.sticks(), 0u) << "opened, its friction does not stick";
+  s.closeForStep(true);
+  EXPECT_FALSE(s.isOpenForStep());
+  EXPECT_EQ(s.closed(), 1u);
+  EXPECT_EQ(s.sticks(), 1u);
+}
+
+} // namespace
