@@ -563,6 +563,14 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   //! (`Contact::refuseStartInside`); the schemes that settle their start themselves call it
   //! once the active set of the start is known.
   void refuseContactsStartedInside();
+  //! A code that keeps each position within aTol + rTol·|q| (the largest of the positions'
+  //! tolerances) lets a contact's gap err by about aTol + rTol times the contact's distance
+  //! from the origin (`Contact::gapErrorAllowedBy`). Where that is more than half the gap
+  //! tolerance, the depth a graze may reach, a graze may be taken for a slow impact and a
+  //! touch shallower than the error be missed: warned of once a system, at the line of the
+  //! first such set-valued contact, naming the setting that resolves it and how many more
+  //! contacts it concerns.
+  void warnOfGapsBelowCodeError(double aTol, double rTol);
 
   // ---- State files --------------------------------------------------------------------------
   void writez(const std::string &fileName, bool formatH5 = true);
@@ -736,6 +744,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool term{false};
   bool inverseKinetics{false};
   bool initialProjection{true};
+  bool gapErrorWarned{false};
   bool determineEquilibriumState{false};
   bool useConstraintSolverForSmoothMotion{false};
   bool useConstraintSolverForPlot{false};

@@ -576,6 +576,41 @@ void DynamicSystemSolver::refuseContactsStartedInside() {
     if (auto *c = dynamic_cast<Contact *>(l)) c->refuseStartInside(initialProjection);
 }
 
+void DynamicSystemSolver::warnOfGapsBelowCodeError(double aTol, double rTol) {
+  if (gapErrorWarned) return;
+  Contact *first = nullptr;
+  double firstError = 0;
+  int more = 0;
+  for (Link *l : linkSetValued) {
+    auto *c = dynamic_cast<Contact *>(l);
+    if (!c) continue;
+    const double error = c->gapErrorAllowedBy(aTol, rTol);
+    if (!(error > c->getGeneralizedRelativePositionTolerance() / 2)) continue;
+    if (first) {
+      ++more;
+      continue;
+    }
+    first = c;
+    firstError = error;
+  }
+  if (!first) return;
+  gapErrorWarned = true;
+  const double gTol = first->getGeneralizedRelativePositionTolerance();
+  // The scale the relative tolerance is taken of, back from the error.
+  const double scale = rTol > 0 ? (firstError - aTol) / rTol : 0;
+  std::ostringstream text;
+  text.precision(3);
+  text << "The contact's gap tolerance (generalizedRelativePositionTolerance " << gTol
+       << " m) is below twice the error the integrator's tolerances allow a gap at this contact's scale (" << firstError
+       << " m: absolute " << aTol << " + relative " << rTol << " x " << scale
+       << " m, the contact's distance from the origin): a graze may be taken for a slow impact, and a touch "
+          "shallower than that error be missed. Set generalizedRelativePositionTolerance to "
+       << 2 * firstError << " m or more, or the integrator's tolerances so that absolute + relative x " << scale
+       << " m stays below " << gTol / 2 << " m.";
+  if (more) text << " So it is at " << more << (more == 1 ? " other contact." : " other contacts.");
+  first->warnAtElement(text.str());
+}
+
 // ---- State files ---------------------------------------------------------------------------
 
 void DynamicSystemSolver::writez(const string &fileName, bool formatH5) {

@@ -192,9 +192,24 @@ void RootFindingIntegrator::restartLookingHere(bool runStart) {
   takeStopVector();
   startLookingInsideSteps();
   // A spent search is said once a run for each link, not again after each restart.
-  if (runStart) budgetWarned.clear();
+  if (runStart) {
+    budgetWarned.clear();
+    tellSystemItsPositionError();
+  }
   svLastRestartTime = sys().getTime();
   runsFirstStep = runStart;
+}
+
+void ToleranceControlledIntegrator::tellSystemItsPositionError() {
+  if (!aTol.size() || !rTol.size()) return;
+  // The positions come first in the state; one entry holds for all.
+  auto largestOfPositions = [this](const talvix::Vec &tol) {
+    const int n = tol.size() == 1 ? 1 : std::min(tol.size(), sys().getqSize());
+    double largest = 0;
+    for (int i = 0; i < n; ++i) largest = std::max(largest, tol.e(i));
+    return largest;
+  };
+  sys().warnOfGapsBelowCodeError(largestOfPositions(aTol), largestOfPositions(rTol));
 }
 
 void RootFindingIntegrator::setFromDense(double x, const DenseOutput &dense) {

@@ -88,6 +88,9 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // steps in its own loop): its first step looks from there; runStart: the run's first step,
   // which is looked into whatever its values show (nothing is known of an earlier step).
   void restartLookingHere(bool runStart);
+  // At a run's start: a code that bounds its error by tolerances tells the system what its
+  // positions may err by, so that contacts whose gaps it cannot resolve are warned of.
+  virtual void tellSystemItsPositionError() {}
 
   // The step callback for a step from told to t with the solution y at t. Returns true when
   // the code must return (an event was handled or drift was projected). systemAtT: the
@@ -371,6 +374,10 @@ class JORVAK_EXPORT ToleranceControlledIntegrator : public RootFindingIntegrator
 
  protected:
   talvix::Vec aTol, rTol;
+
+ private:
+  // The largest absolute and relative tolerance of the positions, once a run.
+  void tellSystemItsPositionError() override;
 };
 
 } // namespace Jorvak

@@ -424,6 +424,14 @@ void Contact::refuseStartInside(bool projected) {
   }
 }
 
+double Contact::gapErrorAllowedBy(double aTol, double rTol) {
+  if (!fcl || !fcl->isSetValued() || fcl->isBilateral()) return 0;
+  double farthest = 0;
+  for (auto &sc : contacts)
+    for (int i = 0; i < 2; ++i) farthest = std::max(farthest, nrm2(sc.getContourFrame(i)->evalPosition()));
+  return aTol + rTol * farthest;
+}
+
 void Contact::updatewb() {
   for (int i = 0; i < static_cast<int>(contacts.size()); ++i)
     if (contacts[i].getgdActive(0)) {

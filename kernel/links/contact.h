@@ -58,6 +58,11 @@ class JORVAK_EXPORT Contact : public SingleContactGroup {
   //! projection off, it counts as touching and is held there, warned of at its line. Called
   //! once, after the initial condition.
   void refuseStartInside(bool projected);
+  //! The largest error of its points' gaps that a code keeping each position within
+  //! aTol + rTol·|q| allows at the contact's scale: aTol + rTol times the farther of a point's
+  //! two contour points from the origin, at the current state. 0 without a set-valued normal
+  //! force law (a regularized one has no graze to resolve).
+  double gapErrorAllowedBy(double aTol, double rTol);
 
   //! Contours of another system than the link's, or of two systems, are refused (naming both).
   void connect(Contour *contour0, Contour *contour1);

@@ -204,16 +204,23 @@ void FrictionalContact::updateStopVector() {
     // it let go, so that the code's error of a gap that grows from 0 at second order is not
     // taken for a touch. From gTol on, or as soon as it comes back towards its contour faster
     // than the velocity tolerance (a hop lower than gTol), the value is the gap: it returns
-    // where it meets its contour, whatever gTol.
-    // A graze is leaving the same way, and its approach until its gap turns is no return; it
-    // changes at accepted states only (settleGraze): a look ahead past its turn must not
-    // change the value the search inside the step sees.
-    if (state.isLeaving()) {
-      if (sv(0) < gTol && (state.isGrazing() || !(svRate(0) < -gdTol))) {
+    // where it meets its contour, whatever gTol. A come-back that its own acceleration, away
+    // from the contour, turns back within half the gap tolerance is the code's error of the
+    // let-go's rate, no return.
+    // A graze is leaving too, and its approach until its gap turns is no return; its value is
+    // g + gTol / 2, zero at the depth a graze may reach: one that its acceleration does not
+    // turn back there (the acceleration fell) meets its contour there.
+    // The value reads the state it is taken at; what it left behind changes at accepted states
+    // only (settleGraze): a look ahead to a step's end past gTol must not turn the let-go's
+    // value into its gap for the search inside the step, where that gap is the code's error
+    // about 0 (a touch found there would be taken for a graze).
+    if (state.isLeaving() && sv(0) < gTol) {
+      if (state.isGrazing())
+        sv(0) += gTol / 2;
+      else if (!returnsToItsContour(sv(0), svRate(0))) {
         sv(0) = (sv(0) + gTol) / 2;
         svRate(0) /= 2;
-      } else if (!state.isGrazing())
-        state.movedOff();
+      }
     }
     if (rT()) {
       sv(k) = 1;
@@ -393,16 +400,26 @@ bool FrictionalContact::onlyGrazes() {
   if (state.closed() || !nN()) return false;
   if (updrrel) updateGeneralizedPositions();
   if (updvrel) updateGeneralizedVelocities();
-  const double g = rrel(0), approach = std::max(-openGapRate(), 0.0), a = openGapAcceleration();
-  if (!(a > gddTol)) return false;
-  return approach * approach <= 2 * a * (g + gTol / 2);
+  return turnsBackWithinHalfItsTolerance(rrel(0), std::max(-openGapRate(), 0.0));
+}
+
+bool FrictionalContact::turnsBackWithinHalfItsTolerance(double g, double approach) {
+  const double a = openGapAcceleration();
+  return a > gddTol && approach * approach <= 2 * a * (g + gTol / 2);
+}
+
+bool FrictionalContact::returnsToItsContour(double g, double rate) {
+  return rate < -gdTol && !turnsBackWithinHalfItsTolerance(g, -rate);
 }
 
 void FrictionalContact::settleGraze() {
-  if (!state.isGrazing()) return;
+  if (!state.isLeaving()) return;
   if (updrrel) updateGeneralizedPositions();
   if (updvrel) updateGeneralizedVelocities();
-  if (!(openGapRate() < 0)) state.passedLowest();
+  if (state.isGrazing()) {
+    if (!(openGapRate() < 0)) state.passedLowest();
+  } else if (returnsToItsContour(rrel(0), openGapRate()))
+    state.movedOff();
   if (!(rrel(0) < gTol)) state.movedOff();
 }
 

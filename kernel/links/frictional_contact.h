@@ -178,12 +178,18 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // Such a touch is no impact: an impact there, where a mechanism may hold the contact's
   // velocity (a piston at its dead centre), would take the whole motion for the touch.
   bool onlyGrazes();
+  // Whether its own normal acceleration, away from its contour, turns an approach at
+  // `approach` back before the gap g is in by half its gap tolerance (v² ≤ 2 a (g + gTol / 2)).
+  bool turnsBackWithinHalfItsTolerance(double g, double approach);
+  // Whether one let go at the gap g, its rate `rate`, comes back towards its contour: faster
+  // than the velocity tolerance and not turned back within half its gap tolerance.
+  bool returnsToItsContour(double g, double rate);
   // The normal relative acceleration an open contact has under the system's motion, its own row
   // left out; not a number where the contact cannot tell (it is then never taken for a graze).
   virtual double openGapAcceleration() { return std::numeric_limits<double>::quiet_NaN(); }
   virtual bool tellsOpenGapAcceleration() const { return false; }
-  // At an accepted state: a graze whose gap turned is over (leaving on as one let go), and one
-  // off its contour by gTol has left.
+  // At an accepted state: a graze whose gap turned is over (leaving on as one let go), one let
+  // go that comes back has left, and so has one off its contour by gTol.
   void settleGraze();
   // At an impact, from the relative velocity after it: whether the normal stays closed. It
   // does where that velocity is within gdTol of 0, and where the contact was open and its

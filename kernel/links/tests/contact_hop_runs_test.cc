@@ -4,6 +4,7 @@
 // gap tolerance is none.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -152,5 +153,61 @@ const Bounces bounces[] = {
 
 INSTANTIATE_TEST_SUITE_P(GapTolerances, BounceRuns, ::testing::ValuesIn(bounces),
                          [](const ::testing::TestParamInfo<Bounces> &i) { return "case" + std::to_string(i.index); });
+
+// The shipped ball coming down onto the plane so slowly that its lift, above its weight, turns
+// it back: it meets the plane at v_m = sqrt(2 a_m d) with the acceleration a_m = 1 m/s² away, so
+// it would turn back d = 4.9e-9 m in, within half the gap tolerance (5e-9 m): a graze, no
+// impact. Lifted by m g + a_m + k (t_m - t) N, the acceleration away falls on at k after the
+// touch at t_m = 2 ms: the gap is g(u) = -v_m u + a_m u²/2 - k u³/6 (u = t - t_m), from which the
+// start follows. Without the fall (k = 0) the ball turns back d in, on the closed form; with
+// k = 0.9 a_m² / (2 v_m) it would go 6.2e-9 m in before turning, deeper than a graze may: the
+// contact meets it at half the gap tolerance, and the ball goes no deeper. Before, a graze
+// passed until its gap was a whole gap tolerance in, so this one dipped 6.2e-9 m unsaid.
+struct FallingGraze {
+  double fall;  // k over a_m² / (2 v_m)
+  double deepest;  // how far in the ball goes
+};
+void PrintTo(const FallingGraze &g, std::ostream *os) { *os << "acceleration falling at " << g.fall << " of the most"; }
+
+using GrazeRuns = BallRuns<FallingGraze>;
+
+TEST_P(GrazeRuns, GoNoDeeperThanHalfTheGapToleranceWhereTheirAccelerationFalls) {
+  const FallingGraze &c = GetParam();
+  const double am = 1, depth = 4.9e-9, tm = 2e-3, vm = std::sqrt(2 * am * depth);
+  const double k = c.fall * am * am / (2 * vm);
+  const double y0 = vm * tm + am * tm * tm / 2 + k * tm * tm * tm / 6, v0 = -vm - am * tm - k * tm * tm / 2;
+  auto edits = bouncing_ball::integratedBy("DOPRI5Integrator",
+                                           "<absoluteToleranceScalar>1e-15</absoluteToleranceScalar>"
+                                           "<relativeToleranceScalar>1e-13</relativeToleranceScalar>",
+                                           tm + 2e-4, 1e-6);
+  edits.push_back({"<generalizedInitialPosition>[1]</generalizedInitialPosition>",
+                   "<generalizedInitialPosition>[" + exactText(y0) + "]</generalizedInitialPosition>"
+                   "<generalizedInitialVelocity>[" + exactText(v0) + "]</generalizedInitialVelocity>"});
+  edits.push_back({"    <links>\n",
+                   "    <links>\n<KineticExcitation name=\"Lift\"><connect ref1=\"../Frame[I]\" "
+                   "ref2=\"../Object[Ball]/Frame[C]\"/><forceDirection>[0;1;0]</forceDirection><forceFunction>"
+                   "<LinearFunction><a0>" + exactText(9.81 + am + k * tm) + "</a0><a1>" + exactText(-k) +
+                       "</a1></LinearFunction></forceFunction></KineticExcitation>\n"});
+  edits.push_back({"<restitutionCoefficient>0.5<", "<restitutionCoefficient>0<"});
+  if (!runBall(edits, 0)) return;
+  check("am, k, vm, tm, deepest = " + exactText(am) + ", " + exactText(k) + ", " + exactText(vm) + ", " +
+        exactText(tm) + ", " + exactText(c.deepest) + R"py(
+f = h5py.File("BouncingBall.jvkh5", "r")
+b = f["objects/Ball/data"]
+t, y = col(b, "time"), col(b, "generalized position (0)")
+assert t[-1] > tm + 2e-4 - 1e-9, ("the run ended early", t[-1])
+assert y.min() > -deepest * (1 + 1e-3), ("deeper in than a graze goes", y.min(), t[np.argmin(y)])
+# Its rows lie 1e-6 s apart: the one nearest the touch is in by a little less.
+assert y.min() < -deepest * (1 - 2e-2), ("not as deep as the closed form", y.min())
+before = t < tm
+u = t[before] - tm
+close(y[before], -vm * u + am * u**2 / 2 - k * u**3 / 6, 1e-12, "the approach")
+)py");
+}
+
+const FallingGraze fallingGrazes[] = {{0, 4.9e-9}, {0.9, 5e-9}};
+
+INSTANTIATE_TEST_SUITE_P(Falls, GrazeRuns, ::testing::ValuesIn(fallingGrazes),
+                         [](const ::testing::TestParamInfo<FallingGraze> &i) { return "case" + std::to_string(i.index); });
 
 } // namespace

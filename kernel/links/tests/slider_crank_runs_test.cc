@@ -164,6 +164,55 @@ if touches.size:
 
 INSTANTIATE_TEST_SUITE_P(Codes, StrokeEndSliderCrank, eventDrivenCodes);
 
+// A code keeps each position within its absolute tolerance plus its relative one times the
+// position, so the stop's gap within about 1e-6 + 0.4 m x 1e-6 at 1e-6. Where that is more than
+// half the gap tolerance, the depth a graze may reach, the piston's path may run into the stop
+// at the dead centre as a slow impact, or pass a stop a few gap tolerances short untouched: the
+// run says so once as it starts, at the stop's line, naming the gap tolerance the code's error
+// allows. Before, such a run said nothing. On both sides of the bound (2.8e-6 m at 1e-6).
+struct GapResolution {
+  const char *code, *tolerance;
+  const char *gapTolerance;  // the system's, or "" for the default 1e-8 m
+  const char *named;         // the gap tolerance the warning names, or nullptr: no warning
+};
+
+const GapResolution gapResolutions[] = {
+    {"DOPRI5Integrator", "1e-6", "", "2.8e-06 m or more"},
+    {"RADAU5Integrator", "1e-6", "", "2.8e-06 m or more"},
+    {"DASPKIntegrator", "1e-6", "", "2.8e-06 m or more"},
+    {"LSODEIntegrator", "1e-8", "", "2.8e-08 m or more"},
+    {"DOPRI5Integrator", "1e-6", "2.7e-6", "2.8e-06 m or more"},
+    {"DOPRI5Integrator", "1e-6", "3e-6", nullptr},
+    {"DOPRI5Integrator", "1e-10", "", nullptr},
+};
+
+TEST_F(GrazingSliderCrankAtAFineTolerance, WarnsWhereTheCodesErrorOfTheGapExceedsHalfItsTolerance) {
+  const std::string said = "is below twice the error the integrator's tolerances allow a gap";
+  for (const GapResolution &c : gapResolutions) {
+    SCOPED_TRACE(std::string(c.code) + " at " + c.tolerance + ", gap tolerance " + c.gapTolerance);
+    Edits edits = underCodeAt(c.code, c.tolerance);
+    edits.push_back({"<endTime>0.3</endTime>", "<endTime>0.02</endTime>"});
+    if (*c.gapTolerance)
+      edits.push_back({"</environments>", std::string("</environments><generalizedRelativePositionTolerance>") +
+                                              c.gapTolerance + "</generalizedRelativePositionTolerance>"});
+    std::string file;
+    const jorvak_test::RunResult run = runEdited(KERNEL_LINKS_MODEL_DIR "/slider_crank.jorvak.xml", edits, file);
+    ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
+    const std::size_t at = run.output.find(said);
+    if (!c.named) {
+      EXPECT_EQ(at, std::string::npos) << run.output.substr(0, 4000);
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << run.output.substr(0, 4000);
+    EXPECT_EQ(run.output.find(said, at + 1), std::string::npos) << "said more than once";
+    const std::size_t from = run.output.rfind("Warn", at);
+    const std::string warning = run.output.substr(from, run.output.find("(At", at) + 40 - from);
+    for (const std::string &part : {std::string("/Link[Stroke]"), std::string("generalizedRelativePositionTolerance to ") +
+                                                                      c.named})
+      EXPECT_NE(warning.find(part), std::string::npos) << warning;
+  }
+}
+
 // Where the stop lies short of the stroke's end. With one freedom, Newton's law reverses the
 // crank's speed times the restitution e, so the kinetic energy keeps e^2 of itself. The
 // restitution (0.5) fades out for approaches below 0.01 m/s: e = 0.25 (1 + cos(pi (|v| - 0.01)
