@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <ctime>
+#include <limits>
 #include <string>
 
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/integrators/integrator_xml.h"
 #include "kernel/integrators/published/rk/phem56.h"
+#include "kernel/links/link.h"
 #include "kernel/numerics/epsroot.h"
 
 namespace Jorvak {
@@ -176,11 +179,105 @@ void PHEM56Integrator::fprob(int *ifcn, int *nq, int *nv, int *nu, int *nl, int 
   }
 }
 
+bool PHEM56Integrator::heldVelocitiesJump(double told, double t, const DenseOutput &dense) {
+  DynamicSystemSolver &s = *system;
+  const int nl = s.getlaSize(), nz = s.getzSize();
+  if (nl == 0 || !(t > told)) return false;
+  jumpState.resize(static_cast<std::size_t>(nz));
+  jumpTolerance.assign(static_cast<std::size_t>(nl), 0.0);
+  for (Link *l : s.getSetValuedActiveLinks())
+    for (int i = l->getlaInd(); i < l->getlaInd() + l->getlaSize() && i < nl; ++i)
+      jumpTolerance[static_cast<std::size_t>(i)] = l->getGeneralizedRelativeVelocityTolerance();
+  // The explicit part gd - W^T u of each held row at time x on the step's dense output.
+  const auto explicitPart = [&](double x, std::vector<double> &rows) {
+    dense(x, jumpState.data());
+    s.setTime(x);
+    std::copy(jumpState.begin(), jumpState.end(), s.getState().begin());
+    s.resetUpToDate();
+    const talvix::Vec &gd = s.evalgd();
+    const talvix::Mat &W = s.evalW(0);
+    const talvix::Vec &u = s.getu();
+    rows.resize(static_cast<std::size_t>(nl));
+    for (int i = 0; i < nl; ++i) {
+      double sum = gd.e(i);
+      for (int j = 0; j < u.size(); ++j) sum -= W(j, i) * u.e(j);
+      rows[static_cast<std::size_t>(i)] = sum;
+    }
+  };
+  // The largest change between two samples against the rows' tolerances, and its row.
+  const auto change = [&](const std::vector<double> &a, const std::vector<double> &b, int *row = nullptr) {
+    double worst = 0;
+    for (int i = 0; i < nl; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      const double c = std::fabs(b[k] - a[k]) / std::max(jumpTolerance[k], std::numeric_limits<double>::min());
+      if (c > worst) {
+        worst = c;
+        if (row) *row = i;
+      }
+    }
+    return worst;
+  };
+  std::vector<double> &start = jumpRows[0], &middle = jumpRows[1], &end = jumpRows[2];
+  const auto restore = [&] {
+    dense(t, jumpState.data());
+    s.setTime(t);
+    std::copy(jumpState.begin(), jumpState.end(), s.getState().begin());
+    s.resetUpToDate();
+  };
+  explicitPart(told, start);
+  explicitPart(t, end);
+  bool smooth = !(change(start, end) > 1);
+  if (!smooth) {
+    // A change spread over both halves of the step is a base's smooth motion; a jump puts it
+    // into one half.
+    explicitPart(told + (t - told) / 2, middle);
+    smooth = true;
+    for (int i = 0; i < nl && smooth; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      const double d1 = middle[k] - start[k], d2 = end[k] - middle[k];
+      if (std::fabs(d1 + d2) > jumpTolerance[k] && std::fabs(d1 - d2) >= 0.9 * (std::fabs(d1) + std::fabs(d2)))
+        smooth = false;
+    }
+  }
+  if (smooth) {
+    restore();
+    return false;
+  }
+  // Halved towards the half that changes more, down to the rounding of the time: a smooth
+  // change vanishes there, a jump stays.
+  double a = told, b = t;
+  for (int k = 0; k < 200 && b - a > 16 * std::numeric_limits<double>::epsilon() * std::fabs(b); ++k) {
+    const double m = a + (b - a) / 2;
+    if (!(m > a && m < b)) break;
+    explicitPart(m, middle);
+    if (change(start, middle) >= change(middle, end)) {
+      b = m;
+      std::swap(end, middle);
+    } else {
+      a = m;
+      std::swap(start, middle);
+    }
+  }
+  int row = -1;
+  const bool jumps = change(start, end, &row) > 1;
+  restore();
+  if (!jumps) return false;
+  jumpTime = b;
+  jumpingLink = nullptr;
+  for (Link *l : s.getSetValuedActiveLinks())
+    if (row >= l->getlaInd() && row < l->getlaInd() + l->getlaSize()) jumpingLink = l;
+  return true;
+}
+
 void PHEM56Integrator::solout(int *nr, int *nq, int *nv, int *nu, int *, int *lrdo, double *p, double *, double *,
                               double *, double *, double *dowk, int *irtrn) {
   if (*nr < 2) return;
   PHEM56Integrator *me = self(nq);
   const double told = dowk[0], t = dowk[0] + dowk[1];
+  if (me->heldVelocitiesJump(told, t, Pol4Output(nq, nv, nu, lrdo, dowk))) {
+    *irtrn = -1;
+    return;
+  }
   // P, V and U are the consecutive parts of the wrapper's z: the state at the step end.
   if (me->acceptedStep(told, t, p, Pol4Output(nq, nv, nu, lrdo, dowk))) {
     DynamicSystemSolver &s = *me->system;
@@ -274,6 +371,7 @@ void PHEM56Integrator::integrate() {
 
   prepareWork(record.nq, nv, nu, nl);
   stepsVanishedAtPassage = false;
+  jumpingLink = nullptr;
   passageSteps.reset();
   const int iout = 2;
   double h = dt0;
@@ -282,6 +380,15 @@ void PHEM56Integrator::integrate() {
     phem56_(&record.nq, &nv, &nu, &nl, &PHEM56Integrator::fprob, &t, z.data(), z.data() + record.nq,
             z.data() + record.nq + nv, a.data(), rlam.data(), &endTime, &h, rTol.begin(), aTol.begin(), &itol,
             &PHEM56Integrator::solout, &iout, wk.data(), &lwk, iwk.data(), &liwk, &idid);
+    if (jumpingLink)
+      throw IntegrationFailure(
+          this, "PHEM56",
+          "the relative velocity of " + jumpingLink->getPath() + " that it holds jumps at t = " +
+              numberText(jumpTime) +
+              " (its base's prescribed velocity jumps): PHEM56 holds the velocities of closed and sticking "
+              "contacts itself and would carry the bodies with the jump, where the contact slips or opens; "
+              "DOPRI5, RADAU5 or LSODE take the jump as an event",
+          jumpTime);
     // A failure would only repeat from the same state: stop with the code's flag.
     if (stepsVanishedAtPassage) idid = -3;
     if (idid < 0) throw IntegrationFailure(this, "PHEM56", "idid", idid, t).because(dependentConstraints());

@@ -62,6 +62,17 @@ class JORVAK_EXPORT PHEM56Integrator : public ToleranceControlledIntegrator {
   int maxSteps{2000000000};
   double dtMax{0};
 
+  // A jump of the relative velocities the code holds (a base's prescribed velocity jumps under
+  // a closed or sticking contact) inside the accepted step from told to t: the code's velocity
+  // projections carry the bodies with it, where the contact would slip or open. Found where
+  // the velocities' explicit part (the relative velocity the bodies' own velocities leave
+  // out) changes beyond the row's velocity tolerance within the rounding of the time; the
+  // time and the link are kept for the refusal.
+  bool heldVelocitiesJump(double told, double t, const DenseOutput &dense);
+  double jumpTime{0};
+  const Link *jumpingLink{nullptr};
+  std::vector<double> jumpState, jumpRows[3], jumpTolerance;
+
   // Sizes the code's arrays for nl multipliers (never below its minimum) and sets the
   // options in them.
   void prepareWork(int nq, int nv, int nu, int nl);

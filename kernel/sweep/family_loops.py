@@ -374,6 +374,40 @@ def closing_loop(code):
     return m.Code(code.element, False, "<toleranceForPositionConstraints>1e-9</toleranceForPositionConstraints>")
 
 
+# Time stepping strikes the stop placed past_fade near the dead centre, where the stop's row
+# nearly depends on the joints': the linear solution of that impact would add 4.6 times the
+# mechanism's kinetic energy and is refused (the impact solver says it did not converge). The
+# same run at masses 1e-8 and 1e4 of the model's moves as the model does: the refusal reads
+# that energy against the mechanism's own, at every mass; against an energy in the model's
+# units the light one took those impulses and ran on with four times its energy.
+ENERGY_BOUND_SCALES = (("mass*1e-8", 1e-8), ("mass*1e4", 1e4))
+
+
+def energy_bound_at_mass_scales(cases):
+    import copy
+    from sweep_cases import Comparison
+    from sweep_scale import Scaled
+    base = [c for c in cases if c.axes.get("stop") == "past_fade" and c.axes.get("code") == "TimeStepping"
+            and c.axes.get("tol") == 1e-8 and c.axes.get("plot") == 1e-3 and len(c.axes) == 4]
+    scaled, comparisons = [], []
+    for case in base:
+        for name, mass in ENERGY_BOUND_SCALES:
+            other = copy.copy(case)
+            other.axes = dict(case.axes, scale=name)
+            scale = Scaled(case.xml, mass, 1.0)
+            other.xml, other.scale = scale.xml, scale
+
+            def agree(a, b):
+                wa, wb = a.series("objects/Crank"), b.series("objects/Crank")
+                label = "generalized velocity (0)"
+                return [worst_difference(np.interp(wa["time"], wb["time"], wb[label]), wa[label], 1e-6 * OMEGA0,
+                                         "the crank's speed as at the model's own masses")]
+            scaled.append(other)
+            comparisons.append(Comparison("slider_crank", dict(case.axes, scale=f"{name} against the model's"),
+                                          [case, other], agree))
+    return scaled, comparisons
+
+
 def slider_crank_cases(scope):
     """Each placing of the stop under every code at 1e-8 and the base codes at each tolerance."""
     cases, end = [], 0.3
@@ -383,7 +417,8 @@ def slider_crank_cases(scope):
             cases.append(Case("slider_crank", {"stop": name, **axes}, "SliderCrank",
                               m.project(slider_crank_system(short_by), integrator(code, 0, end, plot, tol)), end,
                               slider_crank_check(short_by, accuracy(code, tol), end)))
-    return cases, []
+    scaled, comparisons = energy_bound_at_mass_scales(cases)
+    return cases + scaled, comparisons
 
 
 # --- the N-four-bar mechanism (the IFToMM benchmark, group A): N four-bar linkages in a row,

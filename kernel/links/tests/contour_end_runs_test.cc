@@ -133,6 +133,33 @@ INSTANTIATE_TEST_SUITE_P(EventDriven, ContourEndRuns,
                          [](const ::testing::TestParamInfo<Code> &i) { return std::string(i.param.name); });
 
 
+// PHEM56 holds the relative velocities of closed contacts itself, so that its steps carried the
+// ball with a platform whose velocity jumps and kept it on the platform where it stops (0.051 m
+// below its flight), and a point on a belt that stops stopped with it, silently: it stops where
+// the velocity it holds jumps and says so, naming the contact and the time.
+class HeldVelocityJump : public jorvak_test::ModelRunTest {
+ protected:
+  HeldVelocityJump() : ModelRunTest(RUNNER_PROGRAM) {}
+};
+
+TEST_F(HeldVelocityJump, PHEM56StopsWhereTheVelocityItHoldsJumpsAndSaysSo) {
+  std::string text;
+  const jorvak_test::RunResult r = runEdited(fixture("platform_jump"),
+                                             {{"<DOPRI5Integrator", "<PHEM56Integrator"},
+                                              {"</DOPRI5Integrator>", "</PHEM56Integrator>"},
+                                              {platformDrop, platformRise}},
+                                             text);
+  EXPECT_NE(r.status, 0);
+  const auto integrator = text.find("<PHEM56Integrator");
+  ASSERT_NE(integrator, std::string::npos);
+  const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(integrator), '\n');
+  EXPECT_NE(r.output.find("platform_jump.jorvak.xml:" + std::to_string(line) +
+                          ": Integrator PHEM56 stopped: the relative velocity of /Link[Rest] that it holds jumps at "
+                          "t = 0.2"),
+            std::string::npos)
+      << r.output;
+}
+
 // The Euler schemes find no events: where the platform drops from under the ball, or its
 // velocity jumps up against it, the run stops and says so at the contact's line; without that
 // it ran on with the ball held in the air, or the platform rising through it.

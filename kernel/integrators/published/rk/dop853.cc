@@ -14,6 +14,27 @@ namespace {
 
 using Jorvak::rk::tolerance;
 
+// h times the largest rate of the Jacobian at the edge of the stability region on the negative
+// real axis.
+constexpr double stabilityBoundary = 6.1;
+
+// A step whose error test passed though it lies far beyond the stability boundary (h times the
+// Jacobian's largest rate, sqrt(num / den) as the stiffness test estimates it, past twice the
+// boundary) is a step on a solution at rest, whose only perturbations are rounding errors: its
+// stages amplify them by the stability function there (some 1e10 at ten times the boundary),
+// beyond what the error estimate sees, and the three stages of the continuous extension, which
+// no error test reads, by more, so that the dense output inside the step and its end leave the
+// solution (a wheel rolling steadily shows tens of newtons of slip force between its steps).
+// Returns the step at the boundary to take instead of h, or 0 where h stands. The steps an
+// error test sets on a stiff problem stay near the boundary and are the stiffness test's to
+// count. Asked once between accepted steps: across a jump of f the estimate grows as the step
+// shrinks (the stages' f differ by the jump, their y ever less), and the step taken again stands.
+double stepWithinStability(double h, double num, double den) {
+  if (!(den > 0.0)) return 0.0;
+  const double reach = std::fabs(h) * std::sqrt(num / den);
+  return reach > 2.0 * stabilityBoundary ? h * stabilityBoundary / reach : 0.0;
+}
+
 // The Dormand-Prince 8(5,3) method: nodes, stage matrix (zero entries left out), weights,
 // the fifth-order error coefficients, the weights of the third-order estimate, and the
 // three further stages and coefficients of the continuous extension of order 7. Stage 13
@@ -208,6 +229,7 @@ void dp86co_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
   else if (estimates)
     ++*nfcn;
   bool reject = false;
+  bool stabilityRetry = false;  // the step is being taken again at the stability boundary
   condo8_.stepStart = *x;
 
   Jorvak::rk::SolutionOutput output{solout, nn, coef, clist, nd, rdata, idata};
@@ -310,18 +332,28 @@ void dp86co_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
     double hnew = hh / fac;
 
     if (err <= 1.0) {
-      facold = std::max(err, 1.0e-4);
-      ++*naccpt;
       fcn(n, &xph, k5, k4, rdata, idata);
       ++*nfcn;
+      // The last two stages at x + h measure the Jacobian's largest rate.
+      double stnum = 0.0;
+      double stden = 0.0;
+      for (int i = 0; i < nn; ++i) {
+        stnum += (k4[i] - k3[i]) * (k4[i] - k3[i]);
+        stden += (k5[i] - y1[i]) * (k5[i] - y1[i]);
+      }
+      const double within = stabilityRetry ? 0.0 : stepWithinStability(hh, stnum, stden);
+      if (within != 0.0) {
+        *h = within;
+        reject = true;
+        stabilityRetry = true;
+        if (*naccpt >= 1) ++*nrejct;
+        continue;
+      }
+      facold = std::max(err, 1.0e-4);
+      ++*naccpt;
+      stabilityRetry = false;
       if (stiffness.due(*naccpt, *stiffnessInterval)) {
-        double stnum = 0.0;
-        double stden = 0.0;
-        for (int i = 0; i < nn; ++i) {
-          stnum += (k4[i] - k3[i]) * (k4[i] - k3[i]);
-          stden += (k5[i] - y1[i]) * (k5[i] - y1[i]);
-        }
-        if (!stiffness.record(stnum, stden, std::fabs(hh), 6.1, unit, *x)) {
+        if (!stiffness.record(stnum, stden, std::fabs(hh), stabilityBoundary, unit, *x)) {
           *idid = -4;
           return;
         }

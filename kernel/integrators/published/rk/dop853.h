@@ -10,6 +10,10 @@
 //   when IOUT >= 2.
 // - Needs LWORK >= 11*n + 8*ndc + 20 and LIWORK >= ndc + 20 (ndc = IWORK(5)); shorter
 //   arrays are reported and never read or written past their ends.
+// - A step whose error test passed more than twice beyond the stability boundary (h times
+//   the Jacobian's largest rate, measured as the stiffness test measures it, past 12.2) is
+//   taken again at the boundary, once between accepted steps: on a solution at rest the error
+//   test sees only rounding errors, which such a step's stages amplify beyond what it reads.
 // - IWORK(6) = 1 makes the step control outlast a stop by the output routine, as DOPRI5's:
 //   the next step in WORK(7), the controller memory in WORK(8), taken up by a call with
 //   WORK(8) > 0 from X, Y and WORK as the stopped call left them (f at (X, Y) in

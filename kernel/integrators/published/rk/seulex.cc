@@ -525,18 +525,34 @@ void seucor_(const int* n, JorvakRkRhs fcn, const int* ifcn, double* x, double* 
         const double w = std::pow(1.0 - 1.0 / (kfinal + 1), kfinal) / (kfinal + 1);
         double sum = 0.0;
         int rows = 0;
-        for (int i = 0; i < nn; ++i) {
-          double lhs = slope[i];
-          if (*implct && i >= *m1) {
-            bool differential = false;
-            lhs = massRowTimes(mass, i - *m1, slope + *m1, differential);
-            if (!differential) continue;
+        // The polynomial's slope against h f on the rows that have a derivative.
+        const auto mismatch = [&](const double* polynomialSlope, const double* f) {
+          for (int i = 0; i < nn; ++i) {
+            double lhs = polynomialSlope[i];
+            if (*implct && i >= *m1) {
+              bool differential = false;
+              lhs = massRowTimes(mass, i - *m1, polynomialSlope + *m1, differential);
+              if (!differential) continue;
+            }
+            if (std::isnan(lhs)) continue;
+            const double r = w * (lhs - *h * f[i]) / scl[i];
+            sum += r * r;
+            ++rows;
           }
-          if (std::isnan(lhs)) continue;
-          const double r = w * (lhs - *h * fStart[i]) / scl[i];
-          sum += r * r;
-          ++rows;
-        }
+        };
+        mismatch(slope, fStart);
+        // And at the end, where the polynomial's slope is the tableau's estimate of h y': no
+        // line of a low order evaluates f in the step's second half, so that a force that sets
+        // in there (a regularized contact that closes) is seen by no line and by no error
+        // estimate; f at the step's end sees it.
+        for (int i = 0; i < nn; ++i) z[i] = tab(t, km, 1, i + 1);
+        const double xEnd = *x + *h;
+        fcn(n, &xEnd, z, aux, rdata, idata);
+        ++*nfcn;
+        for (int i = 0; i < nn; ++i) slope[i] = std::numeric_limits<double>::quiet_NaN();
+        for (int c = 0; c < nd; ++c)
+          if (clist[c] > 0) slope[clist[c] - 1] = d(1, c) + (kfinal >= 2 ? d(2, c) : 0.0);
+        mismatch(slope, aux);
         const double errint = rows > 0 ? std::sqrt(sum / rows) : 0.0;
         // The error grows as h^(kfinal + 1): the step that would bring it to the tolerance.
         const double fac = errint > 0.0 ? 0.9 * std::pow(errint, -1.0 / (kfinal + 1)) : 4.0;

@@ -5,9 +5,11 @@
 // Jacobian is kept while a contractivity estimate stays below WORK(3); dense output for the
 // components listed in IWORK(21 ...) when IOUT = 2. Its error is not estimated by the step's:
 // with IWORK(7) = 1 a step whose dense output would stray beyond the tolerance is done again
-// shorter (the output's own estimate), so that what is read between the step ends is as
-// accurate as the ends; with a mass matrix the estimate reads the rows that have a derivative
-// (a row of M without an entry is algebraic and has none to compare).
+// shorter (the output's own estimate: its slopes at both ends of the step against f there,
+// one more evaluation a step), so that what is read between the step ends is as accurate as
+// the ends, and a force that sets in late in a step, where no line of a low order evaluates
+// f, is not stepped over; with a mass matrix the estimate reads the rows that have a
+// derivative (a row of M without an entry is algebraic and has none to compare).
 //
 // Every argument by reference; work-array positions below are 1-based. IWORK(1..7),
 // IWORK(9..10) and WORK(1..13) are options (0 = default); IWORK(14..20) hold the counters on

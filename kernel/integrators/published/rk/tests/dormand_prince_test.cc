@@ -46,6 +46,17 @@ void checkingOutput(int* nr, double* xold, double* x, double* y, int* n, double*
   if (observed.onOutput) observed.onOutput(*nr, *xold, *x, y, oflag);
 }
 
+// Runs the call at the tolerance tol, every step's dense output of all components handed to
+// checkingOutput.
+void runWithDenseOutput(DormandPrinceCall& c, double tol) {
+  c.rtol = {tol};
+  c.atol = {tol};
+  c.iout = 2;
+  c.ndc = c.n;
+  c.output = checkingOutput;
+  c.run();
+}
+
 void decay(const int* n, const double*, const double* y, double* f, double*, int*) {
   for (int i = 0; i < *n; ++i) f[i] = -y[i];
 }
@@ -87,12 +98,7 @@ TEST_P(DormandPrince, CountersFollowTheMethod) {
     innerRhs = rk_test::arenstorf;
     DormandPrinceCall c = call(4, countingRhs, arenstorfStart());
     c.xend = rk_test::arenstorfPeriod;
-    c.rtol = {tol};
-    c.atol = {tol};
-    c.iout = 2;
-    c.ndc = 4;
-    c.output = checkingOutput;
-    c.run();
+    runWithDenseOutput(c, tol);
     ASSERT_EQ(c.idid, 1) << c.printed;
     EXPECT_EQ(c.printed, "");
     EXPECT_EQ(c.evaluations(),
@@ -533,6 +539,40 @@ TEST(Dop853, StiffnessIsDetectedBackwardsToo) {
       EXPECT_EQ(c.idid, 1);
     }
     EXPECT_NEAR(c.y[0], std::cos(c.x), 1e-2) << code->name;
+  }
+}
+
+// A wheel rolling on at 10 m/s without slip: v' = -21 s, w' = 279 s / 0.2917 of its slip
+// s = v - 0.2917 w (a stiff rest of rate 300), its start off by 1e-14 m/s, a rounding error.
+// The error test passes on a rest at any step, and a step far beyond the stability boundary
+// amplifies the rounding in its stages: inside and at the end of the steps the wheel must stay
+// at its speed to the tolerance all the same.
+constexpr double rollingRadius = 0.2917;
+
+void rollingWheel(const int*, const double*, const double* y, double* f, double*, int*) {
+  const double slip = y[0] - rollingRadius * y[1];
+  f[0] = -21.0 * slip;
+  f[1] = 279.0 / rollingRadius * slip;
+}
+
+TEST(Dop853, StaysOnAStiffRestInsideAndAtTheEndOfItsSteps) {
+  const double speed = 10.0;
+  for (double tol : {1e-6, 1e-8}) {
+    observed = Observed();
+    double worst = 0.0;
+    observed.onDense = [&](double xold, double x, double* coef, int* clist, int* ndc) {
+      for (double theta : {0.1, 0.25, 0.5, 0.75, 0.9}) {
+        const double s = xold + theta * (x - xold);
+        int comp = 1;
+        worst = std::max(worst, std::fabs(contd8_(&comp, &s, coef, clist, ndc) - speed));
+      }
+    };
+    DormandPrinceCall c(rk_test::dop853Code, 2, rollingWheel, {speed + 1e-14, speed / rollingRadius});
+    runWithDenseOutput(c, tol);
+    ASSERT_EQ(c.idid, 1);
+    const double scale = tol + tol * speed;
+    EXPECT_LT(worst, scale) << "at the tolerance " << tol;
+    EXPECT_NEAR(c.y[0], speed, scale) << "at the tolerance " << tol;
   }
 }
 

@@ -128,6 +128,51 @@ TEST(Seulex, DenseOutputHeldToTheTolerance) {
   }
 }
 
+// A ball dropped from 0.1 m onto a regularized plane (stiffness 1e5 N/m, damping 600 N s/m while
+// it approaches, m = 1 kg): the force sets in by the damping's share at once where the gap
+// closes. Where that falls into a step's second half, in which no line of a low order
+// evaluates f, the step took the ball into the plane at its free fall's speed and the spring
+// energy of that depth was gained (0.022 J of 0.98). With the dense output held to the
+// tolerance, the slope at the step's end sends such a step back: the law only dissipates.
+void ballOnARegularizedPlane(const int*, const double*, const double* y, double* f, double*, int*) {
+  const double gap = y[0], speed = y[1];
+  const double force = gap > 0 ? 0.0 : -1e5 * gap - (speed < 0 ? 600.0 * speed : 0.0);
+  f[0] = speed;
+  f[1] = -9.81 + force;
+}
+
+TEST(Seulex, DenseControlSeesAForceThatSetsInLateInAStep) {
+  for (double tol : {1e-6, 1e-8}) {
+    SCOPED_TRACE("at " + std::to_string(tol));
+    // The lowest energy so far (none yet) and the most any row rose above it.
+    static double lowest, gained;
+    lowest = std::nan("");
+    gained = 0.0;
+    Radau5Call call(ImplicitCode::Seulex, 2, ballOnARegularizedPlane, {0.1, 0.0});
+    call.rtol = call.atol = {tol};
+    call.xend = 0.5;
+    call.iout = 2;
+    call.seulexOutput = [](int* nr, double* xold, double* x, double*, double* dout, int* ldout, int* clist,
+                           int* ndc1, int*, double*, int*, int*) {
+      if (*nr == 1) return;
+      for (int k = 1; k <= 16; ++k) {
+        const double t = *xold + (*x - *xold) * k / 16.0;
+        int gap = 1, speed = 2;
+        const double g = contsx_(&gap, &t, dout, ldout, clist, ndc1), v = contsx_(&speed, &t, dout, ldout, clist, ndc1);
+        const double energy = 9.81 * g + v * v / 2 + (g < 0 ? 1e5 / 2 * g * g : 0.0);
+        if (std::isnan(lowest)) lowest = energy;
+        gained = std::max(gained, energy - lowest);
+        lowest = std::min(lowest, energy);
+      }
+    };
+    call.size();
+    call.iwork[6] = 1;
+    call.run();
+    ASSERT_EQ(call.idid, 1);
+    EXPECT_LT(gained, 100 * tol);
+  }
+}
+
 // A component without dense output: the message and not a number, never another component's
 // value; an empty list (IWORK(6) = 0 with IOUT = 2) keeps one slot that names no component.
 TEST(Seulex, ComponentWithoutDenseOutputIsNotANumber) {
