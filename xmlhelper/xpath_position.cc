@@ -3,7 +3,10 @@
 #include "xmlhelper/dom.h"
 #include "xmlhelper/location_record.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -66,7 +69,8 @@ bool sameName(const DOMElement *a, const DOMElement *b) {
 Position count(const DOMElement *e, const Last *last) {
   int same = 0;
   for (const DOMElement *s = e->getPreviousElementSibling(); s; s = s->getPreviousElementSibling()) {
-    const int k = getLocationNumber(s, LocationField::embedXPathCount);
+    const LocationRecord *r = rememberedLocationOf(s);
+    const int k = r ? r->number(LocationField::embedXPathCount) : 0;
     if (k > 0)
       return {k + 1, true};
     if (last && s == last->element)
@@ -137,6 +141,45 @@ std::vector<Last> &lastsUnder(const DOMNode *parent) {
 } // namespace
 
 std::vector<RememberedXPath> *rememberedXPaths(const DOMDocument *doc) { return memoOf(doc) ? &memo.xpaths : nullptr; }
+
+namespace {
+
+// Direct-mapped by the element's address; valid for one document and generation.
+struct RecordCache {
+    static constexpr std::size_t size = 64;
+    const DOMDocument *document = nullptr;
+    bool announcesRelease = false;
+    unsigned long generation = 0;
+    struct Entry {
+        const DOMElement *element;
+        const LocationRecord *record;
+    } entries[size] = {};
+};
+thread_local RecordCache recordCache;
+
+} // namespace
+
+const LocationRecord *rememberedLocationOf(const DOMElement *e) {
+  const DOMDocument *doc = e->getOwnerDocument();
+  const unsigned long generation = embedGeneration.load(std::memory_order_relaxed);
+  RecordCache &c = recordCache;
+  if (c.document != doc || c.generation != generation) {
+    std::fill(std::begin(c.entries), std::end(c.entries), RecordCache::Entry{});
+    c.document = doc;
+    c.announcesRelease = doc && locationOf(doc);
+    c.generation = generation;
+  }
+  if (!c.announcesRelease)
+    return locationOf(e);
+  RecordCache::Entry &at = c.entries[(reinterpret_cast<std::uintptr_t>(e) >> 4) % RecordCache::size];
+  if (at.element == e)
+    return at.record;
+  const LocationRecord *r = locationOf(e);
+  // Only a record found: one made later for an element without would not show.
+  if (r)
+    at = {e, r};
+  return r;
+}
 
 int xpathPosition(const DOMElement *e) {
   if (!memoOf(e->getOwnerDocument()))
