@@ -294,7 +294,6 @@ LocationRecord &LocationRecord::operator=(const LocationRecord &src) {
   if (this == &src)
     return *this;
   std::copy(src.value, src.value + fieldCount, value);
-  present = src.present;
   other = src.other ? std::make_unique<EmbedDataMap>(*src.other) : nullptr;
   return *this;
 }
@@ -302,15 +301,14 @@ LocationRecord &LocationRecord::operator=(const LocationRecord &src) {
 void LocationRecord::set(const std::string &key, const std::string &text) {
   const int f = fieldOf(key);
   int n;
-  if (f >= 0 && boost::conversion::try_lexical_convert(text, n)) {
+  if (f >= 0 && boost::conversion::try_lexical_convert(text, n) && n != absent) {
     value[f] = n;
-    present |= 1u << f;
     if (other)
       other->erase(key);
     return;
   }
   if (f >= 0)
-    present &= ~(1u << f);
+    value[f] = absent;
   if (!other)
     other = std::make_unique<EmbedDataMap>();
   (*other)[key] = text;
@@ -326,7 +324,7 @@ const std::string *LocationRecord::originalFilename() const {
 
 bool LocationRecord::get(const std::string &key, std::string &text) const {
   const int f = fieldOf(key);
-  if (f >= 0 && (present & (1u << f))) {
+  if (f >= 0 && value[f] != absent) {
     text = std::to_string(value[f]);
     return true;
   }
@@ -341,7 +339,7 @@ bool LocationRecord::get(const std::string &key, std::string &text) const {
 
 int LocationRecord::number(LocationField field) const {
   const int f = static_cast<int>(field);
-  if (present & (1u << f))
+  if (value[f] != absent)
     return value[f];
   if (other) {
     auto it = other->find(fieldKeys[f]);
@@ -356,7 +354,9 @@ bool LocationRecord::nonIntegerNumber(const char *&key, std::string &text) const
     return false;
   for (const char *k : fieldKeys) {
     auto it = other->find(k);
-    if (it != other->end() && !it->second.empty()) {
+    int n;
+    // The one integer a number field holds as text is an integer still.
+    if (it != other->end() && !it->second.empty() && !boost::conversion::try_lexical_convert(it->second, n)) {
       key = k;
       text = it->second;
       return true;
@@ -368,7 +368,7 @@ bool LocationRecord::nonIntegerNumber(const char *&key, std::string &text) const
 std::vector<std::pair<std::string, std::string>> LocationRecord::entries() const {
   std::vector<std::pair<std::string, std::string>> all;
   for (int f = 0; f < fieldCount; ++f)
-    if (present & (1u << f))
+    if (value[f] != absent)
       all.emplace_back(fieldKeys[f], std::to_string(value[f]));
   if (other)
     all.insert(all.end(), other->begin(), other->end());

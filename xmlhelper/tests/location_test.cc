@@ -2,6 +2,7 @@
 #include "xmlhelper/this_line_location.h"
 
 #include <functional>
+#include <limits>
 #include <xercesc/dom/DOMImplementation.hpp>
 #include <xercesc/dom/DOMImplementationRegistry.hpp>
 #include <vector>
@@ -61,6 +62,15 @@ TEST_F(LocationTest, EmbedDataAccess) {
   EXPECT_THROW(w->getLineNumber(), boost::bad_lexical_cast);
   w->addEmbedData("anything", "goes");
   EXPECT_EQ(w->getEmbedData("anything"), "goes");
+  // The lowest int is a number as any other, set as a number, as a text or read from a file.
+  const int lowest = std::numeric_limits<int>::min();
+  w->setEmbedXPathCount(lowest);
+  EXPECT_EQ(w->getEmbedXPathCount(), lowest);
+  EXPECT_EQ(w->getEmbedData("Plexary_EmbedXPathCount"), "-2147483648");
+  w->addEmbedData("Plexary_EmbedCountNr", "-2147483648");
+  EXPECT_EQ(w->getEmbedCountNumber(), lowest);
+  auto read = parse("<r><?Plexary_EmbedCountNr -2147483648?><c/></r>", "lowest.xml");
+  EXPECT_EQ(wrapElement(read->getDocumentElement()->getFirstElementChild())->getEmbedCountNumber(), lowest);
 }
 
 TEST_F(LocationTest, SourceOfElement) {
