@@ -34,6 +34,10 @@ namespace {
 
 const Plexary::NamespaceURI jorvakXMLNamespace(Plexary::jorvakXMLURI);
 
+// Set once the program said it ran out of memory: an allocation that failed inside HDF5 may
+// leave its tables half made, and its exit handler then frees them twice.
+bool ranOutOfMemory = false;
+
 // The runner's state files, written into the current directory.
 const char stateTableFile[] = "statetable.asc";
 const char stateVectorFile[] = "statevector.asc";
@@ -147,7 +151,10 @@ void JorvakXML::reportFatalError(const string &message) {
 
 void JorvakXML::setStage(const char *doing) { Plexary::setOutOfMemoryStage(doing); }
 
-string JorvakXML::outOfMemoryMessage(const bad_alloc &e) { return Plexary::outOfMemoryMessage(e, "run"); }
+string JorvakXML::outOfMemoryMessage(const bad_alloc &e) {
+  ranOutOfMemory = true;
+  return Plexary::outOfMemoryMessage(e, "run");
+}
 
 JorvakXML::Options::Options(const list<string> &args) : noArguments(args.empty()) {
   bool first = true;
@@ -251,7 +258,7 @@ int JorvakXML::preInit(const Options &options, unique_ptr<DynamicSystemSolver> &
 }
 
 int JorvakXML::finish(int status) {
-  if (!H5::File::anyFileLeftUnclosed())
+  if (!H5::File::anyFileLeftUnclosed() && !ranOutOfMemory)
     return status;
   cout.flush();
   cerr.flush();

@@ -60,8 +60,9 @@ class JORVAKFLATXML_EXPORT JorvakXML {
     //! All steps after the message streams are set up: the exit status of the programs (0
     //! after a run, 1 after the usage text or a refused option); errors are exceptions.
     // The status for main to return. A process in which HDF5 could not close a file (its
-    // last writes failed: a full disk) ends here with it instead, its streams flushed
-    // (std::_Exit): HDF5's exit handler would crash on that file.
+    // last writes failed: a full disk) or that ran out of memory (outOfMemoryMessage) ends
+    // here with it instead, its streams flushed (std::_Exit): HDF5's exit handler would crash
+    // on that file or on its own tables half made.
     static int finish(int status);
     static int run(const Options &options, const std::shared_ptr<xercesc::DOMDocument> &preprocessed = nullptr,
                    Validation validation = Validation::catalog);
@@ -120,7 +121,7 @@ class JORVAKFLATXML_EXPORT JorvakXML {
     static void setStage(const char *doing);
     //! The message of a program that ran out of memory: what it was doing, how much the
     //! process held and, where the allocation said it (talvix::OutOfMemory), the block it asked
-    //! for.
+    //! for. The program then ends in finish without HDF5's exit handler.
     static std::string outOfMemoryMessage(const std::bad_alloc &e);
 };
 

@@ -6,7 +6,9 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <mutex>
 #include <stdexcept>
+#include <unordered_set>
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/regex.hpp>
@@ -292,7 +294,6 @@ LocationRecord &LocationRecord::operator=(const LocationRecord &src) {
   if (this == &src)
     return *this;
   std::copy(src.value, src.value + fieldCount, value);
-  present = src.present;
   other = src.other ? std::make_unique<EmbedDataMap>(*src.other) : nullptr;
   return *this;
 }
@@ -300,15 +301,14 @@ LocationRecord &LocationRecord::operator=(const LocationRecord &src) {
 void LocationRecord::set(const std::string &key, const std::string &text) {
   const int f = fieldOf(key);
   int n;
-  if (f >= 0 && boost::conversion::try_lexical_convert(text, n)) {
+  if (f >= 0 && boost::conversion::try_lexical_convert(text, n) && n != absent) {
     value[f] = n;
-    present |= 1u << f;
     if (other)
       other->erase(key);
     return;
   }
   if (f >= 0)
-    present &= ~(1u << f);
+    value[f] = absent;
   if (!other)
     other = std::make_unique<EmbedDataMap>();
   (*other)[key] = text;
@@ -324,7 +324,7 @@ const std::string *LocationRecord::originalFilename() const {
 
 bool LocationRecord::get(const std::string &key, std::string &text) const {
   const int f = fieldOf(key);
-  if (f >= 0 && (present & (1u << f))) {
+  if (f >= 0 && value[f] != absent) {
     text = std::to_string(value[f]);
     return true;
   }
@@ -339,7 +339,7 @@ bool LocationRecord::get(const std::string &key, std::string &text) const {
 
 int LocationRecord::number(LocationField field) const {
   const int f = static_cast<int>(field);
-  if (present & (1u << f))
+  if (value[f] != absent)
     return value[f];
   if (other) {
     auto it = other->find(fieldKeys[f]);
@@ -354,7 +354,9 @@ bool LocationRecord::nonIntegerNumber(const char *&key, std::string &text) const
     return false;
   for (const char *k : fieldKeys) {
     auto it = other->find(k);
-    if (it != other->end() && !it->second.empty()) {
+    int n;
+    // The one integer a number field holds as text is an integer still.
+    if (it != other->end() && !it->second.empty() && !boost::conversion::try_lexical_convert(it->second, n)) {
       key = k;
       text = it->second;
       return true;
@@ -366,7 +368,7 @@ bool LocationRecord::nonIntegerNumber(const char *&key, std::string &text) const
 std::vector<std::pair<std::string, std::string>> LocationRecord::entries() const {
   std::vector<std::pair<std::string, std::string>> all;
   for (int f = 0; f < fieldCount; ++f)
-    if (present & (1u << f))
+    if (value[f] != absent)
       all.emplace_back(fieldKeys[f], std::to_string(value[f]));
   if (other)
     all.insert(all.end(), other->begin(), other->end());
@@ -429,7 +431,7 @@ int getEmbedInt(const DOMElement *me, const std::string &key) {
 }
 
 int getLocationNumber(const DOMElement *me, LocationField f) {
-  const LocationRecord *r = locationOf(me);
+  const LocationRecord *r = rememberedLocationOf(me);
   return r ? r->number(f) : 0;
 }
 
@@ -444,7 +446,7 @@ EmbedDataMap getEmbedDataMap(const DOMElement *me) {
 namespace {
 // The file name an element carries itself, or null.
 const std::string *originalFilenameOf(const DOMElement *e) {
-  const LocationRecord *r = locationOf(e);
+  const LocationRecord *r = rememberedLocationOf(e);
   const std::string *file = r ? r->originalFilename() : nullptr;
   return file && !file->empty() ? file : nullptr;
 }
@@ -527,43 +529,70 @@ void appendPosition(std::string &s, int pos) {
   s += ']';
 }
 
-// Appends the step "/{namespace}local[pos]".
-void appendXPathStep(std::string &s, const XMLCh *ns, const XMLCh *local, int pos) {
-  s += "/{";
-  appendName(s, ns);
-  s += '}';
-  appendName(s, local);
-  appendPosition(s, pos);
+// The names of steps, "/{namespace}local": a model names few kinds of element many times.
+const std::string *keptStepName(std::string name) {
+  static std::mutex guard;
+  static std::unordered_set<std::string> names;
+  std::lock_guard<std::mutex> lock(guard);
+  return &*names.insert(std::move(name)).first;
 }
 
-void appendEmbedStep(std::string &s, int pos) {
-  s += "/{";
-  s += PLEXARY.getNamespaceURI();
-  s += "}Embed";
-  appendPosition(s, pos);
+const std::string &embedStepName() {
+  static const std::string *name = keptStepName("/{" + PLEXARY.getNamespaceURI() + "}Embed");
+  return *name;
 }
+
+} // namespace
+
+std::shared_ptr<const XPathStep> xpathStep(std::shared_ptr<const XPathStep> before, const XMLCh *ns,
+                                           const XMLCh *local, int position, int embedPosition) {
+  std::string name = "/{";
+  appendName(name, ns);
+  name += '}';
+  appendName(name, local);
+  return std::make_shared<const XPathStep>(XPathStep{std::move(before), keptStepName(std::move(name)), position, embedPosition});
+}
+
+std::string xpathText(const XPathStep *last) {
+  boost::container::small_vector<const XPathStep *, 16> steps;
+  std::size_t size = 0;
+  for (const XPathStep *s = last; s; s = s->before.get()) {
+    steps.push_back(s);
+    size += s->name->size() + 8 + (s->embedPosition > 0 ? embedStepName().size() + 8 : 0);
+  }
+  std::string text;
+  text.reserve(size);
+  for (auto s = steps.rbegin(); s != steps.rend(); ++s) {
+    if ((*s)->embedPosition > 0) {
+      text += embedStepName();
+      appendPosition(text, (*s)->embedPosition);
+    }
+    text += *(*s)->name;
+    appendPosition(text, (*s)->position);
+  }
+  return text;
+}
+
+namespace {
 
 // Whether e's XPath starts at e (the root, or an element with a file of its own); its embed
 // XPath count.
 bool xpathStartsAt(const DOMElement *e, const DOMElement *root, int &k) {
   // One look-up of the record: it holds both the count and the file.
-  const LocationRecord *r = locationOf(e);
+  const LocationRecord *r = rememberedLocationOf(e);
   k = r ? r->number(LocationField::embedXPathCount) : 0;
   const std::string *file = r ? r->originalFilename() : nullptr;
   return e == root || (file && !file->empty());
 }
 
-// Appends e's own step (after the Embed it replaced, if any); `starts` as xpathStartsAt says.
-void appendOwnStep(std::string &s, const DOMElement *e, const DOMElement *root, bool starts, int k) {
-  if (starts) {
-    if (e == root && k > 0)
-      appendEmbedStep(s, 1);
-    appendXPathStep(s, e->getNamespaceURI(), e->getLocalName(), 1);
-    return;
-  }
-  if (k > 0)
-    appendEmbedStep(s, k);
-  appendXPathStep(s, e->getNamespaceURI(), e->getLocalName(), k > 0 ? 1 : xpathPosition(e));
+// e's own step after `before` (after the Embed it replaced, if any); `starts` as
+// xpathStartsAt says.
+std::shared_ptr<const XPathStep> ownStep(std::shared_ptr<const XPathStep> before, const DOMElement *e,
+                                         const DOMElement *root, bool starts, int k) {
+  if (starts)
+    return xpathStep(nullptr, e->getNamespaceURI(), e->getLocalName(), 1, e == root && k > 0 ? 1 : 0);
+  return xpathStep(std::move(before), e->getNamespaceURI(), e->getLocalName(), k > 0 ? 1 : xpathPosition(e),
+                   k > 0 ? k : 0);
 }
 
 const DOMElement *parentElement(const DOMElement *e) {
@@ -572,52 +601,51 @@ const DOMElement *parentElement(const DOMElement *e) {
 }
 
 // Without a memo: walking up to the start.
-std::string walkedXPath(const DOMElement *e, const DOMElement *root) {
-  std::string xpath;
-  for (; e; e = parentElement(e)) {
-    int k;
-    const bool starts = xpathStartsAt(e, root, k);
-    std::string step;
-    appendOwnStep(step, e, root, starts, k);
-    xpath = step + xpath;
-    if (starts)
-      return xpath;
-  }
-  return std::string();
+std::shared_ptr<const XPathStep> walkedXPath(const DOMElement *e, const DOMElement *root) {
+  int k;
+  if (xpathStartsAt(e, root, k))
+    return ownStep(nullptr, e, root, true, k);
+  const DOMElement *p = parentElement(e);
+  std::shared_ptr<const XPathStep> before = p ? walkedXPath(p, root) : nullptr;
+  return before ? ownStep(std::move(before), e, root, false, k) : nullptr;
 }
 
 // The XPath of e from the remembered XPaths of its ancestors (an ancestor path, root first):
 // e's parent is looked for from the deepest entry; afterwards the path ends with e.
-const std::string &rememberedXPath(const DOMElement *e, const DOMElement *root, std::vector<RememberedXPath> &path) {
+const std::shared_ptr<const XPathStep> &rememberedXPath(const DOMElement *e, const DOMElement *root,
+                                                        std::vector<RememberedXPath> &path) {
   int k;
   const bool starts = xpathStartsAt(e, root, k);
   const DOMElement *p = starts ? nullptr : parentElement(e);
-  std::string xpath;
+  std::shared_ptr<const XPathStep> before;
   if (p) {
     auto at = std::find_if(path.rbegin(), path.rend(), [p](const RememberedXPath &r) { return r.element == p; });
     if (at != path.rend())
       path.erase(at.base(), path.end());
     else
       rememberedXPath(p, root, path);
-    xpath = path.back().xpath;
+    before = path.back().xpath;
   } else
     path.clear();
   // A part whose ancestors reach no root has no XPath, nor have its children.
-  if (starts || !xpath.empty())
-    appendOwnStep(xpath, e, root, starts, k);
+  std::shared_ptr<const XPathStep> xpath;
+  if (starts || before)
+    xpath = ownStep(std::move(before), e, root, starts, k);
   path.push_back({e, std::move(xpath)});
   return path.back().xpath;
 }
 
 } // namespace
 
-std::string getRootXPathExpression(const DOMElement *e0) {
-  const DOMDocument *doc = e0->getOwnerDocument();
+std::shared_ptr<const XPathStep> xpathSteps(const DOMElement *e) {
+  const DOMDocument *doc = e->getOwnerDocument();
   const DOMElement *root = doc->getDocumentElement();
   if (std::vector<RememberedXPath> *path = rememberedXPaths(doc))
-    return rememberedXPath(e0, root, *path);
-  return walkedXPath(e0, root);
+    return rememberedXPath(e, root, *path);
+  return walkedXPath(e, root);
 }
+
+std::string getRootXPathExpression(const DOMElement *e0) { return xpathText(xpathSteps(e0).get()); }
 
 std::string getRootXPathExpression(const DOMAttr *me) {
   return getRootXPathExpression(me->getOwnerElement()) + "/@" + (X() % me->getName());

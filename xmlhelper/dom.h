@@ -262,11 +262,38 @@ class PLEXARYHELPER_EXPORT DOMEvalException : public std::exception {
                                        bool subsequentError = false);
 
   private:
+    friend class ElementLocation;
     bool subsequentError = false;
     std::string errorMsg;
     std::vector<EmbedDOMLocator> locationStack;
     mutable std::string whatStr;
     int nodeType = -1;
+};
+
+namespace Detail {
+struct XPathStep;
+}
+
+//! The location of an element kept after its document may be gone (an object read from it
+//! keeps one for the errors it may raise later): what DOMEvalException(message, element) would
+//! say, for a fraction of its size. Its file name is shared with the elements read before it
+//! from the same file, its XPath is a step linked to its parent's; the places it was embedded
+//! from (rare) are kept as they are.
+class PLEXARYHELPER_EXPORT ElementLocation {
+  public:
+    //! No location: the error it makes has none.
+    ElementLocation() = default;
+    explicit ElementLocation(const xercesc::DOMElement *e);
+    //! The error DOMEvalException(message, e) made from the element at construction.
+    DOMEvalException error(const std::string &message = "") const;
+    bool located() const { return file != nullptr; }
+
+  private:
+    std::shared_ptr<const std::string> file;
+    std::shared_ptr<const Detail::XPathStep> xpath;
+    int line = 0;
+    int embedCount = 0;
+    std::shared_ptr<const std::vector<EmbedDOMLocator>> embeddedFrom;
 };
 
 //! Turns warnings and errors of the Xerces-C parser into a DOMEvalException; answers false

@@ -2,6 +2,7 @@
 #include "xmlhelper/content_model_refusal.h"
 #include "xmlhelper/location_record.h"
 #include "xmlhelper/message_streams.h"
+#include "xmlhelper/xpath_position.h"
 #include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
@@ -98,47 +99,60 @@ DOMEvalException::DOMEvalException(const std::string &errorMsg_, const DOMLocato
 
 DOMEvalException::~DOMEvalException() noexcept = default;
 
-void DOMEvalException::appendContext(const DOMNode *n, int lineNr) {
+namespace {
+
+// The place of a node itself: its file, line, embed count and XPath (as steps where the node
+// is an element, else as text).
+struct OwnPlace {
+    bfs::path file;
+    int line = 0;
+    int embedCount = 0;
+    std::shared_ptr<const Detail::XPathStep> steps;
+    std::string xpath;
+};
+
+// The place of an element, attribute or document; the element whose Embed places follow
+// (null: none). lineNr is used when the node has no line of its own.
+const DOMElement *ownPlace(const DOMNode *n, int lineNr, OwnPlace &place) {
   const DOMElement *carrier = nullptr;
-  std::string xpath;
-  bfs::path file;
-  int line = lineNr;
-  int ecount = 0;
+  place.line = lineNr;
   auto fromElement = [&](const DOMElement *e) {
-    file = wrapElement(e)->sourceOfElement(false, carrier);
+    place.file = wrapElement(e)->sourceOfElement(false, carrier);
     // One look-up of the record for both numbers.
-    if (const Detail::LocationRecord *r = Detail::locationOf(e)) {
+    if (const Detail::LocationRecord *r = Detail::rememberedLocationOf(e)) {
       if (const int own = r->number(Detail::LocationField::lineNr); own > 0)
-        line = own;
-      ecount = r->number(Detail::LocationField::embedCountNr);
+        place.line = own;
+      place.embedCount = r->number(Detail::LocationField::embedCountNr);
     }
   };
   switch (n->getNodeType()) {
     case DOMNode::ELEMENT_NODE: {
       auto *e = static_cast<const DOMElement *>(n);
-      xpath = wrapElement(e)->getRootXPathExpression();
+      place.steps = Detail::xpathSteps(e);
       fromElement(e);
       break;
     }
     case DOMNode::ATTRIBUTE_NODE: {
       auto *a = static_cast<const DOMAttr *>(n);
       if (a->getOwnerElement()) {
-        xpath = wrapAttr(a)->getRootXPathExpression();
+        place.xpath = wrapAttr(a)->getRootXPathExpression();
         fromElement(a->getOwnerElement());
       } else
-        xpath = "/@" + (X() % a->getName());
+        place.xpath = "/@" + (X() % a->getName());
       break;
     }
     case DOMNode::DOCUMENT_NODE:
-      xpath = "/";
-      file = wrapDocument(static_cast<const DOMDocument *>(n))->getDocumentFilename();
+      place.xpath = "/";
+      place.file = wrapDocument(static_cast<const DOMDocument *>(n))->getDocumentFilename();
       break;
     default:
       throw std::runtime_error("DOMEvalException::appendContext can only be called for element and attribute nodes.");
   }
-  locationStack.emplace_back(file, line, ecount, xpath);
+  return carrier;
+}
 
-  // The places the node's part was embedded from.
+// The places the part of `carrier` was embedded from.
+void appendEmbedPlaces(const DOMElement *carrier, std::vector<EmbedDOMLocator> &locations) {
   while (carrier) {
     auto ce = wrapElement(carrier);
     std::string embedXPath;
@@ -156,9 +170,53 @@ void DOMEvalException::appendContext(const DOMNode *n, int lineNr) {
     const int embedLine = ce->getOriginalElementLineNumber();
     const DOMElement *next = nullptr;
     const bfs::path embedFile = ce->sourceOfElement(true, next);
-    locationStack.emplace_back(embedFile, embedLine, embedCount, embedXPath);
+    locations.emplace_back(embedFile, embedLine, embedCount, embedXPath);
     carrier = next;
   }
+}
+
+// The file name of the elements read last in this thread, shared by their locations.
+std::shared_ptr<const std::string> sharedFileName(const bfs::path &file) {
+  thread_local std::shared_ptr<const std::string> last;
+  if (!last || *last != file.string())
+    last = std::make_shared<const std::string>(file.string());
+  return last;
+}
+
+} // namespace
+
+void DOMEvalException::appendContext(const DOMNode *n, int lineNr) {
+  OwnPlace own;
+  const DOMElement *carrier = ownPlace(n, lineNr, own);
+  locationStack.emplace_back(own.file, own.line, own.embedCount, own.steps ? Detail::xpathText(own.steps.get()) : own.xpath);
+  appendEmbedPlaces(carrier, locationStack);
+}
+
+ElementLocation::ElementLocation(const DOMElement *e) {
+  OwnPlace own;
+  const DOMElement *carrier = ownPlace(e, 0, own);
+  file = sharedFileName(own.file);
+  xpath = std::move(own.steps);
+  line = own.line;
+  embedCount = own.embedCount;
+  if (carrier) {
+    std::vector<EmbedDOMLocator> places;
+    appendEmbedPlaces(carrier, places);
+    if (!places.empty())
+      embeddedFrom = std::make_shared<const std::vector<EmbedDOMLocator>>(std::move(places));
+  }
+}
+
+DOMEvalException ElementLocation::error(const std::string &message) const {
+  DOMEvalException e(message);
+  if (!file)
+    return e;
+  e.nodeType = DOMNode::ELEMENT_NODE;
+  e.locationStack.reserve(1 + (embeddedFrom ? embeddedFrom->size() : 0));
+  e.locationStack.emplace_back(*file, line, embedCount, Detail::xpathText(xpath.get()));
+  if (embeddedFrom)
+    e.locationStack.insert(e.locationStack.end(), embeddedFrom->begin(), embeddedFrom->end());
+  return e;
 }
 
 const char *DOMEvalException::what() const noexcept {

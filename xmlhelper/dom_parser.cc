@@ -5,6 +5,7 @@
 #include "xmlhelper/grammar_cache.h"
 #include "xmlhelper/element_walk.h"
 #include "xmlhelper/location_record.h"
+#include "xmlhelper/xpath_position.h"
 #include "xmlhelper/parse_errors.h"
 #include "xmlhelper/whole_file.h"
 #include <algorithm>
@@ -98,6 +99,8 @@ bfs::path canonicalOrAbsolute(const bfs::path &p) {
 
 // Deletes the location records below and of `n` (iteratively: a stopped parse may be deep).
 void dropLocationRecords(DOMNode *n) {
+  // Records remembered for their elements' addresses are stale.
+  Detail::embedCountsChanged();
   for (DOMNode *c = n; c;) {
     if (Detail::LocationRecord *r = Detail::locationOf(c)) {
       c->setUserData(embedDataKey, nullptr, nullptr);

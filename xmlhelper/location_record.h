@@ -8,6 +8,7 @@
 // any document. Other keys (and a numeric key whose text is no integer, refused when it is
 // read) go to a map made only when one comes.
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,8 +38,11 @@ struct LocationRecord {
     //! Sets the entry `key` (a numeric key with an integer text is kept as its number).
     void set(const std::string &key, const std::string &text);
     void setNumber(LocationField f, int n) {
+      if (n == absent) {
+        set(keyOf(f), std::to_string(n));
+        return;
+      }
       value[static_cast<int>(f)] = n;
-      present |= 1u << static_cast<int>(f);
       if (other)
         other->erase(keyOf(f));
     }
@@ -57,8 +61,10 @@ struct LocationRecord {
     std::vector<std::pair<std::string, std::string>> entries() const;
 
   private:
-    int value[fieldCount] = {};
-    unsigned char present = 0; // bit f: value[f] is set
+    // An entry not set as a number; the one integer it stands for is kept as a text. A record
+    // is made for every element read: three words, a small allocation of its own.
+    static constexpr int absent = std::numeric_limits<int>::min();
+    int value[fieldCount] = {absent, absent, absent, absent};
     //! The file name an element carries (only the parts a preprocessor embedded from other files
     //! have one) and the entries of other keys.
     std::unique_ptr<EmbedDataMap> other;

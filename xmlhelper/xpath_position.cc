@@ -4,6 +4,7 @@
 #include "xmlhelper/location_record.h"
 
 #include <atomic>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct Position {
 struct Last {
     const DOMElement *element;
     Position position;
+    int embedXPathCount; // the element's own, read when it was remembered
 };
 
 // Bumped by every change of an embed XPath count and every release of location data, in
@@ -61,15 +63,21 @@ bool sameName(const DOMElement *a, const DOMElement *b) {
          XMLString::equals(a->getNamespaceURI(), b->getNamespaceURI());
 }
 
+int embedXPathCountOf(const DOMElement *e) {
+  const LocationRecord *r = rememberedLocationOf(e);
+  return r ? r->number(LocationField::embedXPathCount) : 0;
+}
+
 // The rule itself, walking back until a remembered sibling of the same name (last, may be
 // null) or an Embed replacement.
 Position count(const DOMElement *e, const Last *last) {
   int same = 0;
   for (const DOMElement *s = e->getPreviousElementSibling(); s; s = s->getPreviousElementSibling()) {
-    const int k = getLocationNumber(s, LocationField::embedXPathCount);
+    const bool remembered = last && s == last->element;
+    const int k = remembered ? last->embedXPathCount : embedXPathCountOf(s);
     if (k > 0)
       return {k + 1, true};
-    if (last && s == last->element)
+    if (remembered)
       return last->position.fromEmbed ? last->position : Position{last->position.pos + 1 + same, false};
     if (sameName(s, e))
       ++same;
@@ -138,6 +146,49 @@ std::vector<Last> &lastsUnder(const DOMNode *parent) {
 
 std::vector<RememberedXPath> *rememberedXPaths(const DOMDocument *doc) { return memoOf(doc) ? &memo.xpaths : nullptr; }
 
+namespace {
+
+// Direct-mapped by the element's address; an entry holds for the document and generation of
+// the epoch it was made in (a new epoch forgets every entry at once).
+struct RecordCache {
+    static constexpr std::size_t size = 256;
+    const DOMDocument *document = nullptr;
+    bool announcesRelease = false;
+    unsigned long generation = 0;
+    unsigned long epoch = 1;
+    struct Entry {
+        const DOMElement *element;
+        const LocationRecord *record;
+        unsigned long epoch;
+    } entries[size] = {};
+};
+thread_local RecordCache recordCache;
+
+} // namespace
+
+const LocationRecord *rememberedLocationOf(const DOMElement *e) {
+  const DOMDocument *doc = e->getOwnerDocument();
+  const unsigned long generation = embedGeneration.load(std::memory_order_relaxed);
+  RecordCache &c = recordCache;
+  if (c.document != doc || c.generation != generation) {
+    ++c.epoch;
+    c.document = doc;
+    c.announcesRelease = doc && locationOf(doc);
+    c.generation = generation;
+  }
+  if (!c.announcesRelease)
+    return locationOf(e);
+  // Elements of one document lie a few hundred bytes apart, in order.
+  RecordCache::Entry &at = c.entries[(reinterpret_cast<std::uintptr_t>(e) >> 6) % RecordCache::size];
+  if (at.element == e && at.epoch == c.epoch)
+    return at.record;
+  const LocationRecord *r = locationOf(e);
+  // Only a record found: one made later for an element without would not show.
+  if (r)
+    at = {e, r, c.epoch};
+  return r;
+}
+
 int xpathPosition(const DOMElement *e) {
   if (!memoOf(e->getOwnerDocument()))
     return count(e, nullptr).pos;
@@ -152,9 +203,9 @@ int xpathPosition(const DOMElement *e) {
     return last->position.pos;
   const Position p = count(e, last);
   if (last)
-    *last = {e, p};
+    *last = {e, p, embedXPathCountOf(e)};
   else
-    lasts.push_back({e, p});
+    lasts.push_back({e, p, embedXPathCountOf(e)});
   return p.pos;
 }
 

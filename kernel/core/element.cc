@@ -319,14 +319,9 @@ T textOfChild(const xercesc::DOMElement *e) {
 
 }
 
-const Plexary::DOMEvalException &Element::getXMLLocation() const {
-  static const Plexary::DOMEvalException none;
-  return xmlLocation ? *xmlLocation : none;
-}
-
 void Element::initializeUsingXML(xercesc::DOMElement *element) {
   auto e = Plexary::wrapElement(element);
-  xmlLocation = make_unique<const Plexary::DOMEvalException>("", element);
+  xmlLocation = Plexary::ElementLocation(element);
   if (e->hasAttribute("name")) {
     string n = e->getAttribute("name");
     string reason = invalidNameReason(n);

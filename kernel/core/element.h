@@ -248,7 +248,7 @@ class JORVAK_EXPORT Element : virtual public talvix::Atom {
 
     //! The XML location record (empty message) of the element this one was read from.
     //! Without one (an element made by its parent, not read) a record without locations.
-    const Plexary::DOMEvalException &getXMLLocation() const;
+    Plexary::DOMEvalException getXMLLocation() const { return xmlLocation.error(); }
 
     // Plot columns: the label; label (0) ... label (n-1); label (entry) for every entry.
     void addToPlot(const std::string &label);
@@ -300,8 +300,8 @@ class JORVAK_EXPORT Element : virtual public talvix::Atom {
     std::string name;
     unsigned long childRenames = 0;
     std::string path;
-    //! Made where the element is read: the parts a body or a function makes itself have none.
-    std::unique_ptr<const Plexary::DOMEvalException> xmlLocation;
+    //! Set where the element is read: the parts a body or a function makes itself have none.
+    Plexary::ElementLocation xmlLocation;
     DynamicSystemSolver *dynamicSystemSolver = nullptr;
     H5::VectorSerie<double> *dataSeries = nullptr;
     std::vector<double> plotVector;

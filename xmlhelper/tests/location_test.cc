@@ -2,6 +2,7 @@
 #include "xmlhelper/this_line_location.h"
 
 #include <functional>
+#include <limits>
 #include <xercesc/dom/DOMImplementation.hpp>
 #include <xercesc/dom/DOMImplementationRegistry.hpp>
 #include <vector>
@@ -61,6 +62,15 @@ TEST_F(LocationTest, EmbedDataAccess) {
   EXPECT_THROW(w->getLineNumber(), boost::bad_lexical_cast);
   w->addEmbedData("anything", "goes");
   EXPECT_EQ(w->getEmbedData("anything"), "goes");
+  // The lowest int is a number as any other, set as a number, as a text or read from a file.
+  const int lowest = std::numeric_limits<int>::min();
+  w->setEmbedXPathCount(lowest);
+  EXPECT_EQ(w->getEmbedXPathCount(), lowest);
+  EXPECT_EQ(w->getEmbedData("Plexary_EmbedXPathCount"), "-2147483648");
+  w->addEmbedData("Plexary_EmbedCountNr", "-2147483648");
+  EXPECT_EQ(w->getEmbedCountNumber(), lowest);
+  auto read = parse("<r><?Plexary_EmbedCountNr -2147483648?><c/></r>", "lowest.xml");
+  EXPECT_EQ(wrapElement(read->getDocumentElement()->getFirstElementChild())->getEmbedCountNumber(), lowest);
 }
 
 TEST_F(LocationTest, SourceOfElement) {
@@ -277,6 +287,77 @@ TEST_F(LocationTest, AncestorXPathsAndFilesFollowTheWalkAndItsChanges) {
   EXPECT_EQ(wrapElement(c211)->getRootXPathExpression(), "");
   EXPECT_EQ(wrapElement(b21)->getRootXPathExpression(), "");
   a2->release();
+}
+
+// A location kept for an element tells what an error made at the element tells, also once its
+// document is gone: file, line, embed count and XPath of the element and of every place its part
+// was embedded from.
+TEST_F(LocationTest, KeptElementLocationsSayWhatAnErrorAtTheElementSays) {
+  auto doc = parse("<r xmlns='" + n + "'>\n<a>\n<b><c/><c/></b>\n</a>\n<a><d/></a>\n<\u00e4b/>\n</r>", "main.xml");
+  DOMElement *r = doc->getDocumentElement(), *a1 = nth(r, 1), *a2 = nth(r, 2);
+  DOMElement *b = nth(a1, 1), *c2 = nth(b, 2), *d = nth(a2, 1), *nonAscii = nth(r, 3);
+  // b is a part embedded from another file.
+  wrapElement(b)->setOriginalFilename("part.xml");
+  wrapElement(b)->setEmbedXPathCount(2);
+  wrapElement(b)->setOriginalElementLineNumber(7);
+  wrapElement(b)->setEmbedCountNumber(3);
+  // A part out of the document that names the line it came from.
+  DOMElement *out = Detail::createElement(doc.get(), N % "x"), *inOut = Detail::createElement(doc.get(), N % "y");
+  out->appendChild(inOut);
+  wrapElement(out)->setOriginalFilename("out.xml");
+  wrapElement(out)->setOriginalElementLineNumber(4);
+  struct Case {
+    const char *what;
+    const DOMElement *e;
+  } cases[] = {{"the root", r},
+               {"an element of an embedded part", c2},
+               {"the embedded part", b},
+               {"an element after the part", d},
+               {"a name beyond ASCII", nonAscii},
+               {"an element of a part out of the document", inOut}};
+  std::vector<DOMEvalException> made;
+  std::vector<ElementLocation> kept;
+  for (const Case &c : cases) {
+    made.emplace_back("refused", c.e);
+    kept.emplace_back(c.e);
+  }
+  ASSERT_EQ(made[1].getLocationStack().size(), 2u); // the fixture embeds c2
+  out->release();
+  doc.reset();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const DOMEvalException e = kept[i].error("refused");
+    EXPECT_EQ(e.getNodeType(), made[i].getNodeType());
+    ASSERT_EQ(e.getLocationStack().size(), made[i].getLocationStack().size());
+    for (size_t k = 0; k < e.getLocationStack().size(); ++k) {
+      const EmbedDOMLocator &got = e.getLocationStack()[k], &want = made[i].getLocationStack()[k];
+      EXPECT_EQ(X() % got.getURI(), X() % want.getURI()) << "place " << k;
+      EXPECT_EQ(got.getLineNumber(), want.getLineNumber()) << "place " << k;
+      EXPECT_EQ(got.getEmbedCount(), want.getEmbedCount()) << "place " << k;
+      EXPECT_EQ(got.getRootXPathExpression(), want.getRootXPathExpression()) << "place " << k;
+    }
+    EXPECT_STREQ(e.what(), made[i].what());
+  }
+  EXPECT_FALSE(ElementLocation().located());
+  EXPECT_TRUE(ElementLocation().error("m").getLocationStack().empty());
+  EXPECT_STREQ(ElementLocation().error("m").what(), "m");
+}
+
+// The records of elements are remembered by their elements' addresses: an element made where a
+// released one stood (Xerces-C reuses the memory of released nodes) has none of its location.
+TEST_F(LocationTest, AnElementMadeWhereAReleasedOneStoodHasNoneOfItsLocation) {
+  auto doc = parse("<r xmlns='" + n + "'>\n<a/>\n<b/>\n</r>");
+  DOMElement *r = doc->getDocumentElement(), *a = nth(r, 1);
+  ASSERT_EQ(wrapElement(a)->getLineNumber(), 2);
+  ASSERT_EQ(ElementLocation(a).error().getLocationStack().at(0).getLineNumber(), 2u);
+  const void *place = a;
+  r->removeChild(a)->release();
+  DOMElement *made = Detail::createElement(doc.get(), N % "a");
+  r->insertBefore(made, r->getFirstChild());
+  ASSERT_EQ(static_cast<const void *>(made), place) << "Xerces-C made the element elsewhere: the case is not reached";
+  EXPECT_EQ(wrapElement(made)->getLineNumber(), 0);
+  EXPECT_EQ(ElementLocation(made).error().getLocationStack().at(0).getLineNumber(), 0u);
+  EXPECT_EQ(wrapElement(nth(r, 2))->getLineNumber(), 3);
 }
 
 // A long list of parts, more than the positions remembered: the parts asked in order, then
