@@ -535,6 +535,17 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // solved after a step off the constraints (an index form's first look), a factor would take
   // their drift-sized pivot for a real one. Solves nothing the run uses.
   void noteRanksAtStart();
+  // Whether a block of equalities was solved with rows that depend on the others (a redundant
+  // loop): its closure is then held by rows that turn with the state and drifts faster than a
+  // loop of independent rows, by the drift it already has.
+  bool hasDependentRows() const;
+  // The rank of G as its blocks of equalities were first solved (-1 where a block is of
+  // contacts, not yet solved, or the blocks do not cover G).
+  int rankSeenOnTheConstraints() const;
+  // Whether a closed link's gaps exceed its own position tolerance (gTol), and `floor`, in the
+  // current state, where hasDependentRows: the integrators project the step's end then, as they
+  // would with toleranceForPositionConstraints set. Leaves the sizes of normal integration.
+  bool dependentRowsDrifted(double floor);
 
   // Where the active set-valued links' rows depend on each other in the current state (G of
   // lower rank than its size): which links, the rank and what to do; "" where they do not.

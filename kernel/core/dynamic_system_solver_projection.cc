@@ -135,6 +135,10 @@ Vec DynamicSystemSolver::projectionStep(const SqrMat &Gp, const Vec &rhs, Constr
     return slvLS(Gp, rhs, -1);
   if (rank.size != Gp.size()) rank = ConstraintRank{};
   rank.size = Gp.size();
+  // First projected off the constraints (a drift projection), a redundant loop's dependent row
+  // has an eigenvalue of the drift's square, which would count as independent: the rank the
+  // solves saw on the constraints holds for the same rows.
+  if (rank.rank < 0 && Gp.size() == getlaSize()) rank.rank = rankSeenOnTheConstraints();
   Mat A(Gp.size(), Gp.size(), NONINIT);
   for (int j = 0; j < Gp.size(); ++j)
     for (int i = 0; i < Gp.size(); ++i) A.e(i, j) = Gp.e(i, j);
@@ -401,6 +405,44 @@ bool DynamicSystemSolver::positionDriftCompensationNeeded(double gmax) {
   for (int i = 0; i < gg.size(); ++i)
     if (fabs(gg.e(i)) > gmax) return true;
   return false;
+}
+
+int DynamicSystemSolver::rankSeenOnTheConstraints() const {
+  if (!constraintBlocks.known) return wholeGRank.rank >= 0 && allColumns.size() == static_cast<std::size_t>(getlaSize())
+                                         ? wholeGRank.rank
+                                         : -1;
+  int rank = 0, columns = 0;
+  for (const auto &b : constraintBlocks.blocks) {
+    if (!b.equalitiesOnly || b.rank.rank < 0) return -1;
+    rank += b.rank.rank;
+    columns += static_cast<int>(b.cols.size());
+  }
+  return columns == getlaSize() ? rank : -1;
+}
+
+bool DynamicSystemSolver::hasDependentRows() const {
+  const auto dependent = [](const ConstraintRank &r, std::size_t size) {
+    return r.rank >= 0 && static_cast<std::size_t>(r.rank) < size;
+  };
+  if (!constraintBlocks.known) return dependent(wholeGRank, allColumns.size());
+  return std::any_of(constraintBlocks.blocks.begin(), constraintBlocks.blocks.end(), [&](const auto &b) {
+    return b.equalitiesOnly && dependent(b.rank, b.cols.size());
+  });
+}
+
+bool DynamicSystemSolver::dependentRowsDrifted(double floor) {
+  calcgSize(2);
+  updategRef(gParent);
+  const Vec &gg = evalg();
+  bool drifted = false;
+  for (const Link *l : linkSetValued) {
+    const double tol = std::max(floor, l->getGeneralizedRelativePositionTolerance());
+    for (int i = l->getgInd(); i < l->getgInd() + l->getgSize() && i < gg.size(); ++i)
+      drifted = drifted || !(fabs(gg.e(i)) <= tol);
+  }
+  calcgSize(0);
+  updategRef(gParent);
+  return drifted;
 }
 
 bool DynamicSystemSolver::velocityDriftCompensationNeeded(double gdmax) {

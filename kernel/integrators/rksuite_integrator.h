@@ -51,6 +51,9 @@ class JORVAK_EXPORT RKSuiteIntegrator : public RootFindingIntegrator {
   // its stop time and the system is still at the code's time and state.
   bool canContinue() const;
   void release();
+  double positionErrorAllowed(int i, double q) const override {
+    return (thres.size() == 0 ? 0. : thres.e(i < thres.size() ? i : 0)) + rTol * std::fabs(q);
+  }
 
   int zSize{0};
   int method{2};

@@ -967,10 +967,21 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
       s.noteSingularPositionOfState();
     }
     const bool passage = t > told && s.enteredOrLeftSingularPosition();
-    if (toleranceForPositionConstraints >= 0 || passage) {
+    // A redundant loop's closure is kept to its links' own tolerance (see hasDependentRows).
+    bool dependentDrift = false;
+    if (toleranceForPositionConstraints < 0 && t > told && s.hasDependentRows()) {
       bringToStepEnd();
-      if (passage || positionDriftExceeds(s, toleranceForPositionConstraints)) {
-        s.projectGeneralizedPositions(3, passage);
+      double allowed = 0;
+      for (int i = 0; i < s.getqSize(); ++i) allowed = std::max(allowed, positionErrorAllowed(i, s.getq().e(i)));
+      dependentDrift = s.dependentRowsDrifted(10 * allowed);
+    }
+    if (toleranceForPositionConstraints >= 0 || passage || dependentDrift) {
+      bringToStepEnd();
+      if (passage || dependentDrift || positionDriftExceeds(s, toleranceForPositionConstraints)) {
+        // A loop with dependent rows is projected with W anew at each iteration: the residual the
+        // first one leaves lies along the dependent direction of the W it started from, where a
+        // simplified Newton method stalls.
+        s.projectGeneralizedPositions(3, passage || s.hasDependentRows());
         s.projectGeneralizedVelocities(3);
         interrupt = projected = true;
       }

@@ -158,6 +158,15 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // PHEM56): the system then solves no constraint problem as the code evaluates, and
   // acceptedStep solves the step end's to see a singular position of the constraints.
   virtual bool constraintForcesAreUnknowns() const { return false; }
+  // The error the code's tolerances allow in the generalized position q_i (0: none given): a
+  // redundant loop's closure is projected only where it has drifted past ten times the largest
+  // of these and its links' own tolerance, so that the code's own error at the steps after a
+  // projection does not bring the next one at once.
+  virtual double positionErrorAllowed(int i, double q) const {
+    (void)i;
+    (void)q;
+    return 0;
+  }
   // Whether the velocity drift is checked after a position check that did not project
   // (else only without a position tolerance).
   bool velocityCheckAfterPositionCheck{true};
@@ -373,6 +382,10 @@ class JORVAK_EXPORT ToleranceControlledIntegrator : public RootFindingIntegrator
   const talvix::Vec &getRelativeTolerance() const { return rTol; }
 
  protected:
+  double positionErrorAllowed(int i, double q) const override {
+    const auto entry = [i](const talvix::Vec &v) { return v.size() == 0 ? 0. : v.e(i < v.size() ? i : 0); };
+    return entry(aTol) + entry(rTol) * std::fabs(q);
+  }
   talvix::Vec aTol, rTol;
 
  private:

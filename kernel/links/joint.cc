@@ -182,8 +182,32 @@ void Joint::calcgdSize(int) { gdSize = setValuedSize(); }
 void Joint::calcrFactorSize(int) { rFactorSize = setValuedSize(); }
 void Joint::calccorrSize(int) { corrSize = setValuedSize(); }
 
+// Two moment directions leave one free axis a (normal to both): the rotational positions are
+// then the tilt of a, a × (R·a) with R the second frame's orientation against the first, on
+// the moment directions. To first order in the tilt they are the small-angle ones, and their
+// rates are the relative angular velocity on the moment directions however far the joint has
+// turned about a; the small-angle ones of a joint turned by α about a are those rates turned
+// by α, so that at α beyond 90° a projection's Newton step from the rates moved the positions
+// away from the constraint (a closing revolute joint of a loop).
+VecV Joint::tiltAboutFreeAxis() {
+  const Mat3xV &D = evalGlobalMomentDirection();
+  Vec3 a = crossProduct(Vec3({D(0, 0), D(1, 0), D(2, 0)}), Vec3({D(0, 1), D(1, 1), D(2, 1)}));
+  const double length = std::sqrt(a(0) * a(0) + a(1) * a(1) + a(2) * a(2));
+  for (int r = 0; r < 3; ++r) a(r) /= length;
+  const SqrMat3 &A0 = frame[0]->evalOrientation(), &A1 = frame[1]->evalOrientation();
+  // R·a = A1·A0ᵀ·a in the world's coordinates.
+  Vec3 local, turned;
+  for (int r = 0; r < 3; ++r) local(r) = A0(0, r) * a(0) + A0(1, r) * a(1) + A0(2, r) * a(2);
+  for (int r = 0; r < 3; ++r) turned(r) = A1(r, 0) * local(0) + A1(r, 1) * local(1) + A1(r, 2) * local(2);
+  const Vec3 tilt = crossProduct(a, turned);
+  VecV out(2);
+  for (int c = 0; c < 2; ++c) out(c) = D(0, c) * tilt(0) + D(1, c) * tilt(1) + D(2, c) * tilt(2);
+  return out;
+}
+
 VecV Joint::evalGeneralizedRelativePositionOfRotation() {
   if (integrateGeneralizedRelativeVelocityOfRotation) return FloatingFrameLink::evalGeneralizedRelativePositionOfRotation();
+  if (angleMode == smallAngles && momentDir.cols() == 2) return tiltAboutFreeAxis();
   Vec3 phi;
   if (angleMode == smallAngles)
     phi = AIK2Phi(evalGlobalRelativeOrientation());

@@ -58,6 +58,8 @@ class JORVAK_EXPORT Joint : public FloatingFrameLink {
   void updatelaF() override;
   void updatelaM() override;
   talvix::VecV evalGeneralizedRelativePositionOfRotation() override;
+  // The rotational positions of two moment directions in small angles (see joint.cc).
+  talvix::VecV tiltAboutFreeAxis();
 
 
  protected:

@@ -132,13 +132,15 @@ def loop_cases(scope):
 # the loop closed at (0, 0, 1) by a joint of three forces and two moments (free about x): one
 # of its five rows depends on the others. Released at rest under gravity -y. The rods' square
 # section of 0.1 m and the end angle of the first joint at 5 s, -0.230215 rad, are the IFToMM
-# benchmark's (group A, Bricard's mechanism).
+# benchmark's (group A, Bricard's mechanism). Closed by four rows (the moment about z alone, the
+# dependent row left out), the motion is the same; but these four rows lose rank where the second
+# rod has turned by -pi/2, which the motion passes twice a period.
 
 BRICARD = [  # (rod's direction, axis of its joint)
     ((1, 0, 0), "Y"), ((0, 1, 0), "Z"), ((0, 0, 1), "X"), ((-1, 0, 0), "Y"), ((0, -1, 0), "Z")]
 
 
-def bricard_system():
+def bricard_system(dependent_row=True):
     objects, observers = "", ""
     for k, (d, axis) in enumerate(BRICARD):
         half = [c / 2 for c in d]
@@ -154,7 +156,8 @@ def bricard_system():
     links = ('<Joint name="Loop"><plotFeature value="jv:generalizedRelativePosition">1</plotFeature>'
              '<connect ref1="../Frame[E]" ref2="../Object[Rod4]/Frame[B]"/>'
              "<forceDirection>[1,0,0;0,1,0;0,0,1]</forceDirection><forceLaw><BilateralConstraint/></forceLaw>"
-             "<momentDirection>[0,0;1,0;0,1]</momentDirection><momentLaw><BilateralConstraint/></momentLaw>"
+             f"<momentDirection>{'[0,0;1,0;0,1]' if dependent_row else '[0;0;1]'}</momentDirection>"
+             "<momentLaw><BilateralConstraint/></momentLaw>"
              "<disableAngleWarning>1</disableAngleWarning></Joint>")
     return m.system("Bricard", frames=m.frame("O") + m.frame("E", (0, 0, 1)), objects=objects, links=links,
                     observers=observers)
@@ -190,6 +193,11 @@ def bricard_cases(scope):
     for code, tol, plot, t0, settings, axes in code_axes(scope, codes=None if scope == "full" else BASE_CODES):
         cases.append(Case("bricard", axes, "Bricard", m.project(bricard_system(), integrator(code, 0, end, plot, tol)),
                           end, bricard_check(accuracy(code, tol), end, code.event_driven), timeout=40))
+    # The closure without its dependent row, under the base codes at each tolerance.
+    for code, tol, plot, t0, settings, axes in code_axes(scope, codes=BASE_CODES):
+        cases.append(Case("bricard", {"closing_rows": 4, **axes}, "Bricard",
+                          m.project(bricard_system(False), integrator(code, 0, end, plot, tol)), end,
+                          bricard_check(accuracy(code, tol), end, code.event_driven), timeout=40))
     return cases, agreements("bricard", cases, [("objects/Rod0", "generalized position (0)")])
 
 

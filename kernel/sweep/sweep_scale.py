@@ -234,6 +234,8 @@ class Scaled:
             if label.startswith(("generalized relative position", "generalized relative velocity")):
                 return self.length
             return 1.0
+        if path.startswith("observers/") and label.endswith(" energy"):
+            return self.mass * self.length ** 2
         if path.startswith("objects/") and label.startswith(("generalized position", "generalized velocity")):
             body = path.split("/")[1]
             if self.length != 1 and body not in self.translations:

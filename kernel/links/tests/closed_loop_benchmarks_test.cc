@@ -29,6 +29,7 @@ const double bricardEnergy = 29.43, bricardEndAngle = -0.230215, bricardEnd = 5;
 
 struct LoopRun {
   double largestEnergyChange{0};
+  double largestClosureGap{0};  // of the closing joint's three position rows
   double endAngle{NAN}, endTime{NAN};
 };
 
@@ -39,7 +40,11 @@ LoopRun runBricard(const std::function<void(DynamicSystemSolver &)> &integrate,
   const double start = loopEnergy(l);
   EXPECT_NEAR(start, bricardEnergy, 1e-9);
   LoopRun r;
-  l.sys->onPlot = [&] { r.largestEnergyChange = std::max(r.largestEnergyChange, std::fabs(loopEnergy(l) - start)); };
+  l.sys->onPlot = [&] {
+    r.largestEnergyChange = std::max(r.largestEnergyChange, std::fabs(loopEnergy(l) - start));
+    const auto &gap = l.closure->evalGeneralizedRelativePosition();
+    for (int i = 0; i < 3; ++i) r.largestClosureGap = std::max(r.largestClosureGap, std::fabs(gap(i)));
+  };
   integrate(*l.sys);
   keepLastRow(*l.sys, r);
   return r;
@@ -58,7 +63,10 @@ class BricardLinkage : public WarningsTest {};
 
 // Each code at each tolerance keeps the energy and ends at the reference angle within bounds
 // that scale with the tolerance (the motion without the dependent row does as well; with it,
-// the least-squares force along the drift-sized direction changed the energy by 19 … 61 J).
+// the least-squares force along the drift-sized direction changed the energy by 19 … 61 J),
+// and keeps the loop closed within a hundred times the tolerance (the closure solved over the
+// rank drifted to 8e-6 m at 1e-8 under DOPRI5, to 5.6e-5 m under LSODE: the rows held turn
+// with the state, and the drift they leave feeds itself).
 TEST_F(BricardLinkage, KeepsEnergyAndEndAngleUnderEveryCode) {
   const ToleranceCase codes[] = {{"DOPRI5", &atTolerance<DOPRI5Integrator>},
                                  {"RADAU5", &atTolerance<RADAU5Integrator>},
@@ -70,9 +78,29 @@ TEST_F(BricardLinkage, KeepsEnergyAndEndAngleUnderEveryCode) {
       EXPECT_DOUBLE_EQ(r.endTime, bricardEnd);
       EXPECT_NEAR(r.endAngle, bricardEndAngle, 2e4 * tol);
       EXPECT_LT(r.largestEnergyChange, 5e5 * tol);
+      EXPECT_LT(r.largestClosureGap, 1e-8 + 100 * tol);
       EXPECT_EQ(warnings->str(), "");
       warnings->str("");
     }
+}
+
+// With the drift projected after every step past 1e-8 (toleranceForPositionConstraints), the
+// projection meets the closing joint: before, its Newton steps along the moment rows' rates
+// moved the small-angle positions of a joint turned past 90° away from it, and its iteration
+// took the dependent row's drift-sized eigenvalue for a freedom: "no convergence in projection
+// of generalized positions" and the run went on off the loop.
+TEST_F(BricardLinkage, DriftProjectionClosesTheLoop) {
+  const LoopRun r = runBricard([](DynamicSystemSolver &sys) {
+    DOPRI5Integrator integ;
+    integ.setToleranceForPositionConstraints(1e-8);
+    jorvak_test::runAtTolerance(integ, sys, bricardEnd, 0.01, 1e-8);
+  });
+  EXPECT_DOUBLE_EQ(r.endTime, bricardEnd);
+  EXPECT_NEAR(r.endAngle, bricardEndAngle, 1e-6);
+  // The rows inside a step come from its drifting dense output: within a step's drift of it.
+  EXPECT_LT(r.largestClosureGap, 2e-8);
+  EXPECT_LT(r.largestEnergyChange, 1e-4);
+  EXPECT_EQ(warnings->str(), "");
 }
 
 // Time stepping, first order in its step: the energy within 4 J per millisecond of step (and

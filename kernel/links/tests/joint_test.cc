@@ -11,6 +11,7 @@
 #include "kernel/functions/kinematic/rotation_about_axis.h"
 #include "kernel/laws/constitutive_laws.h"
 #include "kernel/links/joint.h"
+#include "kernel/utils/rotation.h"
 #include "link_test_util.h"
 
 using namespace Jorvak;
@@ -174,6 +175,36 @@ TEST_F(JointTest, RotationalPositionAndWarnings) {
     EXPECT_EQ(std::count(w.begin(), w.end(), '\n'), c.mode == Joint::cardan ? 5 : 2) << w;
   }
   EXPECT_NE(warnings->str().find("from  -90° to  +90°"), std::string::npos);
+}
+
+// Two moment directions (y and z) leave the joint free about x. Turned by α about x and tilted
+// off it by ε (a small rotation about an axis in the y-z plane, in the first frame's axes), the
+// rotational positions are ε whatever α: the positions whose rates are the relative angular
+// velocity on the moment directions. The small-angle entries of the turned frame are ε turned
+// by α (at α = 3 rad, −0.99 times ε along y): a projection stepping along the rates moved the
+// positions away from the constraint.
+TEST_F(JointTest, TwoMomentDirectionsMeasureTheTiltOfTheFreeAxis) {
+  const Vec3 tilt({0, 2e-7, -3e-7});
+  const double tiltAngle = std::sqrt(tilt(1) * tilt(1) + tilt(2) * tilt(2));
+  for (double alpha : {0.3, 2.0, 3.0, -2.5}) {
+    SCOPED_TRACE("turned by " + std::to_string(alpha));
+    auto sys = makeSystem();
+    const talvix::SqrMat3 R = RotationAboutAxis((1 / tiltAngle) * tilt, tiltAngle) *
+                              RotationAboutAxis(Vec3({1, 0, 0}), alpha);
+    auto *turned = new FixedRelativeFrame("T", Vec3(), R);
+    sys->addFrame(turned);
+    auto *j = new Joint("J");
+    j->connect(nullptr, turned);
+    j->setMomentDirection(columns({Vec3({0, 1, 0}), Vec3({0, 0, 1})}));
+    j->setMomentLaw(new PenaltyLaw(1, 0));
+    j->disableAngleWarning = true;
+    sys->addLink(j);
+    sys->initialize();
+    sys->resetUpToDate();
+    const auto &position = j->evalGeneralizedRelativePosition();
+    EXPECT_NEAR(position(0), tilt(1), 1e-12);
+    EXPECT_NEAR(position(1), tilt(2), 1e-12);
+  }
 }
 
 TEST_F(JointTest, SetUpErrors) {

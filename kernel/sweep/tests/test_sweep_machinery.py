@@ -119,6 +119,7 @@ class ScaleAxis(unittest.TestCase):
                 self.assertEqual(scaled.unscale("objects/Ball", "generalized position (0)"), length)
                 self.assertEqual(scaled.unscale("objects/Wheel", "generalized velocity (0)"), 1.0)
                 self.assertEqual(scaled.unscale("objects/Ball", "time"), 1.0)
+                self.assertEqual(scaled.unscale("observers/Energy", "kinetic energy"), mass * length ** 2)
 
     def test_an_input_of_no_known_dimension_keeps_the_model_off_the_axis(self):
         unknown = small_model().replace("<mass>1.0</mass>", "<mass>1.0</mass><springStiffness>5</springStiffness>", 1)
