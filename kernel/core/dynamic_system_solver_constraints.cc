@@ -664,6 +664,10 @@ void DynamicSystemSolver::initLa() {
   for (auto *lnk : linkSetValued) lnk->initLa();
 }
 
+void DynamicSystemSolver::scaleSavedLa(double factor) {
+  for (auto *lnk : linkSetValued) lnk->scaleSavedLa(factor);
+}
+
 } // namespace Jorvak
 
 namespace Jorvak {
