@@ -435,9 +435,6 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void initla();
   void saveLa();
   void initLa();
-  // Each link's saved impulses times factor: the next impact solve, over a step of another size
-  // than the last, starts from the impulses of its own size.
-  void scaleSavedLa(double factor);
   // G and Gs whole: the thin blocks' entries are formed here the first time they are asked.
   const talvix::SqrMat &getG() const {
     formThinBlocksOnce();

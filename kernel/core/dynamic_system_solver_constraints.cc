@@ -664,10 +664,6 @@ void DynamicSystemSolver::initLa() {
   for (auto *lnk : linkSetValued) lnk->initLa();
 }
 
-void DynamicSystemSolver::scaleSavedLa(double factor) {
-  for (auto *lnk : linkSetValued) lnk->scaleSavedLa(factor);
-}
-
 } // namespace Jorvak
 
 namespace Jorvak {

@@ -93,10 +93,6 @@ bool TimeSteppingSSCIntegrator::changedLinkStatus(const VecInt &dLS, const VecIn
 void TimeSteppingSSCIntegrator::subStep(DynamicSystemSolver &S, double ts, double tEnd, double h,
                                         const Observation *observation) {
   S.setTime(ts);
-  // The impact solver starts from the impulses it found last; those were of the sub-step size
-  // of the path before (a whole step after a sixth of it), so they are scaled to this one's.
-  const double before = S.getStepSize();
-  if (before > 0 && before != h) S.scaleSavedLa(h / before);
   S.setStepSize(h);
   Vec &q = S.getq();
   const Vec &dq = S.evaldq();
