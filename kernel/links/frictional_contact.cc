@@ -494,17 +494,32 @@ bool FrictionalContact::openForStepWhereJustClosed() {
   return openForStep;
 }
 
-void FrictionalContact::noteGrazingGap() {
+void FrictionalContact::noteGrazingGap(bool atStepEnd) {
   if (!openForStep) return;
   if (updrrel) updateGeneralizedPositions();
+  if (updvrel) updateGeneralizedVelocities();
   grazingGap = rrel(0);
+  grazingRate = openGapRate();
+  grazingGapAtStepEnd = atStepEnd;
+}
+
+// A contour met near the turn of the approach (a piston at its dead centre) is reached between
+// the step's positions: the gap turns from approaching at the step's start to leaving at its
+// end. Its path in between is taken at the constant acceleration of that change; its lowest
+// point lies before the step's end positions by the end's rate over that acceleration. A gap
+// taken at the step's start (a scheme that decides there) is the step's own.
+double FrictionalContact::lowestGapOfStep() const {
+  const double before = grazingRate, after = openGapRate(), h = dynamicSystemSolver->getStepSize();
+  if (!grazingGapAtStepEnd || !(before < 0 && after > 0 && h > 0)) return grazingGap;
+  return grazingGap - after * after / (2 * ((after - before) / h));
 }
 
 bool FrictionalContact::closeWhereNotGrazing() {
   if (!openForStep) return false;
   if (updvrel) updateGeneralizedVelocities();
-  // Open where the positions, as the drift projection left them, do not close it.
-  const double g = grazingGap;
+  // Open where its path through the step, from the positions the drift projection left, does
+  // not close it, or dips into the contour by less than half the gap tolerance and leaves it.
+  const double g = lowestGapOfStep();
   if (!fcl->isClosed(g, gTol) || (g >= -gTol / 2 && openGapRate() >= 0)) return false;
   openForStep = false;
   state.setClosedOnPosition(true, fdf && fdf->isSetValued());

@@ -79,7 +79,7 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // where a mechanism may hold the contact's velocity (a piston at its dead centre), would take
   // the whole motion for the touch.
   bool openForStepWhereJustClosed() override;
-  void noteGrazingGap() override;
+  void noteGrazingGap(bool atStepEnd) override;
   bool closeWhereNotGrazing() override;
   void SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) override;
   void LinearImpactEstimation(double t, talvix::Vec &gInActive, talvix::Vec &gdInActive, int *IndInActive,
@@ -211,7 +211,12 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // it in (then held); read only by that projection's sizes (position level 1, forces level 4).
   bool setAside{false};
   int closedForImpactProjection() const { return state.closed() && (!setAside || state.isHeld()) ? 1 : 0; }
-  double grazingGap{0};  // its gap where the step's activity is decided
+  // Its gap where the step's activity is decided, its rate there at the step's start velocities,
+  // and whether those positions are the step's end.
+  double grazingGap{0}, grazingRate{0};
+  bool grazingGapAtStepEnd{true};
+  // The lowest gap of its path through the step (see closeWhereNotGrazing).
+  double lowestGapOfStep() const;
   // What decideGrazeBeforeImpact found, taken by the impact's activity change (level 6).
   bool grazesAtImpact{false};
   double slipBraking{0};  // frictionLimitBraking where its last stop value was found
