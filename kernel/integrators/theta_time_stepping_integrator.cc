@@ -53,7 +53,7 @@ void ThetaTimeSteppingIntegrator::takeStep(bool grazeTried) {
   Vec &q = s.getq(), &u = s.getu();
   const int nq = s.getqSize(), nu = s.getuSize(0), nh = s.gethSize(0);
   projectDriftIfNeeded();
-  if (grazeTried) TimeStepping::noteGrazingGaps(s);
+  if (grazeTried) TimeStepping::noteGrazingGaps(s, false);
 
   const Mat &T = s.evalT();
   const SymMat &M = s.evalM();

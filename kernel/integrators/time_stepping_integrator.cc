@@ -153,8 +153,8 @@ void TimeSteppingIntegrator::stepTryingGrazes() {
 void TimeSteppingIntegrator::takeStep(bool grazeTried) {
   DynamicSystemSolver &s = *system;
   projectDriftIfNeeded();
-  if (grazeTried) TimeStepping::noteGrazingGaps(s);
-  TimeStepping::predictImpactRightHandSide(s, dt, work);
+  if (grazeTried) TimeStepping::noteGrazingGaps(s, true);
+  TimeStepping::predictImpactRightHandSide(s, dt, work, true);
   Vec &u = s.getu();
   const Vec &du = s.evaldu();
   for (int i = 0; i < u.size(); ++i) u.e(i) += du.e(i);

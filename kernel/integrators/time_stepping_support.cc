@@ -71,9 +71,9 @@ bool openContactsJustClosed(DynamicSystemSolver &s) {
   return any;
 }
 
-void noteGrazingGaps(DynamicSystemSolver &s) {
+void noteGrazingGaps(DynamicSystemSolver &s, bool atStepEnd) {
   s.resetUpToDate();
-  for (Link *link : s.getLinksWithStopVector()) link->noteGrazingGap();
+  for (Link *link : s.getLinksWithStopVector()) link->noteGrazingGap(atStepEnd);
 }
 
 bool closeContactsNotGrazingAfter(DynamicSystemSolver &s) {
@@ -83,7 +83,7 @@ bool closeContactsNotGrazingAfter(DynamicSystemSolver &s) {
   return any;
 }
 
-void predictImpactRightHandSide(DynamicSystemSolver &s, double dt, Vec &work) {
+void predictImpactRightHandSide(DynamicSystemSolver &s, double dt, Vec &work, bool closeGaps) {
   const Mat &W = s.evalW(0);
   Vec &bi = s.getbi();
   if (W.cols() == 0) {
@@ -103,6 +103,8 @@ void predictImpactRightHandSide(DynamicSystemSolver &s, double dt, Vec &work) {
     for (int i = 0; i < W.rows(); ++i) sum += W.e(i, c) * work.e(i);
     bi.e(c) = sum * dt + gd.e(c);
   }
+  if (closeGaps)
+    for (Link *link : s.getSetValuedLinks()) link->addGapClosingRates(bi, dt);
   s.setUpdatebi(false);
 }
 

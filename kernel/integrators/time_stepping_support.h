@@ -39,15 +39,20 @@ void restoreStepSets(DynamicSystemSolver &s, bool bindResiduals = true);
 // may only graze; true where one did (Link::openForStepWhereJustClosed).
 bool openContactsJustClosed(DynamicSystemSolver &s);
 // After the drift projection (the system's values evaluated afresh): each link notes the gaps of
-// the contacts it opened for the step (Link::noteGrazingGap).
-void noteGrazingGaps(DynamicSystemSolver &s);
+// the contacts it opened for the step (Link::noteGrazingGap), at the step's end positions or, for
+// a scheme that moves them after, at its start.
+void noteGrazingGaps(DynamicSystemSolver &s, bool atStepEnd);
 // After the step's velocities (the system's values evaluated afresh): each link closes those of them that do not only graze; true where
 // one did (Link::closeWhereNotGrazing).
 bool closeContactsNotGrazingAfter(DynamicSystemSolver &s);
 
-// bi = Wᵀ·(M⁻¹h)·dt + gd at the system's current time and state, stored as the system's
-// bi and marked up to date. work is scratch of the size of h (resized when it differs).
-void predictImpactRightHandSide(DynamicSystemSolver &s, double dt, talvix::Vec &work);
+// bi = Wᵀ·(M⁻¹h)·dt + gd at the system's current time and state, stored as the system's bi
+// and marked up to date; with closeGaps, the rates that close the closed contacts' open gaps
+// over the step are added (Link::addGapClosingRates). work is scratch of the size of h
+// (resized when it differs). The step-size controlled scheme adds no such rates: over its
+// first sub-steps, far shorter than a step, the rates of a stack's redundant corners left the
+// impact solve of eight boxes unconverged.
+void predictImpactRightHandSide(DynamicSystemSolver &s, double dt, talvix::Vec &work, bool closeGaps = false);
 
 // out = factor·v (out resized when its size differs); returns out.
 const talvix::Vec &scaled(talvix::Vec &out, const talvix::Vec &v, double factor);

@@ -149,15 +149,22 @@ class ContactState {
 
   // Time stepping: opened for the step at hand where it closed since the snapshot (its normal
   // set-valued: setValuedNormal), until the step's velocities decide; true where it is opened.
-  // Its gap where the step's activity is decided is noted for that decision (noteStepGap).
+  // Its gap where the step's activity is decided is noted for that decision (noteStepGap), with
+  // its rate there at the step's start velocities and whether those positions are the step's end.
   bool openForStepIfJustClosed(bool setValuedNormal, bool sticksWithIt) {
     openedForStep = setValuedNormal && closedSinceSnapshot();
     if (openedForStep) setClosedOnPosition(false, sticksWithIt);
     return openedForStep;
   }
   bool isOpenForStep() const { return openedForStep; }
-  void noteStepGap(double gap) { stepGap = gap; }
+  void noteStepGap(double gap, double rate, bool atStepEnd) {
+    stepGap = gap;
+    stepGapRate = rate;
+    stepGapAtStepEnd = atStepEnd;
+  }
   double stepGapNoted() const { return stepGap; }
+  double stepGapRateNoted() const { return stepGapRate; }
+  bool stepGapNotedAtStepEnd() const { return stepGapAtStepEnd; }
   // Closed again for the step: its velocities say it did not only graze.
   void closeForStep(bool sticksWithIt) {
     openedForStep = false;
@@ -202,7 +209,8 @@ class ContactState {
   bool grazeDecided{false};
   bool setAside{false};
   bool openedForStep{false};
-  double stepGap{0};
+  double stepGap{0}, stepGapRate{0};
+  bool stepGapAtStepEnd{true};
   bool fromRest{false};
 };
 

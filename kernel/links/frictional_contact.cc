@@ -517,17 +517,31 @@ bool FrictionalContact::openForStepWhereJustClosed() {
   return state.openForStepIfJustClosed(nN() != 0, fdf && fdf->isSetValued());
 }
 
-void FrictionalContact::noteGrazingGap() {
+void FrictionalContact::noteGrazingGap(bool atStepEnd) {
   if (!state.isOpenForStep()) return;
   if (updrrel) updateGeneralizedPositions();
-  state.noteStepGap(rrel(0));
+  if (updvrel) updateGeneralizedVelocities();
+  state.noteStepGap(rrel(0), openGapRate(), atStepEnd);
+}
+
+// A contour met near the turn of the approach (a piston at its dead centre) is reached between
+// the step's positions: the gap turns from approaching at the step's start to leaving at its
+// end. Its path in between is taken at the constant acceleration of that change; its lowest
+// point lies before the step's end positions by the end's rate over that acceleration. A gap
+// taken at the step's start (a scheme that decides there) is the step's own.
+double FrictionalContact::lowestGapOfStep() const {
+  const double gap = state.stepGapNoted(), before = state.stepGapRateNoted(), after = openGapRate(),
+               h = dynamicSystemSolver->getStepSize();
+  if (!state.stepGapNotedAtStepEnd() || !(before < 0 && after > 0 && h > 0)) return gap;
+  return gap - after * after / (2 * ((after - before) / h));
 }
 
 bool FrictionalContact::closeWhereNotGrazing() {
   if (!state.isOpenForStep()) return false;
   if (updvrel) updateGeneralizedVelocities();
-  // Open where the positions, as the drift projection left them, do not close it.
-  const double g = state.stepGapNoted();
+  // Open where its path through the step, from the positions the drift projection left, does
+  // not close it, or dips into the contour by less than half the gap tolerance and leaves it.
+  const double g = lowestGapOfStep();
   if (!fcl->isClosed(g, gTol) || (g >= -gTol / 2 && openGapRate() >= 0)) return false;
   state.closeForStep(fdf && fdf->isSetValued());
   return true;

@@ -78,7 +78,7 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // where a mechanism may hold the contact's velocity (a piston at its dead centre), would take
   // the whole motion for the touch.
   bool openForStepWhereJustClosed() override;
-  void noteGrazingGap() override;
+  void noteGrazingGap(bool atStepEnd) override;
   bool closeWhereNotGrazing() override;
   void SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) override;
   void LinearImpactEstimation(double t, talvix::Vec &gInActive, talvix::Vec &gdInActive, int *IndInActive,
@@ -214,6 +214,8 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   bool updlaN{true}, updlaT{true};
   talvix::Vec vT;  // scratch: the tangential relative velocity
   double seedScale{0};
+  // The lowest gap of its path through the step (see closeWhereNotGrazing).
+  double lowestGapOfStep() const;
   double slipBraking{0};  // frictionLimitBraking where its last stop value was found
   bool stopValueBehind{false};  // its last normal stop value was a depth behind its contour
   double stickSpeedAccepted{0};  // a sticking contact's speed at the last accepted state

@@ -232,10 +232,14 @@ class JORVAK_EXPORT Link : public Element {
   // Time stepping, where the step's activity is decided: a contact that closed there, open at
   // the step's start, is opened for the step (true where one is), to be asked after the step's
   // velocities whether it only grazed its contour; noteGrazingGap takes its gap where the drift
-  // projection put the positions the activity is decided on, and closeWhereNotGrazing closes
-  // again those that did not graze (true where one is). Only the link's own gap and velocity decide.
+  // projection put the positions the activity is decided on (the step's end, or its start for a
+  // scheme that moves the positions after), with its rate at the step's start velocities, and
+  // closeWhereNotGrazing closes again those that did not graze (true where one is): those whose
+  // path through the step, as the gap, its rates at the step's start and end and the step's time
+  // give it, dips below its contour by more than half the gap tolerance. Only the link's own gap
+  // and velocity decide.
   virtual bool openForStepWhereJustClosed() { return false; }
-  virtual void noteGrazingGap() {}
+  virtual void noteGrazingGap(bool atStepEnd) { (void)atStepEnd; }
   virtual bool closeWhereNotGrazing() { return false; }
 
   // Steps of the constraint and impact solvers. A link whose every set-valued entry i follows a
@@ -265,6 +269,15 @@ class JORVAK_EXPORT Link : public Element {
   // rebound): the impulses that hold every closed row as an equation then meet the laws where
   // they press. The base does so for links solved by entry.
   virtual void addVelocitiesHeldClosed(talvix::Vec &rhs);
+  // Time stepping, the impacts' right-hand side bi of a step of size dt at the step's positions:
+  // each closed unilateral contact that is open there by a gap g of more than half its gap
+  // tolerance adds g/dt to its normal row, so that its impulse lets it close that gap over the
+  // next step, and no more. Held at its velocity alone, a contact resting on a contour that slows
+  // away from it (a platform decelerating) drifts off by the step's error of the positions at
+  // every step until it opens. Within half the tolerance it is at its contour, as a graze is: a
+  // box landing flat leaves its corners' gaps there, and rates from them left its impact solve
+  // unconverged.
+  virtual void addGapClosingRates(talvix::Vec &bi, double dt) { (void)bi, (void)dt; }
   virtual void updaterFactors();
   virtual void LinearImpactEstimation(double t, talvix::Vec &gInActive, talvix::Vec &gdInActive, int *IndInActive,
                                       talvix::Vec &gAct, int *IndActive) {

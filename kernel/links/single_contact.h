@@ -49,6 +49,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   bool meetsConstraintLaws() override;
   bool meetsImpactLaws() override;
   void addVelocitiesHeldClosed(talvix::Vec &rhs) override;
+  void addGapClosingRates(talvix::Vec &bi, double dt) override;
 
   void checkActive(int j) override;
   void updateGeneralizedPositions() override;

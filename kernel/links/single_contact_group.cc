@@ -103,7 +103,9 @@ bool SingleContactGroup::openForStepWhereJustClosed() {
   each([&any](SingleContact &sc) { any = sc.openForStepWhereJustClosed() || any; });
   return any;
 }
-void SingleContactGroup::noteGrazingGap() { each([](SingleContact &sc) { sc.noteGrazingGap(); }); }
+void SingleContactGroup::noteGrazingGap(bool atStepEnd) {
+  each([atStepEnd](SingleContact &sc) { sc.noteGrazingGap(atStepEnd); });
+}
 bool SingleContactGroup::closeWhereNotGrazing() {
   bool any = false;
   each([&any](SingleContact &sc) { any = sc.closeWhereNotGrazing() || any; });
@@ -164,6 +166,9 @@ bool SingleContactGroup::meetsImpactLaws() {
 }
 void SingleContactGroup::addVelocitiesHeldClosed(Vec &rhs) {
   each([&](SingleContact &sc) { sc.addVelocitiesHeldClosed(rhs); });
+}
+void SingleContactGroup::addGapClosingRates(Vec &bi, double dt) {
+  each([&](SingleContact &sc) { sc.addGapClosingRates(bi, dt); });
 }
 void SingleContactGroup::SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) {
   each([&](SingleContact &sc) { sc.SizeLinearImpactEstimation(sizeInActive, sizeActive); });

@@ -72,6 +72,7 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   bool meetsConstraintLaws() override;
   bool meetsImpactLaws() override;
   void addVelocitiesHeldClosed(talvix::Vec &rhs) override;
+  void addGapClosingRates(talvix::Vec &bi, double dt) override;
   void checkActive(int j) override;
   void checkRoot() override;
   bool stopValueFollowsTime(int i) const override;
@@ -85,7 +86,7 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   void aboutToUpdateInternalState() override;
   void releaseHold() override;
   bool openForStepWhereJustClosed() override;
-  void noteGrazingGap() override;
+  void noteGrazingGap(bool atStepEnd) override;
   bool closeWhereNotGrazing() override;
   void updatecorr(int j) override;
   double setGeneralizedRelativePositionTolerance(double tol) override;

@@ -271,4 +271,10 @@ void SingleContact::addVelocitiesHeldClosed(Vec &rhs) {
   if (state.closed() && isNormalForceLawSetValued() && fnil) rhs.e(laInd) += fnil->velocityHeldClosed(gdN(0));
 }
 
+void SingleContact::addGapClosingRates(Vec &bi, double dt) {
+  if (!state.closed() || !isNormalForceLawSetValued() || !fnil || !(dt > 0) || laInd >= bi.size()) return;
+  if (updrrel) updateGeneralizedPositions();
+  if (rrel(0) > gTol / 2) bi.e(laInd) += rrel(0) / dt;
+}
+
 } // namespace Jorvak

@@ -264,6 +264,27 @@ else:
   }
 }
 
+// A ball riding on a platform that rises as 0.05 m (1 − cos 2πt): the positions moved with the
+// step's start velocities leave the ball off the platform by the step's error, a·Δt²/2 a step,
+// into it while the platform speeds up (no drift projection by default) and above it where it
+// slows. There the contact never opens by more than its gap tolerance, and every row plots the
+// mean of the load m (g + a) over the row's span, to the velocity a·Δt that the step's error
+// of the positions may take up within a row where the ball comes out of the platform.
+TEST_F(TimeSteppingModels, BallRidesOnASlowingPlatform) {
+  const RunResult r = run(model("slowing_platform"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  python(string(columns) + R"py(
+path = "/links/Rest/Rest_0/data"
+t, gap = column("SlowingPlatform.jvkh5", path, "generalized relative position (0)")
+_, force = column("SlowingPlatform.jvkh5", path, "generalized force (0)")
+w, span, step = 2 * np.pi, 1e-3, 1e-4
+load = 9.81 + 0.05 * w * (np.sin(w * t) - np.sin(w * (t - span))) / span
+assert len(t) == 1001 and np.max(gap) <= 1e-8, np.max(gap)
+off = np.abs(force[1:] - load[1:])
+assert np.max(off) < 0.05 * w ** 2 * step / span, (t[np.argmax(off) + 1], np.max(off))
+)py");
+}
+
 // Theta time stepping on the linear oscillator (m 1, c 100, d 0.5) against a NumPy
 // transcription of the scheme: A = m + θΔt·d + θ²Δt²·c, r = h + θΔt·(−c)·u,
 // du = r·Δt/A, dq = (u + θ·du)·Δt.
