@@ -270,6 +270,34 @@ TEST_F(NFourBar, RedundantParallelCranksStayOnTheirBranchThroughThePassages) {
   }
 }
 
+// The parallel cranks in millimetres (every length, gravity, gap tolerance and correction and
+// the absolute tolerance a thousandth of those in metres) move as in metres: through the
+// passages of 5 s under DOPRI5 at 1e-8 the energy (in the unit's square) is kept within
+// 1e4·tol, every crank turns with crank 0 within 1e3·tol. Before, the projection entering each
+// passage stopped at 1e-12 of the model's unit, a thousand times farther into the gap tolerance
+// in millimetres than in metres, and the drift it left turned the motion there: with one joint
+// 3.7e-3 of the energy went and the cranks parted by 7.3e-6 rad (in metres 3.2e-6 and 4e-10).
+TEST_F(NFourBar, ParallelCranksInMillimetresPassAsInMetres) {
+  const double tol = 1e-8, unit = 1e-3;
+  for (int n : {1, 4}) {
+    SCOPED_TRACE("joints " + std::to_string(n));
+    const FourBarRun r = runLoop(redundantParallelCranks(n, unit), [&](DynamicSystemSolver &sys) {
+      DOPRI5Integrator integ;
+      integ.setSystem(&sys);
+      integ.setEndTime(5);
+      integ.setPlotStepSize(1e-3);
+      integ.setAbsoluteTolerance(tol * unit);
+      integ.setRelativeTolerance(tol);
+      integ.integrate();
+    });
+    EXPECT_NEAR(r.endTime, 5, 1e-9);
+    EXPECT_LT(r.largestEnergyChange / (unit * unit), 1e4 * tol);
+    EXPECT_LT(r.largestBranchDeparture, 1e3 * tol);
+    EXPECT_EQ(warnings->str(), "");
+    warnings->str("");
+  }
+}
+
 // The index forms cannot take the redundant joints' dependent rows: each stops, naming the
 // joints, the rank and what to do. Before, where the code stopped at its start the joints were
 // said to "lose rank at t = 0, a singular position of the mechanism" (their rank was first
