@@ -21,6 +21,9 @@
 #include "closed_loops.h"
 #include "kernel/integrators/daspk_integrator.h"
 #include "kernel/integrators/dense_output_integrators.h"
+#include "kernel/integrators/explicit_euler_integrator.h"
+#include "kernel/integrators/hets2_integrator.h"
+#include "kernel/integrators/implicit_euler_integrator.h"
 #include "kernel/integrators/lsodi_integrator.h"
 #include "kernel/integrators/odepack_integrators.h"
 #include "kernel/integrators/phem56_integrator.h"
@@ -344,6 +347,45 @@ TEST_F(NFourBar, TimeSteppingKeepsItsEnergyThroughThePassages) {
     EXPECT_LT(std::hypot(std::sin(s) + std::sin(r.endAngle), std::cos(s) - std::cos(r.endAngle)), 0.1 * dt);
     EXPECT_LT(r.largestBranchDeparture, 1e-6);
     EXPECT_LT(r.largestEnergyChange, 200 * dt);
+    EXPECT_EQ(warnings->str(), "");
+    warnings->str("");
+  }
+}
+
+// A fixed step of 0.1 ms for 5 s (six passages).
+template <class Code> void stepThroughFiveSeconds(DynamicSystemSolver &sys) {
+  Code integ;
+  integ.setSystem(&sys);
+  integ.setEndTime(5);
+  integ.setPlotStepSize(0.01);
+  integ.setStepSize(1e-4);
+  integ.integrate();
+}
+
+// The other fixed-step schemes, which hold the joints at the level of velocities (HETS2) or
+// accelerations (the Euler schemes), through the passages of 5 s at 0.1 ms: every crank within
+// 1e-4 rad of crank 0, the energy kept to the scheme's error, no warning. Before, the drift of
+// the positions turned the motion at a passage: HETS2 left the branch at the first (the cranks
+// 3.1-3.3 rad apart, 20-34 J gone in the step over the flat position, status 0), explicit Euler's
+// parallelogram as well (3.0 rad) and its four-bars stopped on a state derivative not finite at
+// 3.17 s, implicit Euler's Newton method failed.
+TEST_F(NFourBar, FixedStepSchemesWithoutImpulsesStayOnTheBranchThroughThePassages) {
+  const struct {
+    const char *code;
+    void (*run)(DynamicSystemSolver &);
+    int joints;  // of the parallel cranks; 0: the four-bars of N = 2
+    double energy;  // J: 1e4·dt² of the second-order scheme, 2e3·dt of the first-order ones
+  } cases[] = {{"HETS2", &stepThroughFiveSeconds<HETS2Integrator>, 0, 1e-4},
+               {"HETS2", &stepThroughFiveSeconds<HETS2Integrator>, 1, 1e-4},
+               {"ExplicitEuler", &stepThroughFiveSeconds<ExplicitEulerIntegrator>, 0, 0.2},
+               {"ExplicitEuler", &stepThroughFiveSeconds<ExplicitEulerIntegrator>, 1, 0.2},
+               {"ImplicitEuler", &stepThroughFiveSeconds<ImplicitEulerIntegrator>, 1, 0.2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.code) + (c.joints ? " parallel cranks" : " four-bars"));
+    const FourBarRun r = runLoop(c.joints ? redundantParallelCranks(c.joints) : nFourBar(2), c.run);
+    EXPECT_NEAR(r.endTime, 5, 1e-9);
+    EXPECT_LT(r.largestBranchDeparture, 1e-4);
+    EXPECT_LT(r.largestEnergyChange, c.energy);
     EXPECT_EQ(warnings->str(), "");
     warnings->str("");
   }
