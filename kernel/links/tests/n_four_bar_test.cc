@@ -29,6 +29,7 @@
 #include "kernel/integrators/phem56_integrator.h"
 #include "kernel/integrators/radau_integrators.h"
 #include "kernel/integrators/time_stepping_integrator.h"
+#include "kernel/integrators/time_stepping_ssc_integrator.h"
 
 using namespace Jorvak;
 using namespace links_test;
@@ -362,24 +363,39 @@ template <class Code> void stepThroughFiveSeconds(DynamicSystemSolver &sys) {
   integ.integrate();
 }
 
-// The other fixed-step schemes, which hold the joints at the level of velocities (HETS2) or
-// accelerations (the Euler schemes), through the passages of 5 s at 0.1 ms: every crank within
+// Time stepping with its step-size control at 1e-8, steps of at most 0.1 ms, for 5 s.
+void steppingSSCThroughFiveSeconds(DynamicSystemSolver &sys) {
+  TimeSteppingSSCIntegrator integ;
+  integ.setSystem(&sys);
+  integ.setEndTime(5);
+  integ.setPlotStepSize(0.01);
+  integ.setAbsoluteTolerance(1e-8);
+  integ.setRelativeTolerance(1e-8);
+  integ.setMaximumStepSize(1e-4);
+  integ.integrate();
+}
+
+// The other stepping schemes, which hold the joints at the level of velocities (HETS2, time
+// stepping with step-size control) or accelerations (the Euler schemes), through the passages of
+// 5 s at 0.1 ms: every crank within
 // 1e-4 rad of crank 0, the energy kept to the scheme's error, no warning. Before, the drift of
 // the positions turned the motion at a passage: HETS2 left the branch at the first (the cranks
 // 3.1-3.3 rad apart, 20-34 J gone in the step over the flat position, status 0), explicit Euler's
 // parallelogram as well (3.0 rad) and its four-bars stopped on a state derivative not finite at
-// 3.17 s, implicit Euler's Newton method failed.
-TEST_F(NFourBar, FixedStepSchemesWithoutImpulsesStayOnTheBranchThroughThePassages) {
+// 3.17 s, implicit Euler's Newton method failed; time stepping with step-size control fell to
+// its minimum step at the first flat position, said so, and left the branch.
+TEST_F(NFourBar, OtherSteppingSchemesStayOnTheBranchThroughThePassages) {
   const struct {
     const char *code;
     void (*run)(DynamicSystemSolver &);
     int joints;  // of the parallel cranks; 0: the four-bars of N = 2
-    double energy;  // J: 1e4·dt² of the second-order scheme, 2e3·dt of the first-order ones
+    double energy;  // J: 1e4·dt² of HETS2, of second order, 2e3·dt of the others
   } cases[] = {{"HETS2", &stepThroughFiveSeconds<HETS2Integrator>, 0, 1e-4},
                {"HETS2", &stepThroughFiveSeconds<HETS2Integrator>, 1, 1e-4},
                {"ExplicitEuler", &stepThroughFiveSeconds<ExplicitEulerIntegrator>, 0, 0.2},
                {"ExplicitEuler", &stepThroughFiveSeconds<ExplicitEulerIntegrator>, 1, 0.2},
-               {"ImplicitEuler", &stepThroughFiveSeconds<ImplicitEulerIntegrator>, 1, 0.2}};
+               {"ImplicitEuler", &stepThroughFiveSeconds<ImplicitEulerIntegrator>, 1, 0.2},
+               {"TimeSteppingSSC", &steppingSSCThroughFiveSeconds, 0, 0.2}};
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.code) + (c.joints ? " parallel cranks" : " four-bars"));
     const FourBarRun r = runLoop(c.joints ? redundantParallelCranks(c.joints) : nFourBar(2), c.run);
