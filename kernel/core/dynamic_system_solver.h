@@ -843,6 +843,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // start, the refusal naming the links.
   bool hasActiveInequalityLaws() const;
   bool takeLinearSolutionWhereItHolds(bool impacts);
+  // Where every active law is an equality and some of their rows depend on each other: the
+  // direct solution of their constraint forces (true), which meets them all.
+  bool takeSolutionOfEqualities();
   void takeLeastNormOnRedundantBlocks();
   void solveAsEqualities(const talvix::Vec &rhs, talvix::Vec &x, const std::vector<char> &blocks, bool impacts);
   // Marks in rejected each unconverged block whose impulses x, the velocities being b without

@@ -363,6 +363,27 @@ template <class Code> void stepThroughFiveSeconds(DynamicSystemSolver &sys) {
   integ.integrate();
 }
 
+// The redundant parallel cranks under HETS2 at 0.1 ms for 0.2 s, whose constraint forces the
+// fixed-point iteration solves: the joints' dependent rows make G singular and the drift puts the
+// right-hand side off its range, so the iteration cannot converge; the forces are taken over the
+// rank the rows had where first solved. Every crank with crank 0, the energy within 1e4·dt², no
+// warning. Before, steps said "no convergence in constraint solver" and went on with the
+// iteration's last forces.
+TEST_F(NFourBar, RedundantParallelCranksUnderHETS2TakeTheirForcesOverTheirRank) {
+  const FourBarRun r = runLoop(redundantParallelCranks(2), [](DynamicSystemSolver &sys) {
+    HETS2Integrator integ;
+    integ.setSystem(&sys);
+    integ.setEndTime(0.2);
+    integ.setPlotStepSize(0.01);
+    integ.setStepSize(1e-4);
+    integ.integrate();
+  });
+  EXPECT_NEAR(r.endTime, 0.2, 1e-9);
+  EXPECT_LT(r.largestBranchDeparture, 1e-4);
+  EXPECT_LT(r.largestEnergyChange, 1e-4);
+  EXPECT_EQ(warnings->str(), "");
+}
+
 // Time stepping with its step-size control at 1e-8, steps of at most 0.1 ms, for 5 s.
 void steppingSSCThroughFiveSeconds(DynamicSystemSolver &sys) {
   TimeSteppingSSCIntegrator integ;
