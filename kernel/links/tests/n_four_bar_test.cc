@@ -353,15 +353,18 @@ TEST_F(NFourBar, TimeSteppingKeepsItsEnergyThroughThePassages) {
   }
 }
 
-// A fixed step of 0.1 ms for 5 s (six passages).
-template <class Code> void stepThroughFiveSeconds(DynamicSystemSolver &sys) {
+// A fixed step of 0.1 ms until `end`, a row every 10 ms.
+template <class Code> void stepUntil(DynamicSystemSolver &sys, double end) {
   Code integ;
   integ.setSystem(&sys);
-  integ.setEndTime(5);
+  integ.setEndTime(end);
   integ.setPlotStepSize(0.01);
   integ.setStepSize(1e-4);
   integ.integrate();
 }
+
+// The same for 5 s (six passages).
+template <class Code> void stepThroughFiveSeconds(DynamicSystemSolver &sys) { stepUntil<Code>(sys, 5); }
 
 // The redundant parallel cranks under HETS2 at 0.1 ms for 0.2 s, whose constraint forces the
 // fixed-point iteration solves: the joints' dependent rows make G singular and the drift puts the
@@ -370,14 +373,8 @@ template <class Code> void stepThroughFiveSeconds(DynamicSystemSolver &sys) {
 // warning. Before, steps said "no convergence in constraint solver" and went on with the
 // iteration's last forces.
 TEST_F(NFourBar, RedundantParallelCranksUnderHETS2TakeTheirForcesOverTheirRank) {
-  const FourBarRun r = runLoop(redundantParallelCranks(2), [](DynamicSystemSolver &sys) {
-    HETS2Integrator integ;
-    integ.setSystem(&sys);
-    integ.setEndTime(0.2);
-    integ.setPlotStepSize(0.01);
-    integ.setStepSize(1e-4);
-    integ.integrate();
-  });
+  const FourBarRun r =
+      runLoop(redundantParallelCranks(2), [](DynamicSystemSolver &sys) { stepUntil<HETS2Integrator>(sys, 0.2); });
   EXPECT_NEAR(r.endTime, 0.2, 1e-9);
   EXPECT_LT(r.largestBranchDeparture, 1e-4);
   EXPECT_LT(r.largestEnergyChange, 1e-4);
