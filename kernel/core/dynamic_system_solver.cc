@@ -129,7 +129,10 @@ void DynamicSystemSolver::initializeUsingXML(xercesc::DOMElement *element) {
     stopIfNoConvergence = Plexary::wrapElement(e)->getText<bool>();
     dropContactInfo = false;
   }
-  if (auto *e = child("projectionTolerance")) tolProj = tolerance(e);
+  if (auto *e = child("projectionTolerance")) {
+    tolProj = tolerance(e);
+    tolProjGiven = true;
+  }
   if (auto *e = child("localSolverTolerance")) tolLocalSolver = tolerance(e);
   if (auto *e = child("dynamicSystemSolverTolerance")) tolDSS = tolerance(e);
   if (auto *e = child("generalizedRelativePositionTolerance"))
@@ -181,6 +184,7 @@ void DynamicSystemSolver::setHighNumberOfIterations(int iter) {
 }
 void DynamicSystemSolver::setProjectionTolerance(double tol) {
   assignChecked(*this, tolProj, "projectionTolerance", tol, toleranceProblem);
+  tolProjGiven = true;
 }
 void DynamicSystemSolver::setLocalSolverTolerance(double tol) {
   assignChecked(*this, tolLocalSolver, "localSolverTolerance", tol, toleranceProblem);

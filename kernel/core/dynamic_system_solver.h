@@ -749,6 +749,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool checkGSize{true};
   int limitGSize{500};
   double tolProj{1e-12};
+  // Whether projectionTolerance was given (read or set): else each link's gaps are projected
+  // to within projectionMet's share of its own gap tolerance.
+  bool tolProjGiven{false};
   double tolLocalSolver{1e-10};
   double tolDSS{1e-9};
   double sparseFillRatio{1.0};
@@ -809,6 +812,11 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   };
   std::vector<InitialViolation> initialViolations(const talvix::Vec &violation, const talvix::Vec &target,
                                                   bool positions) const;
+  // Whether the gaps g of the projected links meet their targets: each entry within the
+  // projectionTolerance given, or, where none is, within the default's share of its link's gap
+  // tolerance (never coarser than the default): a gap in millimetres is projected as far into
+  // its tolerance as one in metres.
+  bool projectionMet(const talvix::Vec &g, const talvix::Vec &target) const;
   void reportInitialProjection(const std::vector<InitialViolation> &violations, const talvix::Vec &before,
                                const talvix::Vec &after, char label, bool positions);
   // The shifts in a row at one time and the links whose stop functions switched in them.
@@ -855,6 +863,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // start, the refusal naming the links.
   bool hasActiveInequalityLaws() const;
   bool takeLinearSolutionWhereItHolds(bool impacts);
+  // Where every active law is an equality and some of their rows depend on each other: the
+  // direct solution of their constraint forces (true), which meets them all.
+  bool takeSolutionOfEqualities();
   void takeLeastNormOnRedundantBlocks();
   void solveAsEqualities(const talvix::Vec &rhs, talvix::Vec &x, const std::vector<char> &blocks, bool impacts);
   // Marks in rejected each unconverged block whose impulses x, the velocities being b without

@@ -58,6 +58,19 @@ Vec times(const Mat &W, const Vec &mu) {
 }
 } // namespace
 
+bool DynamicSystemSolver::projectionMet(const Vec &gaps, const Vec &target) const {
+  if (tolProjGiven) return maxNormOfDifference(gaps, target) < tolProj;
+  // The defaults of projectionTolerance and of a link's gap tolerance.
+  constexpr double defaultTolerance = 1e-12, defaultGapTolerance = 1e-8;
+  for (const Link *l : linkSetValued) {
+    const double tol = std::min(defaultTolerance, defaultTolerance * (l->getGeneralizedRelativePositionTolerance() /
+                                                                      defaultGapTolerance));
+    for (int i = l->getgInd(); i < l->getgInd() + l->getgSize() && i < gaps.size(); ++i)
+      if (!(std::fabs(gaps.e(i) - (i < target.size() ? target.e(i) : 0.)) < tol)) return false;
+  }
+  return true;
+}
+
 std::vector<DynamicSystemSolver::InitialViolation>
 DynamicSystemSolver::initialViolations(const Vec &violation, const Vec &target, bool positions) const {
   std::vector<InitialViolation> found;
@@ -293,9 +306,8 @@ void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate)
   Vec closestQ;
   bool diverged = false;
   for (;;) {
-    double miss;
-    while (!(converged = (miss = maxNormOfDifference(evalg(), corr)) < tolProj)) {
-      if (miss == HUGE_VAL) {
+    while (!(converged = projectionMet(evalg(), corr))) {
+      if (maxNormOfDifference(g, corr) == HUGE_VAL) {
         giveUpDivergedPositionProjection(n, held, closest, closestQ);
         diverged = true;
         break;

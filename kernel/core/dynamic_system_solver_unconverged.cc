@@ -33,6 +33,39 @@ void ensureSizeOf(Vec &v, int n) {
 bool meetsLaws(Link &l, bool impacts) { return impacts ? l.meetsImpactLaws() : l.meetsConstraintLaws(); }
 } // namespace
 
+// Every active law an equality (joints alone) on rows that depend on each other (a redundant
+// loop): G is singular, and off the constraints by the drift its right-hand side lies off G's
+// range, where the relaxation never converges. Their forces are then the direct solve's, over
+// the rank the loop's rows had where first solved (as the direct strategy takes them), which
+// meets every law. On rows of full rank the iteration's result and its warnings stay. (Not so
+// the impulses of time stepping, whose drift nothing projects away: over the rank, Bricard's
+// linkage drifts open and gains energy without a word.)
+bool DynamicSystemSolver::takeSolutionOfEqualities() {
+  Vec &x = la;
+  const int n = x.size();
+  if (n == 0) return false;
+  const Vec &b = evalbc();
+  ensureSizeOf(linearRhs, n);
+  ensureSizeOf(iterated, n);
+  for (int i = 0; i < n; ++i) {
+    linearRhs.e(i) = -b.e(i);
+    iterated.e(i) = x.e(i);
+  }
+  solveLinear(linearRhs, x, true);
+  forgetRowProducts();
+  const auto dependent = [](const ConstraintRank &r, std::size_t size) {
+    return r.rank >= 0 && static_cast<std::size_t>(r.rank) < size;
+  };
+  bool redundant = false;
+  if (constraintBlocks.known && GByBlocks)
+    for (const auto &block : constraintBlocks.blocks) redundant = redundant || dependent(block.rank, block.cols.size());
+  else
+    redundant = dependent(wholeGRank, static_cast<std::size_t>(n));
+  if (redundant) return true;
+  for (int i = 0; i < n; ++i) x.e(i) = iterated.e(i);
+  return false;
+}
+
 bool DynamicSystemSolver::hasActiveInequalityLaws() const {
   return std::any_of(linkSetValuedActive.begin(), linkSetValuedActive.end(),
                      [](const Link *l) { return l->hasInequalityLaws(); });
@@ -62,7 +95,7 @@ void DynamicSystemSolver::solveAsEqualities(const Vec &rhs, Vec &x, const std::v
 }
 
 bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
-  if (!hasActiveInequalityLaws()) return false;
+  if (!hasActiveInequalityLaws()) return !impacts && takeSolutionOfEqualities();
   Vec &x = impacts ? La : la;
   const int n = x.size();
   // The block of each column, and which blocks have links whose laws the iteration left unmet.

@@ -17,6 +17,7 @@ void ExplicitEulerIntegrator::subIntegrate(double tStop) {
   const int n = s.getzSize();
   while (stepRemains(tStop)) {
     const Step step = gridStep(tStop);
+    startOnTheConstraintsNearSingularPosition();
     countStep();
     s.resetUpToDate();
     const double *zd = s.evalzd().begin();

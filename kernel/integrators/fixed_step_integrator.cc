@@ -105,6 +105,15 @@ void FixedStepIntegrator::checkSettings() const {
   refuseFirstFailure("", {settingAbove("stepSize", dt, 0), settingFinite("stepSize", dt)});
 }
 
+void FixedStepIntegrator::startOnTheConstraintsNearSingularPosition() {
+  DynamicSystemSolver &s = sys();
+  s.noteSingularPositionOfState();
+  if (!s.enteredOrLeftSingularPosition() && !s.lastStepNearSingularPosition()) return;
+  s.projectGeneralizedPositions(3, true);
+  s.projectGeneralizedVelocities(3);
+  s.resetUpToDate();
+}
+
 void FixedStepIntegrator::startRun(const char *className) {
   debugInit();
   DynamicSystemSolver &s = sys();

@@ -64,6 +64,14 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   // state s stands in, its forces up to date (FrictionalContact::wouldOpen): a scheme that
   // finds no events would hold it shut, pulling.
   static void refuseContactsThatOpen(DynamicSystemSolver &s, const char *className);
+  // Where the rows of the closed constraints near a singular position (a loop folding flat),
+  // the state is projected onto them, positions and velocities, before each step there: a
+  // scheme that holds its constraints only at the level of velocities or accelerations drifts
+  // off them, and where the rows' gradient vanishes a motion off them by its drift is turned
+  // onto the other branch (see solveAcrossPassage), its energy going with the turn; each step
+  // of these schemes leaps far over the span where the solve drops the vanishing direction's
+  // force. Costs a look at the constraints per step where the system has closed equalities.
+  void startOnTheConstraintsNearSingularPosition();
   // The steps from one row to the next, plotStepSize/dt rounded, with a warning at the
   // solver's line that gives the rows' spacing when that is no whole multiple of dt.
   int stepsPerPlotRow() const;

@@ -110,6 +110,8 @@ void HETS2Integrator::subIntegrate(double tStop) {
     stopOnExitRequest(s.getTime());
     ++steps;
     evaluateStage();
+    // Its stages hold the relative velocities on the constraints, not the gaps.
+    startOnTheConstraintsNearSingularPosition();
     copyInto(q0, s.getq());
     copyInto(u0, s.getu());
     copyInto(T0, s.evalT());

@@ -73,6 +73,7 @@ void ImplicitEulerIntegrator::subIntegrate(double tStop) {
     const Step step = gridStep(tStop);
     const double h = step.size;
     refuseContactsThatOpenAtState();
+    startOnTheConstraintsNearSingularPosition();
     res->setzk(z);
     res->setStepSize(h);
     countStep();

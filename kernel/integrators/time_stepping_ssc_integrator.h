@@ -95,6 +95,11 @@ class JORVAK_EXPORT TimeSteppingSSCIntegrator : public Integrator {
   void subStep(DynamicSystemSolver &S, double ts, double tEnd, double h, const Observation *observation);
   // The sub-step paths of one attempt (phase 1, change detection, zMid, phase 2).
   void computePaths();
+  // Near a singular position of the closed constraints each step starts from zi projected onto
+  // them: the impulses hold the velocities on the constraints but not the positions, and where
+  // the rows' gradient vanishes a motion off them by its drift is turned onto the other branch,
+  // which no smaller step mends (see solveAcrossPassage).
+  void startOnTheConstraintsNearSingularPosition();
   bool firstHalfChanged();
   bool secondHalfChanged();
   // The order-1 fallback after repeated refusals; whether the attempt is accepted.

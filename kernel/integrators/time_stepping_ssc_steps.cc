@@ -409,6 +409,20 @@ bool TimeSteppingSSCIntegrator::testTolerances() {
   return accepted;
 }
 
+void TimeSteppingSSCIntegrator::startOnTheConstraintsNearSingularPosition() {
+  DynamicSystemSolver &S = *refs[0];
+  S.setTime(t);
+  S.setState(zi);
+  S.resetUpToDate();
+  S.noteSingularPositionOfState();
+  if (!S.enteredOrLeftSingularPosition() && !S.lastStepNearSingularPosition()) return;
+  S.projectGeneralizedPositions(3, true);
+  S.projectGeneralizedVelocities(3);
+  const Vec &z = S.getState();
+  for (int i = 0; i < zSize; ++i) zi.e(i) = z.e(i);
+  S.resetUpToDate();
+}
+
 void TimeSteppingSSCIntegrator::subIntegrate(double tStop) {
   if (!refs[0]) throwError("(TimeSteppingSSCIntegrator::subIntegrate): preIntegrate must come first");
   stopWatch->start();
@@ -422,6 +436,7 @@ void TimeSteppingSSCIntegrator::subIntegrate(double tStop) {
   auto remains = [&] { return tStop - t > 10 * eps * std::max(std::fabs(t), std::fabs(tStop)); };
   if (!remains()) return;
   do {
+    startOnTheConstraintsNearSingularPosition();
     own.resetUpToDate();
     bool atMinimum = false;
     for (;;) {

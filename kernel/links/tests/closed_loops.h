@@ -118,13 +118,14 @@ struct FourBars : ClosedLoop {
   std::vector<Joint *> joints;
 };
 
-// Cranks 0 … n of 1 m up from the pivots (k, 0, 0), turning about z, their tips at +1 m/s along x.
-inline void addUprightCranks(FourBars &l, int n) {
+// Cranks 0 … n of 1 m up from the pivots (k, 0, 0), turning about z, their tips at +1 m/s along x;
+// every length (and gravity) in metres times `unit`.
+inline void addUprightCranks(FourBars &l, int n, double unit = 1) {
   const Vec3 x({1, 0, 0}), y({0, 1, 0}), z({0, 0, 1});
   for (int k = 0; k <= n; ++k) {
-    auto *pivot = new FixedRelativeFrame("A" + std::to_string(k), double(k) * x);
+    auto *pivot = new FixedRelativeFrame("A" + std::to_string(k), double(k) * unit * x);
     l.sys->addFrame(pivot);
-    RigidBody *crank = rodOnAxis("Crank" + std::to_string(k), y, z, pivot, 1, 0);
+    RigidBody *crank = rodOnAxis("Crank" + std::to_string(k), y, z, pivot, unit, 0);
     crank->setGeneralizedInitialVelocity(Vec(1, talvix::INIT, -1.));
     l.sys->addObject(crank);
     l.cranks.push_back(crank);
@@ -161,19 +162,22 @@ inline FourBars nFourBar(int n, DynamicSystemSolver::Solver solver = DynamicSyst
 // tip of crank 0, joined to the tip of each other crank k by a joint in x and y ("Loop<k>"):
 // past the first joint each is redundant, one of its rows depending on the others in every
 // position, and at each horizontal passage all rods lie on one line, where the rows lose one
-// more. The tips at +1 m/s along x.
-inline FourBars redundantParallelCranks(int n) {
+// more. The tips at +1 m/s along x. With a `unit` other than 1 every length, gravity and the
+// gap tolerances and corrections are those in metres times it: the same motion in other units.
+inline FourBars redundantParallelCranks(int n, double unit = 1) {
   FourBars l;
   l.sys = makeSystem();
-  setGravity(*l.sys);
+  Vec3 grav;
+  grav(1) = -gravity * unit;
+  l.sys->getJorvakEnvironment()->setAccelerationOfGravity(grav);
   const Vec3 x({1, 0, 0}), z({0, 0, 1});
-  addUprightCranks(l, n);
-  RigidBody *coupler = rodOnAxis("Coupler", x, z, l.cranks[0]->getFrame("Q"), n, 0);
+  addUprightCranks(l, n, unit);
+  RigidBody *coupler = rodOnAxis("Coupler", x, z, l.cranks[0]->getFrame("Q"), n * unit, 0);
   coupler->setGeneralizedInitialVelocity(Vec(1, talvix::INIT, 1.));
   l.sys->addObject(coupler);
   l.rods.push_back(coupler);
   for (int k = 1; k <= n; ++k) {
-    auto *point = new FixedRelativeFrame("P" + std::to_string(k), (k - 0.5 * n) * x);
+    auto *point = new FixedRelativeFrame("P" + std::to_string(k), (k - 0.5 * n) * unit * x);
     coupler->addFrame(point);
     auto *joint = new Joint("Loop" + std::to_string(k));
     joint->connect(point, l.cranks[k]->getFrame("Q"));
@@ -183,6 +187,13 @@ inline FourBars redundantParallelCranks(int n) {
     l.joints.push_back(joint);
   }
   l.closure = l.joints.front();
+  // Of the system, for each of its links.
+  if (unit != 1) {
+    l.sys->setGeneralizedRelativePositionTolerance(1e-8 * unit);
+    l.sys->setGeneralizedRelativeVelocityTolerance(1e-10 * unit);
+    l.sys->setGeneralizedRelativePositionCorrectionValue(2e-8 * unit);
+    l.sys->setGeneralizedRelativeVelocityCorrectionValue(2e-10 * unit);
+  }
   l.sys->initialize();
   return l;
 }
@@ -210,7 +221,8 @@ inline double loopEnergy(ClosedLoop &l) {
   double e = 0;
   for (int i = 0; i < u.size(); ++i)
     for (int j = 0; j < u.size(); ++j) e += 0.5 * u.e(i) * M(i, j) * u.e(j);
-  for (RigidBody *rod : l.rods) e += gravity * rod->getMass() * rod->getFrameC()->evalPosition()(1);
+  const double g = -l.sys->getJorvakEnvironment()->getAccelerationOfGravity()(1);
+  for (RigidBody *rod : l.rods) e += g * rod->getMass() * rod->getFrameC()->evalPosition()(1);
   return e;
 }
 

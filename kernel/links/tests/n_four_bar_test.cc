@@ -21,11 +21,15 @@
 #include "closed_loops.h"
 #include "kernel/integrators/daspk_integrator.h"
 #include "kernel/integrators/dense_output_integrators.h"
+#include "kernel/integrators/explicit_euler_integrator.h"
+#include "kernel/integrators/hets2_integrator.h"
+#include "kernel/integrators/implicit_euler_integrator.h"
 #include "kernel/integrators/lsodi_integrator.h"
 #include "kernel/integrators/odepack_integrators.h"
 #include "kernel/integrators/phem56_integrator.h"
 #include "kernel/integrators/radau_integrators.h"
 #include "kernel/integrators/time_stepping_integrator.h"
+#include "kernel/integrators/time_stepping_ssc_integrator.h"
 
 using namespace Jorvak;
 using namespace links_test;
@@ -270,6 +274,34 @@ TEST_F(NFourBar, RedundantParallelCranksStayOnTheirBranchThroughThePassages) {
   }
 }
 
+// The parallel cranks in millimetres (every length, gravity, gap tolerance and correction and
+// the absolute tolerance a thousandth of those in metres) move as in metres: through the
+// passages of 5 s under DOPRI5 at 1e-8 the energy (in the unit's square) is kept within
+// 1e4·tol, every crank turns with crank 0 within 1e3·tol. Before, the projection entering each
+// passage stopped at 1e-12 of the model's unit, a thousand times farther into the gap tolerance
+// in millimetres than in metres, and the drift it left turned the motion there: with one joint
+// 3.7e-3 of the energy went and the cranks parted by 7.3e-6 rad (in metres 3.2e-6 and 4e-10).
+TEST_F(NFourBar, ParallelCranksInMillimetresPassAsInMetres) {
+  const double tol = 1e-8, unit = 1e-3;
+  for (int n : {1, 4}) {
+    SCOPED_TRACE("joints " + std::to_string(n));
+    const FourBarRun r = runLoop(redundantParallelCranks(n, unit), [&](DynamicSystemSolver &sys) {
+      DOPRI5Integrator integ;
+      integ.setSystem(&sys);
+      integ.setEndTime(5);
+      integ.setPlotStepSize(1e-3);
+      integ.setAbsoluteTolerance(tol * unit);
+      integ.setRelativeTolerance(tol);
+      integ.integrate();
+    });
+    EXPECT_NEAR(r.endTime, 5, 1e-9);
+    EXPECT_LT(r.largestEnergyChange / (unit * unit), 1e4 * tol);
+    EXPECT_LT(r.largestBranchDeparture, 1e3 * tol);
+    EXPECT_EQ(warnings->str(), "");
+    warnings->str("");
+  }
+}
+
 // The index forms cannot take the redundant joints' dependent rows: each stops, naming the
 // joints, the rank and what to do. Before, where the code stopped at its start the joints were
 // said to "lose rank at t = 0, a singular position of the mechanism" (their rank was first
@@ -316,6 +348,78 @@ TEST_F(NFourBar, TimeSteppingKeepsItsEnergyThroughThePassages) {
     EXPECT_LT(std::hypot(std::sin(s) + std::sin(r.endAngle), std::cos(s) - std::cos(r.endAngle)), 0.1 * dt);
     EXPECT_LT(r.largestBranchDeparture, 1e-6);
     EXPECT_LT(r.largestEnergyChange, 200 * dt);
+    EXPECT_EQ(warnings->str(), "");
+    warnings->str("");
+  }
+}
+
+// A fixed step of 0.1 ms until `end`, a row every 10 ms.
+template <class Code> void stepUntil(DynamicSystemSolver &sys, double end) {
+  Code integ;
+  integ.setSystem(&sys);
+  integ.setEndTime(end);
+  integ.setPlotStepSize(0.01);
+  integ.setStepSize(1e-4);
+  integ.integrate();
+}
+
+// The same for 5 s (six passages).
+template <class Code> void stepThroughFiveSeconds(DynamicSystemSolver &sys) { stepUntil<Code>(sys, 5); }
+
+// The redundant parallel cranks under HETS2 at 0.1 ms for 0.2 s, whose constraint forces the
+// fixed-point iteration solves: the joints' dependent rows make G singular and the drift puts the
+// right-hand side off its range, so the iteration cannot converge; the forces are taken over the
+// rank the rows had where first solved. Every crank with crank 0, the energy within 1e4·dt², no
+// warning. Before, steps said "no convergence in constraint solver" and went on with the
+// iteration's last forces.
+TEST_F(NFourBar, RedundantParallelCranksUnderHETS2TakeTheirForcesOverTheirRank) {
+  const FourBarRun r =
+      runLoop(redundantParallelCranks(2), [](DynamicSystemSolver &sys) { stepUntil<HETS2Integrator>(sys, 0.2); });
+  EXPECT_NEAR(r.endTime, 0.2, 1e-9);
+  EXPECT_LT(r.largestBranchDeparture, 1e-4);
+  EXPECT_LT(r.largestEnergyChange, 1e-4);
+  EXPECT_EQ(warnings->str(), "");
+}
+
+// Time stepping with its step-size control at 1e-8, steps of at most 0.1 ms, for 5 s.
+void steppingSSCThroughFiveSeconds(DynamicSystemSolver &sys) {
+  TimeSteppingSSCIntegrator integ;
+  integ.setSystem(&sys);
+  integ.setEndTime(5);
+  integ.setPlotStepSize(0.01);
+  integ.setAbsoluteTolerance(1e-8);
+  integ.setRelativeTolerance(1e-8);
+  integ.setMaximumStepSize(1e-4);
+  integ.integrate();
+}
+
+// The other stepping schemes, which hold the joints at the level of velocities (HETS2, time
+// stepping with step-size control) or accelerations (the Euler schemes), through the passages of
+// 5 s at 0.1 ms: every crank within
+// 1e-4 rad of crank 0, the energy kept to the scheme's error, no warning. Before, the drift of
+// the positions turned the motion at a passage: HETS2 left the branch at the first (the cranks
+// 3.1-3.3 rad apart, 20-34 J gone in the step over the flat position, status 0), explicit Euler's
+// parallelogram as well (3.0 rad) and its four-bars stopped on a state derivative not finite at
+// 3.17 s, implicit Euler's Newton method failed; time stepping with step-size control fell to
+// its minimum step at the first flat position, said so, and left the branch.
+TEST_F(NFourBar, OtherSteppingSchemesStayOnTheBranchThroughThePassages) {
+  const struct {
+    const char *code;
+    void (*run)(DynamicSystemSolver &);
+    int joints;  // of the parallel cranks; 0: the four-bars of N = 2
+    double energy;  // J: 1e4·dt² of HETS2, of second order, 2e3·dt of the others
+  } cases[] = {{"HETS2", &stepThroughFiveSeconds<HETS2Integrator>, 0, 1e-4},
+               {"HETS2", &stepThroughFiveSeconds<HETS2Integrator>, 1, 1e-4},
+               {"ExplicitEuler", &stepThroughFiveSeconds<ExplicitEulerIntegrator>, 0, 0.2},
+               {"ExplicitEuler", &stepThroughFiveSeconds<ExplicitEulerIntegrator>, 1, 0.2},
+               {"ImplicitEuler", &stepThroughFiveSeconds<ImplicitEulerIntegrator>, 1, 0.2},
+               {"TimeSteppingSSC", &steppingSSCThroughFiveSeconds, 0, 0.2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.code) + (c.joints ? " parallel cranks" : " four-bars"));
+    const FourBarRun r = runLoop(c.joints ? redundantParallelCranks(c.joints) : nFourBar(2), c.run);
+    EXPECT_NEAR(r.endTime, 5, 1e-9);
+    EXPECT_LT(r.largestBranchDeparture, 1e-4);
+    EXPECT_LT(r.largestEnergyChange, c.energy);
     EXPECT_EQ(warnings->str(), "");
     warnings->str("");
   }
