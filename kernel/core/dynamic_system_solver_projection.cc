@@ -237,7 +237,7 @@ void DynamicSystemSolver::refuseLoopThatCannotClose(int iterations, bool held, c
   worst->throwError(text.str());
 }
 
-void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate) {
+void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate, bool toRounding) {
   msg(Info) << "System projection of generalized position at t = " << t << " (mode=" << mode
             << " fullUpdate=" << (fullUpdate ? 1 : 0) << ")." << endl;
   int gSelector, laSelector;
@@ -290,7 +290,7 @@ void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate)
   bool diverged = false;
   for (;;) {
     double miss;
-    while (!(converged = (miss = maxNormOfDifference(evalg(), corr)) < tolProj)) {
+    while (!(converged = (miss = maxNormOfDifference(evalg(), corr)) < tolProj) || (toRounding && n == 0 && miss > 0)) {
       if (miss == HUGE_VAL) {
         giveUpDivergedPositionProjection(n, held, closest, closestQ);
         diverged = true;

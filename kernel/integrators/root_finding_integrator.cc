@@ -951,11 +951,17 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
       bringToStepEnd();
       s.noteSingularPositionOfState();
     }
-    const bool passage = t > told && s.enteredOrLeftSingularPosition();
+    // The ODE form's step that ended in another decade of a passage's approach, not within the
+    // passage, is projected too (see ConstraintRank::approachBound); an index form's own forces
+    // take no such step, nor a code of many steps. Within the passage a projection could move
+    // the state back along its motion.
+    const bool decade = s.passageDecadeChanged(), across = s.solvedAcrossPassage();
+    const bool approaching = decade && !across && !constraintForcesAreUnknowns() && restartsAtItsStep();
+    const bool passage = t > told && (s.enteredOrLeftSingularPosition() || approaching);
     if (toleranceForPositionConstraints >= 0 || passage) {
       bringToStepEnd();
       if (passage || positionDriftExceeds(s, toleranceForPositionConstraints)) {
-        s.projectGeneralizedPositions(3, passage);
+        s.projectGeneralizedPositions(3, passage, approaching);
         s.projectGeneralizedVelocities(3);
         interrupt = projected = true;
       }

@@ -155,6 +155,10 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // PHEM56): the system then solves no constraint problem as the code evaluates, and
   // acceptedStep solves the step end's to see a singular position of the constraints.
   virtual bool constraintForcesAreUnknowns() const { return false; }
+  // Whether the code starts again after a projection at the step size it had (a one-step
+  // method): only such a code takes the projections of a passage's approach, which a code of
+  // many steps, started again at its first order, would pay for in its own error.
+  virtual bool restartsAtItsStep() const { return true; }
   // Whether the velocity drift is checked after a position check that did not project
   // (else only without a position tolerance).
   bool velocityCheckAfterPositionCheck{true};
