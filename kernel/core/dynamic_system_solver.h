@@ -534,6 +534,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // that of the solves before: an ODE form's step that ends so is projected on its way to or
   // from a passage (see ConstraintRank).
   bool passageDecadeChanged();
+  // Whether a solve since that call took a pivot below ConstraintRank::approachBound.
+  bool approachingPassage() const { return smallestPivotOfStep < ConstraintRank::approachBound; }
   // For the codes whose constraint forces are their own unknowns (index forms, PHEM56): no
   // solve of the system's runs as they evaluate, so the constraint problem of the current state
   // is solved here, its solution dropped, for enteredOrLeftSingularPosition to see the step.

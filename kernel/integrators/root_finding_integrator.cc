@@ -950,6 +950,7 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
     if (t > told && constraintForcesAreUnknowns()) {
       bringToStepEnd();
       s.noteSingularPositionOfState();
+      if (s.approachingPassage()) stepEndedNearPassage(t);
     }
     // The ODE form's step that ended in another decade of a passage's approach, not within the
     // passage, is projected too (see ConstraintRank::approachBound); an index form's own forces
