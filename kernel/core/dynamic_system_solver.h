@@ -536,6 +536,13 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool passageDecadeChanged();
   // Whether a solve since that call took a pivot below ConstraintRank::approachBound.
   bool approachingPassage() const { return smallestPivotOfStep < ConstraintRank::approachBound; }
+  // Whether the ODE form's step that ends here is projected on its way to or from a passage:
+  // its pivot took another decade, and none of its solves lay within the passage, where a
+  // projection could move the state back along its motion. Reads both marks.
+  bool passageApproachStepEnded() {
+    const bool decade = passageDecadeChanged(), across = solvedAcrossPassage();
+    return decade && !across;
+  }
   // For the codes whose constraint forces are their own unknowns (index forms, PHEM56): no
   // solve of the system's runs as they evaluate, so the constraint problem of the current state
   // is solved here, its solution dropped, for enteredOrLeftSingularPosition to see the step.

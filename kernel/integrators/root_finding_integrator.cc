@@ -952,12 +952,10 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
       s.noteSingularPositionOfState();
       if (s.approachingPassage()) stepEndedNearPassage(t);
     }
-    // The ODE form's step that ended in another decade of a passage's approach, not within the
-    // passage, is projected too (see ConstraintRank::approachBound); an index form's own forces
-    // take no such step, nor a code of many steps. Within the passage a projection could move
-    // the state back along its motion.
-    const bool decade = s.passageDecadeChanged(), across = s.solvedAcrossPassage();
-    const bool approaching = decade && !across && !constraintForcesAreUnknowns() && restartsAtItsStep();
+    // The ODE form's step that ended in another decade of a passage's approach is projected
+    // too, to the rounding (see ConstraintRank::approachBound); an index form's own forces take
+    // no such step, nor a code of many steps.
+    const bool approaching = s.passageApproachStepEnded() && !constraintForcesAreUnknowns() && restartsAtItsStep();
     const bool passage = t > told && (s.enteredOrLeftSingularPosition() || approaching);
     if (toleranceForPositionConstraints >= 0 || passage) {
       bringToStepEnd();
