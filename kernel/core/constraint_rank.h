@@ -41,6 +41,14 @@ struct ConstraintRank {
   // passageBound (s_i of the link's rows), see solveAcrossPassage.
   static constexpr double nearBound = 1e-2;
   static constexpr double passageBound = 1e-8;
+  // Below approachBound (s_i of the link's rows; about a hundredth of a radian from it) the ODE
+  // form's step that takes the smallest pivot into another decade than the step before is
+  // projected too, to the rounding: the drift c a code gathers on its way turns the motion
+  // along the hyperbola of the vanishing row by about c over the squared pivot, a hundredth at
+  // passageBound for a drift of 1e-10 gathered since entering. Projected at each decade, the
+  // drift is what the steps of the last one gathered, and the turn stays below the code's own
+  // error (see DynamicSystemSolver::passageDecadeChanged).
+  static constexpr double approachBound = 1e-4;
 
   int rank{-1};      // -1: not yet seen
   bool lost{false};  // the independent eigenvalues were fewer than the rank at the last solve

@@ -501,7 +501,10 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   static double shiftWindow(double t) {
     return std::max(1e-8, 8 * std::numeric_limits<double>::epsilon() * std::fabs(t));
   }
-  void projectGeneralizedPositions(int mode, bool fullUpdate = false);
+  // With toRounding, a drift within the projection's tolerance is taken away too, by one
+  // Newton step: a passage's approach turns the motion by the drift over the squared pivot,
+  // however small the tolerance is against the model's lengths (see ConstraintRank).
+  void projectGeneralizedPositions(int mode, bool fullUpdate = false, bool toRounding = false);
   void projectGeneralizedVelocities(int mode);
   bool positionDriftCompensationNeeded(double gmax);
   bool velocityDriftCompensationNeeded(double gdmax);
@@ -525,6 +528,20 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
     const bool across = acrossPassage;
     acrossPassage = false;
     return across;
+  }
+  // Whether the smallest pivot the solves since the last call took near a singular position
+  // (in the rows' own scale, below ConstraintRank::approachBound) lies in another decade than
+  // that of the solves before: an ODE form's step that ends so is projected on its way to or
+  // from a passage (see ConstraintRank).
+  bool passageDecadeChanged();
+  // Whether a solve since that call took a pivot below ConstraintRank::approachBound.
+  bool approachingPassage() const { return smallestPivotOfStep < ConstraintRank::approachBound; }
+  // Whether the ODE form's step that ends here is projected on its way to or from a passage:
+  // its pivot took another decade, and none of its solves lay within the passage, where a
+  // projection could move the state back along its motion. Reads both marks.
+  bool passageApproachStepEnded() {
+    const bool decade = passageDecadeChanged(), across = solvedAcrossPassage();
+    return decade && !across;
   }
   // For the codes whose constraint forces are their own unknowns (index forms, PHEM56): no
   // solve of the system's runs as they evaluate, so the constraint problem of the current state
@@ -710,6 +727,10 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   ConstraintRank wholeGRank;  // of G solved as one block, as first solved at its size
   ConstraintRank positionProjectionRank, velocityProjectionRank;
   bool nearSingularPosition{false}, wasNearSingularPosition{false}, acrossPassage{false};
+  // Of passageDecadeChanged: the smallest pivot of the solves since its last call, and the
+  // decade of the calls before (0 where it was above ConstraintRank::approachBound).
+  double smallestPivotOfStep{HUGE_VAL};
+  int passageDecade{0};
   talvix::Vec noRhs, droppedSolution;  // of noteSingularPositionOfState
   // What noteSingularPositionOfState saw at its last looks: the smallest pivot² of the blocks
   // of equalities relative to their scale, when, its rate from the look before and the change

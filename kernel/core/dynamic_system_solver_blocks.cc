@@ -407,6 +407,7 @@ void DynamicSystemSolver::noteNearnessOverRank(const ConstraintRank &rank) {
   smallestPivotOfLook = std::min(smallestPivotOfLook, rank.smallest);
   if (!(rank.smallest < ConstraintRank::nearBound)) return;
   nearSingularPosition = true;
+  smallestPivotOfStep = std::min(smallestPivotOfStep, rank.smallest);
   if (!(rank.smallest > ConstraintRank::passageBound)) acrossPassage = true;
 }
 
@@ -512,12 +513,24 @@ void DynamicSystemSolver::solveNearSingularPosition(const Mat &Gc, const std::ve
   rowScalesInto(cols, Gc, false, true, own);
   double smallestOwn = HUGE_VAL;
   for (int i = 0; i < k; ++i) smallestOwn = std::min(smallestOwn, Gfac.ej(i, i) * Gfac.ej(i, i) * own.e(i) * own.e(i));
+  smallestPivotOfStep = std::min(smallestPivotOfStep, smallestOwn);
   if (!(smallestOwn < ConstraintRank::passageBound)) return;
   acrossPassage = true;
   Vec b(k, NONINIT), sol(k, NONINIT);
   for (int i = 0; i < k; ++i) b.e(i) = rhs.e(cols[i]);
   solveAcrossPassage(Gc, own, b, sol);
   for (int i = 0; i < k; ++i) x.e(cols[i]) = sol.e(i);
+}
+
+bool DynamicSystemSolver::passageDecadeChanged() {
+  const double pivot = smallestPivotOfStep;
+  smallestPivotOfStep = HUGE_VAL;
+  int decade = 0;  // far from a passage
+  if (pivot < ConstraintRank::approachBound)
+    decade = static_cast<int>(std::floor(std::log10(std::max(pivot, ConstraintRank::passageBound))));
+  const bool changed = decade != passageDecade;
+  passageDecade = decade;
+  return changed;
 }
 
 // The look costs a solve of the kinematics, M and its factor at the state. Far from a singular
@@ -609,6 +622,7 @@ void DynamicSystemSolver::noteRanksAtStart() {
   }
   // Only the ranks are kept: the marks of a step near a singular position are the solves'.
   const bool near = nearSingularPosition, across = acrossPassage;
+  const double pivotOfStep = smallestPivotOfStep;
   const double pivot = smallestPivotOfLook;
   const Mat &WW = evalW(0);
   const Mat &VV = evalV(0);
@@ -627,6 +641,7 @@ void DynamicSystemSolver::noteRanksAtStart() {
   }
   nearSingularPosition = near;
   acrossPassage = across;
+  smallestPivotOfStep = pivotOfStep;
   smallestPivotOfLook = pivot;
 }
 

@@ -254,7 +254,7 @@ void DynamicSystemSolver::refuseLoopThatCannotClose(int iterations, bool held, c
   worst->throwError(text.str());
 }
 
-void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate) {
+void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate, bool toRounding) {
   msg(Info) << "System projection of generalized position at t = " << t << " (mode=" << mode
             << " fullUpdate=" << (fullUpdate ? 1 : 0) << ")." << endl;
   int gSelector, laSelector;
@@ -306,7 +306,7 @@ void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate)
   Vec closestQ;
   bool diverged = false;
   for (;;) {
-    while (!(converged = projectionMet(evalg(), corr))) {
+    while (!(converged = projectionMet(evalg(), corr)) || (toRounding && n == 0 && maxNormOfDifference(g, corr) > 0)) {
       if (maxNormOfDifference(g, corr) == HUGE_VAL) {
         giveUpDivergedPositionProjection(n, held, closest, closestQ);
         diverged = true;

@@ -328,13 +328,15 @@ template <class DOS> void BoostOdeintDOS<DOS>::subIntegrate(double tStop) {
       // where the next step (or the caller of subIntegrate) takes it.
       if (t != lastSet) setSystemTo(t, dos->current_state());
       const double gMax = toleranceForPositionConstraints, gdMax = toleranceForVelocityConstraints;
-      // A step that entered or left a singular position of the constraints is projected, as
-      // under the other codes (RootFindingIntegrator::acceptedStep).
-      const bool passage = s.enteredOrLeftSingularPosition();
+      // A step that entered or left a singular position of the constraints, or ended in
+      // another decade of a passage's approach, is projected, as under the other codes
+      // (RootFindingIntegrator::acceptedStep).
+      const bool approaching = s.passageApproachStepEnded();
+      const bool passage = s.enteredOrLeftSingularPosition() || approaching;
       if (gMax >= 0 || gdMax >= 0 || passage) {
         bool projected = false;
         if (passage || (gMax >= 0 && s.positionDriftCompensationNeeded(gMax))) {
-          s.projectGeneralizedPositions(3, passage);
+          s.projectGeneralizedPositions(3, passage, approaching);
           s.projectGeneralizedVelocities(3);
           projected = true;
         } else if (gdMax >= 0 && s.velocityDriftCompensationNeeded(gdMax)) {

@@ -15,6 +15,7 @@
 #include "kernel/core/object_factory.h"
 #include "kernel/integrators/code_guard.h"
 #include "kernel/integrators/integrator_xml.h"
+#include "kernel/integrators/passage_steps.h"
 #include "kernel/integrators/published/daspk/daspk.h"
 #include "kernel/numerics/epsroot.h"
 #include "xmlhelper/dom.h"
@@ -22,10 +23,6 @@
 namespace Jorvak {
 
 namespace {
-
-const char *const acrossPassageText =
-    "its step ended at a singular position of the constraints, where the index form's force along the "
-    "direction that vanishes is the drift over the vanishing pivot and would take the motion off its branch";
 
 static_assert(sizeof(void *) <= 2 * sizeof(int), "the wrapper's address fits IPAR(2) and IPAR(3)");
 
@@ -651,7 +648,7 @@ void DASPKIntegrator::integrate() {
         // The index forms' step ended within a passage's reach: its forces there would take the
         // motion off the branch it is on (to the other branch, unsaid), so the run stops, saying.
         if (s.solvedAcrossPassage())
-          throw IntegrationFailure(this, "DASPK", acrossPassageText, t).because(dependentConstraints());
+          throw IntegrationFailure(this, "DASPK", PassageSteps::withinPassageText(), t).because(dependentConstraints());
       }
       const bool passage = s.enteredOrLeftSingularPosition();
       if (toleranceForPositionConstraints >= 0 || passage) {

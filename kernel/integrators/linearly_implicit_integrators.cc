@@ -8,6 +8,7 @@
 #include "kernel/core/xml_util.h"
 #include "kernel/integrators/code_guard.h"
 #include "kernel/integrators/integrator_xml.h"
+#include "kernel/integrators/passage_steps.h"
 #include "kernel/integrators/published/rk/rodas.h"
 #include "kernel/integrators/published/rk/seulex.h"
 #include "kernel/numerics/epsroot.h"
@@ -149,6 +150,10 @@ void LinearlyImplicitIntegrator::stepDone(int *ipar, double told, double t, cons
     *irtrn = -1;
     me->interruptRequested = true;
   }
+}
+
+void LinearlyImplicitIntegrator::stepEndedNearPassage(double t) {
+  throw IntegrationFailure(this, code().name, PassageSteps::nearPassageText(), t).because(dependentConstraints());
 }
 
 void LinearlyImplicitIntegrator::beforeGridRow(double t) {

@@ -71,6 +71,7 @@ class JORVAK_EXPORT LinearlyImplicitIntegrator : public ToleranceControlledInteg
   // the components behind the state at the grid time.
   void beforeGridRow(double t) override;
   bool constraintForcesAreUnknowns() const override { return formalism != ODE; }
+  [[noreturn]] void stepEndedNearPassage(double t) override;
   // Value at x of component i (1-based) of the code's dense output on the current step.
   virtual double denseValue(int i, double x) const = 0;
 

@@ -53,6 +53,7 @@ class JORVAK_EXPORT OdepackIntegrator : public ToleranceControlledIntegrator {
   // Checks of the wrapper before anything else (the guard is not taken yet).
   virtual void checkCode() const {}
   virtual void call(CodeCall &c) = 0;
+  bool restartsAtItsStep() const override { return false; }
   // After a call that took one accepted step to *c.t; restarted: the call started the code.
   virtual void afterCodeStep(const CodeCall &c, bool restarted) {
     (void)c;

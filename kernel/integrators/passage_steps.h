@@ -38,6 +38,17 @@ class StallingSteps {
 
 class PassageSteps {
  public:
+  // Why an index form whose step ended within a passage's reach stopped there ...
+  static const char *withinPassageText() {
+    return "its step ended at a singular position of the constraints, where the index form's force along the "
+           "direction that vanishes is the drift over the vanishing pivot and would take the motion off its branch";
+  }
+  // ... and one whose steps could step over the passage, on its way there.
+  static const char *nearPassageText() {
+    return "its step ended on its way to a singular position of the constraints, which the index form cannot pass: "
+           "its force along the direction that vanishes there is the drift over the vanishing pivot and would take "
+           "the motion off its branch";
+  }
   // After an accepted step of length h; near: whether the solves of that step came near a
   // singular position (DynamicSystemSolver::lastStepNearSingularPosition). True where the
   // steps near it have vanished against the first one there.

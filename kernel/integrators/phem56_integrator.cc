@@ -302,7 +302,7 @@ void PHEM56Integrator::solout(int *nr, int *nq, int *nv, int *nu, int *, int *lr
     } else {
       DynamicSystemSolver &s = *me->system;
       s.resetUpToDate();
-      s.projectGeneralizedPositions(3, true);
+      s.projectGeneralizedPositions(3, true, true);
       s.projectGeneralizedVelocities(3);
     }
     *irtrn = -1;

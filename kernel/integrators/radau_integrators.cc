@@ -10,6 +10,7 @@
 #include "kernel/integrators/code_guard.h"
 #include "kernel/integrators/integrator_xml.h"
 #include "kernel/integrators/linearly_implicit_integrators.h"
+#include "kernel/integrators/passage_steps.h"
 #include "kernel/integrators/published/rk/radau.h"
 #include "kernel/integrators/published/rk/radau5.h"
 #include "kernel/numerics/epsroot.h"
@@ -319,6 +320,10 @@ void RadauFamilyIntegrator::stepDone(double *xold, double *x, double *y, double 
 }
 
 // Under the DAE formulations the plotted constraint forces are the code's multipliers.
+void RadauFamilyIntegrator::stepEndedNearPassage(double t) {
+  throw IntegrationFailure(this, code().name, PassageSteps::nearPassageText(), t).because(dependentConstraints());
+}
+
 void RadauFamilyIntegrator::beforeGridRow(double x) {
   if (formalism == ODE || !stepDense) return;
   DynamicSystemSolver &s = *system;

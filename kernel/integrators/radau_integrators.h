@@ -95,6 +95,7 @@ class JORVAK_EXPORT RadauFamilyIntegrator : public ToleranceControlledIntegrator
   void beforeGridRow(double x) override;
   void afterShift() override;
   bool constraintForcesAreUnknowns() const override { return formalism != ODE; }
+  [[noreturn]] void stepEndedNearPassage(double t) override;
 
   double dt0{0};
   int maxSteps{0};

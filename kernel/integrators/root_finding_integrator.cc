@@ -965,8 +965,13 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
     if (t > told && constraintForcesAreUnknowns()) {
       bringToStepEnd();
       s.noteSingularPositionOfState();
+      if (s.approachingPassage()) stepEndedNearPassage(t);
     }
-    const bool passage = t > told && s.enteredOrLeftSingularPosition();
+    // The ODE form's step that ended in another decade of a passage's approach is projected
+    // too, to the rounding (see ConstraintRank::approachBound); an index form's own forces take
+    // no such step, nor a code of many steps.
+    const bool approaching = s.passageApproachStepEnded() && !constraintForcesAreUnknowns() && restartsAtItsStep();
+    const bool passage = t > told && (s.enteredOrLeftSingularPosition() || approaching);
     // A redundant loop's closure is kept to its links' own tolerance (see hasDependentRows).
     bool dependentDrift = false;
     if (toleranceForPositionConstraints < 0 && t > told && s.hasDependentRows()) {
@@ -981,7 +986,7 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
         // A loop with dependent rows is projected with W anew at each iteration: the residual the
         // first one leaves lies along the dependent direction of the W it started from, where a
         // simplified Newton method stalls.
-        s.projectGeneralizedPositions(3, passage || s.hasDependentRows());
+        s.projectGeneralizedPositions(3, passage || s.hasDependentRows(), approaching);
         s.projectGeneralizedVelocities(3);
         interrupt = projected = true;
       }

@@ -167,6 +167,16 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
     (void)q;
     return 0;
   }
+  // Whether the code starts again after a projection at the step size it had (a one-step
+  // method): only such a code takes the projections of a passage's approach, which a code of
+  // many steps, started again at its first order, would pay for in its own error.
+  virtual bool restartsAtItsStep() const { return true; }
+  // An index form's step ended at t on its way to a passage (within
+  // ConstraintRank::approachBound), where its force along the vanishing direction becomes the
+  // drift over the vanishing pivot and takes the motion onto the other branch, unsaid, or its
+  // step goes over it onto that branch: a code that cannot pass there stops, saying so
+  // (throws). By default it goes on (PHEM56 projects within the passage itself).
+  virtual void stepEndedNearPassage(double t) { (void)t; }
   // Whether the velocity drift is checked after a position check that did not project
   // (else only without a position tolerance).
   bool velocityCheckAfterPositionCheck{true};

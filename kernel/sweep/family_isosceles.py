@@ -13,7 +13,7 @@ import numpy as np
 
 import sweep_models as m
 from family_loops import rod
-from sweep_axes import accuracy, agreements, code_axes, integrator
+from sweep_axes import BASE_CODES, START_TIMES, accuracy, agreements, code_axes, integrator
 from sweep_cases import Case, Check, energy_gain, rows_reach_end, worst_above, worst_difference
 
 THETA0, OMEGA0, END = 0.3, 2.0, 4.0
@@ -69,10 +69,10 @@ def isosceles_system(form):
         f"[0;{m.num(-m.G)};0]", "[0;0;0]")
 
 
-def isosceles_check(acc):
+def isosceles_check(acc, t0=0.0):
     def check(run):
         crank, coupler, slider = (run.series(f"objects/{b}") for b in ("Crank", "Coupler", "Slider"))
-        t = crank["time"]
+        t = crank["time"] - t0
         theta, omega = crank["generalized position (0)"], crank["generalized velocity (0)"]
         beta = theta + coupler["generalized position (0)"]
         x = slider["generalized position (0)"]
@@ -90,8 +90,9 @@ def isosceles_check(acc):
 
 
 def isosceles_cases(scope):
-    """Both forms under every code at 1e-8 and the base codes at each tolerance, and in each
-    index form a code offers at 1e-8."""
+    """Both forms under every code at 1e-8 and the base codes at each tolerance, in each index
+    form a code offers at 1e-8, and the base codes started late (where a step is a few round-offs
+    of the time, a rule that switches within one finds no step that crosses it)."""
     cases = []
     for form in ("Joint", "JointConstraint"):
         for code, tol, plot, t0, settings, axes in code_axes(scope):
@@ -105,5 +106,13 @@ def isosceles_cases(scope):
                                   {"loop": form, "code": name, "form": index_form, "tol": tol}, "Isosceles",
                                   m.project(isosceles_system(form), integrator(code, 0, END, 1e-3, tol)), END,
                                   isosceles_check(accuracy(code, tol))))
-    return cases, agreements("isosceles_crank", [c for c in cases if "form" not in c.axes],
+        for name in BASE_CODES if scope != "reduced" else ():
+            code, tol = m.CODES[name], 1e-8
+            if not code.event_driven:
+                continue
+            for t0 in START_TIMES[1:]:
+                cases.append(Case("isosceles_crank", {"loop": form, "code": name, "tol": tol, "t0": t0}, "Isosceles",
+                                  m.project(isosceles_system(form), integrator(code, t0, t0 + END, 1e-3, tol)), END,
+                                  isosceles_check(accuracy(code, tol), t0)))
+    return cases, agreements("isosceles_crank", [c for c in cases if "form" not in c.axes and "t0" not in c.axes],
                              [("objects/Crank", "generalized position (0)")])

@@ -242,6 +242,31 @@ TEST_F(ConstraintSolverTest, ProjectionCloses) {
   EXPECT_EQ(errorOf([&] { p.sys->projectGeneralizedVelocities(0); }), "Internal error");
 }
 
+// A drift within the projection's tolerance stays where the projection is asked only to meet
+// it, and is taken to the rounding where asked (a passage's approach): the tolerance is in the
+// model's lengths, so that in millimetres a drift of 1e-12 stood as a hundred times the drift
+// the loop bore in metres, and turned a four-bar off its motion near its passage.
+TEST_F(ConstraintSolverTest, ProjectionToTheRoundingTakesADriftWithinTheTolerance) {
+  for (bool toRounding : {false, true}) {
+    SCOPED_TRACE(toRounding ? "to the rounding" : "to the tolerance");
+    Pendulum p = jointPendulum(DynamicSystemSolver::direct);
+    p.sys->setProjectionTolerance(1e-6);
+    talvix::Vec &z = p.sys->getState();
+    z(2) = 0.3;
+    z(0) = 0.5 * std::cos(z(2)) + 1e-8;
+    z(1) = 0.5 * std::sin(z(2)) - 2e-8;
+    p.sys->resetUpToDate();
+    p.sys->projectGeneralizedPositions(3, true, toRounding);
+    p.sys->resetUpToDate();
+    const double px = z(0) - 0.5 * std::cos(z(2)), py = z(1) - 0.5 * std::sin(z(2));
+    const double drift = std::max(std::fabs(px), std::fabs(py));
+    if (toRounding)
+      EXPECT_LT(drift, 1e-14);
+    else
+      EXPECT_GT(drift, 1e-9);
+  }
+}
+
 // A state that left the finite numbers (a diverged step or projection) is refused by both
 // projections, naming the links they project onto and the time: a NaN gap once counted as met.
 TEST_F(ConstraintSolverTest, ProjectionsRefuseAStateThatIsNotFinite) {
