@@ -174,6 +174,9 @@ def untagged_writes(root, files):
 
 
 def main():
+    if len(sys.argv) < 2:
+        print('Usage: check_architecture_map.py <source-root> [<build-root>]', file=sys.stderr)
+        return 2
     root = sys.argv[1]
     build = sys.argv[2] if len(sys.argv) > 2 else None
     with open(os.path.join(root, 'ARCHITECTURE.md'), encoding='utf-8') as f:

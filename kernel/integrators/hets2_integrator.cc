@@ -83,6 +83,8 @@ bool HETS2Integrator::evaluateStage() {
 void HETS2Integrator::preIntegrate() {
   debugInit();
   lastRowTime = -std::numeric_limits<double>::infinity();
+  // The first row is the start's; a run started late plots from there, not from t = 0.
+  plotTime = startTime;
   DynamicSystemSolver &s = sys();
   checkInitialStateSize("HETS2Integrator");
   s.setTime(startTime);

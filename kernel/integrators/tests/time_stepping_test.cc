@@ -157,6 +157,25 @@ TEST_F(TimeSteppingTest, PlotCadenceAndWarning) {
   }
 }
 
+// Started late, a run writes a row every plot step from its start on, not at every step. At
+// t0 = 1e8 a step of 0.1 ms is some 6711 roundings of t, and the sum of the steps gathers
+// them: the count of rows is kept to a thousandth.
+TEST_F(TimeSteppingTest, LateStartPlotsAtThePlotStep) {
+  for (const double t0 : {1.0, 1e8}) {
+    for (const bool hets2 : {false, true}) {
+      auto s = ball();
+      std::unique_ptr<FixedStepIntegrator> integ;
+      if (hets2)
+        integ = configured<HETS2Integrator>(s.get(), t0 + 5, 1e-3, 1e-4);
+      else
+        integ = configured<TimeSteppingIntegrator>(s.get(), t0 + 5, 1e-3, 1e-4);
+      integ->setStartTime(t0);
+      integ->integrate();
+      EXPECT_NEAR(static_cast<double>(s->rows.size()), 5001, 5001 * 1e-3) << (hets2 ? "HETS2 " : "TimeStepping ") << t0;
+    }
+  }
+}
+
 // The processor time is that up to the last plot, also when the clock is read only at the
 // last plot of each call: here every plot burns 2 ms, so the time between the last plot and
 // the return of the call is small against the whole.
