@@ -1123,11 +1123,15 @@ TEST_F(Shell, APreprocessingErrorIsShownAndStartsNothingAndAnInterruptedRunSaysS
   ASSERT_TRUE(w.loadProject(q(model), true));
   waitIdle(w);
   w.simulate();
+  // Running for half a second and past the creation of its results file (a slow machine may
+  // take longer to get there): the stop below leaves rows to export.
+  const bfs::path results = w.getUniqueTempDir() / (w.getRunSystemName().toStdString() + ".jvkh5");
   QElapsedTimer t;
   t.start();
-  while (t.elapsed() < 500)
+  while ((t.elapsed() < 500 || !bfs::exists(results)) && t.elapsed() < 60000)
     QApplication::processEvents(QEventLoop::AllEvents, 20);
   ASSERT_TRUE(w.isRunning());
+  ASSERT_TRUE(bfs::exists(results)) << results.string();
   // What the run said up to the stop stays, the stop's message after it.
   const QString said = w.getEchoView()->getOutputText();
   w.interrupt();
