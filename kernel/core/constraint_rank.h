@@ -13,6 +13,7 @@
 // eigenvalue from a real one of a loop near a singular position; the rank seen first does.
 
 #include <cmath>
+#include <cstddef>
 
 #include "kernel/export.h"
 #include "matrix/matrices.h"
@@ -56,6 +57,9 @@ struct ConstraintRank {
   // Of the last solve: the smallest eigenvalue among the rank's that was independent, relative
   // to the largest (HUGE_VAL where none was): how near the block is to a singular position.
   double smallest{HUGE_VAL};
+
+  // Whether the block of `rows` rows it was seen for has rows that depend on each other.
+  bool leavesRowsDependent(std::size_t rows) const { return rank >= 0 && static_cast<std::size_t>(rank) < rows; }
 };
 
 // x (of A's columns) = D·y, y the minimum-norm solution of D·G·D·y = D·b over the `r.rank`

@@ -433,12 +433,9 @@ int DynamicSystemSolver::rankSeenOnTheConstraints() const {
 }
 
 bool DynamicSystemSolver::hasDependentRows() const {
-  const auto dependent = [](const ConstraintRank &r, std::size_t size) {
-    return r.rank >= 0 && static_cast<std::size_t>(r.rank) < size;
-  };
-  if (!constraintBlocks.known) return dependent(wholeGRank, allColumns.size());
-  return std::any_of(constraintBlocks.blocks.begin(), constraintBlocks.blocks.end(), [&](const auto &b) {
-    return b.equalitiesOnly && dependent(b.rank, b.cols.size());
+  if (!constraintBlocks.known) return wholeGRank.leavesRowsDependent(allColumns.size());
+  return std::any_of(constraintBlocks.blocks.begin(), constraintBlocks.blocks.end(), [](const auto &b) {
+    return b.equalitiesOnly && b.rank.leavesRowsDependent(b.cols.size());
   });
 }
 

@@ -51,16 +51,15 @@ bool DynamicSystemSolver::takeSolutionOfEqualities() {
     linearRhs.e(i) = -b.e(i);
     iterated.e(i) = x.e(i);
   }
+  // The solve sees the rank where none was seen yet: the rows' dependence is read after it.
   solveLinear(linearRhs, x, true);
   forgetRowProducts();
-  const auto dependent = [](const ConstraintRank &r, std::size_t size) {
-    return r.rank >= 0 && static_cast<std::size_t>(r.rank) < size;
-  };
   bool redundant = false;
   if (constraintBlocks.known && GByBlocks)
-    for (const auto &block : constraintBlocks.blocks) redundant = redundant || dependent(block.rank, block.cols.size());
+    for (const auto &block : constraintBlocks.blocks)
+      redundant = redundant || block.rank.leavesRowsDependent(block.cols.size());
   else
-    redundant = dependent(wholeGRank, static_cast<std::size_t>(n));
+    redundant = wholeGRank.leavesRowsDependent(static_cast<std::size_t>(n));
   if (redundant) return true;
   for (int i = 0; i < n; ++i) x.e(i) = iterated.e(i);
   return false;
