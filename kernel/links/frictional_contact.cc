@@ -513,8 +513,8 @@ bool FrictionalContact::settleLeavingAfterImpact() {
   return kept;
 }
 
-bool FrictionalContact::openForStepWhereJustClosed() {
-  return state.openForStepIfJustClosed(nN() != 0, fdf && fdf->isSetValued());
+bool FrictionalContact::openForStepWhereJustClosed(bool watchOpened) {
+  return state.openForStepIfJustClosed(nN() != 0, fdf && fdf->isSetValued(), watchOpened);
 }
 
 void FrictionalContact::noteGrazingGap(bool atStepEnd) {
@@ -537,6 +537,13 @@ double FrictionalContact::lowestGapOfStep() const {
 }
 
 bool FrictionalContact::closeWhereNotGrazing() {
+  if (state.isWatchedForStep()) {
+    // Opened on the step's start positions: closed again where the step's end positions are in.
+    if (updrrel) updateGeneralizedPositions();
+    if (!(rrel(0) < -gTol / 2)) return false;
+    state.closeForStep(fdf && fdf->isSetValued());
+    return true;
+  }
   if (!state.isOpenForStep()) return false;
   if (updvrel) updateGeneralizedVelocities();
   // Open where its path through the step, from the positions the drift projection left, does

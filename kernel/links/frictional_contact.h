@@ -77,7 +77,7 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // positions, and separating at its velocities with no force of its own. An impulse there,
   // where a mechanism may hold the contact's velocity (a piston at its dead centre), would take
   // the whole motion for the touch.
-  bool openForStepWhereJustClosed() override;
+  bool openForStepWhereJustClosed(bool watchOpened) override;
   void noteGrazingGap(bool atStepEnd) override;
   bool closeWhereNotGrazing() override;
   void SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) override;

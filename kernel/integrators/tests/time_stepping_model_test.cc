@@ -269,20 +269,30 @@ else:
 // into it while the platform speeds up (no drift projection by default) and above it where it
 // slows. There the contact never opens by more than its gap tolerance, and every row plots the
 // mean of the load m (g + a) over the row's span, to the velocity a·Δt that the step's error
-// of the positions may take up within a row where the ball comes out of the platform.
+// of the positions may take up within a row where the ball comes out of the platform. The theta
+// scheme decides on the step's start positions at t + θΔt, where the platform has moved on: it
+// sees the ball open by the platform's travel over θΔt and, but that the step's end positions
+// are in, would let it fall for that step (a row of no force). Its rows, at the step's end
+// positions, keep the ball off the platform by that travel, 0.05·2π·θΔt at the most.
 TEST_F(TimeSteppingModels, BallRidesOnASlowingPlatform) {
-  const RunResult r = run(model("slowing_platform"));
-  ASSERT_EQ(r.status, 0) << r.output;
-  python(string(columns) + R"py(
+  const pair<const char *, const char *> schemes[] = {{"TimeSteppingIntegrator", "0"},
+                                                      {"ThetaTimeSteppingIntegrator", "0.5"}};
+  for (const auto &[scheme, theta] : schemes) {
+    SCOPED_TRACE(scheme);
+    const RunResult r = run(variant("slowing_platform", {{"<TimeSteppingIntegrator", string("<") + scheme},
+                                                         {"</TimeSteppingIntegrator>", string("</") + scheme + ">"}}));
+    ASSERT_EQ(r.status, 0) << r.output;
+    python(string(columns) + "theta = " + theta + R"py(
 path = "/links/Rest/Rest_0/data"
 t, gap = column("SlowingPlatform.jvkh5", path, "generalized relative position (0)")
 _, force = column("SlowingPlatform.jvkh5", path, "generalized force (0)")
 w, span, step = 2 * np.pi, 1e-3, 1e-4
 load = 9.81 + 0.05 * w * (np.sin(w * t) - np.sin(w * (t - span))) / span
-assert len(t) == 1001 and np.max(gap) <= 1e-8, np.max(gap)
+assert len(t) == 1001 and np.max(gap) <= 1e-8 + 0.05 * w * theta * step, np.max(gap)
 off = np.abs(force[1:] - load[1:])
 assert np.max(off) < 0.05 * w ** 2 * step / span, (t[np.argmax(off) + 1], np.max(off))
 )py");
+  }
 }
 
 // Theta time stepping on the linear oscillator (m 1, c 100, d 0.5) against a NumPy
