@@ -295,6 +295,39 @@ assert np.max(off) < 0.05 * w ** 2 * step / span, (t[np.argmax(off) + 1], np.max
   }
 }
 
+// A ball thrown up to a ceiling at its apex: moved with the step's start velocities, its position
+// runs ahead of the parabola by Δt/2 times the speed it lost, 1.5e-4 m at the apex, so time
+// stepping meets the ceiling 0.056 m/s short of the apex and takes that speed; whether a ceiling
+// within that lead is reached at all the fixed step cannot tell, and it says so once, at the
+// contact's line. A ceiling a millimetre below the apex (met at 0.15 m/s, 1.2 mm short of the
+// turn) is resolved, and the theta scheme's positions, following the step's mean velocity, run
+// ahead of nothing: neither says a word.
+TEST_F(TimeSteppingModels, SaysAtTheContactsLineWhereItCannotResolveAGraze) {
+  struct Case {
+    const char *what, *height, *scheme;
+    bool said;
+  };
+  const Case cases[] = {
+      {"at the apex", "0.5", "TimeSteppingIntegrator", true},
+      {"1e-6 m above the apex", "0.500001", "TimeSteppingIntegrator", true},
+      {"1 mm below the apex", "0.499", "TimeSteppingIntegrator", false},
+      {"at the apex, theta scheme", "0.5", "ThetaTimeSteppingIntegrator", false},
+  };
+  const string words = ".jorvak.xml:35: The contact meets its contour at t = ";  // the Contact's line
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = run(variant("ceiling_graze", {{"[0;0.5;0]", string("[0;") + c.height + ";0]"},
+                                                      {"<TimeSteppingIntegrator", string("<") + c.scheme},
+                                                      {"</TimeSteppingIntegrator>", string("</") + c.scheme + ">"}}));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const size_t at = r.output.find(words);
+    EXPECT_EQ(at != string::npos, c.said) << r.output;
+    if (at == string::npos) continue;
+    EXPECT_EQ(r.output.find(words, at + 1), string::npos) << "said once";
+    EXPECT_NE(r.output.find("the fixed step cannot resolve this graze", at), string::npos) << r.output;
+  }
+}
+
 // Theta time stepping on the linear oscillator (m 1, c 100, d 0.5) against a NumPy
 // transcription of the scheme: A = m + θΔt·d + θ²Δt²·c, r = h + θΔt·(−c)·u,
 // du = r·Δt/A, dq = (u + θ·du)·Δt.
