@@ -32,6 +32,7 @@ class JORVAK_EXPORT ThetaTimeSteppingIntegrator : public TimeSteppingIntegrator 
   // From the activity at the step's start and the Jacobians Jq, Ju: the drift projection, the
   // impulses and the step's velocities and positions.
   void takeStep(bool grazeTried) override;
+  bool decidesOnStartPositions() const override { return true; }
   double theta{0.5};
   // Work of a step, sized once for the system.
   talvix::Mat Jq, Ju, JqT, AinvV;

@@ -129,7 +129,7 @@ void TimeSteppingIntegrator::projectDriftIfNeeded() {
 
 void TimeSteppingIntegrator::stepTryingGrazes() {
   DynamicSystemSolver &s = *system;
-  const bool grazeTried = TimeStepping::openContactsJustClosed(s);
+  const bool grazeTried = TimeStepping::openContactsJustClosed(s, decidesOnStartPositions());
   if (s.gActiveChanged()) resize();
   Vec &q = s.getq(), &u = s.getu();
   if (grazeTried) {

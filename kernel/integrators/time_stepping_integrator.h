@@ -55,7 +55,11 @@ class JORVAK_EXPORT TimeSteppingIntegrator : public FixedStepIntegrator {
   // Where the contacts have decided their activity for the step (checkActive(1)): those that
   // closed there are opened for it (Link::openForStepWhereJustClosed), the step is taken
   // (takeStep), and it is taken again from its start with those closed that did not only graze.
+  // A scheme that decides on the step's start positions also closes again, and takes the step
+  // again, where a contact that opened there ends the step below its contour.
   void stepTryingGrazes();
+  // Whether the step's activity is decided on its start positions (the positions move after).
+  virtual bool decidesOnStartPositions() const { return false; }
   // The rest of a step from the activity: the drift projection (after it, where a graze is
   // tried, the gaps of the contacts opened for it), the impulses and the velocities at the
   // step's end.

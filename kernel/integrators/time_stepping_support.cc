@@ -65,9 +65,9 @@ void restoreStepSets(DynamicSystemSolver &s, bool bindResiduals) {
   s.resetUpToDate();
 }
 
-bool openContactsJustClosed(DynamicSystemSolver &s) {
+bool openContactsJustClosed(DynamicSystemSolver &s, bool watchOpened) {
   bool any = false;
-  for (Link *link : s.getLinksWithStopVector()) any = link->openForStepWhereJustClosed() || any;
+  for (Link *link : s.getLinksWithStopVector()) any = link->openForStepWhereJustClosed(watchOpened) || any;
   return any;
 }
 
@@ -80,6 +80,8 @@ bool closeContactsNotGrazingAfter(DynamicSystemSolver &s) {
   s.resetUpToDate();
   bool any = false;
   for (Link *link : s.getLinksWithStopVector()) any = link->closeWhereNotGrazing() || any;
+  // One that was open where the activity was decided joins the active links (and their pattern).
+  if (any) s.setUpActiveLinks();
   return any;
 }
 

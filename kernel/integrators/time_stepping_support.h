@@ -36,8 +36,9 @@ void solveForcesOfInitialState(DynamicSystemSolver &s, bool bindResiduals = true
 void restoreStepSets(DynamicSystemSolver &s, bool bindResiduals = true);
 
 // Each set-valued link opens for the step the contacts that closed on the step's positions and
-// may only graze; true where one did (Link::openForStepWhereJustClosed).
-bool openContactsJustClosed(DynamicSystemSolver &s);
+// may only graze, and with watchOpened watches those that opened there; true where one did
+// (Link::openForStepWhereJustClosed).
+bool openContactsJustClosed(DynamicSystemSolver &s, bool watchOpened = false);
 // After the drift projection (the system's values evaluated afresh): each link notes the gaps of
 // the contacts it opened for the step (Link::noteGrazingGap), at the step's end positions or, for
 // a scheme that moves them after, at its start.

@@ -151,12 +151,15 @@ class ContactState {
   // set-valued: setValuedNormal), until the step's velocities decide; true where it is opened.
   // Its gap where the step's activity is decided is noted for that decision (noteStepGap), with
   // its rate there at the step's start velocities and whether those positions are the step's end.
-  bool openForStepIfJustClosed(bool setValuedNormal, bool sticksWithIt) {
+  // With watchOpened, one that opened since the snapshot is watched for the step (true too).
+  bool openForStepIfJustClosed(bool setValuedNormal, bool sticksWithIt, bool watchOpened = false) {
     openedForStep = setValuedNormal && closedSinceSnapshot();
+    watchedForStep = watchOpened && setValuedNormal && gActive < gActive0;
     if (openedForStep) setClosedOnPosition(false, sticksWithIt);
-    return openedForStep;
+    return openedForStep || watchedForStep;
   }
   bool isOpenForStep() const { return openedForStep; }
+  bool isWatchedForStep() const { return watchedForStep; }
   void noteStepGap(double gap, double rate, bool atStepEnd) {
     stepGap = gap;
     stepGapRate = rate;
@@ -167,7 +170,7 @@ class ContactState {
   bool stepGapNotedAtStepEnd() const { return stepGapAtStepEnd; }
   // Closed again for the step: its velocities say it did not only graze.
   void closeForStep(bool sticksWithIt) {
-    openedForStep = false;
+    openedForStep = watchedForStep = false;
     setClosedOnPosition(true, sticksWithIt);
   }
 
@@ -209,6 +212,7 @@ class ContactState {
   bool grazeDecided{false};
   bool setAside{false};
   bool openedForStep{false};
+  bool watchedForStep{false};
   double stepGap{0}, stepGapRate{0};
   bool stepGapAtStepEnd{true};
   bool fromRest{false};

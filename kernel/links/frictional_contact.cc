@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/laws/constitutive_laws.h"
 #include "kernel/links/contact_solver_rows.h"
@@ -513,8 +514,36 @@ bool FrictionalContact::settleLeavingAfterImpact() {
   return kept;
 }
 
-bool FrictionalContact::openForStepWhereJustClosed() {
-  return state.openForStepIfJustClosed(nN() != 0, fdf && fdf->isSetValued());
+bool FrictionalContact::openForStepWhereJustClosed(bool watchOpened) {
+  const bool opened = state.openForStepIfJustClosed(nN() != 0, fdf && fdf->isSetValued(), watchOpened);
+  if (state.closed()) {
+    rateWhereOpened = std::numeric_limits<double>::quiet_NaN();
+  } else if (nN() && !state.isOpenForStep() && std::isnan(rateWhereOpened)) {
+    if (updvrel) updateGeneralizedVelocities();
+    rateWhereOpened = openGapRate();
+  }
+  return opened;
+}
+
+void FrictionalContact::unresolvedGrazeAt(double before, double after) {
+  const double h = dynamicSystemSolver->getStepSize();
+  if (unresolvedGrazeSaid || std::isnan(rateWhereOpened) || !(before < 0 && after > before && h > 0)) return;
+  const double reach = before * before / (2 * ((after - before) / h));
+  // The path the velocities give overshoots the contour by about reach - ahead, known to the
+  // step's travel at the meet.
+  const double ahead = h / 2 * (before - rateWhereOpened);
+  if (!(ahead > gTol / 2 && reach < ahead - before * h)) return;
+  unresolvedGrazeSaid = true;
+  // A contact of a group was made by the group, not read: its line is the group's.
+  const Element *read = this;
+  while (read->getXMLLocation().getLocationStack().empty() && read->getParent()) read = read->getParent();
+  msg(Warn) << JorvakError("The contact meets its contour at t = " + admissibleText(getTime()) + " s approaching at " +
+                admissibleText(-before) + " m/s, where its approach would turn " + admissibleText(reach) +
+                " m beyond the contour: the fixed step cannot resolve this graze, its positions, moved with "
+                "the step's start velocities, ran ahead along the approach by " + admissibleText(ahead) +
+                " m, so whether the contour is reached at all is not known and the impact takes the whole "
+                "approach. Take a smaller stepSize, or ThetaTimeSteppingIntegrator, whose positions follow "
+                "the mean velocity of the step.", getPath(), read->getXMLLocation()).what() << std::endl;
 }
 
 void FrictionalContact::noteGrazingGap(bool atStepEnd) {
@@ -537,13 +566,22 @@ double FrictionalContact::lowestGapOfStep() const {
 }
 
 bool FrictionalContact::closeWhereNotGrazing() {
+  if (state.isWatchedForStep()) {
+    // Opened on the step's start positions: closed again where the step's end positions are in.
+    if (updrrel) updateGeneralizedPositions();
+    if (!(rrel(0) < -gTol / 2)) return false;
+    state.closeForStep(fdf && fdf->isSetValued());
+    return true;
+  }
   if (!state.isOpenForStep()) return false;
   if (updvrel) updateGeneralizedVelocities();
   // Open where its path through the step, from the positions the drift projection left, does
   // not close it, or dips into the contour by less than half the gap tolerance and leaves it.
   const double g = lowestGapOfStep();
   if (!fcl->isClosed(g, gTol) || (g >= -gTol / 2 && openGapRate() >= 0)) return false;
+  if (state.stepGapNotedAtStepEnd()) unresolvedGrazeAt(state.stepGapRateNoted(), openGapRate());
   state.closeForStep(fdf && fdf->isSetValued());
+  rateWhereOpened = std::numeric_limits<double>::quiet_NaN();
   return true;
 }
 

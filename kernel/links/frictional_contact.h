@@ -77,7 +77,7 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // positions, and separating at its velocities with no force of its own. An impulse there,
   // where a mechanism may hold the contact's velocity (a piston at its dead centre), would take
   // the whole motion for the touch.
-  bool openForStepWhereJustClosed() override;
+  bool openForStepWhereJustClosed(bool watchOpened) override;
   void noteGrazingGap(bool atStepEnd) override;
   bool closeWhereNotGrazing() override;
   void SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) override;
@@ -224,6 +224,17 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
     double gap{0}, velocity{0};
   } accepted;
   double driftBand{0};  // the largest drift of its gap off the band that an event found
+  // Time stepping: the normal rate at the first step it was open since it last closed (not a
+  // number while closed). Moved with the step's start velocities, its gap runs ahead of the
+  // path the velocities give by Δt/2 times the change of that rate since (unresolvedGrazeAt).
+  double rateWhereOpened{std::numeric_limits<double>::quiet_NaN()};
+  bool unresolvedGrazeSaid{false};
+  // Where a just-closed contact closes on the step's end positions, approaching at its rate
+  // before and turning away at the acceleration the step's rates give: says once at the
+  // contact's line where the depth its approach would reach beyond the contour exceeds what its
+  // gap ran ahead by less than the step's travel there: whether it reaches the contour at all
+  // is then not resolved.
+  void unresolvedGrazeAt(double before, double after);
 };
 
 } // namespace Jorvak

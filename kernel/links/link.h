@@ -237,8 +237,16 @@ class JORVAK_EXPORT Link : public Element {
   // closeWhereNotGrazing closes again those that did not graze (true where one is): those whose
   // path through the step, as the gap, its rates at the step's start and end and the step's time
   // give it, dips below its contour by more than half the gap tolerance. Only the link's own gap
-  // and velocity decide.
-  virtual bool openForStepWhereJustClosed() { return false; }
+  // and velocity decide. With watchOpened (a scheme that decides on the step's start positions
+  // and moves them after), one that opened there is watched too: closeWhereNotGrazing closes it
+  // again where the step's end positions lie below its contour by more than half its gap
+  // tolerance, as its path through the step keeps it closed (a body riding a contour that
+  // slows away from it, seen open at the step's start by the contour's travel up to the time
+  // the scheme evaluates at).
+  virtual bool openForStepWhereJustClosed(bool watchOpened) {
+    (void)watchOpened;
+    return false;
+  }
   virtual void noteGrazingGap(bool atStepEnd) { (void)atStepEnd; }
   virtual bool closeWhereNotGrazing() { return false; }
 

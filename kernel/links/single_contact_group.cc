@@ -98,9 +98,9 @@ void SingleContactGroup::aboutToUpdateInternalState() {
   each([](SingleContact &sc) { sc.aboutToUpdateInternalState(); });
 }
 void SingleContactGroup::releaseHold() { each([](SingleContact &sc) { sc.releaseHold(); }); }
-bool SingleContactGroup::openForStepWhereJustClosed() {
+bool SingleContactGroup::openForStepWhereJustClosed(bool watchOpened) {
   bool any = false;
-  each([&any](SingleContact &sc) { any = sc.openForStepWhereJustClosed() || any; });
+  each([&any, watchOpened](SingleContact &sc) { any = sc.openForStepWhereJustClosed(watchOpened) || any; });
   return any;
 }
 void SingleContactGroup::noteGrazingGap(bool atStepEnd) {

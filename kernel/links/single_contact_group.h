@@ -85,7 +85,7 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   bool holdIfPenetrated(int j) override;
   void aboutToUpdateInternalState() override;
   void releaseHold() override;
-  bool openForStepWhereJustClosed() override;
+  bool openForStepWhereJustClosed(bool watchOpened) override;
   void noteGrazingGap(bool atStepEnd) override;
   bool closeWhereNotGrazing() override;
   void updatecorr(int j) override;

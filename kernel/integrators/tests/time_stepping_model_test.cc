@@ -269,20 +269,63 @@ else:
 // into it while the platform speeds up (no drift projection by default) and above it where it
 // slows. There the contact never opens by more than its gap tolerance, and every row plots the
 // mean of the load m (g + a) over the row's span, to the velocity a·Δt that the step's error
-// of the positions may take up within a row where the ball comes out of the platform.
+// of the positions may take up within a row where the ball comes out of the platform. The theta
+// scheme decides on the step's start positions at t + θΔt, where the platform has moved on: it
+// sees the ball open by the platform's travel over θΔt and, but that the step's end positions
+// are in, would let it fall for that step (a row of no force). Its rows, at the step's end
+// positions, keep the ball off the platform by that travel, 0.05·2π·θΔt at the most.
 TEST_F(TimeSteppingModels, BallRidesOnASlowingPlatform) {
-  const RunResult r = run(model("slowing_platform"));
-  ASSERT_EQ(r.status, 0) << r.output;
-  python(string(columns) + R"py(
+  const pair<const char *, const char *> schemes[] = {{"TimeSteppingIntegrator", "0"},
+                                                      {"ThetaTimeSteppingIntegrator", "0.5"}};
+  for (const auto &[scheme, theta] : schemes) {
+    SCOPED_TRACE(scheme);
+    const RunResult r = run(variant("slowing_platform", {{"<TimeSteppingIntegrator", string("<") + scheme},
+                                                         {"</TimeSteppingIntegrator>", string("</") + scheme + ">"}}));
+    ASSERT_EQ(r.status, 0) << r.output;
+    python(string(columns) + "theta = " + theta + R"py(
 path = "/links/Rest/Rest_0/data"
 t, gap = column("SlowingPlatform.jvkh5", path, "generalized relative position (0)")
 _, force = column("SlowingPlatform.jvkh5", path, "generalized force (0)")
 w, span, step = 2 * np.pi, 1e-3, 1e-4
 load = 9.81 + 0.05 * w * (np.sin(w * t) - np.sin(w * (t - span))) / span
-assert len(t) == 1001 and np.max(gap) <= 1e-8, np.max(gap)
+assert len(t) == 1001 and np.max(gap) <= 1e-8 + 0.05 * w * theta * step, np.max(gap)
 off = np.abs(force[1:] - load[1:])
 assert np.max(off) < 0.05 * w ** 2 * step / span, (t[np.argmax(off) + 1], np.max(off))
 )py");
+  }
+}
+
+// A ball thrown up to a ceiling at its apex: moved with the step's start velocities, its position
+// runs ahead of the parabola by Δt/2 times the speed it lost, 1.5e-4 m at the apex, so time
+// stepping meets the ceiling 0.056 m/s short of the apex and takes that speed; whether a ceiling
+// within that lead is reached at all the fixed step cannot tell, and it says so once, at the
+// contact's line. A ceiling a millimetre below the apex (met at 0.15 m/s, 1.2 mm short of the
+// turn) is resolved, and the theta scheme's positions, following the step's mean velocity, run
+// ahead of nothing: neither says a word.
+TEST_F(TimeSteppingModels, SaysAtTheContactsLineWhereItCannotResolveAGraze) {
+  struct Case {
+    const char *what, *height, *scheme;
+    bool said;
+  };
+  const Case cases[] = {
+      {"at the apex", "0.5", "TimeSteppingIntegrator", true},
+      {"1e-6 m above the apex", "0.500001", "TimeSteppingIntegrator", true},
+      {"1 mm below the apex", "0.499", "TimeSteppingIntegrator", false},
+      {"at the apex, theta scheme", "0.5", "ThetaTimeSteppingIntegrator", false},
+  };
+  const string words = ".jorvak.xml:35: The contact meets its contour at t = ";  // the Contact's line
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = run(variant("ceiling_graze", {{"[0;0.5;0]", string("[0;") + c.height + ";0]"},
+                                                      {"<TimeSteppingIntegrator", string("<") + c.scheme},
+                                                      {"</TimeSteppingIntegrator>", string("</") + c.scheme + ">"}}));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const size_t at = r.output.find(words);
+    EXPECT_EQ(at != string::npos, c.said) << r.output;
+    if (at == string::npos) continue;
+    EXPECT_EQ(r.output.find(words, at + 1), string::npos) << "said once";
+    EXPECT_NE(r.output.find("the fixed step cannot resolve this graze", at), string::npos) << r.output;
+  }
 }
 
 // Theta time stepping on the linear oscillator (m 1, c 100, d 0.5) against a NumPy

@@ -83,15 +83,23 @@ TEST(ContactStateAtImpact, OnlyAContactLeftSeparatingIsSetAsideAndOnlyUntilTaken
 }
 
 TEST(ContactStateInATimeStep, OnlyASetValuedContactThatJustClosedIsOpenedForTheStep) {
+  // watchOpened: a scheme deciding on the step's start positions also watches one that just
+  // opened (to close it again where the step's end positions are in); it stays open meanwhile.
   struct Case {
     std::string what;
-    bool closedAtSnapshot, closedNow, setValuedNormal, opened;
+    bool closedAtSnapshot, closedNow, setValuedNormal, watchOpened, opened, watched;
   };
   const std::vector<Case> cases = {
-      {"just closed", false, true, true, true},
-      {"closed since before the step", true, true, true, false},
-      {"open", false, false, true, false},
-      {"just closed, its normal law regularized", false, true, false, false},
+      {"just closed", false, true, true, false, true, false},
+      {"closed since before the step", true, true, true, false, false, false},
+      {"open", false, false, true, false, false, false},
+      {"just closed, its normal law regularized", false, true, false, false, false, false},
+      {"just opened, not watched", true, false, true, false, false, false},
+      {"just opened, watched", true, false, true, true, false, true},
+      {"open since before the step, watching", false, false, true, true, false, false},
+      {"closed since before the step, watching", true, true, true, true, false, false},
+      {"just closed, watching", false, true, true, true, true, false},
+      {"just opened, its normal law regularized, watching", true, false, false, true, false, false},
   };
   for (const Case &c : cases) {
     ContactState s;
@@ -99,9 +107,14 @@ TEST(ContactStateInATimeStep, OnlyASetValuedContactThatJustClosedIsOpenedForTheS
     s.setClosedOnPosition(c.closedAtSnapshot, false);
     s.snapshot();
     s.setClosedOnPosition(c.closedNow, false);
-    EXPECT_EQ(s.openForStepIfJustClosed(c.setValuedNormal, false), c.opened) << c.what;
+    EXPECT_EQ(s.openForStepIfJustClosed(c.setValuedNormal, false, c.watchOpened), c.opened || c.watched) << c.what;
     EXPECT_EQ(s.isOpenForStep(), c.opened) << c.what;
+    EXPECT_EQ(s.isWatchedForStep(), c.watched) << c.what;
     EXPECT_EQ(s.closed(), c.closedNow && !c.opened ? 1u : 0u) << c.what;
+    if (!c.watched) continue;
+    s.closeForStep(false);
+    EXPECT_FALSE(s.isWatchedForStep()) << c.what;
+    EXPECT_EQ(s.closed(), 1u) << c.what;
   }
   // Closed again where its velocities say it did not only graze: no longer open for the step.
   ContactState s;
