@@ -516,9 +516,11 @@ void DynamicSystemSolver::solveNearSingularPosition(const Mat &Gc, const std::ve
   smallestPivotOfStep = std::min(smallestPivotOfStep, smallestOwn);
   if (!(smallestOwn < ConstraintRank::passageBound)) return;
   acrossPassage = true;
+  const double bound = approachDriftRounded ? ConstraintRank::roundedPassageBound : ConstraintRank::passageBound;
+  if (!(smallestOwn < bound)) return;
   Vec b(k, NONINIT), sol(k, NONINIT);
   for (int i = 0; i < k; ++i) b.e(i) = rhs.e(cols[i]);
-  solveAcrossPassage(Gc, own, b, sol);
+  solveAcrossPassage(Gc, own, b, sol, bound);
   for (int i = 0; i < k; ++i) x.e(cols[i]) = sol.e(i);
 }
 
@@ -529,6 +531,11 @@ bool DynamicSystemSolver::passageDecadeChanged() {
   if (pivot < ConstraintRank::approachBound)
     decade = static_cast<int>(std::floor(std::log10(std::max(pivot, ConstraintRank::passageBound))));
   const bool changed = decade != passageDecade;
+  if (decade == 0) approachDriftRounded = false;
+  if (decade == 0 || decade < lowestPassageDecade) {
+    lowestPassageDecade = decade;
+    passageTurnTaken = false;
+  }
   passageDecade = decade;
   return changed;
 }
