@@ -531,6 +531,10 @@ bool DynamicSystemSolver::passageDecadeChanged() {
   if (pivot < ConstraintRank::approachBound)
     decade = static_cast<int>(std::floor(std::log10(std::max(pivot, ConstraintRank::passageBound))));
   const bool changed = decade != passageDecade;
+  // A call that saw no solve since the one before (RADAU5's after a projection) reads as far
+  // too, and ends the approach's rounding: under RADAU5 the window stays passageBound, which
+  // its stage solves, off the constraints by its Newton iterates, need (held within
+  // roundedPassageBound, the parallelogram loses 7.6e-6 J at 1e-10, forty four-bars 8.9e-3 J at 1e-8).
   if (decade == 0) approachDriftRounded = false;
   if (decade == 0 || decade < lowestPassageDecade) {
     lowestPassageDecade = decade;
