@@ -30,14 +30,14 @@ Mat scaled(const Mat &A, const Vec &d, bool normal) {
 }
 } // namespace
 
-void solveAcrossPassage(const Mat &G, const Vec &d, const Vec &b, Vec &x) {
+void solveAcrossPassage(const Mat &G, const Vec &d, const Vec &b, Vec &x, double bound) {
   const int n = G.rows();
   Mat S;
   SqrMat U, VT;
   decompose(scaled(G, d, false), S, U, VT);
   x.init(0);
   // D·G·D·y = D·b, x = D·y.
-  for (int i = 0; i < n && S.e(i, 0) > ConstraintRank::passageBound * S.e(0, 0); ++i) {
+  for (int i = 0; i < n && S.e(i, 0) > bound * S.e(0, 0); ++i) {
     double s = 0;
     for (int k = 0; k < n; ++k) s += U.e(k, i) * d.e(k) * b.e(k);
     s /= S.e(i, 0);

@@ -42,6 +42,14 @@ struct ConstraintRank {
   // passageBound (s_i of the link's rows), see solveAcrossPassage.
   static constexpr double nearBound = 1e-2;
   static constexpr double passageBound = 1e-8;
+  // ... and within roundedPassageBound where a projection to the rounding took the drift away
+  // on this approach (a one-step code's at each of its decades, see approachBound): the drift
+  // left is what the steps since gathered, and the force along the vanishing direction is kept
+  // closer in. Left out, it is an impulse missing over the time the motion takes through the
+  // window, which the projection on leaving turns into a loss of energy of the impulse's
+  // square: the orthogonal Bricard linkage closed by four rows lost 2.7e-6 J a passage under
+  // DOPRI5 at 1e-10 within passageBound, 1e-9 J within this bound.
+  static constexpr double roundedPassageBound = 1e-11;
   // Below approachBound (s_i of the link's rows; about a hundredth of a radian from it) the ODE
   // form's step that takes the smallest pivot into another decade than the step before is
   // projected too, to the rounding: the drift c a code gathers on its way turns the motion
@@ -74,7 +82,7 @@ JORVAK_EXPORT void solveOverRank(const talvix::Mat &A, const talvix::Vec &d, con
                                  ConstraintRank &r, bool normal, double passage = 0);
 
 // x = D·y, y the minimum-norm solution of the square D·G·D·y = D·b over the eigenvalues of
-// D·G·D above passageBound of the largest. Why: off the constraints by a drift c, the integration keeps
+// D·G·D above `bound` of the largest. Why: off the constraints by a drift c, the integration keeps
 // the drift of the row whose gradient vanishes at the singular position, and the motion
 // that keeps it follows a hyperbola that turns onto the other branch within about √c of the
 // singular position. Without the force along that direction there, the motion goes on with
@@ -82,7 +90,7 @@ JORVAK_EXPORT void solveOverRank(const talvix::Mat &A, const talvix::Vec &d, con
 // the drift away before and after. Allocates its work; throws std::runtime_error where the
 // decomposition fails.
 JORVAK_EXPORT void solveAcrossPassage(const talvix::Mat &G, const talvix::Vec &d, const talvix::Vec &b,
-                                      talvix::Vec &x);
+                                      talvix::Vec &x, double bound = ConstraintRank::passageBound);
 
 } // namespace Jorvak
 

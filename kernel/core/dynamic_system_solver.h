@@ -534,6 +534,14 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // that of the solves before: an ODE form's step that ends so is projected on its way to or
   // from a passage (see ConstraintRank).
   bool passageDecadeChanged();
+  // Whether the last call to passageDecadeChanged found a decade above the lowest since the
+  // pivot fell below ConstraintRank::approachBound: the step that ended there has gone past
+  // the passage's lowest pivot. True once a passage.
+  bool passageTurnedBack() {
+    const bool turned = passageDecade > lowestPassageDecade && !passageTurnTaken;
+    passageTurnTaken = passageTurnTaken || turned;
+    return turned;
+  }
   // Whether a solve since that call took a pivot below ConstraintRank::approachBound.
   bool approachingPassage() const { return smallestPivotOfStep < ConstraintRank::approachBound; }
   // Whether the ODE form's step that ends here is projected on its way to or from a passage:
@@ -731,6 +739,13 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // decade of the calls before (0 where it was above ConstraintRank::approachBound).
   double smallestPivotOfStep{HUGE_VAL};
   int passageDecade{0};
+  // The lowest decade since the pivot fell below ConstraintRank::approachBound, and whether
+  // passageTurnedBack said so since.
+  int lowestPassageDecade{0};
+  bool passageTurnTaken{false};
+  // Whether a projection to the rounding took the drift away since the pivot fell below
+  // ConstraintRank::approachBound (see ConstraintRank::roundedPassageBound).
+  bool approachDriftRounded{false};
   talvix::Vec noRhs, droppedSolution;  // of noteSingularPositionOfState
   // What noteSingularPositionOfState saw at its last looks: the smallest pivot² of the blocks
   // of equalities relative to their scale, when, its rate from the look before and the change

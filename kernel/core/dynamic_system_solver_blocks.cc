@@ -516,9 +516,11 @@ void DynamicSystemSolver::solveNearSingularPosition(const Mat &Gc, const std::ve
   smallestPivotOfStep = std::min(smallestPivotOfStep, smallestOwn);
   if (!(smallestOwn < ConstraintRank::passageBound)) return;
   acrossPassage = true;
+  const double bound = approachDriftRounded ? ConstraintRank::roundedPassageBound : ConstraintRank::passageBound;
+  if (!(smallestOwn < bound)) return;
   Vec b(k, NONINIT), sol(k, NONINIT);
   for (int i = 0; i < k; ++i) b.e(i) = rhs.e(cols[i]);
-  solveAcrossPassage(Gc, own, b, sol);
+  solveAcrossPassage(Gc, own, b, sol, bound);
   for (int i = 0; i < k; ++i) x.e(cols[i]) = sol.e(i);
 }
 
@@ -529,6 +531,15 @@ bool DynamicSystemSolver::passageDecadeChanged() {
   if (pivot < ConstraintRank::approachBound)
     decade = static_cast<int>(std::floor(std::log10(std::max(pivot, ConstraintRank::passageBound))));
   const bool changed = decade != passageDecade;
+  // A call that saw no solve since the one before (RADAU5's after a projection) reads as far
+  // too, and ends the approach's rounding: under RADAU5 the window stays passageBound, which
+  // its stage solves, off the constraints by its Newton iterates, need (held within
+  // roundedPassageBound, the parallelogram loses 7.6e-6 J at 1e-10, forty four-bars 8.9e-3 J at 1e-8).
+  if (decade == 0) approachDriftRounded = false;
+  if (decade == 0 || decade < lowestPassageDecade) {
+    lowestPassageDecade = decade;
+    passageTurnTaken = false;
+  }
   passageDecade = decade;
   return changed;
 }

@@ -255,6 +255,7 @@ void DynamicSystemSolver::refuseLoopThatCannotClose(int iterations, bool held, c
 }
 
 void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate, bool toRounding) {
+  if (toRounding && passageDecade != 0) approachDriftRounded = true;
   msg(Info) << "System projection of generalized position at t = " << t << " (mode=" << mode
             << " fullUpdate=" << (fullUpdate ? 1 : 0) << ")." << endl;
   int gSelector, laSelector;

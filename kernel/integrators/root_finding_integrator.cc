@@ -969,8 +969,15 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
     }
     // The ODE form's step that ended in another decade of a passage's approach is projected
     // too, to the rounding (see ConstraintRank::approachBound); an index form's own forces take
-    // no such step, nor a code of many steps.
-    const bool approaching = s.passageApproachStepEnded() && !constraintForcesAreUnknowns() && restartsAtItsStep();
+    // no such step.
+    // A code of many steps takes one of them, the step that went past the passage's lowest
+    // pivot: the drift its steps gathered on the way in sets the loop's velocity off its branch
+    // along the vanishing row, and the closure opens from there on at that rate until the step
+    // that leaves the singular position's neighbourhood, whose projection then moves the
+    // positions, and the energy, by all that opened (the orthogonal Bricard linkage closed by
+    // four rows lost 1e-3 J so under LSODE).
+    const bool decadeProjected = s.passageApproachStepEnded() && !constraintForcesAreUnknowns();
+    const bool approaching = decadeProjected && (restartsAtItsStep() || s.passageTurnedBack());
     const bool passage = t > told && (s.enteredOrLeftSingularPosition() || approaching);
     // A redundant loop's closure is kept to its links' own tolerance (see hasDependentRows).
     bool dependentDrift = false;

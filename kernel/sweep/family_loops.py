@@ -175,8 +175,11 @@ def bricard_check(acc, end, event_driven):
         t = rod0["time"]
         energy = sum(run.series(f"observers/Energy{k}")["kinetic energy"] +
                      run.series(f"observers/Energy{k}")["potential energy"] for k in range(5))
+        # Every row of the closing joint, its moments' angles with its forces' gaps: a closure
+        # of four rows that lost rank in passing opens about its moment while its point holds.
         gap = run.series("links/Loop")
-        closure = np.max(np.abs([gap[f"generalized relative position ({i})"] for i in range(3)]), axis=0)
+        closure = np.max(np.abs([v for label, v in gap.items() if label.startswith("generalized relative position")]),
+                         axis=0)
         return [rows_reach_end(t, end),
                 worst_above(closure, 1e-8 + acc, "constraints closed"),
                 Check("no energy gained where no work is done", energy_gain(energy), 1e-8 + 100 * acc),
