@@ -126,8 +126,10 @@ class PlotFeatureMap {
       return entries.back();
     }
 
-    // A table holds each feature once: its places count no further than the features made.
-    using Place = std::uint32_t;
+    // A table holds each feature once: its places count no further than the features the
+    // process made (some tens), and every element holds two tables as long as the highest
+    // number among them.
+    using Place = std::uint16_t;
     std::vector<value_type> entries;
     std::vector<Place> place;
 };
