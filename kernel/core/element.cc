@@ -174,10 +174,8 @@ void Element::updatePlotFeatures() {
   // A root or a detached element has nobody to inherit from: it keeps its own values.
   if (!parent)
     return;
-  for (const auto &[feature, value] : parent->plotFeatureForChildren) {
-    plotFeature.emplace(feature, value);
-    plotFeatureForChildren.emplace(feature, value);
-  }
+  plotFeature.inherit(parent->plotFeatureForChildren);
+  plotFeatureForChildren.inherit(parent->plotFeatureForChildren);
 }
 
 void Element::plot() {

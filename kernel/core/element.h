@@ -96,6 +96,20 @@ class PlotFeatureMap {
     const_iterator end() const { return entries.end(); }
     std::size_t size() const { return entries.size(); }
     bool empty() const { return entries.empty(); }
+    //! Adds every feature of `given` that this table lacks, in given's order: where this
+    //! table has none, it becomes given's copy, in storage of its size (every element of a
+    //! model takes its parent's table: a chain of 10^4 rods grew its tables by doubling to
+    //! several times their size).
+    void inherit(const PlotFeatureMap &given) {
+      if (entries.empty()) {
+        entries = given.entries;
+        place = given.place;
+        return;
+      }
+      entries.reserve(entries.size() + given.entries.size());
+      for (const auto &[feature, value] : given.entries)
+        emplace(feature, value);
+    }
 
   private:
     // The entry's place + 1; 0 when the feature has none.
@@ -108,12 +122,16 @@ class PlotFeatureMap {
       if (n >= place.size())
         place.resize(n + 1, 0);
       entries.emplace_back(std::cref(pf), value);
-      place[n] = entries.size();
+      place[n] = static_cast<Place>(entries.size());
       return entries.back();
     }
 
+    // A table holds each feature once: its places count no further than the features the
+    // process made (some tens), and every element holds two tables as long as the highest
+    // number among them.
+    using Place = std::uint16_t;
     std::vector<value_type> entries;
-    std::vector<std::size_t> place;
+    std::vector<Place> place;
 };
 
 //! The value of a plot attribute: none, int, double, string, int vector, double vector, or

@@ -161,18 +161,21 @@ void GraphCompositeBodies::sumSubtrees() {
     const double mu = a.m * b.m / m, dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     for (int r = 0; r < 3; ++r)
       for (int s = 0; s < 3; ++s) a.Theta[r][s] += b.Theta[r][s] + mu * ((r == s ? dd : 0) - d[r] * d[s]);
-    for (int r = 0; r < 3; ++r) a.X[r] += b.m / m * d[r];
+    const double share = b.m / m;
+    for (int r = 0; r < 3; ++r) a.X[r] += share * d[r];
     a.m = m;
   }
 }
 
 // Each own column's twist at the owner's centre (its frame C's Jacobians' column, not formed).
 void GraphCompositeBodies::formTwists() {
+  if (!updTwists) return;
   for (const Body &b : bodies)
     for (int k = 0; k < b.count; ++k) {
       Column &c = columns[b.first + k];
       b.body->twistOfOwnVelocityAtC(k, c.w, c.v);
     }
+  updTwists = false;
 }
 
 // The momentum of the owner's subtree moved by each own column: p = m·(v + ω × (X − x)), L = Θ·ω.

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "kernel/core/evaluation_clock.h"
 #include "matrix/matrices.h"
 
 namespace Jorvak {
@@ -81,6 +82,7 @@ class GraphCompositeBodies {
   };
 
   void sumSubtrees();
+  // The twists at the present state, formed once for M, h and the recursion alike.
   void formTwists();
   void formColumns();
   void fill(talvix::SymMat &M) const;
@@ -89,6 +91,7 @@ class GraphCompositeBodies {
   std::vector<int> order;    // the bodies in preorder: a subtree is order[pos, end)
   std::vector<int> pos;      // a body's place in order
   std::vector<Column> columns;
+  StaleFlag updTwists;  // stale by the evaluation clock: the positions may have changed
 };
 
 } // namespace Jorvak

@@ -215,6 +215,33 @@ TEST(PlotFeatures, TableFindsEveryFeatureAndKeepsTheOrder) {
   EXPECT_EQ(copy.find(late)->second, false);
 }
 
+// A table taking another's features keeps its own values and order and adds the missing ones
+// in the other's order; an empty one becomes a copy of its own.
+TEST(PlotFeatures, TableInheritsTheMissingFeaturesInTheGivenOrder) {
+  const Jorvak::PlotFeatureEnum late;
+  Jorvak::PlotFeatureMap given;
+  given[late] = true;
+  given[Jorvak::position] = true;
+  given[Jorvak::velocity] = false;
+  using Seen = std::vector<std::pair<const Jorvak::PlotFeatureEnum *, bool>>;
+  auto seen = [](const Jorvak::PlotFeatureMap &m) {
+    Seen s;
+    for (const auto &[feature, value] : m) s.emplace_back(&feature.get(), value);
+    return s;
+  };
+  Jorvak::PlotFeatureMap empty;
+  empty.inherit(given);
+  EXPECT_EQ(seen(empty), seen(given));
+  empty[Jorvak::position] = false;
+  EXPECT_TRUE(given[Jorvak::position]) << "the copy has a table of its own";
+  EXPECT_FALSE(empty[Jorvak::position]);
+  Jorvak::PlotFeatureMap own;
+  own[Jorvak::velocity] = true;
+  own.inherit(given);
+  EXPECT_EQ(seen(own), (Seen{{&Jorvak::velocity, true}, {&late, true}, {&Jorvak::position, true}}));
+  EXPECT_EQ(own.find(late)->second, true) << "found by its number after the inheritance";
+}
+
 class ElementXMLTest : public jorvak_test::KernelTempDirTest {
   protected:
     xercesc::DOMElement *element(const string &inner, const string &attributes = "name=\"E\"") {
