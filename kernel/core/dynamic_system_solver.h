@@ -769,7 +769,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   talvix::VecInt decreaseLevels, checkTermLevels;
   bool checkGSize{true};
   int limitGSize{500};
-  double tolProj{1e-12};
+  // The projection tolerance where the model gives none.
+  static constexpr double defaultProjectionTolerance = 1e-12;
+  double tolProj{defaultProjectionTolerance};
   // Whether projectionTolerance was given (read or set): else each link's gaps are projected
   // to within projectionMet's share of its own gap tolerance.
   bool tolProjGiven{false};

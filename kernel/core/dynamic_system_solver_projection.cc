@@ -60,11 +60,10 @@ Vec times(const Mat &W, const Vec &mu) {
 
 bool DynamicSystemSolver::projectionMet(const Vec &gaps, const Vec &target) const {
   if (tolProjGiven) return maxNormOfDifference(gaps, target) < tolProj;
-  // The defaults of projectionTolerance and of a link's gap tolerance.
-  constexpr double defaultTolerance = 1e-12, defaultGapTolerance = 1e-8;
   for (const Link *l : linkSetValued) {
-    const double tol = std::min(defaultTolerance, defaultTolerance * (l->getGeneralizedRelativePositionTolerance() /
-                                                                      defaultGapTolerance));
+    const double tol =
+        std::min(defaultProjectionTolerance, defaultProjectionTolerance * (l->getGeneralizedRelativePositionTolerance() /
+                                                                           Link::defaultGapTolerance));
     for (int i = l->getgInd(); i < l->getgInd() + l->getgSize() && i < gaps.size(); ++i)
       if (!(std::fabs(gaps.e(i) - (i < target.size() ? target.e(i) : 0.)) < tol)) return false;
   }

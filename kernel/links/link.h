@@ -112,6 +112,8 @@ class JORVAK_EXPORT Link : public Element {
   int getLinkStatusSize() const { return LinkStatusSize; }
   int getLinkStatusRegSize() const { return LinkStatusRegSize; }
   int getcorrSize() const { return corrSize; }
+  // A link's gap tolerance where its model gives none.
+  static constexpr double defaultGapTolerance = 1e-8;
   double getGeneralizedRelativePositionTolerance() const { return gTol; }
   double getGeneralizedRelativeVelocityTolerance() const { return gdTol; }
   double getGeneralizedRelativeAccelerationTolerance() const { return gddTol; }
@@ -410,7 +412,7 @@ class JORVAK_EXPORT Link : public Element {
   talvix::VecInt rFactorUnsure;
   talvix::VecV la0, La0;
 
-  double gTol{1e-8}, gdTol{1e-10}, gddTol{1e-12}, laTol{1e-12}, LaTol{1e-10};
+  double gTol{defaultGapTolerance}, gdTol{1e-10}, gddTol{1e-12}, laTol{1e-12}, LaTol{1e-10};
   // The stop value of a sticking friction, which changes sign where the friction no longer holds
   // the contact at rest: a - G·max(reserve, 0) - gddTol, a the magnitude of the relative
   // acceleration, reserve the friction force the law could still add (its limit less the force
