@@ -222,6 +222,19 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
 
   void setTime(double t_) { t = t_; }
   const double &getTime() const { return t; }
+  // What `read` gives with the time moved on by `ahead` and the state as it stands: a rule that
+  // decides for a short span from now (a hop too low for a flight) reads there what the model's
+  // functions of time (a base's prescribed motion) give. The time is given back, and everything
+  // evaluated there is out of date again.
+  template <class Read> double readAhead(double ahead, Read read) {
+    const double now = t;
+    t = now + ahead;
+    resetUpToDate();
+    const double value = read();
+    t = now;
+    resetUpToDate();
+    return value;
+  }
   void setStepSize(double dt_) { dt = dt_; }
   double getStepSize() const { return dt; }
   int getzSize() const { return zSize; }
