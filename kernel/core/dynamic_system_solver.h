@@ -222,6 +222,19 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
 
   void setTime(double t_) { t = t_; }
   const double &getTime() const { return t; }
+  // What `read` gives with the time moved on by `ahead` and the state as it stands: a rule that
+  // decides for a short span from now (a hop too low for a flight) reads there what the model's
+  // functions of time (a base's prescribed motion) give. The time is given back, and everything
+  // evaluated there is out of date again.
+  template <class Read> double readAhead(double ahead, Read read) {
+    const double now = t;
+    t = now + ahead;
+    resetUpToDate();
+    const double value = read();
+    t = now;
+    resetUpToDate();
+    return value;
+  }
   void setStepSize(double dt_) { dt = dt_; }
   double getStepSize() const { return dt; }
   int getzSize() const { return zSize; }
@@ -784,7 +797,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   talvix::VecInt decreaseLevels, checkTermLevels;
   bool checkGSize{true};
   int limitGSize{500};
-  double tolProj{1e-12};
+  // The projection tolerance where the model gives none.
+  static constexpr double defaultProjectionTolerance = 1e-12;
+  double tolProj{defaultProjectionTolerance};
   // Whether projectionTolerance was given (read or set): else each link's gaps are projected
   // to within projectionMet's share of its own gap tolerance.
   bool tolProjGiven{false};

@@ -60,11 +60,10 @@ Vec times(const Mat &W, const Vec &mu) {
 
 bool DynamicSystemSolver::projectionMet(const Vec &gaps, const Vec &target) const {
   if (tolProjGiven) return maxNormOfDifference(gaps, target) < tolProj;
-  // The defaults of projectionTolerance and of a link's gap tolerance.
-  constexpr double defaultTolerance = 1e-12, defaultGapTolerance = 1e-8;
   for (const Link *l : linkSetValued) {
-    const double tol = std::min(defaultTolerance, defaultTolerance * (l->getGeneralizedRelativePositionTolerance() /
-                                                                      defaultGapTolerance));
+    const double tol =
+        std::min(defaultProjectionTolerance, defaultProjectionTolerance * (l->getGeneralizedRelativePositionTolerance() /
+                                                                           Link::defaultGapTolerance));
     for (int i = l->getgInd(); i < l->getgInd() + l->getgSize() && i < gaps.size(); ++i)
       if (!(std::fabs(gaps.e(i) - (i < target.size() ? target.e(i) : 0.)) < tol)) return false;
   }
@@ -510,7 +509,11 @@ void DynamicSystemSolver::shift() {
   if (rootID == 3) {
     const bool savedUseOldla = useOldla;
     useOldla = false;
-    for (Link *l : linkWithStopVector) l->decideGrazeBeforeImpact();
+    // The system's motion as the impact finds it, solved once before any link changes: a contact
+    // whose gap reached its contour reads from it whether it only grazes (its own row left out)
+    // as it changes (level 6). Solved while the links change, a later contact would solve a
+    // system whose rows no longer match its sizes.
+    if (updzd) updatezd();
     checkActive(6);
     calcgdSize(3);
     updategdRef(gdParent);
@@ -526,8 +529,9 @@ void DynamicSystemSolver::shift() {
     checkActive(3);
     rebind();
     resetUpToDate();
-    // One pass: the links read the velocity level's solve, which the first of them brings up to
-    // date, and none of them changes what it solves.
+    // The links read the velocity level's solve, which the first of them brings up to date (and
+    // solve it again where they read ahead of the impact), all before any changes what it solves.
+    for (Link *l : linkWithStopVector) l->decideLowHopAfterImpact();
     bool keptClosed = false;
     for (Link *l : linkWithStopVector) keptClosed = l->settleLeavingAfterImpact() || keptClosed;
     resetUpToDate();

@@ -224,8 +224,17 @@ bool PHEM56Integrator::heldVelocitiesJump(double told, double t, const DenseOutp
     std::copy(jumpState.begin(), jumpState.end(), s.getState().begin());
     s.resetUpToDate();
   };
-  explicitPart(told, start);
+  jumpLayout.clear();
+  for (Link *l : s.getSetValuedActiveLinks()) {
+    jumpLayout.push_back(reinterpret_cast<std::intptr_t>(l));
+    jumpLayout.push_back(l->getlaInd());
+    jumpLayout.push_back(l->getlaSize());
+  }
+  // The step starts where the last accepted one ended, whose end was evaluated there.
+  dense(told, jumpState.data());
+  if (!lastStepEnd.take(told, jumpState, jumpLayout, start)) explicitPart(told, start);
   explicitPart(t, end);
+  lastStepEnd.keep(t, jumpState, jumpLayout, end);
   bool smooth = !(change(start, end) > 1);
   if (!smooth) {
     // A change spread over both halves of the step is a base's smooth motion; a jump puts it
@@ -336,6 +345,7 @@ void PHEM56Integrator::integrate() {
   if (!guard.acquired()) throwError("Only one integration with PHEM56 at a time is possible.");
   DynamicSystemSolver &s = sys();
   NqRecord record{s.getqSize(), this};
+  lastStepEnd.forget();
   int nv = s.getuSize(), nu = s.getxSize(), nl = s.getlaSize();
   const int nz = s.getzSize();
   if (nz == 0) throwError(where + noStateText());

@@ -6,11 +6,13 @@
 // multipliers) and keeps the velocity constraints itself; the step callback is the
 // root-finding integrator's, on the code's quartic dense output.
 
+#include <cstdint>
 #include <vector>
 
 #include "kernel/export.h"
 #include "kernel/integrators/passage_steps.h"
 #include "kernel/integrators/root_finding_integrator.h"
+#include "kernel/integrators/step_end_rows.h"
 
 namespace Jorvak {
 
@@ -68,10 +70,14 @@ class JORVAK_EXPORT PHEM56Integrator : public ToleranceControlledIntegrator {
   // the velocities' explicit part (the relative velocity the bodies' own velocities leave
   // out) changes beyond the row's velocity tolerance within the rounding of the time; the
   // time and the link are kept for the refusal.
+  // The explicit part at a step's start is the one at the last accepted step's end, read from
+  // there (lastStepEnd) where the step starts from that state.
   bool heldVelocitiesJump(double told, double t, const DenseOutput &dense);
   double jumpTime{0};
   const Link *jumpingLink{nullptr};
   std::vector<double> jumpState, jumpRows[3], jumpTolerance;
+  std::vector<std::intptr_t> jumpLayout;
+  StepEndRows lastStepEnd;
 
   // Sizes the code's arrays for nl multipliers (never below its minimum) and sets the
   // options in them.

@@ -21,10 +21,11 @@
 // its gap tolerance (isLeaving); so is one whose gap only grazed its contour (passGrazing).
 //
 // What one event or one time step decides before it acts is kept here too, each with the
-// transition that takes it: an impact's graze (decided before any contact's activity changes,
-// taken where the impact changes them), a contact an impact leaves separating (set aside from
-// that impact's position projection), a contact a time step opened where it had just closed
-// (with its gap where the step's activity is decided), and a slip started from rest.
+// transition that takes it: an impact's low hop (decided for every contact before any keeps its
+// hop closed), a contact an impact leaves separating (set aside from that impact's position
+// projection), a contact a time step opened where it had just closed (with its gap where the
+// step's activity is decided), and a slip started from rest. An impact's graze is decided and
+// taken in one transition (passGrazingAtImpact).
 //
 // Each change that moves several of these together is one operation here; nothing else
 // writes them. O(1), allocates nothing.
@@ -129,15 +130,23 @@ class ContactState {
     held = false;
   }
 
-  // An impact's graze: decided for a contact whose gap reached its contour (root 3) before the
-  // impact changes any contact's activity, taken by the impact's activity change, which passes
-  // it on grazing (passGrazing); true where it does. Each impact decides it anew.
-  void decideGraze(bool onlyGrazes) { grazeDecided = rootCode == 3 && onlyGrazes; }
-  bool passGrazingIfDecided() {
-    const bool grazes = grazeDecided;
-    grazeDecided = false;
+  // An impact's graze: a contact whose gap reached its contour (root 3) and only grazes it passes
+  // on grazing (passGrazing) where the impact changes the contacts' activity, instead of taking
+  // part in it; true where it does. Nothing of it is kept for the next impact.
+  bool passGrazingAtImpact(bool onlyGrazes) {
+    const bool grazes = rootCode == 3 && onlyGrazes;
     if (grazes) passGrazing();
     return grazes;
+  }
+
+  // An impact's low hop: the speed a contact the impact lets go leaves with where its hop is too
+  // low for a flight (0 where it is not), decided for every contact before any keeps its hop
+  // closed, taken by the one that keeps it (takeLowHop). Each impact decides it anew.
+  void decideLowHop(double speed) { lowHop = speed; }
+  double takeLowHop() {
+    const double speed = lowHop;
+    lowHop = 0;
+    return speed;
   }
 
   // Left separating by an impact (closed on position level, open on velocity level): out of that
@@ -209,7 +218,7 @@ class ContactState {
   bool leaving{false};
   bool grazing{false};
   int rootCode{0};
-  bool grazeDecided{false};
+  double lowHop{0};
   bool setAside{false};
   bool openedForStep{false};
   bool watchedForStep{false};

@@ -364,8 +364,10 @@ void FrictionalContact::checkActiveAtEvent(int j) {
       noteNormalMotion();
       break;
     case 6:
-      // A graze decided before the impact passes on grazing; no impact closes it.
-      if (!state.passGrazingIfDecided()) {
+      // A touch that only grazes passes on grazing; no impact closes it. Its gap's acceleration
+      // comes from the system's motion as the impact found it, solved once before any link
+      // changes (DynamicSystemSolver::shift).
+      if (!state.passGrazingAtImpact(state.root() == 3 && onlyGrazes())) {
         if (state.root() == 3 || closesWithTheImpact())
           state.close();
         else if (fdf && state.closedOnVelocity() && !state.sticks())

@@ -58,7 +58,6 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   bool gActiveChanged() override;
   bool detectImpact() override { return state.closedSinceSnapshot(); }
   void checkRoot() override;
-  void decideGrazeBeforeImpact() override { state.decideGraze(state.root() == 3 && onlyGrazes()); }
   void updatecorr(int j) override;
   // A closed contact's normal value follows its force, which may change while the state stands
   // still: a code that steps long over a body at rest would see it only at the step's ends.
@@ -72,6 +71,7 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   void setSlipSeedScale(double scale) { seedScale = scale; }
   bool holdIfPenetrated(int j) override;
   void releaseHold() override;
+  void decideLowHopAfterImpact() override { state.decideLowHop(lowHopSpeed()); }
   bool settleLeavingAfterImpact() override;
   // A touch a time step only grazes: in by no more than half its gap tolerance at the step's
   // positions, and separating at its velocities with no force of its own. An impulse there,
@@ -169,9 +169,11 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   void checkActiveAtEvent(int j);
   bool closesWithTheImpact();
   // A contact an impact lets go in a hop too low for a flight stays closed (see
-  // Link::settleLeavingAfterImpact): true where it does. Only a contact that can tell its gap's
-  // acceleration can tell such a hop.
+  // Link::settleLeavingAfterImpact): true where it does, at the speed decided for it. Only a
+  // contact that can tell its gap's acceleration can tell such a hop: the speed it leaves with
+  // where its hop is too low for a flight, else 0 (lowHopSpeed).
   virtual bool keepLowHopClosed() { return false; }
+  virtual double lowHopSpeed() { return 0; }
   // An open contact whose gap came down to zero at the event at hand (root code 3) only grazes
   // its contour: it approaches so slowly that its own normal acceleration, away from the
   // contour, turns it back before it is in by half its gap tolerance (v² ≤ 2 a (g + gTol / 2)).

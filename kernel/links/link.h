@@ -112,6 +112,8 @@ class JORVAK_EXPORT Link : public Element {
   int getLinkStatusSize() const { return LinkStatusSize; }
   int getLinkStatusRegSize() const { return LinkStatusRegSize; }
   int getcorrSize() const { return corrSize; }
+  // A link's gap tolerance where its model gives none.
+  static constexpr double defaultGapTolerance = 1e-8;
   double getGeneralizedRelativePositionTolerance() const { return gTol; }
   double getGeneralizedRelativeVelocityTolerance() const { return gdTol; }
   double getGeneralizedRelativeAccelerationTolerance() const { return gddTol; }
@@ -207,14 +209,13 @@ class JORVAK_EXPORT Link : public Element {
     (void)la;
   }
   virtual void stickIfNoFaster(double speed) { (void)speed; }
-  // At an impact, before any link's activity changes: a contact whose gap reached its contour
-  // decides whether it only grazes, from the system's motion as it stands (its own row left
-  // out). Decided while the links change, a later contact would solve a system whose rows no
-  // longer match its sizes.
-  virtual void decideGrazeBeforeImpact() {}
   // After an impact, on the velocity level it leaves (bound and solved once, before any link
   // settles): a contact it lets go so slowly that its own acceleration brings it back before it
   // rises by half its gap tolerance takes no flight and stays closed (true where one does).
+  // Every link decides that (decideLowHopAfterImpact) before any keeps its hop closed: the hop is
+  // read ahead of the impact too, solving the system again, and a link deciding after another
+  // changed would solve a system whose rows no longer match its sizes.
+  virtual void decideLowHopAfterImpact() {}
   // Without, two corners of a box settling on an edge would strike each other off at ever shorter
   // intervals, faster than events can follow. A contact the impact leaves separating otherwise is
   // left out of the impact's position projection, held at its contour only where the projection
@@ -418,7 +419,7 @@ class JORVAK_EXPORT Link : public Element {
   talvix::VecInt rFactorUnsure;
   talvix::VecV la0, La0;
 
-  double gTol{1e-8}, gdTol{1e-10}, gddTol{1e-12}, laTol{1e-12}, LaTol{1e-10};
+  double gTol{defaultGapTolerance}, gdTol{1e-10}, gddTol{1e-12}, laTol{1e-12}, LaTol{1e-10};
   // The stop value of a sticking friction, which changes sign where the friction no longer holds
   // the contact at rest: a - G·max(reserve, 0) - gddTol, a the magnitude of the relative
   // acceleration, reserve the friction force the law could still add (its limit less the force

@@ -309,19 +309,28 @@ void SingleContact::weighRowsByReach(Vec &weight, const Vec &x) {
 // with carries the events' placing error (its acceleration times that error, kept by r / (1 - r)
 // of a rock whose impacts keep r of its speed), and a flight measured in events' times is one a
 // rock can stall above.
+// The hop lasts 2 v / a, and its acceleration back is read where the hop is, at its top and its
+// landing too: a base whose acceleration turns within the hop (a platform shaking under it) would
+// throw a ball the acceleration at the impact alone holds down. The hop stays closed only where it
+// is too low for a flight under the least of them.
 double SingleContact::lowHopSpeed() {
   if (!isNormalForceLawSetValued() || !state.closed() || state.closedOnVelocity()) return 0;
   const double leaving = normalVelocity();
   if (!(leaving > 0)) return 0;
+  const auto tooLow = [this, leaving](double back) { return back > 0 && leaving * leaving <= back * gTol; };
   const double back = -openGapAcceleration();
-  return back > 0 && leaving * leaving <= back * gTol ? leaving : 0;
+  if (!tooLow(back)) return 0;
+  const double hop = 2 * leaving / back;
+  for (double share : {0.5, 1.0})
+    if (!tooLow(-dynamicSystemSolver->readAhead(share * hop, [this] { return openGapAcceleration(); }))) return 0;
+  return leaving;
 }
 
 // Kept closed as after a plastic impact of its own: a slip no faster than the speed it would
 // have left with is stopped with it (the friction of the impulse that stops its rebound
 // holds it, for a cone whose coefficient is near one); a faster one goes on.
 bool SingleContact::keepLowHopClosed() {
-  const double speed = lowHopSpeed();
+  const double speed = state.takeLowHop();
   if (!(speed > 0)) return false;
   state.setClosedOnVelocity(true);
   if (isTangentialForceLawSetValued()) stickOrSlipAlong(tangentialVelocity(), std::max(gdTol, speed));

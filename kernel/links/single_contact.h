@@ -178,8 +178,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   double openGapAcceleration() override;
   bool tellsOpenGapAcceleration() const override;
   bool keepLowHopClosed() override;
-  // The speed a contact an impact lets go leaves with where its hop is too low for a flight, else 0.
-  double lowHopSpeed();
+  double lowHopSpeed() override;
   double normalVelocity() override;
   // The tangential relative velocity (entries 1 … nF of vrel).
   const talvix::Vec &tangentialVelocity();

@@ -75,12 +75,12 @@ void SingleContactGroup::stickIfNoFaster(double speed) {
   each([speed](SingleContact &sc) { sc.stickIfNoFaster(speed); });
 }
 
-void SingleContactGroup::decideGrazeBeforeImpact() {
-  each([](SingleContact &sc) { sc.decideGrazeBeforeImpact(); });
-}
-
 void SingleContactGroup::weighRowsByReach(Vec &weight, const Vec &la) {
   each([&](SingleContact &sc) { sc.weighRowsByReach(weight, la); });
+}
+
+void SingleContactGroup::decideLowHopAfterImpact() {
+  each([](SingleContact &sc) { sc.decideLowHopAfterImpact(); });
 }
 
 bool SingleContactGroup::settleLeavingAfterImpact() {

@@ -79,8 +79,8 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   double closedNormalForce() const override;
   double stoppingSpeed() override;
   void stickIfNoFaster(double speed) override;
-  void decideGrazeBeforeImpact() override;
   void weighRowsByReach(talvix::Vec &weight, const talvix::Vec &la) override;
+  void decideLowHopAfterImpact() override;
   bool settleLeavingAfterImpact() override;
   bool holdIfPenetrated(int j) override;
   void aboutToUpdateInternalState() override;

@@ -2,9 +2,11 @@
 that stop, that slow to a least speed and speed up again without stopping, that stop and start
 again, one creeping to its stop (also free to slip sideways); alone, and with a second body on
 the plane 1 m off thrown to its own stop (it must change nothing of the first). A generalized
-friction pushed by a sine, started at 0, 1e6 and 1e8 (the same motion each time)."""
+friction pushed by a sine, started at 0, 1e6 and 1e8 (the same motion each time). A box at rest
+pushed by a sine that grazes its friction limit."""
 import numpy as np
 
+import family_cuboid
 import sweep_models as m
 from sweep_axes import accuracy, agreements, code_axes, integrator
 from sweep_cases import Case, Comparison, rows_reach_end, worst_above, worst_difference
@@ -110,7 +112,8 @@ def slip_cases(scope):
                     comparisons.append(Comparison("slip", {"motion": motion, "gdCorr": gdcorr or "default",
                                                            "company": "far_body_stopping against alone", **axes},
                                                   pair, compare_alone(accuracy(code, tol))))
-    return cases, comparisons + agreements("slip", cases, [("objects/Ball", "generalized position (0)")])
+    return (cases + grazing_push_cases(scope),
+            comparisons + agreements("slip", cases, [("objects/Ball", "generalized position (0)")]))
 
 
 # --- the late start: a generalized friction (mu 0.2, normal force 9.81 N) pushed by 1.2 times
@@ -169,3 +172,61 @@ def late_start_cases(scope):
                 comparisons.append(Comparison("late_start", {"t0": f"{t0:g} against 0", **axes}, [runs[0.0], case],
                                               compare_start(accuracy(code, tol), t0)))
     return cases, comparisons
+
+
+# --- A push that grazes the friction limit: the box of family "cuboid" (1 kg, mu 0.2) at rest on
+# the plane on its cuboid or on its four bottom corners as points, pushed along x by
+# A sin(2 pi t) over one second, A a hair past its friction limit mu m g (by 1e-6 of it) or a
+# hair below. Past it, it slips for 0.45 ms and never faster than 6e-10 m/s: both stay where they
+# were, at rest, to well within 1e-8. A code whose slip from rest there follows the direction of
+# a velocity of 1e-10 m/s, which turns in a nanosecond, slips too fast while it lasts.
+
+def corner_box(name):
+    """The cuboid family's box at rest on four points at its bottom corners instead of its cuboid."""
+    corners = [(x, -0.05, z) for x in (-0.2, 0.2) for z in (-0.1, 0.1)]
+    frames = "".join(m.frame(f"K{i}", c) for i, c in enumerate(corners))
+    points = "".join(f'<Point name="P{i}"><frameOfReference ref="../Frame[K{i}]"/></Point>' for i in range(4))
+    text = family_cuboid.box(name, 0.05, 0.0)
+    begin, end = text.index("<contours>"), text.index("</contours>") + len("</contours>")
+    return text[:begin] + f"<frames>{frames}</frames><contours>{points}</contours>" + text[end:]
+
+
+def grazing_push_system(excess, corners, settings):
+    limit = family_cuboid.MU * G
+    if corners:
+        objects = corner_box("Box")
+        links = "".join(m.contact(f"Ground{i}", "../Contour[Ground]", f"../Object[Box]/Contour[P{i}]",
+                                  mu=family_cuboid.MU, spatial=True) for i in range(4))
+    else:
+        objects = family_cuboid.box("Box", 0.05, 0.0)
+        links = m.contact("Ground", "../Contour[Ground]", "../Object[Box]/Contour[Block]", mu=family_cuboid.MU,
+                          spatial=True)
+    links += m.push("Push", "Box", [1, 0, 0], m.sinusoidal(limit * (1 + excess), 1.0))
+    return m.system("Box", frames=m.frame("F", orientation=m.NORMAL_UP), contours=m.plane("Ground", "F"),
+                    objects=objects, links=links, settings=settings)
+
+
+def grazing_push_check(end):
+    def check(run):
+        b = run.series("objects/Box")
+        t = b["time"]
+        return [rows_reach_end(t, end),
+                worst_difference(b["generalized velocity (0)"], 0, 1e-8, "closed form: the box stays at rest"),
+                worst_difference(b["generalized position (0)"], 0, 1e-8, "closed form: the box stays in place")]
+    return check
+
+
+def grazing_push_cases(scope):
+    cases = []
+    end = 1.0
+    for code, tol, plot, t0, settings, axes in code_axes(scope, codes=["DOPRI5", "RADAU5", "LSODE", "DOP853"],
+                                                          tolerances=(1e-8,)):
+        for excess in (-1e-6, 1e-6):
+            for corners in (False, True):
+                case_axes = {"push": "past_the_limit" if excess > 0 else "below_the_limit",
+                             "on": "corner_points" if corners else "cuboid", **axes}
+                cases.append(Case("slip", case_axes, "Box",
+                                  m.project(grazing_push_system(excess, corners, settings),
+                                            integrator(code, t0, end, plot, tol)),
+                                  end, grazing_push_check(end)))
+    return cases

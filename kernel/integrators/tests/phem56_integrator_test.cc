@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "kernel/functions/kinematic/translation_along_axes.h"
 #include "kernel/integrators/dense_output_integrators.h"
 #include "kernel/integrators/phem56_integrator.h"
+#include "kernel/integrators/step_end_rows.h"
 #include "kernel/laws/set_valued_normal_laws.h"
 #include "kernel/links/joint.h"
 
@@ -226,6 +228,38 @@ TEST_F(PHEM56IntegratorTest, ConstraintForcesGrowingAtAnEventRegrowTheArrays) {
   for (int i = 0; i < n; ++i) {
     EXPECT_NEAR(s->rows.back().z[i], 0.0, 1e-6) << "ball " << i;
     EXPECT_NEAR(s->rows.back().z[n + i], 0.0, 1e-6) << "ball " << i;
+  }
+}
+
+// The rows of a step's end are read again at the next step's start only where it starts from
+// that end: a start the code projected, an event that moved its time or resized its links, is
+// evaluated anew (rows read from before the projection would hide a jump or invent one).
+TEST(StepEndRows, AreReadAtTheNextStartOnlyFromTheSameTimeStateAndRows) {
+  const std::vector<double> state{0.25, -1.5, 3.0}, rows{1e-3, -2e-3};
+  const std::vector<std::intptr_t> layout{7, 0, 2};
+  std::vector<double> projected = state;
+  projected[1] = std::nextafter(projected[1], 0.0);
+  struct Start {
+    const char *what;
+    double t;
+    const std::vector<double> &state;
+    std::vector<std::intptr_t> layout;
+    bool reads;
+  };
+  const Start starts[] = {{"the step's end itself", 0.5, state, layout, true},
+                          {"projected by an ulp", 0.5, projected, layout, false},
+                          {"another time", std::nextafter(0.5, 1.0), state, layout, false},
+                          {"its link resized", 0.5, state, {7, 0, 3}, false},
+                          {"another link at its rows", 0.5, state, {8, 0, 2}, false}};
+  for (const Start &start : starts) {
+    StepEndRows kept;
+    std::vector<double> read{42.0};
+    EXPECT_FALSE(kept.take(start.t, start.state, start.layout, read)) << start.what << ": nothing kept yet";
+    kept.keep(0.5, state, layout, rows);
+    EXPECT_EQ(kept.take(start.t, start.state, start.layout, read), start.reads) << start.what;
+    EXPECT_EQ(read, start.reads ? rows : std::vector<double>{42.0}) << start.what;
+    kept.forget();
+    EXPECT_FALSE(kept.take(0.5, state, layout, read)) << start.what << ": forgotten";
   }
 }
 

@@ -1,9 +1,10 @@
 // A ball let go from the plane in a hop lower or higher than the gap tolerance, run by the runner
 // program and compared with the closed form: it lands where it meets the plane, whatever the
 // system's gap tolerance. A ball bouncing to rest: a rebound that would rise less than half the
-// gap tolerance is none.
+// gap tolerance is none. A ball striking a platform whose acceleration turns within its hop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -209,5 +210,90 @@ const FallingGraze fallingGrazes[] = {{0, 4.9e-9}, {0.9, 5e-9}};
 
 INSTANTIATE_TEST_SUITE_P(Falls, GrazeRuns, ::testing::ValuesIn(fallingGrazes),
                          [](const ::testing::TestParamInfo<FallingGraze> &i) { return "case" + std::to_string(i.index); });
+
+// A ball of 1 kg dropped from 0.02 m onto a platform that rises from rest at A = 2 g (restitution
+// 0.4, gap tolerance 1 cm): it strikes at t_i = sqrt(2 h / (g + A)) = 36.9 ms at w = (g + A) t_i
+// and leaves at e w = 0.434 m/s against an acceleration back of g + A, a hop of 3.2 mm, within
+// half the tolerance. Where the platform goes on rising so (switch never), that hop is none:
+// the ball rides on it. Where the platform turns at t1 = 40 ms to fall at A (its position and
+// speed continuous), the hop's acceleration back turns to g - A away from the platform within
+// the hop: the ball flies on from its impact, as thrown there, and never comes back. Before, the
+// acceleration was read at the impact alone: the ball was kept on the platform until it turned,
+// and thrown from there 9 cm below its flight.
+struct ShakingBase {
+  const char *code, *settings;
+  double turn;  // t1; far beyond the run: never
+};
+void PrintTo(const ShakingBase &c, std::ostream *os) { *os << c.code << ", turning at " << c.turn; }
+
+class ShakingBaseRuns : public jorvak_test::ModelRunTest, public ::testing::WithParamInterface<ShakingBase> {
+ protected:
+  ShakingBaseRuns() : ModelRunTest(RUNNER_PROGRAM) {}
+};
+
+TEST_P(ShakingBaseRuns, AHopIsReadAtItsOwnStatesNotAtTheImpactAlone) {
+  const ShakingBase &c = GetParam();
+  const double A = 2 * 9.81, t1 = c.turn;
+  const auto quadratic = [](double a0, double a1, double a2) {
+    return "<QuadraticFunction><a0>" + exactText(a0) + "</a0><a1>" + exactText(a1) + "</a1><a2>" + exactText(a2) +
+           "</a2></QuadraticFunction>";
+  };
+  const std::string platform =
+      "<limitedFunctions><LimitedFunction><function>" + quadratic(0, 0, A / 2) + "</function><limit>" + exactText(t1) +
+      "</limit></LimitedFunction><LimitedFunction><function>" + quadratic(-A * t1 * t1, 2 * A * t1, -A / 2) +
+      "</function><limit>" + exactText(std::max(2 * t1, 1e9)) + "</limit></LimitedFunction></limitedFunctions>";
+  std::string text;
+  const jorvak_test::RunResult r = runEdited(
+      KERNEL_LINKS_MODEL_DIR "/platform_jump.jorvak.xml",
+      {{"<limitedFunctions><LimitedFunction><function><ConstantFunction><a0>0.0</a0></ConstantFunction></function>"
+        "<limit>0.2</limit></LimitedFunction><LimitedFunction><function><ConstantFunction><a0>-0.1</a0>"
+        "</ConstantFunction></function><limit>1e9</limit></LimitedFunction></limitedFunctions>",
+        platform},
+       {"<generalizedInitialPosition>[0.0]<", "<generalizedInitialPosition>[0.02]<"},
+       {"<restitutionCoefficient>0.0<", "<restitutionCoefficient>0.4<"},
+       bouncing_ball::systemSetting("generalizedRelativePositionTolerance", 1e-2),
+       {"<DOPRI5Integrator", std::string("<") + c.code},
+       {"</DOPRI5Integrator>", std::string("</") + c.code + ">"},
+       {"<absoluteToleranceScalar>1e-08</absoluteToleranceScalar>", ""},
+       {"<relativeToleranceScalar>1e-08</relativeToleranceScalar>", c.settings},
+       {"<endTime>1.0</endTime>", "<endTime>0.3</endTime>"}},
+      text);
+  ASSERT_EQ(r.status, 0) << r.output.substr(0, 4000);
+  check("A, t1 = " + exactText(A) + ", " + exactText(t1) + R"py(
+f = h5py.File("Platform.jvkh5", "r")
+b, c = f["objects/Ball/data"], f["links/Rest/Rest_0/data"]
+t, y = col(b, "time"), col(b, "generalized position (0)")
+force = col(c, "generalized force (0)")
+assert t[-1] > 0.3 - 1e-9, ("the run ended early", t[-1])
+g, e, h, gtol = 9.81, 0.4, 0.02, 1e-2
+ti = np.sqrt(2 * h / (g + A))
+w = (g + A) * ti
+base = np.where(t < t1, A / 2 * t**2, -A * t1**2 + 2 * A * t1 * t - A / 2 * t**2)
+yi, vi = A / 2 * ti**2, A * ti + e * w
+after = t > ti + 1e-3
+if t1 < 0.3:
+    u = t - ti
+    expected = np.where(t < ti, h - g / 2 * t**2, yi + vi * u - g / 2 * u**2)
+    away = np.abs(t - ti) > 1e-3
+    close(y[away], expected[away], 1e-5, "the fall, then the flight from the impact")
+    close(force[after], 0, 1e-9, "no force in the flight")
+else:
+    # The bounces it stands for (rebounds e^k e w, each within half the tolerance) end by
+    # 2 e w / ((g + A) (1 - e)) after the impact: it rides on the platform from there.
+    rest = ti + 2 * e * w / ((g + A) * (1 - e))
+    assert np.all(y[after] - base[after] < gtol / 2), ("hopped higher than half the tolerance", (y - base)[after].max())
+    rides = t > rest
+    close(y[rides], base[rides], 1e-6, "on the platform")
+    close(force[rides], g + A, 1e-5 * (g + A), "carried at g + A")
+)py");
+}
+
+const ShakingBase shakingBases[] = {
+    {"DOPRI5Integrator", tight, 0.04}, {"RADAU5Integrator", usual, 0.04}, {"LSODEIntegrator", usual, 0.04},
+    {"DOPRI5Integrator", tight, 1e9},  {"RADAU5Integrator", usual, 1e9},
+};
+
+INSTANTIATE_TEST_SUITE_P(TurnsAndCodes, ShakingBaseRuns, ::testing::ValuesIn(shakingBases),
+                         [](const ::testing::TestParamInfo<ShakingBase> &i) { return "case" + std::to_string(i.index); });
 
 } // namespace

@@ -29,7 +29,7 @@ ContactState touching() {
   return s;
 }
 
-TEST(ContactStateAtImpact, AGrazeIsTakenOnlyAtTheImpactThatDecidedIt) {
+TEST(ContactStateAtImpact, OnlyATouchThatGrazesPassesOnGrazing) {
   struct Case {
     std::string what;
     std::function<ContactState()> start;
@@ -50,12 +50,11 @@ TEST(ContactStateAtImpact, AGrazeIsTakenOnlyAtTheImpactThatDecidedIt) {
   };
   for (const Case &c : cases) {
     ContactState s = c.start();
-    s.decideGraze(c.grazes);
-    EXPECT_EQ(s.passGrazingIfDecided(), c.passes) << c.what;
+    EXPECT_EQ(s.passGrazingAtImpact(c.grazes), c.passes) << c.what;
     EXPECT_EQ(s.isGrazing(), c.passes) << c.what;
+    // A graze leaves as one let go at rest, open, its gap counted from zero.
+    EXPECT_EQ(s.isLeaving(), c.passes) << c.what;
     EXPECT_EQ(s.closed(), 0u) << c.what;
-    // The next impact decides anew: nothing of this one is left to take.
-    EXPECT_FALSE(s.passGrazingIfDecided()) << c.what;
   }
 }
 

@@ -385,12 +385,8 @@ std::string grazingPushName(const ::testing::TestParamInfo<GrazingPush> &i) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BelowTheLimit, GrazingPushes, ::testing::ValuesIn(grazingPushes(-1e-6)), grazingPushName);
-// Shows the slip from rest past the limit by a hair too fast while it lasts (the box ends at
-// rest): its friction follows the direction of a velocity of 1e-10 m/s, which turns in a
-// nanosecond, and tilts with the integration's error; RADAU5 slips at up to 7e-8 m/s, DOP853
-// 5.5e-7 m/s (turning stiff, 13-30 s), where the closed form peaks at 6e-10 m/s.
-INSTANTIATE_TEST_SUITE_P(DISABLED_PastTheLimit, GrazingPushes, ::testing::ValuesIn(grazingPushes(1e-6)),
-                         grazingPushName);
+// Past the limit by a hair (1e-6 of it) the same box is a case of the sweep (family slip), on both
+// sides of the limit and under every event-driven code.
 
 // The box at rest pushed by mu m g (1 - d + 4 d t), d = 1e-6: past the limit from t = 0.25 on and
 // ever more, it slips from there as v = 2 d mu g (t - 0.25)^2 (2.2e-6 m/s at t = 1) and never
