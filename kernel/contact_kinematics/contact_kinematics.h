@@ -174,6 +174,11 @@ class JORVAK_EXPORT ContactKinematics : virtual public talvix::Atom, public Owne
   // The generic form: needs both contours in `contour` and both frames' parameters.
   virtual void updatewb(ContactPoint &contact, int i = 0);
   virtual void setInitialGuess(const talvix::MatV &zeta0) { (void)zeta0; }
+  // Point i is closed and its gap opens beyond its tolerance where its activity is decided. A
+  // kinematics that holds a closed point on one of several sides (a gear pair without backlash,
+  // both flanks shut) may hand it to another side shut there, writing that side's gap and frames.
+  // None by default.
+  virtual void handOverAtOpening(ContactPoint &contact, int i) { (void)contact, (void)i; }
   // The tangents of the contact frames that the pair follows: 2 for a spatial pair (columns 1
   // and 2 of the frames), 1 for a pair that moves in a plane (column 1; column 2 is the
   // plane's normal, along which its acceleration terms have no entry). A friction law acts in

@@ -237,6 +237,8 @@ void GearPairKinematics::updateg(ContactPoint &contact, int i) {
   saved[i].closed = closed;
   const bool keepSide = onePoint && saved[i].accepted && closed;
   double gBiased = g;
+  // The largest gap a candidate may have to be taken (see the hand-over below).
+  double handOverBelow = std::numeric_limits<double>::infinity();
   double sideGap[2] = {1e10, 1e10};
   // The gap of candidate `teeth`, taken when it is the smallest so far, the kept flank's less
   // the tie; false (not measured) where a flank point lies off its flank or far beyond.
@@ -254,7 +256,7 @@ void GearPairKinematics::updateg(ContactPoint &contact, int i) {
     const double gc = dot(n0, P1 - P0);
     if (gc > gMin) sideGap[q] = std::min(sideGap[q], gc);
     const double biased = flank == keptFlank ? gc - tie : gc;
-    if (gc > gMin && biased < gBiased) {
+    if (gc > gMin && biased < gBiased && gc <= handOverBelow) {
       Selection &s = saved[i];
       s.flank = flank;
       s.tooth[0] = teeth[0];
@@ -273,11 +275,10 @@ void GearPairKinematics::updateg(ContactPoint &contact, int i) {
     }
     return gc > gMin;
   };
-  for (int q = 0; q < 2; ++q) {
+  const auto measureSide = [&](int q) {
     const int flank = q == 0 ? 1 : -1;
-    if (keepSide && flank != keptFlank) continue;
     Candidates c;
-    if (!candidates(flank, q, c)) continue;
+    if (!candidates(flank, q, c)) return;
     bool measured = false;
     // Wide counters: a range may end at INT_MAX.
     for (long long k0 = c.first[0]; k0 <= c.last[0]; ++k0) {
@@ -291,18 +292,34 @@ void GearPairKinematics::updateg(ContactPoint &contact, int i) {
     // in mesh on the pair next to it: the teeth one base pitch further along the line of
     // action, at the same gap. Without it the side would drop out of the gap, and the gap
     // would jump to the other side's.
-    if (measured || maxNumContacts > 1) continue;
+    if (measured || maxNumContacts > 1) return;
     for (int step : {1, -1}) {
       int teeth[2];
       const int nearest[2] = {c.first[0], c.first[1]};
       if (nextPair(nearest, step, teeth) && candidate(flank, q, teeth)) break;
     }
+  };
+  for (int q = 0; q < 2; ++q)
+    if (!keepSide || (q == 0 ? 1 : -1) == keptFlank) measureSide(q);
+  // Asked where the contact's activity is decided (handOverAtOpening): a kept side open beyond the
+  // closing gap hands the contact to the other side where that one is shut.
+  if (handingOver && keepSide && g > contact.closingGap() && g < 1e10) {
+    handOverBelow = contact.closingGap();
+    measureSide(keptFlank == 1 ? 1 : 0);
+    handOverBelow = std::numeric_limits<double>::infinity();
   }
   noneInReach[i] = g == 1e10;
   if (i == 0 && !startSeen) {
     startSeen = true;
     lookAtStart(g, sideGap, contact);
   }
+}
+
+void GearPairKinematics::handOverAtOpening(ContactPoint &contact, int i) {
+  if (maxNumContacts > 1 || static_cast<size_t>(i) >= saved.size() || !saved[i].accepted) return;
+  handingOver = true;
+  updateg(contact, i);
+  handingOver = false;
 }
 
 namespace {

@@ -25,6 +25,12 @@
 // contact point 0. Each accepted frame has the columns: its gear's own flank normal, the
 // profile tangent and their cross product.
 //
+// Where the contact decides whether it opens (handOverAtOpening) and its kept side is open beyond
+// the closing gap, the other side is measured too and taken where it is shut: without backlash
+// the load that lifts one flank presses the other, and a scheme of fixed steps, which decides
+// the contact at a step's positions only, would leave the teeth open for that step, passing into
+// each other, and meet their approach as an impact a step later.
+//
 // With one contact point, a flank side whose pair reaches beyond a flank (no gap) is measured
 // on the next pair along the line of action instead (nextPair), which has the same gap: so
 // the gap of a meshing pair stays continuous while the teeth change, and a flank side in mesh
@@ -74,6 +80,9 @@ class JORVAK_EXPORT GearPairKinematics : public ContactKinematics {
   // Throws "Tangential force law must be single valued for gear to gear contacts" for a
   // set-valued friction law on a sticking contact, after adding the normal term.
   void updatewb(ContactPoint &contact, int i = 0) override;
+  // A closed flank side opening beyond the closing gap where the activity is decided, the other
+  // side shut (no backlash): the point is measured on the other side (see the top).
+  void handOverAtOpening(ContactPoint &contact, int i) override;
 
   // The selection accepted last for contact point i: flank sign and teeth in loop order.
   // Before the first acceptance the flank is +1 and the teeth are noTooth.
@@ -198,6 +207,8 @@ class JORVAK_EXPORT GearPairKinematics : public ContactKinematics {
   };
   std::vector<Selection> saved;
   bool startSeen{false};
+  // Within handOverAtOpening: the other side is measured where the kept one opens.
+  bool handingOver{false};
   void select(int flank, const int teeth[2]);
   // The warning of the first evaluation, for the gap g it found at the contact; the refusal of
   // a set-valued contact whose teeth do not hold the mesh there.

@@ -173,6 +173,11 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
     dropContactInfo = dropInfo;
   }
   bool getStopIfNoConvergence() const { return stopIfNoConvergence; }
+  // A scheme that refuses every step whose impact solves gave up, and takes it again smaller,
+  // solves the impacts on trial: such a solve says nothing and counts no step that did not
+  // converge (the step is not taken); the scheme notes a step it takes unconverged itself.
+  void setImpactSolvesOnTrial(bool flag) { impactSolvesOnTrial = flag; }
+  void noteUnconvergedStep() { noteNonConvergence(0); }
   // The steps whose projection or constraint solver gave up while the run went on
   // (stopIfNoConvergence false): how many, the first and last time, and the largest
   // position-constraint residual a failed projection left.
@@ -448,6 +453,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void initla();
   void saveLa();
   void initLa();
+  // Each link's saved impulses times factor: the next impact solve, over a step of another size
+  // than the last, starts from the impulses of its own size.
+  void scaleSavedLa(double factor);
   // G and Gs whole: the thin blocks' entries are formed here the first time they are asked.
   const talvix::SqrMat &getG() const {
     formThinBlocksOnce();
@@ -791,6 +799,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool dropContactInfo{false};
   NonConvergence nonConvergence;
   bool nonConvergenceWarned{false};
+  bool impactSolvesOnTrial{false};
   void noteNonConvergence(double violation);
   bool useOldla{true};
   bool numJac{false};

@@ -299,7 +299,9 @@ int DynamicSystemSolver::solveWithChecks(SolveFunction solve, bool impacts) {
   const char *kind = impacts ? "impact" : "constraint";
   const bool unconverged = n >= maxIter && !takeLinearSolutionWhereItHolds(impacts);
   if (unconverged && firstPlot && hasActiveInequalityLaws()) refuseUnconvergedStart(impacts, n);
-  if (unconverged) {
+  // A solve on trial that gave up is the scheme's to refuse, unsaid here.
+  const bool onTrial = impacts && impactSolvesOnTrial;
+  if (unconverged && !onTrial) {
     msg(Warn) << "Iterations: " << n << endl;
     msg(Warn) << "Error: no convergence in " << kind << " solver (t=" << t << ")." << endl;
     // Said once a run: the configuration lasts, and so would the words at every step.
@@ -308,15 +310,17 @@ int DynamicSystemSolver::solveWithChecks(SolveFunction solve, bool impacts) {
         msg(Warn) << none << endl;
         inconsistencySaid = true;
       }
-    if (stopIfNoConvergence) {
-      if (dropContactInfo) dropContactMatrices();
-      throwError(impacts ? "Maximal Number of iterations reached in impact solver"
-                         : "Maximum number of iterations reached in constraint solver");
-    }
+  }
+  if (unconverged && stopIfNoConvergence) {
+    if (dropContactInfo) dropContactMatrices();
+    throwError(impacts ? "Maximal Number of iterations reached in impact solver"
+                       : "Maximum number of iterations reached in constraint solver");
+  }
+  if (unconverged && !onTrial) {
     msg(Warn) << "Anyway, continuing integration..." << endl;
     noteNonConvergence(0);
   }
-  if (n > highIter && (unconverged || n < maxIter))
+  if (n > highIter && !(unconverged && onTrial) && (unconverged || n < maxIter))
     msg(Warn) << "high number of iterations in " << kind << " solver: " << n << endl;
   if (!impacts && !unconverged) takeLeastNormOnRedundantBlocks();
   if (useOldla) {
@@ -662,6 +666,10 @@ void DynamicSystemSolver::saveLa() {
 }
 void DynamicSystemSolver::initLa() {
   for (auto *lnk : linkSetValued) lnk->initLa();
+}
+
+void DynamicSystemSolver::scaleSavedLa(double factor) {
+  for (auto *lnk : linkSetValued) lnk->scaleSavedLa(factor);
 }
 
 } // namespace Jorvak

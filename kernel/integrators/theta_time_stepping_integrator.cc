@@ -158,9 +158,13 @@ void ThetaTimeSteppingIntegrator::subIntegrate(double tStop) {
     differentiate(u, Ju);
 
     const double tEnd = step.end;
-    s.setTime(t + theta * dt);
+    // The contacts close or open at the step's start positions, taken at their own time: with the
+    // time of the step's θ point a prescribed body would stand θΔt along its path ahead of the
+    // others, and a contact between them would read that travel as its gap.
     s.resetUpToDate();
     s.checkActive(1);
+    s.setTime(t + theta * dt);
+    s.resetUpToDate();
     stepTryingGrazes();
     Vec &x = s.getx();
     const Vec &dx = s.evaldx();

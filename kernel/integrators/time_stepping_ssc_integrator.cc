@@ -163,6 +163,9 @@ void TimeSteppingSSCIntegrator::preIntegrate(DynamicSystemSolver &s1, DynamicSys
   sumIter = 0;
   consecutiveRefusals = 0;
   maxIter = s1.getMaxIter();
+  // With step-size control an attempt whose impact solve gave up is refused and taken again
+  // smaller: its solves are on trial.
+  for (DynamicSystemSolver *s : refs) s->setImpactSolvesOnTrial(stepSizeControl);
 
   if (aTol.size() == 0) setAbsoluteTolerance(1e-6);
   if (rTol.size() == 0) setRelativeTolerance(1e-4);
@@ -238,6 +241,8 @@ void TimeSteppingSSCIntegrator::plot() {
 
 void TimeSteppingSSCIntegrator::postIntegrate() {
   integrationTime += stopWatch->stop();
+  for (DynamicSystemSolver *s : refs)
+    if (s) s->setImpactSolvesOnTrial(false);
   std::ostream &info = msg(Info);
   info << "Summary Integration with TimeStepperSSC: " << std::endl;
   info << "Integration time:   " << integrationTime << std::endl;

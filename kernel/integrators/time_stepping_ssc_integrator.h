@@ -137,6 +137,8 @@ class JORVAK_EXPORT TimeSteppingSSCIntegrator : public Integrator {
   int itFull{0}, itHalf[2]{0, 0}, itQuarter[4]{0, 0, 0, 0}, itMidHalf{0};
   talvix::Vec laFull, laHalf, laStep, laPlot, work;
   bool changedInStep{false}, changedInFirstHalf{false}, iterationLimitReached{false};
+  // Whether an impact solve of the attempt's paths gave up (reached the iteration limit).
+  bool impactSolveGaveUp{false};
   int acceptedOrder{1};
   double dtUsed{0}, dtTaken{0}, gainFactor{1};
   int consecutiveRefusals{0};

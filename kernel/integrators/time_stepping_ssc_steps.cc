@@ -93,6 +93,10 @@ bool TimeSteppingSSCIntegrator::changedLinkStatus(const VecInt &dLS, const VecIn
 void TimeSteppingSSCIntegrator::subStep(DynamicSystemSolver &S, double ts, double tEnd, double h,
                                         const Observation *observation) {
   S.setTime(ts);
+  // The impact solver starts from the impulses it found last; those were of the sub-step size
+  // of the path before (a whole step after a sixth of it), so they are scaled to this one's.
+  const double before = S.getStepSize();
+  if (before > 0 && before != h) S.scaleSavedLa(h / before);
   S.setStepSize(h);
   Vec &q = S.getq();
   const Vec &dq = S.evaldq();
@@ -108,6 +112,7 @@ void TimeSteppingSSCIntegrator::subStep(DynamicSystemSolver &S, double ts, doubl
   Vec &x = S.getx();
   const Vec &dx = S.evaldx();
   for (int i = 0; i < x.size(); ++i) x.e(i) += dx.e(i);
+  if (S.getIterI() >= maxIter) impactSolveGaveUp = true;
   if (observation) {
     if (observation->iter) *observation->iter = S.getIterI();
     if (observation->la) TimeStepping::scaled(*observation->la, S.getLa(false), 1 / h);
@@ -143,6 +148,7 @@ void TimeSteppingSSCIntegrator::computePaths() {
                                {nullptr, nullptr, &stSixth[4]}, {nullptr, nullptr, &stSixth[5]}};
   const Observation midHalf[] = {{&itMidHalf, nullptr, nullptr}};
   const double tMid = t + dt / 2;
+  impactSolveGaveUp = false;
 
   // Phase 1: the first parts of the paths, from zi.
   path(0, zi, t, dt, 1, true, zFull, full);
@@ -243,7 +249,8 @@ bool TimeSteppingSSCIntegrator::testTolerances() {
     iterationsBelow = iterationsBelow && itHalf[0] < maxIter && itHalf[1] < maxIter;
   else if (maxOrder >= 2)
     iterationsBelow = iterationsBelow && itHalf[0] < maxIter && itQuarter[0] < maxIter && itQuarter[1] < maxIter;
-  iterationLimitReached = !iterationsBelow;
+  // Every path's solves count: one that gave up refuses the attempt (its solves are on trial).
+  iterationLimitReached = !iterationsBelow || impactSolveGaveUp;
   if (method != extrapolation) acceptedOrder = maxOrder;
   bool accepted = true;
   dtTaken = dt;
@@ -451,6 +458,8 @@ void TimeSteppingSSCIntegrator::subIntegrate(double tStop) {
       atMinimum = true;
       break;
     }
+    // Taken with a solve that gave up (at the minimum step): counted for the run's end.
+    if (impactSolveGaveUp) refs[0]->noteUnconvergedStep();
     if (!atMinimum) {
       sumIter += iterReported;
       maxIterUsed = std::max(maxIterUsed, iterReported);

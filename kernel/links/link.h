@@ -303,6 +303,8 @@ class JORVAK_EXPORT Link : public Element {
   void initla();
   void saveLa();
   void initLa();
+  // The saved impulses the next impact solve starts from, times factor (a step of another size).
+  void scaleSavedLa(double factor) { La0 *= factor; }
 
   // Tolerances and correction values: checked as the system solver's reader checks the
   // elements of the same names (refused with the link's path), stored and returned.

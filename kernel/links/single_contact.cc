@@ -350,6 +350,9 @@ void SingleContact::checkActive(int j) {
     case 1:
       if (isNormalForceLawSetValued()) {
         if (updrrel) updateGeneralizedPositions();
+        // Opening here, it may be held on another side its kinematics finds shut.
+        if (state.closed() && !fcl->isClosed(rrel(0), gTol) && placedBy)
+          placedBy->handOverAtOpening(*this, placedAs);
         state.setClosedOnPosition(fcl->isClosed(rrel(0), gTol), frictionSV);
       }
       break;

@@ -221,11 +221,6 @@ def stack_check(n, acc, end):
     return check
 
 
-# The step-size controlled time stepping runs on the stack for minutes, where time stepping
-# takes seconds: bounded at twice the slowest other code's time, the sweep waits no longer.
-SLOW_ON_THE_STACK = {"TimeSteppingSSC": 30}
-
-
 def stack_cases(scope):
     cases = []
     end = 0.5
@@ -233,7 +228,7 @@ def stack_cases(scope):
         for n in STACK_HEIGHTS:
             cases.append(Case("stack", dict(axes, boxes=n), "Stack",
                               m.project(stack_system(n, settings), integrator(code, 0, end, plot, tol)), end,
-                              stack_check(n, accuracy(code, tol), end), timeout=SLOW_ON_THE_STACK.get(code.name, 120)))
+                              stack_check(n, accuracy(code, tol), end)))
         if code.event_driven and not settings:
             cases.append(Case("stack", dict(axes, boxes="8 pushed"), "Stack",
                               m.project(stack_system(8, settings, pushed=True), integrator(code, 0, end, plot, tol)),

@@ -185,19 +185,27 @@ void PrintTo(const Steady &c, std::ostream *os) { *os << c.torque << " N m under
 class DriveWithoutBacklash : public jorvak_test::ModelRunTest, public ::testing::WithParamInterface<Steady> {
  protected:
   DriveWithoutBacklash() : ModelRunTest(RUNNER_PROGRAM) {}
-};
-
-TEST_P(DriveWithoutBacklash, FirstRowHoldsTheLoadOnTheFlankItPresses) {
-  const Steady &c = GetParam();
-  const std::string load = "<ConstantFunction><a0>" + number(c.torque) + "</a0></ConstantFunction>";
-  jorvak_test::writeFile("drive.jorvak.xml",
-                         project({c.code, c.code, jorvak_test::tightTolerances}, 0.0, load, "0.01"));
-  const jorvak_test::RunResult run = runRunner("drive.jorvak.xml");
-  ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
-  check("rb = " + number(40 * module / 2 * std::cos(20 * M_PI / 180)) + R"py(
+  // Runs the drive under the case's code with `settings` to `endTime`; the check script then
+  // starts with the base radius rb, the wheel's rows w, the times t and the tooth forces la.
+  void runSteadyLoad(const std::string &settings, const char *endTime) {
+    const Steady &c = GetParam();
+    const std::string load = "<ConstantFunction><a0>" + number(c.torque) + "</a0></ConstantFunction>";
+    jorvak_test::writeFile("drive.jorvak.xml", project({c.code, c.code, settings}, 0.0, load, endTime));
+    const jorvak_test::RunResult run = runRunner("drive.jorvak.xml");
+    ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
+  }
+  std::string rows() const {
+    return "rb = " + number(40 * module / 2 * std::cos(20 * M_PI / 180)) + R"py(
 f = h5py.File("Drive.jvkh5", "r")
 w, m = f["objects/Wheel/data"], f["links/Teeth/Teeth_0/data"]
 t, la = col(w, "time"), col(m, "generalized force (0)")
+)py";
+  }
+};
+
+TEST_P(DriveWithoutBacklash, FirstRowHoldsTheLoadOnTheFlankItPresses) {
+  ASSERT_NO_FATAL_FAILURE(runSteadyLoad(jorvak_test::tightTolerances, "0.01"));
+  check(rows() + R"py(
 close(col(w, "generalized velocity (0)"), -0.5, 1e-9, "the wheel at the ratio")
 close(la[:1], 2 / rb, 1e-9 * 2 / rb, "the first row's tooth force")
 close(la, 2 / rb, 1e-9 * 2 / rb, "the tooth force")
@@ -208,6 +216,30 @@ INSTANTIATE_TEST_SUITE_P(Gears, DriveWithoutBacklash,
                          ::testing::Values(Steady{2, "DOPRI5Integrator"}, Steady{-2, "DOPRI5Integrator"},
                                            Steady{2, "RADAU5Integrator"}, Steady{-2, "RADAU5Integrator"},
                                            Steady{2, "LSODEIntegrator"}, Steady{-2, "LSODEIntegrator"}),
+                         [](const ::testing::TestParamInfo<Steady> &i) { return "case" + std::to_string(i.index); });
+
+// The same drive under the fixed-step schemes, a step to each row: they decide the flank at the
+// step's positions. Where the first step's positions shut both flanks exactly, the flank the
+// contact holds may be the one the load lifts; at the next step's positions that flank is open
+// and the one the load presses is shut, and the contact takes it there. No step leaves the
+// teeth open while they pass into each other: from the third row on every row's tooth force is
+// the one that holds the load, and the impulses of the first steps hold it over them.
+class FixedStepDriveWithoutBacklash : public DriveWithoutBacklash {};
+
+TEST_P(FixedStepDriveWithoutBacklash, EachStepHoldsTheLoadOnTheFlankItPresses) {
+  ASSERT_NO_FATAL_FAILURE(runSteadyLoad("<stepSize>1e-3</stepSize>", "0.02"));
+  check(rows() + R"py(
+assert len(t) == 21, t
+close(col(w, "generalized velocity (0)")[3:], -0.5, 1e-9, "the wheel at the ratio")
+close(la[3:], 2 / rb, 1e-6 * 2 / rb, "each row's tooth force")
+close(np.mean(la[1:3]), 2 / rb, 1e-6 * 2 / rb, "the first steps' impulses over them")
+)py");
+}
+
+INSTANTIATE_TEST_SUITE_P(Gears, FixedStepDriveWithoutBacklash,
+                         ::testing::Values(Steady{2, "TimeSteppingIntegrator"}, Steady{-2, "TimeSteppingIntegrator"},
+                                           Steady{2, "ThetaTimeSteppingIntegrator"},
+                                           Steady{-2, "ThetaTimeSteppingIntegrator"}),
                          [](const ::testing::TestParamInfo<Steady> &i) { return "case" + std::to_string(i.index); });
 
 INSTANTIATE_TEST_SUITE_P(Gears, GearedDrive, ::testing::ValuesIn(codes()),

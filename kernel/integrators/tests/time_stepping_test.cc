@@ -522,6 +522,31 @@ TEST_F(TimeSteppingTest, StepSizeControlledFall) {
   }
 }
 
+// A resting stack under the step-size control: its paths of a whole step and of half steps share
+// one system, whose impact solves start from the impulses found last. Those are forces over the
+// sub-step before, of another size on a path's first sub-step: taken as they are, every such
+// solve of a stack of ten starts off by twice its impulses and sweeps some hundreds of times,
+// where time stepping, one step after another of one size, takes none. Started from the
+// impulses of their own sub-step size, the solves of the resting stack take about one sweep
+// each (over the run: the first step's solve from no impulses takes some hundreds).
+TEST_F(TimeSteppingTest, RestingStackUnderStepSizeControlStartsFromImpulsesOfItsSubStep) {
+  for (int height : {3, 10}) {
+    auto s = jorvak_test::stackedBalls(height, 0.1, 0);
+    TimeSteppingSSCIntegrator integ;
+    integ.setSystem(s.get());
+    integ.setEndTime(0.5);
+    integ.setPlotStepSize(100);
+    integ.setInitialStepSize(1e-3);
+    auto info = capture(integ, talvix::Atom::Info);
+    integ.integrate();
+    for (int i = 0; i < height; ++i) EXPECT_NEAR(s->getState()(i), 0.1 + 0.2 * i, 1e-9) << height << ", ball " << i;
+    const std::string summary = info->str(), average = "Average number of iterations: ";
+    const std::size_t at = summary.find(average);
+    ASSERT_NE(at, std::string::npos) << summary;
+    EXPECT_LT(std::stod(summary.substr(at + average.size())), 5) << height << "\n" << summary;
+  }
+}
+
 // The sub-step paths of one step and the references that run them: with three system
 // instances each counts its own sub-steps.
 TEST_F(TimeSteppingTest, SubStepPathsPerReference) {
@@ -579,6 +604,36 @@ TEST_F(TimeSteppingTest, MinimumStepSize) {
       << warn->str();
   EXPECT_GE(integ.getRefusedSteps(), 4);
   EXPECT_EQ(integ.getAcceptedSteps(), 2);
+}
+
+// Under the step-size control an attempt whose impact solve gives up is refused and taken again
+// smaller: the solve is on trial and says nothing, and the retry starts from the impulses it
+// reached. A step taken at the minimum step size with such a solve is said by the scheme and
+// counted among the steps that did not converge. A stack whose first solve, from no impulses,
+// cannot converge within one sweep.
+TEST_F(TimeSteppingTest, ImpactSolvesThatGiveUpRefuseTheAttemptUnsaid) {
+  struct Case {
+    double minimumStep;
+    bool takenUnconverged;
+  };
+  for (const Case &c : {Case{2.5e-4, false}, Case{5e-4, true}}) {
+    auto s = jorvak_test::stackedBalls(3, 0.1, 0);
+    s->setMaximumNumberOfIterations(1);
+    TimeSteppingSSCIntegrator integ;
+    integ.setSystem(s.get());
+    integ.setEndTime(1e-3);
+    integ.setPlotStepSize(100);
+    integ.setInitialStepSize(1e-3);
+    integ.setMinimumStepSize(c.minimumStep);
+    auto warn = capture(integ, talvix::Atom::Warn);
+    integ.integrate();
+    const std::string said = warn->str();
+    EXPECT_EQ(said.find("no convergence in impact solver"), std::string::npos) << c.minimumStep << "\n" << said;
+    EXPECT_EQ(said.find("No convergence despite minimum stepsize") != std::string::npos, c.takenUnconverged)
+        << c.minimumStep << "\n" << said;
+    EXPECT_EQ(integ.getRefusedSteps() >= 1, !c.takenUnconverged) << c.minimumStep;
+    EXPECT_EQ(s->getNonConvergence().steps >= 1, c.takenUnconverged) << c.minimumStep;
+  }
 }
 
 // The error test decides over the state components: "exclude" leaves the velocities out,
