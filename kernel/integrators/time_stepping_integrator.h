@@ -50,7 +50,8 @@ class JORVAK_EXPORT TimeSteppingIntegrator : public FixedStepIntegrator {
   void plotRow(double tStop);
   void plotEndRow() override { plotRow(endTime); }
   // The drift projection when some gap exceeds toleranceForPositionConstraints (≥ 0), and with
-  // a full Newton update where the step entered or left a singular position of the constraints.
+  // a full Newton update where the step lies near a singular position of the constraints or on
+  // its way to one (FixedStepIntegrator::projectionDueNearSingularPosition).
   void projectDriftIfNeeded();
   // Where the contacts have decided their activity for the step (checkActive(1)): those that
   // closed there are opened for it (Link::openForStepWhereJustClosed), the step is taken
