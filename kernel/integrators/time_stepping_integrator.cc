@@ -128,9 +128,11 @@ void TimeSteppingIntegrator::projectDriftIfNeeded() {
   if (passage || (tol >= 0 && s.positionDriftCompensationNeeded(tol))) s.projectGeneralizedPositions(3, passage);
 }
 
+bool TimeSteppingIntegrator::openContactsForStep() { return TimeStepping::openContactsJustClosed(*system); }
+
 void TimeSteppingIntegrator::stepTryingGrazes() {
   DynamicSystemSolver &s = *system;
-  const bool grazeTried = TimeStepping::openContactsJustClosed(s);
+  const bool grazeTried = openContactsForStep();
   if (s.gActiveChanged()) resize();
   Vec &q = s.getq(), &u = s.getu();
   if (grazeTried) {

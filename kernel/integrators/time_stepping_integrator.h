@@ -57,6 +57,9 @@ class JORVAK_EXPORT TimeSteppingIntegrator : public FixedStepIntegrator {
   // closed there are opened for it (Link::openForStepWhereJustClosed), the step is taken
   // (takeStep), and it is taken again from its start with those closed that did not only graze.
   void stepTryingGrazes();
+  // The contacts stepTryingGrazes opens for the step, or watches through it (true where there
+  // is one): those that closed where the activity is decided.
+  virtual bool openContactsForStep();
   // The rest of a step from the activity: the drift projection (after it, where a graze is
   // tried, the gaps of the contacts opened for it), the impulses and the velocities at the
   // step's end.

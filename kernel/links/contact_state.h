@@ -153,10 +153,15 @@ class ContactState {
   // its rate there at the step's start velocities and whether those positions are the step's end.
   bool openForStepIfJustClosed(bool setValuedNormal, bool sticksWithIt) {
     openedForStep = setValuedNormal && closedSinceSnapshot();
+    watchingTurn = false;
     if (openedForStep) setClosedOnPosition(false, sticksWithIt);
     return openedForStep;
   }
   bool isOpenForStep() const { return openedForStep; }
+  // Watched through the step at hand where it is open at the step's start (a scheme that
+  // decides there), its gap noted as that of one opened for the step.
+  void watchTurnWhileOpen() { watchingTurn = !gActive; }
+  bool watchesTurn() const { return watchingTurn; }
   void noteStepGap(double gap, double rate, bool atStepEnd) {
     stepGap = gap;
     stepGapRate = rate;
@@ -209,6 +214,7 @@ class ContactState {
   bool grazeDecided{false};
   bool setAside{false};
   bool openedForStep{false};
+  bool watchingTurn{false};  // of watchTurnWhileOpen
   double stepGap{0}, stepGapRate{0};
   bool stepGapAtStepEnd{true};
   bool fromRest{false};
