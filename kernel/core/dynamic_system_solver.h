@@ -541,6 +541,10 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   }
   // Whether the last step seen by enteredOrLeftSingularPosition lay near a singular position.
   bool lastStepNearSingularPosition() const { return wasNearSingularPosition; }
+  // How near the last look of noteSingularPositionOfState found the closed equalities to a
+  // singular position: the smallest pivot² of their blocks in the rows' own scale (1 far from
+  // one, about the squared angle from it near one; NaN where no block of full rank was seen).
+  double singularPositionMeasure() const { return passageLook.measure; }
   // Whether a solve since the last call took a block within ConstraintRank::passageBound of a
   // singular position, where the system's own solve drops the force along the direction that
   // vanishes; an index form there has that force as its unknown, the drift over the vanishing
@@ -591,7 +595,10 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // Whether a closed link's gaps exceed its own position tolerance (gTol), and `floor`, in the
   // current state, where hasDependentRows: the integrators project the step's end then, as they
   // would with toleranceForPositionConstraints set. Leaves the sizes of normal integration.
-  bool dependentRowsDrifted(double floor);
+  bool dependentRowsDrifted(double floor) { return closedGapsDrifted(floor); }
+  // Whether a closed link's gaps exceed its own position tolerance (gTol) and `floor` in the
+  // current state. Leaves the sizes of normal integration.
+  bool closedGapsDrifted(double floor);
 
   // Where the active set-valued links' rows depend on each other in the current state (G of
   // lower rank than its size): which links, the rank and what to do; "" where they do not.

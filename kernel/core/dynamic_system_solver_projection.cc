@@ -439,7 +439,7 @@ bool DynamicSystemSolver::hasDependentRows() const {
   });
 }
 
-bool DynamicSystemSolver::dependentRowsDrifted(double floor) {
+bool DynamicSystemSolver::closedGapsDrifted(double floor) {
   calcgSize(2);
   updategRef(gParent);
   const Vec &gg = evalg();

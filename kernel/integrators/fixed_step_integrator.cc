@@ -105,10 +105,23 @@ void FixedStepIntegrator::checkSettings() const {
   refuseFirstFailure("", {settingAbove("stepSize", dt, 0), settingFinite("stepSize", dt)});
 }
 
-void FixedStepIntegrator::startOnTheConstraintsNearSingularPosition() {
+bool FixedStepIntegrator::projectionDueNearSingularPosition() {
   DynamicSystemSolver &s = sys();
   s.noteSingularPositionOfState();
-  if (!s.enteredOrLeftSingularPosition() && !s.lastStepNearSingularPosition()) return;
+  const bool near = s.enteredOrLeftSingularPosition() || s.lastStepNearSingularPosition();
+  const double measure = s.singularPositionMeasure();
+  if (std::isnan(measure)) return near;
+  if (near || measure < measureAtProjection / approachFall) {
+    measureAtProjection = measure;
+    return true;
+  }
+  if (!(measureAtProjection >= measure)) measureAtProjection = measure;
+  return false;
+}
+
+void FixedStepIntegrator::startOnTheConstraintsNearSingularPosition() {
+  DynamicSystemSolver &s = sys();
+  if (!projectionDueNearSingularPosition()) return;
   s.projectGeneralizedPositions(3, true);
   s.projectGeneralizedVelocities(3);
   s.resetUpToDate();
@@ -134,6 +147,7 @@ void FixedStepIntegrator::startRun(const char *className) {
   s.resetUpToDate();
   for (Link *l : s.getSetValuedLinks()) l->changeOnlyAnEventFollows();
   plots = steps = 0;
+  measureAtProjection = NAN;
   gridStart = startTime;
   gridSteps = 0;
   lastRowTime = -std::numeric_limits<double>::infinity();

@@ -72,6 +72,17 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   // of these schemes leaps far over the span where the solve drops the vanishing direction's
   // force. Costs a look at the constraints per step where the system has closed equalities.
   void startOnTheConstraintsNearSingularPosition();
+  // Whether the step starting here is projected onto the closed constraints before it (see
+  // startOnTheConstraintsNearSingularPosition): it lies near a singular position, or entered
+  // or left its neighbourhood, or it is on its way to one and the look's measure fell by
+  // approachFall since the last projection. Far from the singular position these schemes
+  // gather a drift of their own order over the whole span since the last passage (a first-order
+  // scheme 5e-4 m over 2.6 s at 1e-4 s steps), and the motion that keeps it is turned off the
+  // constraints' own by about the drift over the measure, already a tenth of the speed where the
+  // neighbourhood begins; projected at each fall, the turn is what the drift of one fall makes.
+  // Looks at the constraints (see DynamicSystemSolver::noteSingularPositionOfState).
+  bool projectionDueNearSingularPosition();
+  static constexpr double approachFall = 2;
   // The steps from one row to the next, plotStepSize/dt rounded, with a warning at the
   // solver's line that gives the rows' spacing when that is no whole multiple of dt.
   int stepsPerPlotRow() const;
@@ -153,6 +164,10 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   double lastRowTime{-std::numeric_limits<double>::infinity()};
   double cpuTime{0};
   StatusThrottle status;
+  // The look's measure at the last projection of projectionDueNearSingularPosition, raised to
+  // the measure of every look since that lay farther from the singular position (NaN before
+  // the run's first look: each run sets it so at its start).
+  double measureAtProjection{NAN};
 
  private:
   void sayLinksHeldShut();

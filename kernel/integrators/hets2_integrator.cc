@@ -85,6 +85,7 @@ void HETS2Integrator::preIntegrate() {
   lastRowTime = -std::numeric_limits<double>::infinity();
   // The first row is the start's; a run started late plots from there, not from t = 0.
   plotTime = startTime;
+  measureAtProjection = NAN;
   DynamicSystemSolver &s = sys();
   checkInitialStateSize("HETS2Integrator");
   s.setTime(startTime);
@@ -112,8 +113,15 @@ void HETS2Integrator::subIntegrate(double tStop) {
     stopOnExitRequest(s.getTime());
     ++steps;
     evaluateStage();
-    // Its stages hold the relative velocities on the constraints, not the gaps.
+    // Its stages hold the relative velocities on the constraints, not the gaps: near a
+    // singular position the state is projected, and elsewhere the positions where a closed
+    // link drifted beyond its own gap tolerance, so that a loop keeps its closure and the
+    // place of a stop on it.
     startOnTheConstraintsNearSingularPosition();
+    if (s.closedGapsDrifted(0)) {
+      s.projectGeneralizedPositions(3, true);
+      s.resetUpToDate();
+    }
     copyInto(q0, s.getq());
     copyInto(u0, s.getu());
     copyInto(T0, s.evalT());

@@ -6,6 +6,10 @@
 // trapezoidal second stage whose constraint forces make the end velocity admissible. When
 // a contact closes during the step, the second stage is impulsive: the smooth
 // accelerations of both stages are averaged and the impact solver finds the impulses.
+// The stages hold the constraints on the level of velocities only: a step starts from
+// positions projected onto the closed links where one of them drifted beyond its own gap
+// tolerance (a loop's joints open by 1e-5 m within two crank turns at 1e-4 s steps would move
+// a stop on the loop by as much), and onto the constraints near a singular position.
 
 #include "kernel/export.h"
 #include "kernel/integrators/fixed_step_integrator.h"

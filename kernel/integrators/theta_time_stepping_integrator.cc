@@ -48,6 +48,11 @@ void ThetaTimeSteppingIntegrator::setTheta(double theta_) {
 
 void ThetaTimeSteppingIntegrator::preIntegrate() { prepare("ThetaTimeSteppingIntegrator"); }
 
+bool ThetaTimeSteppingIntegrator::openContactsForStep() {
+  const bool closed = TimeStepping::openContactsJustClosed(*system, decidesOnStartPositions());
+  return TimeStepping::watchTurnsWithinStep(*system) || closed;
+}
+
 void ThetaTimeSteppingIntegrator::takeStep(bool grazeTried) {
   DynamicSystemSolver &s = *system;
   Vec &q = s.getq(), &u = s.getu();

@@ -33,6 +33,13 @@ class JORVAK_EXPORT ThetaTimeSteppingIntegrator : public TimeSteppingIntegrator 
   // impulses and the step's velocities and positions.
   void takeStep(bool grazeTried) override;
   bool decidesOnStartPositions() const override { return true; }
+  // Besides opening the contacts that closed at the step's start, it watches those open there
+  // whose path may turn at their contours within the step: a contour a slowing approach dips
+  // into and leaves within one step (a stop within a piston's last a·Δt²/2 of travel) shows at
+  // neither end, and the step's rates, its constraints held at its start, cannot place that
+  // turn within the depth it makes over the step: the run says so (see
+  // Link::watchTurnWithinStep).
+  bool openContactsForStep() override;
   double theta{0.5};
   // Work of a step, sized once for the system.
   talvix::Mat Jq, Ju, JqT, AinvV;

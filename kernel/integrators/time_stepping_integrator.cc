@@ -42,6 +42,7 @@ void TimeSteppingIntegrator::prepare(const char *className) {
   plotEvery = stepsPerPlotRow();
   impulses.assign(s.getSetValuedLinks().size(), ImpulseSum());
   stepped = false;
+  measureAtProjection = NAN;
   lastStep = dt;
   lastRowTime = -std::numeric_limits<double>::infinity();
   clockMark = TimeStepping::processorClock();
@@ -115,21 +116,25 @@ void TimeSteppingIntegrator::plotRow(double tStop) {
     TimeStepping::writeStatusLine(msg(Status), s.getTime(), dt, s.getIterI());
 }
 
-// A step that enters or leaves a singular position of the constraints is projected onto them:
-// the impulses hold the velocities on the constraints but not the positions, and where the
-// rows' gradient vanishes a motion off them by its drift is turned by the impulses onto the
-// other branch, or stopped (see solveAcrossPassage).
+// A step near a singular position of the constraints, or on its way to one, is projected onto
+// them (see projectionDueNearSingularPosition): the impulses hold the velocities on the
+// constraints but not the positions, and where the rows' gradient vanishes a motion off them by
+// its drift is turned by the impulses onto the other branch, or stopped (see
+// solveAcrossPassage).
 void TimeSteppingIntegrator::projectDriftIfNeeded() {
   DynamicSystemSolver &s = *system;
-  s.noteSingularPositionOfState();
-  const bool passage = s.enteredOrLeftSingularPosition();
+  const bool passage = projectionDueNearSingularPosition();
   const double tol = toleranceForPositionConstraints;
   if (passage || (tol >= 0 && s.positionDriftCompensationNeeded(tol))) s.projectGeneralizedPositions(3, passage);
 }
 
+bool TimeSteppingIntegrator::openContactsForStep() {
+  return TimeStepping::openContactsJustClosed(*system, decidesOnStartPositions());
+}
+
 void TimeSteppingIntegrator::stepTryingGrazes() {
   DynamicSystemSolver &s = *system;
-  const bool grazeTried = TimeStepping::openContactsJustClosed(s, decidesOnStartPositions());
+  const bool grazeTried = openContactsForStep();
   if (s.gActiveChanged()) resize();
   Vec &q = s.getq(), &u = s.getu();
   if (grazeTried) {

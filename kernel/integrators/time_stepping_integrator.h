@@ -50,7 +50,8 @@ class JORVAK_EXPORT TimeSteppingIntegrator : public FixedStepIntegrator {
   void plotRow(double tStop);
   void plotEndRow() override { plotRow(endTime); }
   // The drift projection when some gap exceeds toleranceForPositionConstraints (≥ 0), and with
-  // a full Newton update where the step entered or left a singular position of the constraints.
+  // a full Newton update where the step lies near a singular position of the constraints or on
+  // its way to one (FixedStepIntegrator::projectionDueNearSingularPosition).
   void projectDriftIfNeeded();
   // Where the contacts have decided their activity for the step (checkActive(1)): those that
   // closed there are opened for it (Link::openForStepWhereJustClosed), the step is taken
@@ -60,6 +61,9 @@ class JORVAK_EXPORT TimeSteppingIntegrator : public FixedStepIntegrator {
   void stepTryingGrazes();
   // Whether the step's activity is decided on its start positions (the positions move after).
   virtual bool decidesOnStartPositions() const { return false; }
+  // The contacts stepTryingGrazes opens for the step, or watches through it (true where there
+  // is one): those that closed where the activity is decided.
+  virtual bool openContactsForStep();
   // The rest of a step from the activity: the drift projection (after it, where a graze is
   // tried, the gaps of the contacts opened for it), the impulses and the velocities at the
   // step's end.

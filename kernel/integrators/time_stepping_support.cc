@@ -71,6 +71,12 @@ bool openContactsJustClosed(DynamicSystemSolver &s, bool watchOpened) {
   return any;
 }
 
+bool watchTurnsWithinStep(DynamicSystemSolver &s) {
+  bool any = false;
+  for (Link *link : s.getLinksWithStopVector()) any = link->watchTurnWithinStep() || any;
+  return any;
+}
+
 void noteGrazingGaps(DynamicSystemSolver &s, bool atStepEnd) {
   s.resetUpToDate();
   for (Link *link : s.getLinksWithStopVector()) link->noteGrazingGap(atStepEnd);

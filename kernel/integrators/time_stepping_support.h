@@ -39,6 +39,10 @@ void restoreStepSets(DynamicSystemSolver &s, bool bindResiduals = true);
 // may only graze, and with watchOpened watches those that opened there; true where one did
 // (Link::openForStepWhereJustClosed).
 bool openContactsJustClosed(DynamicSystemSolver &s, bool watchOpened = false);
+// For a scheme that decides the activity at the step's start: each set-valued link watches
+// through the step also the open contacts whose path may turn within it at their contours; true
+// where one does (Link::watchTurnWithinStep).
+bool watchTurnsWithinStep(DynamicSystemSolver &s);
 // After the drift projection (the system's values evaluated afresh): each link notes the gaps of
 // the contacts it opened for the step (Link::noteGrazingGap), at the step's end positions or, for
 // a scheme that moves them after, at its start.

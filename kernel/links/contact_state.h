@@ -164,11 +164,16 @@ class ContactState {
   bool openForStepIfJustClosed(bool setValuedNormal, bool sticksWithIt, bool watchOpened = false) {
     openedForStep = setValuedNormal && closedSinceSnapshot();
     watchedForStep = watchOpened && setValuedNormal && gActive < gActive0;
+    watchingTurn = false;
     if (openedForStep) setClosedOnPosition(false, sticksWithIt);
     return openedForStep || watchedForStep;
   }
   bool isOpenForStep() const { return openedForStep; }
   bool isWatchedForStep() const { return watchedForStep; }
+  // Watched through the step at hand where it is open at the step's start (a scheme that
+  // decides there), its gap noted as that of one opened for the step.
+  void watchTurnWhileOpen() { watchingTurn = !gActive; }
+  bool watchesTurn() const { return watchingTurn; }
   void noteStepGap(double gap, double rate, bool atStepEnd) {
     stepGap = gap;
     stepGapRate = rate;
@@ -222,6 +227,7 @@ class ContactState {
   bool setAside{false};
   bool openedForStep{false};
   bool watchedForStep{false};
+  bool watchingTurn{false};  // of watchTurnWhileOpen
   double stepGap{0}, stepGapRate{0};
   bool stepGapAtStepEnd{true};
   bool fromRest{false};

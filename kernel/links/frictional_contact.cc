@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sstream>
 
 #include "kernel/core/admissible.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/laws/constitutive_laws.h"
 #include "kernel/links/contact_solver_rows.h"
+#include "kernel/links/single_contact_group.h"
 
 using namespace talvix;
 
@@ -548,8 +550,48 @@ void FrictionalContact::unresolvedGrazeAt(double before, double after) {
                 "the mean velocity of the step.", getPath(), read->getXMLLocation()).what() << std::endl;
 }
 
+bool FrictionalContact::watchTurnWithinStep() {
+  if (!nN() || state.closed() || state.isOpenForStep() || state.isWatchedForStep()) return false;
+  if (updrrel) updateGeneralizedPositions();
+  if (updvrel) updateGeneralizedVelocities();
+  // A path that slows on its way covers less than the step's travel at its start rate.
+  const double rate = openGapRate(), travel = -rate * dynamicSystemSolver->getStepSize();
+  if (!(rate < 0 && rrel(0) < travel)) return false;
+  state.watchTurnWhileOpen();
+  return state.watchesTurn();
+}
+
+// The path through the step from the gap g0 and rate r0 at its start to the rate r1 at its end,
+// at the constant acceleration of that change, turns at its lowest gap g0 - r0²·h / (2·(r1 - r0)).
+// The rates are those of the scheme's own velocity update, whose constraints hold at the step's
+// start positions, not of the exact motion: they may be off by the gap's change of rate over the
+// step, which moves that estimate by up to the depth the change makes over the step,
+// (r1 - r0)·h, and its ends' positions by as much. Where the lowest gap lies within that depth of
+// the contour, the step tells neither an impact nor a graze.
+void FrictionalContact::sayTurnWithinStep() {
+  const double g0 = state.stepGapNoted(), r0 = state.stepGapRateNoted(), r1 = openGapRate(),
+               h = dynamicSystemSolver->getStepSize();
+  if (turnWithinStepSaid || !(r0 < 0 && r1 > 0 && h > 0)) return;
+  const double depth = (r1 - r0) * h, lowest = g0 - r0 * r0 * h / (2 * (r1 - r0));
+  if (!(std::fabs(lowest) < depth)) return;
+  turnWithinStepSaid = true;
+  std::ostringstream text;
+  text.precision(3);
+  text << "The time step decides this contact's state at the step's start: at t = " << dynamicSystemSolver->getTime()
+       << " s its approach turned within one step at a lowest gap of about " << lowest
+       << " m, within the depth the step's own change of rate makes (" << depth
+       << " m) of its contour, so the step can tell neither an impact nor a graze there. Set a smaller stepSize "
+          "(the depth falls with its square) or integrate the model with a code that finds events (such as DOPRI5, "
+          "RADAU5 or LSODE).";
+  // A point of a contact is said at its contact's line.
+  if (auto *contact = dynamic_cast<SingleContactGroup *>(getParent()))
+    contact->warnAtElement(text.str());
+  else
+    warnAtElement(text.str());
+}
+
 void FrictionalContact::noteGrazingGap(bool atStepEnd) {
-  if (!state.isOpenForStep()) return;
+  if (!state.isOpenForStep() && !state.watchesTurn()) return;
   if (updrrel) updateGeneralizedPositions();
   if (updvrel) updateGeneralizedVelocities();
   state.noteStepGap(rrel(0), openGapRate(), atStepEnd);
@@ -575,8 +617,10 @@ bool FrictionalContact::closeWhereNotGrazing() {
     state.closeForStep(fdf && fdf->isSetValued());
     return true;
   }
-  if (!state.isOpenForStep()) return false;
+  if (!state.isOpenForStep() && !state.watchesTurn()) return false;
   if (updvrel) updateGeneralizedVelocities();
+  if (!state.stepGapNotedAtStepEnd()) sayTurnWithinStep();
+  if (!state.isOpenForStep()) return false;
   // Open where its path through the step, from the positions the drift projection left, does
   // not close it, or dips into the contour by less than half the gap tolerance and leaves it.
   const double g = lowestGapOfStep();

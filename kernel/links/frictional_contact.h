@@ -78,6 +78,7 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // where a mechanism may hold the contact's velocity (a piston at its dead centre), would take
   // the whole motion for the touch.
   bool openForStepWhereJustClosed(bool watchOpened) override;
+  bool watchTurnWithinStep() override;
   void noteGrazingGap(bool atStepEnd) override;
   bool closeWhereNotGrazing() override;
   void SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) override;
@@ -218,6 +219,10 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   double seedScale{0};
   // The lowest gap of its path through the step (see closeWhereNotGrazing).
   double lowestGapOfStep() const;
+  // Of closeWhereNotGrazing, for a gap noted at the step's start: the warning of a turn within
+  // the step that the step cannot resolve (see watchTurnWithinStep), once a run.
+  void sayTurnWithinStep();
+  bool turnWithinStepSaid{false};
   double slipBraking{0};  // frictionLimitBraking where its last stop value was found
   bool stopValueBehind{false};  // its last normal stop value was a depth behind its contour
   double stickSpeedAccepted{0};  // a sticking contact's speed at the last accepted state

@@ -248,6 +248,13 @@ class JORVAK_EXPORT Link : public Element {
     (void)watchOpened;
     return false;
   }
+  // A scheme that decides the activity at the step's start (theta time stepping): a contact
+  // open there and approaching, its gap within the step's travel at its rate, is watched through
+  // the step too (true where one is), its gap noted as noteGrazingGap notes those opened: its
+  // path may turn within the step at its contour (a piston at its dead centre), which the
+  // positions of neither end show. closeWhereNotGrazing then says, once a run at the link's
+  // line, a turn the step cannot resolve.
+  virtual bool watchTurnWithinStep() { return false; }
   virtual void noteGrazingGap(bool atStepEnd) { (void)atStepEnd; }
   virtual bool closeWhereNotGrazing() { return false; }
 

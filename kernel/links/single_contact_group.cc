@@ -103,6 +103,11 @@ bool SingleContactGroup::openForStepWhereJustClosed(bool watchOpened) {
   each([&any, watchOpened](SingleContact &sc) { any = sc.openForStepWhereJustClosed(watchOpened) || any; });
   return any;
 }
+bool SingleContactGroup::watchTurnWithinStep() {
+  bool any = false;
+  each([&any](SingleContact &sc) { any = sc.watchTurnWithinStep() || any; });
+  return any;
+}
 void SingleContactGroup::noteGrazingGap(bool atStepEnd) {
   each([atStepEnd](SingleContact &sc) { sc.noteGrazingGap(atStepEnd); });
 }

@@ -86,6 +86,7 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   void aboutToUpdateInternalState() override;
   void releaseHold() override;
   bool openForStepWhereJustClosed(bool watchOpened) override;
+  bool watchTurnWithinStep() override;
   void noteGrazingGap(bool atStepEnd) override;
   bool closeWhereNotGrazing() override;
   void updatecorr(int j) override;

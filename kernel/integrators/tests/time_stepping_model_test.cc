@@ -354,6 +354,38 @@ assert err < 1e-6, (theta, err)
   }
 }
 
+// A ball thrown up at 1 m/s under a ceiling, by theta time stepping at 1 ms, which decides the
+// contact at each step's start: where the apex lies within the depth the step's change of rate
+// makes (g·Δt², 9.8e-6 m) of the ceiling, the step can tell neither an impact nor a graze, and
+// the run says so at the contact's line, once; an apex a centimetre below says nothing. The
+// ceiling is never struck (the ball's speed at the apex is zero) and the run goes on.
+TEST_F(TimeSteppingModels, ThetaSaysAnApexWithinItsStepsDepthOfAContour) {
+  const string theta = "ThetaTimeSteppingIntegrator", said = "so the step can tell neither an impact nor a graze there";
+  struct Case {
+    const char *what;
+    double above;  // the ceiling over the apex
+    int said;      // times the run says it
+  };
+  for (const Case &c : {Case{"within the step's depth", 1e-7, 1}, Case{"a centimetre above", 1e-2, 0}}) {
+    const string ceiling = to_string(1 / (2 * 9.81) + c.above);
+    const RunResult r = run(variant(
+        "bouncing_ball",
+        {{"<relativeOrientation>[0,-1,0;1,0,0;0,0,1]</relativeOrientation>",
+          "<relativePosition>[0;" + ceiling + ";0]</relativePosition><relativeOrientation>[0,1,0;-1,0,0;0,0,1]</relativeOrientation>"},
+         {"<generalizedInitialPosition>[1]</generalizedInitialPosition>",
+          "<generalizedInitialPosition>[0]</generalizedInitialPosition><generalizedInitialVelocity>[1]</generalizedInitialVelocity>"},
+         {"<TimeSteppingIntegrator", "<" + theta}, {"</TimeSteppingIntegrator", "</" + theta},
+         {"<endTime>2</endTime>", "<endTime>0.2</endTime>"}, {"<stepSize>1e-4</stepSize>", "<stepSize>1e-3</stepSize>"}}));
+    ASSERT_EQ(r.status, 0) << c.what << ": " << r.output;
+    int times = 0;
+    for (size_t pos = r.output.find(said); pos != string::npos; pos = r.output.find(said, pos + 1)) ++times;
+    EXPECT_EQ(times, c.said) << c.what << ": " << r.output;
+    if (c.said) {
+      EXPECT_TRUE(inOrder(r.output, {".jorvak.xml:", said, "(At Jorvak element /Link[Contact])"})) << r.output;
+    }
+  }
+}
+
 // Quasi-static equilibria of a spring pulled by 10·t: x = 0.1·t, a few Newton iterations each;
 // the 100 steps' rows and the end time's (its solve counts as no step).
 TEST_F(TimeSteppingModels, QuasiStaticPulledSpring) {
