@@ -439,13 +439,17 @@ bool DynamicSystemSolver::hasDependentRows() const {
   });
 }
 
-bool DynamicSystemSolver::dependentRowsDrifted(double floor) {
+bool DynamicSystemSolver::dependentRowsDrifted(double floor) { return closedGapsExceed(floor, true); }
+
+bool DynamicSystemSolver::closureDrifted(double bound) { return closedGapsExceed(bound, false); }
+
+bool DynamicSystemSolver::closedGapsExceed(double floor, bool atLeastLinkTolerance) {
   calcgSize(2);
   updategRef(gParent);
   const Vec &gg = evalg();
   bool drifted = false;
   for (const Link *l : linkSetValued) {
-    const double tol = std::max(floor, l->getGeneralizedRelativePositionTolerance());
+    const double tol = atLeastLinkTolerance ? std::max(floor, l->getGeneralizedRelativePositionTolerance()) : floor;
     for (int i = l->getgInd(); i < l->getgInd() + l->getgSize() && i < gg.size(); ++i)
       drifted = drifted || !(fabs(gg.e(i)) <= tol);
   }
