@@ -566,8 +566,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // current state, where hasDependentRows: the integrators project the step's end then, as they
   // would with toleranceForPositionConstraints set. Leaves the sizes of normal integration.
   bool dependentRowsDrifted(double floor);
-  // Whether a closed link's gaps exceed `bound` in the current state (their own tolerance not
-  // read: a code's drift held to the code's error). Leaves the sizes of normal integration.
+  // Whether a closed link's gaps exceed `bound` in the current state, or where that is smaller
+  // what a projection reaches in its link's scale (a code's drift held to the code's error,
+  // finer than the link's own tolerance). Leaves the sizes of normal integration.
   bool closureDrifted(double bound);
 
   // Where the active set-valued links' rows depend on each other in the current state (G of
@@ -847,6 +848,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // Of dependentRowsDrifted and closureDrifted: whether a closed link's gap exceeds `floor`, or
   // its link's own tolerance where that is larger and atLeastLinkTolerance.
   bool closedGapsExceed(double floor, bool atLeastLinkTolerance);
+  // Of closureDrifted: the share of a link's gap tolerance that the default projection
+  // reaches (1e-12 of 1e-8, see projectionMet).
+  static constexpr double reachedByProjection = 1e-4;
   void reportInitialProjection(const std::vector<InitialViolation> &violations, const talvix::Vec &before,
                                const talvix::Vec &after, char label, bool positions);
   // The shifts in a row at one time and the links whose stop functions switched in them.

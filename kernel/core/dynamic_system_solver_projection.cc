@@ -449,7 +449,10 @@ bool DynamicSystemSolver::closedGapsExceed(double floor, bool atLeastLinkToleran
   const Vec &gg = evalg();
   bool drifted = false;
   for (const Link *l : linkSetValued) {
-    const double tol = atLeastLinkTolerance ? std::max(floor, l->getGeneralizedRelativePositionTolerance()) : floor;
+    // Never below what a projection reaches in the link's own scale (see projectionMet), where
+    // each step would be projected again.
+    const double gTol = l->getGeneralizedRelativePositionTolerance();
+    const double tol = atLeastLinkTolerance ? std::max(floor, gTol) : std::max(floor, reachedByProjection * gTol);
     for (int i = l->getgInd(); i < l->getgInd() + l->getgSize() && i < gg.size(); ++i)
       drifted = drifted || !(fabs(gg.e(i)) <= tol);
   }

@@ -1038,9 +1038,16 @@ bool RootFindingIntegrator::closureOutgrewError(double pivotNearPassage) {
   // Near a passage the drift c turns the motion by about c over the squared pivot: the closure
   // is held so that the turn stays what it is at the neighbourhood's edge. Not within the
   // passage, where a projection could move the state back along its motion.
+  // The gaps are coordinates at zero: the error the code allows them is its absolute part,
+  // the smallest the positions are given, never the relative part of a coordinate far from
+  // zero (a crank's angle of 5 rad beside gaps of a loop in millimetres).
   if (pivotNearPassage < ConstraintRank::passageBound) return false;
+  const DynamicSystemSolver &s = *system;
+  double allowed = HUGE_VAL;
+  for (int i = 0; i < s.getqSize(); ++i) allowed = std::min(allowed, positionErrorAllowed(i, 0));
+  if (!(allowed < HUGE_VAL)) return false;
   const double nearness = std::min(1.0, pivotNearPassage / ConstraintRank::nearBound);
-  return system->closureDrifted(largestPositionErrorAllowed() * nearness);
+  return system->closureDrifted(allowed * nearness);
 }
 
 } // namespace Jorvak
