@@ -497,11 +497,12 @@ void LSODIIntegrator::processStep(Run &run) {
       bringToStepEnd();
       throw IntegrationFailure(this, "LSODI", PassageSteps::stopText(), t).because(dependentConstraints());
     }
-    // The ODE form's closure is held to the code's error (see driftOutgrowsTolerance); the
-    // step's pivot is taken, the next step reads its own.
+    // The ODE form's closure is held to the code's error (see driftOutgrowsTolerance), not
+    // past the end time (see RootFindingIntegrator::acceptedStep); the step's pivot is taken,
+    // the next step reads its own.
     const double pivotNearPassage = s.smallestPivotNearPassage();
     s.passageDecadeChanged();
-    const bool heldClosure = !dae && toleranceForPositionConstraints < 0;
+    const bool heldClosure = !dae && toleranceForPositionConstraints < 0 && t < endTime;
     if (toleranceForPositionConstraints >= 0 || passage || heldClosure) {
       bringToStepEnd();
       const bool drifted = heldClosure ? closureOutgrewError(pivotNearPassage)

@@ -978,7 +978,9 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
     // A redundant loop's closure is kept to its links' own tolerance (see hasDependentRows), as
     // is every closure under a code whose drift outgrows its tolerance (driftOutgrowsTolerance).
     bool dependentDrift = false;
-    const bool heldClosure = driftOutgrowsTolerance() && !constraintForcesAreUnknowns();
+    // Not at the step past the end time: no step goes on from it, and the run ends at the state
+    // of its last row, which a look at the step's end would move.
+    const bool heldClosure = driftOutgrowsTolerance() && !constraintForcesAreUnknowns() && t < endTime;
     if (toleranceForPositionConstraints < 0 && t > told && (heldClosure || s.hasDependentRows())) {
       bringToStepEnd();
       // A redundant loop keeps its own floor: held to the code's error, its rows that turn with
