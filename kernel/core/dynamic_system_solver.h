@@ -569,6 +569,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   }
   // Whether a solve since that call took a pivot below ConstraintRank::approachBound.
   bool approachingPassage() const { return smallestPivotOfStep < ConstraintRank::approachBound; }
+  // The smallest pivot² (the link's rows' own scale) the solves since that call took below
+  // ConstraintRank::nearBound of the block's scale; HUGE_VAL where none came so near.
+  double smallestPivotNearPassage() const { return smallestPivotOfStep; }
   // Whether the ODE form's step that ends here is projected on its way to or from a passage:
   // its pivot took another decade, and none of its solves lay within the passage, where a
   // projection could move the state back along its motion. Reads both marks.
@@ -599,6 +602,10 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // Whether a closed link's gaps exceed its own position tolerance (gTol) and `floor` in the
   // current state. Leaves the sizes of normal integration.
   bool closedGapsDrifted(double floor);
+  // Whether a closed link's gaps exceed `bound` in the current state, or where that is smaller
+  // what a projection reaches in its link's scale (a code's drift held to the code's error,
+  // finer than the link's own tolerance). Leaves the sizes of normal integration.
+  bool closureDrifted(double bound);
 
   // Where the active set-valued links' rows depend on each other in the current state (G of
   // lower rank than its size): which links, the rank and what to do; "" where they do not.
@@ -884,6 +891,12 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // tolerance (never coarser than the default): a gap in millimetres is projected as far into
   // its tolerance as one in metres.
   bool projectionMet(const talvix::Vec &g, const talvix::Vec &target) const;
+  // Of dependentRowsDrifted and closureDrifted: whether a closed link's gap exceeds `floor`, or
+  // its link's own tolerance where that is larger and atLeastLinkTolerance.
+  bool closedGapsExceed(double floor, bool atLeastLinkTolerance);
+  // Of closureDrifted: the share of a link's gap tolerance that the default projection
+  // reaches (1e-12 of 1e-8, see projectionMet).
+  static constexpr double reachedByProjection = 1e-4;
   void reportInitialProjection(const std::vector<InitialViolation> &violations, const talvix::Vec &before,
                                const talvix::Vec &after, char label, bool positions);
   // The shifts in a row at one time and the links whose stop functions switched in them.

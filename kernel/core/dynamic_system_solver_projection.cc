@@ -439,13 +439,20 @@ bool DynamicSystemSolver::hasDependentRows() const {
   });
 }
 
-bool DynamicSystemSolver::closedGapsDrifted(double floor) {
+bool DynamicSystemSolver::closedGapsDrifted(double floor) { return closedGapsExceed(floor, true); }
+
+bool DynamicSystemSolver::closureDrifted(double bound) { return closedGapsExceed(bound, false); }
+
+bool DynamicSystemSolver::closedGapsExceed(double floor, bool atLeastLinkTolerance) {
   calcgSize(2);
   updategRef(gParent);
   const Vec &gg = evalg();
   bool drifted = false;
   for (const Link *l : linkSetValued) {
-    const double tol = std::max(floor, l->getGeneralizedRelativePositionTolerance());
+    // Never below what a projection reaches in the link's own scale (see projectionMet), where
+    // each step would be projected again.
+    const double gTol = l->getGeneralizedRelativePositionTolerance();
+    const double tol = atLeastLinkTolerance ? std::max(floor, gTol) : std::max(floor, reachedByProjection * gTol);
     for (int i = l->getgInd(); i < l->getgInd() + l->getgSize() && i < gg.size(); ++i)
       drifted = drifted || !(fabs(gg.e(i)) <= tol);
   }

@@ -651,21 +651,40 @@ void DASPKIntegrator::integrate() {
           throw IntegrationFailure(this, "DASPK", PassageSteps::withinPassageText(), t).because(dependentConstraints());
       }
       const bool passage = s.enteredOrLeftSingularPosition();
-      if (toleranceForPositionConstraints >= 0 || passage) {
+      // The ODE form's closure is held to the code's error (see driftOutgrowsTolerance), not
+      // past the end time (see RootFindingIntegrator::acceptedStep); the step's pivot is taken,
+      // the next step reads its own.
+      const double pivotNearPassage = s.smallestPivotNearPassage();
+      s.passageDecadeChanged();
+      const bool heldClosure = !dae && toleranceForPositionConstraints < 0 && t < endTime;
+      if (toleranceForPositionConstraints >= 0 || passage || heldClosure) {
         bringToStepEnd();
-        if (passage || s.positionDriftCompensationNeeded(toleranceForPositionConstraints)) {
-          s.projectGeneralizedPositions(3, passage);
+        const bool drifted = heldClosure ? closureOutgrewError(pivotNearPassage)
+                                         : toleranceForPositionConstraints >= 0 &&
+                                               s.positionDriftCompensationNeeded(toleranceForPositionConstraints);
+        if (passage || drifted) {
+          s.projectGeneralizedPositions(3, passage || heldClosure);
           s.projectGeneralizedVelocities(3);
-          run.info[0] = 0;
           projected = true;
         }
       }
+      bool velocityProjected = false;
       if (!projected && toleranceForVelocityConstraints >= 0) {
         bringToStepEnd();
         if (s.velocityDriftCompensationNeeded(toleranceForVelocityConstraints)) {
           s.projectGeneralizedVelocities(3);
-          run.info[0] = 0;
+          velocityProjected = true;
         }
+      }
+      if (projected || velocityProjected) {
+        // The ODE form goes on from a state moved within the code's error, its differences'
+        // polynomial shifted with it (see historyFitsProjection).
+        double *history = run.rwork.data() + (run.p - 1);
+        const double *z = s.getState().begin();
+        if (dae || !historyFitsProjection(history, z, s.getzSize()))
+          run.info[0] = 0;
+        else
+          std::copy(z, z + s.getzSize(), history);
       }
       s.updateStopVectorParameters();
     }

@@ -497,24 +497,44 @@ void LSODIIntegrator::processStep(Run &run) {
       bringToStepEnd();
       throw IntegrationFailure(this, "LSODI", PassageSteps::stopText(), t).because(dependentConstraints());
     }
-    if (toleranceForPositionConstraints >= 0 || passage) {
+    // The ODE form's closure is held to the code's error (see driftOutgrowsTolerance), not
+    // past the end time (see RootFindingIntegrator::acceptedStep); the step's pivot is taken,
+    // the next step reads its own.
+    const double pivotNearPassage = s.smallestPivotNearPassage();
+    s.passageDecadeChanged();
+    const bool heldClosure = !dae && toleranceForPositionConstraints < 0 && t < endTime;
+    if (toleranceForPositionConstraints >= 0 || passage || heldClosure) {
       bringToStepEnd();
-      if (passage || s.positionDriftCompensationNeeded(toleranceForPositionConstraints)) {
-        s.projectGeneralizedPositions(3, passage);
+      const bool drifted = heldClosure ? closureOutgrewError(pivotNearPassage)
+                                       : toleranceForPositionConstraints >= 0 &&
+                                             s.positionDriftCompensationNeeded(toleranceForPositionConstraints);
+      if (passage || drifted) {
+        s.projectGeneralizedPositions(3, passage || heldClosure);
         s.projectGeneralizedVelocities(3);
-        run.istate = 1;
         projected = true;
       }
     }
+    bool velocityProjected = false;
     if (!projected && toleranceForVelocityConstraints >= 0) {
       bringToStepEnd();
       if (s.velocityDriftCompensationNeeded(toleranceForVelocityConstraints)) {
         s.projectGeneralizedVelocities(3);
-        run.istate = 1;
+        velocityProjected = true;
       }
     }
     s.updateStopVectorParameters();
-    if (run.istate == 1) restartAtSystemTime();
+    if (projected || velocityProjected) {
+      // The ODE form goes on from a state moved within the code's error, its history's
+      // polynomial shifted with it (see historyFitsProjection).
+      double *history = run.rwork.data() + 20;
+      const double *z = s.getState().begin();
+      if (dae || !historyFitsProjection(history, z, nz)) {
+        run.istate = 1;
+        restartAtSystemTime();
+      } else {
+        std::copy(z, z + nz, history);
+      }
+    }
   }
   s.updateInternalState();
 }

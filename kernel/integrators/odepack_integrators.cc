@@ -1,5 +1,6 @@
 #include "kernel/integrators/odepack_integrators.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -115,10 +116,21 @@ void OdepackIntegrator::integrate() {
     if (istate != 1 && istate != 2) continue;
     afterCodeStep(c, restarted);
     if (acceptedStep(t - rwork[10], t, yh, dense)) {
-      // An event or a projection changed the state: the code starts afresh from it.
-      istate = 1;
-      if (rootFound) takeStopVectorAfterEvent();
-      t = s.getTime();
+      if (rootFound || !historyFitsProjection(yh, s.getState().begin(), n)) {
+        // An event changed the system, or a projection moved it by more than the code's error:
+        // the code starts afresh from it.
+        istate = 1;
+        if (rootFound) takeStopVectorAfterEvent();
+        t = s.getTime();
+      } else {
+        // A projection moved the state at t within the code's error: the code goes on at its
+        // order and step from the moved state, its history's polynomial shifted with it.
+        // Started afresh, its first steps (of order one) would each be off by its tolerance
+        // times a large factor, over and over where a passage's approach projects every few
+        // steps.
+        const double *z = s.getState().begin();
+        std::copy(z, z + n, rwork.data() + 20);
+      }
     }
   }
   // A run whose last event or last step ends closer to the end time than the code can step

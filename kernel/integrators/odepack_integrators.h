@@ -4,7 +4,8 @@
 // Wrappers of the ODEPACK codes DLSODE (Adams or BDF, as chosen) and DLSODA (switching by
 // itself). They drive the code one step at a time and, after every step, run the step
 // callback of RootFindingIntegrator on the code's interpolating polynomial: events, plot
-// grid, drift projection; after an event or a projection the code restarts (ISTATE 1).
+// grid, drift projection; after an event the code restarts (ISTATE 1), after a projection
+// within its error it goes on from the projected state.
 
 #include <atomic>
 
@@ -53,7 +54,7 @@ class JORVAK_EXPORT OdepackIntegrator : public ToleranceControlledIntegrator {
   // Checks of the wrapper before anything else (the guard is not taken yet).
   virtual void checkCode() const {}
   virtual void call(CodeCall &c) = 0;
-  bool restartsAtItsStep() const override { return false; }
+  bool driftOutgrowsTolerance() const override { return true; }
   // After a call that took one accepted step to *c.t; restarted: the call started the code.
   virtual void afterCodeStep(const CodeCall &c, bool restarted) {
     (void)c;

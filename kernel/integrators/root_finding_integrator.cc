@@ -8,6 +8,7 @@
 #include <sstream>
 #include <utility>
 
+#include "kernel/core/constraint_rank.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/integrators/integrator_xml.h"
 #include "kernel/links/link.h"
@@ -967,11 +968,13 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
       s.noteSingularPositionOfState();
       if (s.approachingPassage()) stepEndedNearPassage(t);
     }
+    // Read before the look below takes it.
+    const double pivotNearPassage = s.smallestPivotNearPassage();
     // The ODE form's step that ended in another decade of a passage's approach is projected
     // too, to the rounding (see ConstraintRank::approachBound); an index form's own forces take
-    // no such step.
-    // A code of many steps takes one of them, the step that went past the passage's lowest
-    // pivot: the drift its steps gathered on the way in sets the loop's velocity off its branch
+    // no such step. A code that starts again at its first order after a projection
+    // (restartsAtItsStep false) takes only one of them, the step that went past the passage's
+    // lowest pivot: the drift its steps gathered on the way in sets the loop's velocity off its branch
     // along the vanishing row, and the closure opens from there on at that rate until the step
     // that leaves the singular position's neighbourhood, whose projection then moves the
     // positions, and the energy, by all that opened (the orthogonal Bricard linkage closed by
@@ -979,21 +982,30 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
     const bool decadeProjected = s.passageApproachStepEnded() && !constraintForcesAreUnknowns();
     const bool approaching = decadeProjected && (restartsAtItsStep() || s.passageTurnedBack());
     const bool passage = t > told && (s.enteredOrLeftSingularPosition() || approaching);
-    // A redundant loop's closure is kept to its links' own tolerance (see hasDependentRows).
+    // A redundant loop's closure is kept to its links' own tolerance (see hasDependentRows), as
+    // is every closure under a code whose drift outgrows its tolerance (driftOutgrowsTolerance).
     bool dependentDrift = false;
-    if (toleranceForPositionConstraints < 0 && t > told && s.hasDependentRows()) {
+    // Not at the step past the end time: no step goes on from it, and the run ends at the state
+    // of its last row, which a look at the step's end would move.
+    const bool heldClosure = driftOutgrowsTolerance() && !constraintForcesAreUnknowns() && t < endTime;
+    if (toleranceForPositionConstraints < 0 && t > told && (heldClosure || s.hasDependentRows())) {
       bringToStepEnd();
-      double allowed = 0;
-      for (int i = 0; i < s.getqSize(); ++i) allowed = std::max(allowed, positionErrorAllowed(i, s.getq().e(i)));
-      dependentDrift = s.dependentRowsDrifted(10 * allowed);
+      // A redundant loop keeps its own floor: held to the code's error, its rows that turn with
+      // the state were projected at most steps (two parallel cranks under LSODE at 1e-10 ended
+      // 1.4e-5 m off after 20 s, past the 1e-5 they keep so).
+      if (s.hasDependentRows())
+        dependentDrift = s.dependentRowsDrifted(10 * largestPositionErrorAllowed());
+      else
+        dependentDrift = closureOutgrewError(pivotNearPassage);
     }
     if (toleranceForPositionConstraints >= 0 || passage || dependentDrift) {
       bringToStepEnd();
       if (passage || dependentDrift || positionDriftExceeds(s, toleranceForPositionConstraints)) {
         // A loop with dependent rows is projected with W anew at each iteration: the residual the
         // first one leaves lies along the dependent direction of the W it started from, where a
-        // simplified Newton method stalls.
-        s.projectGeneralizedPositions(3, passage || s.hasDependentRows(), approaching);
+        // simplified Newton method stalls; so is a closure held to a code's error, which a
+        // simplified method left at 1e-10 after its iterations on a crank at 1e-6.
+        s.projectGeneralizedPositions(3, passage || dependentDrift || s.hasDependentRows(), approaching);
         s.projectGeneralizedVelocities(3);
         interrupt = projected = true;
       }
@@ -1014,6 +1026,37 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
   s.updateInternalState();
   stopOnExitRequest(rootTime);
   return interrupt;
+}
+
+bool ToleranceControlledIntegrator::historyFitsProjection(const double *before, const double *after, int n) const {
+  const auto entry = [](const talvix::Vec &v, int i) { return v.size() == 0 ? 0. : v.e(i < v.size() ? i : 0); };
+  for (int i = 0; i < n; ++i)
+    if (!(std::fabs(after[i] - before[i]) <= historyFitsErrors * (entry(aTol, i) + entry(rTol, i) * std::fabs(before[i]))))
+      return false;
+  return true;
+}
+
+double RootFindingIntegrator::largestPositionErrorAllowed() const {
+  const DynamicSystemSolver &s = *system;
+  double allowed = 0;
+  for (int i = 0; i < s.getqSize(); ++i) allowed = std::max(allowed, positionErrorAllowed(i, s.getq().e(i)));
+  return allowed;
+}
+
+bool RootFindingIntegrator::closureOutgrewError(double pivotNearPassage) {
+  // Near a passage the drift c turns the motion by about c over the squared pivot: the closure
+  // is held so that the turn stays what it is at the neighbourhood's edge. Not within the
+  // passage, where a projection could move the state back along its motion.
+  // The gaps are coordinates at zero: the error the code allows them is its absolute part,
+  // the smallest the positions are given, never the relative part of a coordinate far from
+  // zero (a crank's angle of 5 rad beside gaps of a loop in millimetres).
+  if (pivotNearPassage < ConstraintRank::passageBound) return false;
+  const DynamicSystemSolver &s = *system;
+  double allowed = HUGE_VAL;
+  for (int i = 0; i < s.getqSize(); ++i) allowed = std::min(allowed, positionErrorAllowed(i, 0));
+  if (!(allowed < HUGE_VAL)) return false;
+  const double nearness = std::min(1.0, pivotNearPassage / ConstraintRank::nearBound);
+  return system->closureDrifted(allowed * nearness);
 }
 
 } // namespace Jorvak

@@ -168,9 +168,25 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
     return 0;
   }
   // Whether the code starts again after a projection at the step size it had (a one-step
-  // method): only such a code takes the projections of a passage's approach, which a code of
-  // many steps, started again at its first order, would pay for in its own error.
+  // method, or one of many steps that takes the projected state into its history): only such a
+  // code takes the projections of a passage's approach, which a code of many steps, started
+  // again at its first order, would pay for in its own error.
   virtual bool restartsAtItsStep() const { return true; }
+  // Whether the code's drift off the constraints grows, over a run, past what its tolerances
+  // allow at a step (the codes of many steps: their error control holds each step's error
+  // estimate, and on a crank their closure reached 25 times a one-step code's at one
+  // tolerance): a closure of independent rows is then projected where it drifted past that
+  // error (closureOutgrewError; LSODI's and DASPK's ODE forms, with step loops of their own,
+  // ask it there). Near a passage a drift c turns the motion by about c over the squared
+  // pivot, so there the closure's drift is the error of the motion.
+  virtual bool driftOutgrowsTolerance() const { return false; }
+  // With the system at a step's end: whether its closure drifted past what the code's error
+  // allows, held tighter near a passage (pivotNearPassage:
+  // DynamicSystemSolver::smallestPivotNearPassage of the step's solves); see
+  // driftOutgrowsTolerance.
+  bool closureOutgrewError(double pivotNearPassage);
+  // The largest of positionErrorAllowed over the generalized positions as they are.
+  double largestPositionErrorAllowed() const;
   // An index form's step ended at t on its way to a passage (within
   // ConstraintRank::approachBound), where its force along the vanishing direction becomes the
   // drift over the vanishing pivot and takes the motion onto the other branch, unsaid, or its
@@ -397,6 +413,16 @@ class JORVAK_EXPORT ToleranceControlledIntegrator : public RootFindingIntegrator
     return entry(aTol) + entry(rTol) * std::fabs(q);
   }
   talvix::Vec aTol, rTol;
+
+  // Whether a code of many steps goes on from the state a projection moved from `before` to
+  // `after` (n entries) with its history shifted by the move: where no entry moved by more than
+  // historyFitsErrors times the error its tolerances allow. A larger move (the velocities where
+  // the state entered or left a passage's neighbourhood) is a restart's: the history's
+  // derivatives no longer fit the state, and the code's first steps from it were rejected or
+  // off (an N-four-bar of 40 bars under LSODE at 1e-8 lost 5.2e-3 J over its 20 s, against
+  // 6.1e-4 J so and 3.0e-3 J restarted at every projection).
+  bool historyFitsProjection(const double *before, const double *after, int n) const;
+  static constexpr double historyFitsErrors = 10;
 
  private:
   // The largest absolute and relative tolerance of the positions, once a run.

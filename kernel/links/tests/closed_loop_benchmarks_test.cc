@@ -156,6 +156,59 @@ TEST_F(BricardLinkage, IndexFormsStopNamingTheDependentJoint) {
   }
 }
 
+// The isosceles slider crank through its two passages in 4 s under the codes of many steps, in
+// their ODE forms: at every row the joint closed within 100·tol, the slider on x = 2 cos θ (the
+// branch its velocity is on) within 1e3·tol and the energy kept within 1e4·tol. Before, LSODE
+// at 1e-8 closed it to 1.8e-6 m and lost 6.4e-4 J near a passage, at 1e-6 turned onto the
+// folded branch (the slider 2 m off), LSODA lost 1.3e-4 J, and LSODI's and DASPK's ODE forms
+// closed it to 3.4e-6 and 2.5e-6 m: the drift they gathered before a passage turned the motion
+// there, and each projection restarted them at their first order.
+class IsoscelesCrankLoop : public WarningsTest {};
+
+template <class Code, typename Code::Formalism form> std::function<void(DynamicSystemSolver &)> odeForm(double tol) {
+  return [tol](DynamicSystemSolver &sys) {
+    Code integ;
+    integ.setFormalism(form);
+    jorvak_test::runAtTolerance(integ, sys, 4, 1e-3, tol);
+  };
+}
+
+TEST_F(IsoscelesCrankLoop, CodesOfManyStepsKeepClosureBranchAndEnergyThroughThePassages) {
+  struct Case {
+    const char *code;
+    std::function<void(DynamicSystemSolver &)> run;
+    double tol;
+  };
+  const Case cases[] = {{"LSODE", runUntil<LSODEIntegrator>(4, 1e-6), 1e-6},
+                        {"LSODE", runUntil<LSODEIntegrator>(4, 1e-8), 1e-8},
+                        {"LSODE", runUntil<LSODEIntegrator>(4, 1e-10), 1e-10},
+                        {"LSODA", runUntil<LSODAIntegrator>(4, 1e-8), 1e-8},
+                        {"LSODI ODE", odeForm<LSODIIntegrator, LSODIIntegrator::ODE>(1e-8), 1e-8},
+                        {"DASPK ODE", odeForm<DASPKIntegrator, DASPKIntegrator::ODE>(1e-8), 1e-8}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " at 1e" + std::to_string(std::lround(std::log10(c.tol))));
+    IsoscelesCrank l = isoscelesCrank();
+    double closure = 0, branch = 0, energyChange = 0, start = NAN, lastTime = NAN;
+    l.sys->onPlot = [&] {
+      const double theta = l.crank->getq().e(0), beta = theta + l.coupler->getq().e(0);
+      const double x = l.slider->getq().e(0), omega = l.crank->getu().e(0);
+      closure = std::max(closure, std::hypot(std::cos(theta) + std::cos(beta) - x, std::sin(theta) + std::sin(beta)));
+      branch = std::max(branch, std::fabs(x - 2 * std::cos(theta)));
+      const double energy = (2. / 3 + 6 * std::sin(theta) * std::sin(theta)) * omega * omega / 2;
+      if (std::isnan(start)) start = energy;
+      energyChange = std::max(energyChange, std::fabs(energy - start));
+      lastTime = l.sys->getTime();
+    };
+    c.run(*l.sys);
+    EXPECT_NEAR(lastTime, 4, 1e-9);
+    EXPECT_LT(closure, 1e-8 + 100 * c.tol);
+    EXPECT_LT(branch, 1e-8 + 1e3 * c.tol);
+    EXPECT_LT(energyChange, 1e-8 + 1e4 * c.tol);
+    EXPECT_EQ(warnings->str(), "");
+    warnings->str("");
+  }
+}
+
 // A loop too short to close is refused at the start at its closing joint with the amount it
 // misses by: the rod 0.6 m on the crank of 1 m reach 0.4 m short of the slider's line at the
 // best, so the nearest iterate misses by no less; before, the projection warned of its

@@ -6,6 +6,7 @@
 // in every position of its motion.
 
 #include <array>
+#include <cmath>
 #include <functional>
 
 #include "kernel/functions/kinematic/rotation_about_fixed_axis.h"
@@ -99,6 +100,40 @@ inline ClosedLoop sliderCrank(double rodLength) {
   l.rods = {crank, rod};
   l.closure = new Joint("Closure");
   l.closure->connect(rod->getFrame("Q"), slider->getFrameC());
+  l.closure->setForceDirection(xyDirections());
+  l.closure->setForceLaw(new Jorvak::BilateralConstraint);
+  l.sys->addLink(l.closure);
+  l.sys->initialize();
+  return l;
+}
+
+// The isosceles slider crank: a crank and a coupler of one length (1 m, 1 kg, thin), the crank
+// about z at the origin from 0.3 rad at 2 rad/s, the coupler on its tip mirroring it, a slider of
+// 1 kg along x held on the coupler's tip by a joint in x and y; no gravity. Where the crank
+// stands upright the slider is at x = 0, under the pivot, and the mechanism may go on either
+// way: the slider through x = 0 (x = 2 cos θ) or the coupler folding onto the crank. The
+// slider's velocity there tells the branch it is on, where the kinetic energy is
+// (2/3 + 6 sin²θ)·θ'²/2.
+struct IsoscelesCrank : ClosedLoop {
+  RigidBody *crank{nullptr}, *coupler{nullptr}, *slider{nullptr};
+};
+
+inline IsoscelesCrank isoscelesCrank() {
+  const double theta = 0.3, omega = 2;
+  IsoscelesCrank l;
+  l.sys = makeSystem();
+  const Vec3 x({1, 0, 0}), z({0, 0, 1});
+  l.crank = rodOnAxis("Crank", x, z, l.sys->getFrameI(), 1, 0);
+  l.crank->setGeneralizedInitialPosition(theta);
+  l.crank->setGeneralizedInitialVelocity(omega);
+  l.coupler = rodOnAxis("Coupler", x, z, l.crank->getFrame("Q"), 1, 0);
+  l.coupler->setGeneralizedInitialPosition(-2 * theta);
+  l.coupler->setGeneralizedInitialVelocity(-2 * omega);
+  l.slider = links_test::slider("Slider", 1, 2 * std::cos(theta), -2 * std::sin(theta) * omega);
+  for (RigidBody *b : {l.crank, l.coupler, l.slider}) l.sys->addObject(b);
+  l.rods = {l.crank, l.coupler};
+  l.closure = new Joint("Loop");
+  l.closure->connect(l.coupler->getFrame("Q"), l.slider->getFrameC());
   l.closure->setForceDirection(xyDirections());
   l.closure->setForceLaw(new Jorvak::BilateralConstraint);
   l.sys->addLink(l.closure);
