@@ -38,6 +38,17 @@ const Plexary::NamespaceURI jorvakXMLNamespace(Plexary::jorvakXMLURI);
 // leave its tables half made, and its exit handler then frees them twice.
 bool ranOutOfMemory = false;
 
+// Within a handler: whether the exception at hand is a want of memory.
+bool failedForWantOfMemory() {
+  try {
+    throw;
+  } catch (const bad_alloc &) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 // The runner's state files, written into the current directory.
 const char stateTableFile[] = "statetable.asc";
 const char stateVectorFile[] = "statevector.asc";
@@ -272,7 +283,7 @@ int JorvakXML::run(const Options &options, const shared_ptr<DOMDocument> &prepro
   // Declared first, it goes last.
   unique_ptr<DynamicSystemSolver::SignalHandler> untilClosed;
   // Declared in this order so that the solver goes before the system it refers to; both
-  // go (and close their files) before this returns, also on an error.
+  // go (and close their files) before this returns, also on an error but a want of memory.
   unique_ptr<DynamicSystemSolver> dss;
   unique_ptr<Solver> solver;
   int ret = preInit(options, dss, solver, preprocessed, validation);
@@ -299,6 +310,15 @@ int JorvakXML::run(const Options &options, const shared_ptr<DOMDocument> &prepro
     main(solver, dss, options.doNotIntegrate, options.stopAfterFirstStep, options.saveFinalStateVector,
          options.saveStateTable);
   } catch (...) {
+    // Out of memory, HDF5's tables may be half made (an allocation failed inside it), and any
+    // call into it may free them twice: the system and its files are left as they are, as a
+    // killed run leaves them (nothing of this run is published; the program ends without
+    // HDF5's exit handler, see finish).
+    if (failedForWantOfMemory()) {
+      (void)dss.release();
+      (void)solver.release();
+      throw;
+    }
     // The run's failure is the one to report: a full disk fails the closing too. A run that
     // ended before its first row replaces none of the last run's files, and says so.
     try {
