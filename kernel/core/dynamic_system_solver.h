@@ -526,6 +526,11 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // Newton step: a passage's approach turns the motion by the drift over the squared pivot,
   // however small the tolerance is against the model's lengths (see ConstraintRank).
   void projectGeneralizedPositions(int mode, bool fullUpdate = false, bool toRounding = false);
+  // A code of many steps holds its error a step at a time and gathers its drift across its
+  // steps: after its projection to the rounding the passage keeps its wide window (see
+  // ConstraintRank::roundedPassageBound; within the narrow one, forty four-bars under LSODE at
+  // 1e-10 ended 1.4e-5 rad off their closed form and lost twice the energy they keep).
+  void keepPassageWindowWide() { approachDriftRounded = false; }
   void projectGeneralizedVelocities(int mode);
   bool positionDriftCompensationNeeded(double gmax);
   bool velocityDriftCompensationNeeded(double gdmax);

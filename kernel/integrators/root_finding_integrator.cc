@@ -1006,6 +1006,7 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
         // simplified Newton method stalls; so is a closure held to a code's error, which a
         // simplified method left at 1e-10 after its iterations on a crank at 1e-6.
         s.projectGeneralizedPositions(3, passage || dependentDrift || s.hasDependentRows(), approaching);
+        if (driftOutgrowsTolerance()) s.keepPassageWindowWide();
         s.projectGeneralizedVelocities(3);
         interrupt = projected = true;
       }
