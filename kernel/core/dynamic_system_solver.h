@@ -600,12 +600,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // The rank of G as its blocks of equalities were first solved (-1 where a block is of
   // contacts, not yet solved, or the blocks do not cover G).
   int rankSeenOnTheConstraints() const;
-  // Whether a closed link's gaps exceed its own position tolerance (gTol), and `floor`, in the
-  // current state, where hasDependentRows: the integrators project the step's end then, as they
-  // would with toleranceForPositionConstraints set. Leaves the sizes of normal integration.
-  bool dependentRowsDrifted(double floor) { return closedGapsDrifted(floor); }
   // Whether a closed link's gaps exceed its own position tolerance (gTol) and `floor` in the
-  // current state. Leaves the sizes of normal integration.
+  // current state: where hasDependentRows the integrators project the step's end then, as they
+  // would with toleranceForPositionConstraints set. Leaves the sizes of normal integration.
   bool closedGapsDrifted(double floor);
   // Whether a closed link's gaps exceed `bound` in the current state, or where that is smaller
   // what a projection reaches in its link's scale (a code's drift held to the code's error,
@@ -896,7 +893,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // tolerance (never coarser than the default): a gap in millimetres is projected as far into
   // its tolerance as one in metres.
   bool projectionMet(const talvix::Vec &g, const talvix::Vec &target) const;
-  // Of dependentRowsDrifted and closureDrifted: whether a closed link's gap exceeds `floor`, or
+  // Of closedGapsDrifted and closureDrifted: whether a closed link's gap exceeds `floor`, or
   // its link's own tolerance where that is larger and atLeastLinkTolerance.
   bool closedGapsExceed(double floor, bool atLeastLinkTolerance);
   // Of closureDrifted: the share of a link's gap tolerance that the default projection

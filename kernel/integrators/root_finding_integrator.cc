@@ -994,7 +994,7 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
       // the state were projected at most steps (two parallel cranks under LSODE at 1e-10 ended
       // 1.4e-5 m off after 20 s, past the 1e-5 they keep so).
       if (s.hasDependentRows())
-        dependentDrift = s.dependentRowsDrifted(10 * largestPositionErrorAllowed());
+        dependentDrift = s.closedGapsDrifted(10 * largestPositionErrorAllowed());
       else
         dependentDrift = closureOutgrewError(pivotNearPassage);
     }

@@ -9,7 +9,6 @@
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/laws/constitutive_laws.h"
 #include "kernel/links/contact_solver_rows.h"
-#include "kernel/links/single_contact_group.h"
 
 using namespace talvix;
 
@@ -538,16 +537,13 @@ void FrictionalContact::unresolvedGrazeAt(double before, double after) {
   const double ahead = h / 2 * (before - rateWhereOpened);
   if (!(ahead > gTol / 2 && reach < ahead - before * h)) return;
   unresolvedGrazeSaid = true;
-  // A contact of a group was made by the group, not read: its line is the group's.
-  const Element *read = this;
-  while (read->getXMLLocation().getLocationStack().empty() && read->getParent()) read = read->getParent();
-  msg(Warn) << JorvakError("The contact meets its contour at t = " + admissibleText(getTime()) + " s approaching at " +
-                admissibleText(-before) + " m/s, where its approach would turn " + admissibleText(reach) +
-                " m beyond the contour: the fixed step cannot resolve this graze, its positions, moved with "
-                "the step's start velocities, ran ahead along the approach by " + admissibleText(ahead) +
-                " m, so whether the contour is reached at all is not known and the impact takes the whole "
-                "approach. Take a smaller stepSize, or ThetaTimeSteppingIntegrator, whose positions follow "
-                "the mean velocity of the step.", getPath(), read->getXMLLocation()).what() << std::endl;
+  warnAtContactsLine("The contact meets its contour at t = " + admissibleText(getTime()) + " s approaching at " +
+                     admissibleText(-before) + " m/s, where its approach would turn " + admissibleText(reach) +
+                     " m beyond the contour: the fixed step cannot resolve this graze, its positions, moved with "
+                     "the step's start velocities, ran ahead along the approach by " + admissibleText(ahead) +
+                     " m, so whether the contour is reached at all is not known and the impact takes the whole "
+                     "approach. Take a smaller stepSize, or ThetaTimeSteppingIntegrator, whose positions follow "
+                     "the mean velocity of the step.");
 }
 
 bool FrictionalContact::watchTurnWithinStep() {
@@ -583,11 +579,14 @@ void FrictionalContact::sayTurnWithinStep() {
        << " m) of its contour, so the step can tell neither an impact nor a graze there. Set a smaller stepSize "
           "(the depth falls with its square) or integrate the model with a code that finds events (such as DOPRI5, "
           "RADAU5 or LSODE).";
-  // A point of a contact is said at its contact's line.
-  if (auto *contact = dynamic_cast<SingleContactGroup *>(getParent()))
-    contact->warnAtElement(text.str());
-  else
-    warnAtElement(text.str());
+  warnAtContactsLine(text.str());
+}
+
+void FrictionalContact::warnAtContactsLine(const std::string &text) {
+  // A point of a contact was made by its contact, not read: its line is the contact's.
+  Element *read = this;
+  while (read->getXMLLocation().getLocationStack().empty() && read->getParent()) read = read->getParent();
+  read->warnAtElement(text);
 }
 
 void FrictionalContact::noteGrazingGap(bool atStepEnd) {

@@ -222,6 +222,8 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // Of closeWhereNotGrazing, for a gap noted at the step's start: the warning of a turn within
   // the step that the step cannot resolve (see watchTurnWithinStep), once a run.
   void sayTurnWithinStep();
+  // Warns at the line of the element this contact was read as (its contact's, for a point).
+  void warnAtContactsLine(const std::string &text);
   bool turnWithinStepSaid{false};
   double slipBraking{0};  // frictionLimitBraking where its last stop value was found
   bool stopValueBehind{false};  // its last normal stop value was a depth behind its contour
