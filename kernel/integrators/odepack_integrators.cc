@@ -127,7 +127,11 @@ void OdepackIntegrator::integrate() {
         // order and step from the moved state, its history's polynomial shifted with it.
         // Started afresh, its first steps (of order one) would each be off by its tolerance
         // times a large factor, over and over where a passage's approach projects every few
-        // steps.
+        // steps. Only the value moves: the scaled derivatives keep the history's, as an Adams
+        // formula keeps its past derivatives when its newest value is corrected. Taken at the
+        // moved state instead, the first of them differs by the step times the change of the
+        // right-hand side, and on the loops and Bricard's linkage that moved the end errors
+        // only within their spread over neighbouring tolerances (a factor of 3 to 10).
         const double *z = s.getState().begin();
         std::copy(z, z + n, rwork.data() + 20);
       }
