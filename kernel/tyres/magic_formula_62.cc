@@ -480,7 +480,10 @@ void MagicFormula62::updatexd() {
   // Longitudinally the carcass then holds no more than the force it slid with: its deflection
   // is that force over the carcass's stiffness (Fx / c_x: sigma times Fx / Kxk), and the slip
   // beyond goes within a thousandth of that travel, so that the wheel gives back its carcass's
-  // deflection and no more.
+  // deflection and no more. The travel falls with the load (down to FZMIN's), and the rate with
+  // it rises, but only while a part beyond is left: it is gone within a few such travels, so
+  // a stop costs a code some tens of steps at every load. A travel fixed at the nominal load's
+  // would let a light wheel give back a quarter more than its carcass holds.
   const double standstill = 1 - Vroll;
   const double driveAlpha = std::atan(Vcy / Vcxp) * Vcxp;
   const double share = frictionShare(), excess = share > 1 ? (share - 1) * share : 0;
