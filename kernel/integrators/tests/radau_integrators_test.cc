@@ -69,6 +69,48 @@ TEST_F(RadauWrapperTest, PendulumInEveryFormalismAgreesWithTheODERun) {
   }
 }
 
+// The rows inside a step are as near the solution as the code's error at its tolerance: the
+// collocation polynomial alone misses the rate at the step's start and was off by the order of
+// the code's own error estimate (RADAU5 at 1e-10: 1.2e-8 on the turning vector, RADAU 2.6e-8).
+// The rotation against its closed form; the rod pendulum in the forms whose unknowns are all of
+// index 1 against the ODE form at 1e-13 (the index-2 and index-3 forms' own error at the step
+// ends is above the bound). Rows a hundred to a step.
+TEST_F(RadauWrapperTest, RowsInsideStepsHoldTheCodesError) {
+  const double tol = 1e-10;
+  const auto tight = [](RadauFamilyIntegrator &integ, double t) {
+    integ.setAbsoluteTolerance(t);
+    integ.setRelativeTolerance(t);
+    integ.integrate();
+  };
+  for (const Wrapper &w : wrappers()) {
+    SCOPED_TRACE(w.name);
+    auto s = makeSystem(rotation3().release());
+    auto integ = make(w, s.get(), 20, 1e-3);
+    tight(*integ, tol);
+    double worst = 0;
+    for (const auto &row : s->rows)
+      worst = std::max({worst, std::fabs(row.z[0] - std::cos(row.t)), std::fabs(row.z[1] + std::sin(row.t)),
+                        std::fabs(row.z[2] - 2 * std::exp(-row.t / 2))});
+    EXPECT_LT(worst, 100 * tol);
+
+    links_test::Pendulum reference = links_test::jointPendulum(DynamicSystemSolver::direct);
+    tight(*make(w, reference.sys.get(), links_test::period, 1e-3), 1e-13);
+    for (auto f : {RadauFamilyIntegrator::ODE, RadauFamilyIntegrator::DAE1}) {
+      SCOPED_TRACE(std::string("formalism ") + std::to_string(f));
+      links_test::Pendulum p = links_test::jointPendulum(DynamicSystemSolver::direct);
+      auto pendulum = make(w, p.sys.get(), links_test::period, 1e-3);
+      pendulum->setFormalism(f);
+      tight(*pendulum, tol);
+      ASSERT_EQ(p.sys->rows.size(), reference.sys->rows.size());
+      double off = 0;
+      for (std::size_t k = 0; k < p.sys->rows.size(); ++k)
+        for (std::size_t i = 0; i < p.sys->rows[k].z.size(); ++i)
+          off = std::max(off, std::fabs(p.sys->rows[k].z[i] - reference.sys->rows[k].z[i]));
+      EXPECT_LT(off, 100 * tol);
+    }
+  }
+}
+
 TEST_F(RadauWrapperTest, IndexNumbersAndDimensionOfEachFormalism) {
   struct Case {
     RadauFamilyIntegrator::Formalism f;
