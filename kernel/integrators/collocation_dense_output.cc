@@ -1,21 +1,15 @@
 #include "kernel/integrators/collocation_dense_output.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace Jorvak {
 
-namespace {
-// Points of the step at which the start term's largest size is taken.
-constexpr int termSamples = 32;
-} // namespace
-
-CollocationDenseOutput::CollocationDenseOutput(const Step &step_, const double *startRate, const double *allowance,
-                                               int m_, double *factors_)
+CollocationDenseOutput::CollocationDenseOutput(const Step &step_, const double *startRate,
+                                               const double *rateUncertainty, int m_, double *factors_)
     : step(step_), m(m_), factors(factors_) {
   const int s = step.stages;
   // One stage (the implicit Euler step) has no such term: its quadrature misses Q(1).
-  if (!startRate || s < 2 || s > maxStages || step.length == 0) {
+  if (!startRate || !rateUncertainty || s < 2 || s > maxStages || step.length == 0) {
     m = 0;
     return;
   }
@@ -29,21 +23,20 @@ CollocationDenseOutput::CollocationDenseOutput(const Step &step_, const double *
   for (int k = 0; k <= s; ++k) q[k] = p[k] / (k + 1);  // of sigma^(k+1)
   for (int k = s; k >= 0; --k) qAtEnd += q[k];
   termSlope = p[0] - qAtEnd;
-  for (int k = 1; k < termSamples; ++k) termLargest = std::max(termLargest, std::fabs(startTerm(k / double(termSamples))));
   if (termSlope == 0) {
     m = 0;
     return;
   }
-  for (int i = 0; i < m; ++i) factors_[i] = factor(i, startRate[i], allowance[i]);
+  for (int i = 0; i < m; ++i) factors_[i] = factor(i, startRate[i], rateUncertainty[i]);
 }
 
-double CollocationDenseOutput::factor(int i, double startRate, double allowance) const {
+double CollocationDenseOutput::factor(int i, double startRate, double rateUncertainty) const {
   const double mismatch = step.length * startRate - slope(i, 0);
   double nodeSlopes = 0;
   for (int j = 1; j <= step.stages; ++j) nodeSlopes = std::max(nodeSlopes, std::fabs(slope(i, step.nodes[j])));
-  const double k = mismatch / termSlope;
-  if (!(std::fabs(mismatch) <= nodeSlopes) || !(std::fabs(k) * termLargest <= allowance)) return 0;
-  return k;
+  const double mismatchSize = std::fabs(mismatch);
+  if (!(mismatchSize <= nodeSlopes) || !(std::fabs(step.length) * rateUncertainty < mismatchSize)) return 0;
+  return mismatch / termSlope;
 }
 
 double CollocationDenseOutput::startTerm(double sigma) const {

@@ -18,14 +18,14 @@
 // whose rate interpolates f at the start and the nodes, one order closer to a smooth solution
 // inside the step, the step's ends untouched.
 //
-// A component is matched only where its rate is smooth across the step and the match stays
-// within the code's own error allowance for it: the start's rate must change the polynomial's
-// slope there by no more than the largest slope it has at its nodes (a stiff component's rate at
-// the start is the fast transient the code's step damps, and a rate that jumps within the step,
-// a friction turning with its slip, is no start of a smooth one), and K Q must stay within the
-// error the code's step control allows the component (its start rate carries the error of y0
-// times the Jacobian, which a stiff component amplifies). Elsewhere the code's polynomial is
-// used as it is.
+// A component is matched only where its rate is smooth across the step and known well enough:
+// the start's rate must change the polynomial's slope there by no more than the largest slope it
+// has at its nodes (a stiff component's rate at the start is the fast transient the code's step
+// damps, and a rate that jumps within the step, a friction turning with its slip, is no start of
+// a smooth one), and the step times the uncertainty of that rate (the error y0 carries at the
+// code's tolerances, times the Jacobian: a stiff component amplifies it) must stay below the
+// change it makes. Elsewhere the code's polynomial is used as it is (a stiff component forced
+// along by a slow one was 6e-9 off under RADAU5 at 1e-10 so, 4e-8 matched to its start rate).
 
 #include "kernel/export.h"
 
@@ -48,11 +48,11 @@ class JORVAK_EXPORT CollocationDenseOutput {
     double end, length;
   };
 
-  // For the first m components: startRate their rates at the step's start (nullptr: not known,
-  // nothing is matched), allowance the error the code's step control allows each; factors, of m
+  // For the first m components: startRate their rates at the step's start and rateUncertainty
+  // how far those may be off (nullptr, either: not known, nothing is matched); factors, of m
   // entries, takes each one's K (0 where it is not matched) and must outlive the object.
   // Allocates nothing; O(m s^2).
-  CollocationDenseOutput(const Step &step, const double *startRate, const double *allowance, int m,
+  CollocationDenseOutput(const Step &step, const double *startRate, const double *rateUncertainty, int m,
                          double *factors);
 
   // Component i (0-based) at time x: the code's polynomial, matched to the starting rate where
@@ -69,17 +69,15 @@ class JORVAK_EXPORT CollocationDenseOutput {
   // The slope du_i/dsigma of the code's polynomial at sigma.
   double slope(int i, double sigma) const;
   // K of component i, 0 where it is not matched.
-  double factor(int i, double startRate, double allowance) const;
+  double factor(int i, double startRate, double rateUncertainty) const;
 
   Step step;
   int m;
   const double *factors;
-  // Q's coefficients of sigma^1 .. sigma^(s+1), Q(1), the start term's slope at 0 and the
-  // largest |Q| within the step.
+  // Q's coefficients of sigma^1 .. sigma^(s+1), Q(1) and the start term's slope at 0.
   double q[maxStages + 2]{};
   double qAtEnd{0};
   double termSlope{0};
-  double termLargest{0};
 };
 
 } // namespace Jorvak

@@ -29,11 +29,11 @@ static_assert(sizeof(void *) <= 2 * sizeof(int), "the wrapper's address fits the
 // unknown (the multipliers) on request.
 class RadauDense final : public RootFindingIntegrator::DenseOutput {
  public:
-  // startRate, allowance and factors: of the first `matched` state components (startRate
-  // nullptr: not known); see CollocationDenseOutput.
-  RadauDense(const CollocationDenseOutput::Step &step, const double *startRate, const double *allowance, int matched,
-             double *factors, int nz_)
-      : dense(step, startRate, allowance, matched, factors), nz(nz_) {}
+  // startRate, rateUncertainty and factors: of the first `matched` state components (nullptr:
+  // not known); see CollocationDenseOutput.
+  RadauDense(const CollocationDenseOutput::Step &step, const double *startRate, const double *rateUncertainty,
+             int matched, double *factors, int nz_)
+      : dense(step, startRate, rateUncertainty, matched, factors), nz(nz_) {}
   // The code's polynomial for its events (its step control and event location are made for it;
   // a slip that stops within a step was found late on the matched one) ...
   void operator()(double x, double *z) const override {
@@ -344,9 +344,9 @@ void RadauFamilyIntegrator::stepDone(double *xold, double *x, double *y, double 
   // error of the unknowns of the index above it: only those of index 1 are matched to it.
   const int indexOne = me.formalism == ODE || me.iWork[4] == 0 ? nz : std::min(nz, me.iWork[4]);
   const CollocationDenseOutput::Step step = code.denseStep(cont, *lrc);
-  if (rateKnown) me.allowStepError(step.stages, y, indexOne);
-  const RadauDense dense(step, rateKnown ? me.startRate.data() : nullptr, me.stepErrorAllowed.data(), indexOne,
-                         me.denseFactors.data(), nz);
+  const bool uncertaintyKnown = rateKnown && me.startRateUncertainty(code, y, indexOne);
+  const RadauDense dense(step, rateKnown ? me.startRate.data() : nullptr,
+                         uncertaintyKnown ? me.rateUncertainty.data() : nullptr, indexOne, me.denseFactors.data(), nz);
   me.stepDense = &dense;
   const bool interrupt = me.acceptedStep(*xold, *x, y, dense);
   me.stepDense = nullptr;
@@ -354,24 +354,26 @@ void RadauFamilyIntegrator::stepDone(double *xold, double *x, double *y, double 
   if (interrupt) *irtrn = -1;
 }
 
-// The codes hold the error estimate of a step of s stages to 0.1 rtol^((s+1)/(2s)) (RADAU5: of
-// rtol^(2/3)), the absolute tolerance in the same ratio to it.
-void RadauFamilyIntegrator::allowStepError(int stages, const double *y, int m) {
-  if (static_cast<int>(stepErrorAllowed.size()) < m) {
-    stepErrorAllowed.resize(m);
+// The code's last Jacobian of F, full (the wrapper asks for no band) and at its place in WORK
+// after the stage, rate and output vectors of up to maxStages stages; where the reduced form
+// leaves it a block of the rows below the positions, none is read.
+bool RadauFamilyIntegrator::startRateUncertainty(const Code &code, const double *y, int m) {
+  if (reducedForm || mlJac < neq) return false;
+  if (static_cast<int>(rateUncertainty.size()) < m) {
+    rateUncertainty.resize(m);
     denseFactors.resize(m);
   }
-  const double exponent = (stages + 1.0) / (2.0 * stages);
-  const auto allowed = [&](int i) {
-    const double r = rTol.e(std::min(i, rTol.size() - 1)), a = aTol.e(std::min(i, aTol.size() - 1));
-    const double scaled = 0.1 * std::pow(r, exponent);
-    return std::pair<double, double>(scaled * a / r, scaled);
+  const double *jacobian = work.data() + 20 + static_cast<std::ptrdiff_t>(neq) * (3 * code.maxStages + 3);
+  const auto tolerance = [&](int j) {
+    return aTol.e(std::min(j, aTol.size() - 1)) + rTol.e(std::min(j, rTol.size() - 1)) * std::fabs(y[j]);
   };
-  const auto one = allowed(0);
-  for (int i = 0; i < m; ++i) {
-    const auto [a, r] = aTol.size() == 1 && rTol.size() == 1 ? one : allowed(i);
-    stepErrorAllowed[i] = a + r * std::fabs(y[i]);
+  for (int i = 0; i < m; ++i) rateUncertainty[i] = 0;
+  for (int j = 0; j < neq; ++j) {
+    const double error = tolerance(j);
+    const double *column = jacobian + static_cast<std::ptrdiff_t>(j) * neq;
+    for (int i = 0; i < m; ++i) rateUncertainty[i] += std::fabs(column[i]) * error;
   }
+  return true;
 }
 
 // Under the DAE formulations the plotted constraint forces are the code's multipliers.
@@ -482,7 +484,7 @@ CollocationDenseOutput::Step radau5Step(const double *cont, int lrc) {
 } // namespace
 
 const RadauFamilyIntegrator::Code &RADAU5Integrator::code() const {
-  static const Code c{"RADAU5", "RADAU5Integrator", 5, 12, 3, radau5Step, false};
+  static const Code c{"RADAU5", "RADAU5Integrator", 5, 12, 3, radau5Step, 3, false};
   return c;
 }
 
@@ -520,7 +522,7 @@ CollocationDenseOutput::Step radauStep(const double *cont, int lrc) {
 } // namespace
 
 const RadauFamilyIntegrator::Code &RADAUIntegrator::code() const {
-  static const Code c{"RADAU", "RADAUIntegrator", 9, 24, 5, radauStep, true};
+  static const Code c{"RADAU", "RADAUIntegrator", 9, 24, 5, radauStep, 7, true};
   return c;
 }
 

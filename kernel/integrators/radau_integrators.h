@@ -67,6 +67,7 @@ class JORVAK_EXPORT RadauFamilyIntegrator : public ToleranceControlledIntegrator
     int liwork(int n) const { return 2 * (liworkLinear * n + 20); }
     int lworkSquare, lworkLinear, liworkLinear;
     DenseStep denseStep;
+    int maxStages;  // the stages WORK is laid out for (RADAU's default largest, which the wrapper keeps)
     bool velocityCheckAfterPosition;  // RADAU5 checks the velocity drift only without a position tolerance
   };
   // One call of the code with everything but the callbacks' wrapper data.
@@ -119,9 +120,11 @@ class JORVAK_EXPORT RadauFamilyIntegrator : public ToleranceControlledIntegrator
   // the start of the step it reports next: kept (the state part of f, at t) for that step's
   // dense output.
   static void keepStartRate(RadauFamilyIntegrator &me, double t, const double *f);
-  // Into stepErrorAllowed the error the code's step control allowed the first m components of
-  // its step of `stages` stages ending at y (sized to m with denseFactors, grown only).
-  void allowStepError(int stages, const double *y, int m);
+  // Into rateUncertainty, for the first m components, how far the rates the code evaluates at
+  // y may be off by the error y carries at the tolerances: the code's Jacobian (absolute) times
+  // that error (sized to m with denseFactors, grown only). False where the Jacobian is not
+  // there to read (nothing written).
+  bool startRateUncertainty(const Code &code, const double *y, int m);
   void checkSizes();
   void recountConstraints();
   void bindConstraintForces();
@@ -138,7 +141,7 @@ class JORVAK_EXPORT RadauFamilyIntegrator : public ToleranceControlledIntegrator
   std::vector<double> startRate;
   double startRateTime{std::numeric_limits<double>::quiet_NaN()};
   double startRateAwaitedAt{std::numeric_limits<double>::quiet_NaN()};
-  std::vector<double> stepErrorAllowed, denseFactors;
+  std::vector<double> rateUncertainty, denseFactors;
 };
 
 class JORVAK_EXPORT RADAU5Integrator : public RadauFamilyIntegrator {
