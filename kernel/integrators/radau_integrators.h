@@ -6,7 +6,9 @@
 // the constraint forces, and for GGL the multipliers of the position constraints, as
 // algebraic unknowns); after every accepted step the code calls the shared step callback
 // (RootFindingIntegrator::acceptedStep), and integrate restarts the code from the system's
-// time and state after every return until endTime is reached.
+// time and state after every return until endTime is reached. Events are located on the code's
+// collocation polynomial; the rows inside a step are that polynomial matched to the rate at the
+// step's start (CollocationDenseOutput), which the code evaluates there anyway.
 
 #include <limits>
 #include <vector>
