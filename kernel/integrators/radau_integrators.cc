@@ -2,17 +2,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/integrators/code_guard.h"
+#include "kernel/integrators/collocation_dense_output.h"
 #include "kernel/integrators/integrator_xml.h"
 #include "kernel/integrators/linearly_implicit_integrators.h"
 #include "kernel/integrators/passage_steps.h"
 #include "kernel/integrators/published/rk/radau.h"
 #include "kernel/integrators/published/rk/radau5.h"
+#include "kernel/integrators/published/rk/rk_internal.h"
 #include "kernel/numerics/epsroot.h"
 
 namespace Jorvak {
@@ -21,23 +25,30 @@ namespace {
 
 static_assert(sizeof(void *) <= 2 * sizeof(int), "the wrapper's address fits the first two integers of IPAR");
 
-// The code's collocation polynomial of the last accepted step: the state part for the step
-// callback, any unknown (the multipliers) on request.
+// The code's dense output of the last accepted step: the state part for the step callback, any
+// unknown (the multipliers) on request.
 class RadauDense final : public RootFindingIntegrator::DenseOutput {
  public:
-  RadauDense(double (*fn_)(const int *, const double *, const double *, const int *), const double *cont_, int lrc_,
-             int nz_)
-      : fn(fn_), cont(cont_), lrc(lrc_), nz(nz_) {}
+  // startRate, rateUncertainty and factors: of the first `matched` state components (nullptr:
+  // not known); see CollocationDenseOutput.
+  RadauDense(const CollocationDenseOutput::Step &step, const double *startRate, const double *rateUncertainty,
+             int matched, double *factors, int nz_)
+      : dense(step, startRate, rateUncertainty, matched, factors), nz(nz_) {}
+  // The code's polynomial for its events (its step control and event location are made for it;
+  // a slip that stops within a step was found late on the matched one) ...
   void operator()(double x, double *z) const override {
-    for (int i = 1; i <= nz; ++i) z[i - 1] = fn(&i, &x, cont, &lrc);
+    for (int i = 0; i < nz; ++i) z[i] = dense.collocation(i, x);
+  }
+  // ... and the matched one for the rows.
+  bool row(double x, double *z) const override {
+    for (int i = 0; i < nz; ++i) z[i] = dense(i, x);
+    return true;
   }
   // Unknown i (1-based) at x.
-  double unknown(int i, double x) const { return fn(&i, &x, cont, &lrc); }
+  double unknown(int i, double x) const { return dense.collocation(i - 1, x); }
 
  private:
-  double (*fn)(const int *, const double *, const double *, const int *);
-  const double *cont;
-  int lrc;
+  CollocationDenseOutput dense;
   int nz;
 };
 
@@ -221,6 +232,7 @@ void RadauFamilyIntegrator::fzdotODE(const int *n, const double *t, const double
   const int nz = loadUnknowns(me, t, y, *n, false);
   const double *zd = me.system->evalzd().begin();
   for (int i = 0; i < nz; ++i) f[i] = zd[i];
+  keepStartRate(me, *t, f);
 }
 
 void RadauFamilyIntegrator::fzdotDAE1(const int *n, const double *t, const double *y, double *f, double *,
@@ -239,6 +251,7 @@ void RadauFamilyIntegrator::fzdotDAE1(const int *n, const double *t, const doubl
     for (int i = 0; i < W.rows(); ++i) a += W(i, j) * f[nq + i];
     f[nz + j] = a;
   }
+  keepStartRate(me, *t, f);
 }
 
 void RadauFamilyIntegrator::fzdotDAE2(const int *n, const double *t, const double *y, double *f, double *,
@@ -250,6 +263,7 @@ void RadauFamilyIntegrator::fzdotDAE2(const int *n, const double *t, const doubl
   for (int i = 0; i < nz; ++i) f[i] = zd[i];
   const talvix::Vec &gd = s.evalgd();
   for (int i = 0; i < gd.size() && nz + i < *n; ++i) f[nz + i] = gd.e(i);
+  keepStartRate(me, *t, f);
 }
 
 void RadauFamilyIntegrator::fzdotDAE3(const int *n, const double *t, const double *y, double *f, double *,
@@ -261,6 +275,7 @@ void RadauFamilyIntegrator::fzdotDAE3(const int *n, const double *t, const doubl
   for (int i = 0; i < nz; ++i) f[i] = zd[i];
   const talvix::Vec &g = s.evalg();
   for (int i = 0; i < g.size() && nz + i < *n; ++i) f[nz + i] = g.e(i);
+  keepStartRate(me, *t, f);
 }
 
 void RadauFamilyIntegrator::fzdotGGL(const int *n, const double *t, const double *y, double *f, double *,
@@ -295,6 +310,17 @@ void RadauFamilyIntegrator::fzdotGGL(const int *n, const double *t, const double
     s.calclaSize(3);
     s.updateWRef(s.getWParent(0), 0);
   }
+  keepStartRate(me, *t, f);
+}
+
+void RadauFamilyIntegrator::keepStartRate(RadauFamilyIntegrator &me, double t, const double *f) {
+  if (std::isnan(me.startRateAwaitedAt)) return;
+  const bool atStart = t == me.startRateAwaitedAt;
+  me.startRateAwaitedAt = std::numeric_limits<double>::quiet_NaN();
+  me.startRateTime = std::numeric_limits<double>::quiet_NaN();
+  if (!atStart) return;
+  me.startRate.assign(f, f + me.system->getzSize());
+  me.startRateTime = t;
 }
 
 void RadauFamilyIntegrator::massFull(const int *, double *am, const int *, double *, int *ipar) {
@@ -312,11 +338,42 @@ void RadauFamilyIntegrator::massReduced(const int *, double *am, const int *, do
 void RadauFamilyIntegrator::stepDone(double *xold, double *x, double *y, double *cont, int *lrc, int *ipar,
                                      int *irtrn, const Code &code) {
   RadauFamilyIntegrator &me = *self(ipar);
-  const RadauDense dense(code.dense, cont, *lrc, me.system->getzSize());
+  const int nz = me.system->getzSize();
+  const bool rateKnown = me.startRateTime == *xold && static_cast<int>(me.startRate.size()) == nz;
+  // The rate of an unknown of higher index (the velocities of the index-3 form) carries the
+  // error of the unknowns of the index above it: only those of index 1 are matched to it.
+  const int indexOne = me.formalism == ODE || me.iWork[4] == 0 ? nz : std::min(nz, me.iWork[4]);
+  const CollocationDenseOutput::Step step = code.denseStep(cont, *lrc);
+  const bool uncertaintyKnown = rateKnown && me.startRateUncertainty(code, y, indexOne);
+  const RadauDense dense(step, rateKnown ? me.startRate.data() : nullptr,
+                         uncertaintyKnown ? me.rateUncertainty.data() : nullptr, indexOne, me.denseFactors.data(), nz);
   me.stepDense = &dense;
   const bool interrupt = me.acceptedStep(*xold, *x, y, dense);
   me.stepDense = nullptr;
+  me.startRateAwaitedAt = *x;
   if (interrupt) *irtrn = -1;
+}
+
+// The code's last Jacobian of F, full (the wrapper asks for no band) and at its place in WORK
+// after the stage, rate and output vectors of up to maxStages stages; where the reduced form
+// leaves it a block of the rows below the positions, none is read.
+bool RadauFamilyIntegrator::startRateUncertainty(const Code &code, const double *y, int m) {
+  if (reducedForm || mlJac < neq) return false;
+  if (static_cast<int>(rateUncertainty.size()) < m) {
+    rateUncertainty.resize(m);
+    denseFactors.resize(m);
+  }
+  const double *jacobian = work.data() + 20 + static_cast<std::ptrdiff_t>(neq) * (3 * code.maxStages + 3);
+  const auto tolerance = [&](int j) {
+    return aTol.e(std::min(j, aTol.size() - 1)) + rTol.e(std::min(j, rTol.size() - 1)) * std::fabs(y[j]);
+  };
+  for (int i = 0; i < m; ++i) rateUncertainty[i] = 0;
+  for (int j = 0; j < neq; ++j) {
+    const double error = tolerance(j);
+    const double *column = jacobian + static_cast<std::ptrdiff_t>(j) * neq;
+    for (int i = 0; i < m; ++i) rateUncertainty[i] += std::fabs(column[i]) * error;
+  }
+  return true;
 }
 
 // Under the DAE formulations the plotted constraint forces are the code's multipliers.
@@ -418,8 +475,16 @@ RADAU5Integrator::RADAU5Integrator() = default;
 
 RADAU5Integrator::~RADAU5Integrator() = default;
 
+namespace {
+// RADAU5's polynomial in Newton form on the nodes c1, c2, 1 of its three stages.
+CollocationDenseOutput::Step radau5Step(const double *cont, int lrc) {
+  static const double nodes[4] = {0, conra5_.c1MinusOne + 1, conra5_.c2MinusOne + 1, 1};
+  return {contr5_, cont, lrc, conra5_.n, 3, nodes, conra5_.stepEnd, conra5_.stepLength};
+}
+} // namespace
+
 const RadauFamilyIntegrator::Code &RADAU5Integrator::code() const {
-  static const Code c{"RADAU5", "RADAU5Integrator", 5, 12, 3, contr5_, false};
+  static const Code c{"RADAU5", "RADAU5Integrator", 5, 12, 3, radau5Step, 3, false};
   return c;
 }
 
@@ -449,8 +514,15 @@ RADAUIntegrator::~RADAUIntegrator() = default;
 // Work for up to seven stages; IWORK(11) to IWORK(13) and WORK(10) to WORK(13) stay 0 (the
 // code's stage range and thresholds), and IWORK(13), where the code leaves the number of
 // stages in use, carries it into every restart.
+namespace {
+// RADAU's polynomial of the stages it took the step with.
+CollocationDenseOutput::Step radauStep(const double *cont, int lrc) {
+  return {contra_, cont, lrc, weight_.n, weight_.stages, weight_.nodes, weight_.stepEnd, weight_.stepLength};
+}
+} // namespace
+
 const RadauFamilyIntegrator::Code &RADAUIntegrator::code() const {
-  static const Code c{"RADAU", "RADAUIntegrator", 9, 24, 5, contra_, true};
+  static const Code c{"RADAU", "RADAUIntegrator", 9, 24, 5, radauStep, 7, true};
   return c;
 }
 

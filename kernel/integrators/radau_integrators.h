@@ -6,11 +6,15 @@
 // the constraint forces, and for GGL the multipliers of the position constraints, as
 // algebraic unknowns); after every accepted step the code calls the shared step callback
 // (RootFindingIntegrator::acceptedStep), and integrate restarts the code from the system's
-// time and state after every return until endTime is reached.
+// time and state after every return until endTime is reached. Events are located on the code's
+// collocation polynomial; the rows inside a step are that polynomial matched to the rate at the
+// step's start (CollocationDenseOutput), which the code evaluates there anyway.
 
+#include <limits>
 #include <vector>
 
 #include "kernel/export.h"
+#include "kernel/integrators/collocation_dense_output.h"
 #include "kernel/integrators/root_finding_integrator.h"
 
 namespace Jorvak {
@@ -53,7 +57,9 @@ class JORVAK_EXPORT RadauFamilyIntegrator : public ToleranceControlledIntegrator
   using Rhs = void (*)(const int *, const double *, const double *, double *, double *, int *);
   using Mass = void (*)(const int *, double *, const int *, double *, int *);
   using Output = void (*)(int *, double *, double *, double *, double *, int *, int *, double *, int *, int *);
-  using Dense = double (*)(const int *, const double *, const double *, const int *);
+  // The code's polynomial of its last accepted step (its cont of lrc entries), as its records
+  // describe it during the step callback.
+  using DenseStep = CollocationDenseOutput::Step (*)(const double *cont, int lrc);
 
   // What tells the codes apart.
   struct Code {
@@ -62,7 +68,8 @@ class JORVAK_EXPORT RadauFamilyIntegrator : public ToleranceControlledIntegrator
     int lwork(int n) const { return 2 * (n * (lworkSquare * n + lworkLinear) + 20); }
     int liwork(int n) const { return 2 * (liworkLinear * n + 20); }
     int lworkSquare, lworkLinear, liworkLinear;
-    Dense dense;
+    DenseStep denseStep;
+    int maxStages;  // the stages WORK is laid out for (RADAU's default largest, which the wrapper keeps)
     bool velocityCheckAfterPosition;  // RADAU5 checks the velocity drift only without a position tolerance
   };
   // One call of the code with everything but the callbacks' wrapper data.
@@ -111,6 +118,15 @@ class JORVAK_EXPORT RadauFamilyIntegrator : public ToleranceControlledIntegrator
  private:
   // Sets the time, the state part of y and (DAE formulations) la from y; returns nz.
   static int loadUnknowns(RadauFamilyIntegrator &me, const double *t, const double *y, int n, bool withLa);
+  // The code's first evaluation after it reported a step's end (or its start) is the rate at
+  // the start of the step it reports next: kept (the state part of f, at t) for that step's
+  // dense output.
+  static void keepStartRate(RadauFamilyIntegrator &me, double t, const double *f);
+  // Into rateUncertainty, for the first m components, how far the rates the code evaluates at
+  // y may be off by the error y carries at the tolerances: the code's Jacobian (absolute) times
+  // that error (sized to m with denseFactors, grown only). False where the Jacobian is not
+  // there to read (nothing written).
+  bool startRateUncertainty(const Code &code, const double *y, int m);
   void checkSizes();
   void recountConstraints();
   void bindConstraintForces();
@@ -122,6 +138,12 @@ class JORVAK_EXPORT RadauFamilyIntegrator : public ToleranceControlledIntegrator
   int sizedFor{-1};
   // The dense output of the step the code is reporting (during its step callback only).
   const DenseOutput *stepDense{nullptr};
+  // The rate kept by keepStartRate and its time (not a number: none), and the time of the
+  // step end whose evaluation is awaited (not a number: none awaited).
+  std::vector<double> startRate;
+  double startRateTime{std::numeric_limits<double>::quiet_NaN()};
+  double startRateAwaitedAt{std::numeric_limits<double>::quiet_NaN()};
+  std::vector<double> rateUncertainty, denseFactors;
 };
 
 class JORVAK_EXPORT RADAU5Integrator : public RadauFamilyIntegrator {

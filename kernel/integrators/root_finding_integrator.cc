@@ -916,6 +916,8 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
       break;
     }
     lastRow = nextPlotTime;
+    // The row's own state (DenseOutput::row) is set again for whatever follows it.
+    if (dense.row(nextPlotTime, s.getState().begin())) stateTime = -1;
     plotGridRow(t - told);
   }
 

@@ -62,6 +62,15 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
    public:
     // Writes the n components of the solution at x into z.
     virtual void operator()(double x, double *z) const = 0;
+    // A code whose own output suits its step control and event location but whose rows inside
+    // a step are nearer the solution by another one writes those into z here (returns false
+    // where it has none): the rows only, so that the events, and with them the run, are the
+    // code's own.
+    virtual bool row(double x, double *z) const {
+      (void)x;
+      (void)z;
+      return false;
+    }
 
    protected:
     ~DenseOutput() = default;

@@ -69,6 +69,71 @@ TEST_F(RadauWrapperTest, PendulumInEveryFormalismAgreesWithTheODERun) {
   }
 }
 
+// The rows inside a step are as near the solution as the code's error at its tolerance: the
+// collocation polynomial alone misses the rate at the step's start and was off by the order of
+// the code's own error estimate (RADAU5 at 1e-10: 1.2e-8 on the turning vector, RADAU 2.6e-8).
+// The rotation against its closed form, a stiff component beside it, and the rod pendulum in the
+// forms whose unknowns are all of index 1 against the ODE form at 1e-13 (the index-2 and
+// index-3 forms' own error at the step ends is above the bound). Rows a hundred to a step.
+TEST_F(RadauWrapperTest, RowsInsideStepsHoldTheCodesError) {
+  const double tol = 1e-10;
+  const auto tight = [](RadauFamilyIntegrator &integ, double t) {
+    integ.setAbsoluteTolerance(t);
+    integ.setRelativeTolerance(t);
+    integ.integrate();
+  };
+  for (const Wrapper &w : wrappers()) {
+    SCOPED_TRACE(w.name);
+    auto s = makeSystem(rotation3().release());
+    auto integ = make(w, s.get(), 20, 1e-3);
+    tight(*integ, tol);
+    double worst = 0;
+    for (const auto &row : s->rows)
+      worst = std::max({worst, std::fabs(row.z[0] - std::cos(row.t)), std::fabs(row.z[1] + std::sin(row.t)),
+                        std::fabs(row.z[2] - 2 * std::exp(-row.t / 2))});
+    EXPECT_LT(worst, 100 * tol);
+
+    // A stiff component w' = -lambda (w + y), y = -sin t, started off the slow motion it then
+    // follows: its rate at a step's start is the error of y0 times lambda, so the code's own
+    // polynomial serves it (matched to that rate, RADAU5's rows were 4.6e-8 off at 1e7). RADAU's
+    // own polynomial is 3e-8 off there, with or without the match.
+    for (double lambda : {1e3, 1e7}) {
+      SCOPED_TRACE("stiff, lambda " + std::to_string(lambda));
+      talvix::SqrMat A(3);
+      A(0, 1) = 1;
+      A(1, 0) = -1;
+      A(2, 1) = -lambda;
+      A(2, 2) = -lambda;
+      const double w0 = 1, slow = lambda / (lambda * lambda + 1);
+      auto stiff = makeSystem(new jorvak_test::LinearStates("X", A, talvix::Vec({1, 0, w0})));
+      tight(*make(w, stiff.get(), 20, 1e-3), tol);
+      double off = 0;
+      for (const auto &row : stiff->rows)
+        off = std::max(off, std::fabs(row.z[2] - (lambda * std::sin(row.t) - std::cos(row.t)) * slow -
+                                      (w0 + slow) * std::exp(-lambda * row.t)));
+      if (std::string(w.name) == "RADAU5") {
+        EXPECT_LT(off, 100 * tol);
+      }
+    }
+
+    links_test::Pendulum reference = links_test::jointPendulum(DynamicSystemSolver::direct);
+    tight(*make(w, reference.sys.get(), links_test::period, 1e-3), 1e-13);
+    for (auto f : {RadauFamilyIntegrator::ODE, RadauFamilyIntegrator::DAE1}) {
+      SCOPED_TRACE(std::string("formalism ") + std::to_string(f));
+      links_test::Pendulum p = links_test::jointPendulum(DynamicSystemSolver::direct);
+      auto pendulum = make(w, p.sys.get(), links_test::period, 1e-3);
+      pendulum->setFormalism(f);
+      tight(*pendulum, tol);
+      ASSERT_EQ(p.sys->rows.size(), reference.sys->rows.size());
+      double off = 0;
+      for (std::size_t k = 0; k < p.sys->rows.size(); ++k)
+        for (std::size_t i = 0; i < p.sys->rows[k].z.size(); ++i)
+          off = std::max(off, std::fabs(p.sys->rows[k].z[i] - reference.sys->rows[k].z[i]));
+      EXPECT_LT(off, 100 * tol);
+    }
+  }
+}
+
 TEST_F(RadauWrapperTest, IndexNumbersAndDimensionOfEachFormalism) {
   struct Case {
     RadauFamilyIntegrator::Formalism f;
