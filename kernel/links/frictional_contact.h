@@ -205,7 +205,7 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // where it has one): what its share of a constraint solve reads. A hop an impact keeps closed
   // (settleLeavingAfterImpact) is closed on velocity level before the sizes are bound again, and
   // takes part in no solve until they are, as before it was kept.
-  bool closedOnVelocityInBoundRows() const { return state.closedOnVelocity() && (!nN() || laSize > 0); }
+  bool closedOnVelocityInBoundRows() const { return state.closedOnVelocity() && (laSize > 0 || !nN()); }
   // G, and bi (impacts) or bc (constraints), brought up to date.
   void refreshSolverData(bool impacts);
 
