@@ -537,8 +537,8 @@ void DynamicSystemSolver::shift() {
     rebind();
     resetUpToDate();
     // The links read the velocity level's solve, which the first of them brings up to date (and
-    // solve it again where they read ahead of the impact), all before any changes what it solves.
-    for (Link *l : linkWithStopVector) l->decideLowHopAfterImpact();
+    // solve it again where they read ahead of the impact), each deciding and keeping its hop in
+    // one pass: a hop kept closed takes part in no solve until the sizes are bound again.
     bool keptClosed = false;
     for (Link *l : linkWithStopVector) keptClosed = l->settleLeavingAfterImpact() || keptClosed;
     resetUpToDate();

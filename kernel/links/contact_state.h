@@ -21,11 +21,11 @@
 // its gap tolerance (isLeaving); so is one whose gap only grazed its contour (passGrazing).
 //
 // What one event or one time step decides before it acts is kept here too, each with the
-// transition that takes it: an impact's low hop (decided for every contact before any keeps its
-// hop closed), a contact an impact leaves separating (set aside from that impact's position
-// projection), a contact a time step opened where it had just closed (with its gap where the
-// step's activity is decided), and a slip started from rest. An impact's graze is decided and
-// taken in one transition (passGrazingAtImpact).
+// transition that takes it: a contact an impact leaves separating (set aside from that impact's
+// position projection), a contact a time step opened where it had just closed (with its gap where
+// the step's activity is decided), and a slip started from rest. An impact's graze is decided and
+// taken in one transition (passGrazingAtImpact); so is its low hop, by the contact that keeps it
+// closed on velocity level (SingleContact::keepLowHopClosed).
 //
 // Each change that moves several of these together is one operation here; nothing else
 // writes them. O(1), allocates nothing.
@@ -139,16 +139,6 @@ class ContactState {
     return grazes;
   }
 
-  // An impact's low hop: the speed a contact the impact lets go leaves with where its hop is too
-  // low for a flight (0 where it is not), decided for every contact before any keeps its hop
-  // closed, taken by the one that keeps it (takeLowHop). Each impact decides it anew.
-  void decideLowHop(double speed) { lowHop = speed; }
-  double takeLowHop() {
-    const double speed = lowHop;
-    lowHop = 0;
-    return speed;
-  }
-
   // Left separating by an impact (closed on position level, open on velocity level): out of that
   // impact's position projection unless it pushes it in (then held). Only that projection's
   // sizes read it (closedForImpactProjection); the event's last activity change takes it back.
@@ -223,7 +213,6 @@ class ContactState {
   bool leaving{false};
   bool grazing{false};
   int rootCode{0};
-  double lowHop{0};
   bool setAside{false};
   bool openedForStep{false};
   bool watchedForStep{false};

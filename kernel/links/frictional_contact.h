@@ -71,7 +71,6 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   void setSlipSeedScale(double scale) { seedScale = scale; }
   bool holdIfPenetrated(int j) override;
   void releaseHold() override;
-  void decideLowHopAfterImpact() override { state.decideLowHop(lowHopSpeed()); }
   bool settleLeavingAfterImpact() override;
   // A touch a time step only grazes: in by no more than half its gap tolerance at the step's
   // positions, and separating at its velocities with no force of its own. An impulse there,
@@ -170,9 +169,9 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   void checkActiveAtEvent(int j);
   bool closesWithTheImpact();
   // A contact an impact lets go in a hop too low for a flight stays closed (see
-  // Link::settleLeavingAfterImpact): true where it does, at the speed decided for it. Only a
-  // contact that can tell its gap's acceleration can tell such a hop: the speed it leaves with
-  // where its hop is too low for a flight, else 0 (lowHopSpeed).
+  // Link::settleLeavingAfterImpact): true where it does, decided there. Only a contact that can
+  // tell its gap's acceleration can tell such a hop: the speed it leaves with where its hop is
+  // too low for a flight, else 0 (lowHopSpeed).
   virtual bool keepLowHopClosed() { return false; }
   virtual double lowHopSpeed() { return 0; }
   // An open contact whose gap came down to zero at the event at hand (root code 3) only grazes
@@ -202,6 +201,11 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // acceleration level's to say).
   bool staysClosedAfterImpact(double normalVelocityAfter) const;
 
+  // Closed on velocity level in the rows the solves were last bound to (its normal row among them,
+  // where it has one): what its share of a constraint solve reads. A hop an impact keeps closed
+  // (settleLeavingAfterImpact) is closed on velocity level before the sizes are bound again, and
+  // takes part in no solve until they are, as before it was kept.
+  bool closedOnVelocityInBoundRows() const { return state.closedOnVelocity() && (laSize > 0 || !nN()); }
   // G, and bi (impacts) or bc (constraints), brought up to date.
   void refreshSolverData(bool impacts);
 

@@ -211,13 +211,12 @@ class JORVAK_EXPORT Link : public Element {
   virtual void stickIfNoFaster(double speed) { (void)speed; }
   // After an impact, on the velocity level it leaves (bound and solved once, before any link
   // settles): a contact it lets go so slowly that its own acceleration brings it back before it
-  // rises by half its gap tolerance takes no flight and stays closed (true where one does).
-  // Every link decides that (decideLowHopAfterImpact) before any keeps its hop closed: the hop is
-  // read ahead of the impact too, solving the system again, and a link deciding after another
-  // changed would solve a system whose rows no longer match its sizes.
-  virtual void decideLowHopAfterImpact() {}
-  // Without, two corners of a box settling on an edge would strike each other off at ever shorter
-  // intervals, faster than events can follow. A contact the impact leaves separating otherwise is
+  // rises by half its gap tolerance takes no flight and stays closed (true where one does),
+  // decided and kept in this one call. The hop is read ahead of the impact too, solving the
+  // system again; a solve goes by the rows bound for it, so one kept closed joins the solves only
+  // once the sizes are bound again, and every link decides on the system as the impact left it,
+  // whichever kept first. Without, two corners of a box settling on an edge would strike each
+  // other off at ever shorter intervals, faster than events can follow. A contact the impact leaves separating otherwise is
   // left out of the impact's position projection, held at its contour only where the projection
   // would push it in (see holdIfPenetrated), until the event's last activity change.
   virtual bool settleLeavingAfterImpact() { return false; }

@@ -134,7 +134,7 @@ void SingleContact::updateGeneralizedNormalForceS() {
 }
 
 void SingleContact::updateGeneralizedNormalForceM() {
-  generalizedNormalForce = state.closedOnVelocity() ? evallaN()(0) : 0;
+  generalizedNormalForce = closedOnVelocityInBoundRows() ? evallaN()(0) : 0;
 }
 
 void SingleContact::updateGeneralizedTangentialForceS() {
@@ -151,7 +151,7 @@ void SingleContact::updateGeneralizedTangentialForceM() {
     const Vec &l = evallaT();
     // laT is part of la only while the contact sticks on the level la was sized for.
     for (int i = 0; i < generalizedTangentialForce.size(); ++i) generalizedTangentialForce(i) = i < l.size() ? l(i) : 0;
-  } else if (state.closedOnVelocity()) {
+  } else if (closedOnVelocityInBoundRows()) {
     const Vec &v = tangentialVelocity();
     if (updlaN) {
       (this->*updateGeneralizedNormalForce_)();
@@ -330,7 +330,7 @@ double SingleContact::lowHopSpeed() {
 // have left with is stopped with it (the friction of the impulse that stops its rebound
 // holds it, for a cone whose coefficient is near one); a faster one goes on.
 bool SingleContact::keepLowHopClosed() {
-  const double speed = state.takeLowHop();
+  const double speed = lowHopSpeed();
   if (!(speed > 0)) return false;
   state.setClosedOnVelocity(true);
   if (isTangentialForceLawSetValued()) stickOrSlipAlong(tangentialVelocity(), std::max(gdTol, speed));

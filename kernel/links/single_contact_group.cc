@@ -79,10 +79,6 @@ void SingleContactGroup::weighRowsByReach(Vec &weight, const Vec &la) {
   each([&](SingleContact &sc) { sc.weighRowsByReach(weight, la); });
 }
 
-void SingleContactGroup::decideLowHopAfterImpact() {
-  each([](SingleContact &sc) { sc.decideLowHopAfterImpact(); });
-}
-
 bool SingleContactGroup::settleLeavingAfterImpact() {
   bool any = false;
   each([&any](SingleContact &sc) { any = sc.settleLeavingAfterImpact() || any; });

@@ -80,7 +80,6 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   double stoppingSpeed() override;
   void stickIfNoFaster(double speed) override;
   void weighRowsByReach(talvix::Vec &weight, const talvix::Vec &la) override;
-  void decideLowHopAfterImpact() override;
   bool settleLeavingAfterImpact() override;
   bool holdIfPenetrated(int j) override;
   void aboutToUpdateInternalState() override;

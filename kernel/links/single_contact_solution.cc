@@ -47,7 +47,7 @@ SqrMat SingleContact::frictionBlock() const {
 // ---- Fixed-point projection -------------------------------------------------------------
 
 void SingleContact::solveConstraintsFixpointSingle() {
-  if (!state.closedOnVelocity()) return;
+  if (!closedOnVelocityInBoundRows()) return;
   refreshSolverData(false);
   if (isNormalForceLawSetValued()) {
     formNormal(false, false);
@@ -75,7 +75,7 @@ void SingleContact::solveImpactsFixpointSingle() {
 // ---- Local exact solution ---------------------------------------------------------------------
 
 void SingleContact::solveConstraintsGaussSeidel() {
-  if (!state.closedOnVelocity()) return;
+  if (!closedOnVelocityInBoundRows()) return;
   refreshSolverData(false);
   if (isNormalForceLawSetValued()) {
     formNormal(false, true);
@@ -103,7 +103,7 @@ void SingleContact::solveImpactsGaussSeidel() {
 // ---- Residuals for the Newton method -----------------------------------------------------------
 
 void SingleContact::solveConstraintsRootFinding() {
-  if (!state.closedOnVelocity()) return;
+  if (!closedOnVelocityInBoundRows()) return;
   refreshSolverData(false);
   if (isNormalForceLawSetValued()) {
     formNormal(false, false);
@@ -153,7 +153,7 @@ void SingleContact::frictionJacobianRows(const Mat &D) {
 }
 
 void SingleContact::jacobianConstraints() {
-  if (!state.closedOnVelocity()) return;
+  if (!closedOnVelocityInBoundRows()) return;
   if (dynamicSystemSolver->getUpdateG()) dynamicSystemSolver->updateG();
   if (isNormalForceLawSetValued()) {
     const Vec d = fcl->diff(laN(0), gddN(0), rFactor(0), 0);
@@ -245,7 +245,7 @@ bool SingleContact::impactLawsMet(Vec &normal, Vec &tangential) {
 }
 
 void SingleContact::checkConstraintsForTermination() {
-  if (state.closedOnVelocity() && !constraintLawsMet(gddN, gddT)) dynamicSystemSolver->setTermination(false);
+  if (closedOnVelocityInBoundRows() && !constraintLawsMet(gddN, gddT)) dynamicSystemSolver->setTermination(false);
 }
 
 void SingleContact::checkImpactsForTermination() {
@@ -253,7 +253,7 @@ void SingleContact::checkImpactsForTermination() {
 }
 
 bool SingleContact::meetsConstraintLaws() {
-  if (!state.closedOnVelocity()) return true;
+  if (!closedOnVelocityInBoundRows()) return true;
   if (judgedN.size() != gddN.size()) judgedN.resize(gddN.size(), NONINIT);
   if (judgedT.size() != gddT.size()) judgedT.resize(gddT.size(), NONINIT);
   return constraintLawsMet(judgedN, judgedT);
