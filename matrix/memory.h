@@ -82,7 +82,9 @@ template <class AT> inline void freeArray(AT* p) { delete[] p; }
 // Reference-counted element block behind Ref storage: one allocation holding the 64-bit
 // count first and then the elements. For double the elements start at byte 8, for int at
 // byte 8 (two element slots). For class-type elements the block is an array of n + 1
-// constructed slots whose first slot holds the count.
+// constructed slots whose first slot holds the count. No elements, no block: an empty
+// matrix (every member of a model's many elements before it is sized) allocates nothing,
+// and counts as its own single holder.
 // The count is a plain integer: sharing between threads needs outside synchronisation.
 template <class AT> class Memory {
   static_assert(alignof(AT) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "over-aligned element type");
@@ -94,10 +96,12 @@ template <class AT> class Memory {
  public:
   Memory() { allocate(0); }
   explicit Memory(long long n) { allocate(n); }
-  Memory(const Memory& other) : count_(other.count_), ele0_(other.ele0_) { ++*count_; }
+  Memory(const Memory& other) : count_(other.count_), ele0_(other.ele0_) {
+    if (count_) ++*count_;
+  }
   Memory& operator=(const Memory& other) {
     if (count_ != other.count_) {
-      ++*other.count_;
+      if (other.count_) ++*other.count_;
       release();
       count_ = other.count_;
       ele0_ = other.ele0_;
@@ -113,16 +117,22 @@ template <class AT> class Memory {
   }
 
   AT* get() const { return ele0_; }
-  std::int64_t refCount() const { return *count_; }
+  std::int64_t refCount() const { return count_ ? *count_ : 1; }
+  // The block's count, null for an empty one (which has no block).
   std::int64_t* countPointer() const { return count_; }
 
  private:
   void allocate(long long n) {
     const std::size_t count = detail::checkedCount<AT>(n);
+    if (count == 0) {
+      count_ = nullptr;
+      ele0_ = nullptr;
+      return;
+    }
     if constexpr (trivial) {
       char* raw = static_cast<char*>(detail::allocateBytes(offset + count * sizeof(AT)));
       count_ = new (raw) std::int64_t(1);
-      ele0_ = count ? reinterpret_cast<AT*>(raw + offset) : nullptr;
+      ele0_ = reinterpret_cast<AT*>(raw + offset);
     } else {
       AT* block;
       try {
@@ -134,11 +144,11 @@ template <class AT> class Memory {
       }
       block[0].~AT();
       count_ = new (static_cast<void*>(block)) std::int64_t(1);
-      ele0_ = count ? block + 1 : nullptr;
+      ele0_ = block + 1;
     }
   }
   void release() {
-    if (--*count_ == 0) {
+    if (count_ && --*count_ == 0) {
       if constexpr (trivial) {
         ::operator delete(static_cast<void*>(count_));
       } else {

@@ -271,6 +271,10 @@ int JorvakXML::preInit(const Options &options, unique_ptr<DynamicSystemSolver> &
 int JorvakXML::finish(int status) {
   if (!H5::File::anyFileLeftUnclosed() && !ranOutOfMemory)
     return status;
+  // The Files the run left open (out of memory, its system is left as it is) give back their
+  // shared-memory blocks without a call into HDF5: as a killed run, but without the blocks
+  // that only a restart would clear from a folder no later run writes.
+  H5::File::leaveOpenFilesForExit();
   cout.flush();
   cerr.flush();
   fflush(nullptr);

@@ -62,7 +62,8 @@ class JORVAKFLATXML_EXPORT JorvakXML {
     // The status for main to return. A process in which HDF5 could not close a file (its
     // last writes failed: a full disk) or that ran out of memory (outOfMemoryMessage) ends
     // here with it instead, its streams flushed (std::_Exit): HDF5's exit handler would crash
-    // on that file or on its own tables half made.
+    // on that file or on its own tables half made. The series files still open give back
+    // their shared-memory blocks first (H5::File::leaveOpenFilesForExit).
     static int finish(int status);
     static int run(const Options &options, const std::shared_ptr<xercesc::DOMDocument> &preprocessed = nullptr,
                    Validation validation = Validation::catalog);

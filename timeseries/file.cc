@@ -122,6 +122,7 @@ File::File(const fs::path &filename_, FileAccess type_, const std::function<void
   Internal::silenceDefaultErrorPrinting();
 
   try {
+    listAsOpen();
     try {
       openOrCreateShm();
     } catch (const ipc::interprocess_exception &ex) {

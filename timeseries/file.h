@@ -280,6 +280,16 @@ public:
   // crashes on it: a program ends with std::_Exit (its streams flushed) when this is true.
   static bool anyFileLeftUnclosed();
 
+  // For a program that ends (std::_Exit) with Files it cannot close: after a want of memory
+  // HDF5's tables may be half made, and no call into HDF5 is safe. Every File of this process
+  // still open gives back what it holds of its block (its role, its entry, its threads and its
+  // count) and detaches, and the block goes only where, as at a close, no live File of any
+  // process is attached to it (a second writer waiting, a reader): its own check, no removal by
+  // name. The HDF5 files stay as a killed writer leaves them (a new file not published, the
+  // old one whole), and the Files are of no use afterwards: their destructors do nothing. The
+  // Files of a forked copy are left to their opener. Never throws.
+  static void leaveOpenFilesForExit() noexcept;
+
 protected:
   std::string notOpenReason() const override;
   std::string notOpenHDF5Errors() const override { return openErrors; }
@@ -341,16 +351,21 @@ private:
   void openLivenessDescriptor();
   void openWriter();
   void openReader();
-  void closeWriter();
-  void closeReader();
-  // Closes the HDF5 file, gives the role back (giveBack runs with the mutex held and is
-  // followed by a notification), ends the keep-alive and the listener thread. Every step
-  // runs whatever failed before; the first failure is raised at the end.
-  void closeRole(std::string_view closeTrace, std::string_view lockContext, const std::function<void()> &giveBack);
+  void closeWriter(bool closeHDF5File);
+  void closeReader(bool closeHDF5File);
+  // Closes the HDF5 file (where `closeHDF5File`), gives the role back (giveBack runs with the
+  // mutex held and is followed by a notification), ends the keep-alive and the listener thread.
+  // Every step runs whatever failed before; the first failure is raised at the end.
+  void closeRole(std::string_view closeTrace, std::string_view lockContext, const std::function<void()> &giveBack,
+                 bool closeHDF5File);
   void detach();
   // Gives back what the construction or the use took; used by the destructor and by a
-  // failed construction. Never throws; writes failures to Warn.
-  void release() noexcept;
+  // failed construction, and without `closeHDF5File` by leaveOpenFilesForExit. Never throws;
+  // writes failures to Warn.
+  void release(bool closeHDF5File = true) noexcept;
+  // This File in the list of the process's open Files, and out of it.
+  void listAsOpen();
+  void unlistAsOpen() noexcept;
   // Waits (with the mutex held by `lock`) until `condition` holds. An `interruptible` wait
   // (the owner's wait for its role) ends with H5::Exception after interruptWaits().
   void wait(Internal::ScopedLock &lock, std::string_view message, const std::function<bool()> &condition,
@@ -445,6 +460,7 @@ private:
   bool ownsWriterState{false}; // set writerState to writeRequest/active/swmr
   bool countedAsReader{false}; // counted in activeReaders
   bool entryLost{false};       // entry removed by another File's keep-alive
+  bool leftForExit{false};     // gave its block back for the program's end (leaveOpenFilesForExit)
 
   // Writer: the new file's temporary name (hidden, locked by `temporary` while this writer
   // lives) while it is not yet published under publishedName (the data file's name, or where

@@ -176,29 +176,30 @@ bool File::ownEntryLost() {
   return entryLost;
 }
 
-void File::closeReader() {
+void File::closeReader(bool closeHDF5File) {
   closeRole("Close HDF5 reader file", "closeReader", [this] {
     trace("Decrement activeReaders, set thread exit flag and notify");
     if (countedAsReader && !ownEntryLost())
       decrement(sharedData->activeReaders);
     countedAsReader = false;
     exitThread = true;
-  });
+  }, closeHDF5File);
 }
 
-void File::closeWriter() {
+void File::closeWriter(bool closeHDF5File) {
   closeRole("Close HDF5 writer file", "closeWriter", [this] {
     trace("Set writerState=none and notify");
     giveUpWriterRole();
-  });
+  }, closeHDF5File);
 }
 
 void File::closeRole(std::string_view closeTrace, std::string_view lockContext,
-                     const std::function<void()> &giveBack) {
+                     const std::function<void()> &giveBack, bool closeHDF5File) {
   trace(closeTrace);
   std::exception_ptr failure;
   try {
-    close();
+    if (closeHDF5File)
+      close();
   } catch (...) {
     failure = std::current_exception();
   }
@@ -282,7 +283,51 @@ void File::abandonForkedCopy() noexcept {
   attached = false;
 }
 
-void File::release() noexcept {
+namespace {
+
+// The Files of this process from their construction to their release, for
+// leaveOpenFilesForExit. Never destroyed: a File of a static object may outlive the statics.
+struct OpenFiles {
+  std::mutex guard;
+  std::vector<File *> files;
+};
+
+OpenFiles &openFiles() {
+  static OpenFiles *const all = new OpenFiles;
+  return *all;
+}
+
+} // namespace
+
+void File::listAsOpen() {
+  OpenFiles &all = openFiles();
+  std::lock_guard<std::mutex> guard(all.guard);
+  all.files.push_back(this);
+}
+
+void File::unlistAsOpen() noexcept {
+  OpenFiles &all = openFiles();
+  std::lock_guard<std::mutex> guard(all.guard);
+  all.files.erase(std::remove(all.files.begin(), all.files.end(), this), all.files.end());
+}
+
+void File::leaveOpenFilesForExit() noexcept {
+  // Held throughout: a File that another thread destroys meanwhile waits for it in its
+  // release, and then finds itself left.
+  OpenFiles &all = openFiles();
+  std::lock_guard<std::mutex> guard(all.guard);
+  for (File *file : all.files) {
+    file->release(false);
+    file->leftForExit = true;
+  }
+  all.files.clear();
+}
+
+void File::release(bool closeHDF5File) noexcept {
+  if (closeHDF5File)
+    unlistAsOpen();
+  if (leftForExit)
+    return;
   if (!openedHere()) {
     abandonForkedCopy();
     return;
@@ -298,9 +343,9 @@ void File::release() noexcept {
   };
   try {
     if (access == read)
-      closeReader();
+      closeReader(closeHDF5File);
     else
-      closeWriter();
+      closeWriter(closeHDF5File);
   } catch (...) {
     report(std::current_exception());
   }

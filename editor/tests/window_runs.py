@@ -485,6 +485,10 @@ class Runs(unittest.TestCase):
         self.assertEqual(p.returncode, 1, said[-2000:])
         self.assertRegex(said, r"Out of memory while \S.* held [0-9.]+ GB when ")
         self.assertNotRegex(said, r"Serializing the document for \S*\.glmrx failed\.")
+        # Its files are left as a killed run leaves them, but not the shared-memory blocks of
+        # its plot files, which no later run in this folder would clear.
+        left = [name for name in os.listdir("/dev/shm") if name.startswith(block_prefix(d))]
+        self.assertEqual(left, [], said[-2000:])
 
     def test_without_the_runner_the_editor_cannot_start(self):
         # A copy of the program in an installation whose bin/ lacks jorvakxml.

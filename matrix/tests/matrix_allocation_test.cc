@@ -146,15 +146,38 @@ TEST_F(Allocation, SmallSolvesAllocateTheirResultOnly) {
   }
 }
 
-TEST_F(Allocation, ARefObjectIsOneAllocation) {
+// A sized matrix is one block; an empty one none, whatever makes it empty: a model's elements
+// hold dozens of members each that stay empty until they are sized (or for good).
+TEST_F(Allocation, ARefObjectIsOneAllocationAndAnEmptyOneNone) {
   EXPECT_EQ(allocationsOf([&] { const Mat A(5, 5, INIT, 0.0); }), 1);
-  EXPECT_EQ(allocationsOf([&] { const Vec v; }), 1);
+  EXPECT_EQ(allocationsOf([&] {
+              const Vec v;
+              const Mat M;
+              const SymMat S;
+              const SqrMat Q;
+              const VecV w;
+              const MatV W;
+              const Mat3xV J;
+              const Vec copy(v);
+              Vec assigned;
+              assigned = v;
+              Vec sized(0);
+              sized.resize(0);
+            }),
+            0);
   Mat A(5, 5);
   EXPECT_EQ(allocationsOf([&] {
               Mat view;
               view.ref(A, RangeV(1, 2), RangeV(1, 2));
             }),
-            1);  // the view's own empty block, released when it shares A's
+            0);  // the view shares A's block
+  // Emptied again, a sized one gives its block back and shares none.
+  Vec v(3, INIT, 1.0);
+  const Vec other(v);
+  v.resize(0);
+  EXPECT_EQ(v.size(), 0);
+  EXPECT_EQ(other.size(), 3);
+  EXPECT_EQ(other(2), 1.0);
 }
 
 } // namespace

@@ -23,6 +23,8 @@
 //   pretend-pid N                 write N as this File's pid into its entry (and as the
 //                                 writer's pid, when it holds the role): a pid that deceives
 //   interruptible                 SIGTERM and SIGINT end the waits for the role, as in a run
+//   leave-and-exit                give the blocks of the open File back without closing it,
+//                                 as a program that ran out of memory, and end ("left")
 //   close                         destroy the File ("closed")
 //   exit                          end the process
 // Callbacks of a reader answer "event refresh" and "event close-request".
@@ -162,6 +164,10 @@ int main() {
         std::signal(SIGTERM, [](int) { H5::File::interruptWaits(); });
         std::signal(SIGINT, [](int) { H5::File::interruptWaits(); });
         say("ok");
+      } else if (cmd == "leave-and-exit") {
+        H5::File::leaveOpenFilesForExit();
+        say("left");
+        std::_Exit(0);
       } else if (cmd == "close") {
         file.reset();
         say("closed");

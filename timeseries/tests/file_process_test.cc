@@ -574,6 +574,52 @@ TEST_F(SeriesFileProcesses, WholeRunLeavesNoBlockWhateverRunsWereKilledBefore) {
   }
 }
 
+// A program that ends without closing its Files (out of memory, where no call into HDF5 is
+// safe) gives back what they hold of their blocks: the block goes with its last live user, as
+// at a close, and stays with its counts right for another process's File still attached.
+TEST_F(SeriesFileProcesses, FilesLeftAtAProgramsEndGiveBackTheirPartOfTheBlockOnly) {
+  struct Case {
+    const char *name;
+    const char *leaving;  // the File of the program that ends: "writer" or "reader"
+    const char *stayer;   // another process's File on the same file, or none
+    const char *dumpLeft; // what the block shows after the leave
+  };
+  const Case cases[] = {
+      {"a writer alone", "writer", nullptr, nullptr},
+      {"a writer with a reader attached", "writer", "reader", "shmUseCount: 1\nmutex: unlocked\nwriterState: none\nactiveReaders: 1\n"},
+      {"a reader of a writer that stays", "reader", "writer", "shmUseCount: 1\nmutex: unlocked\nwriterState: swmr\nactiveReaders: 0\n"},
+  };
+  struct stat st {};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<Peer> writer = peer(), reader;
+    ASSERT_NE(writer->call("writer " + file, "opened"), "");
+    ASSERT_NE(writer->call("series s 1"), "");
+    ASSERT_NE(writer->call("append s 1"), "");
+    ASSERT_NE(writer->call("swmr"), "");
+    if (c.stayer || std::string(c.leaving) == "reader") {
+      reader = peer();
+      ASSERT_NE(reader->call("reader " + file, "opened"), "");
+    }
+    Peer &leaving = std::string(c.leaving) == "writer" ? *writer : *reader;
+    ASSERT_NE(leaving.call("leave-and-exit", "left"), "") << leaving.pending();
+    EXPECT_EQ(leaving.finish().status, 0);
+    if (!c.stayer) {
+      EXPECT_NE(::stat(shmPath().c_str(), &st), 0) << "the block of a File no other process uses is left";
+      continue;
+    }
+    ASSERT_EQ(::stat(shmPath().c_str(), &st), 0) << "the block of a File still attached was removed";
+    const std::string dump = shmTool({file}).output;
+    EXPECT_NE(dump.find(c.dumpLeft), std::string::npos) << dump;
+    const std::string stayersEntry = std::string(" type=") + (std::string(c.stayer) == "writer" ? "write" : "read") + "\n";
+    EXPECT_EQ(dump.find("processes: "), dump.rfind("processes: ")) << "the leaving File's entry stays: " << dump;
+    EXPECT_NE(dump.find(stayersEntry), std::string::npos) << dump;
+    Peer &stayer = std::string(c.stayer) == "writer" ? *writer : *reader;
+    ASSERT_NE(stayer.call("close", "closed"), "") << stayer.pending();
+    EXPECT_NE(::stat(shmPath().c_str(), &st), 0) << "the block outlives its last user";
+  }
+}
+
 // A writer that waits for another one ends its wait on an interrupt, with a message, and
 // leaves the other one's role alone.
 TEST_F(SeriesFileProcesses, InterruptEndsTheWaitForAnotherWriter) {
