@@ -273,24 +273,39 @@ else:
 // scheme decides on the step's start positions at t + θΔt, where the platform has moved on: it
 // sees the ball open by the platform's travel over θΔt and, but that the step's end positions
 // are in, would let it fall for that step (a row of no force). Its rows, at the step's end
-// positions, keep the ball off the platform by that travel, 0.05·2π·θΔt at the most.
+// positions, keep the ball off the platform by that travel, 0.05·2π·θΔt at the most. The
+// step-size controlled scheme (its steps up to Δt, rows at the first step past each plot time)
+// sees the ball open by a sub-step's drift, about the gap tolerance at its largest steps, and
+// would let it fall for that sub-step and catch it the next (rows of no force and of twice the
+// load); kept closed, the gap the drift opened is closed by one sub-step's impulse, m·gTol/h, and
+// taken back by the next, which a row may part: its rows hold the load to a twentieth of the
+// weight, the gap within one sub-step's drift of the tolerance.
 TEST_F(TimeSteppingModels, BallRidesOnASlowingPlatform) {
-  const pair<const char *, const char *> schemes[] = {{"TimeSteppingIntegrator", "0"},
-                                                      {"ThetaTimeSteppingIntegrator", "0.5"}};
-  for (const auto &[scheme, theta] : schemes) {
-    SCOPED_TRACE(scheme);
-    const RunResult r = run(variant("slowing_platform", {{"<TimeSteppingIntegrator", string("<") + scheme},
-                                                         {"</TimeSteppingIntegrator>", string("</") + scheme + ">"}}));
+  const char *ssc = "<absoluteToleranceScalar>1e-8</absoluteToleranceScalar><relativeToleranceScalar>1e-8"
+                    "</relativeToleranceScalar><maximumStepSize>1e-4</maximumStepSize>";
+  struct Scheme {
+    const char *name, *stepSize, *theta, *gapOver, *forceBound;
+  };
+  const Scheme schemes[] = {
+      {"TimeSteppingIntegrator", "<stepSize>1e-4</stepSize>", "0", "0", "0.05 * w ** 2 * step / 1e-3"},
+      {"ThetaTimeSteppingIntegrator", "<stepSize>1e-4</stepSize>", "0.5", "0", "0.05 * w ** 2 * step / 1e-3"},
+      {"TimeSteppingSSCIntegrator", ssc, "0", "0.05 * w ** 2 * step ** 2 / 2", "9.81 / 20"}};
+  for (const Scheme &c : schemes) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = run(variant("slowing_platform", {{"<TimeSteppingIntegrator", string("<") + c.name},
+                                                         {"</TimeSteppingIntegrator>", string("</") + c.name + ">"},
+                                                         {"<stepSize>1e-4</stepSize>", c.stepSize}}));
     ASSERT_EQ(r.status, 0) << r.output;
-    python(string(columns) + "theta = " + theta + R"py(
+    python(string(columns) + "w, step = 2 * np.pi, 1e-4\ntheta, gap_over, force_bound = " + c.theta + ", " +
+           c.gapOver + ", " + c.forceBound + R"py(
 path = "/links/Rest/Rest_0/data"
 t, gap = column("SlowingPlatform.jvkh5", path, "generalized relative position (0)")
 _, force = column("SlowingPlatform.jvkh5", path, "generalized force (0)")
-w, span, step = 2 * np.pi, 1e-3, 1e-4
-load = 9.81 + 0.05 * w * (np.sin(w * t) - np.sin(w * (t - span))) / span
-assert len(t) == 1001 and np.max(gap) <= 1e-8 + 0.05 * w * theta * step, np.max(gap)
-off = np.abs(force[1:] - load[1:])
-assert np.max(off) < 0.05 * w ** 2 * step / span, (t[np.argmax(off) + 1], np.max(off))
+span = np.diff(t)
+load = 9.81 + 0.05 * w * (np.sin(w * t[1:]) - np.sin(w * (t[1:] - span))) / span
+assert len(t) >= 1001 and abs(t[-1] - 1) < 1e-9 and np.max(gap) <= 1e-8 + 0.05 * w * theta * step + gap_over, np.max(gap)
+off = np.abs(force[1:] - load)
+assert np.max(off) < force_bound, (t[np.argmax(off) + 1], np.max(off))
 )py");
   }
 }
