@@ -343,6 +343,35 @@ TEST_F(TimeSteppingModels, SaysAtTheContactsLineWhereItCannotResolveAGraze) {
   }
 }
 
+// A ball dropped beside an open line's end onto its rounding (radius 5 mm): time stepping moves it
+// 2.5e-4 m in at once, where the rounding's normal has turned by up to 0.3 rad from where its path
+// met it, and says so once, at the contact's line. Dropped onto the line itself, or by the theta
+// scheme (whose contacts decide on the step's start positions), nothing is said.
+TEST_F(TimeSteppingModels, SaysAtTheContactsLineWhereItCannotResolveARoundedEnd) {
+  struct Case {
+    const char *what, *x, *scheme;
+    bool said;
+  };
+  const Case cases[] = {
+      {"onto the rounding", "1.003", "TimeSteppingIntegrator", true},
+      {"onto the line", "0.99", "TimeSteppingIntegrator", false},
+      {"onto the rounding, theta scheme", "1.003", "ThetaTimeSteppingIntegrator", false},
+  };
+  const string words = ".jorvak.xml:39: The contact meets the rounded end of its contour (radius 0.005 m)";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = run(variant("rounded_end", {{"[1.003;0.5]", string("[") + c.x + ";0.5]"},
+                                                    {"<TimeSteppingIntegrator", string("<") + c.scheme},
+                                                    {"</TimeSteppingIntegrator>", string("</") + c.scheme + ">"}}));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const size_t at = r.output.find(words);
+    EXPECT_EQ(at != string::npos, c.said) << r.output;
+    if (at == string::npos) continue;
+    EXPECT_EQ(r.output.find(words, at + 1), string::npos) << "said once";
+    EXPECT_NE(r.output.find("the fixed step cannot resolve the rounding", at), string::npos) << r.output;
+  }
+}
+
 // Theta time stepping on the linear oscillator (m 1, c 100, d 0.5) against a NumPy
 // transcription of the scheme: A = m + θΔt·d + θ²Δt²·c, r = h + θΔt·(−c)·u,
 // du = r·Δt/A, dq = (u + θ·du)·Δt.
