@@ -29,6 +29,20 @@ class TimeSteppingModels : public jorvak_test::RunDirectoryTest {
   TimeSteppingModels() : RunDirectoryTest("jorvak-timestepping-") {}
 
   static RunResult run(const string &file) { return jorvak_test::run(RUNNER_PROGRAM, {file}); }
+  // The model `name`, `from` replaced by `to`, run by the scheme: the warning that begins with
+  // `words` (at the contact's line) is said once, holding `cannot`, where `said`, else not at all.
+  static void expectSaidOnce(const string &name, const string &from, const string &to, const char *scheme,
+                             const string &words, const char *cannot, bool said) {
+    const RunResult r = run(variant(name, {{from, to},
+                                           {"<TimeSteppingIntegrator", string("<") + scheme},
+                                           {"</TimeSteppingIntegrator>", string("</") + scheme + ">"}}));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const size_t at = r.output.find(words);
+    EXPECT_EQ(at != string::npos, said) << r.output;
+    if (at == string::npos) return;
+    EXPECT_EQ(r.output.find(words, at + 1), string::npos) << "said once";
+    EXPECT_NE(r.output.find(cannot, at), string::npos) << r.output;
+  }
   // Whether the texts appear in this order.
   static bool inOrder(const string &text, const vector<string> &parts) {
     size_t pos = 0;
@@ -331,15 +345,8 @@ TEST_F(TimeSteppingModels, SaysAtTheContactsLineWhereItCannotResolveAGraze) {
   const string words = ".jorvak.xml:35: The contact meets its contour at t = ";  // the Contact's line
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    const RunResult r = run(variant("ceiling_graze", {{"[0;0.5;0]", string("[0;") + c.height + ";0]"},
-                                                      {"<TimeSteppingIntegrator", string("<") + c.scheme},
-                                                      {"</TimeSteppingIntegrator>", string("</") + c.scheme + ">"}}));
-    ASSERT_EQ(r.status, 0) << r.output;
-    const size_t at = r.output.find(words);
-    EXPECT_EQ(at != string::npos, c.said) << r.output;
-    if (at == string::npos) continue;
-    EXPECT_EQ(r.output.find(words, at + 1), string::npos) << "said once";
-    EXPECT_NE(r.output.find("the fixed step cannot resolve this graze", at), string::npos) << r.output;
+    expectSaidOnce("ceiling_graze", "[0;0.5;0]", string("[0;") + c.height + ";0]", c.scheme, words,
+                   "the fixed step cannot resolve this graze", c.said);
   }
 }
 
@@ -360,15 +367,8 @@ TEST_F(TimeSteppingModels, SaysAtTheContactsLineWhereItCannotResolveARoundedEnd)
   const string words = ".jorvak.xml:39: The contact meets the rounded end of its contour (radius 0.005 m)";
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    const RunResult r = run(variant("rounded_end", {{"[1.003;0.5]", string("[") + c.x + ";0.5]"},
-                                                    {"<TimeSteppingIntegrator", string("<") + c.scheme},
-                                                    {"</TimeSteppingIntegrator>", string("</") + c.scheme + ">"}}));
-    ASSERT_EQ(r.status, 0) << r.output;
-    const size_t at = r.output.find(words);
-    EXPECT_EQ(at != string::npos, c.said) << r.output;
-    if (at == string::npos) continue;
-    EXPECT_EQ(r.output.find(words, at + 1), string::npos) << "said once";
-    EXPECT_NE(r.output.find("the fixed step cannot resolve the rounding", at), string::npos) << r.output;
+    expectSaidOnce("rounded_end", "[1.003;0.5]", string("[") + c.x + ";0.5]", c.scheme, words,
+                   "the fixed step cannot resolve the rounding", c.said);
   }
 }
 
