@@ -179,6 +179,21 @@ class JORVAK_EXPORT ContactKinematics : virtual public talvix::Atom, public Owne
   // both flanks shut) may hand it to another side shut there, writing that side's gap and frames.
   // None by default.
   virtual void handOverAtOpening(ContactPoint &contact, int i) { (void)contact, (void)i; }
+  // The radius of the rounded edge point i stood on at its last evaluation (an open curve's end
+  // rounded by the contour's thickness), 0 where it stood on none. A scheme of fixed steps that
+  // meets such an edge a step's travel inside it takes the normal there, which the rounding has
+  // turned.
+  virtual double roundingRadius(int i) const {
+    (void)i;
+    return 0;
+  }
+  // Point i is closed on such a side and the force that holds it there lets go (none pushes): it
+  // is handed to another side shut there as handOverAtOpening does, whatever its gap; true where
+  // it was. None by default.
+  virtual bool handOverWhereLettingGo(ContactPoint &contact, int i) {
+    (void)contact, (void)i;
+    return false;
+  }
   // The tangents of the contact frames that the pair follows: 2 for a spatial pair (columns 1
   // and 2 of the frames), 1 for a pair that moves in a plane (column 1; column 2 is the
   // plane's normal, along which its acceleration terms have no entry). A friction law acts in

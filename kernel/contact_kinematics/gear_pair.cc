@@ -303,8 +303,10 @@ void GearPairKinematics::updateg(ContactPoint &contact, int i) {
     if (!keepSide || (q == 0 ? 1 : -1) == keptFlank) measureSide(q);
   // Asked where the contact's activity is decided (handOverAtOpening): a kept side open beyond the
   // closing gap hands the contact to the other side where that one is shut.
-  if (handingOver && keepSide && g > contact.closingGap() && g < 1e10) {
+  if (handingOver && keepSide && (lettingGo || g > contact.closingGap()) && g < 1e10) {
     handOverBelow = contact.closingGap();
+    // Where the kept side's force lets go, the tie is the other side's: it is taken where shut.
+    if (lettingGo) gBiased = std::numeric_limits<double>::infinity();
     measureSide(keptFlank == 1 ? 1 : 0);
     handOverBelow = std::numeric_limits<double>::infinity();
   }
@@ -320,6 +322,15 @@ void GearPairKinematics::handOverAtOpening(ContactPoint &contact, int i) {
   handingOver = true;
   updateg(contact, i);
   handingOver = false;
+}
+
+bool GearPairKinematics::handOverWhereLettingGo(ContactPoint &contact, int i) {
+  if (maxNumContacts > 1 || static_cast<size_t>(i) >= saved.size() || !saved[i].accepted) return false;
+  const int kept = saved[i].flank;
+  handingOver = lettingGo = true;
+  updateg(contact, i);
+  handingOver = lettingGo = false;
+  return saved[i].flank != kept;
 }
 
 namespace {

@@ -83,6 +83,9 @@ class JORVAK_EXPORT GearPairKinematics : public ContactKinematics {
   // A closed flank side opening beyond the closing gap where the activity is decided, the other
   // side shut (no backlash): the point is measured on the other side (see the top).
   void handOverAtOpening(ContactPoint &contact, int i) override;
+  // The same where the kept side's force lets go: without backlash both sides are shut at the
+  // start, the kept one (+1 first) perhaps the one the load lifts.
+  bool handOverWhereLettingGo(ContactPoint &contact, int i) override;
 
   // The selection accepted last for contact point i: flank sign and teeth in loop order.
   // Before the first acceptance the flank is +1 and the teeth are noTooth.
@@ -207,8 +210,9 @@ class JORVAK_EXPORT GearPairKinematics : public ContactKinematics {
   };
   std::vector<Selection> saved;
   bool startSeen{false};
-  // Within handOverAtOpening: the other side is measured where the kept one opens.
-  bool handingOver{false};
+  // Within handOverAtOpening: the other side is measured where the kept one opens; within
+  // handOverWhereLettingGo (lettingGo too), whatever the kept one's gap.
+  bool handingOver{false}, lettingGo{false};
   void select(int flank, const int teeth[2]);
   // The warning of the first evaluation, for the gap g it found at the contact; the refusal of
   // a set-valued contact whose teeth do not hold the mesh there.

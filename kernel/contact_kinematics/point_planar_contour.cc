@@ -400,6 +400,13 @@ bool ContactKinematicsPointCurve::pastEnd(double e, double outward) {
   return outward * dot(curve->evalWu(z), point->getFrame()->evalPosition() - curve->evalPosition(z)) > 0;
 }
 
+double ContactKinematicsPointCurve::roundingRadius(int i) const {
+  const bool sides = flanksServed() && std::isfinite(flankCorner);
+  if (sides && (i < 0 || i >= 2)) return 0;
+  const bool onEnd = sides ? flank[i].atEnd : atEnd;
+  return onEnd && curve ? curve->getThickness() / 2 : 0;
+}
+
 Vec3 ContactKinematicsPointCurve::edgeCentre(double e) {
   const Vec2 z({e, 0});
   return curve->evalPosition(z) - (curve->getThickness() / 2) * curve->evalWn(z);

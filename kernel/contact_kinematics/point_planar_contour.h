@@ -130,6 +130,8 @@ class JORVAK_EXPORT ContactKinematicsPointCurve : public ContactKinematics {
   void calcisSize() override { isSize = swept ? 1 : std::max(1, std::min(maxNumContacts, 2)); }
   void setInitialGuess(const talvix::MatV &zeta0) override;
   void search() override;
+  // Half the curve's thickness where point i stood past an open end (on its rounded edge).
+  double roundingRadius(int i) const override;
   // With two contact points on a planar curve with a concave corner, contact point 0 stands
   // for the side of the corner below it in eta, contact point 1 for the side above (each sees
   // the curve as FuncPairPlanarContourPoint::setSide says), so that a point reaching the

@@ -159,7 +159,7 @@ void TimeSteppingIntegrator::takeStep(bool grazeTried) {
   DynamicSystemSolver &s = *system;
   projectDriftIfNeeded();
   if (grazeTried) TimeStepping::noteGrazingGaps(s, true);
-  TimeStepping::predictImpactRightHandSide(s, dt, work, true);
+  TimeStepping::predictImpactRightHandSide(s, dt, work, TimeStepping::GapRates::ofClosed);
   Vec &u = s.getu();
   const Vec &du = s.evaldu();
   for (int i = 0; i < u.size(); ++i) u.e(i) += du.e(i);

@@ -203,11 +203,27 @@ void TimeSteppingSSCIntegrator::preIntegrate(DynamicSystemSolver &s1, DynamicSys
   }
   s1.refuseContactsStartedInside();
   s1.resetUpToDate();
+  // The first row's forces as an event-driven code finds them (a solve on the step's sets holds
+  // every closed contact, and would pull one the load lifts).
+  TimeStepping::solveForcesOfInitialState(s1);
   s1.setUpdateLa(false);
   s1.setUpdatezd(false);
   s1.plot();
+  TimeStepping::restoreStepSets(s1);
   tPlot = t;
   lastPlotTime = t;
+  laSinceRow.init(0);
+  spanSinceRow = 0;
+}
+
+void TimeSteppingSSCIntegrator::noteStepForces() {
+  // Another set of closed contacts starts the sum again.
+  if (laSinceRow.size() != laStep.size()) {
+    laSinceRow.resize(laStep.size(), INIT, 0.);
+    spanSinceRow = 0;
+  }
+  for (int i = 0; i < laStep.size(); ++i) laSinceRow.e(i) += laStep.e(i) * dtTaken;
+  spanSinceRow += dtTaken;
 }
 
 void TimeSteppingSSCIntegrator::plot() {
@@ -221,11 +237,13 @@ void TimeSteppingSSCIntegrator::plot() {
     S.setState(zNew);
     S.calclaSize(2);
     Vec &la = S.getla(false);
-    const bool stepForces = S.getlaSize() == laStep.size() && la.size() == laStep.size();
+    const bool stepForces = S.getlaSize() == laSinceRow.size() && la.size() == laSinceRow.size() && spanSinceRow > 0;
     if (stepForces)
-      for (int i = 0; i < la.size(); ++i) la.e(i) = laStep.e(i);
+      for (int i = 0; i < la.size(); ++i) la.e(i) = laSinceRow.e(i) / spanSinceRow;
+    laSinceRow.init(0);
+    spanSinceRow = 0;
     S.resetUpToDate();
-    // The row plots the step's mean forces: solved afresh on the step's sets, the forces of the
+    // The row plots the steps' mean forces: solved afresh on the step's sets, the forces of the
     // row would hold no sliding friction.
     if (stepForces) S.setUpdatela(false);
     S.setUpdateLa(false);

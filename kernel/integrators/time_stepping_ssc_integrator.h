@@ -43,6 +43,10 @@ class JORVAK_EXPORT TimeSteppingSSCIntegrator : public Integrator {
   double calculatedtNewRel(const talvix::Vec &e, double h) const;
   // Whether two status vectors differ (in shape, or in an entry other than skip).
   static bool changedLinkStatus(const talvix::VecInt &dLS, const talvix::VecInt &dLSOld, int skip = -1);
+  // Adds the accepted step's impulses to the sum since the last row.
+  void noteStepForces();
+  // Writes the row when due, its forces the mean of the steps' since the last row (between two
+  // rows m·Δu = (h + W·λ)·Δt holds for the plotted λ).
   void plot();
   void resize(DynamicSystemSolver &s);
 
@@ -93,6 +97,8 @@ class JORVAK_EXPORT TimeSteppingSSCIntegrator : public Integrator {
   void path(int r, const talvix::Vec &start, double ts, double h, int n, bool endsInterval, talvix::Vec &out,
             const Observation *observations);
   void subStep(DynamicSystemSolver &S, double ts, double tEnd, double h, const Observation *observation);
+  // u += du of a sub-step of size h on the activity decided (the impulses solved on it).
+  void addVelocityIncrement(DynamicSystemSolver &S, double h);
   // The sub-step paths of one attempt (phase 1, change detection, zMid, phase 2).
   void computePaths();
   // Near a singular position of the closed constraints each step starts from zi projected onto
@@ -135,7 +141,13 @@ class JORVAK_EXPORT TimeSteppingSSCIntegrator : public Integrator {
       zMidHalf, zNew, err, err2;
   talvix::VecInt statusOld, statusNew, stFull, stHalf[2], stQuarter[4], stSixth[6];
   int itFull{0}, itHalf[2]{0, 0}, itQuarter[4]{0, 0, 0, 0}, itMidHalf{0};
-  talvix::Vec laFull, laHalf, laStep, laPlot, work;
+  // The impulses over the sub-step size of the full step, of each half step and of the part of
+  // the step accepted; the sum of the accepted steps' impulses since the last row and its span.
+  talvix::Vec laFull, laHalf, laHalfSecond, laStep, laSinceRow, laPlot, work;
+  double spanSinceRow{0};
+  bool halvesAccepted{false};  // the step's state is the two half steps' (their impulses are its)
+  // The sub-step's start velocities and impulses, taken again where a watched contact closes.
+  talvix::Vec velocitiesBeforeWatch, impulsesBeforeWatch;
   bool changedInStep{false}, changedInFirstHalf{false}, iterationLimitReached{false};
   // Whether an impact solve of the attempt's paths gave up (reached the iteration limit).
   bool impactSolveGaveUp{false};

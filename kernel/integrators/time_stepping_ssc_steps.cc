@@ -104,11 +104,27 @@ void TimeSteppingSSCIntegrator::subStep(DynamicSystemSolver &S, double ts, doubl
   S.setTime(tEnd);
   S.resetUpToDate();
   S.checkActive(1);
+  // A contact that opened within this sub-step (closed at its start, open at this decision) and
+  // that the sub-step's velocities take back within its gap tolerance in one more sub-step is
+  // closed again and the velocities taken afresh: positions moved at the start velocities drift
+  // off a contour that slows away (a platform's a·h²/2 a sub-step, about the gap tolerance at the
+  // largest steps), and one sub-step open would carry none of the load there and the next one
+  // twice of it.
+  const bool watched = TimeStepping::watchContactsJustOpened(S);
   if (S.gActiveChanged()) resize(S);
-  TimeStepping::predictImpactRightHandSide(S, h, work);
   Vec &u = S.getu();
-  const Vec &du = S.evaldu();
-  for (int i = 0; i < u.size(); ++i) u.e(i) += du.e(i);
+  if (watched) {
+    TimeStepping::scaled(velocitiesBeforeWatch, u, 1);
+    TimeStepping::scaled(impulsesBeforeWatch, S.getLaParent(), 1);
+  }
+  addVelocityIncrement(S, h);
+  while (watched && TimeStepping::closeContactsHeadingBackIn(S, h)) {
+    TimeStepping::copyInto(u, velocitiesBeforeWatch);
+    TimeStepping::copyInto(S.getLaParent(), impulsesBeforeWatch);
+    S.resetUpToDate();
+    if (S.gActiveChanged()) resize(S);
+    addVelocityIncrement(S, h);
+  }
   Vec &x = S.getx();
   const Vec &dx = S.evaldx();
   for (int i = 0; i < x.size(); ++i) x.e(i) += dx.e(i);
@@ -119,6 +135,13 @@ void TimeSteppingSSCIntegrator::subStep(DynamicSystemSolver &S, double ts, doubl
     if (observation->status) S.getLinkStatus(*observation->status);
   }
   S.resetUpToDate();
+}
+
+void TimeSteppingSSCIntegrator::addVelocityIncrement(DynamicSystemSolver &S, double h) {
+  TimeStepping::predictImpactRightHandSide(S, h, work, TimeStepping::GapRates::ofClosedAgain);
+  Vec &u = S.getu();
+  const Vec &du = S.evaldu();
+  for (int i = 0; i < u.size(); ++i) u.e(i) += du.e(i);
 }
 
 void TimeSteppingSSCIntegrator::path(int r, const Vec &start, double ts, double h, int n, bool endsInterval, Vec &out,
@@ -138,7 +161,7 @@ void TimeSteppingSSCIntegrator::path(int r, const Vec &start, double ts, double 
 void TimeSteppingSSCIntegrator::computePaths() {
   const Plan p = planOf(method, maxOrder, stepSizeControl);
   const Observation full[] = {{&itFull, &laFull, &stFull}};
-  const Observation half[] = {{&itHalf[0], &laHalf, &stHalf[0]}, {&itHalf[1], nullptr, &stHalf[1]}};
+  const Observation half[] = {{&itHalf[0], &laHalf, &stHalf[0]}, {&itHalf[1], &laHalfSecond, &stHalf[1]}};
   const Observation quarter[] = {{&itQuarter[0], nullptr, &stQuarter[0]},
                                  {&itQuarter[1], nullptr, &stQuarter[1]},
                                  {&itQuarter[2], nullptr, &stQuarter[2]},
@@ -255,6 +278,7 @@ bool TimeSteppingSSCIntegrator::testTolerances() {
   bool accepted = true;
   dtTaken = dt;
   gainFactor = 1;
+  halvesAccepted = false;
   const bool changed = changedInStep;
 
   if (!stepSizeControl) {
@@ -265,6 +289,7 @@ bool TimeSteppingSSCIntegrator::testTolerances() {
         statusNew <<= stFull;
         break;
       case 2:
+        halvesAccepted = changed;
         if (changed)
           zNew <<= zHalves;
         else
@@ -291,6 +316,7 @@ bool TimeSteppingSSCIntegrator::testTolerances() {
     gainFactor = std::sqrt(r);
     accepted = r >= 1;
     zNew <<= zHalves;
+    halvesAccepted = true;
     statusNew <<= stHalf[1];
   } else if (method == extrapolation && !changed) {
     acceptedOrder = maxOrder;
@@ -341,6 +367,7 @@ bool TimeSteppingSSCIntegrator::testTolerances() {
     gainFactor = r;
     accepted = r >= 1;
     statusNew <<= stHalf[1];
+    halvesAccepted = changed;
     if (changed)
       zNew <<= zHalves;
     else if (method == embedded)
@@ -396,6 +423,9 @@ bool TimeSteppingSSCIntegrator::testTolerances() {
     laStep <<= laHalf;
     iterReported = itHalf[0];
     changedInStep = changedInFirstHalf;
+  } else if (halvesAccepted && laHalfSecond.size() == laHalf.size()) {
+    TimeStepping::scaled(laStep, laHalf, 0.5);
+    for (int i = 0; i < laStep.size(); ++i) laStep.e(i) += laHalfSecond.e(i) / 2;
   } else
     laStep <<= laFull;
 
@@ -473,6 +503,7 @@ void TimeSteppingSSCIntegrator::subIntegrate(double tStop) {
       ++higherOrderSteps;
     consecutiveRefusals = 0;
     t += dtTaken;
+    noteStepForces();
     plot();
     zi <<= zNew;
     statusOld <<= statusNew;

@@ -44,14 +44,21 @@ void resizeActiveSet(DynamicSystemSolver &s, bool bindResiduals) {
 
 void solveForcesOfInitialState(DynamicSystemSolver &s, bool bindResiduals) {
   try {
-    s.checkActive(2);
-    // The sets of the forces at the start (closed on velocity level, friction only while
-    // sticking); what was evaluated on the other sets (the forces' right-hand side) is of their
-    // sizes.
-    bindForceSets(s, 3);
-    s.resetUpToDate();
-    s.setUpdatela(true);
-    s.evalla();
+    // Once more where a contact held on one side of several whose force let go is handed to
+    // another (each such contact has one other side).
+    for (int round = 0; round < 2; ++round) {
+      s.checkActive(2);
+      // The sets of the forces at the start (closed on velocity level, friction only while
+      // sticking); what was evaluated on the other sets (the forces' right-hand side) is of
+      // their sizes.
+      bindForceSets(s, 3);
+      s.resetUpToDate();
+      s.setUpdatela(true);
+      s.evalla();
+      bool handed = false;
+      for (Link *link : s.getSetValuedLinks()) handed = link->handOverWhereForceLetsGo() || handed;
+      if (!handed) break;
+    }
   } catch (const std::exception &) {
     restoreStepSets(s, bindResiduals);
     s.setUpdatela(true);
@@ -82,16 +89,34 @@ void noteGrazingGaps(DynamicSystemSolver &s, bool atStepEnd) {
   for (Link *link : s.getLinksWithStopVector()) link->noteGrazingGap(atStepEnd);
 }
 
-bool closeContactsNotGrazingAfter(DynamicSystemSolver &s) {
+namespace {
+// The system's values evaluated afresh, each link closes what close says (true where one did).
+template <class Close>
+bool closeAfterVelocities(DynamicSystemSolver &s, Close close) {
   s.resetUpToDate();
   bool any = false;
-  for (Link *link : s.getLinksWithStopVector()) any = link->closeWhereNotGrazing() || any;
+  for (Link *link : s.getLinksWithStopVector()) any = close(*link) || any;
   // One that was open where the activity was decided joins the active links (and their pattern).
   if (any) s.setUpActiveLinks();
   return any;
 }
+} // namespace
 
-void predictImpactRightHandSide(DynamicSystemSolver &s, double dt, Vec &work, bool closeGaps) {
+bool closeContactsNotGrazingAfter(DynamicSystemSolver &s) {
+  return closeAfterVelocities(s, [](Link &link) { return link.closeWhereNotGrazing(); });
+}
+
+bool watchContactsJustOpened(DynamicSystemSolver &s) {
+  bool any = false;
+  for (Link *link : s.getLinksWithStopVector()) any = link->watchWhereJustOpened() || any;
+  return any;
+}
+
+bool closeContactsHeadingBackIn(DynamicSystemSolver &s, double h) {
+  return closeAfterVelocities(s, [h](Link &link) { return link.closeWhereHeadingBackIn(h); });
+}
+
+void predictImpactRightHandSide(DynamicSystemSolver &s, double dt, Vec &work, GapRates rates) {
   const Mat &W = s.evalW(0);
   Vec &bi = s.getbi();
   if (W.cols() == 0) {
@@ -111,8 +136,8 @@ void predictImpactRightHandSide(DynamicSystemSolver &s, double dt, Vec &work, bo
     for (int i = 0; i < W.rows(); ++i) sum += W.e(i, c) * work.e(i);
     bi.e(c) = sum * dt + gd.e(c);
   }
-  if (closeGaps)
-    for (Link *link : s.getSetValuedLinks()) link->addGapClosingRates(bi, dt);
+  if (rates != GapRates::none)
+    for (Link *link : s.getSetValuedLinks()) link->addGapClosingRates(bi, dt, rates == GapRates::ofClosedAgain);
   s.setUpdatebi(false);
 }
 

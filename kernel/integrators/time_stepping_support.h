@@ -30,7 +30,10 @@ void resizeActiveSet(DynamicSystemSolver &s, bool bindResiduals = true);
 // sets; restoreStepSets brings the step's sets back after the row. Where no force meets the
 // laws there (Painlevé's rod), an impulse does, which the step finds; and a link may know no
 // velocity level (a cavitation node of time stepping alone): the row then keeps the forces of
-// the step's sets (bound again, to be solved afresh).
+// the step's sets (bound again, to be solved afresh). A contact held on one of several sides
+// shut at the start whose force lets go is handed to another and the forces solved again
+// (Link::handOverWhereForceLetsGo): a gear pair without backlash starts on the flank the load
+// may lift.
 void solveForcesOfInitialState(DynamicSystemSolver &s, bool bindResiduals = true);
 // The step's sets again (level 1 and 2, as resizeActiveSet binds them), their blocks forgotten.
 void restoreStepSets(DynamicSystemSolver &s, bool bindResiduals = true);
@@ -51,13 +54,24 @@ void noteGrazingGaps(DynamicSystemSolver &s, bool atStepEnd);
 // one did (Link::closeWhereNotGrazing).
 bool closeContactsNotGrazingAfter(DynamicSystemSolver &s);
 
+// The step-size controlled scheme's sub-steps, which decide on their end positions: each
+// set-valued link watches the contacts that opened within the sub-step (true where one is,
+// Link::watchWhereJustOpened); after the sub-step's velocities (the system's values evaluated
+// afresh) each closes those the velocities take back within their gap tolerance in one more
+// sub-step of size h (true where one did, Link::closeWhereHeadingBackIn).
+bool watchContactsJustOpened(DynamicSystemSolver &s);
+bool closeContactsHeadingBackIn(DynamicSystemSolver &s, double h);
+
+// Which closed contacts' open gaps the impacts' right-hand side closes over the step
+// (Link::addGapClosingRates): none, every closed one, or only those a sub-step closed again.
+enum class GapRates { none, ofClosed, ofClosedAgain };
+
 // bi = Wᵀ·(M⁻¹h)·dt + gd at the system's current time and state, stored as the system's bi
-// and marked up to date; with closeGaps, the rates that close the closed contacts' open gaps
-// over the step are added (Link::addGapClosingRates). work is scratch of the size of h
-// (resized when it differs). The step-size controlled scheme adds no such rates: over its
-// first sub-steps, far shorter than a step, the rates of a stack's redundant corners left the
-// impact solve of eight boxes unconverged.
-void predictImpactRightHandSide(DynamicSystemSolver &s, double dt, talvix::Vec &work, bool closeGaps = false);
+// and marked up to date, with the gap rates asked for added. work is scratch of the size of h
+// (resized when it differs). The step-size controlled scheme adds the rates of the contacts it
+// closed again only: over its first sub-steps, far shorter than a step, the rates of a stack's
+// redundant corners left the impact solve of eight boxes unconverged.
+void predictImpactRightHandSide(DynamicSystemSolver &s, double dt, talvix::Vec &work, GapRates rates);
 
 // out = factor·v (out resized when its size differs); returns out.
 const talvix::Vec &scaled(talvix::Vec &out, const talvix::Vec &v, double factor);

@@ -158,6 +158,22 @@ class ContactState {
     if (openedForStep) setClosedOnPosition(false, sticksWithIt);
     return openedForStep || watchedForStep;
   }
+  // The step-size controlled time stepping, whose sub-steps decide on their end positions: one
+  // open there that was closed at the sub-step's start (closedAtStart) is watched for the
+  // sub-step (true where it is); nothing is opened for it.
+  bool watchIfOpenedInSubStep(bool closedAtStart) {
+    openedForStep = watchingTurn = closedAgain = false;
+    watchedForStep = closedAtStart && !gActive;
+    return watchedForStep;
+  }
+  // Closed again for the sub-step, watched there: its gap beyond the tolerance is the sub-steps'
+  // drift, which its impulse closes over the sub-step (isClosedAgainForStep, until the next
+  // decision).
+  void closeAgainForStep(bool sticksWithIt) {
+    closeForStep(sticksWithIt);
+    closedAgain = true;
+  }
+  bool isClosedAgainForStep() const { return closedAgain; }
   bool isOpenForStep() const { return openedForStep; }
   bool isWatchedForStep() const { return watchedForStep; }
   // Watched through the step at hand where it is open at the step's start (a scheme that
@@ -217,6 +233,7 @@ class ContactState {
   bool openedForStep{false};
   bool watchedForStep{false};
   bool watchingTurn{false};  // of watchTurnWhileOpen
+  bool closedAgain{false};   // of closeAgainForStep
   double stepGap{0}, stepGapRate{0};
   bool stepGapAtStepEnd{true};
   bool fromRest{false};

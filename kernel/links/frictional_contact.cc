@@ -557,6 +557,27 @@ bool FrictionalContact::watchTurnWithinStep() {
   return state.watchesTurn();
 }
 
+bool FrictionalContact::watchWhereJustOpened() {
+  bool closedAtStart = false;
+  if (nN() && !state.closed()) {
+    if (updrrel) updateGeneralizedPositions();
+    if (updvrel) updateGeneralizedVelocities();
+    // The sub-step moved the positions at its start velocities: its gap at the start lies that
+    // travel back (the sub-steps of other paths, which the system ran since, tell nothing of it).
+    closedAtStart = fcl->isClosed(rrel(0) - openGapRate() * dynamicSystemSolver->getStepSize(), gTol);
+  }
+  return state.watchIfOpenedInSubStep(closedAtStart);
+}
+
+bool FrictionalContact::closeWhereHeadingBackIn(double h) {
+  if (!state.isWatchedForStep()) return false;
+  if (updrrel) updateGeneralizedPositions();
+  if (updvrel) updateGeneralizedVelocities();
+  if (!(rrel(0) + openGapRate() * h <= gTol)) return false;
+  state.closeAgainForStep(fdf && fdf->isSetValued());
+  return true;
+}
+
 // The path through the step from the gap g0 and rate r0 at its start to the rate r1 at its end,
 // at the constant acceleration of that change, turns at its lowest gap g0 - r0²·h / (2·(r1 - r0)).
 // The rates are those of the scheme's own velocity update, whose constraints hold at the step's

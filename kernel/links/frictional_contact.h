@@ -78,6 +78,8 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // the whole motion for the touch.
   bool openForStepWhereJustClosed(bool watchOpened) override;
   bool watchTurnWithinStep() override;
+  bool watchWhereJustOpened() override;
+  bool closeWhereHeadingBackIn(double h) override;
   void noteGrazingGap(bool atStepEnd) override;
   bool closeWhereNotGrazing() override;
   void SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) override;

@@ -254,6 +254,21 @@ class JORVAK_EXPORT Link : public Element {
   // positions of neither end show. closeWhereNotGrazing then says, once a run at the link's
   // line, a turn the step cannot resolve.
   virtual bool watchTurnWithinStep() { return false; }
+  // The step-size controlled time stepping, whose sub-steps move the positions with the
+  // sub-step's start velocities before they decide: a contact open at the decision whose gap
+  // less the sub-step's travel at its rate there (its gap at the sub-step's start) is closed is
+  // watched through the sub-step (true where one is), and
+  // closeWhereHeadingBackIn closes it again where the velocities the sub-step left it would take
+  // it back within its gap tolerance in one more sub-step of size h, so that the next decision
+  // would close it again (true where one is): a body riding a contour that slows away from it is
+  // seen open by the contour's own travel at second order, which positions moved at the start
+  // velocities do not follow, and a hop shorter than one sub-step is no flight the sub-steps
+  // resolve. Only the link's own gap and velocity decide.
+  virtual bool watchWhereJustOpened() { return false; }
+  virtual bool closeWhereHeadingBackIn(double h) {
+    (void)h;
+    return false;
+  }
   virtual void noteGrazingGap(bool atStepEnd) { (void)atStepEnd; }
   virtual bool closeWhereNotGrazing() { return false; }
 
@@ -284,6 +299,11 @@ class JORVAK_EXPORT Link : public Element {
   // rebound): the impulses that hold every closed row as an equation then meet the laws where
   // they press. The base does so for links solved by entry.
   virtual void addVelocitiesHeldClosed(talvix::Vec &rhs);
+  // The forces of the initial state just solved: a closed contact that its kinematics holds on
+  // one of several sides shut there (a gear pair without backlash) and whose force lets go is
+  // handed to another side (ContactKinematics::handOverWhereLettingGo); true where one was, for
+  // the forces to be solved again.
+  virtual bool handOverWhereForceLetsGo() { return false; }
   // Time stepping, the impacts' right-hand side bi of a step of size dt at the step's positions:
   // each closed unilateral contact that is open there by a gap g of more than half its gap
   // tolerance adds g/dt to its normal row, so that its impulse lets it close that gap over the
@@ -291,8 +311,12 @@ class JORVAK_EXPORT Link : public Element {
   // away from it (a platform decelerating) drifts off by the step's error of the positions at
   // every step until it opens. Within half the tolerance it is at its contour, as a graze is: a
   // box landing flat leaves its corners' gaps there, and rates from them left its impact solve
-  // unconverged.
-  virtual void addGapClosingRates(talvix::Vec &bi, double dt) { (void)bi, (void)dt; }
+  // unconverged. With onlyClosedAgain, only those a sub-step closed again where they had opened
+  // (closeWhereHeadingBackIn): the step-size controlled scheme's first sub-steps are far shorter
+  // than a step, and rates from every closed corner of a stack left its solve unconverged there.
+  virtual void addGapClosingRates(talvix::Vec &bi, double dt, bool onlyClosedAgain) {
+    (void)bi, (void)dt, (void)onlyClosedAgain;
+  }
   virtual void updaterFactors();
   virtual void LinearImpactEstimation(double t, talvix::Vec &gInActive, talvix::Vec &gdInActive, int *IndInActive,
                                       talvix::Vec &gAct, int *IndActive) {

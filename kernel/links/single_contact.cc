@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sstream>
 
 #include "kernel/bodies/contour_frame.h"
 #include "kernel/contours/rigid_contour.h"
@@ -343,6 +344,27 @@ void SingleContact::stickOrSlipAlong(const Vec &v, double tolerance) {
 }
 
 // ---- Activity ------------------------------------------------------------------------------
+
+bool SingleContact::closeWhereNotGrazing() {
+  const bool meetsAtStepEnd = state.isOpenForStep() && state.stepGapNotedAtStepEnd();
+  const double rate = state.stepGapRateNoted();
+  if (!FrictionalContact::closeWhereNotGrazing()) return false;
+  const double radius = placedBy ? placedBy->roundingRadius(placedAs) : 0;
+  const double depth = -rate * dynamicSystemSolver->getStepSize();
+  if (!meetsAtStepEnd || unresolvedRoundingSaid || !(radius > 0) || !(depth > gTol)) return true;
+  unresolvedRoundingSaid = true;
+  std::ostringstream text;
+  text.precision(3);
+  text << "The contact meets the rounded end of its contour (radius " << radius << " m) at t = "
+       << dynamicSystemSolver->getTime() << " s approaching at " << -rate << " m/s: the fixed step moves it "
+       << depth << " m in at once, more than its gap tolerance " << gTol
+       << " m, and within that depth the rounding turns its normal by up to " << std::sqrt(2 * depth / radius)
+       << " rad, so the impact takes a normal the path never met: the fixed step cannot resolve the rounding. "
+          "Integrate the model with a code that finds events (such as DOPRI5, RADAU5 or LSODE), or take a "
+          "stepSize at which the approach covers no more than the gap tolerance in a step.";
+  warnAtContactsLine(text.str());
+  return true;
+}
 
 void SingleContact::checkActive(int j) {
   const bool frictionSV = isTangentialForceLawSetValued();

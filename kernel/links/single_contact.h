@@ -49,9 +49,16 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   bool meetsConstraintLaws() override;
   bool meetsImpactLaws() override;
   void addVelocitiesHeldClosed(talvix::Vec &rhs) override;
-  void addGapClosingRates(talvix::Vec &bi, double dt) override;
+  void addGapClosingRates(talvix::Vec &bi, double dt, bool onlyClosedAgain) override;
+  bool handOverWhereForceLetsGo() override;
 
   void checkActive(int j) override;
+  // Closed again after the step where it did not only graze; where it closes on the step's end
+  // positions on the rounded end of its contour, says once a run at its line that the fixed step
+  // cannot resolve the rounding where the step's depth there, its approach over the step, exceeds
+  // the gap tolerance: within that depth the rounding turns the normal the impact takes by up to
+  // sqrt(2·depth/radius), against sqrt(2·gTol/radius) that the tolerance resolves.
+  bool closeWhereNotGrazing() override;
   void updateGeneralizedPositions() override;
   void updateGeneralizedVelocities() override;
   void updateGeneralizedForces() override;
@@ -210,6 +217,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   bool frontNow{false}, frontAtAccepted{false}, sideRecorded{false};
   ContactKinematics *placedBy{nullptr};
   int placedAs{0};
+  bool unresolvedRoundingSaid{false};
   // While open the point has no row in wb: the kinematics' terms of its normal go here.
   talvix::Vec openGapTerms;
   bool termsOfOpenGap{false};

@@ -104,6 +104,16 @@ bool SingleContactGroup::watchTurnWithinStep() {
   each([&any](SingleContact &sc) { any = sc.watchTurnWithinStep() || any; });
   return any;
 }
+bool SingleContactGroup::watchWhereJustOpened() {
+  bool any = false;
+  each([&any](SingleContact &sc) { any = sc.watchWhereJustOpened() || any; });
+  return any;
+}
+bool SingleContactGroup::closeWhereHeadingBackIn(double h) {
+  bool any = false;
+  each([&any, h](SingleContact &sc) { any = sc.closeWhereHeadingBackIn(h) || any; });
+  return any;
+}
 void SingleContactGroup::noteGrazingGap(bool atStepEnd) {
   each([atStepEnd](SingleContact &sc) { sc.noteGrazingGap(atStepEnd); });
 }
@@ -168,8 +178,13 @@ bool SingleContactGroup::meetsImpactLaws() {
 void SingleContactGroup::addVelocitiesHeldClosed(Vec &rhs) {
   each([&](SingleContact &sc) { sc.addVelocitiesHeldClosed(rhs); });
 }
-void SingleContactGroup::addGapClosingRates(Vec &bi, double dt) {
-  each([&](SingleContact &sc) { sc.addGapClosingRates(bi, dt); });
+void SingleContactGroup::addGapClosingRates(Vec &bi, double dt, bool onlyClosedAgain) {
+  each([&](SingleContact &sc) { sc.addGapClosingRates(bi, dt, onlyClosedAgain); });
+}
+bool SingleContactGroup::handOverWhereForceLetsGo() {
+  bool any = false;
+  each([&any](SingleContact &sc) { any = sc.handOverWhereForceLetsGo() || any; });
+  return any;
 }
 void SingleContactGroup::SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) {
   each([&](SingleContact &sc) { sc.SizeLinearImpactEstimation(sizeInActive, sizeActive); });

@@ -72,7 +72,8 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   bool meetsConstraintLaws() override;
   bool meetsImpactLaws() override;
   void addVelocitiesHeldClosed(talvix::Vec &rhs) override;
-  void addGapClosingRates(talvix::Vec &bi, double dt) override;
+  void addGapClosingRates(talvix::Vec &bi, double dt, bool onlyClosedAgain) override;
+  bool handOverWhereForceLetsGo() override;
   void checkActive(int j) override;
   void checkRoot() override;
   bool stopValueFollowsTime(int i) const override;
@@ -86,6 +87,8 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   void releaseHold() override;
   bool openForStepWhereJustClosed(bool watchOpened) override;
   bool watchTurnWithinStep() override;
+  bool watchWhereJustOpened() override;
+  bool closeWhereHeadingBackIn(double h) override;
   void noteGrazingGap(bool atStepEnd) override;
   bool closeWhereNotGrazing() override;
   void updatecorr(int j) override;

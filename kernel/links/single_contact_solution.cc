@@ -271,8 +271,16 @@ void SingleContact::addVelocitiesHeldClosed(Vec &rhs) {
   if (state.closed() && isNormalForceLawSetValued() && fnil) rhs.e(laInd) += fnil->velocityHeldClosed(gdN(0));
 }
 
-void SingleContact::addGapClosingRates(Vec &bi, double dt) {
+bool SingleContact::handOverWhereForceLetsGo() {
+  if (!placedBy || !isNormalForceLawSetValued() || !state.closed() || !state.closedOnVelocity() || !laN.size() ||
+      laN(0) > 0)
+    return false;
+  return placedBy->handOverWhereLettingGo(*this, placedAs);
+}
+
+void SingleContact::addGapClosingRates(Vec &bi, double dt, bool onlyClosedAgain) {
   if (!state.closed() || !isNormalForceLawSetValued() || !fnil || !(dt > 0) || laInd >= bi.size()) return;
+  if (onlyClosedAgain && !state.isClosedAgainForStep()) return;
   if (updrrel) updateGeneralizedPositions();
   if (rrel(0) > gTol / 2) bi.e(laInd) += rrel(0) / dt;
 }

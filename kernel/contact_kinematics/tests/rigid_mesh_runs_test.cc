@@ -60,6 +60,8 @@ const Integrator integrators[] = {
     {"LSODEIntegrator", jorvak_test::tightTolerances},
     {"TimeSteppingIntegrator",
      "<stepSize>1e-4</stepSize><toleranceForPositionConstraints>1e-9</toleranceForPositionConstraints>"},
+    {"TimeSteppingSSCIntegrator", "<absoluteToleranceScalar>1e-8</absoluteToleranceScalar><relativeToleranceScalar>1e-8"
+                                  "</relativeToleranceScalar><maximumStepSize>1e-4</maximumStepSize>"},
 };
 
 // The project: the driver at the origin, the driven body with its frames, load and contact.
@@ -144,8 +146,9 @@ class BacklashFreeMesh : public jorvak_test::ModelRunTest,
   BacklashFreeMesh() : ModelRunTest(RUNNER_PROGRAM) {}
 };
 
-// From the first row on (the first event puts the load on its flank), the tooth force is the
-// load's tangential force over cos alpha cos beta, and the closed flank stays shut.
+// From the first row on, the tooth force is the load's tangential force over cos alpha cos beta
+// (at the start both flanks are shut, and the load is on the one it presses, whichever is kept
+// first), and the closed flank stays shut.
 TEST_P(BacklashFreeMesh, TurnsAtTheRatioWithTheToothForceOfTheLoad) {
   const Case &c = std::get<0>(GetParam());
   const std::string model = c.model(c.helixAngle, c.load, std::get<1>(GetParam()));
@@ -164,7 +167,7 @@ assert t[-1] > 2 - 1e-9, ("the run ended early", t[-1])
 close(u, speed, 1e-6, "driven speed")
 close(g[1:], 0, 1e-9, "gap of the closed flank")
 close(gd[1:], 0, 1e-8, "gap rate of the closed flank")
-close(la[1:], force, 1e-5 * force, "tooth force")
+close(la, force, 1e-5 * force, "tooth force")
 )py");
 }
 

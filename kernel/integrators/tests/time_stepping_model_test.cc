@@ -29,6 +29,20 @@ class TimeSteppingModels : public jorvak_test::RunDirectoryTest {
   TimeSteppingModels() : RunDirectoryTest("jorvak-timestepping-") {}
 
   static RunResult run(const string &file) { return jorvak_test::run(RUNNER_PROGRAM, {file}); }
+  // The model `name`, `from` replaced by `to`, run by the scheme: the warning that begins with
+  // `words` (at the contact's line) is said once, holding `cannot`, where `said`, else not at all.
+  static void expectSaidOnce(const string &name, const string &from, const string &to, const char *scheme,
+                             const string &words, const char *cannot, bool said) {
+    const RunResult r = run(variant(name, {{from, to},
+                                           {"<TimeSteppingIntegrator", string("<") + scheme},
+                                           {"</TimeSteppingIntegrator>", string("</") + scheme + ">"}}));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const size_t at = r.output.find(words);
+    EXPECT_EQ(at != string::npos, said) << r.output;
+    if (at == string::npos) return;
+    EXPECT_EQ(r.output.find(words, at + 1), string::npos) << "said once";
+    EXPECT_NE(r.output.find(cannot, at), string::npos) << r.output;
+  }
   // Whether the texts appear in this order.
   static bool inOrder(const string &text, const vector<string> &parts) {
     size_t pos = 0;
@@ -273,24 +287,39 @@ else:
 // scheme decides on the step's start positions at t + θΔt, where the platform has moved on: it
 // sees the ball open by the platform's travel over θΔt and, but that the step's end positions
 // are in, would let it fall for that step (a row of no force). Its rows, at the step's end
-// positions, keep the ball off the platform by that travel, 0.05·2π·θΔt at the most.
+// positions, keep the ball off the platform by that travel, 0.05·2π·θΔt at the most. The
+// step-size controlled scheme (its steps up to Δt, rows at the first step past each plot time)
+// sees the ball open by a sub-step's drift, about the gap tolerance at its largest steps, and
+// would let it fall for that sub-step and catch it the next (rows of no force and of twice the
+// load); kept closed, the gap the drift opened is closed by one sub-step's impulse, m·gTol/h, and
+// taken back by the next, which a row may part: its rows hold the load to a twentieth of the
+// weight, the gap within one sub-step's drift of the tolerance.
 TEST_F(TimeSteppingModels, BallRidesOnASlowingPlatform) {
-  const pair<const char *, const char *> schemes[] = {{"TimeSteppingIntegrator", "0"},
-                                                      {"ThetaTimeSteppingIntegrator", "0.5"}};
-  for (const auto &[scheme, theta] : schemes) {
-    SCOPED_TRACE(scheme);
-    const RunResult r = run(variant("slowing_platform", {{"<TimeSteppingIntegrator", string("<") + scheme},
-                                                         {"</TimeSteppingIntegrator>", string("</") + scheme + ">"}}));
+  const char *ssc = "<absoluteToleranceScalar>1e-8</absoluteToleranceScalar><relativeToleranceScalar>1e-8"
+                    "</relativeToleranceScalar><maximumStepSize>1e-4</maximumStepSize>";
+  struct Scheme {
+    const char *name, *stepSize, *theta, *gapOver, *forceBound;
+  };
+  const Scheme schemes[] = {
+      {"TimeSteppingIntegrator", "<stepSize>1e-4</stepSize>", "0", "0", "0.05 * w ** 2 * step / 1e-3"},
+      {"ThetaTimeSteppingIntegrator", "<stepSize>1e-4</stepSize>", "0.5", "0", "0.05 * w ** 2 * step / 1e-3"},
+      {"TimeSteppingSSCIntegrator", ssc, "0", "0.05 * w ** 2 * step ** 2 / 2", "9.81 / 20"}};
+  for (const Scheme &c : schemes) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = run(variant("slowing_platform", {{"<TimeSteppingIntegrator", string("<") + c.name},
+                                                         {"</TimeSteppingIntegrator>", string("</") + c.name + ">"},
+                                                         {"<stepSize>1e-4</stepSize>", c.stepSize}}));
     ASSERT_EQ(r.status, 0) << r.output;
-    python(string(columns) + "theta = " + theta + R"py(
+    python(string(columns) + "w, step = 2 * np.pi, 1e-4\ntheta, gap_over, force_bound = " + c.theta + ", " +
+           c.gapOver + ", " + c.forceBound + R"py(
 path = "/links/Rest/Rest_0/data"
 t, gap = column("SlowingPlatform.jvkh5", path, "generalized relative position (0)")
 _, force = column("SlowingPlatform.jvkh5", path, "generalized force (0)")
-w, span, step = 2 * np.pi, 1e-3, 1e-4
-load = 9.81 + 0.05 * w * (np.sin(w * t) - np.sin(w * (t - span))) / span
-assert len(t) == 1001 and np.max(gap) <= 1e-8 + 0.05 * w * theta * step, np.max(gap)
-off = np.abs(force[1:] - load[1:])
-assert np.max(off) < 0.05 * w ** 2 * step / span, (t[np.argmax(off) + 1], np.max(off))
+span = np.diff(t)
+load = 9.81 + 0.05 * w * (np.sin(w * t[1:]) - np.sin(w * (t[1:] - span))) / span
+assert len(t) >= 1001 and abs(t[-1] - 1) < 1e-9 and np.max(gap) <= 1e-8 + 0.05 * w * theta * step + gap_over, np.max(gap)
+off = np.abs(force[1:] - load)
+assert np.max(off) < force_bound, (t[np.argmax(off) + 1], np.max(off))
 )py");
   }
 }
@@ -316,15 +345,30 @@ TEST_F(TimeSteppingModels, SaysAtTheContactsLineWhereItCannotResolveAGraze) {
   const string words = ".jorvak.xml:35: The contact meets its contour at t = ";  // the Contact's line
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    const RunResult r = run(variant("ceiling_graze", {{"[0;0.5;0]", string("[0;") + c.height + ";0]"},
-                                                      {"<TimeSteppingIntegrator", string("<") + c.scheme},
-                                                      {"</TimeSteppingIntegrator>", string("</") + c.scheme + ">"}}));
-    ASSERT_EQ(r.status, 0) << r.output;
-    const size_t at = r.output.find(words);
-    EXPECT_EQ(at != string::npos, c.said) << r.output;
-    if (at == string::npos) continue;
-    EXPECT_EQ(r.output.find(words, at + 1), string::npos) << "said once";
-    EXPECT_NE(r.output.find("the fixed step cannot resolve this graze", at), string::npos) << r.output;
+    expectSaidOnce("ceiling_graze", "[0;0.5;0]", string("[0;") + c.height + ";0]", c.scheme, words,
+                   "the fixed step cannot resolve this graze", c.said);
+  }
+}
+
+// A ball dropped beside an open line's end onto its rounding (radius 5 mm): time stepping moves it
+// 2.5e-4 m in at once, where the rounding's normal has turned by up to 0.3 rad from where its path
+// met it, and says so once, at the contact's line. Dropped onto the line itself, or by the theta
+// scheme (whose contacts decide on the step's start positions), nothing is said.
+TEST_F(TimeSteppingModels, SaysAtTheContactsLineWhereItCannotResolveARoundedEnd) {
+  struct Case {
+    const char *what, *x, *scheme;
+    bool said;
+  };
+  const Case cases[] = {
+      {"onto the rounding", "1.003", "TimeSteppingIntegrator", true},
+      {"onto the line", "0.99", "TimeSteppingIntegrator", false},
+      {"onto the rounding, theta scheme", "1.003", "ThetaTimeSteppingIntegrator", false},
+  };
+  const string words = ".jorvak.xml:39: The contact meets the rounded end of its contour (radius 0.005 m)";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    expectSaidOnce("rounded_end", "[1.003;0.5]", string("[") + c.x + ";0.5]", c.scheme, words,
+                   "the fixed step cannot resolve the rounding", c.said);
   }
 }
 
