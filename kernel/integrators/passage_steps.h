@@ -111,7 +111,8 @@ class PassageTurn {
   }
   // After an event or a restart from a changed state: the next step end is the reference.
   void reset() { known = false; }
-  // A turn beyond this left the branch.
+  // A turn beyond this left the branch: far above the turn of a branch's own tangent over the
+  // neighbourhood, below the angle at which two branches cross (the isosceles crank's at 62°).
   static constexpr double offBranchTurn = 0.5;
   static std::string stopText(double turn) {
     return "its velocity left the branch it was on within its steps near a singular position of the "
