@@ -266,6 +266,7 @@ void LSODIIntegrator::integrate() {
 
   run.t = startTime;
   passageSteps.reset();
+  passageTurn.reset();
 
   // Tolerances, replaced in the members themselves.
   if (excludeAlgebraicVariablesFromErrorTest) {
@@ -470,6 +471,7 @@ void LSODIIntegrator::processStep(Run &run) {
       s.plot();
     }
     restartAtSystemTime();
+    passageTurn.reset();
     restartLookingHere(false);
     restartSizes(run);
     run.rwork[4] = initialStepSize;
@@ -493,6 +495,12 @@ void LSODIIntegrator::processStep(Run &run) {
     // The iteration matrix of the index forms is singular at a singular position: a run that
     // cannot step over one stops there (see PassageSteps). The ODE form's forces come from the
     // system's solve, which passes one.
+    // ... nor fold the loop where its steps resolve the drift's window (see PassageTurn).
+    if (dae) {
+      const double turn = passageTurn.turnedAt(s.getu(), s.evalM(), s.lastStepNearSingularPosition());
+      if (turn > PassageTurn::offBranchTurn)
+        throw IntegrationFailure(this, "LSODI", PassageTurn::stopText(turn), t).because(dependentConstraints());
+    }
     if (dae && passageSteps.vanished(s.lastStepNearSingularPosition(), hu)) {
       bringToStepEnd();
       throw IntegrationFailure(this, "LSODI", PassageSteps::stopText(), t).because(dependentConstraints());

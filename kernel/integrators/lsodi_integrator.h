@@ -76,6 +76,7 @@ class JORVAK_EXPORT LSODIIntegrator : public ToleranceControlledIntegrator {
   double acceptedTout(const Run &run) const;
   void processStep(Run &run);
   PassageSteps passageSteps;
+  PassageTurn passageTurn;
 };
 
 } // namespace Jorvak

@@ -15,6 +15,7 @@ import sweep_models as m
 from family_loops import rod
 from sweep_axes import BASE_CODES, START_TIMES, accuracy, agreements, code_axes, integrator
 from sweep_cases import Case, Check, energy_gain, rows_reach_end, worst_above, worst_difference
+from sweep_scale import SCALES, Scaled
 
 THETA0, OMEGA0, END = 0.3, 2.0, 4.0
 
@@ -89,6 +90,28 @@ def isosceles_check(acc, t0=0.0):
     return check
 
 
+def index_forms_along_scale_and_start(name, forms):
+    """The Joint form under a code's index forms at 1e-8 in the scale axis's units and started
+    late: whether such a form goes on through x = 0 or stops there reads angles and ratios of
+    its own step, whatever the model's units and the time."""
+    cases = []
+    for index_form in forms:
+        code, tol = m.in_form(m.CODES[name], index_form), 1e-8
+        axes = {"loop": "Joint", "code": name, "form": index_form, "tol": tol}
+        base = m.project(isosceles_system("Joint"), integrator(code, 0, END, 1e-3, tol))
+        for scale_name, mass, length in SCALES:
+            case = Case("isosceles_crank", dict(axes, scale=scale_name), "Isosceles", "", END,
+                        isosceles_check(accuracy(code, tol)))
+            case.scale = Scaled(base, mass, length)
+            case.xml = case.scale.xml
+            cases.append(case)
+        for t0 in START_TIMES[1:]:
+            cases.append(Case("isosceles_crank", dict(axes, t0=t0), "Isosceles",
+                              m.project(isosceles_system("Joint"), integrator(code, t0, t0 + END, 1e-3, tol)), END,
+                              isosceles_check(accuracy(code, tol), t0)))
+    return cases
+
+
 def isosceles_cases(scope):
     """Both forms under every code at 1e-8 and the base codes at each tolerance, in each index
     form a code offers at 1e-8, and the base codes started late (where a step is a few round-offs
@@ -114,5 +137,7 @@ def isosceles_cases(scope):
                 cases.append(Case("isosceles_crank", {"loop": form, "code": name, "tol": tol, "t0": t0}, "Isosceles",
                                   m.project(isosceles_system(form), integrator(code, t0, t0 + END, 1e-3, tol)), END,
                                   isosceles_check(accuracy(code, tol), t0)))
+    if scope != "reduced":
+        cases += index_forms_along_scale_and_start("LSODI", ("DAE2", "GGL"))
     return cases, agreements("isosceles_crank", [c for c in cases if "form" not in c.axes and "t0" not in c.axes],
                              [("objects/Crank", "generalized position (0)")])

@@ -429,7 +429,27 @@ def slider_crank_cases(scope):
                               m.project(slider_crank_system(short_by), integrator(code, 0, end, plot, tol)), end,
                               slider_crank_check(short_by, accuracy(code, tol), end)))
     scaled, comparisons = energy_bound_at_mass_scales(cases)
-    return cases + scaled, comparisons
+    return cases + scaled + half_explicit_at_scales(cases), comparisons
+
+
+def half_explicit_at_scales(cases):
+    """Each placing of the stop under HETS2 along the scale axis: its stages decide the contact
+    on the gaps and relative velocities of its own steps, which no unit of the model may
+    move."""
+    import copy
+    from sweep_scale import SCALES, Scaled
+    scaled = []
+    for case in cases:
+        a = case.axes
+        if a.get("code") != "HETS2" or a.get("tol") != 1e-8 or a.get("plot") != 1e-3 or len(a) != 4:
+            continue
+        for name, mass, length in SCALES:
+            other = copy.copy(case)
+            other.axes = dict(a, scale=name)
+            other.scale = Scaled(case.xml, mass, length)
+            other.xml = other.scale.xml
+            scaled.append(other)
+    return scaled
 
 
 # --- the N-four-bar mechanism (the IFToMM benchmark, group A): N four-bar linkages in a row,

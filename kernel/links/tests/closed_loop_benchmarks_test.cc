@@ -173,6 +173,31 @@ template <class Code, typename Code::Formalism form> std::function<void(DynamicS
   };
 }
 
+// What the rows show of the crank's branch: the joint's largest gap, the slider's largest
+// distance from x = 2 cos θ, the energy's largest change and the last row's time.
+struct IsoscelesRows {
+  double closure{0}, branch{0}, energyChange{0}, start{NAN}, lastTime{NAN};
+
+  void watch(IsoscelesCrank &l) {
+    l.sys->onPlot = [this, &l] {
+      const double theta = l.crank->getq().e(0), beta = theta + l.coupler->getq().e(0);
+      const double x = l.slider->getq().e(0), omega = l.crank->getu().e(0);
+      closure = std::max(closure, std::hypot(std::cos(theta) + std::cos(beta) - x, std::sin(theta) + std::sin(beta)));
+      branch = std::max(branch, std::fabs(x - 2 * std::cos(theta)));
+      const double energy = (2. / 3 + 6 * std::sin(theta) * std::sin(theta)) * omega * omega / 2;
+      if (std::isnan(start)) start = energy;
+      energyChange = std::max(energyChange, std::fabs(energy - start));
+      lastTime = l.sys->getTime();
+    };
+  }
+  void expectOnTheBranchThroughout(double tol) const {
+    EXPECT_NEAR(lastTime, 4, 1e-9);
+    EXPECT_LT(closure, 1e-8 + 100 * tol);
+    EXPECT_LT(branch, 1e-8 + 1e3 * tol);
+    EXPECT_LT(energyChange, 1e-8 + 1e4 * tol);
+  }
+};
+
 TEST_F(IsoscelesCrankLoop, CodesOfManyStepsKeepClosureBranchAndEnergyThroughThePassages) {
   struct Case {
     const char *code;
@@ -188,22 +213,48 @@ TEST_F(IsoscelesCrankLoop, CodesOfManyStepsKeepClosureBranchAndEnergyThroughTheP
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.code) + " at 1e" + std::to_string(std::lround(std::log10(c.tol))));
     IsoscelesCrank l = isoscelesCrank();
-    double closure = 0, branch = 0, energyChange = 0, start = NAN, lastTime = NAN;
-    l.sys->onPlot = [&] {
-      const double theta = l.crank->getq().e(0), beta = theta + l.coupler->getq().e(0);
-      const double x = l.slider->getq().e(0), omega = l.crank->getu().e(0);
-      closure = std::max(closure, std::hypot(std::cos(theta) + std::cos(beta) - x, std::sin(theta) + std::sin(beta)));
-      branch = std::max(branch, std::fabs(x - 2 * std::cos(theta)));
-      const double energy = (2. / 3 + 6 * std::sin(theta) * std::sin(theta)) * omega * omega / 2;
-      if (std::isnan(start)) start = energy;
-      energyChange = std::max(energyChange, std::fabs(energy - start));
-      lastTime = l.sys->getTime();
-    };
+    IsoscelesRows rows;
+    rows.watch(l);
     c.run(*l.sys);
-    EXPECT_NEAR(lastTime, 4, 1e-9);
-    EXPECT_LT(closure, 1e-8 + 100 * c.tol);
-    EXPECT_LT(branch, 1e-8 + 1e3 * c.tol);
-    EXPECT_LT(energyChange, 1e-8 + 1e4 * c.tol);
+    rows.expectOnTheBranchThroughout(c.tol);
+    EXPECT_EQ(warnings->str(), "");
+    warnings->str("");
+  }
+}
+
+// LSODI's index forms either pass x = 0 on the branch, as above, or stop near the passage
+// saying that the velocity left it, naming the joint and what to set. Its index-2 form holds
+// the drift of the positions, and with steps that resolve the drift's window it followed the
+// hyperbola of the vanishing row onto the folded branch: at 1e-8 the slider stopped at x = 0
+// (2 m off x = 2 cos θ), the crank went on at 2.67 rad/s where it turns at 0.85, status 0.
+TEST_F(IsoscelesCrankLoop, LsodiIndexFormsPassOnTheBranchOrStopSayingTheyLeftIt) {
+  struct Case {
+    const char *form;
+    LSODIIntegrator::Formalism formalism;
+    double tol;
+  };
+  const Case cases[] = {{"DAE2", LSODIIntegrator::DAE2, 1e-6},
+                        {"DAE2", LSODIIntegrator::DAE2, 1e-8},
+                        {"GGL", LSODIIntegrator::GGL, 1e-6},
+                        {"GGL", LSODIIntegrator::GGL, 1e-8}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string("LSODI ") + c.form + " at 1e" + std::to_string(std::lround(std::log10(c.tol))));
+    IsoscelesCrank l = isoscelesCrank();
+    IsoscelesRows rows;
+    rows.watch(l);
+    try {
+      LSODIIntegrator integ;
+      integ.setFormalism(c.formalism);
+      jorvak_test::runAtTolerance(integ, *l.sys, 4, 1e-3, c.tol);
+      rows.expectOnTheBranchThroughout(c.tol);
+    } catch (const IntegrationFailure &e) {
+      const std::string text = e.what();
+      EXPECT_NE(text.find("its velocity left the branch it was on"), std::string::npos) << text;
+      EXPECT_NE(text.find("the constraints of /Link[Loop] lose rank"), std::string::npos) << text;
+      EXPECT_NE(text.find("integrate it in the ODE form (formalism \"ODE\")"), std::string::npos) << text;
+      // Stopped at the passage, the crank upright.
+      EXPECT_LT(std::fabs(std::remainder(l.crank->getq().e(0) - M_PI / 2, M_PI)), 0.1);
+    }
     EXPECT_EQ(warnings->str(), "");
     warnings->str("");
   }
