@@ -556,9 +556,9 @@ void DASPKIntegrator::integrate() {
     if (algebraicWeighedByKind) weighAlgebraicUnknownsByKind();
     // Between the code's calls the system may change (an event, a projection): nothing is kept.
     run.kept.valid = false;
-    ddaspk_(&DASPKIntegrator::residualKept, &neq, &t, state, run.yprime.data(), &endTime, run.info.data(), run.rtol.data(),
-            run.atol.data(), &idid, run.rwork.data(), &run.lrw, run.iwork.data(), &run.liw, &run.rpar, run.ipar,
-            reinterpret_cast<daspk_jac_t>(&DASPKIntegrator::iterationMatrix), nullptr);
+    ddaspk_(&DASPKIntegrator::residualKept, &neq, &t, state, run.yprime.data(), &endTime, run.info.data(),
+            run.rtol.data(), run.atol.data(), &idid, run.rwork.data(), &run.lrw, run.iwork.data(), &run.liw, &run.rpar,
+            run.ipar, reinterpret_cast<daspk_jac_t>(&DASPKIntegrator::iterationMatrix), nullptr);
     if (idid == -7 && dae && !algebraicWeighedByKind) {
       algebraicWeighedByKind = true;
       s.setTime(t);
