@@ -62,8 +62,17 @@ struct DASPKIntegrator::Run {
   std::vector<double> scratch;
   // The residual at the iteration matrix's point and at one unknown's increment.
   std::vector<double> residualAtPoint, residualShifted;
+  // The code's last residual within one call of it, with what it was taken at: the corrector
+  // asks for the iteration matrix at the point whose residual it has just had.
+  struct KeptResidual {
+    bool valid{false};
+    double t{0}, cj{0};
+    std::vector<double> y, yprime, delta;
+  } kept;
   // The scale of the state's rates the algebraic unknowns act on, and those unknowns kept.
   std::vector<double> rowScale, algebraicKept;
+  // The kept residual into res where it was taken at this point, bit for bit.
+  bool residualKeptAt(double t, const double *y, const double *yprime, double cj, int n, double *res) const;
 };
 
 DASPKIntegrator::DASPKIntegrator() = default;
@@ -106,6 +115,34 @@ void DASPKIntegrator::calcSize() {
       neq = nz;
       break;
   }
+}
+
+void DASPKIntegrator::residualKept(const double *t, double *y, double *yd, const double *cj, double *res, int *ires,
+                                   double *rpar, int *ipar) {
+  DASPKIntegrator &me = *self(ipar);
+  Run::KeptResidual &k = me.running->kept;
+  k.valid = false;
+  delta[me.formalism](t, y, yd, cj, res, ires, rpar, ipar);
+  if (*ires != 0) return;
+  const std::size_t n = static_cast<std::size_t>(ipar[0]);
+  k.y.assign(y, y + n);
+  k.yprime.assign(yd, yd + n);
+  k.delta.assign(res, res + n);
+  k.t = *t;
+  k.cj = *cj;
+  k.valid = true;
+}
+
+bool DASPKIntegrator::Run::residualKeptAt(double t, const double *y, const double *yprime, double cj, int n,
+                                          double *res) const {
+  // Bit for bit: a zero of the other sign may take another branch in the evaluation.
+  const auto same = [](const void *a, const void *b, std::size_t bytes) { return std::memcmp(a, b, bytes) == 0; };
+  const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(double);
+  if (!kept.valid || kept.y.size() != static_cast<std::size_t>(n) || !same(&kept.t, &t, sizeof t) ||
+      !same(&kept.cj, &cj, sizeof cj) || !same(kept.y.data(), y, bytes) || !same(kept.yprime.data(), yprime, bytes))
+    return false;
+  std::copy(kept.delta.begin(), kept.delta.end(), res);
+  return true;
 }
 
 DASPKIntegrator *DASPKIntegrator::self(const int *ipar) {
@@ -202,7 +239,7 @@ void DASPKIntegrator::iterationMatrix(const double *t, double *y, double *yprime
   const double *reciprocalWeight = &run.rwork[50 + 2 * static_cast<std::size_t>(n)];
   double *atPoint = run.residualAtPoint.data(), *shifted = run.residualShifted.data();
   int ires = 0;
-  residual(t, y, yprime, cj, atPoint, &ires, rpar, ipar);
+  if (!run.residualKeptAt(*t, y, yprime, *cj, n, atPoint)) residual(t, y, yprime, cj, atPoint, &ires, rpar, ipar);
   const double eps = std::numeric_limits<double>::epsilon(), squr = std::sqrt(eps);
   // The code's increment, sqrt(eps) times the largest of |y|, |h y'|, the weight and floor, on
   // the side the unknown moves to.
@@ -517,9 +554,11 @@ void DASPKIntegrator::integrate() {
     state = s.getzParent().begin();
     int idid = 0;
     if (algebraicWeighedByKind) weighAlgebraicUnknownsByKind();
-    ddaspk_(delta[formalism], &neq, &t, state, run.yprime.data(), &endTime, run.info.data(), run.rtol.data(),
-            run.atol.data(), &idid, run.rwork.data(), &run.lrw, run.iwork.data(), &run.liw, &run.rpar, run.ipar,
-            reinterpret_cast<daspk_jac_t>(&DASPKIntegrator::iterationMatrix), nullptr);
+    // Between the code's calls the system may change (an event, a projection): nothing is kept.
+    run.kept.valid = false;
+    ddaspk_(&DASPKIntegrator::residualKept, &neq, &t, state, run.yprime.data(), &endTime, run.info.data(),
+            run.rtol.data(), run.atol.data(), &idid, run.rwork.data(), &run.lrw, run.iwork.data(), &run.liw, &run.rpar,
+            run.ipar, reinterpret_cast<daspk_jac_t>(&DASPKIntegrator::iterationMatrix), nullptr);
     if (idid == -7 && dae && !algebraicWeighedByKind) {
       algebraicWeighedByKind = true;
       s.setTime(t);

@@ -53,6 +53,10 @@ class JORVAK_EXPORT DASPKIntegrator : public ToleranceControlledIntegrator {
  private:
   struct Run;
   static DASPKIntegrator *self(const int *ipar);
+  // The residual the code is given: the formalism's, kept for the iteration matrix at the
+  // same point (one residual less per matrix).
+  static void residualKept(const double *t, double *y, double *yd, const double *cj, double *res, int *ires,
+                           double *rpar, int *ipar);
   // The code's iteration matrix dG/dy + cj dG/dy' (its JAC), by differences of the residual.
   // Each unknown's increment is the code's own, sqrt(eps) max(|y|, |h y'|, its error weight),
   // and a state's at least sqrt(eps) times the largest state of its kind (positions,
@@ -64,8 +68,9 @@ class JORVAK_EXPORT DASPKIntegrator : public ToleranceControlledIntegrator {
   // is stepped again by one that moves them by sqrt(eps) of it: a joint force standing at zero
   // lost its column in the same way. The matrix of dependent constraints (a resting stack's
   // redundant contacts) is singular in exact arithmetic: each algebraic unknown's own row
-  // takes a thousand roundings of its Schur complement's diagonal. n + 2 residuals, and one
-  // more for each force so stepped again; allocates nothing.
+  // takes a thousand roundings of its Schur complement's diagonal. n + 2 residuals (n + 1 where
+  // the code's last one was taken at the matrix's point), and one more for each force so
+  // stepped again; allocates nothing.
   static void iterationMatrix(const double *t, double *y, double *yprime, double *pd, const double *cj,
                               double *rpar, int *ipar);
   // Refuses a formulation whose constraint sizes do not fit together.
