@@ -30,16 +30,19 @@ Mat scaled(const Mat &A, const Vec &d, bool normal) {
 }
 } // namespace
 
-void solveAcrossPassage(const Mat &G, const Vec &d, const Vec &b, Vec &x, double bound) {
+void solveAcrossPassage(const Mat &G, const Vec &d, const Vec &b, Vec &x, double bound, const Vec *held) {
   const int n = G.rows();
   Mat S;
   SqrMat U, VT;
   decompose(scaled(G, d, false), S, U, VT);
   x.init(0);
   // D·G·D·y = D·b, x = D·y.
-  for (int i = 0; i < n && S.e(i, 0) > bound * S.e(0, 0); ++i) {
+  for (int i = 0; i < n; ++i) {
+    const bool kept = S.e(i, 0) > bound * S.e(0, 0);
+    if (!kept && !held) break;
+    const Vec &rhs = kept ? b : *held;
     double s = 0;
-    for (int k = 0; k < n; ++k) s += U.e(k, i) * d.e(k) * b.e(k);
+    for (int k = 0; k < n; ++k) s += U.e(k, i) * d.e(k) * rhs.e(k);
     s /= S.e(i, 0);
     for (int k = 0; k < n; ++k) x.e(k) += s * VT.e(i, k) * d.e(k);
   }

@@ -65,6 +65,15 @@ struct ConstraintRank {
   // Of the last solve: the smallest eigenvalue among the rank's that was independent, relative
   // to the largest (HUGE_VAL where none was): how near the block is to a singular position.
   double smallest{HUGE_VAL};
+  // Of a block of full rank near a singular position: the generalized acceleration M⁻¹·V·λ its
+  // forces gave at the last accepted state outside the passage's window (empty where none since
+  // it came near). Within the window the direction that vanishes carries the force that gives
+  // the same acceleration along it, the smooth motion's: its multiplier grows as the direction's
+  // gradient shrinks and turns its sign through the passage, while the acceleration it gives
+  // stays (the orthogonal Bricard linkage closed by four rows, where dropping it lost 2.5e-6 J
+  // under RADAU5 at 1e-11 and 8e-6 J at 1e-12). A trial state's own solve there is no guide: its
+  // drift over the pivot sets the force.
+  talvix::Vec heldAcceleration;
 
   // Whether the block of `rows` rows it was seen for has rows that depend on each other.
   bool leavesRowsDependent(std::size_t rows) const { return rank >= 0 && static_cast<std::size_t>(rank) < rows; }
@@ -89,8 +98,11 @@ JORVAK_EXPORT void solveOverRank(const talvix::Mat &A, const talvix::Vec &d, con
 // the velocity it has, which is on its own branch; the projection at the step's end takes
 // the drift away before and after. Allocates its work; throws std::runtime_error where the
 // decomposition fails.
+// With `held` (of the block's rows: Wᵀ·a of a held acceleration a), the directions left out
+// take their right-hand side from it in place of b.
 JORVAK_EXPORT void solveAcrossPassage(const talvix::Mat &G, const talvix::Vec &d, const talvix::Vec &b,
-                                      talvix::Vec &x, double bound = ConstraintRank::passageBound);
+                                      talvix::Vec &x, double bound = ConstraintRank::passageBound,
+                                      const talvix::Vec *held = nullptr);
 
 } // namespace Jorvak
 

@@ -546,6 +546,11 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   }
   // Whether the last step seen by enteredOrLeftSingularPosition lay near a singular position.
   bool lastStepNearSingularPosition() const { return wasNearSingularPosition; }
+  // At an accepted state near a singular position, each block of full rank outside the
+  // passage's window keeps the acceleration its forces give (ConstraintRank::heldAcceleration)
+  // for the solves within it; far from one it is forgotten. The marks of the step's solves
+  // are left as they were.
+  void holdPassageForceOfState();
   // How near the last look of noteSingularPositionOfState found the closed equalities to a
   // singular position: the smallest pivot² of their blocks in the rows' own scale (1 far from
   // one, about the squared angle from it near one; NaN where no block of full rank was seen).
@@ -1032,7 +1037,11 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   talvix::Vec nearRowScales, ownRowScales;
   void noteNearnessOverRank(const ConstraintRank &rank);
   void solveNearSingularPosition(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs,
-                                 talvix::Vec &x);
+                                 talvix::Vec &x, ConstraintRank &rank);
+  void holdAcceleration(const std::vector<int> &cols, const talvix::Vec &x, talvix::Vec &a);
+  // Set while holdPassageForceOfState solves at an accepted state.
+  bool holdingPassageForce{false};
+  talvix::Vec heldRhs;  // Wᵀ·a of a block's held acceleration a, of solveNearSingularPosition
   talvix::Vec projectionStep(const talvix::SqrMat &Gp, const talvix::Vec &rhs, ConstraintRank &rank);
   void projectionCorrection(const talvix::Mat &WW, const talvix::SqrMat &Gp, const talvix::Vec &rhs,
                             ConstraintRank &rank, bool byBlocks, talvix::Vec &dv);

@@ -487,7 +487,7 @@ bool DynamicSystemSolver::solveFullRank(const Mat &Gc, const std::vector<int> &c
   if (rank) {
     rank->rank = k;
     rank->lost = false;
-    solveNearSingularPosition(Gc, cols, rhs, x);
+    solveNearSingularPosition(Gc, cols, rhs, x, *rank);
   }
   return true;
 }
@@ -497,7 +497,7 @@ bool DynamicSystemSolver::solveFullRank(const Mat &Gc, const std::vector<int> &c
 // constraint_rank.h): the step's end is then projected (enteredOrLeftSingularPosition), and
 // within passageBound the direction whose rank is lost there carries no force.
 void DynamicSystemSolver::solveNearSingularPosition(const Mat &Gc, const std::vector<int> &cols, const Vec &rhs,
-                                                    Vec &x) {
+                                                    Vec &x, ConstraintRank &rank) {
   const int k = static_cast<int>(cols.size());
   // Near: against the block's rows of a kind; across the passage: against the rows of a kind of
   // the row's own link, so that a row merely acting on a body far heavier than the others' (a
@@ -507,21 +507,50 @@ void DynamicSystemSolver::solveNearSingularPosition(const Mat &Gc, const std::ve
   double smallest = HUGE_VAL;
   for (int i = 0; i < k; ++i) smallest = std::min(smallest, Gfac.ej(i, i) * Gfac.ej(i, i) * d.e(i) * d.e(i));
   smallestPivotOfLook = std::min(smallestPivotOfLook, smallest);
-  if (!(smallest < ConstraintRank::nearBound)) return;
+  if (!(smallest < ConstraintRank::nearBound)) {
+    if (holdingPassageForce) rank.heldAcceleration.resize(0);
+    return;
+  }
   nearSingularPosition = true;
   Vec &own = ownRowScales;
   rowScalesInto(cols, Gc, false, true, own);
   double smallestOwn = HUGE_VAL;
   for (int i = 0; i < k; ++i) smallestOwn = std::min(smallestOwn, Gfac.ej(i, i) * Gfac.ej(i, i) * own.e(i) * own.e(i));
   smallestPivotOfStep = std::min(smallestPivotOfStep, smallestOwn);
-  if (!(smallestOwn < ConstraintRank::passageBound)) return;
-  acrossPassage = true;
   const double bound = approachDriftRounded ? ConstraintRank::roundedPassageBound : ConstraintRank::passageBound;
-  if (!(smallestOwn < bound)) return;
+  if (!(smallestOwn < bound)) {
+    if (holdingPassageForce) holdAcceleration(cols, x, rank.heldAcceleration);
+    if (smallestOwn < ConstraintRank::passageBound) acrossPassage = true;
+    return;
+  }
+  acrossPassage = true;
   Vec b(k, NONINIT), sol(k, NONINIT);
   for (int i = 0; i < k; ++i) b.e(i) = rhs.e(cols[i]);
-  solveAcrossPassage(Gc, own, b, sol, bound);
+  const Mat &WW = W[0];
+  const Vec &a = rank.heldAcceleration;
+  const bool held = a.size() == WW.rows();
+  if (held) {
+    heldRhs.resize(k, NONINIT);
+    for (int i = 0; i < k; ++i) {
+      double s = 0;
+      for (int r = 0; r < WW.rows(); ++r) s += WW.e(r, cols[i]) * a.e(r);
+      heldRhs.e(i) = s;
+    }
+  }
+  solveAcrossPassage(Gc, own, b, sol, bound, held ? &heldRhs : nullptr);
   for (int i = 0; i < k; ++i) x.e(cols[i]) = sol.e(i);
+}
+
+// a = M⁻¹·V·x over the block's columns.
+void DynamicSystemSolver::holdAcceleration(const std::vector<int> &cols, const Vec &x, Vec &a) {
+  const Mat &VV = V[0];
+  a.resize(VV.rows(), NONINIT);
+  for (int r = 0; r < VV.rows(); ++r) {
+    double s = 0;
+    for (int c : cols) s += VV.e(r, c) * x.e(c);
+    a.e(r) = s;
+  }
+  solveMinv(a);
 }
 
 bool DynamicSystemSolver::passageDecadeChanged() {
@@ -622,6 +651,20 @@ void DynamicSystemSolver::noteSingularPositionOfState() {
       solveLeastSquares(Gc, block.cols, noRhs, droppedSolution, &block.rank);
   }
   recordPassageLook();
+}
+
+void DynamicSystemSolver::holdPassageForceOfState() {
+  if (getlaSize() == 0 || hasActiveInequalityLaws()) return;
+  const bool near = nearSingularPosition, across = acrossPassage;
+  const double pivotOfStep = smallestPivotOfStep, pivot = smallestPivotOfLook;
+  resetUpToDate();
+  holdingPassageForce = true;
+  evalla();
+  holdingPassageForce = false;
+  nearSingularPosition = near;
+  acrossPassage = across;
+  smallestPivotOfStep = pivotOfStep;
+  smallestPivotOfLook = pivot;
 }
 
 void DynamicSystemSolver::noteRanksAtStart() {

@@ -1022,6 +1022,12 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
         interrupt = true;
       }
     }
+    // Near a passage, what the accepted state's forces give is what the window keeps along the
+    // direction that vanishes (see ConstraintRank::heldAcceleration).
+    if (t > told && !constraintForcesAreUnknowns() && s.lastStepNearSingularPosition()) {
+      bringToStepEnd();
+      s.holdPassageForceOfState();
+    }
     s.updateStopVectorParameters();
   }
   // The state changed: the next step's start is no longer where this one ended.
