@@ -75,6 +75,20 @@ struct ConstraintRank {
   // drift over the pivot sets the force.
   talvix::Vec heldAcceleration;
 
+  ConstraintRank() = default;
+  ConstraintRank(const ConstraintRank &) = default;
+  // A vector's own assignment copies into the block it views and keeps its size: a rank of a
+  // block that held an acceleration, reset to a fresh one (the whole G's rank when the rows
+  // change), would read past the empty one's end.
+  ConstraintRank &operator=(const ConstraintRank &other) {
+    rank = other.rank;
+    lost = other.lost;
+    size = other.size;
+    smallest = other.smallest;
+    heldAcceleration <<= other.heldAcceleration;
+    return *this;
+  }
+
   // Whether the block of `rows` rows it was seen for has rows that depend on each other.
   bool leavesRowsDependent(std::size_t rows) const { return rank >= 0 && static_cast<std::size_t>(rank) < rows; }
 };
