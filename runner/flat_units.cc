@@ -8,6 +8,7 @@
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/dom/DOMText.hpp>
+#include <xercesc/util/XMLString.hpp>
 
 #include "preprocessor/eval.h"
 #include "xmlhelper/element_walk.h"
@@ -25,8 +26,14 @@ bool entryForm(const DOMElement *e) {
   const DOMElement *first = e->getFirstElementChild();
   if (!first)
     return false;
-  const Plexary::FQN tag = Plexary::wrapElement(first)->getTagName();
-  if (tag != Plexary::PLEXARY % "xmlVector" && tag != Plexary::PLEXARY % "xmlMatrix")
+  // Asked of every element of a model: the names are compared as Xerces-C holds them.
+  static const std::u16string plexary = [] {
+    Plexary::X x;
+    return std::u16string(x % Plexary::PLEXARY.getNamespaceURI());
+  }();
+  const XMLCh *local = first->getLocalName();
+  if (!XMLString::equals(first->getNamespaceURI(), plexary.c_str()) ||
+      !(XMLString::equals(local, u"xmlVector") || XMLString::equals(local, u"xmlMatrix")))
     return false;
   const DOMNamedNodeMap *attributes = e->getAttributes();
   for (XMLSize_t i = 0; i < attributes->getLength(); ++i)
@@ -40,10 +47,10 @@ bool entryForm(const DOMElement *e) {
 void convertFlatUnits(DOMDocument *doc) {
   shared_ptr<Plexary::Eval> eval;
   Plexary::Detail::forEachElement(doc->getDocumentElement(), [&eval, doc](DOMElement *e, int) {
-    auto w = Plexary::wrapElement(e);
     const bool entries = entryForm(e);
-    if (!entries && !w->hasAttribute("unit") && !w->hasAttribute("convertUnit"))
+    if (!entries && !e->hasAttributeNS(nullptr, u"unit") && !e->hasAttributeNS(nullptr, u"convertUnit"))
       return true;
+    auto w = Plexary::wrapElement(e);
     if (!entries && e->getFirstElementChild())
       throw Plexary::DOMEvalException(
         "The unit '" + (w->hasAttribute("unit") ? w->getAttribute("unit") : w->getAttribute("convertUnit")) +

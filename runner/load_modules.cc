@@ -80,13 +80,17 @@ set<string> JorvakXML::elementNamespaces(const DOMDocument *doc) {
   unordered_set<const XMLCh *> seen;
   Plexary::X x;
   vector<const DOMElement *> open{doc->getDocumentElement()};
+  const XMLCh *last = nullptr; // most elements are in the namespace of the one before
   while (!open.empty()) {
     const DOMElement *e = open.back();
     open.pop_back();
     if (!e)
       continue;
-    if (const XMLCh *ns = e->getNamespaceURI(); ns && seen.insert(ns).second)
-      namespaces.insert(x % ns);
+    if (const XMLCh *ns = e->getNamespaceURI(); ns && ns != last) {
+      last = ns;
+      if (seen.insert(ns).second)
+        namespaces.insert(x % ns);
+    }
     for (const DOMElement *c = e->getFirstElementChild(); c; c = c->getNextElementSibling())
       open.push_back(c);
   }

@@ -909,8 +909,9 @@ void TemporarilyConvertEmbedDataToEmbedPI::removeAdded() {
 
 namespace {
 // Gives `to` the location instructions right before `from` (back to the previous element)
-// and removes them.
-void takeEmbedPIs(DOMElement *from, DOMElement *to, X &x) {
+// and removes them; whether there were any.
+bool takeEmbedPIs(DOMElement *from, DOMElement *to, X &x) {
+  bool took = false;
   for (DOMNode *n = from->getPreviousSibling(); n && n->getNodeType() != DOMNode::ELEMENT_NODE;) {
     DOMNode *prev = n->getPreviousSibling();
     if (n->getNodeType() == DOMNode::PROCESSING_INSTRUCTION_NODE) {
@@ -920,14 +921,16 @@ void takeEmbedPIs(DOMElement *from, DOMElement *to, X &x) {
         Detail::addEmbedData(to, target, x % pi->getData());
         n->getParentNode()->removeChild(n);
         n->release();
+        took = true;
       }
     }
     n = prev;
   }
+  return took;
 }
 }
 
-void convertEmbedPIToEmbedData(DOMElement *root) {
+void convertEmbedPIToEmbedData(DOMElement *root, std::vector<DOMElement *> *took) {
   if (!root)
     return;
   X x;
@@ -935,7 +938,8 @@ void convertEmbedPIToEmbedData(DOMElement *root) {
     // Only nodes before e are removed: the walk goes on from e. The instructions before
     // the previous element were taken by that element (or by none), so the walk back stops
     // there: each node is looked at once, and reading stays linear in the document's size.
-    takeEmbedPIs(e, e, x);
+    if (takeEmbedPIs(e, e, x) && took)
+      took->push_back(e);
     return true;
   });
 }

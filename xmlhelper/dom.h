@@ -543,8 +543,10 @@ class PLEXARYHELPER_EXPORT TemporarilyConvertEmbedDataToEmbedPI {
 };
 
 //! Turns the "Plexary_*" processing instructions in front of each element of the tree
-//! into embed data of that element and removes them (null: nothing).
-PLEXARYHELPER_EXPORT void convertEmbedPIToEmbedData(xercesc::DOMElement *e);
+//! into embed data of that element and removes them (null: nothing). With `took`, the elements
+//! that took any are appended to it, in document order.
+PLEXARYHELPER_EXPORT void convertEmbedPIToEmbedData(xercesc::DOMElement *e,
+                                                    std::vector<xercesc::DOMElement *> *took = nullptr);
 
 //! The absolute path a relative to base when base is a leading part of it, else a.
 //! Throws std::runtime_error when a is not absolute.
@@ -649,8 +651,9 @@ class PLEXARYHELPER_EXPORT DOMParser : public std::enable_shared_from_this<DOMPa
     static void writeGrammarCache(const Catalog &xmlCatalog, const boost::filesystem::path &cacheFile);
     //! A new empty document that belongs to this parser.
     std::shared_ptr<xercesc::DOMDocument> createDocument();
-    //! Replaces every xi:include at and below e by the root of the included file.
-    static void handleXInclude(xercesc::DOMElement *&e, std::vector<boost::filesystem::path> *dependencies);
+    //! Replaces every xi:include at and below e by the root of the included file; whether
+    //! there was any.
+    static bool handleXInclude(xercesc::DOMElement *&e, std::vector<boost::filesystem::path> *dependencies);
 
     //! Schema types recorded while validating (type FQN -> definition).
     const std::map<FQN, xercesc::XSTypeDefinition *> &getTypeMap() const { return typeMap; }

@@ -117,10 +117,7 @@ void dropLocationRecords(DOMNode *n) {
 }
 
 std::shared_ptr<DOMDocument> holdDocument(DOMDocument *doc) {
-  return std::shared_ptr<DOMDocument>(doc, [](DOMDocument *d) {
-    if (d)
-      d->release();
-  });
+  return std::shared_ptr<DOMDocument>(doc, [](DOMDocument *d) { Detail::releaseDocument(d, &userDataHandler); });
 }
 
 void attachUserData(DOMDocument *doc, const std::shared_ptr<DOMParser> &parser) {
@@ -258,11 +255,12 @@ void checkIncludeElement(const DOMElement *e) {
 }
 
 // Location data read from processing instructions must be usable: the integer entries
-// have to hold integers, or every later error at the element would fail to format.
-void checkIntegerEmbedData(DOMElement *root, const DOMDocument *doc) {
-  // One look-up per element: a record keeps an integer entry as its number, so only the
-  // texts it kept are to be looked at.
-  Detail::forEachElement(root, [doc](const DOMElement *e, int) {
+// have to hold integers, or every later error at the element would fail to format. Only the
+// elements that took instructions are looked at (in document order): the parser gives the
+// others their line as a number, and a record keeps an integer entry as its number, so only
+// the texts it kept are to be looked at.
+void checkIntegerEmbedData(const std::vector<DOMElement *> &tookInstructions, const DOMDocument *doc) {
+  for (const DOMElement *e : tookInstructions) {
     const Detail::LocationRecord *record = Detail::locationOf(e);
     const char *key = nullptr;
     std::string value;
@@ -272,8 +270,7 @@ void checkIntegerEmbedData(DOMElement *root, const DOMDocument *doc) {
                                  tag.second + " is not an integer: '" + value + "'.",
                              doc);
     }
-    return true;
-  });
+  }
 }
 
 // Refuses elements nested deeper than maxElementDepth, located at the first one too deep.
@@ -665,25 +662,27 @@ std::shared_ptr<DOMDocument> DOMParser::parse(const bfs::path &inputSource, std:
 
   DOMElement *root = doc->getDocumentElement();
   attachUserData(doc.get(), self);
-  checkNestingDepth(root);
-  convertEmbedPIToEmbedData(root);
-  checkIntegerEmbedData(root, doc.get());
+  // The location filter refused any element nested too deep while parsing.
+  std::vector<DOMElement *> tookInstructions;
+  convertEmbedPIToEmbedData(root, &tookInstructions);
+  checkIntegerEmbedData(tookInstructions, doc.get());
   if (wrapElement(root)->getEmbedData("Plexary_OriginalFilename").empty())
     wrapElement(root)->addEmbedData("Plexary_OriginalFilename", inputSource.string());
   if (doXInclude) {
     XIncludeScope scope(xincludeStack, canonicalOrAbsolute(inputSource));
-    handleXInclude(root, dependencies);
-    checkNestingDepth(doc->getDocumentElement()); // included documents add their depth
+    if (handleXInclude(root, dependencies))
+      checkNestingDepth(doc->getDocumentElement()); // included documents add their depth
   }
   return doc;
 }
 
-void DOMParser::handleXInclude(DOMElement *&e, std::vector<bfs::path> *dependencies) {
+bool DOMParser::handleXInclude(DOMElement *&e, std::vector<bfs::path> *dependencies) {
   auto ew = wrapElement(e);
   if (ew->getTagName() != XINCLUDE % "include") {
+    bool included = false;
     for (DOMElement *c = e->getFirstElementChild(); c; c = c->getNextElementSibling())
-      handleXInclude(c, dependencies);
-    return;
+      included |= handleXInclude(c, dependencies);
+    return included;
   }
 
   checkIncludeElement(e);
@@ -721,6 +720,7 @@ void DOMParser::handleXInclude(DOMElement *&e, std::vector<bfs::path> *dependenc
   // was included from.
   if (wrapElement(e)->getEmbedData("Plexary_OriginalElementLineNr").empty() && includeLine > 0)
     wrapElement(e)->setOriginalElementLineNumber(includeLine);
+  return true;
 }
 
 void DOMParser::removeBlankTextOfElementOnlyContent(DOMElement *e) const {

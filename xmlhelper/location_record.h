@@ -105,6 +105,11 @@ void *documentUserData(const xercesc::DOMDocument *doc, const XMLCh *key);
 //! A node's user data of that key, read directly where the node is an element or a document of
 //! Xerces-C's own DOM (the location of every element is read many times while a model is read).
 void *nodeUserData(const xercesc::DOMNode *n, const XMLCh *key);
+//! Releases a document (null: nothing). Where all its user data are `handler`'s, in a document of
+//! Xerces-C's own DOM, the handler is told of each deletion from one pass over the document's
+//! user data, and the document goes without them (Xerces-C's release looks up every node of its
+//! tree in them, a tenth of the time of reading a large model); else by Xerces-C's release.
+void releaseDocument(xercesc::DOMDocument *doc, xercesc::DOMUserDataHandler *handler);
 //! The count of insertions and removals that Xerces-C keeps for a document of its own DOM;
 //! false for another document (or with Xerces-C's own calls only: no count is public).
 bool documentChanges(const xercesc::DOMDocument *doc, int &changes);

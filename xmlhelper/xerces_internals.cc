@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -673,6 +674,87 @@ bool changeCountAgrees() {
   }
 }
 
+// The user data of a document of Xerces-C's own DOM (protected members): the table of every
+// node's data, by node and key number, and the keys' texts by number.
+struct UserDataTableAccess : public DOMDocumentImpl {
+    using Table = RefHash2KeysTableOf<DOMUserDataRecord, PtrHasher>;
+    static Table *&table(DOMDocumentImpl *d) { return d->*(&UserDataTableAccess::fUserDataTable); }
+    static const XMLStringPool &keys(const DOMDocumentImpl *d) { return d->*(&UserDataTableAccess::fUserDataTableKeys); }
+};
+
+// Tells `handler` of the deletion of every user data of `doc` and takes the document's table
+// away, where all of them are the handler's (or have none); false, with nothing done, where
+// another handler holds some. The document is then released without its table: Xerces-C's
+// release looks up every node of the tree in it, one look-up in a large table for each node.
+// The handler must leave the document's user data as they are.
+bool tellDeletionOfAllUserData(DOMDocumentImpl *doc, DOMUserDataHandler *handler) {
+  using Table = UserDataTableAccess::Table;
+  Table *&table = UserDataTableAccess::table(doc);
+  if (!table)
+    return true;
+  // Two passes, none telling before all are known to be the handler's (a list of them would
+  // add to the memory a large model holds at its peak).
+  for (RefHash2KeysTableOfEnumerator<DOMUserDataRecord, PtrHasher> all(table); all.hasMoreElements();) {
+    const DOMUserDataHandler *of = all.nextElement().getValue();
+    if (of && of != handler)
+      return false;
+  }
+  // An enumerator gives either an entry's keys or its record: two over the one table go in
+  // step (a look-up of each record by its keys would walk the table's chains again).
+  RefHash2KeysTableOfEnumerator<DOMUserDataRecord, PtrHasher> keys(table), records(table);
+  while (keys.hasMoreElements() && records.hasMoreElements()) {
+    void *node;
+    int key;
+    keys.nextElementKey(node, key);
+    DOMUserDataRecord &record = records.nextElement();
+    if (record.getValue())
+      handler->handle(DOMUserDataHandler::NODE_DELETED, UserDataTableAccess::keys(doc).getValueForId(key),
+                      record.getKey(), nullptr, nullptr);
+  }
+  delete table;
+  table = nullptr;
+  return true;
+}
+
+// Data given to a document, its element and a text by Xerces-C's own calls are each deleted
+// once, with their keys, by the release above, and the document's release afterwards tells
+// nobody again; data of another handler leave the release to Xerces-C.
+bool releaseTellsEachOnce() {
+  try {
+    struct Told : public DOMUserDataHandler {
+        void handle(DOMOperationType operation, const XMLCh *const key, void *data, const DOMNode *,
+                    DOMNode *) override {
+          deletions.emplace(operation == NODE_DELETED ? key : u"other", data);
+        }
+        std::multiset<std::pair<std::u16string, void *>> deletions;
+    } told, another;
+    auto doc = checkDocument();
+    auto *impl = const_cast<DOMDocumentImpl *>(ownDocument(doc.get()));
+    if (!impl)
+      return false;
+    int onDocument = 0, onElement = 0, onText = 0, onOther = 0;
+    DOMElement *root = doc->getDocumentElement();
+    DOMText *text = doc->createTextNode(u"t");
+    root->appendChild(text);
+    doc->setUserData(u"PlexaryCheck", &onDocument, &told);
+    root->setUserData(u"PlexaryCheck", &onElement, &told);
+    text->setUserData(u"PlexaryOther", &onText, &told);
+    root->setUserData(u"PlexaryOther", &onOther, &another);
+    if (tellDeletionOfAllUserData(impl, &told) || !told.deletions.empty())
+      return false;
+    root->setUserData(u"PlexaryOther", nullptr, nullptr);
+    if (!tellDeletionOfAllUserData(impl, &told) || doc->getUserData(u"PlexaryCheck") ||
+        root->getUserData(u"PlexaryCheck") || text->getUserData(u"PlexaryOther"))
+      return false;
+    doc.reset();
+    const std::multiset<std::pair<std::u16string, void *>> each{
+        {u"PlexaryCheck", &onDocument}, {u"PlexaryCheck", &onElement}, {u"PlexaryOther", &onText}};
+    return told.deletions == each && another.deletions.empty();
+  } catch (...) {
+    return false;
+  }
+}
+
 std::atomic<SelfCheck> failingCheck{SelfCheck::none};
 std::atomic<bool> outcomeWithFailingCheck{false};
 
@@ -687,7 +769,8 @@ bool selfCheck(SelfCheck failing) {
   const std::pair<SelfCheck, bool (*)()> checks[] = {
       {SelfCheck::library, &loadedXercesIsTheBuiltOne}, {SelfCheck::userData, &userDataAgrees},
       {SelfCheck::changeCount, &changeCountAgrees},     {SelfCheck::scannerLines, &scannerLinesAgree},
-      {SelfCheck::links, &linksAgreeWithPublicAPI},     {SelfCheck::types, &typesAgreeWithPublicAPI}};
+      {SelfCheck::links, &linksAgreeWithPublicAPI},     {SelfCheck::types, &typesAgreeWithPublicAPI},
+      {SelfCheck::release, &releaseTellsEachOnce}};
   for (const auto &[which, check] : checks)
     if (which == failing || !check())
       return false;
@@ -751,6 +834,14 @@ void *nodeUserData(const DOMNode *n, const XMLCh *key) {
 }
 
 bool documentChanges(const DOMDocument *doc, int &changes) { return usable() && documentChangesRead(doc, changes); }
+
+void releaseDocument(DOMDocument *doc, DOMUserDataHandler *handler) {
+  if (!doc)
+    return;
+  if (auto *impl = usable() ? const_cast<DOMDocumentImpl *>(ownDocument(doc)) : nullptr)
+    tellDeletionOfAllUserData(impl, handler);
+  doc->release();
+}
 
 void failSelfCheck(SelfCheck which) {
   outcomeWithFailingCheck = which != SelfCheck::none && selfCheck(which);

@@ -35,7 +35,7 @@ struct PublicXercesCallsOnly {
 };
 
 //! The parts of the check at first use, for tests.
-enum class SelfCheck { none, library, userData, changeCount, scannerLines, links, types };
+enum class SelfCheck { none, library, userData, changeCount, scannerLines, links, types, release };
 //! For tests: the check made again with `which` failing, its outcome in force until the next
 //! call; with SelfCheck::none the outcome of the check at first use is in force again.
 PLEXARYHELPER_EXPORT void failSelfCheck(SelfCheck which);

@@ -82,7 +82,7 @@ string ObjectFactory::fixXMLLocalName(string name) {
   return name;
 }
 
-talvix::Atom *ObjectFactory::create(const xercesc::DOMElement *element, const string &wantedType,
+talvix::Atom *ObjectFactory::create(const xercesc::DOMElement *element, const type_info &wantedType,
                                     CastAndInit castAndInit) {
   if (!element)
     throw runtime_error("Internal error: NULL argument specified.");
@@ -108,24 +108,25 @@ talvix::Atom *ObjectFactory::create(const xercesc::DOMElement *element, const st
   };
   for (auto &[alloc, dealloc] : it->second) {
     talvix::Atom *obj = (*alloc)();
-    string className = obj ? demangledTypeName(typeid(*obj)) : string();
+    // A class's name is a demangling, read only where the class failed.
+    auto className = [obj] { return obj ? demangledTypeName(typeid(*obj)) : string(); };
     try {
       if (obj && castAndInit(obj, mutableElement))
         return obj;
-      errors().add(className, make_shared<DOMEvalExceptionWrongType>(wantedType, element));
+      errors().add(className(), make_shared<DOMEvalExceptionWrongType>(demangledTypeName(wantedType), element));
     } catch (const DOMEvalExceptionStack &ex) {
-      errors().add(className, make_shared<DOMEvalExceptionStack>(ex));
+      errors().add(className(), make_shared<DOMEvalExceptionStack>(ex));
     } catch (const Plexary::DOMEvalException &ex) {
-      errors().add(className, make_shared<Plexary::DOMEvalException>(ex));
+      errors().add(className(), make_shared<Plexary::DOMEvalException>(ex));
     } catch (const JorvakError &ex) {
       // Located already: its what() put at the element again would name the place twice.
       if (ex.getLocation().getLocationStack().empty())
-        errors().add(className, make_shared<Plexary::DOMEvalException>(ex.what(), element));
+        errors().add(className(), make_shared<Plexary::DOMEvalException>(ex.what(), element));
       else {
         auto located = make_shared<Plexary::DOMEvalException>(ex.getLocation());
         located->setMessage(ex.getPath().empty() ? ex.getErrorMessage()
                                                  : ex.getErrorMessage() + "\n(At Jorvak element " + ex.getPath() + ")");
-        errors().add(className, located);
+        errors().add(className(), located);
       }
     } catch (const bad_alloc &) {
       // Out of memory is no refusal of this element: the run ends saying what it was doing and
@@ -133,9 +134,9 @@ talvix::Atom *ObjectFactory::create(const xercesc::DOMElement *element, const st
       (*dealloc)(obj);
       throw;
     } catch (const exception &ex) {
-      errors().add(className, make_shared<Plexary::DOMEvalException>(ex.what(), element));
+      errors().add(className(), make_shared<Plexary::DOMEvalException>(ex.what(), element));
     } catch (...) {
-      errors().add(className, make_shared<Plexary::DOMEvalException>("Unknwon exception", element));
+      errors().add(className(), make_shared<Plexary::DOMEvalException>("Unknwon exception", element));
     }
     (*dealloc)(obj);
   }

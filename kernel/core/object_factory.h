@@ -66,7 +66,7 @@ class JORVAK_EXPORT ObjectFactory {
     //! failure of every candidate (or a DOMEvalException for an unregistered name).
     template<class T>
     static T *createAndInit(const xercesc::DOMElement *element) {
-      return dynamic_cast<T *>(create(element, demangledTypeName(typeid(T)), &castAndInit<T>));
+      return dynamic_cast<T *>(create(element, typeid(T), &castAndInit<T>));
     }
 
     //! Registration failures are never thrown (they happen while a library loads): they are
@@ -91,7 +91,8 @@ class JORVAK_EXPORT ObjectFactory {
       t->initializeUsingXML(element);
       return true;
     }
-    static talvix::Atom *create(const xercesc::DOMElement *element, const std::string &wantedType,
+    //! The names of the wanted type and of the candidates are made only for a failure.
+    static talvix::Atom *create(const xercesc::DOMElement *element, const std::type_info &wantedType,
                                 CastAndInit castAndInit);
 
     using Candidates = std::list<std::pair<const AllocateBase *, const DeallocateBase *>>;

@@ -1077,7 +1077,7 @@ TEST_F(ParserTest, XercesCsOwnCallsGiveTheSameDocumentsTypesAndLines) {
     }
     using Detail::SelfCheck;
     for (SelfCheck check : {SelfCheck::library, SelfCheck::userData, SelfCheck::changeCount, SelfCheck::scannerLines,
-                            SelfCheck::links, SelfCheck::types}) {
+                            SelfCheck::links, SelfCheck::types, SelfCheck::release}) {
       SCOPED_TRACE(static_cast<int>(check));
       {
         Detail::FailingSelfCheck failing(check);

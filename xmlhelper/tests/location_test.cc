@@ -400,6 +400,33 @@ TEST_F(LocationTest, XPathPositionsOfDocumentsInTurn) {
   }
 }
 
+// A parsed document's release gives back what its user data hold, the library's own (its
+// parser reference, its elements' locations) and another handler's, each once: alone in the
+// document, the library's own are deleted without Xerces-C's walk of the tree.
+TEST_F(LocationTest, AReleasedDocumentGivesBackEachUserDataOnce) {
+  struct Count : public DOMUserDataHandler {
+      void handle(DOMOperationType operation, const XMLCh *const, void *data, const DOMNode *, DOMNode *) override {
+        if (operation == NODE_DELETED)
+          ++*static_cast<int *>(data);
+      }
+  } count;
+  for (const bool foreign : {false, true}) {
+    SCOPED_TRACE(foreign ? "with another handler's data" : "with the library's own data only");
+    ASSERT_EQ(parser.use_count(), 1);
+    auto doc = parse("<r xmlns='" + n + "'>\n<a/>\n<b><c/></b>\n</r>");
+    EXPECT_EQ(parser.use_count(), 2); // the document's reference
+    int onRoot = 0, onC = 0;
+    if (foreign) {
+      doc->getDocumentElement()->setUserData(u"other", &onRoot, &count);
+      nth(nth(doc->getDocumentElement(), 2), 1)->setUserData(u"other", &onC, &count);
+    }
+    doc.reset();
+    EXPECT_EQ(parser.use_count(), 1);
+    EXPECT_EQ(onRoot, foreign ? 1 : 0);
+    EXPECT_EQ(onC, foreign ? 1 : 0);
+  }
+}
+
 // Documents made by Xerces-C itself carry nothing that tells of their release: one built
 // where another was released, with as many insertions, must not be answered from the
 // first one's memo.
