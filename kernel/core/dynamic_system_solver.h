@@ -1039,6 +1039,20 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void solveNearSingularPosition(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs,
                                  talvix::Vec &x, ConstraintRank &rank);
   void holdAcceleration(const std::vector<int> &cols, const talvix::Vec &x, talvix::Vec &a);
+  // What the step's solves marked of a singular position, kept across a solve of another kind.
+  struct SolveMarks {
+    bool near, across;
+    double pivotOfStep, pivotOfLook;
+  };
+  SolveMarks solveMarks() const {
+    return {nearSingularPosition, acrossPassage, smallestPivotOfStep, smallestPivotOfLook};
+  }
+  void restoreSolveMarks(const SolveMarks &m) {
+    nearSingularPosition = m.near;
+    acrossPassage = m.across;
+    smallestPivotOfStep = m.pivotOfStep;
+    smallestPivotOfLook = m.pivotOfLook;
+  }
   // Set while holdPassageForceOfState solves at an accepted state.
   bool holdingPassageForce{false};
   talvix::Vec heldRhs;  // Wᵀ·a of a block's held acceleration a, of solveNearSingularPosition

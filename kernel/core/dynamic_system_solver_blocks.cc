@@ -655,16 +655,12 @@ void DynamicSystemSolver::noteSingularPositionOfState() {
 
 void DynamicSystemSolver::holdPassageForceOfState() {
   if (getlaSize() == 0 || hasActiveInequalityLaws()) return;
-  const bool near = nearSingularPosition, across = acrossPassage;
-  const double pivotOfStep = smallestPivotOfStep, pivot = smallestPivotOfLook;
+  const SolveMarks marks = solveMarks();
   resetUpToDate();
   holdingPassageForce = true;
   evalla();
   holdingPassageForce = false;
-  nearSingularPosition = near;
-  acrossPassage = across;
-  smallestPivotOfStep = pivotOfStep;
-  smallestPivotOfLook = pivot;
+  restoreSolveMarks(marks);
 }
 
 void DynamicSystemSolver::noteRanksAtStart() {
@@ -675,9 +671,7 @@ void DynamicSystemSolver::noteRanksAtStart() {
     droppedSolution.resize(n, NONINIT);
   }
   // Only the ranks are kept: the marks of a step near a singular position are the solves'.
-  const bool near = nearSingularPosition, across = acrossPassage;
-  const double pivotOfStep = smallestPivotOfStep;
-  const double pivot = smallestPivotOfLook;
+  const SolveMarks marks = solveMarks();
   const Mat &WW = evalW(0);
   const Mat &VV = evalV(0);
   const bool formedElsewhere = !updG && !GByBlocks;
@@ -693,10 +687,7 @@ void DynamicSystemSolver::noteRanksAtStart() {
       solveLeastSquares(Gc, block.cols, noRhs, droppedSolution, &block.rank);
     }
   }
-  nearSingularPosition = near;
-  acrossPassage = across;
-  smallestPivotOfStep = pivotOfStep;
-  smallestPivotOfLook = pivot;
+  restoreSolveMarks(marks);
 }
 
 // G·x = rhs, G = Wᵀ·M⁻¹·V. With the pattern block by block: a redundant block by its thin

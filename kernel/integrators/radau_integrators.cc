@@ -344,7 +344,8 @@ void RadauFamilyIntegrator::stepDone(double *xold, double *x, double *y, double 
   // error of the unknowns of the index above it: only those of index 1 are matched to it.
   const int indexOne = me.formalism == ODE || me.iWork[4] == 0 ? nz : std::min(nz, me.iWork[4]);
   const CollocationDenseOutput::Step step = code.denseStep(cont, *lrc);
-  const bool uncertaintyKnown = rateKnown && me.startRateUncertainty(code, y, indexOne);
+  // The matching reads the code's Jacobian over every unknown: only for a step that has a row.
+  const bool uncertaintyKnown = rateKnown && me.gridRowBy(*x) && me.startRateUncertainty(code, y, indexOne);
   const RadauDense dense(step, rateKnown ? me.startRate.data() : nullptr,
                          uncertaintyKnown ? me.rateUncertainty.data() : nullptr, indexOne, me.denseFactors.data(), nz);
   me.stepDense = &dense;

@@ -905,8 +905,7 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
   double lastRow = -1;
   bool rowAfterShift = false;
   // A grid time within rounding of the step's end belongs to this step (the end time itself).
-  while (rowsUpTo >= nextPlotTime - gridRounding(nextPlotTime) &&
-         nextPlotTime <= plotGridLimit) {
+  while (gridRowBy(rowsUpTo)) {
     if (stateTime != nextPlotTime) {
       setFromDense(nextPlotTime, dense);
       stateTime = nextPlotTime;

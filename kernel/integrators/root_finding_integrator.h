@@ -217,6 +217,9 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // that step beyond the end time set it to the end).
   double plotGridLimit{std::numeric_limits<double>::infinity()};
   double nextPlotTime{0};
+  // Whether the grid's next row lies at or before t (a grid time within rounding past a step's
+  // end is that step's row), within the grid's limit.
+  bool gridRowBy(double t) const { return t >= nextPlotTime - gridRounding(nextPlotTime) && nextPlotTime <= plotGridLimit; }
   double plotIncrement{0};
   double plotGridStart{0};
   long plotGridIndex{0};
