@@ -370,11 +370,10 @@ void DynamicSystemSolver::rowScalesInto(const std::vector<int> &cols, const Mat 
     double &s = largest[static_cast<std::size_t>(group[static_cast<std::size_t>(j)])];
     s = std::max(s, g);
   }
+  // A group's scale once, not once a row of it.
+  for (double &s : largest) s = s > 0 ? 1 / std::sqrt(s) : 1;
   if (d.size() != k) d.resize(k, NONINIT);
-  for (int i = 0; i < k; ++i) {
-    const double s = largest[static_cast<std::size_t>(group[static_cast<std::size_t>(i)])];
-    d.e(i) = s > 0 ? 1 / std::sqrt(s) : 1;
-  }
+  for (int i = 0; i < k; ++i) d.e(i) = largest[static_cast<std::size_t>(group[static_cast<std::size_t>(i)])];
 }
 
 Vec DynamicSystemSolver::rowScalesOf(const std::vector<int> &cols, const Mat &G, bool normal, bool byLink) const {
