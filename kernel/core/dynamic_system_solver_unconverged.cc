@@ -319,6 +319,14 @@ void DynamicSystemSolver::refuseUnconvergedStart(bool impacts, int iterations) {
     const Link *first = nullptr;
     const std::string none = inconsistentConfigurationOf(unmet, &first);
     if (!none.empty()) throw JorvakError(first, none);
+    Element *at = nullptr;
+    std::string belowRounding;
+    if (toleranceBelowRounding(&at, belowRounding)) {
+      std::ostringstream text;
+      text << "The constraint solver did not converge at the start (t=" << t << ", " << iterations
+           << " iterations): " << belowRounding;
+      throw JorvakError(at, text.str());
+    }
   }
   const char *what = impacts ? "impulses" : "forces";
   std::ostringstream text;

@@ -59,6 +59,51 @@ TEST_F(ConstraintSolverTest, IterationLimitWarnsOrStops) {
   }
 }
 
+// The held mass in lengths of l (its gravity 9.81·l, the unit's metres per second squared) at the
+// default acceleration tolerance 1e-12: its forces and accelerations grow with l, and so do the
+// round-offs of the residual the fixed point sums, beyond the tolerance between x1e2 and x1e4.
+// There the run names the tolerance, the joint and the least value that serves, which then
+// serves; where too few iterations leave the forces short of it, only the plain words stay.
+TEST_F(ConstraintSolverTest, AccelerationToleranceBelowTheRoundingIsSaid) {
+  const std::string tolerance = "generalizedRelativeAccelerationTolerance 1e-12";
+  const struct {
+    double length;
+    int iterations;
+    bool converges, belowRounding;
+  } cases[] = {{1, 10000, true, false}, {1e2, 10000, true, false}, {1e4, 10000, false, true},
+               {1e4, 3, false, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE("length x" + std::to_string(c.length) + ", " + std::to_string(c.iterations) + " iterations");
+    warnings->str("");
+    const auto scaled = [&](DynamicSystemSolver &s) {
+      s.getJorvakEnvironment()->setAccelerationOfGravity(talvix::Vec3({0, -9.81 * c.length, 0}));
+      s.setMaximumNumberOfIterations(c.iterations);
+    };
+    Joint *j;
+    auto sys = heldMass(1, slantedDirections(), DynamicSystemSolver::fixedpoint, j, scaled);
+    sys->evalzd();
+    EXPECT_EQ(count("Error: no convergence in constraint solver (t=0)"), c.converges ? 0 : 1) << warnings->str();
+    EXPECT_EQ(count(tolerance), c.belowRounding ? 1 : 0) << warnings->str();
+    if (!c.belowRounding) continue;
+    EXPECT_EQ(count("the accelerations of " + j->getPath() + " at t=0 can meet"), 1) << warnings->str();
+    EXPECT_EQ(count("(At Jorvak element " + j->getPath() + ")"), 1) << warnings->str();
+    const std::string least = "The least value that serves there is ";
+    const std::string w = warnings->str();
+    ASSERT_NE(w.find(least), std::string::npos) << w;
+    const double serves = std::stod(w.substr(w.find(least) + least.size()));
+    EXPECT_GT(serves, 1e-12);
+    EXPECT_LT(serves, 1e-12 * c.length);  // a few round-offs of terms of 10·l
+    warnings->str("");
+    auto eased = heldMass(1, slantedDirections(), DynamicSystemSolver::fixedpoint, j, [&](DynamicSystemSolver &s) {
+      scaled(s);
+      s.setGeneralizedRelativeAccelerationTolerance(serves);
+    });
+    eased->evalzd();
+    EXPECT_EQ(count("no convergence"), 0) << warnings->str();
+    EXPECT_NEAR(eased->getla()(0), -9.81 * c.length, 1e-12 * c.length);
+  }
+}
+
 // A run that went on past steps that did not converge ends with one warning that says so:
 // how many steps, the first and last time, and the switch that stops at the first instead.
 // A run whose every step converged says nothing.
