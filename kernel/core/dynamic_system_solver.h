@@ -964,6 +964,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // Re-solves the rejected redundant blocks of contacts that stick, the share of their force
   // weighed by their friction limits, into asEqualities; true where it solved any.
   bool shareByReach(const talvix::Vec &rhs);
+  // reachWeights of the forces x for shareByReach: each friction row's root of its reach over
+  // the largest of its block (see the definition), 1 on the other rows.
+  void weighRowsByReach(const talvix::Vec &x);
   [[noreturn]] void refuseUnconvergedStart(bool impacts, int iterations);
   // Of the links a constraint solve left unmet, those whose law no force meets at this
   // configuration (see the definition), and what to say of them: empty where there are none.
