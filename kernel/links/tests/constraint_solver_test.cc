@@ -8,10 +8,13 @@
 
 #include <boost/filesystem.hpp>
 
+#include "kernel/contours/plane.h"
+#include "kernel/contours/point.h"
 #include "kernel/core/jorvak_error.h"
 #include "kernel/functions/constant_function.h"
 #include "kernel/integrators/explicit_euler_integrator.h"
 #include "kernel/laws/planar_friction.h"
+#include "kernel/links/contact.h"
 #include "kernel/links/generalized_friction.h"
 #include "set_valued_systems.h"
 
@@ -102,6 +105,36 @@ TEST_F(ConstraintSolverTest, AccelerationToleranceBelowTheRoundingIsSaid) {
     EXPECT_EQ(count("no convergence"), 0) << warnings->str();
     EXPECT_NEAR(eased->getla()(0), -9.81 * c.length, 1e-12 * c.length);
   }
+}
+
+// At the start, where the system has a contact that may open, a solve that does not converge
+// is refused, and the refusal names the tolerance where the rounding is what keeps it from
+// converging: the held mass at lengths x1e4 beside a body resting on the floor.
+TEST_F(ConstraintSolverTest, AToleranceBelowTheRoundingAtTheStartIsRefusedNamingIt) {
+  Joint *j;
+  auto sys = heldMass(1, slantedDirections(), DynamicSystemSolver::fixedpoint, j, [](DynamicSystemSolver &s) {
+    s.getJorvakEnvironment()->setAccelerationOfGravity(talvix::Vec3({0, -9.81e4, 0}));
+    auto *floor = new Plane("Floor", jorvak_test::addFloorFrame(s));
+    s.addContour(floor);
+    auto *resting = new RigidBody("Resting");
+    resting->setMass(1);
+    resting->setInertiaTensor(unitInertia());
+    resting->setTranslation(static_cast<Function<Vec3(talvix::VecV)> *>(new TranslationAlongYAxis<talvix::VecV>));
+    auto *point = new Point("P", resting->getFrameC());
+    resting->addContour(point);
+    s.addObject(resting);
+    auto *c = new Contact("C");
+    c->connect(floor, point);
+    c->setNormalForceLaw(new UnilateralConstraint);
+    s.addLink(c);
+  });
+  const std::string error = errorOf([&] { sys->evalzd(); });
+  EXPECT_NE(error.find("The constraint solver did not converge at the start (t=0, 10001 iterations): "
+                       "generalizedRelativeAccelerationTolerance 1e-12 is finer than the rounding of the "
+                       "accelerations of " + j->getPath() + " at t=0 can meet"),
+            std::string::npos)
+      << error;
+  EXPECT_NE(error.find("The least value that serves there is "), std::string::npos) << error;
 }
 
 // A run that went on past steps that did not converge ends with one warning that says so:
