@@ -84,6 +84,11 @@ bool DynamicSystemSolver::toleranceBelowRounding(Element **at, std::string &text
     terms = std::max(terms, accelerationTermsOf(*l));
     finest = std::min(finest, l->getGeneralizedRelativeAccelerationTolerance());
   }
+  // Rows without terms (no force, no free acceleration) have no rounding to stall at.
+  if (!(terms > 0) || !std::isfinite(terms)) {
+    term = termination;
+    return false;
+  }
   const double serves = roundedUp(roundOffsOfTheTerms * std::numeric_limits<double>::epsilon() * terms);
   // The tolerance is the cause only where it is finer than the rounding and the forces the
   // iteration left meet every law at the tolerance that serves: else more than the tolerance
