@@ -485,6 +485,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // b(row) + Σ_j G(row, j)·x(j) over j outside [skipFirst, skipFirst + skipCount) (a sweep's
   // product: x is written only as the rules of thin_delassus.h say).
   double rowOfGTimes(int row, const talvix::Vec &b, const talvix::Vec &x, int skipFirst = 0, int skipCount = 0) const;
+  // |b(row)| + Σ_j |G(row, j)·x(j)|: the magnitude of the terms the row product sums.
+  double rowTermsOfG(int row, const talvix::Vec &b, const talvix::Vec &x) const;
   double diagonalOfG(int row) const;
   // Σ_{j≠row} |G(row, j)|, or an upper bound of it on a thin block.
   double offDiagonalSumOfG(int row) const;
@@ -962,6 +964,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // Re-solves the rejected redundant blocks of contacts that stick, the share of their force
   // weighed by their friction limits, into asEqualities; true where it solved any.
   bool shareByReach(const talvix::Vec &rhs);
+  // reachWeights of the forces x for shareByReach: each friction row's root of its reach over
+  // the largest of its block (see the definition), 1 on the other rows.
+  void weighRowsByReach(const talvix::Vec &x);
   [[noreturn]] void refuseUnconvergedStart(bool impacts, int iterations);
   // Of the links a constraint solve left unmet, those whose law no force meets at this
   // configuration (see the definition), and what to say of them: empty where there are none.
@@ -971,6 +976,14 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // termination tests.
   std::vector<const Link *> linksLeftUnmet(bool impacts);
   bool inconsistencySaid{false};
+  // Whether the constraint solve left its links unmet only because their acceleration tolerance
+  // is finer than the rounding of their rows' own terms (see the definition): then what to say
+  // and the element whose line it is said at.
+  bool toleranceBelowRounding(Element **at, std::string &text);
+  double accelerationTermsOf(const Link &l) const;
+  // The active set-valued links of the blocks of G the given ones are in.
+  std::vector<Link *> linksOfBlocksOf(const std::vector<Link *> &unmet) const;
+  bool roundingSaid{false};
   std::vector<int> unconvergedBlockOf;
   std::vector<char> unconvergedBlocks, rejectedBlocks, unconvergedBlocksReshared;
   std::vector<double> energyAdded;  // per unconverged block, of a candidate's impulses

@@ -62,6 +62,18 @@ double DynamicSystemSolver::rowOfGTimes(int row, const Vec &b, const Vec &x, int
   return s;
 }
 
+double DynamicSystemSolver::rowTermsOfG(int row, const Vec &b, const Vec &x) const {
+  double s = std::fabs(b.e(row));
+  if (thinDelassus.has(row)) {
+    for (int j = 0; j < x.size(); ++j) s += std::fabs(thinDelassus.entry(row, j) * x.e(j));
+    return s;
+  }
+  const double *v = Gs();
+  const int *I = Gs.Ip(), *J = Gs.Jp();
+  for (int k = I[row]; k < I[row + 1]; ++k) s += std::fabs(v[k] * x.e(J[k]));
+  return s;
+}
+
 double DynamicSystemSolver::diagonalOfG(int row) const {
   if (thinDelassus.has(row)) return thinDelassus.diagonalOf(row);
   return Gs()[Gs.Ip()[row]];

@@ -210,6 +210,33 @@ void DynamicSystemSolver::markBlocksWhoseImpulsesAddEnergy(const Vec &b, const V
       rejected[blk] = 1;
 }
 
+// The roots of the reaches are forces' roots, and the rows without a reach (the normal rows)
+// weigh 1: taken as they are, a block's friction rows would weigh more against its normal rows
+// the heavier or larger the model's units, and the shared solution would move with them (and
+// its rounding: a stack of eight at lengths x1e2 or masses x1e4 missed the tolerance of the
+// friction rows of its lowest two contacts by the rounding, and was refused for contacts that
+// hold). Each friction row weighs the root of its reach over the block's largest, a ratio of
+// one kind. (The least-norm forces a converged solve takes on a block at rest still weigh the
+// reaches as they are: the instant a pushed box's corners let go is read off those shares.)
+void DynamicSystemSolver::weighRowsByReach(const Vec &x) {
+  const int n = x.size();
+  ensureSizeOf(reachWeights, n);
+  for (int i = 0; i < n; ++i) reachWeights.e(i) = -1;
+  for (Link *l : linkSetValuedActive) l->weighRowsByReach(reachWeights, x);
+  const auto weigh = [&](const std::vector<int> &cols) {
+    double largest = 0;
+    for (int c : cols) largest = std::max(largest, reachWeights.e(c));
+    for (int c : cols) reachWeights.e(c) = reachWeights.e(c) < 0 ? 1 : largest > 0 ? reachWeights.e(c) / largest : 0;
+  };
+  if (constraintBlocks.known)
+    for (const auto &block : constraintBlocks.blocks) weigh(block.cols);
+  else {
+    std::vector<int> all(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) all[static_cast<std::size_t>(i)] = i;
+    weigh(all);
+  }
+}
+
 // ½·uᵀ·M·u of the bodies of constraint block `blk` (of the whole system for -1).
 double DynamicSystemSolver::kineticEnergyOfBlock(int blk) {
   const SymMat &MM = evalM();
@@ -235,10 +262,7 @@ double DynamicSystemSolver::kineticEnergyOfBlock(int blk) {
 // of iterations. The solution of least norm weighted by the friction limits (the reaches) shares
 // such a force in proportion to them, each contact as far inside its cone as the others.
 bool DynamicSystemSolver::shareByReach(const Vec &rhs) {
-  const int n = asEqualities.size();
-  ensureSizeOf(reachWeights, n);
-  for (int i = 0; i < n; ++i) reachWeights.e(i) = 1;
-  for (Link *l : linkSetValuedActive) l->weighRowsByReach(reachWeights, asEqualities);
+  weighRowsByReach(asEqualities);
   evalW(0);
   evalV(0);
   evalMinv();
@@ -319,6 +343,14 @@ void DynamicSystemSolver::refuseUnconvergedStart(bool impacts, int iterations) {
     const Link *first = nullptr;
     const std::string none = inconsistentConfigurationOf(unmet, &first);
     if (!none.empty()) throw JorvakError(first, none);
+    Element *at = nullptr;
+    std::string belowRounding;
+    if (toleranceBelowRounding(&at, belowRounding)) {
+      std::ostringstream text;
+      text << "The constraint solver did not converge at the start (t=" << t << ", " << iterations
+           << " iterations): " << belowRounding;
+      throw JorvakError(at, text.str());
+    }
   }
   const char *what = impacts ? "impulses" : "forces";
   std::ostringstream text;

@@ -1,11 +1,12 @@
 """The scale axis: a family's model written in other units of mass and of length. Every input of
 a dimension is multiplied by its unit's factor (a mass by m, a length by l, gravity by l so that
 the motion keeps its times, a force by m l, a moment and an inertia by m l^2), the system's
-tolerances of gaps and their speeds and the integrator's absolute tolerance with the lengths, and
-the plotted rows are read back in the family's units, so that every invariant and closed form of
-the family holds at its own bounds. An input left at its default is one of the model's too: the
-gap tolerances and corrections, and the thickness of the contours that are passed through from
-behind, are written at their defaults in the new unit. What the runner decides in the model's own units, and not in
+tolerances of gaps, their speeds and accelerations and the integrator's absolute tolerance with
+the lengths, its tolerances of forces and impulses by m l, and the plotted rows are read back in
+the family's units, so that every invariant and closed form of the family holds at its own
+bounds. An input left at its default is one of the model's too: the system's tolerances and
+corrections, and the thickness of the contours that are passed through from behind, are written
+at their defaults in the new unit. What the runner decides in the model's own units, and not in
 ratios of what it reads, shows as a case of this axis that fails where its base case holds.
 
 A model holding an input whose dimension is not known here is not rescaled along lengths (or
@@ -26,6 +27,10 @@ DIMENSIONS = {
     "roundingRadius": (0, 1), "thickness": (0, 1),
     "generalizedRelativePositionTolerance": (0, 1), "generalizedRelativeVelocityTolerance": (0, 1),
     "generalizedRelativePositionCorrectionValue": (0, 1), "generalizedRelativeVelocityCorrectionValue": (0, 1),
+    # The system's tolerances of accelerations (with the lengths, times kept), of forces and of
+    # impulses (forces times a time: both of mass times length), and a projection's of gaps.
+    "generalizedRelativeAccelerationTolerance": (0, 1), "generalizedForceTolerance": (1, 1),
+    "generalizedImpulseTolerance": (1, 1), "projectionTolerance": (0, 1),
     # The flexible body's mass integrals, and its modal stiffness and damping (forces on a
     # modal coordinate of the body's own: one of mass only while lengths keep their unit).
     "flex:mass": (1, 0), "flex:positionIntegral": (1, None), "flex:positionPositionIntegral": (1, None),
@@ -67,6 +72,13 @@ DIMENSIONLESS = {
 CONTOURS_WITH_THICKNESS = ("LineSegment", "PlanarContour", "PlanarNurbsContour", "SpatialContour",
                            "SpatialNurbsContour", "Edge")
 DEFAULT_THICKNESS = 0.01
+# The system's tolerances of a dimension that the settings axis does not vary, with their
+# defaults, and the order the system takes all of them in. The projection's is absent: where a
+# model gives none each link's gaps are projected to a share of its own gap tolerance.
+SOLVER_TOLERANCE_DEFAULTS = {"gddTol": 1e-12, "laTol": 1e-12, "LaTol": 1e-10}
+SOLVER_TOLERANCE_ELEMENTS = {"gddTol": "generalizedRelativeAccelerationTolerance",
+                             "laTol": "generalizedForceTolerance", "LaTol": "generalizedImpulseTolerance"}
+TOLERANCE_ORDER = ["gTol", "gdTol", "gddTol", "laTol", "LaTol", "gCorr", "gdCorr"]
 # Files of data a model reads (a tyre's property file): their values keep the file's units.
 DATA_FILES = ("inputDataFileName",)
 # The integrator's absolute tolerances: with the lengths where they shrink (a coarser one would
@@ -141,6 +153,8 @@ class Scaled:
                          lambda f: keep(f"<{name}>{argument_scaled(f.group(1), 1 / length)}</{name}>"), xml, flags=re.S)
         for name in DIMENSIONLESS_FUNCTIONS:
             xml = re.sub(rf"<{name}>.*?</{name}>", lambda f: keep(f.group()), xml, flags=re.S)
+        if length != 1 or mass != 1:
+            xml = self._settings(xml)
         if length != 1:
             xml = self._thickness(xml, keep)
         # A polar contour: its nodes are angles, its radius function's value a length, and so is
@@ -161,7 +175,6 @@ class Scaled:
             # An Edge's length is its default of 1 (no element gives it): it keeps the unit.
             if "<Edge " in xml:
                 raise NotScalable("an Edge's length")
-            xml = self._settings(xml)
             xml = re.sub(r'<RigidBody name="([^"]+)".*?</RigidBody>', self._body, xml, flags=re.S)
             if re.search(r"<Joint\b[^>]*>(?:(?!</Joint>).)*<momentDirection>", xml, flags=re.S):
                 raise NotScalable("a joint's moments")
@@ -200,15 +213,17 @@ class Scaled:
         return re.sub(rf"(?=<({names})\b)(<\1\b[^>]*>)(.*?)</\1>", contour, xml, flags=re.S)
 
     def _settings(self, xml):
-        """The gap tolerances and corrections given at their values (their defaults) times the
-        length's factor; the rescale of lengths multiplies them."""
-        given = {k: m.SETTING_DEFAULTS[k] for k in m.SETTING_ORDER}
-        for k, element in m.SETTING_ELEMENTS.items():
+        """Every tolerance and correction of the system with a dimension given, at its value or
+        its default, for the rescale that follows to write in the new units: a case of the axis
+        asks of the runner what its base case asks."""
+        elements = dict(m.SETTING_ELEMENTS, **SOLVER_TOLERANCE_ELEMENTS)
+        given = dict(m.SETTING_DEFAULTS, **SOLVER_TOLERANCE_DEFAULTS)
+        for k, element in elements.items():
             found = re.search(rf"<{element}>([^<]*)</{element}>", xml)
             if found:
                 given[k] = float(found.group(1))
                 xml = xml.replace(found.group(), "")
-        text = "".join(f"<{m.SETTING_ELEMENTS[k]}>{m.num(given[k])}</{m.SETTING_ELEMENTS[k]}>" for k in m.SETTING_ORDER)
+        text = "".join(f"<{elements[k]}>{m.num(given[k])}</{elements[k]}>" for k in TOLERANCE_ORDER)
         return xml.replace("</environments>", "</environments>" + text, 1)
 
     def _body(self, b):

@@ -8,10 +8,13 @@
 
 #include <boost/filesystem.hpp>
 
+#include "kernel/contours/plane.h"
+#include "kernel/contours/point.h"
 #include "kernel/core/jorvak_error.h"
 #include "kernel/functions/constant_function.h"
 #include "kernel/integrators/explicit_euler_integrator.h"
 #include "kernel/laws/planar_friction.h"
+#include "kernel/links/contact.h"
 #include "kernel/links/generalized_friction.h"
 #include "set_valued_systems.h"
 
@@ -57,6 +60,81 @@ TEST_F(ConstraintSolverTest, IterationLimitWarnsOrStops) {
     EXPECT_EQ(count("Error: no convergence in constraint solver (t=0).\n"), 1);
     EXPECT_EQ(count("Anyway, continuing integration...\n"), c.stop ? 0 : 1);
   }
+}
+
+// The held mass in lengths of l (its gravity 9.81·l, the unit's metres per second squared) at the
+// default acceleration tolerance 1e-12: its forces and accelerations grow with l, and so do the
+// round-offs of the residual the fixed point sums, beyond the tolerance between x1e2 and x1e4.
+// There the run names the tolerance, the joint and the least value that serves, which then
+// serves; where too few iterations leave the forces short of it, only the plain words stay.
+TEST_F(ConstraintSolverTest, AccelerationToleranceBelowTheRoundingIsSaid) {
+  const std::string tolerance = "generalizedRelativeAccelerationTolerance 1e-12";
+  const struct {
+    double length;
+    int iterations;
+    bool converges, belowRounding;
+  } cases[] = {{1, 10000, true, false}, {1e2, 10000, true, false}, {1e4, 10000, false, true},
+               {1e4, 3, false, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE("length x" + std::to_string(c.length) + ", " + std::to_string(c.iterations) + " iterations");
+    warnings->str("");
+    const auto scaled = [&](DynamicSystemSolver &s) {
+      s.getJorvakEnvironment()->setAccelerationOfGravity(talvix::Vec3({0, -9.81 * c.length, 0}));
+      s.setMaximumNumberOfIterations(c.iterations);
+    };
+    Joint *j;
+    auto sys = heldMass(1, slantedDirections(), DynamicSystemSolver::fixedpoint, j, scaled);
+    sys->evalzd();
+    EXPECT_EQ(count("Error: no convergence in constraint solver (t=0)"), c.converges ? 0 : 1) << warnings->str();
+    EXPECT_EQ(count(tolerance), c.belowRounding ? 1 : 0) << warnings->str();
+    if (!c.belowRounding) continue;
+    EXPECT_EQ(count("the accelerations of " + j->getPath() + " at t=0 can meet"), 1) << warnings->str();
+    EXPECT_EQ(count("(At Jorvak element " + j->getPath() + ")"), 1) << warnings->str();
+    const std::string least = "The least value that serves there is ";
+    const std::string w = warnings->str();
+    ASSERT_NE(w.find(least), std::string::npos) << w;
+    const double serves = std::stod(w.substr(w.find(least) + least.size()));
+    EXPECT_GT(serves, 1e-12);
+    EXPECT_LT(serves, 1e-12 * c.length);  // a few round-offs of terms of 10·l
+    warnings->str("");
+    auto eased = heldMass(1, slantedDirections(), DynamicSystemSolver::fixedpoint, j, [&](DynamicSystemSolver &s) {
+      scaled(s);
+      s.setGeneralizedRelativeAccelerationTolerance(serves);
+    });
+    eased->evalzd();
+    EXPECT_EQ(count("no convergence"), 0) << warnings->str();
+    EXPECT_NEAR(eased->getla()(0), -9.81 * c.length, 1e-12 * c.length);
+  }
+}
+
+// At the start, where the system has a contact that may open, a solve that does not converge
+// is refused, and the refusal names the tolerance where the rounding is what keeps it from
+// converging: the held mass at lengths x1e4 beside a body resting on the floor.
+TEST_F(ConstraintSolverTest, AToleranceBelowTheRoundingAtTheStartIsRefusedNamingIt) {
+  Joint *j;
+  auto sys = heldMass(1, slantedDirections(), DynamicSystemSolver::fixedpoint, j, [](DynamicSystemSolver &s) {
+    s.getJorvakEnvironment()->setAccelerationOfGravity(talvix::Vec3({0, -9.81e4, 0}));
+    auto *floor = new Plane("Floor", jorvak_test::addFloorFrame(s));
+    s.addContour(floor);
+    auto *resting = new RigidBody("Resting");
+    resting->setMass(1);
+    resting->setInertiaTensor(unitInertia());
+    resting->setTranslation(static_cast<Function<Vec3(talvix::VecV)> *>(new TranslationAlongYAxis<talvix::VecV>));
+    auto *point = new Point("P", resting->getFrameC());
+    resting->addContour(point);
+    s.addObject(resting);
+    auto *c = new Contact("C");
+    c->connect(floor, point);
+    c->setNormalForceLaw(new UnilateralConstraint);
+    s.addLink(c);
+  });
+  const std::string error = errorOf([&] { sys->evalzd(); });
+  EXPECT_NE(error.find("The constraint solver did not converge at the start (t=0, 10001 iterations): "
+                       "generalizedRelativeAccelerationTolerance 1e-12 is finer than the rounding of the "
+                       "accelerations of " + j->getPath() + " at t=0 can meet"),
+            std::string::npos)
+      << error;
+  EXPECT_NE(error.find("The least value that serves there is "), std::string::npos) << error;
 }
 
 // A run that went on past steps that did not converge ends with one warning that says so:

@@ -113,6 +113,15 @@ class ScaleAxis(unittest.TestCase):
                     self.assertEqual(xml.count("<generalizedRelativePositionTolerance>"), 1)
                 else:
                     self.assertEqual(value(xml, "generalizedRelativePositionTolerance"), [1e-6])
+                # The tolerances of accelerations, forces and impulses at their defaults in the new
+                # units, in the order the system takes them.
+                self.assertAlmostEqual(value(xml, "generalizedRelativeAccelerationTolerance")[0], 1e-12 * length)
+                self.assertAlmostEqual(value(xml, "generalizedForceTolerance")[0] / (mass * length), 1e-12)
+                self.assertAlmostEqual(value(xml, "generalizedImpulseTolerance")[0] / (mass * length), 1e-10)
+                self.assertLess(xml.index("<generalizedRelativeVelocityTolerance>"),
+                                xml.index("<generalizedRelativeAccelerationTolerance>"))
+                self.assertLess(xml.index("<generalizedImpulseTolerance>"),
+                                xml.index("<generalizedRelativePositionCorrectionValue>"))
                 # The rows read back in the family's units.
                 self.assertEqual(scaled.unscale("links/Impact", "generalized force (0)"), mass * length)
                 self.assertEqual(scaled.unscale("links/Impact", "generalized relative position (0)"), length)
