@@ -341,12 +341,23 @@ def slider_crank_check(short_by, acc, end):
                                    "the energy is kept where the stop is only grazed or never touched"),
                        worst_above(-w, 0, "the crank turns on through its dead centres")]
         else:
-            checks += impact_checks(short_by, acc, end, t, w, energy)
+            checks += impact_checks(short_by, acc, end, t, w, energy, fade_limit(run))
         return checks
     return check
 
 
-def impact_checks(short_by, acc, end, t, w, energy):
+def fade_limit(run):
+    """The speed below which Newton's law fades its restitution, in the family's units. The law
+    holds it as 0.01 of the model's own units of speed, a number of the law that no input sets,
+    taken down with a contact's velocity tolerance tighter than the default: a mechanism a
+    hundred times larger in the same units is struck faster than its fade where the family's
+    base fades."""
+    length = run.scale.length if run.scale is not None else 1.0
+    velocity_tolerance = m.SETTING_DEFAULTS["gdTol"] * length
+    return 0.01 * min(velocity_tolerance / m.SETTING_DEFAULTS["gdTol"], 1.0) / length
+
+
+def impact_checks(short_by, acc, end, t, w, energy, limit):
     """Each impact (where the crank's speed turns between two rows) keeps the share of the
     energy that Newton's law gives at the stop's place, known to the gap tolerance and the
     code's own error of the place, about its tolerance (acc / 100): a faded restitution turns
@@ -366,8 +377,8 @@ def impact_checks(short_by, acc, end, t, w, energy):
         if k == len(rows):
             break
         i = rows[k]
-        low = energy_kept_by_impact(max(short_by - place, 0), energy[i])
-        high = energy_kept_by_impact(short_by + place, energy[i])
+        low = energy_kept_by_impact(max(short_by - place, 0), energy[i], limit=limit)
+        high = energy_kept_by_impact(short_by + place, energy[i], limit=limit)
         share = energy[i + 1] / energy[i]
         shares.append(max(low - share, share - high, 0))
         lateness.append(max(t[i] - due[-1], due[-1] - t[i + 1], 0))
