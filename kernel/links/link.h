@@ -278,9 +278,10 @@ class JORVAK_EXPORT Link : public Element {
   // the step (StepGapPath, from its gaps and rates at both ends) first reaches its contour, where
   // that path dips below the contour by more than half the gap tolerance (a piston turning at its
   // dead centre just past a stop), not a number elsewhere or for a link without such a gap; the
-  // earliest over its contacts. Only the link's own gap and velocity decide. With saySo (the step
-  // was shortened to the meet already and its remainder passes the contour again), a contact so
-  // passed says it once a run at its line.
+  // earliest over its contacts. Only the link's own gap and velocity decide. With saySo (the
+  // scheme cannot meet it: the remainder of a step shortened to the meet passes the contour again,
+  // or the meet lies within the time's rounding of the step's start or end), a contact so passed
+  // says it once a run at its line.
   virtual void notePathStart() {}
   virtual double contourMetWithinStep(bool saySo) {
     (void)saySo;
