@@ -6,6 +6,7 @@
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/integrators/time_stepping_support.h"
+#include "kernel/links/link.h"
 #include "matrix/linear_algebra.h"
 
 using namespace talvix;
@@ -112,154 +113,222 @@ void HETS2Integrator::subIntegrate(double tStop) {
     const ShortStepScope size(*this, step);
     stopOnExitRequest(s.getTime());
     ++steps;
-    evaluateStage();
-    // Its stages hold the relative velocities on the constraints, not the gaps: near a
-    // singular position the state is projected, and elsewhere the positions where a closed
-    // link drifted beyond its own gap tolerance, so that a loop keeps its closure and the
-    // place of a stop on it.
-    startOnTheConstraintsNearSingularPosition();
-    if (s.closedGapsDrifted(0)) {
-      s.projectGeneralizedPositions(3, true);
-      s.resetUpToDate();
+    startStep();
+    plotStartRow(tStop);
+    const double start = s.getTime();
+    bool impact = takeStages(step.end);
+    // A contact open at both ends whose gap passed through its contour in between: the step is
+    // taken again up to where the gap's path meets the contour, which closes it there (an
+    // impact), and then on to the step's end.
+    const double met = contourMetWithinStep(false);
+    if (!std::isnan(met)) {
+      const double meetTime = start + met * dt;
+      if (meetTime - start > stepRounding(start, meetTime) && step.end - meetTime > stepRounding(start, step.end)) {
+        restoreStepStart(start);
+        {
+          const ShortStepScope toMeet(*this, {meetTime, meetTime - start, false});
+          startAgain();
+          finishStep(takeStages(meetTime));
+        }
+        ++steps;
+        const ShortStepScope rest(*this, {step.end, step.end - meetTime, false});
+        startStep();
+        impact = takeStages(step.end);
+      }
+      contourMetWithinStep(true);
     }
-    copyInto(q0, s.getq());
-    copyInto(u0, s.getu());
-    copyInto(T0, s.evalT());
-    copyInto(LLM0, s.evalLLM());
-    copyInto(h0, s.evalh(0));
-    copyInto(V0, s.evalV(0));
-    const int nq = q0.size(), nu = u0.size(), nx = s.getx().size();
-    if (nx > 0) {
-      copyInto(x0, s.getx());
-      copyInto(dx0, s.evaldx());
-    }
+    finishStep(impact);
+  }
+  endPieceAt(tStop, sumRounding(s.getTime(), tStop));
+}
 
-    // The running sum of the steps may fall a rounding short of a plot time (and a piece
-    // ends exactly at its stop, where the sum of plot steps may lie a rounding beyond): that
-    // row is due all the same, in a whole run as in the pieces, so that both write their
-    // rows at the same steps.
-    const double plotRounding = sumRounding(s.getTime(), tStop);
-    if (s.getTime() >= plotTime - plotRounding) {
-      // A row holds the forces of the step before it; the first, those of the initial state.
-      const bool first = lastRowTime == -std::numeric_limits<double>::infinity();
-      if (first)
-        TimeStepping::solveForcesOfInitialState(s, false);
-      else
-        s.setUpdatela(false);
-      s.setUpdateLa(false);
-      s.plot();
-      if (first) TimeStepping::restoreStepSets(s, false);
-      lastRowTime = s.getTime();
-      plotTime += plotStepSize;
-      // The next plot comes at the first step that starts at plotTime or later.
-      const double nextPlotTime = std::max(plotTime, s.getTime() + dt);
-      TimeStepping::accumulateProcessorTimeAtLastPlot(cpuTime, clockMark, nextPlotTime, dt, tStop);
-      if (msgAct(Status) && status.due(TimeStepping::mayBeLastPlot(nextPlotTime, dt, endTime)))
-        TimeStepping::writeStatusLine(msg(Status), s.getTime(), dt, s.getIterC());
-    }
+void HETS2Integrator::startStep() {
+  DynamicSystemSolver &s = sys();
+  evaluateStage();
+  // Its stages hold the relative velocities on the constraints, not the gaps: near a
+  // singular position the state is projected, and elsewhere the positions where a closed
+  // link drifted beyond its own gap tolerance, so that a loop keeps its closure and the
+  // place of a stop on it.
+  startOnTheConstraintsNearSingularPosition();
+  if (s.closedGapsDrifted(0)) {
+    s.projectGeneralizedPositions(3, true);
+    s.resetUpToDate();
+  }
+  copyInto(q0, s.getq());
+  copyInto(u0, s.getu());
+  copyInto(T0, s.evalT());
+  copyInto(LLM0, s.evalLLM());
+  copyInto(h0, s.evalh(0));
+  copyInto(V0, s.evalV(0));
+  if (s.getx().size() > 0) {
+    copyInto(x0, s.getx());
+    copyInto(dx0, s.evaldx());
+  }
+  for (Link *link : s.getLinksWithStopVector()) link->notePathStart();
+}
 
-    // First stage: q1 = q0 + T0·u0·Δt at the new time.
-    Vec &q = s.getq(), &u = s.getu();
+void HETS2Integrator::restoreStepStart(double start) {
+  DynamicSystemSolver &s = sys();
+  copyInto(s.getq(), q0);
+  copyInto(s.getu(), u0);
+  if (x0.size() > 0) copyInto(s.getx(), x0);
+  s.setTime(start);
+  s.resetUpToDate();
+}
+
+void HETS2Integrator::startAgain() {
+  DynamicSystemSolver &s = sys();
+  evaluateStage();
+  // The links' own increments are of the step's size.
+  if (s.getx().size() > 0) copyInto(dx0, s.evaldx());
+  for (Link *link : s.getLinksWithStopVector()) link->notePathStart();
+}
+
+double HETS2Integrator::contourMetWithinStep(bool saySo) {
+  double earliest = std::numeric_limits<double>::quiet_NaN();
+  for (Link *link : sys().getLinksWithStopVector()) {
+    const double met = link->contourMetWithinStep(saySo);
+    if (met < earliest || std::isnan(earliest)) earliest = met;
+  }
+  return earliest;
+}
+
+void HETS2Integrator::finishStep(bool impact) {
+  if (impact)
+    ++impulsiveSteps;
+  else
+    sys().updateInternalState();
+}
+
+void HETS2Integrator::plotStartRow(double tStop) {
+  DynamicSystemSolver &s = sys();
+  // The running sum of the steps may fall a rounding short of a plot time (and a piece
+  // ends exactly at its stop, where the sum of plot steps may lie a rounding beyond): that
+  // row is due all the same, in a whole run as in the pieces, so that both write their
+  // rows at the same steps.
+  const double plotRounding = sumRounding(s.getTime(), tStop);
+  if (s.getTime() >= plotTime - plotRounding) {
+    // A row holds the forces of the step before it; the first, those of the initial state.
+    const bool first = lastRowTime == -std::numeric_limits<double>::infinity();
+    if (first)
+      TimeStepping::solveForcesOfInitialState(s, false);
+    else
+      s.setUpdatela(false);
+    s.setUpdateLa(false);
+    s.plot();
+    if (first) TimeStepping::restoreStepSets(s, false);
+    lastRowTime = s.getTime();
+    plotTime += plotStepSize;
+    // The next plot comes at the first step that starts at plotTime or later.
+    const double nextPlotTime = std::max(plotTime, s.getTime() + dt);
+    TimeStepping::accumulateProcessorTimeAtLastPlot(cpuTime, clockMark, nextPlotTime, dt, tStop);
+    if (msgAct(Status) && status.due(TimeStepping::mayBeLastPlot(nextPlotTime, dt, endTime)))
+      TimeStepping::writeStatusLine(msg(Status), s.getTime(), dt, s.getIterC());
+  }
+}
+
+bool HETS2Integrator::takeStages(double end) {
+  DynamicSystemSolver &s = sys();
+  const int nq = q0.size(), nu = u0.size(), nx = s.getx().size();
+  // First stage: q1 = q0 + T0·u0·Δt at the new time.
+  Vec &q = s.getq(), &u = s.getu();
+  for (int i = 0; i < nq; ++i) {
+    double sum = 0;
+    for (int k = 0; k < nu; ++k) sum += T0.e(i, k) * u0.e(k);
+    q.e(i) = q0.e(i) + sum * dt;
+  }
+  // The links' own states by Heun's rule beside the positions: x1 = x0 + Δt·xd0 here.
+  Vec &x = s.getx();
+  for (int i = 0; i < nx; ++i) x.e(i) = x0.e(i) + dx0.e(i);
+  s.setTime(end);
+  s.resetUpToDate();
+
+  // Constraint forces of the first stage from bc = W1ᵀ·M0⁻¹h0 + gd1/Δt, gd1 the relative
+  // velocities at q1 and u0 (W1ᵀ·u0 and the motion prescribed to a base at the new time).
+  copyInto(Minvh0, h0);
+  slvLLFacInPlace(LLM0, Minvh0);
+  {
+    const Mat &W1 = s.evalW(0);
+    if (work.size() != nu) work.resize(nu, NONINIT);
+    transposedProduct(s.getbc(), W1, Minvh0);
+    addRelativeVelocities(s.getbc(), s.evalgd(), 1 / dt);
+    s.setUpdatebc(false);
+  }
+  const Vec &la1 = s.evalla();
+  // a1 = M0⁻¹(h0 + V0·la1); u1 = u0 + Δt·a1.
+  product(a1, V0, la1);
+  for (int i = 0; i < nu; ++i) a1.e(i) += h0.e(i);
+  slvLLFacInPlace(LLM0, a1);
+  for (int i = 0; i < nu; ++i) u.e(i) = u0.e(i) + dt * a1.e(i);
+  // x2 = x0 + Δt/2·(xd0 + xd1), xd1 of the first stage's positions, velocities and states.
+  if (nx > 0) {
+    s.resetUpToDate();
+    copyInto(dx1, s.evaldx());
+    for (int i = 0; i < nx; ++i) x.e(i) = x0.e(i) + 0.5 * (dx0.e(i) + dx1.e(i));
+  }
+
+  // Second-stage positions q2 = q0 + Δt/2·(T0·u0 + T1·u1), the end of the step.
+  {
+    const Mat &T1 = s.evalT();
     for (int i = 0; i < nq; ++i) {
       double sum = 0;
-      for (int k = 0; k < nu; ++k) sum += T0.e(i, k) * u0.e(k);
-      q.e(i) = q0.e(i) + sum * dt;
+      for (int k = 0; k < nu; ++k) sum += T0.e(i, k) * u0.e(k) + T1.e(i, k) * u.e(k);
+      q.e(i) = q0.e(i) + 0.5 * dt * sum;
     }
-    // The links' own states by Heun's rule beside the positions: x1 = x0 + Δt·xd0 here.
-    Vec &x = s.getx();
-    for (int i = 0; i < nx; ++i) x.e(i) = x0.e(i) + dx0.e(i);
-    s.setTime(step.end);
+  }
+  int k = s.getIterC();
+  maxIterations = std::max(maxIterations, k);
+  sumIterations += k;
+  s.resetUpToDate();
+
+  const bool impact = evaluateStage();
+  // What a prescribed motion adds to the relative velocities at the step's end beyond W2ᵀ·u.
+  copyInto(baseVelocity, s.evalgd());
+  {
+    const Mat &W = s.evalW(0);
+    for (int c = 0; c < baseVelocity.size() && c < W.cols(); ++c) {
+      double sum = 0;
+      for (int i = 0; i < nu; ++i) sum += W.e(i, c) * u.e(i);
+      baseVelocity.e(c) -= sum;
+    }
+  }
+  copyInto(LLM2, s.evalLLM());
+  copyInto(h2, s.evalh(0));
+  copyInto(W2, s.evalW(0));
+  copyInto(V2, s.evalV(0));
+  copyInto(Minvh2, h2);
+  slvLLFacInPlace(LLM2, Minvh2);
+
+  if (impact) {
+    // u_m = u0 + Δt/2·(M0⁻¹h0 + M2⁻¹h2), then the impulses make W2ᵀ·u admissible.
+    for (int i = 0; i < nu; ++i) work.e(i) = u0.e(i) + 0.5 * dt * (Minvh0.e(i) + Minvh2.e(i));
+    s.evalgd();
+    transposedProduct(s.getbi(), W2, work);
+    addRelativeVelocities(s.getbi(), baseVelocity, 1);
+    s.setUpdatebi(false);
+    const Vec &La = s.evalLa();
+    Vec &impulse = a1;
+    product(impulse, V2, La);
+    slvLLFacInPlace(LLM2, impulse);
+    for (int i = 0; i < nu; ++i) u.e(i) = work.e(i) + impulse.e(i);
     s.resetUpToDate();
-
-    // Constraint forces of the first stage from bc = W1ᵀ·M0⁻¹h0 + gd1/Δt, gd1 the relative
-    // velocities at q1 and u0 (W1ᵀ·u0 and the motion prescribed to a base at the new time).
-    copyInto(Minvh0, h0);
-    slvLLFacInPlace(LLM0, Minvh0);
-    {
-      const Mat &W1 = s.evalW(0);
-      if (work.size() != nu) work.resize(nu, NONINIT);
-      transposedProduct(s.getbc(), W1, Minvh0);
-      addRelativeVelocities(s.getbc(), s.evalgd(), 1 / dt);
-      s.setUpdatebc(false);
-    }
-    const Vec &la1 = s.evalla();
-    // a1 = M0⁻¹(h0 + V0·la1); u1 = u0 + Δt·a1.
-    product(a1, V0, la1);
-    for (int i = 0; i < nu; ++i) a1.e(i) += h0.e(i);
-    slvLLFacInPlace(LLM0, a1);
-    for (int i = 0; i < nu; ++i) u.e(i) = u0.e(i) + dt * a1.e(i);
-    // x2 = x0 + Δt/2·(xd0 + xd1), xd1 of the first stage's positions, velocities and states.
-    if (nx > 0) {
-      s.resetUpToDate();
-      copyInto(dx1, s.evaldx());
-      for (int i = 0; i < nx; ++i) x.e(i) = x0.e(i) + 0.5 * (dx0.e(i) + dx1.e(i));
-    }
-
-    // Second-stage positions q2 = q0 + Δt/2·(T0·u0 + T1·u1), the end of the step.
-    {
-      const Mat &T1 = s.evalT();
-      for (int i = 0; i < nq; ++i) {
-        double sum = 0;
-        for (int k = 0; k < nu; ++k) sum += T0.e(i, k) * u0.e(k) + T1.e(i, k) * u.e(k);
-        q.e(i) = q0.e(i) + 0.5 * dt * sum;
-      }
-    }
-    int k = s.getIterC();
+  } else {
+    // bc = W2ᵀ·(2·u0/Δt + a1 + M2⁻¹h2); u = u0 + Δt/2·(a1 + M2⁻¹(h2 + V2·la2)).
+    for (int i = 0; i < nu; ++i) work.e(i) = 2 * u0.e(i) / dt + a1.e(i) + Minvh2.e(i);
+    transposedProduct(s.getbc(), W2, work);
+    addRelativeVelocities(s.getbc(), baseVelocity, 2 / dt);
+    s.setUpdatebc(false);
+    const Vec &la2 = s.evalla();
+    product(work, V2, la2);
+    for (int i = 0; i < nu; ++i) work.e(i) += h2.e(i);
+    slvLLFacInPlace(LLM2, work);
+    for (int i = 0; i < nu; ++i) u.e(i) = u0.e(i) + 0.5 * dt * (a1.e(i) + work.e(i));
+    k = s.getIterC();
     maxIterations = std::max(maxIterations, k);
     sumIterations += k;
     s.resetUpToDate();
-
-    const bool impact = evaluateStage();
-    // What a prescribed motion adds to the relative velocities at the step's end beyond W2ᵀ·u.
-    copyInto(baseVelocity, s.evalgd());
-    {
-      const Mat &W = s.evalW(0);
-      for (int c = 0; c < baseVelocity.size() && c < W.cols(); ++c) {
-        double sum = 0;
-        for (int i = 0; i < nu; ++i) sum += W.e(i, c) * u.e(i);
-        baseVelocity.e(c) -= sum;
-      }
-    }
-    copyInto(LLM2, s.evalLLM());
-    copyInto(h2, s.evalh(0));
-    copyInto(W2, s.evalW(0));
-    copyInto(V2, s.evalV(0));
-    copyInto(Minvh2, h2);
-    slvLLFacInPlace(LLM2, Minvh2);
-
-    if (impact) {
-      ++impulsiveSteps;
-      // u_m = u0 + Δt/2·(M0⁻¹h0 + M2⁻¹h2), then the impulses make W2ᵀ·u admissible.
-      for (int i = 0; i < nu; ++i) work.e(i) = u0.e(i) + 0.5 * dt * (Minvh0.e(i) + Minvh2.e(i));
-      s.evalgd();
-      transposedProduct(s.getbi(), W2, work);
-      addRelativeVelocities(s.getbi(), baseVelocity, 1);
-      s.setUpdatebi(false);
-      const Vec &La = s.evalLa();
-      Vec &impulse = a1;
-      product(impulse, V2, La);
-      slvLLFacInPlace(LLM2, impulse);
-      for (int i = 0; i < nu; ++i) u.e(i) = work.e(i) + impulse.e(i);
-      s.resetUpToDate();
-    } else {
-      // bc = W2ᵀ·(2·u0/Δt + a1 + M2⁻¹h2); u = u0 + Δt/2·(a1 + M2⁻¹(h2 + V2·la2)).
-      for (int i = 0; i < nu; ++i) work.e(i) = 2 * u0.e(i) / dt + a1.e(i) + Minvh2.e(i);
-      transposedProduct(s.getbc(), W2, work);
-      addRelativeVelocities(s.getbc(), baseVelocity, 2 / dt);
-      s.setUpdatebc(false);
-      const Vec &la2 = s.evalla();
-      product(work, V2, la2);
-      for (int i = 0; i < nu; ++i) work.e(i) += h2.e(i);
-      slvLLFacInPlace(LLM2, work);
-      for (int i = 0; i < nu; ++i) u.e(i) = u0.e(i) + 0.5 * dt * (a1.e(i) + work.e(i));
-      k = s.getIterC();
-      maxIterations = std::max(maxIterations, k);
-      sumIterations += k;
-      s.resetUpToDate();
-      s.updateInternalState();
-    }
   }
-  endPieceAt(tStop, sumRounding(s.getTime(), tStop));
+  return impact;
 }
 
 void HETS2Integrator::postIntegrate() {

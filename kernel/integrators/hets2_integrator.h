@@ -10,6 +10,10 @@
 // positions projected onto the closed links where one of them drifted beyond its own gap
 // tolerance (a loop's joints open by 1e-5 m within two crank turns at 1e-4 s steps would move
 // a stop on the loop by as much), and onto the constraints near a singular position.
+// The contacts are read at the steps' ends only: one open at both ends whose gap passed through
+// its contour in between (a piston turning at its dead centre just past a stop) has the step
+// taken again, up to where the gap's path meets the contour and from there to the step's end,
+// so that it strikes the contour there.
 
 #include "kernel/export.h"
 #include "kernel/integrators/fixed_step_integrator.h"
@@ -32,6 +36,22 @@ class JORVAK_EXPORT HETS2Integrator : public FixedStepIntegrator {
  protected:
   // The row the next step would write at its start.
   void plotEndRow() override;
+
+  // A step's parts: the activity at its start, its projections and the start quantities the
+  // stages read (each contact open there noting its gap's path start); the row due at the start;
+  // the two stages up to `end` (the system's time then), which say whether the step is
+  // impulsive; what ends a step (the links' internal states after a smooth one).
+  void startStep();
+  void plotStartRow(double tStop);
+  bool takeStages(double end);
+  void finishStep(bool impact);
+  // A step taken again from its start, shorter (its size set): the start state back, its
+  // activity, the links' increments of the new size and the paths' starts.
+  void restoreStepStart(double start);
+  void startAgain();
+  // The earliest fraction of the step at which an open contact's gap passed its contour within
+  // it (Link::contourMetWithinStep), not a number where none did.
+  double contourMetWithinStep(bool saySo);
 
   int getImpulsiveSteps() const { return impulsiveSteps; }
   int getMaxIterations() const { return maxIterations; }

@@ -9,6 +9,7 @@
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/laws/constitutive_laws.h"
 #include "kernel/links/contact_solver_rows.h"
+#include "kernel/links/step_gap_path.h"
 
 using namespace talvix;
 
@@ -649,6 +650,33 @@ bool FrictionalContact::closeWhereNotGrazing() {
   state.closeForStep(fdf && fdf->isSetValued());
   rateWhereOpened = std::numeric_limits<double>::quiet_NaN();
   return true;
+}
+
+void FrictionalContact::notePathStart() {
+  pathStart = PathStart();
+  if (!nN() || state.closed()) return;
+  if (updrrel) updateGeneralizedPositions();
+  if (updvrel) updateGeneralizedVelocities();
+  pathStart = {rrel(0), openGapRate()};
+}
+
+double FrictionalContact::contourMetWithinStep(bool saySo) {
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  if (!nN() || state.closed() || std::isnan(pathStart.gap)) return none;
+  if (updrrel) updateGeneralizedPositions();
+  if (updvrel) updateGeneralizedVelocities();
+  const double h = dynamicSystemSolver->getStepSize();
+  const StepGapPath path{pathStart.gap, pathStart.rate, rrel(0), openGapRate(), h};
+  const StepGapPath::Meet meet = path.meetBelow(gTol / 2);
+  if (std::isnan(meet.fraction)) return none;
+  if (saySo && !passedWithinStepSaid) {
+    passedWithinStepSaid = true;
+    warnAtContactsLine("The contact passed through its contour within a step ending at t = " +
+                       admissibleText(getTime()) + " s, about " + admissibleText(-meet.lowest) +
+                       " m deep, where the half-explicit step could not meet it: its gap is open at both ends "
+                       "of the step. Take a smaller stepSize.");
+  }
+  return meet.fraction;
 }
 
 void FrictionalContact::updateLinkStatus() {

@@ -82,6 +82,8 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   bool closeWhereHeadingBackIn(double h) override;
   void noteGrazingGap(bool atStepEnd) override;
   bool closeWhereNotGrazing() override;
+  void notePathStart() override;
+  double contourMetWithinStep(bool saySo) override;
   void SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) override;
   void LinearImpactEstimation(double t, talvix::Vec &gInActive, talvix::Vec &gdInActive, int *IndInActive,
                               talvix::Vec &gAct, int *IndActive) override;
@@ -244,6 +246,12 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // path the velocities give by Δt/2 times the change of that rate since (unresolvedGrazeAt).
   double rateWhereOpened{std::numeric_limits<double>::quiet_NaN()};
   bool unresolvedGrazeSaid{false};
+  // The half-explicit scheme: its gap and rate at the step's start where it was open there (not
+  // numbers where it was closed), and whether it said a contour passed within a step.
+  struct PathStart {
+    double gap{std::numeric_limits<double>::quiet_NaN()}, rate{std::numeric_limits<double>::quiet_NaN()};
+  } pathStart;
+  bool passedWithinStepSaid{false};
   // Where a just-closed contact closes on the step's end positions, approaching at its rate
   // before and turning away at the acceleration the step's rates give: says once at the
   // contact's line where the depth its approach would reach beyond the contour exceeds what its

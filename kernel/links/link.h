@@ -24,6 +24,7 @@
 //   nothing. The XML is typed in kernel/schema/links.xsd.in and contacts.xsd.in; the
 //   fixtures of tests/fixtures/ validate against it.
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -271,6 +272,21 @@ class JORVAK_EXPORT Link : public Element {
   }
   virtual void noteGrazingGap(bool atStepEnd) { (void)atStepEnd; }
   virtual bool closeWhereNotGrazing() { return false; }
+  // The half-explicit scheme, which reads the activity at its steps' ends only: notePathStart
+  // takes an open contact's gap and its rate at the step's start; at the step's end, open there
+  // too, contourMetWithinStep gives the fraction of the step at which the path of its gap through
+  // the step (StepGapPath, from its gaps and rates at both ends) first reaches its contour, where
+  // that path dips below the contour by more than half the gap tolerance (a piston turning at its
+  // dead centre just past a stop), not a number elsewhere or for a link without such a gap; the
+  // earliest over its contacts. Only the link's own gap and velocity decide. With saySo (the
+  // scheme cannot meet it: the remainder of a step shortened to the meet passes the contour again,
+  // or the meet lies within the time's rounding of the step's start or end), a contact so passed
+  // says it once a run at its line.
+  virtual void notePathStart() {}
+  virtual double contourMetWithinStep(bool saySo) {
+    (void)saySo;
+    return std::numeric_limits<double>::quiet_NaN();
+  }
 
   // Steps of the constraint and impact solvers. A link whose every set-valued entry i follows a
   // generalized force law of its own and that law's impact law (rowForceLaw(i),

@@ -1,6 +1,8 @@
 #include "kernel/links/single_contact_group.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 using namespace talvix;
 
@@ -121,6 +123,17 @@ bool SingleContactGroup::closeWhereNotGrazing() {
   bool any = false;
   each([&any](SingleContact &sc) { any = sc.closeWhereNotGrazing() || any; });
   return any;
+}
+void SingleContactGroup::notePathStart() {
+  each([](SingleContact &sc) { sc.notePathStart(); });
+}
+double SingleContactGroup::contourMetWithinStep(bool saySo) {
+  double earliest = std::numeric_limits<double>::quiet_NaN();
+  each([&earliest, saySo](SingleContact &sc) {
+    const double met = sc.contourMetWithinStep(saySo);
+    if (met < earliest || std::isnan(earliest)) earliest = met;
+  });
+  return earliest;
 }
 // The contacts of a group share their pair of contours: on level 4 their slip seeds take one
 // scale (FrictionalContact::slipOnsetAcceleration).

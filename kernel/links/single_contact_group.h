@@ -91,6 +91,8 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   bool closeWhereHeadingBackIn(double h) override;
   void noteGrazingGap(bool atStepEnd) override;
   bool closeWhereNotGrazing() override;
+  void notePathStart() override;
+  double contourMetWithinStep(bool saySo) override;
   void updatecorr(int j) override;
   double setGeneralizedRelativePositionTolerance(double tol) override;
   double setGeneralizedRelativeVelocityTolerance(double tol) override;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "testsupport/child_process.h"
+#include "testsupport/model_run_test.h"
 #include "testsupport/run_directory_test.h"
 
 using namespace std;
@@ -427,6 +428,57 @@ TEST_F(TimeSteppingModels, ThetaSaysAnApexWithinItsStepsDepthOfAContour) {
     if (c.said) {
       EXPECT_TRUE(inOrder(r.output, {".jorvak.xml:", said, "(At Jorvak element /Link[Contact])"})) << r.output;
     }
+  }
+}
+
+// A ball thrown up under a ceiling by HETS2 at 5 ms steps, its apex in the middle of a step
+// (0.1025 s): a ceiling 1e-5 m below the apex is reached and left within that step (for
+// 2.9 ms), the gap open at both ends. The step is taken again up to where the gap's path meets
+// the ceiling, so the ball strikes it at sqrt(2 g 1e-5) = 0.014 m/s (restitution 0.5, not
+// faded) and falls from there; 7.5e-9 m below, just past half the gap tolerance, it strikes it
+// at 3.8e-4 m/s, where the restitution has faded to 0. A ceiling it only grazes, within half the
+// gap tolerance, or one a centimetre above the apex, leaves the free flight as it is. The stages are exact for free
+// flight, and the path's meet with them: every row lies on the closed form.
+TEST_F(TimeSteppingModels, HETS2MeetsAContourPassedWithinOneStep) {
+  const string hets2 = "HETS2Integrator";
+  struct Case {
+    const char *what;
+    double deep;  // the apex above the ceiling
+    bool struck;
+    double restitution;  // at the approach
+  };
+  const double g = 9.81, apexTime = 0.1025, v0 = g * apexTime, apex = v0 * v0 / (2 * g);
+  for (const Case &c : {Case{"passed 1e-5 m within a step", 1e-5, true, 0.5},
+                        Case{"passed just past half its gap tolerance", 7.5e-9, true, 0},
+                        Case{"grazed within half its gap tolerance", 2.5e-9, false, 0},
+                        Case{"a centimetre above the apex", -1e-2, false, 0}}) {
+    const string ceiling = jorvak_test::exactText(apex - c.deep);
+    const RunResult r = run(variant(
+        "bouncing_ball",
+        {{"<relativeOrientation>[0,-1,0;1,0,0;0,0,1]</relativeOrientation>",
+          "<relativePosition>[0;" + ceiling + ";0]</relativePosition><relativeOrientation>[0,1,0;-1,0,0;0,0,1]</relativeOrientation>"},
+         {"<generalizedInitialPosition>[1]</generalizedInitialPosition>",
+          "<generalizedInitialPosition>[0]</generalizedInitialPosition><generalizedInitialVelocity>[" +
+              jorvak_test::exactText(v0) + "]</generalizedInitialVelocity>"},
+         {"<TimeSteppingIntegrator", "<" + hets2}, {"</TimeSteppingIntegrator", "</" + hets2},
+         {"<endTime>2</endTime>", "<endTime>0.2</endTime>"}, {"<plotStepSize>1e-4</plotStepSize>", "<plotStepSize>5e-3</plotStepSize>"},
+         {"<stepSize>1e-4</stepSize>", "<stepSize>5e-3</stepSize>"}}));
+    ASSERT_EQ(r.status, 0) << c.what << ": " << r.output;
+    EXPECT_EQ(r.output.find("within a step"), string::npos) << c.what << ": " << r.output;
+    python(string(columns) + "g, v0, top, deep, struck, e = " + jorvak_test::exactText(g) + ", " +
+           jorvak_test::exactText(v0) + ", " + ceiling + ", " + jorvak_test::exactText(c.deep) + ", " +
+           (c.struck ? "True" : "False") + ", " + jorvak_test::exactText(c.restitution) + R"py(
+t, y = column("BouncingBall.jvkh5", "/objects/Ball/data", "generalized position (0)")
+_, u = column("BouncingBall.jvkh5", "/objects/Ball/data", "generalized velocity (0)")
+assert len(t) == 41 and abs(t[-1] - 0.2) < 1e-12, t
+ey, eu = v0 * t - g * t**2 / 2, v0 - g * t
+if struck:
+    hit, w = v0 / g - np.sqrt(2 * deep / g), np.sqrt(2 * g * deep)
+    after = t > hit
+    ey[after] = top - e * w * (t[after] - hit) - g * (t[after] - hit)**2 / 2
+    eu[after] = -e * w - g * (t[after] - hit)
+assert np.max(np.abs(y - ey)) < 1e-12 and np.max(np.abs(u - eu)) < 1e-10, (np.max(np.abs(y - ey)), np.max(np.abs(u - eu)))
+)py");
   }
 }
 
