@@ -975,6 +975,11 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // The links whose laws the forces (impulses) of the last solve leave unmet, by their own
   // termination tests.
   std::vector<const Link *> linksLeftUnmet(bool impacts);
+  // The warning of a solve that gave up mid-run names no link: once a run for each kind of solve
+  // (the configuration lasts, and so would the words), the links left unmet are named at the
+  // line of the first.
+  void sayLinksLeftUnmet(bool impacts);
+  bool unmetSaid[2]{false, false};
   bool inconsistencySaid{false};
   // Whether the constraint solve left its links unmet only because their acceleration tolerance
   // is finer than the rounding of their rows' own terms (see the definition): then what to say

@@ -311,8 +311,10 @@ int DynamicSystemSolver::solveWithChecks(SolveFunction solve, bool impacts) {
       text << "Error: no convergence in constraint solver (t=" << t << "): " << belowRounding;
       at->warnAtElement(text.str());
       roundingSaid = true;
-    } else
+    } else {
       msg(Warn) << "Error: no convergence in " << kind << " solver (t=" << t << ")." << endl;
+      sayLinksLeftUnmet(impacts);
+    }
     // Said once a run: the configuration lasts, and so would the words at every step.
     if (!impacts && !inconsistencySaid)
       if (const std::string none = inconsistentConfigurationOf(linksLeftUnmet(false)); !none.empty()) {

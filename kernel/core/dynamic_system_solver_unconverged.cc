@@ -335,6 +335,19 @@ std::vector<const Link *> DynamicSystemSolver::linksLeftUnmet(bool impacts) {
   return unmet;
 }
 
+void DynamicSystemSolver::sayLinksLeftUnmet(bool impacts) {
+  bool &said = unmetSaid[impacts ? 1 : 0];
+  if (said) return;
+  const std::vector<const Link *> unmet = linksLeftUnmet(impacts);
+  if (unmet.empty()) return;
+  said = true;
+  std::ostringstream text;
+  text << "The " << (impacts ? "impulses of the impact" : "forces of the constraint") << " solver at t=" << t
+       << " do not meet the laws of " << pathsOf(unmet) << " within its iterations; the run goes on with them, "
+       << "warning at each such step (stopIfNoConvergence ends it at the first).";
+  msg(Warn) << JorvakError(unmet.front(), text.str()).what() << endl;
+}
+
 void DynamicSystemSolver::refuseUnconvergedStart(bool impacts, int iterations) {
   const auto paths = pathsOf;
   const std::vector<const Link *> unmet = linksLeftUnmet(impacts);

@@ -66,7 +66,8 @@ TEST_F(ConstraintSolverTest, IterationLimitWarnsOrStops) {
 // default acceleration tolerance 1e-12: its forces and accelerations grow with l, and so do the
 // round-offs of the residual the fixed point sums, beyond the tolerance between x1e2 and x1e4.
 // There the run names the tolerance, the joint and the least value that serves, which then
-// serves; where too few iterations leave the forces short of it, only the plain words stay.
+// serves; where too few iterations leave the forces short of it, the run names the joint its
+// forces leave unmet, at its line.
 TEST_F(ConstraintSolverTest, AccelerationToleranceBelowTheRoundingIsSaid) {
   const std::string tolerance = "generalizedRelativeAccelerationTolerance 1e-12";
   const struct {
@@ -87,9 +88,14 @@ TEST_F(ConstraintSolverTest, AccelerationToleranceBelowTheRoundingIsSaid) {
     sys->evalzd();
     EXPECT_EQ(count("Error: no convergence in constraint solver (t=0)"), c.converges ? 0 : 1) << warnings->str();
     EXPECT_EQ(count(tolerance), c.belowRounding ? 1 : 0) << warnings->str();
+    // Given up for another reason, the run names the links it leaves unmet, once a run.
+    const bool unmetSaid = !c.converges && !c.belowRounding;
+    if (unmetSaid) sys->evalzd();
+    EXPECT_EQ(count("do not meet the laws of " + j->getPath() + " within its iterations"), unmetSaid ? 1 : 0)
+        << warnings->str();
+    EXPECT_EQ(count("(At Jorvak element " + j->getPath() + ")"), c.converges ? 0 : 1) << warnings->str();
     if (!c.belowRounding) continue;
     EXPECT_EQ(count("the accelerations of " + j->getPath() + " at t=0 can meet"), 1) << warnings->str();
-    EXPECT_EQ(count("(At Jorvak element " + j->getPath() + ")"), 1) << warnings->str();
     const std::string least = "The least value that serves there is ";
     const std::string w = warnings->str();
     ASSERT_NE(w.find(least), std::string::npos) << w;
