@@ -125,6 +125,7 @@ void TimeSteppingSSCIntegrator::preIntegrate(DynamicSystemSolver &s1, DynamicSys
   refs[2] = &s3;
   acceptedOrder = maxOrder;
   t = startTime;
+  unconvergedAtMinimumStepSaid = false;
   status.start();
 
   const bool embeddedMethod = method == embedded || method == embeddedHigherOrder;

@@ -151,6 +151,8 @@ class JORVAK_EXPORT TimeSteppingSSCIntegrator : public Integrator {
   bool changedInStep{false}, changedInFirstHalf{false}, iterationLimitReached{false};
   // Whether an impact solve of the attempt's paths gave up (reached the iteration limit).
   bool impactSolveGaveUp{false};
+  void sayUnconvergedAtMinimumStep();
+  bool unconvergedAtMinimumStepSaid{false};
   int acceptedOrder{1};
   double dtUsed{0}, dtTaken{0}, gainFactor{1};
   int consecutiveRefusals{0};

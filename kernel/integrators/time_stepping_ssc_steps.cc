@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <sstream>
 
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/integrators/time_stepping_ssc_integrator.h"
@@ -431,10 +432,11 @@ bool TimeSteppingSSCIntegrator::testTolerances() {
 
   if (stepSizeControl) {
     if (iterationLimitReached && accepted) {
-      if (dt / 2 <= dtMin)
+      if (dt / 2 <= dtMin) {
         msg(Warn) << "No convergence despite minimum stepsize(" << maxIter
                   << " iterations) Anyway, continuing integration..." << std::endl;
-      else {
+        sayUnconvergedAtMinimumStep();
+      } else {
         dt /= 2;
         accepted = false;
       }
@@ -512,6 +514,19 @@ void TimeSteppingSSCIntegrator::subIntegrate(double tStop) {
     if (t + dt + dtMin > tStop && remains()) dt = tStop - t;
     refs[0]->updateInternalState();
   } while (remains());
+}
+
+// The warning of a step taken unconverged at the least step size names no time and no line:
+// once a run (the configuration lasts, and so would the words) the integrator's line says when
+// and what it means for the results.
+void TimeSteppingSSCIntegrator::sayUnconvergedAtMinimumStep() {
+  if (unconvergedAtMinimumStepSaid) return;
+  unconvergedAtMinimumStepSaid = true;
+  std::ostringstream text;
+  text << "the step at t = " << t << " was taken at the least step size " << dtMin << " with impulses that did not "
+       << "converge within " << maxIter << " iterations: the results there do not meet the contacts' and joints' "
+       << "laws, and the run goes on (each such step warned)";
+  warnAtSolver(text.str());
 }
 
 } // namespace Jorvak

@@ -631,6 +631,13 @@ TEST_F(TimeSteppingTest, ImpactSolvesThatGiveUpRefuseTheAttemptUnsaid) {
     EXPECT_EQ(said.find("no convergence in impact solver"), std::string::npos) << c.minimumStep << "\n" << said;
     EXPECT_EQ(said.find("No convergence despite minimum stepsize") != std::string::npos, c.takenUnconverged)
         << c.minimumStep << "\n" << said;
+    // Taken unconverged, the run says once at the integrator's line when, and what it means.
+    const std::string atLeastStep = " was taken at the least step size ";
+    const auto first = said.find(atLeastStep);
+    EXPECT_EQ(first != std::string::npos, c.takenUnconverged) << c.minimumStep << "\n" << said;
+    if (first != std::string::npos) {
+      EXPECT_EQ(said.find(atLeastStep, first + 1), std::string::npos) << said;
+    }
     EXPECT_EQ(integ.getRefusedSteps() >= 1, !c.takenUnconverged) << c.minimumStep;
     EXPECT_EQ(s->getNonConvergence().steps >= 1, c.takenUnconverged) << c.minimumStep;
   }
