@@ -242,6 +242,11 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   }
   void setStepSize(double dt_) { dt = dt_; }
   double getStepSize() const { return dt; }
+  // The time over which the constraint solve's relative accelerations add up to the relative
+  // velocities it makes admissible: 0 on acceleration level; a stage's length under a scheme
+  // whose stages solve the constraint forces for the stage's end velocity.
+  void setConstraintVelocityScale(double h) { constraintVelocityScale = h; }
+  double getConstraintVelocityScale() const { return constraintVelocityScale; }
   int getzSize() const { return zSize; }
   void setRootID(int id) { rootID = id; }
   int getRootID() const { return rootID; }
@@ -719,6 +724,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   int strategyIterations{0};
 
   double t{0}, dt{0};
+  double constraintVelocityScale{0};
   int zSize{0};
   talvix::Vec z, zd;
 

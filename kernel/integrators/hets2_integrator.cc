@@ -53,6 +53,18 @@ void addRelativeVelocities(Vec &target, const Vec &v, double factor) {
   for (int c = 0; c < target.size() && c < v.size(); ++c) target.e(c) += factor * v.e(c);
 }
 
+// A stage's constraint solve makes the stage's end velocity admissible: its relative
+// accelerations are that velocity over the stage's length h (Δt for the first stage, Δt/2 for
+// the second), which the laws of a slip speed read it by; acceleration level again after it.
+const Vec &solveStageForces(DynamicSystemSolver &s, double h) {
+  struct Scale {
+    DynamicSystemSolver &s;
+    ~Scale() { s.setConstraintVelocityScale(0); }
+  } restore{s};
+  s.setConstraintVelocityScale(h);
+  return s.evalla();
+}
+
 } // namespace
 
 HETS2Integrator::HETS2Integrator() = default;
@@ -254,7 +266,7 @@ bool HETS2Integrator::takeStages(double end) {
     addRelativeVelocities(s.getbc(), s.evalgd(), 1 / dt);
     s.setUpdatebc(false);
   }
-  const Vec &la1 = s.evalla();
+  const Vec &la1 = solveStageForces(s, dt);
   // a1 = M0⁻¹(h0 + V0·la1); u1 = u0 + Δt·a1.
   product(a1, V0, la1);
   for (int i = 0; i < nu; ++i) a1.e(i) += h0.e(i);
@@ -318,7 +330,7 @@ bool HETS2Integrator::takeStages(double end) {
     transposedProduct(s.getbc(), W2, work);
     addRelativeVelocities(s.getbc(), baseVelocity, 2 / dt);
     s.setUpdatebc(false);
-    const Vec &la2 = s.evalla();
+    const Vec &la2 = solveStageForces(s, dt / 2);
     product(work, V2, la2);
     for (int i = 0; i < nu; ++i) work.e(i) += h2.e(i);
     slvLLFacInPlace(LLM2, work);

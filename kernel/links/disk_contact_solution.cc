@@ -27,7 +27,7 @@ void DiskContact::solveConstraintsFixpointSingle() {
   }
   if (rT() && state.sticks() && laSize > nN()) {
     gddT(0) = ContactRows::localRow(*dynamicSystemSolver, laInd + nN(), false, false);
-    laT = fdf->project(laT, gddT, frictionNormalForce(false), rFactor(nN()));
+    laT = projectFriction();
   }
 }
 
@@ -81,7 +81,7 @@ void DiskContact::solveConstraintsRootFinding() {
   }
   if (rT() && state.sticks() && laSize > nN()) {
     gddT(0) = ContactRows::localRow(*dynamicSystemSolver, laInd + nN(), false, false);
-    res(nN()) = laT(0) - fdf->project(laT, gddT, frictionNormalForce(false), rFactor(nN()))(0);
+    res(nN()) = laT(0) - projectFriction()(0);
   }
 }
 
@@ -112,7 +112,7 @@ void DiskContact::jacobianConstraints() {
     ContactRows::jacobianRow(*dynamicSystemSolver, laInd, d(0), d(1));
   }
   if (rT() && state.sticks() && laSize > nN()) {
-    const Mat D = fdf->diff(laT, gddT, frictionNormalForce(false), rFactor(nN()));
+    const Mat D = frictionDerivative();
     jacobianRow(laInd + nN(), D(0, 0), D(0, 2), D(0, 1), nN() != 0);
   }
 }
@@ -153,7 +153,7 @@ void DiskContact::checkConstraintsForTermination() {
   }
   if (rT() && state.sticks() && laSize > nN()) {
     gddT(0) = ContactRows::localRow(*dynamicSystemSolver, laInd + nN(), false, false);
-    if (!fdf->isFulfilled(laT, gddT, frictionNormalForce(false), laTol, gddTol))
+    if (!frictionLawMet(gddT))
       dynamicSystemSolver->setTermination(false);
   }
 }

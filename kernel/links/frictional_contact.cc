@@ -40,6 +40,30 @@ double FrictionalContact::frictionNormalForce(bool impacts) const {
   return impacts ? generalizedNormalForce * getStepSize() : generalizedNormalForce;
 }
 
+Vec FrictionalContact::projectFriction() {
+  const double h = dynamicSystemSolver->getConstraintVelocityScale(), r = rFactor(nN());
+  if (h > 0) return fdf->project(laT, h * gddT, frictionNormalForce(false), r / h);
+  return fdf->project(laT, gddT, frictionNormalForce(false), r);
+}
+
+Mat FrictionalContact::frictionDerivative() {
+  const double h = dynamicSystemSolver->getConstraintVelocityScale(), r = rFactor(nN());
+  if (h <= 0) return fdf->diff(laT, gddT, frictionNormalForce(false), r);
+  Mat D = fdf->diff(laT, h * gddT, frictionNormalForce(false), r / h);
+  // The columns by the tangential rows (those between the nF by the force and the last, by the
+  // normal force): by the velocity handed to the law, h times the rows'.
+  const int nF = (D.cols() - 1) / 2;
+  for (int a = 0; a < D.rows(); ++a)
+    for (int b = nF; b < 2 * nF; ++b) D(a, b) *= h;
+  return D;
+}
+
+bool FrictionalContact::frictionLawMet(const Vec &tangential) {
+  const double h = dynamicSystemSolver->getConstraintVelocityScale();
+  if (h > 0) return fdf->isFulfilled(laT, h * tangential, frictionNormalForce(false), laTol, h * gddTol);
+  return fdf->isFulfilled(laT, tangential, frictionNormalForce(false), laTol, gddTol);
+}
+
 void FrictionalContact::refreshSolverData(bool impacts) { ContactRows::refresh(*dynamicSystemSolver, impacts); }
 
 // ---- Sizes ------------------------------------------------------------------------------

@@ -168,6 +168,15 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   double frictionLimitBraking() const;
   // The normal force that friction is scaled with (impact level: an impulse).
   double frictionNormalForce(bool impacts) const;
+  // The friction force law's projection, derivative and test at the tangential rows of the
+  // constraint solve (laT and gddT, or the rows' `tangential`). Where the solve makes a stage's
+  // end velocity admissible (the system's constraint velocity scale h > 0), those rows hold that
+  // velocity over h: the law is handed the velocity itself, with the relaxation and the
+  // tolerance taken over h (the same projection), so that a coefficient that depends on the
+  // slip speed reads a speed, not a speed over the step.
+  talvix::Vec projectFriction();
+  talvix::Mat frictionDerivative();
+  bool frictionLawMet(const talvix::Vec &tangential);
   // The activity changes at an event, checkActive levels 5 to 7: opening what no longer
   // holds (5), closing and sticking at the roots found (6, 7).
   void checkActiveAtEvent(int j);

@@ -55,7 +55,7 @@ void SingleContact::solveConstraintsFixpointSingle() {
   }
   if (isTangentialForceLawSetValued() && state.sticks() && laSize > nN()) {
     formTangential(false, false);
-    laT = fdf->project(laT, gddT, frictionNormalForce(false), rFactor(nN()));
+    laT = projectFriction();
   }
 }
 
@@ -111,7 +111,7 @@ void SingleContact::solveConstraintsRootFinding() {
   }
   if (isTangentialForceLawSetValued() && state.sticks() && laSize > nN()) {
     formTangential(false, false);
-    const Vec p = fdf->project(laT, gddT, frictionNormalForce(false), rFactor(nN()));
+    const Vec p = projectFriction();
     for (int i = 0; i < getFrictionDirections(); ++i) res(nN() + i) = laT(i) - p(i);
   }
 }
@@ -160,7 +160,7 @@ void SingleContact::jacobianConstraints() {
     ContactRows::jacobianRow(*dynamicSystemSolver, laInd, d(0), d(1));
   }
   if (isTangentialForceLawSetValued() && state.sticks() && laSize > nN())
-    frictionJacobianRows(fdf->diff(laT, gddT, frictionNormalForce(false), rFactor(nN())));
+    frictionJacobianRows(frictionDerivative());
 }
 
 void SingleContact::jacobianImpacts() {
@@ -224,7 +224,7 @@ bool SingleContact::constraintLawsMet(Vec &normal, Vec &tangential) {
   if (isTangentialForceLawSetValued() && state.sticks() && laSize > nN()) {
     for (int i = 0; i < getFrictionDirections(); ++i)
       tangential(i) = ContactRows::localRow(ds, laInd + nN() + i, false, false);
-    if (!fdf->isFulfilled(laT, tangential, frictionNormalForce(false), laTol, gddTol)) return false;
+    if (!frictionLawMet(tangential)) return false;
   }
   return true;
 }

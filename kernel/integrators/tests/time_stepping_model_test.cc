@@ -279,6 +279,50 @@ else:
   }
 }
 
+// The block sliding from 2 m/s under the set-valued Stribeck law μ(v) = 0.3 − 0.05·v:
+// v' = −g·μ(v), so v(t) = (v0 + c/k)·e^(−k·t) − c/k (c = 0.3·g, k = −0.05·g) until it sticks at
+// 0.8267 s. HETS2's stages solve the friction for the stage's end velocity over the stage's
+// length, under either constraint solver; its friction must be the law's at the slip speed, not
+// at that speed over the step (a negative coefficient that drove the block on until its forces
+// were NaN). Time stepping, on impulses, takes the law at the speed after its step.
+TEST_F(TimeSteppingModels, StribeckFrictionAtTheSlipSpeed) {
+  const string linear = "<LinearFunction><a0>0.3</a0><a1>-0.05</a1></LinearFunction>";
+  const string stribeck = "<SpatialStribeckFriction><frictionFunction>" + linear + "</frictionFunction></SpatialStribeckFriction>";
+  const string impact = "<tangentialImpactLaw><SpatialStribeckImpact><frictionFunction>" + linear +
+                        "</frictionFunction></SpatialStribeckImpact></tangentialImpactLaw></Contact>";
+  struct Case {
+    const char *scheme, *solver;
+  };
+  for (const Case &c : {Case{"HETS2Integrator", "fixedpoint"}, Case{"HETS2Integrator", "rootfinding"},
+                        Case{"TimeSteppingIntegrator", "fixedpoint"}}) {
+    const string what = string(c.scheme) + " " + c.solver;
+    const RunResult r = run(variant(
+        "sliding_block",
+        {{"<PlanarCoulombFriction><frictionCoefficient>0.3</frictionCoefficient></PlanarCoulombFriction>", stribeck},
+         {"</Contact>", impact},
+         {"<impactSolver>\"fixedpoint\"</impactSolver>", string("<constraintSolver>\"") + c.solver +
+                                                             "\"</constraintSolver><impactSolver>\"" + c.solver + "\"</impactSolver>"},
+         {"<TimeSteppingIntegrator", string("<") + c.scheme}, {"</TimeSteppingIntegrator", string("</") + c.scheme}}));
+    ASSERT_EQ(r.status, 0) << what << ": " << r.output;
+    EXPECT_EQ(r.output.find("no convergence"), string::npos) << what << ": " << r.output;
+    python(string(columns) + R"py(
+g, v0 = 9.81, 2.0
+c, k = 0.3 * g, -0.05 * g
+t, v = column("SlidingBlock.jvkh5", "/objects/Block/data", "generalized velocity (0)")
+_, f1 = column("SlidingBlock.jvkh5", "/links/Contact/Contact_0/data", "generalized force (1)")
+_, f2 = column("SlidingBlock.jvkh5", "/links/Contact/Contact_0/data", "generalized force (2)")
+stop = np.log((c / k) / (v0 + c / k)) / -k
+assert abs(t[-1] - 1) < 1e-9, t[-1]
+ev = np.where(t < stop, (v0 + c / k) * np.exp(-k * np.minimum(t, stop)) - c / k, 0.0)
+assert np.max(np.abs(v - ev)) < 1e-3, np.max(np.abs(v - ev))
+sliding = (t > 1e-3) & (t < stop - 1e-3)
+friction = np.hypot(f1, f2)[sliding]
+assert np.max(np.abs(friction - (0.3 - 0.05 * v[sliding]) * g)) < 1e-3, np.max(np.abs(friction - (0.3 - 0.05 * v[sliding]) * g))
+assert np.max(np.abs(v[t > stop + 1e-3])) < 1e-12 * v0, np.max(np.abs(v[t > stop + 1e-3]))
+)py");
+  }
+}
+
 // A ball riding on a platform that rises as 0.05 m (1 − cos 2πt): the positions moved with the
 // step's start velocities leave the ball off the platform by the step's error, a·Δt²/2 a step,
 // into it while the platform speeds up (no drift projection by default) and above it where it
