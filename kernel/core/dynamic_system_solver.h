@@ -977,20 +977,20 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // Of the links a constraint solve left unmet, those whose law no force meets at this
   // configuration (see the definition), and what to say of them: empty where there are none.
   bool meetsNoForceAlone(const Link &l);
-  std::string inconsistentConfigurationOf(const std::vector<const Link *> &unmet, const Link **first = nullptr);
+  std::string inconsistentConfigurationOf(const std::vector<Link *> &unmet, const Link **first = nullptr);
   // The links whose laws the forces (impulses) of the last solve leave unmet, by their own
   // termination tests.
-  std::vector<const Link *> linksLeftUnmet(bool impacts);
+  std::vector<Link *> linksLeftUnmet(bool impacts);
   // The warning of a solve that gave up mid-run names no link: once a run for each kind of solve
   // (the configuration lasts, and so would the words), the links left unmet are named at the
   // line of the first.
-  void sayLinksLeftUnmet(bool impacts);
+  void sayLinksLeftUnmet(const std::vector<Link *> &unmet, bool impacts);
   bool unmetSaid[2]{false, false};
   bool inconsistencySaid{false};
   // Whether the constraint solve left its links unmet only because their acceleration tolerance
   // is finer than the rounding of their rows' own terms (see the definition): then what to say
   // and the element whose line it is said at.
-  bool toleranceBelowRounding(Element **at, std::string &text);
+  bool toleranceBelowRounding(const std::vector<Link *> &unmet, Element **at, std::string &text);
   double accelerationTermsOf(const Link &l) const;
   // The active set-valued links of the blocks of G the given ones are in.
   std::vector<Link *> linksOfBlocksOf(const std::vector<Link *> &unmet) const;

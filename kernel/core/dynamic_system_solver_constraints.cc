@@ -303,21 +303,22 @@ int DynamicSystemSolver::solveWithChecks(SolveFunction solve, bool impacts) {
   const bool onTrial = impacts && impactSolvesOnTrial;
   if (unconverged && !onTrial) {
     msg(Warn) << "Iterations: " << n << endl;
+    const std::vector<Link *> unmet = linksLeftUnmet(impacts);
     // A tolerance below the rounding lasts the run: said once, at the line of the links.
     Element *at = nullptr;
     std::string belowRounding;
-    if (!impacts && !roundingSaid && toleranceBelowRounding(&at, belowRounding)) {
+    if (!impacts && !roundingSaid && toleranceBelowRounding(unmet, &at, belowRounding)) {
       std::ostringstream text;
       text << "Error: no convergence in constraint solver (t=" << t << "): " << belowRounding;
       at->warnAtElement(text.str());
       roundingSaid = true;
     } else {
       msg(Warn) << "Error: no convergence in " << kind << " solver (t=" << t << ")." << endl;
-      sayLinksLeftUnmet(impacts);
+      sayLinksLeftUnmet(unmet, impacts);
     }
     // Said once a run: the configuration lasts, and so would the words at every step.
     if (!impacts && !inconsistencySaid)
-      if (const std::string none = inconsistentConfigurationOf(linksLeftUnmet(false)); !none.empty()) {
+      if (const std::string none = inconsistentConfigurationOf(unmet); !none.empty()) {
         msg(Warn) << none << endl;
         inconsistencySaid = true;
       }

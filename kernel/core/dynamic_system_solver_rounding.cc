@@ -30,14 +30,6 @@ double roundedUp(double x) {
   const double unit = std::pow(10.0, std::floor(std::log10(x)));
   return std::ceil(x / unit * (1 - 1e-12)) * unit;
 }
-
-// A link made by its parent was not read: its line is the parent's. One made in code has none
-// and is named by its own path.
-Element *readElementOf(Link *l) {
-  for (Element *read = l; read; read = read->getParent())
-    if (!read->getXMLLocation().getLocationStack().empty()) return read;
-  return l;
-}
 } // namespace
 
 double DynamicSystemSolver::accelerationTermsOf(const Link &l) const {
@@ -66,19 +58,9 @@ std::vector<Link *> DynamicSystemSolver::linksOfBlocksOf(const std::vector<Link 
   return links;
 }
 
-bool DynamicSystemSolver::toleranceBelowRounding(Element **at, std::string &text) {
+bool DynamicSystemSolver::toleranceBelowRounding(const std::vector<Link *> &unmet, Element **at, std::string &text) {
+  if (unmet.empty()) return false;
   const bool termination = term;
-  forgetRowProducts();
-  std::vector<Link *> unmet;
-  for (Link *l : linkSetValuedActive) {
-    term = true;
-    l->checkConstraintsForTermination();
-    if (!term) unmet.push_back(l);
-  }
-  if (unmet.empty()) {
-    term = termination;
-    return false;
-  }
   double terms = 0, finest = std::numeric_limits<double>::infinity();
   for (const Link *l : unmet) {
     terms = std::max(terms, accelerationTermsOf(*l));
@@ -117,7 +99,7 @@ bool DynamicSystemSolver::toleranceBelowRounding(Element **at, std::string &text
        << terms << " in the model's units. The least value that serves there is " << serves
        << "; set generalizedRelativeAccelerationTolerance to it or more.";
   text = said.str();
-  *at = readElementOf(unmet.front());
+  *at = unmet.front()->readAncestor();
   return true;
 }
 

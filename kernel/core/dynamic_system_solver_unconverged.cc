@@ -276,7 +276,7 @@ bool DynamicSystemSolver::shareByReach(const Vec &rhs) {
 }
 
 namespace {
-std::string pathsOf(const std::vector<const Link *> &links) {
+template <class L> std::string pathsOf(const std::vector<L *> &links) {
   std::string text;
   for (const Link *l : links) text += (text.empty() ? "" : ", ") + l->getPath();
   return text;
@@ -308,7 +308,7 @@ bool DynamicSystemSolver::meetsNoForceAlone(const Link &l) {
   return weight > 0 && lifts <= 1e-12 * weight && drivenIn < -l.getGeneralizedRelativeAccelerationTolerance();
 }
 
-std::string DynamicSystemSolver::inconsistentConfigurationOf(const std::vector<const Link *> &unmet, const Link **first) {
+std::string DynamicSystemSolver::inconsistentConfigurationOf(const std::vector<Link *> &unmet, const Link **first) {
   std::vector<const Link *> none;
   for (const Link *l : unmet)
     if (meetsNoForceAlone(*l)) none.push_back(l);
@@ -322,8 +322,10 @@ std::string DynamicSystemSolver::inconsistentConfigurationOf(const std::vector<c
          "friction law.";
 }
 
-std::vector<const Link *> DynamicSystemSolver::linksLeftUnmet(bool impacts) {
-  std::vector<const Link *> unmet;
+std::vector<Link *> DynamicSystemSolver::linksLeftUnmet(bool impacts) {
+  // The termination tests read the forces' row products afresh.
+  forgetRowProducts();
+  std::vector<Link *> unmet;
   for (Link *l : linkSetValuedActive) {
     term = true;
     if (impacts)
@@ -335,22 +337,20 @@ std::vector<const Link *> DynamicSystemSolver::linksLeftUnmet(bool impacts) {
   return unmet;
 }
 
-void DynamicSystemSolver::sayLinksLeftUnmet(bool impacts) {
+void DynamicSystemSolver::sayLinksLeftUnmet(const std::vector<Link *> &unmet, bool impacts) {
   bool &said = unmetSaid[impacts ? 1 : 0];
-  if (said) return;
-  const std::vector<const Link *> unmet = linksLeftUnmet(impacts);
-  if (unmet.empty()) return;
+  if (said || unmet.empty()) return;
   said = true;
   std::ostringstream text;
   text << "The " << (impacts ? "impulses of the impact" : "forces of the constraint") << " solver at t=" << t
        << " do not meet the laws of " << pathsOf(unmet) << " within its iterations; the run goes on with them, "
        << "warning at each such step (stopIfNoConvergence ends it at the first).";
-  msg(Warn) << JorvakError(unmet.front(), text.str()).what() << endl;
+  unmet.front()->readAncestor()->warnAtElement(text.str());
 }
 
 void DynamicSystemSolver::refuseUnconvergedStart(bool impacts, int iterations) {
-  const auto paths = pathsOf;
-  const std::vector<const Link *> unmet = linksLeftUnmet(impacts);
+  const auto paths = [](const auto &links) { return pathsOf(links); };
+  const std::vector<Link *> unmet = linksLeftUnmet(impacts);
   // Where no force meets a law, more iterations cannot help: the refusal says what would.
   if (!impacts) {
     const Link *first = nullptr;
@@ -358,7 +358,7 @@ void DynamicSystemSolver::refuseUnconvergedStart(bool impacts, int iterations) {
     if (!none.empty()) throw JorvakError(first, none);
     Element *at = nullptr;
     std::string belowRounding;
-    if (toleranceBelowRounding(&at, belowRounding)) {
+    if (toleranceBelowRounding(unmet, &at, belowRounding)) {
       std::ostringstream text;
       text << "The constraint solver did not converge at the start (t=" << t << ", " << iterations
            << " iterations): " << belowRounding;

@@ -274,6 +274,12 @@ void Element::warnAtElement(const std::string &message) {
   msg(Warn) << JorvakError(this, message).what() << std::endl;
 }
 
+Element *Element::readAncestor() {
+  for (Element *read = this; read; read = read->getParent())
+    if (!read->getXMLLocation().getLocationStack().empty()) return read;
+  return this;
+}
+
 void Element::createPlotGroup() {
   if (!parent)
     throwError("Internal error: an element without a parent has no plot group to create its own in.");

@@ -264,6 +264,11 @@ class JORVAK_EXPORT Element : virtual public talvix::Atom {
     //! path); it does not stop the run.
     void warnAtElement(const std::string &message);
 
+    //! The element whose XML line this one's messages are said at: itself where it was read,
+    //! else the nearest parent that was (an element made by its parent, not read); itself where
+    //! none was (made in code: named by its path alone).
+    Element *readAncestor();
+
     //! The XML location record (empty message) of the element this one was read from.
     //! Without one (an element made by its parent, not read) a record without locations.
     Plexary::DOMEvalException getXMLLocation() const { return xmlLocation.error(); }

@@ -7,6 +7,7 @@
 #include "kernel/core/object_factory.h"
 #include "kernel/integrators/time_stepping_support.h"
 #include "kernel/links/link.h"
+#include "kernel/links/step_gap_path.h"
 #include "matrix/linear_algebra.h"
 
 using namespace talvix;
@@ -198,10 +199,8 @@ void HETS2Integrator::startAgain() {
 
 double HETS2Integrator::contourMetWithinStep(bool saySo) {
   double earliest = std::numeric_limits<double>::quiet_NaN();
-  for (Link *link : sys().getLinksWithStopVector()) {
-    const double met = link->contourMetWithinStep(saySo);
-    if (met < earliest || std::isnan(earliest)) earliest = met;
-  }
+  for (Link *link : sys().getLinksWithStopVector())
+    earliest = StepGapPath::earlier(earliest, link->contourMetWithinStep(saySo));
   return earliest;
 }
 

@@ -630,9 +630,7 @@ void FrictionalContact::sayTurnWithinStep() {
 
 void FrictionalContact::warnAtContactsLine(const std::string &text) {
   // A point of a contact was made by its contact, not read: its line is the contact's.
-  Element *read = this;
-  while (read->getXMLLocation().getLocationStack().empty() && read->getParent()) read = read->getParent();
-  read->warnAtElement(text);
+  readAncestor()->warnAtElement(text);
 }
 
 void FrictionalContact::noteGrazingGap(bool atStepEnd) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "kernel/links/step_gap_path.h"
+
 using namespace talvix;
 
 namespace Jorvak {
@@ -82,57 +84,40 @@ void SingleContactGroup::weighRowsByReach(Vec &weight, const Vec &la) {
 }
 
 bool SingleContactGroup::settleLeavingAfterImpact() {
-  bool any = false;
-  each([&any](SingleContact &sc) { any = sc.settleLeavingAfterImpact() || any; });
-  return any;
+  return anyOf([](SingleContact &sc) { return sc.settleLeavingAfterImpact(); });
 }
 
 bool SingleContactGroup::holdIfPenetrated(int j) {
-  bool any = false;
-  each([&any, j](SingleContact &sc) { any = sc.holdIfPenetrated(j) || any; });
-  return any;
+  return anyOf([j](SingleContact &sc) { return sc.holdIfPenetrated(j); });
 }
 void SingleContactGroup::aboutToUpdateInternalState() {
   each([](SingleContact &sc) { sc.aboutToUpdateInternalState(); });
 }
 void SingleContactGroup::releaseHold() { each([](SingleContact &sc) { sc.releaseHold(); }); }
 bool SingleContactGroup::openForStepWhereJustClosed(bool watchOpened) {
-  bool any = false;
-  each([&any, watchOpened](SingleContact &sc) { any = sc.openForStepWhereJustClosed(watchOpened) || any; });
-  return any;
+  return anyOf([watchOpened](SingleContact &sc) { return sc.openForStepWhereJustClosed(watchOpened); });
 }
 bool SingleContactGroup::watchTurnWithinStep() {
-  bool any = false;
-  each([&any](SingleContact &sc) { any = sc.watchTurnWithinStep() || any; });
-  return any;
+  return anyOf([](SingleContact &sc) { return sc.watchTurnWithinStep(); });
 }
 bool SingleContactGroup::watchWhereJustOpened() {
-  bool any = false;
-  each([&any](SingleContact &sc) { any = sc.watchWhereJustOpened() || any; });
-  return any;
+  return anyOf([](SingleContact &sc) { return sc.watchWhereJustOpened(); });
 }
 bool SingleContactGroup::closeWhereHeadingBackIn(double h) {
-  bool any = false;
-  each([&any, h](SingleContact &sc) { any = sc.closeWhereHeadingBackIn(h) || any; });
-  return any;
+  return anyOf([h](SingleContact &sc) { return sc.closeWhereHeadingBackIn(h); });
 }
 void SingleContactGroup::noteGrazingGap(bool atStepEnd) {
   each([atStepEnd](SingleContact &sc) { sc.noteGrazingGap(atStepEnd); });
 }
 bool SingleContactGroup::closeWhereNotGrazing() {
-  bool any = false;
-  each([&any](SingleContact &sc) { any = sc.closeWhereNotGrazing() || any; });
-  return any;
+  return anyOf([](SingleContact &sc) { return sc.closeWhereNotGrazing(); });
 }
 void SingleContactGroup::notePathStart() {
   each([](SingleContact &sc) { sc.notePathStart(); });
 }
 double SingleContactGroup::contourMetWithinStep(bool saySo) {
   double earliest = std::numeric_limits<double>::quiet_NaN();
-  each([&earliest, saySo](SingleContact &sc) {
-    const double met = sc.contourMetWithinStep(saySo);
-    if (met < earliest || std::isnan(earliest)) earliest = met;
-  });
+  each([&earliest, saySo](SingleContact &sc) { earliest = StepGapPath::earlier(earliest, sc.contourMetWithinStep(saySo)); });
   return earliest;
 }
 // The contacts of a group share their pair of contours: on level 4 their slip seeds take one
@@ -195,9 +180,7 @@ void SingleContactGroup::addGapClosingRates(Vec &bi, double dt, bool onlyClosedA
   each([&](SingleContact &sc) { sc.addGapClosingRates(bi, dt, onlyClosedAgain); });
 }
 bool SingleContactGroup::handOverWhereForceLetsGo() {
-  bool any = false;
-  each([&any](SingleContact &sc) { any = sc.handOverWhereForceLetsGo() || any; });
-  return any;
+  return anyOf([](SingleContact &sc) { return sc.handOverWhereForceLetsGo(); });
 }
 void SingleContactGroup::SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) {
   each([&](SingleContact &sc) { sc.SizeLinearImpactEstimation(sizeInActive, sizeActive); });

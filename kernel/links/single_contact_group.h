@@ -132,6 +132,12 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   virtual void forEachSingleContact(const Visitor &visit) = 0;
 
   template <class F> void each(F f) { forEachSingleContact(Visitor(f)); }
+  // Whether f is true of any contact, asked of every one of them (f acts as it answers).
+  template <class F> bool anyOf(F f) {
+    bool any = false;
+    each([&any, &f](SingleContact &sc) { any = f(sc) || any; });
+    return any;
+  }
 };
 
 } // namespace Jorvak

@@ -30,6 +30,9 @@ struct JORVAK_EXPORT StepGapPath {
   // ((r1 − r0)·h) are not one path (the kinematics moved to another point of the contour, or
   // wrote the contact apart at one end): nothing is read from them. O(1), allocates nothing.
   Meet meetBelow(double depth) const;
+
+  // The earlier of two meets' fractions, one of them not a number where it met nothing.
+  static double earlier(double a, double b) { return (b < a || a != a) ? b : a; }
 };
 
 } // namespace Jorvak
