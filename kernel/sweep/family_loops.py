@@ -9,7 +9,7 @@ and the joints stay closed."""
 import numpy as np
 
 import sweep_models as m
-from sweep_axes import BASE_CODES, accuracy, agreements, code_axes, integrator
+from sweep_axes import BASE_CODES, EnergyErrors, accuracy, agreements, code_axes, integrator
 from sweep_cases import Case, Check, energy_gain, rows_reach_end, worst_above, worst_difference
 
 G = m.G
@@ -46,11 +46,11 @@ def cranks_energy(n, rows):
     return energy
 
 
-def loop_system(n, start):
+def loop_system(n, start, speed=1.0):
     """`start` "upright" (cranks at pi/2, the first tip at +1 m/s) or "hanging" (at -pi/2,
-    the same speed)."""
+    the same speed); `speed` a factor on that speed."""
     theta = np.pi / 2 if start == "upright" else -np.pi / 2
-    omega = -1.0 if start == "upright" else 1.0
+    omega = (-1.0 if start == "upright" else 1.0) * speed
     frames = "".join(m.frame(f"P{k}", (k, 0, 0)) for k in range(1, n + 1))
     # The coupler's points above crank k, k m from its end A.
     coupler_points = "".join(m.frame(f"K{k}", (k - n / 2, 0, 0)) for k in range(1, n + 1))
@@ -86,15 +86,28 @@ def loop_rows(run, bodies, n):
     return rows, t, gaps
 
 
+def energy_bound(acc):
+    """What a loop's run may lose or gain of its energy: a hundred times the code's accuracy."""
+    return 1e-8 + 100 * acc
+
+
+def loop_bodies(n):
+    return ["Crank0", "Coupler"] + [f"Crank{k}" for k in range(1, n + 1)]
+
+
+def loop_run_energy(n):
+    return lambda run: loop_energy(n, loop_rows(run, loop_bodies(n), n)[0])
+
+
 def loop_check(n, acc, end):
     def check(run):
-        rows, t, gaps = loop_rows(run, ["Crank0", "Coupler"] + [f"Crank{k}" for k in range(1, n + 1)], n)
+        rows, t, gaps = loop_rows(run, loop_bodies(n), n)
         th0 = rows["Crank0"][0]
         e = loop_energy(n, rows)
         checks = [rows_reach_end(t, end),
                   worst_above(np.max(gaps, axis=0), 1e-8 + acc, "constraints closed"),
-                  Check("no energy gained where no work is done", energy_gain(e), 1e-8 + 100 * acc),
-                  Check("no energy lost where nothing dissipates", float(np.max(e[0] - e)), 1e-8 + 100 * acc)]
+                  Check("no energy gained where no work is done", energy_gain(e), energy_bound(acc)),
+                  Check("no energy lost where nothing dissipates", float(np.max(e[0] - e)), energy_bound(acc))]
         for k in range(1, n + 1):
             checks.append(worst_above(np.abs(rows[f"Crank{k}"][0] - th0), 1e-8 + 10 * acc,
                                       f"stays on its branch: crank {k} turns as crank 0"))
@@ -123,8 +136,53 @@ def loop_cases(scope):
                 cases.append(Case("loops", {"joints": n, "start": start, "code": name, "form": form, "tol": tol},
                                   "Loop", m.project(loop_system(n, start), integrator(code, 0, end, 1e-3, tol)), end,
                                   loop_check(n, accuracy(code, tol), end)))
-    return cases, agreements("loops", [c for c in cases if "form" not in c.axes],
-                             [("objects/Crank0", "generalized position (0)")])
+    compared = [c for c in cases if "form" not in c.axes]
+
+    def raised(c):
+        n, start = c.axes["joints"], c.axes["start"]
+        return Case("loops", {"joints": n, "start": start, "speed": RAISED_SPEED, **axes_of(c)}, "Loop",
+                    m.project(loop_system(n, start, RAISED_SPEED), integrator(m.CODES["DOPRI5"], 0, end, 1e-3, 1e-10)),
+                    end, loop_check(n, accuracy(m.CODES["DOPRI5"], 1e-10), end))
+    extra, comparisons = energy_agreements("loops", compared, ("joints", "start"),
+                                           [("objects/Crank0", "generalized position (0)")],
+                                           lambda variant: loop_run_energy(variant[0]), raised)
+    return cases + extra, comparisons
+
+
+# A run started with a little more energy than its variant's, for the agreements: the cranks a
+# factor faster, the first joint of Bricard's linkage released further on (at rest, a speed
+# would shift its phase first). Its energy rises by about 2e-5 of the loop's kinetic energy, and
+# 5e-5 J of Bricard's: far above the energy error of DOPRI5 at 1e-10 (2e-8 and 3e-7 J) and
+# still where the column moves in proportion (1e-6 and 1e-5 of each give the same shift a joule).
+RAISED_SPEED = 1 + 1e-5
+RAISED_START = 1e-5
+
+
+def axes_of(case):
+    return {k: case.axes[k] for k in ("code", "tol", "plot")}
+
+
+def energy_agreements(family, compared, variant_axes, columns, energy_of, raised):
+    """The agreements of the compared cases, each variant's (its values on `variant_axes`) held
+    to the codes' accuracy and its runs' energy errors (EnergyErrors) where its DOPRI5 run at
+    1e-10 is compared: `raised(case)` makes of that run one started with a little more energy,
+    `energy_of(variant)` reads a run's energy. The runs started raised, to run beside the cases."""
+    def variant(case):
+        return tuple(case.axes[k] for k in variant_axes)
+
+    def own_bound(case):
+        return energy_bound(accuracy(m.CODES[case.axes["code"]], case.axes["tol"]))
+
+    pairs = {}
+    for c in compared:
+        if (c.axes["code"], c.axes["tol"], c.axes["plot"]) == ("DOPRI5", 1e-10, 1e-3) and \
+                set(c.axes) == set(variant_axes) | {"code", "tol", "plot"}:
+            pairs[variant(c)] = (c, raised(c))
+    comparisons = []
+    for v in dict.fromkeys(variant(c) for c in compared):
+        energy = EnergyErrors(energy_of(v), own_bound, lambda c, pair=pairs[v]: pair) if v in pairs else None
+        comparisons += agreements(family, [c for c in compared if variant(c) == v], columns, energy)
+    return [r for _, r in pairs.values()], comparisons
 
 
 # --- the orthogonal Bricard linkage: five rods (1 m, 1 kg) along edges of the unit cube from
@@ -140,14 +198,17 @@ BRICARD = [  # (rod's direction, axis of its joint)
     ((1, 0, 0), "Y"), ((0, 1, 0), "Z"), ((0, 0, 1), "X"), ((-1, 0, 0), "Y"), ((0, -1, 0), "Z")]
 
 
-def bricard_system(dependent_row=True):
+def bricard_system(dependent_row=True, start=0.0):
+    """`start`: the first joint's angle it is released at (the others follow from the closure)."""
     objects, observers = "", ""
     for k, (d, axis) in enumerate(BRICARD):
         half = [c / 2 for c in d]
         inertia = [[(0.02 / 12 if d[i] else 1.01 / 12) if i == j else 0 for j in range(3)] for i in range(3)]
         reference = "../Frame[O]" if k == 0 else f"../Object[Rod{k - 1}]/Frame[B]"
         objects += (f'<RigidBody name="Rod{k}"><plotFeature value="jv:generalizedPosition">1</plotFeature>'
-                    f'<plotFeature value="jv:generalizedVelocity">1</plotFeature><frameOfReference ref="{reference}"/>'
+                    '<plotFeature value="jv:generalizedVelocity">1</plotFeature>'
+                    + (f"<generalizedInitialPosition>{m.vec([start])}</generalizedInitialPosition>"
+                       if k == 0 and start else "") + f'<frameOfReference ref="{reference}"/>'
                     f"<frames>{m.frame('A', [-h for h in half])}{m.frame('B', half)}</frames>"
                     f'<frameForKinematics ref="Frame[A]"/><mass>1</mass><inertiaTensor>{m.mat(inertia)}</inertiaTensor>'
                     f"<stateDependentRotation><RotationAbout{axis}Axis/></stateDependentRotation></RigidBody>")
@@ -166,6 +227,11 @@ def bricard_system(dependent_row=True):
 BRICARD_END_ANGLE = -0.230215
 
 
+def bricard_energy(run):
+    return sum(run.series(f"observers/Energy{k}")["kinetic energy"] +
+               run.series(f"observers/Energy{k}")["potential energy"] for k in range(5))
+
+
 def bricard_check(acc, end, event_driven):
     """The energy kept and the loop closed; under an event-driven code (time stepping is of
     first order, its end angle a step's error away) the first joint's angle at the end the
@@ -173,8 +239,7 @@ def bricard_check(acc, end, event_driven):
     def check(run):
         rod0 = run.series("objects/Rod0")
         t = rod0["time"]
-        energy = sum(run.series(f"observers/Energy{k}")["kinetic energy"] +
-                     run.series(f"observers/Energy{k}")["potential energy"] for k in range(5))
+        energy = bricard_energy(run)
         # Every row of the closing joint, its moments' angles with its forces' gaps: a closure
         # of four rows that lost rank in passing opens about its moment while its point holds.
         gap = run.series("links/Loop")
@@ -182,8 +247,8 @@ def bricard_check(acc, end, event_driven):
                          axis=0)
         return [rows_reach_end(t, end),
                 worst_above(closure, 1e-8 + acc, "constraints closed"),
-                Check("no energy gained where no work is done", energy_gain(energy), 1e-8 + 100 * acc),
-                Check("no energy lost where nothing dissipates", float(np.max(energy[0] - energy)), 1e-8 + 100 * acc)] + \
+                Check("no energy gained where no work is done", energy_gain(energy), energy_bound(acc)),
+                Check("no energy lost where nothing dissipates", float(np.max(energy[0] - energy)), energy_bound(acc))] + \
             ([worst_difference(rod0["generalized position (0)"][-1], BRICARD_END_ANGLE, 1e-6 + 200 * acc,
                                "closed form: the benchmark's end angle of the first joint")] if event_driven else [])
     return check
@@ -202,6 +267,21 @@ def bricard_cases(scope):
                           m.project(bricard_system(False), integrator(code, 0, end, plot, tol)), end,
                           bricard_check(accuracy(code, tol), end, code.event_driven), timeout=40))
     compared = list(cases)
+
+    def raised(c):
+        """Released further on: a start of its own, held to the closure and the energy alone."""
+        rows = c.axes.get("closing_rows", 5)
+        axes = {"closing_rows": rows} if rows == 4 else {}
+        return Case("bricard", {**axes, "released_at": RAISED_START, **axes_of(c)}, "Bricard",
+                    m.project(bricard_system(rows == 5, RAISED_START), integrator(m.CODES["DOPRI5"], 0, end, 1e-3,
+                                                                                 1e-10)),
+                    end, bricard_check(accuracy(m.CODES["DOPRI5"], 1e-10), end, False), timeout=40)
+    raised_cases, comparisons = [], []
+    for closing in ((), ("closing_rows",)):
+        variant = [c for c in compared if ("closing_rows" in c.axes) == bool(closing)]
+        extra, pairs = energy_agreements("bricard", variant, closing, [("objects/Rod0", "generalized position (0)")],
+                                         lambda v: bricard_energy, raised)
+        raised_cases, comparisons = raised_cases + extra, comparisons + pairs
     # The four rows under RADAU5 past the axes' tolerances: its steps, short there, put solves
     # within the passage's window, where the energy and the angle hold only if the direction
     # that vanishes keeps the smooth motion's force.
@@ -209,7 +289,7 @@ def bricard_cases(scope):
         cases.append(Case("bricard", {"closing_rows": 4, **axes}, "Bricard",
                           m.project(bricard_system(False), integrator(code, 0, end, plot, tol)), end,
                           bricard_check(accuracy(code, tol), end, code.event_driven), timeout=40))
-    return cases, agreements("bricard", compared, [("objects/Rod0", "generalized position (0)")])
+    return cases + raised_cases, comparisons
 
 
 # --- a slider crank against a stop at its stroke's end: a crank (0.1 m) turns a rod (0.3 m)

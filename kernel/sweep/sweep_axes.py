@@ -88,12 +88,53 @@ def code_axes(scope, codes=None, tolerances=TOLERANCES, plot_axes=False, start_a
     return [p for p in points if p is not None]
 
 
-def agreements(family, cases, columns):
+class EnergyErrors:
+    """What a family of conservative motions gives its agreements: `energy(run)`, the energy at a
+    run's rows; `bound(case)`, what the case's own check allows its energy to lose or gain; and
+    `raised(case)`, the pair of runs (a run, the same started with a little more energy) that
+    shows how far a column moves per joule the energy is off, or None."""
+
+    def __init__(self, energy, bound, raised):
+        self.energy, self.bound, self.raised = energy, bound, raised
+
+    def error(self, run):
+        """The most the run's energy is off its start."""
+        e = self.energy(run)
+        return float(np.max(np.abs(e - e[0]))) if len(e) else 0.0
+
+
+def column_per_joule(base, raised, path, label, energy):
+    """How far the column of the raised run moves off the base run's, at most over the rows, per
+    joule of the energy it starts with above the base run's; and the base's and raised run's
+    energy errors against that raise (the raise, not their errors, must move the column)."""
+    sb, sr = base.series(path), raised.series(path)
+    moved = np.abs(sr[label] - np.interp(sr["time"], sb["time"], sb[label]))
+    raise_ = abs(float(energy.energy(raised)[0] - energy.energy(base)[0]))
+    noise = energy.error(base) + energy.error(raised)
+    return (float(np.max(moved)) / raise_ if raise_ > 0 else np.inf), (noise / raise_ if raise_ > 0 else np.inf)
+
+
+def agreements(family, cases, columns, energy=None):
     """Comparisons of a family's runs that must agree: each at 1e-8 with the same at 1e-10
     (within the looser one's accuracy), and each code at 1e-10 with DOPRI5 at 1e-10 (within
     the larger of the two accuracies). `columns`: (series path, column label) compared, at
-    the rows of the first run."""
-    from sweep_cases import Comparison, worst_difference
+    the rows of the first run.
+
+    `energy` (EnergyErrors), for a conservative motion of one freedom whose period turns with
+    its energy (a loop creeping over its upright position, Bricard's linkage swinging): there a
+    code's honest global error is mostly the energy it lost or gained, carried into the phase
+    over the run, and no bound in the code's tolerance alone holds it (LSODE keeps its steps'
+    error near its tolerance, and on the loop its crank angle at 1e-8 is 3e-5 rad off, within
+    its energy error of 1.3e-5 J at 6.2 rad/J, where the bound of its accuracy asked 1e-5 rad).
+    The bound adds to the accuracy what the two runs' own energy errors move the column: each
+    run's largest energy error, at most what its own check allows, times the column's largest
+    shift per joule, measured on the pair of runs `energy.raised` gives (the same code at 1e-10
+    started with a little more energy). The energy is raised at the start, so that the shift
+    has the whole run to grow, more than an error gathered along the way. What the pair exists
+    to find still fails it: a run on another branch or a row off by its interpolation moves the
+    column by far more than its energy error can, and a drift that takes the energy past its
+    own check's bound adds no more than that bound."""
+    from sweep_cases import Check, Comparison, worst_difference
 
     def key(case, **changed):
         axes = dict(case.axes, **changed)
@@ -101,28 +142,40 @@ def agreements(family, cases, columns):
 
     by_axes = {key(c): c for c in cases}
 
-    def check_within(bound):
-        def check(a, b):
+    def check_within(bound, compared):
+        pair = energy.raised(compared[0]) if energy is not None else None
+        allowed = [energy.bound(c) for c in compared] if pair is not None else []
+
+        def check(a, b, *raised_runs):
             checks = []
             for path, label in columns:
                 sa, sb = a.series(path), b.series(path)
                 other = np.interp(sa["time"], sb["time"], sb[label])
-                checks.append(worst_difference(other, sa[label], bound, f"agree on {path} {label}"))
+                if not raised_runs:
+                    checks.append(worst_difference(other, sa[label], bound, f"agree on {path} {label}"))
+                    continue
+                per_joule, noise = column_per_joule(*raised_runs, path, label, energy)
+                checks.append(Check(f"the run started with more energy moves {path} {label} by its raise, "
+                                    "not by the runs' own energy errors", noise, 0.1))
+                errors = sum(min(energy.error(r), limit) for r, limit in zip((a, b), allowed))
+                checks.append(worst_difference(other, sa[label], bound + per_joule * errors,
+                                               f"agree on {path} {label} within the codes' accuracy and the "
+                                               "runs' energy errors"))
             return checks
-        return check
+        return (compared + list(pair) if pair is not None else compared), check
 
     comparisons = []
     for c in cases:
         code = m.CODES[c.axes["code"]]
         if c.axes.get("tol") == 1e-8 and key(c, tol=1e-10) in by_axes:
             fine = by_axes[key(c, tol=1e-10)]
-            comparisons.append(Comparison(family, dict(c.axes, tol="1e-08 against 1e-10"), [c, fine],
-                                          check_within(10 * accuracy(code, 1e-8))))
+            runs, check = check_within(10 * accuracy(code, 1e-8), [c, fine])
+            comparisons.append(Comparison(family, dict(c.axes, tol="1e-08 against 1e-10"), runs, check))
         if c.axes.get("tol") == 1e-10 and c.axes["code"] != "DOPRI5" and key(c, code="DOPRI5") in by_axes:
             reference = by_axes[key(c, code="DOPRI5")]
             bound = 10 * max(accuracy(code, 1e-10), accuracy(m.CODES["DOPRI5"], 1e-10))
-            comparisons.append(Comparison(family, dict(c.axes, code=c.axes["code"] + " against DOPRI5"),
-                                          [reference, c], check_within(bound)))
+            runs, check = check_within(bound, [reference, c])
+            comparisons.append(Comparison(family, dict(c.axes, code=c.axes["code"] + " against DOPRI5"), runs, check))
     return comparisons
 
 

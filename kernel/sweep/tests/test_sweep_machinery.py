@@ -7,7 +7,11 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
+import numpy as np  # noqa: E402
+
 import sweep  # noqa: E402
+import sweep_axes  # noqa: E402
+import sweep_cases  # noqa: E402
 import sweep_models as m  # noqa: E402
 import sweep_scale  # noqa: E402
 
@@ -184,6 +188,101 @@ class ScaleAxis(unittest.TestCase):
         self.assertEqual([c.axes["scale"] for c in scaled], [name for name, _, _ in sweep_scale.SCALES])
         self.assertTrue(all(c.axes["code"] == "DOPRI5" and c.axes["tol"] == 1e-8 and "t0" not in c.axes for c in scaled))
         self.assertEqual(cases[0].axes, {"code": "DOPRI5", "tol": 1e-8, "plot": 1e-3})  # the base case is kept
+
+
+class PairRun:
+    """The rows a pair reads of a run: an angle and the energy, over 5 s."""
+    status, timed_out = 0, False
+
+    def __init__(self, angle, energy):
+        self.angle, self.energy = angle, energy
+
+    def series(self, path):
+        return {"time": PairsWithinTheirEnergyErrors.T, "generalized position (0)": self.angle}
+
+    def close(self):
+        pass
+
+
+class PairsWithinTheirEnergyErrors(unittest.TestCase):
+    """A swing of one freedom whose frequency turns with its energy, as Bricard's linkage's (its
+    angle moves up to 2.6 rad a joule its energy is off from the start), and a run of each code
+    off in energy by its own error: the pairs hold such runs apart by their energy errors, and
+    fail the faults they exist to find."""
+    T = np.linspace(0.0, 5.0, 5001)
+    COLUMN = [("objects/Rod0", "generalized position (0)")]
+
+    @classmethod
+    def swing(cls, energy_error, angle_off=0.0, energy_off=0.0, start=1.0):
+        """A run started with the energy `start`, off by `energy_error` after its start, its angle
+        as that energy's; `angle_off` and `energy_off` (arrays or numbers) a fault put into its
+        rows."""
+        frequency = 2.0 * (1.0 + 0.274 * (start - 1.0 + energy_error))
+        energy = np.where(cls.T > 0, start + energy_error, start) + energy_off
+        return PairRun(np.sin(frequency * cls.T) + angle_off, energy)
+
+    def compare(self, runs, raise_=5.2e-5):
+        """The agreements of runs {(code, tol): run}, DOPRI5 at 1e-10 and its run started
+        raise_ higher given; each comparison's checks by its name."""
+        def case(code, tol, run):
+            c = sweep_cases.Case("pairs", {"code": code, "tol": tol, "plot": 1e-3}, "S", "", 5.0, None)
+            c.run = run
+            return c
+        cases = [case(code, tol, run) for (code, tol), run in runs.items()]
+        raised = case("DOPRI5", 1e-10, self.swing(2.9e-7, start=1.0 + raise_))
+        base = next(c for c in cases if (c.axes["code"], c.axes["tol"]) == ("DOPRI5", 1e-10))
+        energy = sweep_axes.EnergyErrors(lambda run: run.energy, lambda c: 1e-8 + 1e4 * c.axes["tol"],
+                                         lambda c: (base, raised))
+        return {c.id: c.verdicts() for c in sweep_axes.agreements("pairs", cases, self.COLUMN, energy)}
+
+    def honest(self):
+        """Each code off in energy by what it loses or gains at each tolerance on the linkage."""
+        return {("DOPRI5", 1e-8): self.swing(7.3e-6), ("DOPRI5", 1e-10): self.swing(2.9e-7),
+                ("LSODE", 1e-8): self.swing(2.7e-5), ("LSODE", 1e-10): self.swing(-8.3e-7),
+                ("RADAU5", 1e-8): self.swing(-3.6e-6), ("RADAU5", 1e-10): self.swing(-1.3e-7)}
+
+    def test_runs_off_by_their_energy_errors_agree(self):
+        for pair, checks in self.compare(self.honest()).items():
+            with self.subTest(pair=pair):
+                self.assertTrue(all(c.holds for c in checks), [(c.invariant, c.worst, c.bound) for c in checks])
+        # LSODE at 1e-8 is 7e-5 rad off its run at 1e-10, past the accuracy of its tolerance alone.
+        worst = self.compare(self.honest())["pairs code=LSODE tol=1e-08 against 1e-10 plot=0.001"][-1]
+        self.assertGreater(worst.worst, 10 * sweep_axes.accuracy(m.CODES["LSODE"], 1e-8))
+
+    def test_the_faults_a_pair_finds_fail_it(self):
+        after = np.where(self.T > 1.85, 1.0, 0.0)
+        every_seventh = np.where(np.arange(self.T.size) % 7 == 3, 1.0, 0.0)
+        faults = [  # (what, the faulty run's code and tolerance, the run, the pair that must fail)
+            ("on the other branch: it turns back at 2.5 s, its energy kept", ("LSODE", 1e-8),
+             PairRun(np.where(self.T > 2.5, np.sin(2.0 * (5.0 - self.T)), np.sin(2.0 * self.T)),
+                     self.swing(2.7e-5).energy), "LSODE tol=1e-08 against 1e-10"),
+            # Its energy error, ten times its own bound, would allow it 2.6e-3 rad: the pair takes
+            # no more of it than that bound.
+            ("open by its drift, 1e-3 rad and 1e-3 J off at the end", ("RADAU5", 1e-8),
+             self.swing(0.0, angle_off=2e-4 * self.T, energy_off=2e-4 * self.T), "RADAU5 tol=1e-08 against 1e-10"),
+            ("a row in seven off by its interpolation, and its energy there", ("LSODE", 1e-10),
+             self.swing(-8.3e-7, angle_off=0.147 * every_seventh, energy_off=0.05 * every_seventh),
+             "LSODE against DOPRI5 tol=1e-10"),
+            # A closure of rows that lose rank in passing, the force along the vanishing direction
+            # dropped: off the branch by 1.1e-3 rad against DOPRI5 at 1e-10, and 4.3e-4 rad against
+            # its own run at 1e-10 with the energy at its bound.
+            ("off its branch after a passage, its energy within its bound", ("RADAU5", 1e-10),
+             self.swing(-1.0e-6, angle_off=1.11e-3 * after), "RADAU5 against DOPRI5 tol=1e-10"),
+            ("off its branch after a passage, its energy at its bound", ("RADAU5", 1e-8),
+             PairRun(self.honest()[("RADAU5", 1e-10)].angle + 4.27e-4 * after, self.swing(1.0001e-4).energy),
+             "RADAU5 tol=1e-08 against 1e-10"),
+        ]
+        for what, faulty, run, pair in faults:
+            with self.subTest(fault=what):
+                runs = {**self.honest(), faulty: run}
+                checks = self.compare(runs)[f"pairs code={pair} plot=0.001"]
+                self.assertFalse(checks[-1].holds, (checks[-1].worst, checks[-1].bound))
+
+    def test_a_raise_lost_in_the_runs_own_energy_errors_measures_nothing(self):
+        for raise_, holds in ((5.2e-5, True), (2e-6, False)):
+            with self.subTest(raise_=raise_):
+                checks = self.compare(self.honest(), raise_)["pairs code=RADAU5 against DOPRI5 tol=1e-10 plot=0.001"]
+                self.assertEqual(checks[0].holds, holds)
 
 
 if __name__ == "__main__":
