@@ -136,12 +136,12 @@ def loop_cases(scope):
                 cases.append(Case("loops", {"joints": n, "start": start, "code": name, "form": form, "tol": tol},
                                   "Loop", m.project(loop_system(n, start), integrator(code, 0, end, 1e-3, tol)), end,
                                   loop_check(n, accuracy(code, tol), end)))
-    compared = [c for c in cases if "form" not in c.axes]
+    compared, end = [c for c in cases if "form" not in c.axes], 5.0
 
-    def raised(c):
-        n, start = c.axes["joints"], c.axes["start"]
-        return Case("loops", {"joints": n, "start": start, "speed": RAISED_SPEED, **axes_of(c)}, "Loop",
-                    m.project(loop_system(n, start, RAISED_SPEED), integrator(m.CODES["DOPRI5"], 0, end, 1e-3, 1e-10)),
+    def raised(c, share):
+        n, start, speed = c.axes["joints"], c.axes["start"], 1 + RAISE * share
+        return Case("loops", {"joints": n, "start": start, "speed": speed, **axes_of(c)}, "Loop",
+                    m.project(loop_system(n, start, speed), integrator(m.CODES["DOPRI5"], 0, end, 1e-3, 1e-10)),
                     end, loop_check(n, accuracy(m.CODES["DOPRI5"], 1e-10), end))
     extra, comparisons = energy_agreements("loops", compared, ("joints", "start"),
                                            [("objects/Crank0", "generalized position (0)")],
@@ -149,13 +149,13 @@ def loop_cases(scope):
     return cases + extra, comparisons
 
 
-# A run started with a little more energy than its variant's, for the agreements: the cranks a
-# factor faster, the first joint of Bricard's linkage released further on (at rest, a speed
-# would shift its phase first). Its energy rises by about 2e-5 of the loop's kinetic energy, and
-# 5e-5 J of Bricard's: far above the energy error of DOPRI5 at 1e-10 (2e-8 and 3e-7 J) and
-# still where the column moves in proportion (1e-6 and 1e-5 of each give the same shift a joule).
-RAISED_SPEED = 1 + 1e-5
-RAISED_START = 1e-5
+# The runs started with a little more energy than their variant's, for the agreements: the
+# cranks 1 + RAISE times as fast, the first joint of Bricard's linkage released RAISE rad further
+# on (at rest, a speed would shift its phase first), and each with half that. The energy rises
+# by about 2e-5 of the loop's kinetic energy and 5e-5 J of Bricard's: far above the energy error
+# of DOPRI5 at 1e-10 (2e-8 and 3e-7 J) and still where the column moves in proportion (1e-6 and
+# 1e-5 of each give the same shift a joule).
+RAISE = 1e-5
 
 
 def axes_of(case):
@@ -165,8 +165,9 @@ def axes_of(case):
 def energy_agreements(family, compared, variant_axes, columns, energy_of, raised):
     """The agreements of the compared cases, each variant's (its values on `variant_axes`) held
     to the codes' accuracy and its runs' energy errors (EnergyErrors) where its DOPRI5 run at
-    1e-10 is compared: `raised(case)` makes of that run one started with a little more energy,
-    `energy_of(variant)` reads a run's energy. The runs started raised, to run beside the cases."""
+    1e-10 is compared: `raised(case, share)` makes of that run one started with that share of
+    the family's raise of energy, `energy_of(variant)` reads a run's energy. The runs started
+    raised, to run beside the cases."""
     def variant(case):
         return tuple(case.axes[k] for k in variant_axes)
 
@@ -177,12 +178,12 @@ def energy_agreements(family, compared, variant_axes, columns, energy_of, raised
     for c in compared:
         if (c.axes["code"], c.axes["tol"], c.axes["plot"]) == ("DOPRI5", 1e-10, 1e-3) and \
                 set(c.axes) == set(variant_axes) | {"code", "tol", "plot"}:
-            pairs[variant(c)] = (c, raised(c))
+            pairs[variant(c)] = (c, raised(c, 1.0), raised(c, 0.5))
     comparisons = []
     for v in dict.fromkeys(variant(c) for c in compared):
         energy = EnergyErrors(energy_of(v), own_bound, lambda c, pair=pairs[v]: pair) if v in pairs else None
         comparisons += agreements(family, [c for c in compared if variant(c) == v], columns, energy)
-    return [r for _, r in pairs.values()], comparisons
+    return [r for runs in pairs.values() for r in runs[1:]], comparisons
 
 
 # --- the orthogonal Bricard linkage: five rods (1 m, 1 kg) along edges of the unit cube from
@@ -268,13 +269,12 @@ def bricard_cases(scope):
                           bricard_check(accuracy(code, tol), end, code.event_driven), timeout=40))
     compared = list(cases)
 
-    def raised(c):
+    def raised(c, share):
         """Released further on: a start of its own, held to the closure and the energy alone."""
-        rows = c.axes.get("closing_rows", 5)
+        rows, start = c.axes.get("closing_rows", 5), RAISE * share
         axes = {"closing_rows": rows} if rows == 4 else {}
-        return Case("bricard", {**axes, "released_at": RAISED_START, **axes_of(c)}, "Bricard",
-                    m.project(bricard_system(rows == 5, RAISED_START), integrator(m.CODES["DOPRI5"], 0, end, 1e-3,
-                                                                                 1e-10)),
+        return Case("bricard", {**axes, "released_at": start, **axes_of(c)}, "Bricard",
+                    m.project(bricard_system(rows == 5, start), integrator(m.CODES["DOPRI5"], 0, end, 1e-3, 1e-10)),
                     end, bricard_check(accuracy(m.CODES["DOPRI5"], 1e-10), end, False), timeout=40)
     raised_cases, comparisons = [], []
     for closing in ((), ("closing_rows",)):

@@ -91,8 +91,8 @@ def code_axes(scope, codes=None, tolerances=TOLERANCES, plot_axes=False, start_a
 class EnergyErrors:
     """What a family of conservative motions gives its agreements: `energy(run)`, the energy at a
     run's rows; `bound(case)`, what the case's own check allows its energy to lose or gain; and
-    `raised(case)`, the pair of runs (a run, the same started with a little more energy) that
-    shows how far a column moves per joule the energy is off, or None."""
+    `raised(case)`, the runs (a run, the same started with a little more energy and with half
+    that more) that show how far a column moves per joule the energy is off, or None."""
 
     def __init__(self, energy, bound, raised):
         self.energy, self.bound, self.raised = energy, bound, raised
@@ -128,12 +128,18 @@ def agreements(family, cases, columns, energy=None):
     its energy error of 1.3e-5 J at 6.2 rad/J, where the bound of its accuracy asked 1e-5 rad).
     The bound adds to the accuracy what the two runs' own energy errors move the column: each
     run's largest energy error, at most what its own check allows, times the column's largest
-    shift per joule, measured on the pair of runs `energy.raised` gives (the same code at 1e-10
-    started with a little more energy). The energy is raised at the start, so that the shift
-    has the whole run to grow, more than an error gathered along the way. What the pair exists
+    shift per joule, measured on the runs `energy.raised` gives (the same code at 1e-10 started
+    with a little more energy, and with half that more). The energy is raised at the start, so
+    that the shift has the whole run to grow, more than an error gathered along the way. What
+    the pair exists
     to find still fails it: a run on another branch or a row off by its interpolation moves the
     column by far more than its energy error can, and a drift that takes the energy past its
-    own check's bound adds no more than that bound."""
+    own check's bound adds no more than that bound. A fault that moves the column only as far
+    as an energy error within that bound would is left to the energy check. The raise must
+    stand a decade above the runs' own energy errors, so that the shift a joule it gives is the
+    raise's to a tenth, and half the raise must give the same shift a joule to a tenth: a raised
+    run that left the branch or a motion that parts faster than in proportion to its energy
+    gives no measure, and fails the pair rather than loosening it."""
     from sweep_cases import Check, Comparison, worst_difference
 
     def key(case, **changed):
@@ -143,26 +149,29 @@ def agreements(family, cases, columns, energy=None):
     by_axes = {key(c): c for c in cases}
 
     def check_within(bound, compared):
-        pair = energy.raised(compared[0]) if energy is not None else None
-        allowed = [energy.bound(c) for c in compared] if pair is not None else []
+        raised_cases = energy.raised(compared[0]) if energy is not None else None
+        allowed = [energy.bound(c) for c in compared] if raised_cases is not None else []
 
-        def check(a, b, *raised_runs):
+        def check(a, b, base=None, raised=None, half=None):
             checks = []
             for path, label in columns:
                 sa, sb = a.series(path), b.series(path)
                 other = np.interp(sa["time"], sb["time"], sb[label])
-                if not raised_runs:
+                if base is None:
                     checks.append(worst_difference(other, sa[label], bound, f"agree on {path} {label}"))
                     continue
-                per_joule, noise = column_per_joule(*raised_runs, path, label, energy)
-                checks.append(Check(f"the run started with more energy moves {path} {label} by its raise, "
-                                    "not by the runs' own energy errors", noise, 0.1))
+                per_joule, noise = column_per_joule(base, raised, path, label, energy)
+                half_per_joule, half_noise = column_per_joule(base, half, path, label, energy)
+                checks.append(Check(f"the runs started with more energy move {path} {label} by their raise, "
+                                    "not by the runs' own energy errors", max(noise, half_noise), 0.1))
+                checks.append(Check(f"half the raise moves {path} {label} as far a joule",
+                                    abs(half_per_joule / per_joule - 1) if per_joule > 0 else np.inf, 0.1))
                 errors = sum(min(energy.error(r), limit) for r, limit in zip((a, b), allowed))
                 checks.append(worst_difference(other, sa[label], bound + per_joule * errors,
                                                f"agree on {path} {label} within the codes' accuracy and the "
                                                "runs' energy errors"))
             return checks
-        return (compared + list(pair) if pair is not None else compared), check
+        return compared + list(raised_cases or ()), check
 
     comparisons = []
     for c in cases:

@@ -221,18 +221,21 @@ class PairsWithinTheirEnergyErrors(unittest.TestCase):
         energy = np.where(cls.T > 0, start + energy_error, start) + energy_off
         return PairRun(np.sin(frequency * cls.T) + angle_off, energy)
 
-    def compare(self, runs, raise_=5.2e-5):
-        """The agreements of runs {(code, tol): run}, DOPRI5 at 1e-10 and its run started
-        raise_ higher given; each comparison's checks by its name."""
+    def compare(self, runs, raise_=5.2e-5, half=None):
+        """The agreements of runs {(code, tol): run}, DOPRI5 at 1e-10 and its runs started
+        raise_ and half of it higher given (`half`: a run of its own in place of the latter);
+        each comparison's checks by its name."""
         def case(code, tol, run):
             c = sweep_cases.Case("pairs", {"code": code, "tol": tol, "plot": 1e-3}, "S", "", 5.0, None)
             c.run = run
             return c
         cases = [case(code, tol, run) for (code, tol), run in runs.items()]
-        raised = case("DOPRI5", 1e-10, self.swing(2.9e-7, start=1.0 + raise_))
+        raised = [case("DOPRI5", 1e-10, self.swing(2.9e-7, start=1.0 + share * raise_)) for share in (1.0, 0.5)]
+        if half is not None:
+            raised[1].run = half
         base = next(c for c in cases if (c.axes["code"], c.axes["tol"]) == ("DOPRI5", 1e-10))
         energy = sweep_axes.EnergyErrors(lambda run: run.energy, lambda c: 1e-8 + 1e4 * c.axes["tol"],
-                                         lambda c: (base, raised))
+                                         lambda c: (base, *raised))
         return {c.id: c.verdicts() for c in sweep_axes.agreements("pairs", cases, self.COLUMN, energy)}
 
     def honest(self):
@@ -278,11 +281,17 @@ class PairsWithinTheirEnergyErrors(unittest.TestCase):
                 checks = self.compare(runs)[f"pairs code={pair} plot=0.001"]
                 self.assertFalse(checks[-1].holds, (checks[-1].worst, checks[-1].bound))
 
-    def test_a_raise_lost_in_the_runs_own_energy_errors_measures_nothing(self):
-        for raise_, holds in ((5.2e-5, True), (2e-6, False)):
-            with self.subTest(raise_=raise_):
-                checks = self.compare(self.honest(), raise_)["pairs code=RADAU5 against DOPRI5 tol=1e-10 plot=0.001"]
-                self.assertEqual(checks[0].holds, holds)
+    def test_a_raise_that_measures_nothing_fails_the_pair(self):
+        """A raise lost in the runs' own energy errors, or a half raise that moves the column
+        otherwise a joule (the raised run on another branch): no measure, and no pair holds."""
+        pair = "pairs code=RADAU5 against DOPRI5 tol=1e-10 plot=0.001"
+        branch_left = PairRun(np.where(self.T > 2.5, np.sin(2.0 * (5.0 - self.T)), np.sin(2.0 * self.T)),
+                              self.swing(0.0, start=1.0 + 2.6e-5).energy)
+        for what, raise_, half, failed in (("held", 5.2e-5, None, None), ("lost", 2e-6, None, 0),
+                                           ("half on another branch", 5.2e-5, branch_left, 1)):
+            with self.subTest(raise_=what):
+                checks = self.compare(self.honest(), raise_, half)[pair]
+                self.assertEqual([c.holds for c in checks[:2]], [i != failed for i in range(2)])
 
 
 if __name__ == "__main__":
