@@ -221,6 +221,11 @@ class PairsWithinTheirEnergyErrors(unittest.TestCase):
         energy = np.where(cls.T > 0, start + energy_error, start) + energy_off
         return PairRun(np.sin(frequency * cls.T) + angle_off, energy)
 
+    @classmethod
+    def turned_back(cls, energy):
+        """A run on the other branch: it turns back at 2.5 s, its energy that of `energy`."""
+        return PairRun(np.where(cls.T > 2.5, np.sin(2.0 * (5.0 - cls.T)), np.sin(2.0 * cls.T)), energy.energy)
+
     def compare(self, runs, raise_=5.2e-5, half=None):
         """The agreements of runs {(code, tol): run}, DOPRI5 at 1e-10 and its runs started
         raise_ and half of it higher given (`half`: a run of its own in place of the latter);
@@ -256,9 +261,8 @@ class PairsWithinTheirEnergyErrors(unittest.TestCase):
         after = np.where(self.T > 1.85, 1.0, 0.0)
         every_seventh = np.where(np.arange(self.T.size) % 7 == 3, 1.0, 0.0)
         faults = [  # (what, the faulty run's code and tolerance, the run, the pair that must fail)
-            ("on the other branch: it turns back at 2.5 s, its energy kept", ("LSODE", 1e-8),
-             PairRun(np.where(self.T > 2.5, np.sin(2.0 * (5.0 - self.T)), np.sin(2.0 * self.T)),
-                     self.swing(2.7e-5).energy), "LSODE tol=1e-08 against 1e-10"),
+            ("on the other branch, its energy kept", ("LSODE", 1e-8), self.turned_back(self.swing(2.7e-5)),
+             "LSODE tol=1e-08 against 1e-10"),
             # Its energy error, ten times its own bound, would allow it 2.6e-3 rad: the pair takes
             # no more of it than that bound.
             ("open by its drift, 1e-3 rad and 1e-3 J off at the end", ("RADAU5", 1e-8),
@@ -285,8 +289,7 @@ class PairsWithinTheirEnergyErrors(unittest.TestCase):
         """A raise lost in the runs' own energy errors, or a half raise that moves the column
         otherwise a joule (the raised run on another branch): no measure, and no pair holds."""
         pair = "pairs code=RADAU5 against DOPRI5 tol=1e-10 plot=0.001"
-        branch_left = PairRun(np.where(self.T > 2.5, np.sin(2.0 * (5.0 - self.T)), np.sin(2.0 * self.T)),
-                              self.swing(0.0, start=1.0 + 2.6e-5).energy)
+        branch_left = self.turned_back(self.swing(0.0, start=1.0 + 2.6e-5))
         for what, raise_, half, failed in (("held", 5.2e-5, None, None), ("lost", 2e-6, None, 0),
                                            ("half on another branch", 5.2e-5, branch_left, 1)):
             with self.subTest(raise_=what):
