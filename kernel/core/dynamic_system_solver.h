@@ -247,6 +247,10 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // whose stages solve the constraint forces for the stage's end velocity.
   void setConstraintVelocityScale(double h) { constraintVelocityScale = h; }
   double getConstraintVelocityScale() const { return constraintVelocityScale; }
+  // The slip speed that a link's tangential rows of the constraint solve stand for: the magnitude
+  // of the velocity they hold on velocity level; 0 on acceleration level, where a link has its
+  // set-valued friction rows only while it sticks.
+  double slipSpeed(const talvix::Vec &tangentialRows) const;
   int getzSize() const { return zSize; }
   void setRootID(int id) { rootID = id; }
   int getRootID() const { return rootID; }

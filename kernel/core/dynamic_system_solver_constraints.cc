@@ -621,6 +621,10 @@ void DynamicSystemSolver::solveImpactsGaussSeidel() { strategyIterations = gauss
 void DynamicSystemSolver::solveConstraintsRootFinding() { strategyIterations = rootFindingIteration({false}); }
 void DynamicSystemSolver::solveImpactsRootFinding() { strategyIterations = rootFindingIteration({true}); }
 
+double DynamicSystemSolver::slipSpeed(const Vec &tangentialRows) const {
+  return constraintVelocityScale > 0 ? constraintVelocityScale * nrm2(tangentialRows) : 0;
+}
+
 // The virtual strategies are reached through these, so that an extension's replacement
 // is the one called; the count is the one the strategy left.
 int DynamicSystemSolver::callSolveConstraintsFixpointSingle() {

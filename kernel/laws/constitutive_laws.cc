@@ -28,9 +28,11 @@ double GeneralizedForceLaw::operator()(double, double) { notImplemented("General
 GeneralizedImpactLaw::~GeneralizedImpactLaw() = default;
 
 FrictionForceLaw::~FrictionForceLaw() = default;
-Vec FrictionForceLaw::project(const Vec &, const Vec &, double, double) { notImplemented("FrictionForceLaw", "project"); }
-Mat FrictionForceLaw::diff(const Vec &, const Vec &, double, double) { notImplemented("FrictionForceLaw", "diff"); }
-Vec FrictionForceLaw::solve(const SqrMat &, const Vec &, double) { notImplemented("FrictionForceLaw", "solve"); }
+Vec FrictionForceLaw::project(const Vec &, const Vec &, double, double, double) {
+  notImplemented("FrictionForceLaw", "project");
+}
+Mat FrictionForceLaw::diff(const Vec &, const Vec &, double, double, double) { notImplemented("FrictionForceLaw", "diff"); }
+Vec FrictionForceLaw::solve(const SqrMat &, const Vec &, double, double) { notImplemented("FrictionForceLaw", "solve"); }
 Vec FrictionForceLaw::operator()(const Vec &, double) { notImplemented("FrictionForceLaw", "operator()"); }
 Vec FrictionForceLaw::dlaTdlaN(const Vec &) { notImplemented("FrictionForceLaw", "dlaTdlaN"); }
 

@@ -69,11 +69,16 @@ class JORVAK_EXPORT GeneralizedImpactLaw : public Law {
 class JORVAK_EXPORT FrictionForceLaw : public Law {
  public:
   ~FrictionForceLaw() override;
-  virtual talvix::Vec project(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double r);
-  virtual talvix::Mat diff(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double r);
-  virtual talvix::Vec solve(const talvix::SqrMat &G, const talvix::Vec &gdn, double laN);
-  virtual bool isFulfilled(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double laTol, double gdTol) {
-    (void)la, (void)gdn, (void)laN, (void)laTol, (void)gdTol;
+  // The set-valued operations on the constraint solve's tangential rows gdn. `slipSpeed` is the
+  // speed of the slip the rows stand for, at which a coefficient that depends on the speed is
+  // taken; the link names it (DynamicSystemSolver::slipSpeed), since the rows alone do not say
+  // whether they are relative velocities or accelerations.
+  virtual talvix::Vec project(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double r, double slipSpeed);
+  virtual talvix::Mat diff(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double r, double slipSpeed);
+  virtual talvix::Vec solve(const talvix::SqrMat &G, const talvix::Vec &gdn, double laN, double slipSpeed);
+  virtual bool isFulfilled(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double laTol, double gdTol,
+                           double slipSpeed) {
+    (void)la, (void)gdn, (void)laN, (void)laTol, (void)gdTol, (void)slipSpeed;
     return true;
   }
   virtual talvix::Vec operator()(const talvix::Vec &gd, double laN);

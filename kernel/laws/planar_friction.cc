@@ -61,21 +61,20 @@ double readCoefficient(xercesc::DOMElement *element) {
 }
 }
 
-Vec PlanarFrictionForceLaw::project(const Vec &la, const Vec &gdn, double laN, double r) {
-  return planar_friction::project(la, gdn, solveCoefficient(), laN, r);
+Vec PlanarFrictionForceLaw::project(const Vec &la, const Vec &gdn, double laN, double r, double slipSpeed) {
+  return planar_friction::project(la, gdn, coefficient(slipSpeed), laN, r);
 }
-Mat PlanarFrictionForceLaw::diff(const Vec &la, const Vec &gdn, double laN, double r) {
-  return planar_friction::diff(la, gdn, solveCoefficient(), laN, r);
+Mat PlanarFrictionForceLaw::diff(const Vec &la, const Vec &gdn, double laN, double r, double slipSpeed) {
+  return planar_friction::diff(la, gdn, coefficient(slipSpeed), laN, r);
 }
-Vec PlanarFrictionForceLaw::solve(const SqrMat &G, const Vec &gdn, double laN) {
-  return planar_friction::solve(G, gdn, solveCoefficient(), laN);
+Vec PlanarFrictionForceLaw::solve(const SqrMat &G, const Vec &gdn, double laN, double slipSpeed) {
+  return planar_friction::solve(G, gdn, coefficient(slipSpeed), laN);
 }
-bool PlanarFrictionForceLaw::isFulfilled(const Vec &la, const Vec &gdn, double laN, double laTol, double gdTol) {
-  return planar_friction::isFulfilled(la, gdn, solveCoefficient(), laN, laTol, gdTol);
+bool PlanarFrictionForceLaw::isFulfilled(const Vec &la, const Vec &gdn, double laN, double laTol, double gdTol,
+                                         double slipSpeed) {
+  return planar_friction::isFulfilled(la, gdn, coefficient(slipSpeed), laN, laTol, gdTol);
 }
-Vec PlanarFrictionForceLaw::dlaTdlaN(const Vec &gd) {
-  return Vec{-slidingCoefficient(std::fabs(gd(0))) * sign(gd(0))};
-}
+Vec PlanarFrictionForceLaw::dlaTdlaN(const Vec &gd) { return Vec{-coefficient(std::fabs(gd(0))) * sign(gd(0))}; }
 bool PlanarFrictionForceLaw::isSticking(const Vec &s, double sTol) { return std::fabs(s(0)) <= sTol; }
 
 Vec PlanarFrictionImpactLaw::project(const Vec &La, const Vec &gdn, const Vec &, double LaN, double r) {

@@ -24,25 +24,24 @@ JORVAK_EXPORT bool isSticking(const talvix::Vec &La, const talvix::Vec &gdn, dou
                               double gdTol);
 }
 
-//! Friction-force law of one direction for a coefficient mu(gdn); Coulomb and Stribeck
-//! differ in mu only.
+//! Friction-force law of one direction for a coefficient of the slip speed; Coulomb and
+//! Stribeck differ in the coefficient only.
 class JORVAK_EXPORT PlanarFrictionForceLaw : public FrictionForceLaw {
   public:
-    talvix::Vec project(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double r) override;
-    talvix::Mat diff(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double r) override;
-    talvix::Vec solve(const talvix::SqrMat &G, const talvix::Vec &gdn, double laN) override;
-    bool isFulfilled(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double laTol, double gdTol) override;
+    talvix::Vec project(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double r, double slipSpeed) override;
+    talvix::Mat diff(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double r, double slipSpeed) override;
+    talvix::Vec solve(const talvix::SqrMat &G, const talvix::Vec &gdn, double laN, double slipSpeed) override;
+    bool isFulfilled(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double laTol, double gdTol,
+                     double slipSpeed) override;
     talvix::Vec dlaTdlaN(const talvix::Vec &gd) override;
     int getFrictionDirections() override { return 1; }
     bool isSticking(const talvix::Vec &s, double sTol) override;
-    double stickingLimit(double laN) const override { return solveCoefficient() * std::fabs(laN); }
+    double stickingLimit(double laN) const override { return coefficient(0) * std::fabs(laN); }
     bool isSetValued() const override { return true; }
 
   protected:
-    //! The coefficient of project, solve, diff and isFulfilled.
-    virtual double solveCoefficient() const = 0;
-    //! The coefficient at the sliding speed |gd| (dlaTdlaN).
-    virtual double slidingCoefficient(double speed) const = 0;
+    //! The coefficient at the slip speed.
+    virtual double coefficient(double speed) const = 0;
 };
 
 class JORVAK_EXPORT PlanarFrictionImpactLaw : public FrictionImpactLaw {
@@ -70,8 +69,7 @@ class JORVAK_EXPORT PlanarCoulombFriction : public PlanarFrictionForceLaw {
     FrictionImpactLaw *createFrictionImpactLaw() const override;
 
   private:
-    double solveCoefficient() const override { return mu; }
-    double slidingCoefficient(double) const override { return mu; }
+    double coefficient(double) const override { return mu; }
     double mu;
 };
 
@@ -96,8 +94,7 @@ class JORVAK_EXPORT PlanarStribeckFriction : public PlanarFrictionForceLaw {
     void initializeUsingXML(xercesc::DOMElement *element) override;
 
   private:
-    double solveCoefficient() const override { return fmu(0); }
-    double slidingCoefficient(double speed) const override { return fmu(speed); }
+    double coefficient(double speed) const override { return fmu(speed); }
     StribeckFunction fmu;
 };
 

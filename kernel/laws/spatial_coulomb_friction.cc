@@ -70,16 +70,17 @@ void SpatialCoulombFriction::initializeUsingXML(xercesc::DOMElement *element) {
   mu = readCoefficient(element);
 }
 
-Vec SpatialCoulombFriction::project(const Vec &la, const Vec &gdn, double laN, double r) {
+Vec SpatialCoulombFriction::project(const Vec &la, const Vec &gdn, double laN, double r, double) {
   return spatial_friction::project(la, gdn, mu, laN, r);
 }
-Mat SpatialCoulombFriction::diff(const Vec &la, const Vec &gdn, double laN, double r) {
+Mat SpatialCoulombFriction::diff(const Vec &la, const Vec &gdn, double laN, double r, double) {
   return spatial_friction::diff(la, gdn, mu, laN, r);
 }
-Vec SpatialCoulombFriction::solve(const SqrMat &, const Vec &, double) {
+Vec SpatialCoulombFriction::solve(const SqrMat &, const Vec &, double, double) {
   throwError("(SpatialCoulombFriction::solve): Not implemented!");
 }
-bool SpatialCoulombFriction::isFulfilled(const Vec &la, const Vec &gdn, double laN, double laTol, double gdTol) {
+bool SpatialCoulombFriction::isFulfilled(const Vec &la, const Vec &gdn, double laN, double laTol, double gdTol,
+                                         double) {
   return spatial_friction::isFulfilled(la, gdn, mu, laN, laTol, gdTol);
 }
 Vec SpatialCoulombFriction::dlaTdlaN(const Vec &gd) {

@@ -18,10 +18,11 @@ class JORVAK_EXPORT SpatialCoulombFriction : public FrictionForceLaw {
     void setFrictionCoefficient(double mu_) { mu = mu_; }
     //! Reads the required frictionCoefficient.
     void initializeUsingXML(xercesc::DOMElement *element) override;
-    talvix::Vec project(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double r) override;
-    talvix::Mat diff(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double r) override;
-    talvix::Vec solve(const talvix::SqrMat &G, const talvix::Vec &gdn, double laN) override;
-    bool isFulfilled(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double laTol, double gdTol) override;
+    talvix::Vec project(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double r, double slipSpeed) override;
+    talvix::Mat diff(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double r, double slipSpeed) override;
+    talvix::Vec solve(const talvix::SqrMat &G, const talvix::Vec &gdn, double laN, double slipSpeed) override;
+    bool isFulfilled(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double laTol, double gdTol,
+                     double slipSpeed) override;
     //! -mu·gd/|gd|; zero at gd = 0, where the sliding direction is undefined.
     talvix::Vec dlaTdlaN(const talvix::Vec &gd) override;
     int getFrictionDirections() override { return 2; }

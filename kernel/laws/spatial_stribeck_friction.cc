@@ -24,17 +24,18 @@ void SpatialStribeckFriction::initializeUsingXML(xercesc::DOMElement *element) {
   FrictionForceLaw::initializeUsingXML(element);
   fmu.initializeUsingXML(element);
 }
-Vec SpatialStribeckFriction::project(const Vec &la, const Vec &gdn, double laN, double r) {
-  return spatial_friction::project(la, gdn, fmu(talvix::nrm2(gdn)), laN, r);
+Vec SpatialStribeckFriction::project(const Vec &la, const Vec &gdn, double laN, double r, double slipSpeed) {
+  return spatial_friction::project(la, gdn, fmu(slipSpeed), laN, r);
 }
-Mat SpatialStribeckFriction::diff(const Vec &la, const Vec &gdn, double laN, double r) {
-  return spatial_friction::diff(la, gdn, fmu(talvix::nrm2(gdn)), laN, r);
+Mat SpatialStribeckFriction::diff(const Vec &la, const Vec &gdn, double laN, double r, double slipSpeed) {
+  return spatial_friction::diff(la, gdn, fmu(slipSpeed), laN, r);
 }
-Vec SpatialStribeckFriction::solve(const SqrMat &, const Vec &, double) {
+Vec SpatialStribeckFriction::solve(const SqrMat &, const Vec &, double, double) {
   throwError("(SpatialStribeckFriction::solve): Not implemented!");
 }
-bool SpatialStribeckFriction::isFulfilled(const Vec &la, const Vec &gdn, double laN, double laTol, double gdTol) {
-  return spatial_friction::isFulfilled(la, gdn, fmu(talvix::nrm2(gdn)), laN, laTol, gdTol);
+bool SpatialStribeckFriction::isFulfilled(const Vec &la, const Vec &gdn, double laN, double laTol, double gdTol,
+                                          double slipSpeed) {
+  return spatial_friction::isFulfilled(la, gdn, fmu(slipSpeed), laN, laTol, gdTol);
 }
 Vec SpatialStribeckFriction::dlaTdlaN(const Vec &gd) {
   const double n = talvix::nrm2(gd);

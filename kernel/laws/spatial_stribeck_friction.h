@@ -1,8 +1,9 @@
 #ifndef JORVAK_LAWS_SPATIAL_STRIBECK_FRICTION_H
 #define JORVAK_LAWS_SPATIAL_STRIBECK_FRICTION_H
 
-// Set-valued spatial friction whose coefficient is a function of the magnitude of the
-// tangential velocity; the disc operations are those of the Coulomb laws.
+// Set-valued spatial friction whose coefficient is a function of the slip speed (the force law's
+// operations take it as named, the impact law's from the velocity after the impact); the disc
+// operations are those of the Coulomb laws.
 
 #include <cmath>
 
@@ -19,10 +20,11 @@ class JORVAK_EXPORT SpatialStribeckFriction : public FrictionForceLaw {
     void setFrictionFunction(Function<double(double)> *f) { fmu.set(f); }
     void init(InitStage stage, const InitConfigSet &config) override;
     void initializeUsingXML(xercesc::DOMElement *element) override;
-    talvix::Vec project(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double r) override;
-    talvix::Mat diff(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double r) override;
-    talvix::Vec solve(const talvix::SqrMat &G, const talvix::Vec &gdn, double laN) override;
-    bool isFulfilled(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double laTol, double gdTol) override;
+    talvix::Vec project(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double r, double slipSpeed) override;
+    talvix::Mat diff(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double r, double slipSpeed) override;
+    talvix::Vec solve(const talvix::SqrMat &G, const talvix::Vec &gdn, double laN, double slipSpeed) override;
+    bool isFulfilled(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double laTol, double gdTol,
+                     double slipSpeed) override;
     //! -fmu(|gd|)·gd/|gd|; zero at gd = 0.
     talvix::Vec dlaTdlaN(const talvix::Vec &gd) override;
     int getFrictionDirections() override { return 2; }

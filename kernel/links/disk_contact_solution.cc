@@ -54,7 +54,9 @@ void DiskContact::solveConstraintsGaussSeidel() {
   if (rT() && state.sticks() && laSize > nN()) {
     const int kT = laInd + nN();
     gddT(0) = ContactRows::localRow(*dynamicSystemSolver, kT, false, true);
-    laT = fdf->solve(oneByOne(*dynamicSystemSolver, kT), gddT, frictionNormalForce(false));
+    // The row leaves out this contact's own friction: the slip is the row's with it, as it stands.
+    const SqrMat B = oneByOne(*dynamicSystemSolver, kT);
+    laT = fdf->solve(B, gddT, frictionNormalForce(false), dynamicSystemSolver->slipSpeed(gddT + B * laT));
   }
 }
 

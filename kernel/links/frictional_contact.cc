@@ -42,14 +42,16 @@ double FrictionalContact::frictionNormalForce(bool impacts) const {
 
 Vec FrictionalContact::projectFriction() {
   const double h = dynamicSystemSolver->getConstraintVelocityScale(), r = rFactor(nN());
-  if (h > 0) return fdf->project(laT, h * gddT, frictionNormalForce(false), r / h);
-  return fdf->project(laT, gddT, frictionNormalForce(false), r);
+  const double slip = dynamicSystemSolver->slipSpeed(gddT);
+  if (h > 0) return fdf->project(laT, h * gddT, frictionNormalForce(false), r / h, slip);
+  return fdf->project(laT, gddT, frictionNormalForce(false), r, slip);
 }
 
 Mat FrictionalContact::frictionDerivative() {
   const double h = dynamicSystemSolver->getConstraintVelocityScale(), r = rFactor(nN());
-  if (h <= 0) return fdf->diff(laT, gddT, frictionNormalForce(false), r);
-  Mat D = fdf->diff(laT, h * gddT, frictionNormalForce(false), r / h);
+  const double slip = dynamicSystemSolver->slipSpeed(gddT);
+  if (h <= 0) return fdf->diff(laT, gddT, frictionNormalForce(false), r, slip);
+  Mat D = fdf->diff(laT, h * gddT, frictionNormalForce(false), r / h, slip);
   // The columns by the tangential rows (those between the nF by the force and the last, by the
   // normal force): by the velocity handed to the law, h times the rows'.
   const int nF = (D.cols() - 1) / 2;
@@ -60,8 +62,9 @@ Mat FrictionalContact::frictionDerivative() {
 
 bool FrictionalContact::frictionLawMet(const Vec &tangential) {
   const double h = dynamicSystemSolver->getConstraintVelocityScale();
-  if (h > 0) return fdf->isFulfilled(laT, h * tangential, frictionNormalForce(false), laTol, h * gddTol);
-  return fdf->isFulfilled(laT, tangential, frictionNormalForce(false), laTol, gddTol);
+  const double slip = dynamicSystemSolver->slipSpeed(tangential);
+  if (h > 0) return fdf->isFulfilled(laT, h * tangential, frictionNormalForce(false), laTol, h * gddTol, slip);
+  return fdf->isFulfilled(laT, tangential, frictionNormalForce(false), laTol, gddTol, slip);
 }
 
 void FrictionalContact::refreshSolverData(bool impacts) { ContactRows::refresh(*dynamicSystemSolver, impacts); }

@@ -172,8 +172,8 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // constraint solve (laT and gddT, or the rows' `tangential`). Where the solve makes a stage's
   // end velocity admissible (the system's constraint velocity scale h > 0), those rows hold that
   // velocity over h: the law is handed the velocity itself, with the relaxation and the
-  // tolerance taken over h (the same projection), so that a coefficient that depends on the
-  // slip speed reads a speed, not a speed over the step.
+  // tolerance taken over h (the same projection), and the slip speed of the rows
+  // (DynamicSystemSolver::slipSpeed), at which a coefficient that depends on it is taken.
   talvix::Vec projectFriction();
   talvix::Mat frictionDerivative();
   bool frictionLawMet(const talvix::Vec &tangential);

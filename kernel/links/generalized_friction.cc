@@ -265,7 +265,7 @@ void GeneralizedFriction::solveConstraintsFixpointSingle() {
   if (!gdActive) return;
   ContactRows::refresh(*dynamicSystemSolver, false);
   gdd(0) = ContactRows::localRow(*dynamicSystemSolver, laInd, false, false);
-  la = laT->project(la, gdd, normalForce(), rFactor(0));
+  la = laT->project(la, gdd, normalForce(), rFactor(0), dynamicSystemSolver->slipSpeed(gdd));
 }
 
 void GeneralizedFriction::solveImpactsFixpointSingle() {
@@ -279,7 +279,8 @@ void GeneralizedFriction::checkConstraintsForTermination() {
   if (!gdActive) return;
   ContactRows::refresh(*dynamicSystemSolver, false);
   gdd(0) = ContactRows::localRow(*dynamicSystemSolver, laInd, false, false);
-  if (!laT->isFulfilled(la, gdd, normalForce(), laTol, gddTol)) dynamicSystemSolver->setTermination(false);
+  if (!laT->isFulfilled(la, gdd, normalForce(), laTol, gddTol, dynamicSystemSolver->slipSpeed(gdd)))
+    dynamicSystemSolver->setTermination(false);
 }
 
 void GeneralizedFriction::checkImpactsForTermination() {

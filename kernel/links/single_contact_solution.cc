@@ -83,7 +83,9 @@ void SingleContact::solveConstraintsGaussSeidel() {
   }
   if (isTangentialForceLawSetValued() && state.sticks() && laSize > nN()) {
     formTangential(false, true);
-    laT = fdf->solve(frictionBlock(), gddT, frictionNormalForce(false));
+    // The rows leave out this contact's own friction: the slip is theirs with it, as it stands.
+    const SqrMat B = frictionBlock();
+    laT = fdf->solve(B, gddT, frictionNormalForce(false), dynamicSystemSolver->slipSpeed(gddT + B * laT));
   }
 }
 

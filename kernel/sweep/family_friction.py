@@ -1,7 +1,8 @@
 """The friction laws besides Coulomb's: a block of 1 kg (a point moving in x and y) sliding on
 the plane y = 0 from 2 m/s along x under
-- the set-valued Stribeck law, mu(v) = 0.3 - 0.05 v: v' = -g mu(v) while it slides, so
-  v(t) = (v0 + c/k) e^(-k t) - c/k with c = 0.3 g, k = -0.05 g; it sticks at 0.8267 s and stays;
+- the set-valued Stribeck law, mu(v) = 0.3 - 0.05 v, spatial (two friction directions) and
+  planar (one): v' = -g mu(v) while it slides, so v(t) = (v0 + c/k) e^(-k t) - c/k with
+  c = 0.3 g, k = -0.05 g; it sticks at 0.8267 s and stays;
 - the regularized Coulomb law (mu 0.2, marginal velocity 0.1 m/s): v' = -mu g down to the
   marginal velocity, then the linear ramp, v' = -mu g v / vm, an exponential of time constant
   vm / (mu g);
@@ -29,11 +30,15 @@ def stribeck_function():
     return m.linear(STRIBECK[1], STRIBECK[0])
 
 
+STRIBECK_FORMS = {"stribeck": "Spatial", "planar_stribeck": "Planar"}
+
+
 def tangential_law(law):
-    if law == "stribeck":
-        return (f"<tangentialForceLaw><SpatialStribeckFriction><frictionFunction>{stribeck_function()}</frictionFunction>"
-                "</SpatialStribeckFriction></tangentialForceLaw><tangentialImpactLaw><SpatialStribeckImpact>"
-                f"<frictionFunction>{stribeck_function()}</frictionFunction></SpatialStribeckImpact></tangentialImpactLaw>")
+    if law in STRIBECK_FORMS:
+        function = f"<frictionFunction>{stribeck_function()}</frictionFunction>"
+        kind = STRIBECK_FORMS[law]
+        return (f"<tangentialForceLaw><{kind}StribeckFriction>{function}</{kind}StribeckFriction></tangentialForceLaw>"
+                f"<tangentialImpactLaw><{kind}StribeckImpact>{function}</{kind}StribeckImpact></tangentialImpactLaw>")
     if law == "regularized_coulomb":
         function = (f"<LinearRegularizedCoulombFriction><marginalVelocity>{m.num(MARGINAL)}</marginalVelocity>"
                     f"<frictionCoefficient>{m.num(REGULARIZED_MU)}</frictionCoefficient></LinearRegularizedCoulombFriction>")
@@ -75,7 +80,7 @@ def linear_law_speed(t, v0, c, k):
 
 def closed_form(law, t):
     """The block's speed and distance along x, its friction coefficient while it slides."""
-    if law == "stribeck":
+    if law in STRIBECK_FORMS:
         c, k = G * STRIBECK[0], G * STRIBECK[1]
         stop = np.log((c / k) / (V0 + c / k)) / -k
         ts = np.minimum(t, stop)
@@ -100,7 +105,9 @@ def slide_check(law, acc, end):
     def check(run):
         b, c = run.series("objects/Block"), run.series("links/Ground")
         t, x, v = b["time"], b["generalized position (0)"], b["generalized velocity (0)"]
-        normal, friction = c["generalized force (0)"], np.hypot(c["generalized force (1)"], c["generalized force (2)"])
+        # The planar law has one friction direction, the spatial and regularized laws two.
+        second = c["generalized force (2)"] if "generalized force (2)" in c else 0.0
+        normal, friction = c["generalized force (0)"], np.hypot(c["generalized force (1)"], second)
         v_ref, x_ref, mu, change = closed_form(law, t)
         away = np.abs(t - change) > 2e-3
         # The first row holds no force of a fixed-step scheme, which plots a step's mean.
@@ -112,7 +119,7 @@ def slide_check(law, acc, end):
         sliding = away & (t < change) & (v_ref > 1e-2) & stepped
         checks.append(worst_difference(friction[sliding], (mu * G)[sliding] if np.ndim(mu) else mu * G,
                                        1e-6 + 1e3 * acc, "the friction force of the law at the sliding speed"))
-        if law == "stribeck":
+        if law in STRIBECK_FORMS:
             stuck = t > change + 2e-3
             checks.append(worst_above(np.abs(v[stuck]), 1e-6 + 1e2 * acc, "stuck after it stops: at rest"))
         return checks
@@ -137,7 +144,8 @@ def drop_check(acc, end, drop):
     return check
 
 
-LAWS = ("stribeck", "regularized_coulomb", "regularized_stribeck", "regularized_normal", "regularized_rest")
+LAWS = ("stribeck", "planar_stribeck", "regularized_coulomb", "regularized_stribeck", "regularized_normal",
+        "regularized_rest")
 DROPS = {"regularized_normal": DROP, "regularized_rest": 0.0}
 
 

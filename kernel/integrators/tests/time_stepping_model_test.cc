@@ -279,23 +279,30 @@ else:
   }
 }
 
-// The block sliding from 2 m/s under the set-valued Stribeck law μ(v) = 0.3 − 0.05·v:
-// v' = −g·μ(v), so v(t) = (v0 + c/k)·e^(−k·t) − c/k (c = 0.3·g, k = −0.05·g) until it sticks at
-// 0.8267 s. HETS2's stages solve the friction for the stage's end velocity over the stage's
-// length, under either constraint solver; its friction must be the law's at the slip speed, not
-// at that speed over the step (a negative coefficient that drove the block on until its forces
-// were NaN). Time stepping, on impulses, takes the law at the speed after its step.
+// The block sliding from 2 m/s under the set-valued Stribeck law μ(v) = 0.3 − 0.05·v, spatial
+// (two friction directions) or planar (one): v' = −g·μ(v), so v(t) = (v0 + c/k)·e^(−k·t) − c/k
+// (c = 0.3·g, k = −0.05·g) until it sticks at 0.8267 s. HETS2's stages solve the friction for the
+// stage's end velocity over the stage's length, under either constraint solver; its friction must
+// be the law's at the slip speed, not at that speed over the step (a negative coefficient that
+// drove the block on until its forces were NaN), nor the coefficient at rest (the planar law slid
+// at 0.3·g and stopped at 0.68 s). Time stepping, on impulses, takes the law at the speed after its
+// step.
 TEST_F(TimeSteppingModels, StribeckFrictionAtTheSlipSpeed) {
-  const string linear = "<LinearFunction><a0>0.3</a0><a1>-0.05</a1></LinearFunction>";
-  const string stribeck = "<SpatialStribeckFriction><frictionFunction>" + linear + "</frictionFunction></SpatialStribeckFriction>";
-  const string impact = "<tangentialImpactLaw><SpatialStribeckImpact><frictionFunction>" + linear +
-                        "</frictionFunction></SpatialStribeckImpact></tangentialImpactLaw></Contact>";
+  const string linear = "<frictionFunction><LinearFunction><a0>0.3</a0><a1>-0.05</a1></LinearFunction></frictionFunction>";
   struct Case {
-    const char *scheme, *solver;
+    const char *law, *scheme, *solver;
   };
-  for (const Case &c : {Case{"HETS2Integrator", "fixedpoint"}, Case{"HETS2Integrator", "rootfinding"},
-                        Case{"TimeSteppingIntegrator", "fixedpoint"}}) {
-    const string what = string(c.scheme) + " " + c.solver;
+  const Case cases[] = {
+      {"Spatial", "HETS2Integrator", "fixedpoint"},       {"Spatial", "HETS2Integrator", "rootfinding"},
+      {"Spatial", "TimeSteppingIntegrator", "fixedpoint"}, {"Planar", "HETS2Integrator", "fixedpoint"},
+      {"Planar", "HETS2Integrator", "rootfinding"},       {"Planar", "HETS2Integrator", "GaussSeidel"},
+      {"Planar", "TimeSteppingIntegrator", "fixedpoint"}};
+  for (const Case &c : cases) {
+    const string what = string(c.law) + " " + c.scheme + " " + c.solver, law = c.law;
+    SCOPED_TRACE(what);
+    const string stribeck = "<" + law + "StribeckFriction>" + linear + "</" + law + "StribeckFriction>";
+    const string impact = "<tangentialImpactLaw><" + law + "StribeckImpact>" + linear + "</" + law +
+                          "StribeckImpact></tangentialImpactLaw></Contact>";
     const RunResult r = run(variant(
         "sliding_block",
         {{"<PlanarCoulombFriction><frictionCoefficient>0.3</frictionCoefficient></PlanarCoulombFriction>", stribeck},
@@ -305,12 +312,12 @@ TEST_F(TimeSteppingModels, StribeckFrictionAtTheSlipSpeed) {
          {"<TimeSteppingIntegrator", string("<") + c.scheme}, {"</TimeSteppingIntegrator", string("</") + c.scheme}}));
     ASSERT_EQ(r.status, 0) << what << ": " << r.output;
     EXPECT_EQ(r.output.find("no convergence"), string::npos) << what << ": " << r.output;
-    python(string(columns) + R"py(
+    python(string(columns) + "directions = " + (law == "Spatial" ? "2" : "1") + R"py(
 g, v0 = 9.81, 2.0
 c, k = 0.3 * g, -0.05 * g
 t, v = column("SlidingBlock.jvkh5", "/objects/Block/data", "generalized velocity (0)")
 _, f1 = column("SlidingBlock.jvkh5", "/links/Contact/Contact_0/data", "generalized force (1)")
-_, f2 = column("SlidingBlock.jvkh5", "/links/Contact/Contact_0/data", "generalized force (2)")
+f2 = column("SlidingBlock.jvkh5", "/links/Contact/Contact_0/data", "generalized force (2)")[1] if directions == 2 else 0 * f1
 stop = np.log((c / k) / (v0 + c / k)) / -k
 assert abs(t[-1] - 1) < 1e-9, t[-1]
 ev = np.where(t < stop, (v0 + c / k) * np.exp(-k * np.minimum(t, stop)) - c / k, 0.0)
@@ -319,6 +326,8 @@ sliding = (t > 1e-3) & (t < stop - 1e-3)
 friction = np.hypot(f1, f2)[sliding]
 assert np.max(np.abs(friction - (0.3 - 0.05 * v[sliding]) * g)) < 1e-3, np.max(np.abs(friction - (0.3 - 0.05 * v[sliding]) * g))
 assert np.max(np.abs(v[t > stop + 1e-3])) < 1e-12 * v0, np.max(np.abs(v[t > stop + 1e-3]))
+stopped = t[np.argmax(np.abs(v) < 1e-12 * v0)]
+assert abs(stopped - stop) < 1e-3, (stopped, stop)
 )py");
   }
 }

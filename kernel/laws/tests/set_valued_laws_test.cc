@@ -130,19 +130,19 @@ TEST(SetValuedNormalLaws, NewtonImpactFadesAtTheContactsOwnScale) {
 
 TEST(SpatialCoulombFriction, Table) {
   SpatialCoulombFriction law(0.5);
-  expectVec(law.project(Vec{3, 4}, Vec{0, 0}, 5, 1), {1.5, 2}, "project onto the rim");
-  expectVec(law.project(Vec{3, 4}, Vec{0, 0}, -10, 1), {3, 4}, "rim reached exactly, negative laN");
-  expectVec(law.project(Vec{3, 4}, Vec{0, 0}, 0, 1), {0, 0}, "zero radius");
+  expectVec(law.project(Vec{3, 4}, Vec{0, 0}, 5, 1, 0), {1.5, 2}, "project onto the rim");
+  expectVec(law.project(Vec{3, 4}, Vec{0, 0}, -10, 1, 0), {3, 4}, "rim reached exactly, negative laN");
+  expectVec(law.project(Vec{3, 4}, Vec{0, 0}, 0, 1, 0), {0, 0}, "zero radius");
   expectVec(law.dlaTdlaN(Vec{3, 4}), {-0.3, -0.4}, "dlaTdlaN");
   expectVec(law.dlaTdlaN(Vec{0, 0}), {0, 0}, "dlaTdlaN without sliding direction");
 
-  const Mat inside = law.diff(Vec{0.3, 0.4}, Vec{0, 0}, 2, 2);
+  const Mat inside = law.diff(Vec{0.3, 0.4}, Vec{0, 0}, 2, 2, 0);
   const double in[2][5] = {{1, 0, -2, 0, 0}, {0, 1, 0, -2, 0}};
-  const Mat rim = law.diff(Vec{0, 3}, Vec{0, 0}, 2, 1);
+  const Mat rim = law.diff(Vec{0, 3}, Vec{0, 0}, 2, 1, 0);
   const double on[2][5] = {{1.0 / 3, 0, -1.0 / 3, 0, 0}, {0, 0, 0, 0, 0.5}};
   // No normal force, no friction force, no slip (a contact closing at rest): the disk is a
   // point and the projection 0 around it.
-  const Mat atRest = law.diff(Vec{0, 0}, Vec{0, 0}, 0, 1);
+  const Mat atRest = law.diff(Vec{0, 0}, Vec{0, 0}, 0, 1, 0);
   for (int i = 0; i < 2; ++i)
     for (int j = 0; j < 5; ++j) {
       EXPECT_NEAR(inside(i, j), in[i][j], 1e-15) << i << j;
@@ -150,9 +150,9 @@ TEST(SpatialCoulombFriction, Table) {
       EXPECT_EQ(atRest(i, j), 0) << i << j;
     }
 
-  EXPECT_TRUE(law.isFulfilled(Vec{-0.6, -0.8}, Vec{3, 4}, 2, 0, 1e-8));
-  EXPECT_TRUE(law.isFulfilled(Vec{0.1, 0}, Vec{0, 0}, 2, 1e-8, 1e-8)); // sticking inside
-  EXPECT_FALSE(law.isFulfilled(Vec{0.6, 0.8}, Vec{3, 4}, 2, 1e-8, 1e-8));
+  EXPECT_TRUE(law.isFulfilled(Vec{-0.6, -0.8}, Vec{3, 4}, 2, 0, 1e-8, 5));
+  EXPECT_TRUE(law.isFulfilled(Vec{0.1, 0}, Vec{0, 0}, 2, 1e-8, 1e-8, 0)); // sticking inside
+  EXPECT_FALSE(law.isFulfilled(Vec{0.6, 0.8}, Vec{3, 4}, 2, 1e-8, 1e-8, 5));
   EXPECT_TRUE(law.isSticking(Vec{3, 4}, 5));
   EXPECT_FALSE(law.isSticking(Vec{3, 4}, 4.99));
   EXPECT_EQ(law.getFrictionDirections(), 2);
@@ -162,7 +162,7 @@ TEST(SpatialCoulombFriction, Table) {
     std::function<void()> call;
     const char *message;
   } failing[] = {
-      {[&] { law.solve(SqrMat(2), Vec(2), 1); }, "(SpatialCoulombFriction::solve): Not implemented!"},
+      {[&] { law.solve(SqrMat(2), Vec(2), 1, 0); }, "(SpatialCoulombFriction::solve): Not implemented!"},
       {[&] { law(Vec(2), 1); }, "(FrictionForceLaw::operator()): Not implemented."},
   };
   for (const Failing &f : failing) {
@@ -191,16 +191,19 @@ class Mu : public Function<double(double)> {
 
 TEST(SpatialStribeckFriction, CoefficientAtTheSpeed) {
   SpatialStribeckFriction law(new Mu);
-  expectVec(law.project(Vec{3, 4}, Vec{3, 4}, 4, 0), {0.6, 0.8}, "disc of radius 0.25·4");
+  // The coefficient at the slip speed named, not at the rows' magnitude (a relative acceleration
+  // on acceleration level).
+  expectVec(law.project(Vec{3, 4}, Vec{3, 4}, 4, 0, 5), {0.6, 0.8}, "disc of radius 0.25·4");
+  expectVec(law.project(Vec{3, 4}, Vec{3, 4}, 4, 0, 0), {0, 0}, "at rest: the disc of radius fmu(0)·4 = 0");
   expectVec(law.dlaTdlaN(Vec{3, 4}), {-0.15, -0.2}, "dlaTdlaN");
   expectVec(law.dlaTdlaN(Vec{0, 0}), {0, 0}, "dlaTdlaN at rest");
   EXPECT_EQ(law.createFrictionImpactLaw(), nullptr);
-  EXPECT_THROW(law.solve(SqrMat(2), Vec(2), 1), JorvakError);
+  EXPECT_THROW(law.solve(SqrMat(2), Vec(2), 1, 0), JorvakError);
   SpatialStribeckImpact impact(new Mu);
   EXPECT_NEAR(impact.getFrictionCoefficient(5), 0.25, 1e-15);
   expectVec(impact.project(Vec{3, 4}, Vec{3, 4}, Vec{1, 1}, 4, 0), {0.6, 0.8}, "impact");
   SpatialStribeckFriction none;
-  EXPECT_THROW(none.project(Vec(2), Vec(2), 1, 1), JorvakError);
+  EXPECT_THROW(none.project(Vec(2), Vec(2), 1, 1, 0), JorvakError);
 }
 
 TEST(SetValuedLaws, XmlReadsAndRefusesMissingChildrenAndBadValues) {
@@ -211,7 +214,7 @@ TEST(SetValuedLaws, XmlReadsAndRefusesMissingChildrenAndBadValues) {
   EXPECT_EQ(dynamic_cast<UnilateralNewtonImpact &>(*newton).epsilon, 0.7);
   std::unique_ptr<FrictionForceLaw> coulomb(ObjectFactory::createAndInit<FrictionForceLaw>(parseFunctionElement(
       "<j:SpatialCoulombFriction><j:frictionCoefficient>0.5</j:frictionCoefficient></j:SpatialCoulombFriction>")));
-  expectVec(coulomb->project(Vec{3, 4}, Vec{0, 0}, 5, 1), {1.5, 2}, "read mu");
+  expectVec(coulomb->project(Vec{3, 4}, Vec{0, 0}, 5, 1, 0), {1.5, 2}, "read mu");
   std::unique_ptr<GeneralizedForceLaw> uni(
       ObjectFactory::createAndInit<GeneralizedForceLaw>(parseFunctionElement("<j:UnilateralConstraint/>")));
   EXPECT_TRUE(dynamic_cast<UnilateralConstraint *>(uni.get()));

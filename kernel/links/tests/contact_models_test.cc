@@ -548,7 +548,7 @@ TEST_F(ContactModelTest, PointWithSpatialFrictionOnAnInclineWithFewerFreedomsTha
 class FrictionWithoutDerivative : public SpatialCoulombFriction {
  public:
   using SpatialCoulombFriction::SpatialCoulombFriction;
-  talvix::Mat diff(const Vec &, const Vec &, double, double) override {
+  talvix::Mat diff(const Vec &, const Vec &, double, double, double) override {
     talvix::Mat J(2, 5);
     J(0, 0) = std::nan("");
     return J;

@@ -1,6 +1,6 @@
 // Set-valued friction that holds a body at rest and lets it go, run by the runner program under
 // the integrators and compared with closed forms: a body braked by a generalized friction slides
-// to rest and stays there; the same body, and a box on a plane, at rest under a push
+// to rest and stays there, under a Stribeck law at its coefficient of the slip speed; the same body, and a box on a plane, at rest under a push
 // A sin(2 pi t) beyond the friction limit (A = 1.2 mu m g) slip while the push exceeds the
 // limit, stick where the slip stops and slip back half a period later.
 #include <gtest/gtest.h>
@@ -26,12 +26,14 @@ void PrintTo(const Code &c, std::ostream *os) { *os << c.name; }
 
 const Code codes[] = {{"DOPRI5", "DOPRI5Integrator"}, {"DOP853", "DOP853Integrator"}, {"RADAU5", "RADAU5Integrator"},
                       {"LSODE", "LSODEIntegrator"},   {"SEULEX", "SEULEXIntegrator"}, {"RODAS", "RODASIntegrator"},
-                      {"TimeStepping", "TimeSteppingIntegrator"}};
+                      {"TimeStepping", "TimeSteppingIntegrator"}, {"HETS2", "HETS2Integrator"}};
+
+bool fixedStep(const Code &c) { return std::string(c.name) == "TimeStepping" || std::string(c.name) == "HETS2"; }
 
 // The code's integrator element over [0, 2] s: the event-driven codes at the tolerances 1e-6,
-// time stepping with steps of 1e-4 s.
+// the fixed-step schemes with steps of 1e-4 s.
 std::string integratorElement(const Code &c, const std::string &attributes) {
-  const bool stepping = std::string(c.element) == "TimeSteppingIntegrator";
+  const bool stepping = fixedStep(c);
   return "<" + std::string(c.element) + attributes +
          "<startTime>0</startTime><endTime>2</endTime><plotStepSize>1e-3</plotStepSize>" +
          (stepping ? "<stepSize>1e-4</stepSize>"
@@ -71,11 +73,31 @@ close(u, np.maximum(2 - 0.2 * 9.81 * t, 0), tol, "sliding to rest")
 close(u[t > 2 / (0.2 * 9.81) + 0.01], 0, 1e-8, "staying at rest")
 )py";
 
+// Under mu(v) = 0.3 - 0.05 v: v' = -g mu(v), so v = (v0 + c/k) e^(-k t) - c/k (c = 0.3 g,
+// k = -0.05 g) until it stops at 0.8266 s. HETS2 solved its stages at the coefficient at rest,
+// 0.3, and stopped the body at 0.68 s.
+const char *const stribeckCheck = R"py(
+b = h5py.File(file, "r")["objects/Box/data"]
+t, u = col(b, "time"), columns(b, "generalized velocity")[:, 0]
+c, k = 0.3 * 9.81, -0.05 * 9.81
+stop = np.log((c / k) / (2 + c / k)) / -k
+close(u, np.where(t < stop, (2 + c / k) * np.exp(-k * np.minimum(t, stop)) - c / k, 0), tol, "sliding to rest")
+close(u[t > stop + 0.01], 0, 1e-8, "staying at rest")
+)py";
+
+const std::string stribeck = "<frictionFunction><LinearFunction><a0>0.3</a0><a1>-0.05</a1></LinearFunction></frictionFunction>";
+
 const std::string pushedCheck = pushed_slip::check("file", "0");
 
 const Case cases[] = {
     {"a generalized friction braking a body to rest", "friction_slider", "DOPRI5 DOP853 RADAU5 LSODE SEULEX RODAS",
      {}, slidingCheck},
+    {"a generalized Stribeck friction braking a body to rest", "friction_slider", "DOPRI5 RADAU5 TimeStepping HETS2",
+     {{"<PlanarCoulombFriction><frictionCoefficient>0.2</frictionCoefficient></PlanarCoulombFriction>",
+       "<PlanarStribeckFriction>" + stribeck + "</PlanarStribeckFriction>"},
+      {"<PlanarCoulombImpact><frictionCoefficient>0.2</frictionCoefficient></PlanarCoulombImpact>",
+       "<PlanarStribeckImpact>" + stribeck + "</PlanarStribeckImpact>"}},
+     stribeckCheck},
     {"a generalized friction holding a pushed body", "friction_slider", "DOPRI5 DOP853 RADAU5 LSODE SEULEX RODAS TimeStepping",
      {{"[2]", "[0]"}, {"</links>", push + "</links>"}}, pushedCheck},
     {"a box pushed on a plane", "cuboid_thrown", "DOPRI5 DOP853 RADAU5 LSODE SEULEX RODAS TimeStepping",
@@ -117,7 +139,7 @@ TEST_P(FrictionReleaseRuns, FollowTheClosedForms) {
   const jorvak_test::RunResult r = runEdited(source, edits, copy);
   ASSERT_EQ(r.status, 0) << r.output;
   std::ostringstream settings;
-  const bool stepping = std::string(code.name) == "TimeStepping";
+  const bool stepping = fixedStep(code);
   settings << "tol = " << (stepping ? 1e-4 : 2e-4) << "\nfile = \""
            << (std::string(c.model) == "cuboid_thrown" ? "CuboidThrown" : "FrictionSlider") << ".jvkh5\"\n";
   check(settings.str() + c.check);
