@@ -3,7 +3,8 @@ that stop, that slow to a least speed and speed up again without stopping, that 
 again, one creeping to its stop (also free to slip sideways); alone, and with a second body on
 the plane 1 m off thrown to its own stop (it must change nothing of the first). A generalized
 friction pushed by a sine, started at 0, 1e6 and 1e8 (the same motion each time). A box at rest
-pushed by a sine that grazes its friction limit."""
+pushed by a sine that grazes its friction limit, and one pushed by a sine past it, which lets
+go, slips, sticks and slips back each half period."""
 import numpy as np
 
 import family_cuboid
@@ -112,7 +113,7 @@ def slip_cases(scope):
                     comparisons.append(Comparison("slip", {"motion": motion, "gdCorr": gdcorr or "default",
                                                            "company": "far_body_stopping against alone", **axes},
                                                   pair, compare_alone(accuracy(code, tol))))
-    return (cases + grazing_push_cases(scope),
+    return (cases + grazing_push_cases(scope) + release_push_cases(scope),
             comparisons + agreements("slip", cases, [("objects/Ball", "generalized position (0)")]))
 
 
@@ -230,3 +231,59 @@ def grazing_push_cases(scope):
                                             integrator(code, t0, end, plot, tol)),
                                   end, grazing_push_check(end)))
     return cases
+
+
+# --- A push that lets the box go: the same box on its cuboid, pushed along x by A sin(2 pi t),
+# A = 1.2 mu m g, for two seconds. It sticks until the push reaches mu m g at t1, slips while
+# m v' = A sin(2 pi t) - mu m g keeps it moving, sticks where the slip stops (the push is below
+# the limit there) and does the same backwards half a period later. Its corners carry the push
+# together up to their limits: shares of the corners that let go one after the other, or a stop
+# function of the sticking that a long step passes, show as a release missed or late.
+
+RELEASE_EXCESS = 1.2
+
+
+def release_push_speed(t):
+    """The closed form of the box's speed along x, and the times of its kinks in [0, 2]."""
+    limit = family_cuboid.MU * G
+    amplitude, w = RELEASE_EXCESS * limit, 2 * np.pi
+    t1 = np.arcsin(1 / RELEASE_EXCESS) / w
+
+    def slip(s):
+        return amplitude / w * (np.cos(w * t1) - np.cos(w * s)) - limit * (s - t1)
+    lo, hi = 0.25, 0.5
+    for _ in range(60):
+        lo, hi = ((lo + hi) / 2, hi) if slip((lo + hi) / 2) > 0 else (lo, (lo + hi) / 2)
+    k = np.floor(2 * t)
+    s = t - k / 2
+    kinks = [h / 2 + e for h in range(4) for e in (t1, lo)]
+    return np.where((s > t1) & (s < lo), (-1) ** k * slip(s), 0.0), kinks
+
+
+def release_push_system(settings):
+    limit = family_cuboid.MU * G
+    links = m.contact("Ground", "../Contour[Ground]", "../Object[Box]/Contour[Block]", mu=family_cuboid.MU,
+                      spatial=True)
+    links += m.push("Push", "Box", [1, 0, 0], m.sinusoidal(RELEASE_EXCESS * limit, 1.0))
+    return m.system("Box", frames=m.frame("F", orientation=m.NORMAL_UP), contours=m.plane("Ground", "F"),
+                    objects=family_cuboid.box("Box", 0.05, 0.0), links=links, settings=settings)
+
+
+def release_push_check(acc, end):
+    def check(run):
+        b = run.series("objects/Box")
+        t, v = b["time"], b["generalized velocity (0)"]
+        v_ref, kinks = release_push_speed(t)
+        away = np.all([np.abs(t - e) > 2e-3 for e in kinks], axis=0)
+        return [rows_reach_end(t, end),
+                worst_difference(v[away], v_ref[away], 1e-6 + 100 * acc, "closed form: the box's speed")]
+    return check
+
+
+def release_push_cases(scope):
+    end = 2.0
+    return [Case("slip", {"push": "releasing", "on": "cuboid", **axes}, "Box",
+                 m.project(release_push_system(settings), integrator(code, t0, end, plot, tol)), end,
+                 release_push_check(accuracy(code, tol), end))
+            for code, tol, plot, t0, settings, axes in code_axes(scope, codes=["DOPRI5", "RADAU5", "LSODE", "DOP853"],
+                                                                  tolerances=(1e-8,))]

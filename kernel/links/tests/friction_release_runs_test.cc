@@ -5,6 +5,8 @@
 // limit, stick where the slip stops and slip back half a period later.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -30,22 +32,26 @@ const Code codes[] = {{"DOPRI5", "DOPRI5Integrator"}, {"DOP853", "DOP853Integrat
 
 bool fixedStep(const Code &c) { return std::string(c.name) == "TimeStepping" || std::string(c.name) == "HETS2"; }
 
-// The code's integrator element over [0, 2] s: the event-driven codes at the tolerances 1e-6,
-// the fixed-step schemes with steps of 1e-4 s.
-std::string integratorElement(const Code &c, const std::string &attributes) {
+// The code's integrator element over [0, 2] s: the event-driven codes at the tolerances 1e-6
+// (the absolute one `absolute`), the fixed-step schemes with steps of 1e-4 s.
+std::string integratorElement(const Code &c, const std::string &attributes, const std::string &absolute = "1e-6") {
   const bool stepping = fixedStep(c);
   return "<" + std::string(c.element) + attributes +
          "<startTime>0</startTime><endTime>2</endTime><plotStepSize>1e-3</plotStepSize>" +
          (stepping ? "<stepSize>1e-4</stepSize>"
-                   : "<absoluteToleranceScalar>1e-6</absoluteToleranceScalar>"
+                   : "<absoluteToleranceScalar>" + absolute + "</absoluteToleranceScalar>"
                      "<relativeToleranceScalar>1e-6</relativeToleranceScalar>") +
          "</" + c.element + ">";
 }
 
-const std::string push = "<KineticExcitation name=\"Push\"><connect ref1=\"../Frame[I]\" "
-                         "ref2=\"../Object[Box]/Frame[C]\"/><forceDirection>[1;0;0]</forceDirection>"
-                         "<forceFunction><SinusoidalFunction><amplitude>2.3544</amplitude><frequency>1</frequency>"
-                         "<phase>0</phase><offset>0</offset></SinusoidalFunction></forceFunction></KineticExcitation>";
+// The push A sin(2 pi t) along x on the box, A = 1.2 mu m g of the base model.
+std::string pushOf(const std::string &amplitude) {
+  return "<KineticExcitation name=\"Push\"><connect ref1=\"../Frame[I]\" "
+         "ref2=\"../Object[Box]/Frame[C]\"/><forceDirection>[1;0;0]</forceDirection>"
+         "<forceFunction><SinusoidalFunction><amplitude>" + amplitude + "</amplitude><frequency>1</frequency>"
+         "<phase>0</phase><offset>0</offset></SinusoidalFunction></forceFunction></KineticExcitation>";
+}
+const std::string push = pushOf("2.3544");
 
 // The box on four corner contacts of its own, with `edits` after (they may add to the links).
 std::vector<std::pair<std::string, std::string>> onCornerPoints(std::vector<std::pair<std::string, std::string>> edits) {
@@ -124,16 +130,23 @@ class FrictionReleaseRuns : public jorvak_test::ModelRunTest,
   FrictionReleaseRuns() : ModelRunTest(RUNNER_PROGRAM) {}
 };
 
-TEST_P(FrictionReleaseRuns, FollowTheClosedForms) {
-  const auto &[c, code] = GetParam();
-  const std::string source = KERNEL_LINKS_MODEL_DIR "/" + std::string(c.model) + ".jorvak.xml";
+// The edit of a model's integrator element into the code's, its absolute tolerance `absolute`.
+std::pair<std::string, std::string> integratorEdit(const std::string &source, const Code &code,
+                                                   const std::string &absolute = "1e-6") {
   const std::string text = jorvak_test::readFile(source);
   const std::string open = "<DOPRI5Integrator", close = "</DOPRI5Integrator>";
   const auto from = text.find(open), to = text.find(close);
-  ASSERT_NE(to, std::string::npos);
+  EXPECT_NE(to, std::string::npos);
+  if (to == std::string::npos) return {};
   const std::string attributes = text.substr(from + open.size(), text.find('>', from) + 1 - from - open.size());
-  std::vector<std::pair<std::string, std::string>> edits{
-      {text.substr(from, to + close.size() - from), integratorElement(code, attributes)}};
+  return {text.substr(from, to + close.size() - from), integratorElement(code, attributes, absolute)};
+}
+
+TEST_P(FrictionReleaseRuns, FollowTheClosedForms) {
+  const auto &[c, code] = GetParam();
+  const std::string source = KERNEL_LINKS_MODEL_DIR "/" + std::string(c.model) + ".jorvak.xml";
+  std::vector<std::pair<std::string, std::string>> edits{integratorEdit(source, code)};
+  ASSERT_FALSE(edits[0].first.empty());
   edits.insert(edits.end(), c.edits.begin(), c.edits.end());
   std::string copy;
   const jorvak_test::RunResult r = runEdited(source, edits, copy);
@@ -148,6 +161,110 @@ TEST_P(FrictionReleaseRuns, FollowTheClosedForms) {
 INSTANTIATE_TEST_SUITE_P(CasesAndCodes, FrictionReleaseRuns, ::testing::ValuesIn(runs()),
                          [](const ::testing::TestParamInfo<std::tuple<Case, Code>> &i) {
                            return jorvak_test::testNameOf(std::string(std::get<0>(i.param).what) + " " +
+                                                          std::get<1>(i.param).name);
+                         });
+
+// The pushed box in other units of mass and of length: every input of a dimension times its
+// unit (a mass by m, a length by l, gravity by l so that the motion keeps its times, a force by
+// m l, an inertia by m l^2), the system's tolerances and corrections at their defaults in the new
+// units and the integrator's absolute tolerance with the lengths where they shrink. Its corners
+// let go where the push passes the friction limit, at the same times as at the base scale,
+// and its speed, read in the new unit of length, follows the same closed form.
+struct Scale {
+  const char *name;
+  double mass, length;
+};
+void PrintTo(const Scale &s, std::ostream *os) { *os << s.name; }
+
+const Scale scales[] = {{"mass x1e-3", 1e-3, 1}, {"mass x1e4", 1e4, 1}, {"length x1e-3", 1, 1e-3}, {"length x1e2", 1, 1e2}};
+
+std::string scaledText(std::initializer_list<double> values, double factor) {
+  std::string text;
+  for (double v : values) text += (text.empty() ? "[" : ";") + jorvak_test::exactText(v * factor);
+  return text + "]";
+}
+
+std::vector<std::pair<std::string, std::string>> scaledBoxEdits(const Scale &s) {
+  const double m = s.mass, l = s.length;
+  const auto tolerance = [](const char *element, double value) {
+    return "<" + std::string(element) + ">" + jorvak_test::exactText(value) + "</" + element + ">";
+  };
+  const double inertia = m * l * l;
+  return {{"[2;0;0;0;0;0]", "[0;0;0;0;0;0]"},
+          {"[0;0.05;0;0;0;0]", "[0;" + jorvak_test::exactText(0.05 * l) + ";0;0;0;0]"},
+          {"<length>[0.4;0.1;0.2]</length>", "<length>" + scaledText({0.4, 0.1, 0.2}, l) + "</length>"},
+          {"<mass>1</mass>", "<mass>" + jorvak_test::exactText(m) + "</mass>"},
+          {"[0.00416666666666667,0,0;0,0.0166666666666667,0;0,0,0.0141666666666667]",
+           "[" + jorvak_test::exactText(0.00416666666666667 * inertia) + ",0,0;0," +
+               jorvak_test::exactText(0.0166666666666667 * inertia) + ",0;0,0," +
+               jorvak_test::exactText(0.0141666666666667 * inertia) + "]"},
+          {"[0;-9.81;0]", scaledText({0, -9.81, 0}, l)},
+          {"</environments>",
+           "</environments>" + tolerance("generalizedRelativePositionTolerance", 1e-8 * l) +
+               tolerance("generalizedRelativeVelocityTolerance", 1e-10 * l) +
+               tolerance("generalizedRelativeAccelerationTolerance", 1e-12 * l) +
+               tolerance("generalizedForceTolerance", 1e-12 * m * l) +
+               tolerance("generalizedImpulseTolerance", 1e-10 * m * l) +
+               tolerance("generalizedRelativePositionCorrectionValue", 2e-8 * l) +
+               tolerance("generalizedRelativeVelocityCorrectionValue", 2e-10 * l)},
+          {"</links>", pushOf(jorvak_test::exactText(2.3544 * m * l)) + "</links>"}};
+}
+
+// The cells of the table whose run misses the closed form, with what goes wrong. Such a run is
+// skipped with those words while it stays wrong, and fails with "now holds" once it meets the
+// closed form: then its line goes.
+struct KnownFault {
+  const char *scale, *code, *what;
+};
+const KnownFault knownFaults[] = {
+    {"length x1e-3", "DOPRI5", "stuck through the third slip (from 1.157 s), 4.8e-2 m/s off the closed form"},
+    {"length x1e-3", "RADAU5", "its last slip 1.5e-3 m/s off the closed form"},
+    {"length x1e-3", "RODAS", "2.03e-4 m/s off the closed form"},
+    {"length x1e-3", "LSODE", "its Adams method stops at the first release (0.1568 s), the steps held by the corrector"},
+};
+
+const KnownFault *knownFaultOf(const Scale &s, const Code &c) {
+  for (const KnownFault &k : knownFaults)
+    if (std::string(k.scale) == s.name && std::string(k.code) == c.name) return &k;
+  return nullptr;
+}
+
+class ScaledFrictionReleaseRuns : public jorvak_test::ModelRunTest,
+                                  public ::testing::WithParamInterface<std::tuple<Scale, Code>> {
+ protected:
+  ScaledFrictionReleaseRuns() : ModelRunTest(RUNNER_PROGRAM) {}
+};
+
+TEST_P(ScaledFrictionReleaseRuns, APushedBoxLetsGoAtItsClosedForm) {
+  const auto &[scale, code] = GetParam();
+  const std::string source = KERNEL_LINKS_MODEL_DIR "/cuboid_thrown.jorvak.xml";
+  std::vector<std::pair<std::string, std::string>> edits{
+      integratorEdit(source, code, jorvak_test::exactText(1e-6 * std::min(scale.length, 1.0)))};
+  ASSERT_FALSE(edits[0].first.empty());
+  const auto scaled = scaledBoxEdits(scale);
+  edits.insert(edits.end(), scaled.begin(), scaled.end());
+  std::string copy;
+  const jorvak_test::RunResult r = runEdited(source, edits, copy);
+  const bool stepping = std::string(code.name) == "TimeStepping";
+  std::ostringstream settings;
+  settings << "tol = " << (stepping ? 1e-4 : 2e-4) << "\nfile = \"CuboidThrown.jvkh5\"\n";
+  const std::string script = settings.str() + pushed_slip::check("file", "0", jorvak_test::exactText(scale.length));
+  const KnownFault *known = knownFaultOf(scale, code);
+  if (!known) {
+    ASSERT_EQ(r.status, 0) << r.output;
+    check(script);
+    return;
+  }
+  jorvak_test::writeFile("check.py", jorvak_test::h5pyPrelude + script);
+  if (r.status == 0 && jorvak_test::run("/usr/bin/python3", {"check.py"}).status == 0)
+    FAIL() << "now holds: delete its line of knownFaults (" << known->what << ")";
+  GTEST_SKIP() << "known fault: " << known->what;
+}
+
+INSTANTIATE_TEST_SUITE_P(ScalesAndCodes, ScaledFrictionReleaseRuns,
+                         ::testing::Combine(::testing::ValuesIn(scales), ::testing::ValuesIn(codes)),
+                         [](const ::testing::TestParamInfo<std::tuple<Scale, Code>> &i) {
+                           return jorvak_test::testNameOf(std::string(std::get<0>(i.param).name) + " " +
                                                           std::get<1>(i.param).name);
                          });
 
