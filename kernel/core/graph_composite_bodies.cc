@@ -79,26 +79,29 @@ std::unique_ptr<GraphCompositeBodies> GraphCompositeBodies::of(const std::vector
   std::vector<std::vector<int>> children(n);
   for (int i = 0; i < n; ++i)
     if (tree->bodies[i].parent >= 0) children[tree->bodies[i].parent].push_back(i);
-  tree->pos.assign(n, 0);
-  std::vector<int> stack;
+  // The bodies in preorder: a subtree is order[pos, end).
+  std::vector<int> order, pos(n, 0), stack;
   for (int r = n - 1; r >= 0; --r)
     if (tree->bodies[r].parent < 0) stack.push_back(r);
   while (!stack.empty()) {
     const int i = stack.back();
     stack.pop_back();
-    tree->pos[i] = static_cast<int>(tree->order.size());
-    tree->order.push_back(i);
+    pos[i] = static_cast<int>(order.size());
+    order.push_back(i);
     for (auto c = children[i].rbegin(); c != children[i].rend(); ++c) stack.push_back(*c);
   }
   // A subtree ends where the next body in preorder is no longer below it.
   for (int i = n - 1; i >= 0; --i) {
     Body &b = tree->bodies[i];
-    b.end = tree->pos[i] + 1;
+    b.end = pos[i] + 1;
     for (int c : children[i]) b.end = std::max(b.end, tree->bodies[c].end);
   }
   tree->columns.assign(columnCount, Column{});
   for (int i = 0; i < n; ++i)
     for (int k = 0; k < tree->bodies[i].count; ++k) tree->columns[tree->bodies[i].first + k].owner = i;
+  for (int a = 0; a < n; ++a)
+    for (int k = pos[a]; k < tree->bodies[a].end && tree->bodies[a].count; ++k)
+      if (tree->bodies[order[k]].count) tree->pairs.push_back({a, order[k]});
   for (const Body &b : tree->bodies) b.body->setMotionByTreeRecursion(true);
   return tree;
 }
@@ -147,8 +150,9 @@ void GraphCompositeBodies::addh(Vec &h) {
 void GraphCompositeBodies::sumSubtrees() {
   for (Body &b : bodies) {
     b.m = b.body->getMass();
-    copy3(b.body->getFrameC()->evalPosition(), b.x);
-    copy3(b.body->getFrameC()->evalPosition(), b.X);
+    const Vec3 &x = b.body->getFrameC()->evalPosition();
+    copy3(x, b.x);
+    copy3(x, b.X);
     const double *T = b.body->evalGlobalInertiaTensor().data();  // rows, the lower triangle
     b.Theta[0][0] = T[0];
     b.Theta[1][0] = b.Theta[0][1] = T[3];
@@ -216,23 +220,20 @@ void GraphCompositeBodies::formColumns() {
 // (X_i − x_a) × p_c)·ω_d, the momentum's moment taken about a's centre, where v_d is: the
 // moment once for every column of a.
 void GraphCompositeBodies::fill(SymMat &M) const {
-  for (int ai = 0; ai < static_cast<int>(bodies.size()); ++ai) {
-    const Body &a = bodies[ai];
-    if (!a.count) continue;
-    for (int k = pos[ai]; k < a.end; ++k) {
-      const Body &b = bodies[order[k]];
-      const double r[3] = {b.X[0] - a.x[0], b.X[1] - a.x[1], b.X[2] - a.x[2]};
-      for (int c = b.first; c < b.first + b.count; ++c) {
-        const Column &cc = columns[c];
-        double rp[3];
-        cross(r, cc.p, rp);
-        const double L[3] = {cc.L[0] + rp[0], cc.L[1] + rp[1], cc.L[2] + rp[2]};
-        // Of a's own columns, those up to c: the lower triangle.
-        const int dEnd = order[k] == ai ? c + 1 : a.first + a.count;
-        for (int d = a.first; d < dEnd; ++d) {
-          const Column &cd = columns[d];
-          M.ej(c, d) = dot(cc.p, cd.v) + L[0] * cd.w[0] + L[1] * cd.w[1] + L[2] * cd.w[2];
-        }
+  const Column *column = columns.data();
+  for (const Pair &pair : pairs) {
+    const Body &a = bodies[pair.a], &b = bodies[pair.b];
+    const double r[3] = {b.X[0] - a.x[0], b.X[1] - a.x[1], b.X[2] - a.x[2]};
+    for (int c = b.first; c < b.first + b.count; ++c) {
+      const Column &cc = column[c];
+      double rp[3];
+      cross(r, cc.p, rp);
+      const double L[3] = {cc.L[0] + rp[0], cc.L[1] + rp[1], cc.L[2] + rp[2]};
+      // Of a's own columns, those up to c: the lower triangle.
+      const int dEnd = pair.a == pair.b ? c + 1 : a.first + a.count;
+      for (int d = a.first; d < dEnd; ++d) {
+        const Column &cd = column[d];
+        M.ej(c, d) = dot(cc.p, cd.v) + L[0] * cd.w[0] + L[1] * cd.w[1] + L[2] * cd.w[2];
       }
     }
   }
