@@ -56,10 +56,17 @@ inline __attribute__((always_inline)) void addRotatedColumns(const SqrMat3 &A, c
     for (int i = 0; i < 3; ++i) J(i, offset + k) += A(i, 0) * P(0, k) + A(i, 1) * P(1, k) + A(i, 2) * P(2, k);
 }
 
-// A·P(:, k).
+// c = A·P(:, k).
+void rotateColumn(const SqrMat3 &A, const Mat3xV &P, int k, double c[3]) {
+  const double p0 = P(0, k), p1 = P(1, k), p2 = P(2, k);
+  c[0] = A(0, 0) * p0 + A(0, 1) * p1 + A(0, 2) * p2;
+  c[1] = A(1, 0) * p0 + A(1, 1) * p1 + A(1, 2) * p2;
+  c[2] = A(2, 0) * p0 + A(2, 1) * p1 + A(2, 2) * p2;
+}
+
 Vec3 rotatedColumn(const SqrMat3 &A, const Mat3xV &P, int k) {
   Vec3 c(NONINIT);
-  for (int i = 0; i < 3; ++i) c(i) = A(i, 0) * P(0, k) + A(i, 1) * P(1, k) + A(i, 2) * P(2, k);
+  rotateColumn(A, P, k, c());
   return c;
 }
 
@@ -528,17 +535,19 @@ void RigidBody::accelerationsFromReference(Frame *frame, const Vec3 &jP, const V
   frame->setAngularAcceleration(w + jR);
 }
 
+// Called for each column at every evaluation of a tree: straight into w and v, no temporaries.
 void RigidBody::twistOfOwnVelocityAtC(int k, double w[3], double v[3]) {
   if (updPJ) updateJacobians();
-  Vec3 om, vZ;
+  w[0] = w[1] = w[2] = 0;
   if (fAPK && k >= iuR.start() && k < iuR.start() + iuR.size())
-    om = rotatedColumn(frameForJacobianOfRotation->evalOrientation(), PJR[0], k);
-  if (fPrPK && k >= iuT.start() && k < iuT.start() + iuT.size()) vZ = rotatedColumn(R->evalOrientation(), PJT[0], k);
-  const Vec3 vC = vZ + cross(om, C->evalPosition() - Z.evalPosition());
-  for (int i = 0; i < 3; ++i) {
-    w[i] = om(i);
-    v[i] = vC(i);
-  }
+    rotateColumn(frameForJacobianOfRotation->evalOrientation(), PJR[0], k, w);
+  double vZ[3] = {0, 0, 0};
+  if (fPrPK && k >= iuT.start() && k < iuT.start() + iuT.size()) rotateColumn(R->evalOrientation(), PJT[0], k, vZ);
+  const Vec3 &rC = C->evalPosition(), &rZ = Z.evalPosition();
+  const double r[3] = {rC(0) - rZ(0), rC(1) - rZ(1), rC(2) - rZ(2)};
+  v[0] = vZ[0] + (w[1] * r[2] - w[2] * r[1]);
+  v[1] = vZ[1] + (w[2] * r[0] - w[0] * r[2]);
+  v[2] = vZ[2] + (w[0] * r[1] - w[1] * r[0]);
 }
 
 void RigidBody::resetUpToDate() {

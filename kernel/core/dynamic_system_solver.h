@@ -1008,6 +1008,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // Copies W[0]ᵀ·M⁻¹ into place: out = W[0]ᵀ·M⁻¹·X (work storage in MinvV).
   void WTMinv(const talvix::Mat &WW, const talvix::Mat &X, talvix::SqrMat &out);
   template <class Block> void forEachBlockOfM(const Block &block);
+  // Per subsystem, in the order of dynamicsystem, the graph it is (else null): found once, not
+  // by a cast at each application of M⁻¹.
+  std::vector<std::pair<const DynamicSystem *, const Graph *>> graphOfSystem;
   // X(first … first + m.size − 1, 0 … cols − 1) = M⁻¹ of those rows, by the block m of M.
   void solveMinvRows(const ConstraintBlocks::MassBlock &m, talvix::Mat &X, int first, int cols);
   void listMassBlocks(std::vector<ConstraintBlocks::MassBlock> &blocks);
@@ -1060,8 +1063,18 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void rowScalesInto(const std::vector<int> &cols, const talvix::Mat &G, bool normal, bool byLink, talvix::Vec &d) const;
   talvix::Vec rowScalesOf(const std::vector<int> &cols, const talvix::Mat &G, bool normal, bool byLink = true) const;
   // Scratch of rowScalesInto and the scales of solveNearSingularPosition, at every full-rank solve.
-  mutable std::vector<int> rowGroupScratch;
   mutable std::vector<double> rowLargestScratch;
+  // The rows' groups of rowScalesInto, without and with byLink, for the rows and the active
+  // links' places they were found for: they do not change with G, and a solve at every
+  // evaluation asks for the same block's.
+  struct RowGroups {
+    std::vector<int> cols;
+    std::vector<ConstraintBlocks::Stamp> links;
+    std::vector<int> group;
+    int groups{0};
+  };
+  mutable RowGroups rowGroups[2];
+  const RowGroups &rowGroupsOf(const std::vector<int> &cols, bool byLink) const;
   talvix::Vec nearRowScales, ownRowScales;
   void noteNearnessOverRank(const ConstraintRank &rank);
   void solveNearSingularPosition(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs,

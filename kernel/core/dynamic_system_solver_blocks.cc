@@ -339,26 +339,46 @@ bool DynamicSystemSolver::solveByFactor(const Mat &Gc, const std::vector<int> &c
   return true;
 }
 
+// The group of each row: its kind, and with byLink its link's place among the active ones. A
+// link's kinds of rows are fixed by its rows: the groups are found anew only where the rows or
+// the active links' places differ from the last call's.
+const DynamicSystemSolver::RowGroups &DynamicSystemSolver::rowGroupsOf(const std::vector<int> &cols,
+                                                                       bool byLink) const {
+  RowGroups &r = rowGroups[byLink ? 1 : 0];
+  bool same = r.cols == cols && r.links.size() == linkSetValuedActive.size();
+  for (std::size_t k = 0; same && k < r.links.size(); ++k) {
+    const Link *l = linkSetValuedActive[k];
+    same = r.links[k] == ConstraintBlocks::Stamp{l, l->getlaInd(), l->getlaSize()};
+  }
+  if (same) return r;
+  const int k = static_cast<int>(cols.size());
+  r.cols = cols;
+  r.links.clear();
+  r.group.assign(static_cast<std::size_t>(k), 0);
+  r.groups = 2;
+  for (const Link *l : linkSetValuedActive) {
+    const int first = l->getlaInd(), size = l->getlaSize();
+    r.links.push_back({l, first, size});
+    bool any = false;
+    for (int i = 0; i < k && size > 0; ++i)
+      if (cols[i] >= first && cols[i] < first + size) {
+        r.group[static_cast<std::size_t>(i)] = (byLink ? r.groups : 0) + (l->getRowKind(cols[i] - first) ? 1 : 0);
+        any = true;
+      }
+    if (any && byLink) r.groups += 2;
+  }
+  return r;
+}
+
 // d_i = 1/√s_i for the rows `cols` of G, s_i the largest of `diagonal` among the rows of row i's
 // kind of its link (`byLink`) or of the block (see constraint_rank.h); a null scale keeps 1.
 void DynamicSystemSolver::rowScalesInto(const std::vector<int> &cols, const Mat &G, bool normal, bool byLink,
                                         Vec &d) const {
   const int k = static_cast<int>(cols.size());
-  // The group of each row: its kind, and with byLink its link's place among the active ones.
+  const RowGroups &rows = rowGroupsOf(cols, byLink);
+  const std::vector<int> &group = rows.group;
+  const int groups = rows.groups;
   // The scratch keeps its capacity: a solve at every evaluation allocates nothing here.
-  std::vector<int> &group = rowGroupScratch;
-  group.assign(static_cast<std::size_t>(k), 0);
-  int groups = 2;
-  for (const Link *l : linkSetValuedActive) {
-    const int first = l->getlaInd(), size = l->getlaSize();
-    bool any = false;
-    for (int i = 0; i < k && size > 0; ++i)
-      if (cols[i] >= first && cols[i] < first + size) {
-        group[static_cast<std::size_t>(i)] = (byLink ? groups : 0) + (l->getRowKind(cols[i] - first) ? 1 : 0);
-        any = true;
-      }
-    if (any && byLink) groups += 2;
-  }
   std::vector<double> &largest = rowLargestScratch;
   largest.assign(static_cast<std::size_t>(groups), 0.);
   for (int j = 0; j < k; ++j) {

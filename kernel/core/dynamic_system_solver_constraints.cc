@@ -51,12 +51,21 @@ constexpr int smallBlock = 12;
 // acts on one or two bodies). Small blocks are substituted in place here; large ones (the
 // graphs of trees) go to the matrix library, or to the tree's recursion where it serves.
 template <class Block> void DynamicSystemSolver::forEachBlockOfM(const Block &block) {
-  for (auto *sys : dynamicsystem)
+  const std::size_t n = dynamicsystem.size();
+  bool same = graphOfSystem.size() == n;
+  for (std::size_t i = 0; same && i < n; ++i) same = graphOfSystem[i].first == dynamicsystem[i];
+  if (!same) {
+    graphOfSystem.clear();
+    for (auto *sys : dynamicsystem) graphOfSystem.emplace_back(sys, dynamic_cast<const Graph *>(sys));
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    DynamicSystem *sys = dynamicsystem[i];
     if (sys->getuSize(0) > 0) {
-      auto *g = dynamic_cast<const Graph *>(sys);
+      const Graph *g = graphOfSystem[i].second;
       block(ConstraintBlocks::MassBlock{&sys->getLLM(), sys->getuInd(0), sys->getuSize(0),
                                         g && g->invertsByRecursion() ? g : nullptr});
     }
+  }
   for (auto *obj : object)
     if (obj->getuSize(0) > 0) block(ConstraintBlocks::MassBlock{&obj->getLLM(), obj->getuInd(0), obj->getuSize(0)});
 }

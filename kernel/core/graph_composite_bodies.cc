@@ -37,6 +37,15 @@ void cross(const double a[3], const double b[3], double c[3]) {
   c[2] = a[0] * b[1] - a[1] * b[0];
 }
 
+// Summed in index order, as every sum of the recursion.
+double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+void copy3(const Vec3 &from, double to[3]) {
+  to[0] = from(0);
+  to[1] = from(1);
+  to[2] = from(2);
+}
+
 } // namespace
 
 std::unique_ptr<GraphCompositeBodies> GraphCompositeBodies::of(const std::vector<std::vector<Object *>> &levels) {
@@ -70,26 +79,29 @@ std::unique_ptr<GraphCompositeBodies> GraphCompositeBodies::of(const std::vector
   std::vector<std::vector<int>> children(n);
   for (int i = 0; i < n; ++i)
     if (tree->bodies[i].parent >= 0) children[tree->bodies[i].parent].push_back(i);
-  tree->pos.assign(n, 0);
-  std::vector<int> stack;
+  // The bodies in preorder: a subtree is order[pos, end).
+  std::vector<int> order, pos(n, 0), stack;
   for (int r = n - 1; r >= 0; --r)
     if (tree->bodies[r].parent < 0) stack.push_back(r);
   while (!stack.empty()) {
     const int i = stack.back();
     stack.pop_back();
-    tree->pos[i] = static_cast<int>(tree->order.size());
-    tree->order.push_back(i);
+    pos[i] = static_cast<int>(order.size());
+    order.push_back(i);
     for (auto c = children[i].rbegin(); c != children[i].rend(); ++c) stack.push_back(*c);
   }
   // A subtree ends where the next body in preorder is no longer below it.
   for (int i = n - 1; i >= 0; --i) {
     Body &b = tree->bodies[i];
-    b.end = tree->pos[i] + 1;
+    b.end = pos[i] + 1;
     for (int c : children[i]) b.end = std::max(b.end, tree->bodies[c].end);
   }
   tree->columns.assign(columnCount, Column{});
   for (int i = 0; i < n; ++i)
     for (int k = 0; k < tree->bodies[i].count; ++k) tree->columns[tree->bodies[i].first + k].owner = i;
+  for (int a = 0; a < n; ++a)
+    for (int k = pos[a]; k < tree->bodies[a].end && tree->bodies[a].count; ++k)
+      if (tree->bodies[order[k]].count) tree->pairs.push_back({a, order[k]});
   for (const Body &b : tree->bodies) b.body->setMotionByTreeRecursion(true);
   return tree;
 }
@@ -108,43 +120,46 @@ void GraphCompositeBodies::addh(Vec &h) {
   Vec3 F(NONINIT), N(NONINIT);
   for (Body &b : bodies) {
     b.body->forcesAtC(F, N);
-    const Vec3 &x = b.body->getFrameC()->evalPosition();
-    for (int i = 0; i < 3; ++i) {
-      b.x[i] = x(i);
-      b.F[i] = F(i);
-      b.N[i] = N(i);
-    }
+    copy3(b.body->getFrameC()->evalPosition(), b.x);
+    copy3(F, b.F);
+    copy3(N, b.N);
   }
   for (int i = static_cast<int>(bodies.size()) - 1; i >= 0; --i) {
     const Body &b = bodies[i];
     for (int k = b.first; k < b.first + b.count; ++k) {
       const Column &c = columns[k];
-      h.e(k) += (c.v[0] * b.F[0] + c.v[1] * b.F[1] + c.v[2] * b.F[2]) +
-                (c.w[0] * b.N[0] + c.w[1] * b.N[1] + c.w[2] * b.N[2]);
+      h.e(k) += dot(c.v, b.F) + dot(c.w, b.N);
     }
     if (b.parent < 0) continue;
     Body &a = bodies[b.parent];
-    double d[3], dF[3];
-    for (int r = 0; r < 3; ++r) d[r] = b.x[r] - a.x[r];
+    const double d[3] = {b.x[0] - a.x[0], b.x[1] - a.x[1], b.x[2] - a.x[2]};
+    double dF[3];
     cross(d, b.F, dF);
-    for (int r = 0; r < 3; ++r) {
-      a.F[r] += b.F[r];
-      a.N[r] += b.N[r] + dF[r];
-    }
+    a.F[0] += b.F[0];
+    a.F[1] += b.F[1];
+    a.F[2] += b.F[2];
+    a.N[0] += b.N[0] + dF[0];
+    a.N[1] += b.N[1] + dF[1];
+    a.N[2] += b.N[2] + dF[2];
   }
 }
 
 // Leaves to roots: each subtree's mass, centre and inertia about its centre join its parent's
 // (two parts m1 at x1 and m2 at x2: Θ1 + Θ2 + m1·m2/(m1 + m2)·(|d|²·E − d·dᵀ), d = x2 − x1).
+// Both parts are symmetric, and so is the sum: its lower triangle is formed and mirrored.
 void GraphCompositeBodies::sumSubtrees() {
   for (Body &b : bodies) {
     b.m = b.body->getMass();
     const Vec3 &x = b.body->getFrameC()->evalPosition();
-    const SymMat3 &Theta = b.body->evalGlobalInertiaTensor();
-    for (int i = 0; i < 3; ++i) {
-      b.x[i] = b.X[i] = x(i);
-      for (int j = 0; j < 3; ++j) b.Theta[i][j] = Theta(i, j);
-    }
+    copy3(x, b.x);
+    copy3(x, b.X);
+    const double *T = b.body->evalGlobalInertiaTensor().data();  // rows, the lower triangle
+    b.Theta[0][0] = T[0];
+    b.Theta[1][0] = b.Theta[0][1] = T[3];
+    b.Theta[1][1] = T[4];
+    b.Theta[2][0] = b.Theta[0][2] = T[6];
+    b.Theta[2][1] = b.Theta[1][2] = T[7];
+    b.Theta[2][2] = T[8];
   }
   for (int i = static_cast<int>(bodies.size()) - 1; i >= 0; --i) {
     const Body &b = bodies[i];
@@ -156,13 +171,18 @@ void GraphCompositeBodies::sumSubtrees() {
         for (int s = 0; s < 3; ++s) a.Theta[r][s] += b.Theta[r][s];
       continue;
     }
-    double d[3];
-    for (int r = 0; r < 3; ++r) d[r] = b.X[r] - a.X[r];
+    const double d[3] = {b.X[0] - a.X[0], b.X[1] - a.X[1], b.X[2] - a.X[2]};
     const double mu = a.m * b.m / m, dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    for (int r = 0; r < 3; ++r)
-      for (int s = 0; s < 3; ++s) a.Theta[r][s] += b.Theta[r][s] + mu * ((r == s ? dd : 0) - d[r] * d[s]);
+    a.Theta[0][0] += b.Theta[0][0] + mu * (dd - d[0] * d[0]);
+    a.Theta[1][1] += b.Theta[1][1] + mu * (dd - d[1] * d[1]);
+    a.Theta[2][2] += b.Theta[2][2] + mu * (dd - d[2] * d[2]);
+    a.Theta[0][1] = a.Theta[1][0] += b.Theta[1][0] + mu * (0. - d[1] * d[0]);
+    a.Theta[0][2] = a.Theta[2][0] += b.Theta[2][0] + mu * (0. - d[2] * d[0]);
+    a.Theta[1][2] = a.Theta[2][1] += b.Theta[2][1] + mu * (0. - d[2] * d[1]);
     const double share = b.m / m;
-    for (int r = 0; r < 3; ++r) a.X[r] += share * d[r];
+    a.X[0] += share * d[0];
+    a.X[1] += share * d[1];
+    a.X[2] += share * d[2];
     a.m = m;
   }
 }
@@ -181,40 +201,39 @@ void GraphCompositeBodies::formTwists() {
 // The momentum of the owner's subtree moved by each own column: p = m·(v + ω × (X − x)), L = Θ·ω.
 void GraphCompositeBodies::formColumns() {
   for (const Body &b : bodies) {
-    if (!b.count) continue;
-    double r[3];
-    for (int i = 0; i < 3; ++i) r[i] = b.X[i] - b.x[i];
+    const double r[3] = {b.X[0] - b.x[0], b.X[1] - b.x[1], b.X[2] - b.x[2]};
     for (int k = b.first; k < b.first + b.count; ++k) {
       Column &c = columns[k];
       double wr[3];
       cross(c.w, r, wr);
-      for (int i = 0; i < 3; ++i) {
-        c.p[i] = b.m * (c.v[i] + wr[i]);
-        c.L[i] = b.Theta[i][0] * c.w[0] + b.Theta[i][1] * c.w[1] + b.Theta[i][2] * c.w[2];
-      }
+      c.p[0] = b.m * (c.v[0] + wr[0]);
+      c.p[1] = b.m * (c.v[1] + wr[1]);
+      c.p[2] = b.m * (c.v[2] + wr[2]);
+      c.L[0] = dot(b.Theta[0], c.w);
+      c.L[1] = dot(b.Theta[1], c.w);
+      c.L[2] = dot(b.Theta[2], c.w);
     }
   }
 }
 
 // Column d of body a, row c of a body i of a's subtree (c ≥ d): M(c, d) = p_c·v_d + (L_c +
-// (X_i − x_a) × p_c)·ω_d, the momentum's moment taken about a's centre, where v_d is. A
-// column of M is filled down its rows: for a chain they lie one after the other.
+// (X_i − x_a) × p_c)·ω_d, the momentum's moment taken about a's centre, where v_d is: the
+// moment once for every column of a.
 void GraphCompositeBodies::fill(SymMat &M) const {
-  for (int ai = 0; ai < static_cast<int>(bodies.size()); ++ai) {
-    const Body &a = bodies[ai];
-    for (int d = a.first; d < a.first + a.count; ++d) {
-      const Column &cd = columns[d];
-      for (int k = pos[ai]; k < a.end; ++k) {
-        const Body &b = bodies[order[k]];
-        double r[3];
-        for (int i = 0; i < 3; ++i) r[i] = b.X[i] - a.x[i];
-        for (int c = order[k] == ai ? d : b.first; c < b.first + b.count; ++c) {
-          const Column &cc = columns[c];
-          double rp[3];
-          cross(r, cc.p, rp);
-          M.ej(c, d) = cc.p[0] * cd.v[0] + cc.p[1] * cd.v[1] + cc.p[2] * cd.v[2] + (cc.L[0] + rp[0]) * cd.w[0] +
-                       (cc.L[1] + rp[1]) * cd.w[1] + (cc.L[2] + rp[2]) * cd.w[2];
-        }
+  const Column *column = columns.data();
+  for (const Pair &pair : pairs) {
+    const Body &a = bodies[pair.a], &b = bodies[pair.b];
+    const double r[3] = {b.X[0] - a.x[0], b.X[1] - a.x[1], b.X[2] - a.x[2]};
+    for (int c = b.first; c < b.first + b.count; ++c) {
+      const Column &cc = column[c];
+      double rp[3];
+      cross(r, cc.p, rp);
+      const double L[3] = {cc.L[0] + rp[0], cc.L[1] + rp[1], cc.L[2] + rp[2]};
+      // Of a's own columns, those up to c: the lower triangle.
+      const int dEnd = pair.a == pair.b ? c + 1 : a.first + a.count;
+      for (int d = a.first; d < dEnd; ++d) {
+        const Column &cd = column[d];
+        M.ej(c, d) = dot(cc.p, cd.v) + L[0] * cd.w[0] + L[1] * cd.w[1] + L[2] * cd.w[2];
       }
     }
   }

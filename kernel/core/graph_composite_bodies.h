@@ -58,7 +58,7 @@ class GraphCompositeBodies {
     RigidBody *body;
     int parent;        // index in bodies, -1 at a root
     int first, count;  // own columns
-    int end;           // one past the last body of its subtree in `order`
+    int end;           // one past the last body of its subtree in preorder
     double m;          // mass of the subtree
     double x[3];       // the body's centre of mass
     double X[3];       // the subtree's centre of mass
@@ -88,9 +88,13 @@ class GraphCompositeBodies {
   void fill(talvix::SymMat &M) const;
 
   std::vector<Body> bodies;  // in level order: a body after the one above it
-  std::vector<int> order;    // the bodies in preorder: a subtree is order[pos, end)
-  std::vector<int> pos;      // a body's place in order
   std::vector<Column> columns;
+  // The pairs of M's blocks in the lower triangle: a body with columns of its own and each body
+  // of its subtree with columns (itself first), in preorder.
+  struct Pair {
+    int a, b;
+  };
+  std::vector<Pair> pairs;
   StaleFlag updTwists;  // stale by the evaluation clock: the positions may have changed
 };
 
