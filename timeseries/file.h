@@ -157,8 +157,9 @@ public:
   ~File() override;
 
   // Whether a reader that does not wait (NoWait) may find the data file readable now: the file
-  // has no block, the block is none of the suite's (the open says what is wrong), its writer
-  // state is none or swmr, or the holder of the writer role is gone (the open takes it out).
+  // has no block, the block is none of the suite's (the open says what is wrong), or its writer
+  // state is none or swmr, or the holder of the writer role is gone (the open takes it out), and
+  // no live thread holds a mutex of the block at this moment (the open would wait for it).
   // Reads the block as it is, without its lock file or mutex, and makes no HDF5 call: for a
   // thread that must never wait on the file's writer (a window's, looking again and again).
   static bool mayBeReadableNow(const boost::filesystem::path &filename_);

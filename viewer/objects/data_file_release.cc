@@ -1,10 +1,12 @@
 #include "viewer/objects/data_file_release.h"
 
 #include <condition_variable>
-#include <deque>
+#include <csignal>
+#include <list>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <pthread.h>
 #include <boost/filesystem/operations.hpp>
 #include "timeseries/file.h"
 
@@ -19,26 +21,27 @@ std::string absoluteName(const std::string &name) {
   return (ec ? absolute : canonical).string();
 }
 
+// Each File ends on a thread of its own: one whose writer is stopped holds up no other file.
+struct Ending {
+    std::thread thread;
+    bool done{false};
+};
+
 struct Releaser {
     std::mutex guard;
     std::condition_variable changed;
-    std::deque<std::shared_ptr<H5::File>> queue;
-    // The data files of the Files queued or ending now.
+    // The data files of the Files not ended yet.
     std::multiset<std::string> names;
-    std::thread thread;
+    std::list<Ending> endings;
 
-    void run() {
-      std::unique_lock<std::mutex> lock(guard);
-      while (!queue.empty()) {
-        std::shared_ptr<H5::File> file = std::move(queue.front());
-        queue.pop_front();
-        const std::string name = absoluteName(file->getFilename());
-        lock.unlock();
-        file.reset(); // the File ends here, waiting for its writer where it must
-        lock.lock();
-        names.erase(names.find(name));
-        changed.notify_all();
-      }
+    // With `guard` held: a thread marks itself done under it and only returns after.
+    void joinEnded() {
+      for (auto e = endings.begin(); e != endings.end();)
+        if (e->done) {
+          e->thread.join();
+          e = endings.erase(e);
+        } else
+          ++e;
     }
 };
 
@@ -59,15 +62,24 @@ void release(std::shared_ptr<H5::File> file) {
     file.reset();
     return;
   }
+  const std::string name = absoluteName(file->getFilename());
   Releaser &r = releaser();
   std::lock_guard<std::mutex> lock(r.guard);
-  r.names.insert(absoluteName(file->getFilename()));
-  r.queue.push_back(std::move(file));
-  if (r.queue.size() == 1 && r.names.size() == 1) {
-    if (r.thread.joinable())
-      r.thread.join(); // ended with the last queue
-    r.thread = std::thread([&r] { r.run(); });
-  }
+  r.joinEnded();
+  r.names.insert(name);
+  Ending &ending = r.endings.emplace_back();
+  // The signals the programs handle stay with their own threads.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  ending.thread = std::thread([&r, &ending, name, file = std::move(file)]() mutable {
+    file.reset(); // the File ends here, waiting for its writer where it must
+    std::lock_guard<std::mutex> ended(r.guard);
+    r.names.erase(r.names.find(name));
+    ending.done = true;
+    r.changed.notify_all();
+  });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 bool pending(const std::string &dataFile) {
@@ -82,8 +94,7 @@ void finish() {
   Releaser &r = releaser();
   std::unique_lock<std::mutex> lock(r.guard);
   r.changed.wait(lock, [&r] { return r.names.empty(); });
-  if (r.thread.joinable())
-    r.thread.join();
+  r.joinEnded();
 }
 
 }

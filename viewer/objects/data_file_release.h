@@ -17,7 +17,7 @@ namespace GlimraGUI {
 // writer takes too: a writer stopped (SIGSTOP, a debugger) while it holds one would hold the
 // window for as long as it stays stopped. The HDF5 file is closed on the calling thread, which
 // makes every HDF5 call of the viewer; the rest of the File's end, which makes none, runs on a
-// thread of its own, one File after the other.
+// thread of its own.
 namespace DataFileRelease {
 
 // Lets go of `file` (null: nothing). A file whose close fails (objects of it still open) ends
