@@ -17,6 +17,7 @@
 #include "viewer/widgets/touch_tree_widget.h"
 #include "viewer/window/mainwindow.h"
 #include "viewer/window/so_qt_my_viewer.h"
+#include "visualisation/group.h"
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -185,17 +186,21 @@ TEST_F(InlineView, APreviewWriterStoppedWhileItHoldsTheFileLeavesTheWindowAnswer
   open(model());
   show();
   const std::string data = (w->getUniqueTempDir() / "JVK_tmp.glmrh5").string();
-  // The writer holds the file from its request for it until its first row lets readers in.
-  auto writerHolds = [&data] {
+  auto blockSays = [&data](const char *line) {
     std::ostringstream dump;
     try {
       H5::File::dumpSharedMemory(data, dump);
     } catch (...) {
       return false;
     }
-    const std::string text = dump.str();
-    return text.find("writerState: writeRequest") != std::string::npos ||
-           text.find("writerState: active") != std::string::npos;
+    return dump.str().find(line) != std::string::npos;
+  };
+  // The writer holds the file from its request for it until its first row lets readers in.
+  auto writerHolds = [&] { return blockSays("writerState: writeRequest") || blockSays("writerState: active"); };
+  // The view's one File reads the file: a writer must wait for it to let go.
+  auto viewReads = [&] {
+    auto *group = dynamic_cast<GlimraGUI::Group *>(viewer->objectList()->topLevelItem(0));
+    return group && group->getVisualGroup()->getHDF5File() && blockSays("activeReaders: 1\n");
   };
   using Block = H5::File::SharedMemObject;
   struct Case {
@@ -209,6 +214,7 @@ TEST_F(InlineView, APreviewWriterStoppedWhileItHoldsTheFileLeavesTheWindowAnswer
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.lock);
+    ASSERT_TRUE(QTest::qWaitFor(viewReads, 30000));
     w->refresh();
     pid_t writer = 0;
     QElapsedTimer t;
@@ -279,6 +285,10 @@ TEST_F(InlineView, APreviewWriterStoppedWhileItHoldsTheFileLeavesTheWindowAnswer
     while (!viewer->objectList()->topLevelItemCount() && t.elapsed() < 10000)
       QApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_GT(viewer->objectList()->topLevelItemCount(), 0);
+    // The next preview runs to its end and is shown (the view then reads its file, which the
+    // next case's writer waits for).
+    w->refresh();
+    ASSERT_TRUE(previewShown(reloads));
   }
 }
 
