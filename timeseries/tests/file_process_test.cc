@@ -680,13 +680,7 @@ TEST_F(SeriesFileProcesses, MutexHeldByAnotherProcessIsWaitedForSaidAndInterrupt
   ASSERT_NE(writer->call("series s 1"), "");
   ASSERT_NE(writer->call("swmr"), "");
   const std::string block = shmPath();
-  jorvak_test::ChildProcess holder([block] {
-    if (::open(block.c_str(), O_RDONLY) < 0)
-      return 1;
-    for (;;)
-      pause();
-    return 0;
-  });
+  jorvak_test::ChildProcess holder(jorvak_test::keepsBlockOpen(block));
   jorvak_test::ChildProcess stranger([] {
     for (;;)
       pause();
