@@ -7,6 +7,7 @@
 // frees it again.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -54,6 +55,18 @@ private:
   std::size_t at;
   void *mapped{nullptr};
 };
+
+// The body of a child process (ChildProcess) that has the block file open and waits for ever: a
+// holder that uses the block, as a lock word's holder must be.
+inline std::function<int()> keepsBlockOpen(const std::string &block) {
+  return [block] {
+    if (::open(block.c_str(), O_RDONLY) < 0)
+      return 1;
+    for (;;)
+      ::pause();
+    return 0;
+  };
+}
 
 } // namespace jorvak_test
 

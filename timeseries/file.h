@@ -151,12 +151,15 @@ public:
   struct NoWait {};
   File(const boost::filesystem::path &filename_, NoWait, const std::function<void()> &closeRequestCallback_ = {},
        const std::function<void()> &refreshCallback_ = {});
-  // Gives the role back and detaches; lets no exception out (failures go to Warn).
+  // Gives the role back and detaches; lets no exception out (failures go to Warn). After
+  // close() it makes no HDF5 call: a File closed by its owner may end on another thread (one
+  // that may wait for the block's locks where the owner must not).
   ~File() override;
 
   // Whether a reader that does not wait (NoWait) may find the data file readable now: the file
-  // has no block, the block is none of the suite's (the open says what is wrong), its writer
-  // state is none or swmr, or the holder of the writer role is gone (the open takes it out).
+  // has no block, the block is none of the suite's (the open says what is wrong), or its writer
+  // state is none or swmr, or the holder of the writer role is gone (the open takes it out), and
+  // no live thread holds a mutex of the block at this moment (the open would wait for it).
   // Reads the block as it is, without its lock file or mutex, and makes no HDF5 call: for a
   // thread that must never wait on the file's writer (a window's, looking again and again).
   static bool mayBeReadableNow(const boost::filesystem::path &filename_);
@@ -226,6 +229,11 @@ public:
   void setFlushInterval(double seconds);
   // Reader: asks the writer to flush (nothing without block).
   void requestFlush();
+  // Reader: the same for a thread that must never wait on the file's writer (a window's, which
+  // asks again at its next refresh): where another thread or process holds the block's mutex
+  // at this moment (a writer stopped inside it holds it for as long as it is stopped), nothing
+  // is asked and false returned.
+  bool requestFlush(NoWait);
 
   const std::string &getFilename() const { return filename; }
   // Writer: the absolute name the new file takes when it is published (the data file, or
@@ -514,13 +522,19 @@ private:
 class CHRONAK_EXPORT ScopedLock {
 public:
   ScopedLock(RobustMutex &mutex, File *file_, std::string_view context_, Party party = Party::owner);
+  // Takes the mutex only where it is free now (owns() says whether it did).
+  ScopedLock(RobustMutex &mutex, File *file_, std::string_view context_, std::try_to_lock_t);
   ~ScopedLock();
   ScopedLock(const ScopedLock &) = delete;
   ScopedLock &operator=(const ScopedLock &) = delete;
 
   Lock &getLock() { return lock; }
+  bool owns() const { return lock.owns(); }
 
 private:
+  // Repairs the counts a dead holder left and traces the lock (the mutex just taken).
+  void locked(RobustMutex &mutex);
+
   BlockLockWaiter waiter;
   Lock lock;
   File *file;

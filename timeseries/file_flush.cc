@@ -56,6 +56,21 @@ void File::requestFlush() {
   sharedData->cond.notifyAll();
 }
 
+bool File::requestFlush(NoWait) {
+  if (!sharedData)
+    return true;
+  Internal::ScopedLock lock(sharedData->mutex, this, "requestFlush without waiting", std::try_to_lock);
+  if (!lock.owns())
+    return false;
+  trace("Set flushRequest");
+  sharedData->flushRequest = true;
+  flushRequested = true;
+  // Not notified: no waiter waits for the request itself (the writer looks at it at its rows,
+  // the listeners wait for it to be served), and the list of waiters has a lock of its own
+  // that a stopped writer may hold as well.
+  return true;
+}
+
 void File::flushIfRequested() {
   if (access != write)
     throw Exception(getPath(), "flushIfRequested() can only be called for writing files");

@@ -166,6 +166,9 @@ bool File::mayBeReadableNow(const boost::filesystem::path &filename_) {
             readable = pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
           }
         }
+        // A holder stopped inside one of its moments under a lock holds it until it goes on.
+        if (readable && (block->mutex.heldByTheLivingNow() || block->cond.getWaitersMutex().heldByTheLivingNow()))
+          readable = false;
       }
       ::munmap(mapped, sizeof(SharedMemObject));
     }

@@ -95,6 +95,20 @@ ScopedLock::ScopedLock(RobustMutex &mutex, File *file_, std::string_view context
   if (file->msgAct(Atom::Debug))
     file->trace(std::string("Trying to lock mutex: ").append(context));
   lock.lock();
+  locked(mutex);
+}
+
+ScopedLock::ScopedLock(RobustMutex &mutex, File *file_, std::string_view context_, std::try_to_lock_t)
+    : waiter(*file_, Party::owner), lock(mutex, ipc::defer_lock), file(file_), context(context_) {
+  if (!lock.try_lock()) {
+    if (file->msgAct(Atom::Debug))
+      file->trace(std::string("Mutex held by another, not waiting: ").append(context));
+    return;
+  }
+  locked(mutex);
+}
+
+void ScopedLock::locked(RobustMutex &mutex) {
   try {
     if (RobustMutex::takeOwnerDied() && file->sharedData && &mutex == &file->sharedData->mutex) {
       file->sharedData->repairAfterOwnerDied();

@@ -118,6 +118,12 @@ std::string RobustMutex::unusableState(const struct stat *object) const {
   }
 }
 
+bool RobustMutex::heldByTheLivingNow() const {
+  const unsigned word = __atomic_load_n(reinterpret_cast<const unsigned *>(&mutex.__data.__lock), __ATOMIC_ACQUIRE);
+  const auto holder = static_cast<pid_t>(word & holderBits);
+  return holder != 0 && (word & ownerDiedBit) == 0 && !processGone(holder);
+}
+
 void RobustMutex::destroy() { pthread_mutex_destroy(&mutex); }
 
 bool RobustMutex::lock() {

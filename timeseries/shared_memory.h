@@ -63,6 +63,11 @@ public:
   // LockWaiter) must be one of the processes that have the object open (mutexHolderOf).
   std::string unusableState(const struct stat *object = nullptr) const;
 
+  // Whether a live thread holds the mutex at this moment, read from its word without locking:
+  // a lock would wait for it. A holder that died, or a word that names nobody, counts as free
+  // (the lock finds out).
+  bool heldByTheLivingNow() const;
+
 private:
   // The contended lock: awaitLock with slices of pthread_mutex_clocklock; the C library's code.
   int lockWaiting();

@@ -9,6 +9,7 @@
 #include "editor/tests/window_helpers.h"
 #include "editor/trees/element_tree_model.h"
 #include "editor/trees/views.h"
+#include "testsupport/block_mutex_word.h"
 #include "timeseries/file.h"
 #include "viewer/objects/group.h"
 #include "viewer/objects/object.h"
@@ -16,10 +17,12 @@
 #include "viewer/widgets/touch_tree_widget.h"
 #include "viewer/window/mainwindow.h"
 #include "viewer/window/so_qt_my_viewer.h"
+#include "visualisation/group.h"
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -176,81 +179,117 @@ TEST_F(InlineView, ThePreviewOfTheFallingBodyAndOfACubeShowsItsBody) {
   }
 }
 
-// The preview's writer stopped (SIGSTOP) while it holds the view's file, before its first row:
-// the window keeps answering, the view opens the file once it can, and Stop ends the run.
+// The preview's writer stopped (SIGSTOP) while it holds the view's file, before its first row,
+// and holds a lock of the file's block (stopped inside one of its moments under it): the window
+// keeps answering, the view opens the file once it can, and Stop ends the run.
 TEST_F(InlineView, APreviewWriterStoppedWhileItHoldsTheFileLeavesTheWindowAnsweringAndStopEndsIt) {
   open(model());
   show();
   const std::string data = (w->getUniqueTempDir() / "JVK_tmp.glmrh5").string();
-  // The writer holds the file from its request for it until its first row lets readers in.
-  auto writerHolds = [&data] {
+  auto blockSays = [&data](const char *line) {
     std::ostringstream dump;
     try {
       H5::File::dumpSharedMemory(data, dump);
     } catch (...) {
       return false;
     }
-    const std::string text = dump.str();
-    return text.find("writerState: writeRequest") != std::string::npos ||
-           text.find("writerState: active") != std::string::npos;
+    return dump.str().find(line) != std::string::npos;
   };
-  w->refresh();
-  pid_t writer = 0;
-  QElapsedTimer t;
-  t.start();
-  // Once the run has started, the window handles no event until the writer is stopped: the
-  // writer's request for the file stands until the window lets go of it.
-  while (!writer && t.elapsed() < 60000) {
-    if (w->getProcess().state() == QProcess::NotRunning)
-      QApplication::processEvents(QEventLoop::AllEvents, 1);
-    else if (writerHolds())
-      writer = static_cast<pid_t>(w->getProcess().processId());
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_GT(writer, 0) << "the preview's writer never held the file";
-  ASSERT_EQ(::kill(writer, SIGSTOP), 0);
-  // Should the window wait for the writer after all, the writer goes on after 10 s: the test
-  // ends, with the wait shown as the window's longest silence.
-  std::atomic<bool> done{false};
-  std::thread resume([&done, writer] {
-    for (int i = 0; i < 100 && !done; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (!done)
+  // The writer holds the file from its request for it until its first row lets readers in.
+  auto writerHolds = [&] { return blockSays("writerState: writeRequest") || blockSays("writerState: active"); };
+  // The view's one File reads the file: a writer must wait for it to let go.
+  auto viewReads = [&] {
+    auto *group = dynamic_cast<GlimraGUI::Group *>(viewer->objectList()->topLevelItem(0));
+    return group && group->getVisualGroup()->getHDF5File() && blockSays("activeReaders: 1\n");
+  };
+  using Block = H5::File::SharedMemObject;
+  struct Case {
+      const char *lock;
+      std::size_t offset;
+  };
+  const Case cases[] = {
+    {"the block's mutex", offsetof(Block, mutex)},
+    // The last member of the condition variable.
+    {"the waiters' mutex", offsetof(Block, cond) + sizeof(Block::cond) - sizeof(H5::Internal::RobustMutex)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.lock);
+    ASSERT_TRUE(QTest::qWaitFor(viewReads, 30000));
+    w->refresh();
+    pid_t writer = 0;
+    QElapsedTimer t;
+    t.start();
+    // Once the run has started, the window handles no event until the writer is stopped: the
+    // writer's request for the file stands until the window lets go of it.
+    while (!writer && t.elapsed() < 60000) {
+      if (w->getProcess().state() == QProcess::NotRunning)
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
+      else if (writerHolds())
+        writer = static_cast<pid_t>(w->getProcess().processId());
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GT(writer, 0) << "the preview's writer never held the file";
+    ASSERT_EQ(::kill(writer, SIGSTOP), 0);
+    // The writer holds the lock as it would, stopped inside one of its moments under it (they
+    // are too short for a stop from here to fall into), until it goes on.
+    jorvak_test::BlockMutexWord word("/dev/shm/" + H5::File::createShmName(data), c.offset, sizeof(Block));
+    ASSERT_TRUE(word.set(0, static_cast<unsigned>(writer)));
+    std::atomic<bool> released{false};
+    auto goOn = [&word, &released, writer] {
+      if (!released.exchange(true))
+        word.set(static_cast<unsigned>(writer), 0);
       ::kill(writer, SIGCONT);
-  });
-  qint64 longest = 0;
-  QElapsedTimer turn, span;
-  turn.start();
-  span.start();
-  const JorvakGUI::ElementTreeModel *m = w->getElementModel();
-  const QModelIndex project = m->index(0, 0);
-  while (span.elapsed() < 3000) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    // Should the window wait for the writer after all, the writer goes on after 10 s: the test
+    // ends, with the wait shown as the window's longest silence.
+    std::atomic<bool> done{false};
+    std::thread resume([&done, &goOn] {
+      for (int i = 0; i < 100 && !done; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (!done)
+        goOn();
+    });
+    qint64 longest = 0;
+    QElapsedTimer turn, span;
+    turn.start();
+    span.start();
+    const JorvakGUI::ElementTreeModel *m = w->getElementModel();
+    const QModelIndex project = m->index(0, 0);
+    while (span.elapsed() < 3000) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      longest = std::max(longest, turn.restart());
+    }
+    // A click on the tree is answered.
+    w->getElementView()->setCurrentIndex(QModelIndex());
+    const QRect rect = w->getElementView()->visualRect(project);
+    QTest::mouseClick(w->getElementView()->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(), rect.center());
     longest = std::max(longest, turn.restart());
+    EXPECT_EQ(w->getElementView()->currentIndex(), project);
+    // A window that waits for the stopped writer is silent until the writer goes on at 10 s,
+    // at least 7 s: half of that is a bound the fault cannot pass and a loaded machine does not reach.
+    EXPECT_LT(longest, 3500) << "the window did not answer for " << longest << " ms";
+    EXPECT_TRUE(w->isRunning()) << "the stopped writer still runs";
+    // Stop sends the run on, to end: the lock it held goes with its moment.
+    if (!released.exchange(true))
+      word.set(static_cast<unsigned>(writer), 0);
+    w->interrupt();
+    t.restart();
+    while (w->isRunning() && t.elapsed() < 30000)
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(w->isRunning()) << "Stop ends the stopped run";
+    done = true;
+    resume.join();
+    // The view holds the file again: the run that was stopped left the last preview's.
+    t.restart();
+    while (!viewer->objectList()->topLevelItemCount() && t.elapsed() < 10000)
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_GT(viewer->objectList()->topLevelItemCount(), 0);
+    // The next preview runs to its end and is shown (the view then reads its file, which the
+    // next case's writer waits for).
+    w->refresh();
+    ASSERT_TRUE(previewShown(reloads));
   }
-  // A click on the tree is answered.
-  w->getElementView()->setCurrentIndex(QModelIndex());
-  const QRect rect = w->getElementView()->visualRect(project);
-  QTest::mouseClick(w->getElementView()->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(), rect.center());
-  longest = std::max(longest, turn.restart());
-  EXPECT_EQ(w->getElementView()->currentIndex(), project);
-  // A window that waits for the stopped writer is silent until the writer goes on at 10 s,
-  // at least 7 s: half of that is a bound the fault cannot pass and a loaded machine does not reach.
-  EXPECT_LT(longest, 3500) << "the window did not answer for " << longest << " ms";
-  EXPECT_TRUE(w->isRunning()) << "the stopped writer still runs";
-  w->interrupt();
-  t.restart();
-  while (w->isRunning() && t.elapsed() < 30000)
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  EXPECT_FALSE(w->isRunning()) << "Stop ends the stopped run";
-  done = true;
-  resume.join();
-  // The view holds the file again: the run that was stopped left the last preview's.
-  t.restart();
-  while (!viewer->objectList()->topLevelItemCount() && t.elapsed() < 10000)
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  EXPECT_GT(viewer->objectList()->topLevelItemCount(), 0);
 }
 
 // The copy of the seed pair: byte for byte across blocks, a missing source an empty target.

@@ -1019,13 +1019,7 @@ TEST_F(Runner, RunWaitingForABlockMutexEndsOnAnInterrupt) {
   ASSERT_NE(first.waitFor("Done initializing stage 3/3", 20000), "");
   // A holder uses the block: it has it open.
   const string block = "/dev/shm/" + H5::File::blockNameOf("FallingBody.jvkh5");
-  ChildProcess holder([block] {
-    if (::open(block.c_str(), O_RDONLY) < 0)
-      return 1;
-    for (;;)
-      pause();
-    return 0;
-  });
+  ChildProcess holder(jorvak_test::keepsBlockOpen(block));
   const auto holderPid = static_cast<unsigned>(holder.pid());
   jorvak_test::BlockMutexWord word(block,
                                    offsetof(H5::File::SharedMemObject, mutex), sizeof(H5::File::SharedMemObject));

@@ -336,6 +336,30 @@ TEST_F(SeriesFileProcesses, WhetherAReaderMayComeInIsSeenFromTheBlockAsItIs) {
   EXPECT_FALSE(H5::File::mayBeReadableNow(file)) << "a writer before its first row";
   ASSERT_NE(writer->call("swmr"), "");
   EXPECT_TRUE(H5::File::mayBeReadableNow(file)) << "a writer in SWMR mode";
+  // Not while a live holder holds a mutex of the block (a writer stopped inside one of its
+  // moments under it): the open would wait for it. A dead holder's lock the open takes.
+  {
+    using Block = H5::File::SharedMemObject;
+    struct Case {
+        const char *what;
+        std::size_t offset;
+        pid_t holder;
+        bool readable;
+    };
+    const std::size_t waiters = offsetof(Block, cond) + sizeof(Block::cond) - sizeof(H5::Internal::RobustMutex);
+    const Case cases[] = {
+      {"the block's mutex held", offsetof(Block, mutex), ::getpid(), false},
+      {"the waiters' mutex held", waiters, ::getpid(), false},
+      {"the block's mutex named by a dead holder", offsetof(Block, mutex), jorvak_test::deadProcessId(), true},
+    };
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.what);
+      jorvak_test::BlockMutexWord word(shmPath(), c.offset, sizeof(Block));
+      ASSERT_TRUE(word.set(0, static_cast<unsigned>(c.holder)));
+      EXPECT_EQ(H5::File::mayBeReadableNow(file), c.readable);
+      ASSERT_TRUE(word.set(static_cast<unsigned>(c.holder), 0));
+    }
+  }
   ASSERT_NE(writer->call("close", "closed"), "");
   EXPECT_TRUE(H5::File::mayBeReadableNow(file)) << "a closed writer";
 
@@ -656,13 +680,7 @@ TEST_F(SeriesFileProcesses, MutexHeldByAnotherProcessIsWaitedForSaidAndInterrupt
   ASSERT_NE(writer->call("series s 1"), "");
   ASSERT_NE(writer->call("swmr"), "");
   const std::string block = shmPath();
-  jorvak_test::ChildProcess holder([block] {
-    if (::open(block.c_str(), O_RDONLY) < 0)
-      return 1;
-    for (;;)
-      pause();
-    return 0;
-  });
+  jorvak_test::ChildProcess holder(jorvak_test::keepsBlockOpen(block));
   jorvak_test::ChildProcess stranger([] {
     for (;;)
       pause();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <sstream>
 #include <memory>
@@ -220,9 +221,31 @@ TEST_F(SeriesFile, TwoFilesOfOneProcessAndTheFlushHandshake) {
   EXPECT_EQ(refreshes, 1);
   reader.refresh();
 
-  writer.reset(); // the writer's end is told too
+  // A request that must not wait asks nothing while another holds the block's mutex (a writer
+  // stopped inside it holds it for as long as it is stopped), and asks once it is free.
+  {
+    std::promise<void> held, letGo;
+    std::thread holder([&] {
+      block->mutex.lock();
+      held.set_value();
+      letGo.get_future().wait();
+      block->mutex.unlock();
+    });
+    held.get_future().wait();
+    EXPECT_FALSE(reader.requestFlush(H5::File::NoWait{}));
+    EXPECT_FALSE(block->flushRequest);
+    letGo.set_value();
+    holder.join();
+  }
+  EXPECT_TRUE(reader.requestFlush(H5::File::NoWait{}));
+  EXPECT_TRUE(block->flushRequest);
+  writer->flushIfRequested();
   refreshed.wait();
   EXPECT_EQ(refreshes, 2);
+
+  writer.reset(); // the writer's end is told too
+  refreshed.wait();
+  EXPECT_EQ(refreshes, 3);
   EXPECT_EQ(block->writerState, H5::File::none);
   EXPECT_EQ(closeRequests, 0);
 }

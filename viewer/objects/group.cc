@@ -14,6 +14,7 @@
 #include <Inventor/nodes/SoSwitch.h>
 #include "viewer/objects/body.h"
 #include "viewer/objects/compound_rigid_body.h"
+#include "viewer/objects/data_file_release.h"
 #include "viewer/scene/custom_nodes.h"
 #include "viewer/scene/scene_context.h"
 #include "viewer/objects/object_factory.h"
@@ -60,6 +61,11 @@ Group::~Group() {
   if (showingFrame)
     if (SceneContext *mw = SceneContext::current())
       mw->holdRedraws(false);
+  if (forgetNotifications)
+    forgetNotifications();
+  // The file's data sets are closed, or go with the group: nothing reads it after this.
+  if (visualGroup && !visualGroup->getParent().lock())
+    DataFileRelease::release(std::move(visualGroup->getHDF5File()));
   visualGroup.reset();
 }
 
@@ -216,12 +222,11 @@ bool fileStillRead(SceneContext *mw, const QString &path) {
 }
 
 // Whether the data file of the visualisation file may be read now: no writer holds it, or its
-// writer has made it readable (written its first row). Asked of the file's block as it is:
-// polled on this thread while the writer writes, it never waits for the writer's locks nor
-// calls HDF5 (the open that follows finds out the rest).
+// writer has made it readable (written its first row), and the File that read it last has
+// ended. Asked of the file's block as it is: polled on this thread while the writer writes, it
+// never waits for the writer's locks nor calls HDF5 (the open that follows finds out the rest).
 bool readableNow(const QString &xmlFile) {
-  const std::string data = Glimra::Group::dataFileName(xmlFile.toStdString());
-  return H5::File::mayBeReadableNow(data);
+  return DataFileRelease::openableNow(Glimra::Group::dataFileName(xmlFile.toStdString()));
 }
 
 // Opens the file again at its place below a parent group, at once; false when its writer made
@@ -438,6 +443,10 @@ void Group::reopenWhenReadable(SceneContext *mw, const QString &path) {
   });
 }
 
-void Group::requestFlush() { visualGroup->requestFlush(); }
+void Group::requestFlush() {
+  // Asked again at the next refresh where the writer holds the file's block now.
+  if (const std::shared_ptr<H5::File> &file = visualGroup->getHDF5File())
+    file->requestFlush(H5::File::NoWait{});
+}
 
 }

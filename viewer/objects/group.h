@@ -65,6 +65,9 @@ class GLIMRAGUI_EXPORT Group : public Object {
     // Ends the deletions in slices under way at once (before the window goes).
     static void deleteLeavingGroups();
     void requestFlush();
+    // Run first by the destructor of a top-level group, so that its file's notifications stop
+    // reaching it: its File may end after it (see DataFileRelease).
+    void setForgetNotifications(std::function<void()> forget) { forgetNotifications = std::move(forget); }
 
     const std::shared_ptr<Glimra::Group> &getVisualGroup() const { return visualGroup; }
 
@@ -106,6 +109,7 @@ class GLIMRAGUI_EXPORT Group : public Object {
     bool leaving = false;
 
     std::shared_ptr<Glimra::Group> visualGroup;
+    std::function<void()> forgetNotifications;
 };
 
 }

@@ -9,8 +9,14 @@
 #include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
+#include "testsupport/block_mutex_word.h"
+#include "timeseries/file.h"
 #include "viewer/objects/group.h"
 #include "visualisation/body.h"
 #include "visualisation/group.h"
@@ -284,6 +290,62 @@ TEST_F(LiveTest, TheWindowAnswersWhileAFileOfManyDataSetsIsReopened) {
   ASSERT_TRUE(selectedEarly) << "no object was selected while the file was opened again";
   EXPECT_FALSE(highlightedOutsideTheScene);
   EXPECT_TRUE(selectedEarly->getHighlight()) << "the object selected early is not highlighted in the scene";
+  second.send("quit");
+}
+
+}
+
+namespace {
+
+// A file whose File cannot end (a holder of its block's mutex that never goes on: a writer
+// stopped inside it) holds up neither the window nor another file: that file's next writer
+// gets it, and the window shows it again.
+TEST_F(LiveTest, AFileThatCannotBeLetGoOfHoldsUpNoOtherFile) {
+  qRegisterMetaType<GlimraGUI::Group *>();
+  const std::string other = dir / "other.glmrx";
+  for (const std::string &name : {file(), other}) {
+    Writer writer(name);
+    ASSERT_EQ(writer.line(), "ready");
+    writer.append(2, 2);
+    writer.send("quit");
+  }
+  MainWindow &w = make({file(), other});
+  showWindow();
+  ASSERT_EQ(w.objectTree->topLevelItemCount(), 2);
+  const std::string block = "/dev/shm/" + H5::File::createShmName(Glimra::Group::dataFileName(file()));
+  jorvak_test::ChildProcess holder(jorvak_test::keepsBlockOpen(block));
+  const auto holderPid = static_cast<unsigned>(holder.pid());
+  using Block = H5::File::SharedMemObject;
+  jorvak_test::BlockMutexWord word(block, offsetof(Block, mutex), sizeof(Block));
+  ASSERT_TRUE(word.set(0, holderPid));
+  // A window that waits for the holder would never get here: it is let go after 10 s.
+  std::atomic<bool> freed{false};
+  auto letGo = [&word, &freed, holderPid] {
+    if (!freed.exchange(true))
+      word.set(holderPid, 0);
+  };
+  std::atomic<bool> done{false};
+  std::thread release([&done, &letGo] {
+    for (int i = 0; i < 100 && !done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    letGo();
+  });
+  QElapsedTimer waited;
+  waited.start();
+  static_cast<GlimraGUI::Group *>(w.objectTree->topLevelItem(0))->unloadFileSlot();
+  EXPECT_LT(waited.elapsed(), 5000) << "the window waited for the holder";
+  QSignalSpy reloaded(&w, &MainWindow::fileReloaded);
+  Writer second(other);
+  const bool shown = glimra_test::waitUntil([&] { return reloaded.size() == 1; }, 8000);
+  const qint64 after = waited.elapsed();
+  letGo();
+  done = true;
+  release.join();
+  EXPECT_TRUE(shown) << "the other file waited for the first one's holder";
+  EXPECT_LT(after, 9000);
+  EXPECT_EQ(second.line(), "ready");
+  ASSERT_EQ(w.objectTree->topLevelItemCount(), 1);
+  EXPECT_EQ(w.objectTree->topLevelItem(0)->text(0).toStdString(), other);
   second.send("quit");
 }
 

@@ -2,6 +2,7 @@
 // live in mainwindow_*.cc beside this file.
 #include "viewer/window/mainwindow.h"
 #include "viewer/window/sliced_opening.h"
+#include "viewer/objects/data_file_release.h"
 #include <cstdlib>
 #include <stdexcept>
 #include <QAction>
@@ -213,6 +214,8 @@ MainWindow::~MainWindow() {
   for (int i = objectTree->topLevelItemCount() - 1; i >= 0; --i)
     if (auto *group = dynamic_cast<Group *>(objectTree->topLevelItem(i)))
       group->unloadFileSlot();
+  // Their blocks are let go of before the window's owner may remove them.
+  DataFileRelease::finish();
   // A camera animation holds its camera node: it goes while Coin still runs.
   shortAniTimer->stop();
   shortAniFunc = nullptr;

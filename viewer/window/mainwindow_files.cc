@@ -107,6 +107,10 @@ void MainWindow::nameAndConnect(Group *group, const std::string &fileName,
   group->setText(0, QString::fromStdString(fileName));
   group->setToolTip(0, QFileInfo(QString::fromStdString(fileName)).absoluteFilePath());
   group->setIconFile("h5file.svg");
+  group->setForgetNotifications([this, cell] {
+    std::lock_guard<std::mutex> lock(fileNotifyMutex);
+    cell->group = nullptr;
+  });
   std::lock_guard<std::mutex> lock(fileNotifyMutex);
   cell->group = group;
   if (cell->pendingReload)

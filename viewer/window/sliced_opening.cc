@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoSwitch.h>
+#include "viewer/objects/data_file_release.h"
 #include "viewer/objects/group.h"
 #include "viewer/objects/group_building.h"
 #include "viewer/objects/object_factory.h"
@@ -61,6 +62,11 @@ void SlicedOpening::takeParse() {
     parsing.reset();
     talvix::AdoptCurrentMessageStreamsUntilScopeExit adopt(&window);
     if (!reading) {
+      // The parse took a while: a writer that wants the file since is waited for with the rest.
+      if (!DataFileRelease::openableNow(Glimra::Group::dataFileName(fileName))) {
+        end(nullptr, true);
+        return;
+      }
       Glimra::Group::ReadWithoutWaiting freeThread;
       reading = std::make_unique<Glimra::GroupReading>(visualGroup);
       if (visualGroup->isDataFileNotReady()) {
@@ -160,6 +166,8 @@ void SlicedOpening::end(Group *shown, bool superseded_) {
   building.reset();
   reading.reset();
   // Its file closes here unless the group shown holds it.
+  if (visualGroup.use_count() == 1)
+    DataFileRelease::release(std::move(visualGroup->getHDF5File()));
   visualGroup.reset();
   const Done tell = std::move(done);
   deleteOnceReleased();
