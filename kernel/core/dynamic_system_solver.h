@@ -177,6 +177,14 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // solves the impacts on trial: such a solve says nothing and counts no step that did not
   // converge (the step is not taken); the scheme notes a step it takes unconverged itself.
   void setImpactSolvesOnTrial(bool flag) { impactSolvesOnTrial = flag; }
+  // While set, the impulses of a system whose closed links all hold equalities are solved as
+  // the "direct" impact solver solves them, whatever impactSolver says: block by block over
+  // the rank, the direction that vanishes at a singular position left out within its passage
+  // window (see ConstraintRank). Near such a position an iteration stops where the rows' gaps'
+  // rates meet their tolerance, which leaves the velocity along the vanishing direction wrong
+  // by that tolerance over the vanishing pivot; a scheme that refines its steps there follows
+  // that error off the branch. A system with an inequality law keeps its solver.
+  void setImpactsSolvedAsEquations(bool flag) { impactsSolvedAsEquations = flag; }
   void noteUnconvergedStep() { noteNonConvergence(0); }
   // The steps whose projection or constraint solver gave up while the run went on
   // (stopIfNoConvergence false): how many, the first and last time, and the largest
@@ -829,6 +837,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   NonConvergence nonConvergence;
   bool nonConvergenceWarned{false};
   bool impactSolvesOnTrial{false};
+  bool impactsSolvedAsEquations{false};
   void noteNonConvergence(double violation);
   bool useOldla{true};
   bool numJac{false};

@@ -411,7 +411,8 @@ void DynamicSystemSolver::updateLa() {
     updLa = false;
     return;
   }
-  iteri = solveWithChecks(solveImpacts_, true);
+  const bool asEquations = impactsSolvedAsEquations && !hasActiveInequalityLaws();
+  iteri = solveWithChecks(asEquations ? &DynamicSystemSolver::solveImpactsLinearEquations : solveImpacts_, true);
   updLa = false;
 }
 
