@@ -183,7 +183,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // window (see ConstraintRank). Near such a position an iteration stops where the rows' gaps'
   // rates meet their tolerance, which leaves the velocity along the vanishing direction wrong
   // by that tolerance over the vanishing pivot; a scheme that refines its steps there follows
-  // that error off the branch. A system with an inequality law keeps its solver.
+  // that error off the branch. A system with an inequality law keeps its solver. Each block of
+  // full rank is solved by its factor (solveImpactsByFactors).
   void setImpactsSolvedAsEquations(bool flag) { impactsSolvedAsEquations = flag; }
   void noteUnconvergedStep() { noteNonConvergence(0); }
   // The steps whose projection or constraint solver gave up while the run went on
@@ -461,6 +462,10 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void checkImpactsForTermination() override;
   int solveConstraintsLinearEquations();
   int solveImpactsLinearEquations();
+  // The same with every block of full rank solved by its factor (within a passage's window
+  // over its rank, see solveNearSingularPosition), where least squares would cost a
+  // decomposition of every block at every solve.
+  int solveImpactsByFactors();
   void decreaserFactors();
   void savela();
   void initla();

@@ -412,7 +412,7 @@ void DynamicSystemSolver::updateLa() {
     return;
   }
   const bool asEquations = impactsSolvedAsEquations && !hasActiveInequalityLaws();
-  iteri = solveWithChecks(asEquations ? &DynamicSystemSolver::solveImpactsLinearEquations : solveImpacts_, true);
+  iteri = solveWithChecks(asEquations ? &DynamicSystemSolver::solveImpactsByFactors : solveImpacts_, true);
   updLa = false;
 }
 
@@ -435,6 +435,14 @@ int DynamicSystemSolver::solveImpactsLinearEquations() {
   ensureSize(linearRhs, bi.size());
   for (int i = 0; i < bi.size(); ++i) linearRhs.e(i) = -bi.e(i);
   solveLinear(linearRhs, La, false);
+  return 1;
+}
+
+int DynamicSystemSolver::solveImpactsByFactors() {
+  if (updbi) updatebi();
+  ensureSize(linearRhs, bi.size());
+  for (int i = 0; i < bi.size(); ++i) linearRhs.e(i) = -bi.e(i);
+  solveLinear(linearRhs, La, true);
   return 1;
 }
 
