@@ -466,6 +466,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // over its rank, see solveNearSingularPosition), where least squares would cost a
   // decomposition of every block at every solve.
   int solveImpactsByFactors();
+  int solveImpactsAsEquations(bool tryFactor);
   void decreaserFactors();
   void savela();
   void initla();

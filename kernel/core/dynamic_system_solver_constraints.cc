@@ -430,19 +430,15 @@ int DynamicSystemSolver::solveConstraintsLinearEquations() {
 }
 
 // La = −G⁻¹·bi by minimum-norm least squares, block by block.
-int DynamicSystemSolver::solveImpactsLinearEquations() {
-  if (updbi) updatebi();
-  ensureSize(linearRhs, bi.size());
-  for (int i = 0; i < bi.size(); ++i) linearRhs.e(i) = -bi.e(i);
-  solveLinear(linearRhs, La, false);
-  return 1;
-}
+int DynamicSystemSolver::solveImpactsLinearEquations() { return solveImpactsAsEquations(false); }
 
-int DynamicSystemSolver::solveImpactsByFactors() {
+int DynamicSystemSolver::solveImpactsByFactors() { return solveImpactsAsEquations(true); }
+
+int DynamicSystemSolver::solveImpactsAsEquations(bool tryFactor) {
   if (updbi) updatebi();
   ensureSize(linearRhs, bi.size());
   for (int i = 0; i < bi.size(); ++i) linearRhs.e(i) = -bi.e(i);
-  solveLinear(linearRhs, La, true);
+  solveLinear(linearRhs, La, tryFactor);
   return 1;
 }
 

@@ -478,13 +478,14 @@ def half_explicit_at_scales(cases):
 # one line and the joints lose rank. On the parallelogram's branch every crank turns as crank
 # 0, each coupler stays level, the energy is kept and the joints stay closed.
 
-def four_bar_system(n):
+def four_bar_system(n, tilt=0.0):
+    """With a `tilt` every crank starts that angle (rad) past upright, every coupler level."""
     frames = "".join(m.frame(f"P{k}", (k, 0, 0)) for k in range(n + 1))
     objects, links = "", ""
     for k in range(n + 1):
-        objects += rod(f"Crank{k}", 1, np.pi / 2, -1.0, f"../Frame[P{k}]")
+        objects += rod(f"Crank{k}", 1, np.pi / 2 + tilt, -1.0, f"../Frame[P{k}]")
     for k in range(1, n + 1):
-        objects += rod(f"Coupler{k}", 1, -np.pi / 2, 1.0, f"../Object[Crank{k - 1}]/Frame[B]")
+        objects += rod(f"Coupler{k}", 1, -np.pi / 2 - tilt, 1.0, f"../Object[Crank{k - 1}]/Frame[B]")
         links += loop_joint(k, f"../Object[Coupler{k}]/Frame[B]")
     return m.system("FourBars", frames=frames, objects=objects, links=links)
 
@@ -533,5 +534,17 @@ def four_bar_cases(scope):
             cases.append(Case("four_bar", {"n": n, **axes}, "FourBars",
                               m.project(four_bar_system(n), integrator(code, 0, end, plot, tol)), end,
                               four_bar_check(n, accuracy(code, tol), end), timeout=60))
-    return cases, agreements("four_bar", [c for c in cases if c.axes["n"] == 2],
+    comparisons = agreements("four_bar", [c for c in cases if c.axes["n"] == 2],
                              [("objects/Crank0", "generalized position (0)")])
+    # The stepping schemes from a start a last bit past upright: their impulses near a flat
+    # position are off along the direction that vanishes there by what their solves leave, and
+    # which way a passage goes must be the velocity's, never the last bits' of the start.
+    for code, tol, plot, t0, settings, axes in code_axes(scope, codes=TILTED_START_CODES, tolerances=(1e-8,)):
+        cases.append(Case("four_bar", {"n": 2, "start": "tilted", **axes}, "FourBars",
+                          m.project(four_bar_system(2, TILT), integrator(code, 0, end, plot, tol)), end,
+                          four_bar_check(2, accuracy(code, tol), end), timeout=60))
+    return cases, comparisons
+
+
+TILT = 1e-9
+TILTED_START_CODES = ("TimeStepping", "ThetaTimeStepping", "HETS2", "TimeSteppingSSC")
