@@ -411,8 +411,11 @@ void DynamicSystemSolver::updateLa() {
     updLa = false;
     return;
   }
-  const bool asEquations = impactsSolvedAsEquations && !hasActiveInequalityLaws();
-  iteri = solveWithChecks(asEquations ? &DynamicSystemSolver::solveImpactsByFactors : solveImpacts_, true);
+  SolveFunction solve = solveImpacts_;
+  if (impactsSolvedAsEquations)
+    solve = hasActiveInequalityLaws() ? &DynamicSystemSolver::solveImpactsEqualitiesAfter
+                                      : &DynamicSystemSolver::solveImpactsByFactors;
+  iteri = solveWithChecks(solve, true);
   updLa = false;
 }
 
@@ -434,11 +437,18 @@ int DynamicSystemSolver::solveImpactsLinearEquations() { return solveImpactsAsEq
 
 int DynamicSystemSolver::solveImpactsByFactors() { return solveImpactsAsEquations(true); }
 
-int DynamicSystemSolver::solveImpactsAsEquations(bool tryFactor) {
+int DynamicSystemSolver::solveImpactsEqualitiesAfter() {
+  const int n = (this->*solveImpacts_)();
+  solveImpactsAsEquations(true, true);
+  forgetRowProducts();
+  return n;
+}
+
+int DynamicSystemSolver::solveImpactsAsEquations(bool tryFactor, bool equalitiesOnly) {
   if (updbi) updatebi();
   ensureSize(linearRhs, bi.size());
   for (int i = 0; i < bi.size(); ++i) linearRhs.e(i) = -bi.e(i);
-  solveLinear(linearRhs, La, tryFactor);
+  solveLinear(linearRhs, La, tryFactor, equalitiesOnly);
   return 1;
 }
 

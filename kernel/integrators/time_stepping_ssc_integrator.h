@@ -111,8 +111,9 @@ class JORVAK_EXPORT TimeSteppingSSCIntegrator : public Integrator {
   // size, and the control would refine the steps into the drift's window, where they follow
   // it onto the other branch or to a standstill.
   void startOnTheConstraintsNearSingularPosition();
-  // Where the impulses of a block with an inequality law stay the iteration's, the steps near a
-  // singular position may still follow its error off the branch: an accepted step whose
+  // Where a block of the loop's joints has an inequality law too (a contact on one of its
+  // bodies), its impulses stay the iteration's, and the steps near a singular position may
+  // still follow its error off the branch: an accepted step whose
   // velocity turned from the one it had on entering the neighbourhood by more than
   // PassageTurn::offBranchTurn stops the run, at the line of a closed joint of the loop, with the
   // time and what would serve. A step that changed the links' status starts the reference anew.
