@@ -126,8 +126,6 @@ void TimeSteppingSSCIntegrator::preIntegrate(DynamicSystemSolver &s1, DynamicSys
   acceptedOrder = maxOrder;
   t = startTime;
   unconvergedAtMinimumStepSaid = false;
-  passageTurn.reset();
-  nearSingularPosition = false;
   status.start();
 
   const bool embeddedMethod = method == embedded || method == embeddedHigherOrder;

@@ -12,7 +12,6 @@
 
 #include "kernel/export.h"
 #include "kernel/integrators/integrator.h"
-#include "kernel/integrators/passage_steps.h"
 #include "kernel/integrators/status_throttle.h"
 
 namespace Jorvak {
@@ -111,15 +110,6 @@ class JORVAK_EXPORT TimeSteppingSSCIntegrator : public Integrator {
   // size, and the control would refine the steps into the drift's window, where they follow
   // it onto the other branch or to a standstill.
   void startOnTheConstraintsNearSingularPosition();
-  // Where a block of the loop's joints has an inequality law too (a contact on one of its
-  // bodies), its impulses stay the iteration's, and the steps near a singular position may
-  // still follow its error off the branch: an accepted step whose
-  // velocity turned from the one it had on entering the neighbourhood by more than
-  // PassageTurn::offBranchTurn stops the run, at the line of a closed joint of the loop, with the
-  // time and what would serve. A step that changed the links' status starts the reference anew.
-  void stopWhereTheVelocityLeftItsBranch();
-  bool nearSingularPosition{false};  // the step starts near one (see the projection above)
-  PassageTurn passageTurn;
   bool firstHalfChanged();
   bool secondHalfChanged();
   // The order-1 fallback after repeated refusals; whether the attempt is accepted.

@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "kernel/core/dynamic_system_solver.h"
-#include "kernel/links/link.h"
 #include "kernel/integrators/time_stepping_ssc_integrator.h"
 #include "kernel/integrators/time_stepping_support.h"
 #include "kernel/utils/stopwatch.h"
@@ -456,7 +455,6 @@ void TimeSteppingSSCIntegrator::startOnTheConstraintsNearSingularPosition() {
   S.resetUpToDate();
   S.noteSingularPositionOfState();
   const bool near = S.enteredOrLeftSingularPosition() || S.lastStepNearSingularPosition();
-  nearSingularPosition = near;
   for (DynamicSystemSolver *s : refs) s->setImpactsSolvedAsEquations(near);
   if (!near) return;
   S.projectGeneralizedPositions(3, true);
@@ -509,7 +507,6 @@ void TimeSteppingSSCIntegrator::subIntegrate(double tStop) {
       ++higherOrderSteps;
     consecutiveRefusals = 0;
     t += dtTaken;
-    stopWhereTheVelocityLeftItsBranch();
     noteStepForces();
     plot();
     zi <<= zNew;
@@ -519,34 +516,6 @@ void TimeSteppingSSCIntegrator::subIntegrate(double tStop) {
     if (t + dt + dtMin > tStop && remains()) dt = tStop - t;
     refs[0]->updateInternalState();
   } while (remains());
-}
-
-void TimeSteppingSSCIntegrator::stopWhereTheVelocityLeftItsBranch() {
-  if (changedInStep) {
-    passageTurn.reset();
-    return;
-  }
-  DynamicSystemSolver &S = *refs[0];
-  S.setTime(t);
-  S.setState(zNew);
-  S.resetUpToDate();
-  // Far from a singular position the velocities are only kept as the reference: no M is needed.
-  const double turn = nearSingularPosition ? passageTurn.turnedAt(S.getu(), S.evalM(), true)
-                                           : passageTurn.turnedAt(S.getu(), SymMat(), false);
-  if (!(turn > PassageTurn::offBranchTurn)) return;
-  const Link *joint = nullptr;
-  for (const Link *l : S.getSetValuedActiveLinks())
-    if (!joint && !l->hasInequalityLaws()) joint = l;
-  std::ostringstream text;
-  text.precision(9);
-  text << "Integrator TimeSteppingSSC stopped at t = " << t << ": near a singular position of the closed "
-       << "constraints its velocity left the branch it was on, turned by " << turn << " rad: the impulses the "
-       << "impact solver leaves along the direction that vanishes there are off by its tolerance over the "
-       << "vanishing pivot, and its steps, refined into the drift's window, followed them. Integrate the model with "
-       << "the TimeSteppingIntegrator, whose fixed step leaps over the passage, or give minimumStepSize a tenth of "
-       << "maximumStepSize or more";
-  if (joint) throw JorvakError(joint, text.str());
-  throwError(text.str());
 }
 
 // The warning of a step taken unconverged at the least step size names no time and no line:
