@@ -177,6 +177,17 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // solves the impacts on trial: such a solve says nothing and counts no step that did not
   // converge (the step is not taken); the scheme notes a step it takes unconverged itself.
   void setImpactSolvesOnTrial(bool flag) { impactSolvesOnTrial = flag; }
+  // While set, the impulses of each block of closed links that all hold equalities are solved
+  // as the "direct" impact solver solves them, whatever impactSolver says: over the block's
+  // rank, the direction that vanishes at a singular position left out within its passage window
+  // (see ConstraintRank), a block of full rank by its factor. Near such a position an iteration
+  // stops where the rows' gaps' rates meet their tolerance, which leaves the velocity along the
+  // vanishing direction wrong by that tolerance over the vanishing pivot; a scheme that refines
+  // its steps there follows that error off the branch. Where a closed link has an inequality
+  // law, impactSolver solves every block and the blocks of equalities are then solved anew
+  // (solveImpactsEqualitiesAfter: G has no entry between two blocks); a block that holds an
+  // inequality keeps the iteration's impulses.
+  void setImpactsSolvedAsEquations(bool flag) { impactsSolvedAsEquations = flag; }
   void noteUnconvergedStep() { noteNonConvergence(0); }
   // The steps whose projection or constraint solver gave up while the run went on
   // (stopIfNoConvergence false): how many, the first and last time, and the largest
@@ -457,6 +468,13 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void checkImpactsForTermination() override;
   int solveConstraintsLinearEquations();
   int solveImpactsLinearEquations();
+  // The same with every block of full rank solved by its factor (within a passage's window
+  // over its rank, see solveNearSingularPosition), where least squares would cost a
+  // decomposition of every block at every solve.
+  int solveImpactsByFactors();
+  // impactSolver's solve, then the blocks of equalities alone by their factors; its count.
+  int solveImpactsEqualitiesAfter();
+  int solveImpactsAsEquations(bool tryFactor, bool equalitiesOnly = false);
   void decreaserFactors();
   void savela();
   void initla();
@@ -833,6 +851,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   NonConvergence nonConvergence;
   bool nonConvergenceWarned{false};
   bool impactSolvesOnTrial{false};
+  bool impactsSolvedAsEquations{false};
   void noteNonConvergence(double violation);
   bool useOldla{true};
   bool numJac{false};
@@ -1104,7 +1123,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   std::string projectedLinkNames(bool positions) const;
   void giveUpDivergedPositionProjection(int iterations, bool held, double closest, const talvix::Vec &closestQ);
   void refuseLoopThatCannotClose(int iterations, bool held, const talvix::Vec &closestQ);
-  void solveLinear(const talvix::Vec &rhs, talvix::Vec &x, bool tryFactor);
+  void solveLinear(const talvix::Vec &rhs, talvix::Vec &x, bool tryFactor, bool equalitiesOnly = false);
   void createConstraintNewton();
   // The elements of the flattened tree that resetUpToDate must visit (see
   // Element::needsResetVisit); the others go stale by the evaluation clock.

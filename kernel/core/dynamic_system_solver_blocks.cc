@@ -712,8 +712,9 @@ void DynamicSystemSolver::noteRanksAtStart() {
 // G·x = rhs, G = Wᵀ·M⁻¹·V. With the pattern block by block: a redundant block by its thin
 // factor, every other from its own G, so that G itself is not formed. Without the pattern, or
 // where an integrator formed G, as one block of the whole G.
-void DynamicSystemSolver::solveLinear(const Vec &rhs, Vec &x, bool tryFactor) {
+void DynamicSystemSolver::solveLinear(const Vec &rhs, Vec &x, bool tryFactor, bool equalitiesOnly) {
   const bool formedElsewhere = !updG && !GByBlocks;  // by an integrator, from its own matrices
+  if (equalitiesOnly && (!constraintBlocks.known || formedElsewhere)) return;
   if (!constraintBlocks.known || formedElsewhere) {
     if (updG) updateG();
     const int n = G.rows();
@@ -733,8 +734,10 @@ void DynamicSystemSolver::solveLinear(const Vec &rhs, Vec &x, bool tryFactor) {
   const Mat &VV = evalV(0);
   evalMinv();
   // Entries of no block have a zero row and column in G: the least-squares solution's 0.
-  for (int i = 0; i < x.size(); ++i) x.e(i) = 0;
+  if (!equalitiesOnly)
+    for (int i = 0; i < x.size(); ++i) x.e(i) = 0;
   for (auto &block : constraintBlocks.blocks) {
+    if (equalitiesOnly && !block.equalitiesOnly) continue;
     if (solveRedundantBlock(block, rhs, x)) continue;
     const int k = static_cast<int>(block.cols.size());
     Mat &Gc = blockGOf(k);

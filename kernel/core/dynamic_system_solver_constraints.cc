@@ -420,7 +420,11 @@ void DynamicSystemSolver::updateLa() {
     updLa = false;
     return;
   }
-  iteri = solveWithChecks(solveImpacts_, true);
+  SolveFunction solve = solveImpacts_;
+  if (impactsSolvedAsEquations)
+    solve = hasActiveInequalityLaws() ? &DynamicSystemSolver::solveImpactsEqualitiesAfter
+                                      : &DynamicSystemSolver::solveImpactsByFactors;
+  iteri = solveWithChecks(solve, true);
   updLa = false;
 }
 
@@ -438,11 +442,22 @@ int DynamicSystemSolver::solveConstraintsLinearEquations() {
 }
 
 // La = −G⁻¹·bi by minimum-norm least squares, block by block.
-int DynamicSystemSolver::solveImpactsLinearEquations() {
+int DynamicSystemSolver::solveImpactsLinearEquations() { return solveImpactsAsEquations(false); }
+
+int DynamicSystemSolver::solveImpactsByFactors() { return solveImpactsAsEquations(true); }
+
+int DynamicSystemSolver::solveImpactsEqualitiesAfter() {
+  const int n = (this->*solveImpacts_)();
+  solveImpactsAsEquations(true, true);
+  forgetRowProducts();
+  return n;
+}
+
+int DynamicSystemSolver::solveImpactsAsEquations(bool tryFactor, bool equalitiesOnly) {
   if (updbi) updatebi();
   ensureSize(linearRhs, bi.size());
   for (int i = 0; i < bi.size(); ++i) linearRhs.e(i) = -bi.e(i);
-  solveLinear(linearRhs, La, false);
+  solveLinear(linearRhs, La, tryFactor, equalitiesOnly);
   return 1;
 }
 

@@ -261,7 +261,10 @@ void TimeSteppingSSCIntegrator::plot() {
 void TimeSteppingSSCIntegrator::postIntegrate() {
   integrationTime += stopWatch->stop();
   for (DynamicSystemSolver *s : refs)
-    if (s) s->setImpactSolvesOnTrial(false);
+    if (s) {
+      s->setImpactSolvesOnTrial(false);
+      s->setImpactsSolvedAsEquations(false);
+    }
   std::ostream &info = msg(Info);
   info << "Summary Integration with TimeStepperSSC: " << std::endl;
   info << "Integration time:   " << integrationTime << std::endl;

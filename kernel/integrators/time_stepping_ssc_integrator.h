@@ -104,7 +104,11 @@ class JORVAK_EXPORT TimeSteppingSSCIntegrator : public Integrator {
   // Near a singular position of the closed constraints each step starts from zi projected onto
   // them: the impulses hold the velocities on the constraints but not the positions, and where
   // the rows' gradient vanishes a motion off them by its drift is turned onto the other branch,
-  // which no smaller step mends (see solveAcrossPassage).
+  // which no smaller step mends (see solveAcrossPassage). Its impulses there are solved as
+  // equations (DynamicSystemSolver::setImpactsSolvedAsEquations): an iteration's error along
+  // the vanishing direction, its tolerance over the vanishing pivot, is no error of the step
+  // size, and the control would refine the steps into the drift's window, where they follow
+  // it onto the other branch or to a standstill.
   void startOnTheConstraintsNearSingularPosition();
   bool firstHalfChanged();
   bool secondHalfChanged();

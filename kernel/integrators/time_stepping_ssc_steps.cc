@@ -454,7 +454,9 @@ void TimeSteppingSSCIntegrator::startOnTheConstraintsNearSingularPosition() {
   S.setState(zi);
   S.resetUpToDate();
   S.noteSingularPositionOfState();
-  if (!S.enteredOrLeftSingularPosition() && !S.lastStepNearSingularPosition()) return;
+  const bool near = S.enteredOrLeftSingularPosition() || S.lastStepNearSingularPosition();
+  for (DynamicSystemSolver *s : refs) s->setImpactsSolvedAsEquations(near);
+  if (!near) return;
   S.projectGeneralizedPositions(3, true);
   S.projectGeneralizedVelocities(3);
   const Vec &z = S.getState();

@@ -558,15 +558,30 @@ def half_explicit_at_scales(cases):
 # one line and the joints lose rank. On the parallelogram's branch every crank turns as crank
 # 0, each coupler stays level, the energy is kept and the joints stay closed.
 
-def four_bar_system(n):
+def four_bar_system(n, tilt=0.0, company=None):
+    """With a `tilt` every crank starts that angle (rad) past upright, every coupler level. With
+    company "resting_ball" a ball of 1 kg at rest on the plane y = 0 beside them (a closed
+    contact of its own); "ball_on_coupler" a ball of 1 g sliding along y on the first coupler's
+    centre, at rest on the plane y = -3 (a closed contact coupled to the loop)."""
     frames = "".join(m.frame(f"P{k}", (k, 0, 0)) for k in range(n + 1))
-    objects, links = "", ""
+    objects, links, contours = "", "", ""
+    if company == "resting_ball":
+        import family_point_plane
+        frames += family_point_plane.GROUND_FRAME
+        contours = family_point_plane.GROUND
+        objects += m.point_body("Ball", [0.0], [0.0], contours=None)
+    elif company == "ball_on_coupler":
+        frames += m.frame("F", (0, -3, 0), orientation=m.NORMAL_UP)
+        contours = m.plane("Ground", "F")
+        objects += m.point_body("Ball", [-4.0], [0.0], mass=1e-3, reference="../Object[Coupler1]/Frame[C]")
+    if company:
+        links += m.contact("Rest", "../Contour[Ground]", "../Object[Ball]/Contour[P]", restitution=0.0)
     for k in range(n + 1):
-        objects += rod(f"Crank{k}", 1, np.pi / 2, -1.0, f"../Frame[P{k}]")
+        objects += rod(f"Crank{k}", 1, np.pi / 2 + tilt, -1.0, f"../Frame[P{k}]")
     for k in range(1, n + 1):
-        objects += rod(f"Coupler{k}", 1, -np.pi / 2, 1.0, f"../Object[Crank{k - 1}]/Frame[B]")
+        objects += rod(f"Coupler{k}", 1, -np.pi / 2 - tilt, 1.0, f"../Object[Crank{k - 1}]/Frame[B]")
         links += loop_joint(k, f"../Object[Coupler{k}]/Frame[B]")
-    return m.system("FourBars", frames=frames, objects=objects, links=links)
+    return m.system("FourBars", frames=frames, contours=contours, objects=objects, links=links)
 
 
 def four_bar_energy(n, rows):
@@ -613,5 +628,21 @@ def four_bar_cases(scope):
             cases.append(Case("four_bar", {"n": n, **axes}, "FourBars",
                               m.project(four_bar_system(n), integrator(code, 0, end, plot, tol)), end,
                               four_bar_check(n, accuracy(code, tol), end), timeout=60))
-    return cases, agreements("four_bar", [c for c in cases if c.axes["n"] == 2],
+    comparisons = agreements("four_bar", [c for c in cases if c.axes["n"] == 2],
                              [("objects/Crank0", "generalized position (0)")])
+    # The stepping schemes from a start a last bit past upright: their impulses near a flat
+    # position are off along the direction that vanishes there by what their solves leave, and
+    # which way a passage goes must be the velocity's, never the last bits' of the start; so
+    # too beside a ball at rest, whose contact is solved by the iteration, and with a ball on a
+    # coupler, whose contact joins the loop's block.
+    for code, tol, plot, t0, settings, axes in code_axes(scope, codes=TILTED_START_CODES, tolerances=(1e-8,)):
+        for company in (None, "resting_ball", "ball_on_coupler"):
+            cases.append(Case("four_bar", {"n": 2, "start": "tilted", **({"company": company} if company else {}),
+                                           **axes}, "FourBars",
+                              m.project(four_bar_system(2, TILT, company), integrator(code, 0, end, plot, tol)), end,
+                              four_bar_check(2, accuracy(code, tol), end), timeout=60))
+    return cases, comparisons
+
+
+TILT = 1e-9
+TILTED_START_CODES = ("TimeStepping", "ThetaTimeStepping", "HETS2", "TimeSteppingSSC")

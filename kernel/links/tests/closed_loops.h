@@ -168,14 +168,17 @@ inline void addUprightCranks(FourBars &l, int n, double unit = 1) {
   }
 }
 
-inline FourBars nFourBar(int n, DynamicSystemSolver::Solver solver = DynamicSystemSolver::fixedpoint) {
+// With a `tilt` every crank starts that angle (rad) past upright and every coupler level.
+inline FourBars nFourBar(int n, DynamicSystemSolver::Solver solver = DynamicSystemSolver::fixedpoint, double tilt = 0) {
   FourBars l;
   l.sys = makeSystem();
   setGravity(*l.sys);
   const Vec3 x({1, 0, 0}), z({0, 0, 1});
   addUprightCranks(l, n);
+  for (RigidBody *crank : l.cranks) crank->setGeneralizedInitialPosition(Vec(1, talvix::INIT, tilt));
   for (int k = 1; k <= n; ++k) {
     RigidBody *coupler = rodOnAxis("Coupler" + std::to_string(k), x, z, l.cranks[k - 1]->getFrame("Q"), 1, 0);
+    coupler->setGeneralizedInitialPosition(Vec(1, talvix::INIT, -tilt));
     coupler->setGeneralizedInitialVelocity(Vec(1, talvix::INIT, 1.));
     l.sys->addObject(coupler);
     l.rods.push_back(coupler);

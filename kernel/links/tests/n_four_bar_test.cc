@@ -381,17 +381,21 @@ TEST_F(NFourBar, RedundantParallelCranksUnderHETS2TakeTheirForcesOverTheirRank) 
   EXPECT_EQ(warnings->str(), "");
 }
 
-// Time stepping with its step-size control at 1e-8, steps of at most 0.1 ms, for 5 s.
-void steppingSSCThroughFiveSeconds(DynamicSystemSolver &sys) {
+// Time stepping with its step-size control at `tol` from `start` for 5 s, steps of at most
+// √tol s (0.1 ms at 1e-8).
+void steppingSSCAt(DynamicSystemSolver &sys, double tol, double start) {
   TimeSteppingSSCIntegrator integ;
   integ.setSystem(&sys);
-  integ.setEndTime(5);
+  integ.setStartTime(start);
+  integ.setEndTime(start + 5);
   integ.setPlotStepSize(0.01);
-  integ.setAbsoluteTolerance(1e-8);
-  integ.setRelativeTolerance(1e-8);
-  integ.setMaximumStepSize(1e-4);
+  integ.setAbsoluteTolerance(tol);
+  integ.setRelativeTolerance(tol);
+  integ.setMaximumStepSize(std::sqrt(tol));
   integ.integrate();
 }
+
+void steppingSSCThroughFiveSeconds(DynamicSystemSolver &sys) { steppingSSCAt(sys, 1e-8, 0); }
 
 // The other stepping schemes, which hold the joints at the level of velocities (HETS2, time
 // stepping with step-size control) or accelerations (the Euler schemes), through the passages of
@@ -420,6 +424,30 @@ TEST_F(NFourBar, OtherSteppingSchemesStayOnTheBranchThroughThePassages) {
     EXPECT_NEAR(r.endTime, 5, 1e-9);
     EXPECT_LT(r.largestBranchDeparture, 1e-4);
     EXPECT_LT(r.largestEnergyChange, c.energy);
+    EXPECT_EQ(warnings->str(), "");
+    warnings->str("");
+  }
+}
+
+// Time stepping with its step-size control through the passages of 5 s from starts a last bit
+// apart (the cranks 1e-12 or 1e-9 rad past upright), at its tolerances and at a late start:
+// every crank within 1e-4 rad of crank 0, the energy within 2e3 times the largest step, no
+// warning. Before, which way a passage went was a last bit's: the iteration's impulses near the
+// flat position are off along the direction that vanishes there by the iteration's tolerance
+// over the vanishing pivot; the control refined the steps into the drift's window, fell to its
+// minimum step there, and the motion came to a standstill (35.8 J of 36 gone, status 0) or
+// turned back, the cranks 3.1 rad apart.
+TEST_F(NFourBar, SteppingSSCStaysOnTheBranchWhateverTheLastBitsOfTheStart) {
+  const struct {
+    double tilt, tol, start;
+  } cases[] = {{1e-12, 1e-8, 0}, {1e-9, 1e-8, 0}, {1e-9, 1e-6, 0}, {0, 1e-10, 0}, {1e-9, 1e-10, 0}, {1e-9, 1e-8, 1e6}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(::testing::Message() << "tilt " << c.tilt << " tolerance " << c.tol << " start " << c.start);
+    FourBarRun r = runLoop(nFourBar(2, DynamicSystemSolver::fixedpoint, c.tilt),
+                           [&c](DynamicSystemSolver &sys) { steppingSSCAt(sys, c.tol, c.start); });
+    EXPECT_NEAR(r.endTime, c.start + 5, 1e-9 * (1 + c.start));
+    EXPECT_LT(r.largestBranchDeparture, 1e-4);
+    EXPECT_LT(r.largestEnergyChange, 2e3 * std::sqrt(c.tol));
     EXPECT_EQ(warnings->str(), "");
     warnings->str("");
   }
