@@ -48,7 +48,8 @@ struct ConstraintRank {
   // closer in. Left out, it is an impulse missing over the time the motion takes through the
   // window, which the projection on leaving turns into a loss of energy of the impulse's
   // square: the orthogonal Bricard linkage closed by four rows lost 2.7e-6 J a passage under
-  // DOPRI5 at 1e-10 within passageBound, 1e-9 J within this bound.
+  // DOPRI5 at 1e-10 within passageBound, 1e-9 J within this bound. A direction that carries a
+  // held force (heldAcceleration) misses no impulse and keeps passageBound.
   static constexpr double roundedPassageBound = 1e-11;
   // Below approachBound (s_i of the link's rows; about a hundredth of a radian from it) the ODE
   // form's step that takes the smallest pivot into another decade than the step before is

@@ -536,7 +536,17 @@ void DynamicSystemSolver::solveNearSingularPosition(const Mat &Gc, const std::ve
   double smallestOwn = HUGE_VAL;
   for (int i = 0; i < k; ++i) smallestOwn = std::min(smallestOwn, Gfac.ej(i, i) * Gfac.ej(i, i) * own.e(i) * own.e(i));
   smallestPivotOfStep = std::min(smallestPivotOfStep, smallestOwn);
-  const double bound = approachDriftRounded ? ConstraintRank::roundedPassageBound : ConstraintRank::passageBound;
+  const Mat &WW = W[0];
+  const Vec &a = rank.heldAcceleration;
+  const bool held = a.size() == WW.rows();
+  // The narrow window serves a direction that would carry no force within it. One that carries
+  // the held force keeps the wide one: within the narrow one its force would be held from a
+  // state whose own solve, a pivot of roundedPassageBound from the passage, sets it by the drift
+  // over that pivot, and each passage's held force differs by it (the parallelogram under
+  // DOPRI5 lost 1e-8 J at each flat position after its first, at every tolerance from 1e-10 to
+  // 1e-13, and its angle's error stayed at 1.3e-8 rad).
+  const double bound =
+      approachDriftRounded && !held ? ConstraintRank::roundedPassageBound : ConstraintRank::passageBound;
   if (!(smallestOwn < bound)) {
     if (holdingPassageForce) holdAcceleration(cols, x, rank.heldAcceleration);
     if (smallestOwn < ConstraintRank::passageBound) acrossPassage = true;
@@ -545,9 +555,6 @@ void DynamicSystemSolver::solveNearSingularPosition(const Mat &Gc, const std::ve
   acrossPassage = true;
   Vec b(k, NONINIT), sol(k, NONINIT);
   for (int i = 0; i < k; ++i) b.e(i) = rhs.e(cols[i]);
-  const Mat &WW = W[0];
-  const Vec &a = rank.heldAcceleration;
-  const bool held = a.size() == WW.rows();
   if (held) {
     heldRhs.resize(k, NONINIT);
     for (int i = 0; i < k; ++i) {

@@ -146,6 +146,14 @@ def loop_cases(scope):
     extra, comparisons = energy_agreements("loops", compared, ("joints", "start"),
                                            [("objects/Crank0", "generalized position (0)")],
                                            lambda variant: loop_run_energy(variant[0]), raised)
+    # The one-step explicit codes past the axes' tolerances on the parallelogram: the force its
+    # passages hold across their window keeps the energy to the tolerance at every flat position.
+    for name in ("DOPRI5", "DOP853"):
+        for tol in (1e-12, 1e-13):
+            code = m.CODES[name]
+            cases.append(Case("loops", {"joints": 1, "start": "upright", "code": name, "tol": tol, "plot": 1e-3}, "Loop",
+                              m.project(loop_system(1, "upright"), integrator(code, 0, end, 1e-3, tol)), end,
+                              loop_check(1, accuracy(code, tol), end)))
     return cases + extra, comparisons
 
 
