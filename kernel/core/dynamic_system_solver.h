@@ -749,9 +749,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool updMDense{true}, updLLMDense{true};
   // Where M and its factor were last formed: an evaluation at the same time and positions bit
   // for bit (a difference Jacobian's velocity columns) keeps both. Only where nothing else
-  // moves them: no constraint solving positions of its own and no graph inverting M by its
-  // recursion (which keeps the tree's sums between its calls). Dropped on a shift, a
-  // projection, a new initial state and new storage.
+  // moves them (see massDependsOnPositionsAlone): rigid bodies, no constraint solving positions
+  // of its own, no graph inverting M by its recursion. Dropped on a shift, a projection, a new
+  // initial state and new storage.
   FormedAt massFormedAt, factorFormedAt;
   bool keepsMassAtSamePositions{false};
   void dropMassFormation() {
