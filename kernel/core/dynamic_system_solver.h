@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <limits>
 #include <string>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "kernel/core/constraint_blocks.h"
+#include "kernel/core/formed_at.h"
 #include "kernel/core/thin_delassus.h"
 #include "kernel/core/function.h"
 #include "kernel/core/group.h"
@@ -621,7 +623,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // For the codes whose constraint forces are their own unknowns (index forms, PHEM56): no
   // solve of the system's runs as they evaluate, so the constraint problem of the current state
   // is solved here, its solution dropped, for enteredOrLeftSingularPosition to see the step.
-  void noteSingularPositionOfState();
+  // bringState, where given, brings the state (at the time already set) for the look, and is
+  // not called where the look is skipped.
+  void noteSingularPositionOfState(const std::function<void()> &bringState = {});
   // The ranks of the blocks of equalities not yet solved, noted at the start on the constraints
   // (after the initial projection), where a redundant loop's dependent rows show as such: first
   // solved after a step off the constraints (an index form's first look), a factor would take
@@ -761,6 +765,17 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   std::vector<int> blockInd;
   std::vector<Graph *> deferredBlock;  // per block: the graph whose block is not yet bound
   bool updMDense{true}, updLLMDense{true};
+  // Where M and its factor were last formed: an evaluation at the same time and positions bit
+  // for bit (a difference Jacobian's velocity columns) keeps both. Only where nothing else
+  // moves them (see massDependsOnPositionsAlone): rigid bodies, no constraint solving positions
+  // of its own, no graph inverting M by its recursion. Dropped on a shift, a projection, a new
+  // initial state and new storage.
+  FormedAt massFormedAt, factorFormedAt;
+  bool keepsMassAtSamePositions{false};
+  void dropMassFormation() {
+    massFormedAt.drop();
+    factorFormedAt.drop();
+  }
   bool treeRecursionAtEverySize{false};
   bool MDenseBound{false}, LLMDenseBound{false}, TDenseBound{false};
   // Likewise the blocks of T (rows from qInd, columns from uInd of each child).
@@ -957,6 +972,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // Binds the deferred blocks of the graphs that keep the factor of M, or all of them; true
   // where it bound any.
   bool bindDeferredMassBlocks(bool all);
+  bool massDependsOnPositionsAlone() const;
   void chooseSolvers();
   // Refuses the linear-equation solver `which` for a set-valued link with inequalities (as the
   // smooth solver: one whose link has no stop value to let it go), at the solver's location

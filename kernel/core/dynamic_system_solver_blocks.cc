@@ -643,7 +643,7 @@ void DynamicSystemSolver::recordPassageLook() {
 // Only the blocks of equalities are solved (those of contacts are seen anew at each solve and
 // take no passage's rule): where every active link has an inequality law (contacts alone)
 // there is none, and a system of contacts alone pays for nothing here.
-void DynamicSystemSolver::noteSingularPositionOfState() {
+void DynamicSystemSolver::noteSingularPositionOfState(const std::function<void()> &bringState) {
   const int n = getlaSize();
   if (n == 0 || std::all_of(linkSetValuedActive.begin(), linkSetValuedActive.end(),
                             [](const Link *l) { return l->hasInequalityLaws(); }))
@@ -655,6 +655,7 @@ void DynamicSystemSolver::noteSingularPositionOfState() {
     passageLook = PassageLook();
   }
   if (passageLookCanWait()) return;
+  if (bringState) bringState();
   smallestPivotOfLook = HUGE_VAL;
   // W first: it brings the pattern of the blocks up to date.
   const Mat &WW = evalW(0);

@@ -188,7 +188,10 @@ bool DynamicSystemSolver::bindDeferredMassBlocks(bool all) {
     deferredBlock[k] = nullptr;
     bound = true;
   }
-  if (bound) updMDense = updLLMDense = true;
+  if (bound) {
+    updMDense = updLLMDense = true;
+    dropMassFormation();
+  }
   return bound;
 }
 
@@ -286,6 +289,7 @@ void DynamicSystemSolver::updateVRef(Mat &ref, int j) {
 // ---- Evaluation -------------------------------------------------------------------------------
 
 const Vec &DynamicSystemSolver::evalz0() {
+  dropMassFormation();
   initz();
   return z;
 }
@@ -342,15 +346,31 @@ void DynamicSystemSolver::updateh(int j) {
 }
 
 void DynamicSystemSolver::updateM() {
+  if (keepsMassAtSamePositions) {
+    if (massFormedAt.holds(t, q)) {
+      updM = false;
+      return;
+    }
+    massFormedAt.drop();  // storage half formed if the formation throws
+  }
   DynamicSystem::updateM();
   updM = false;
   updMDense = true;
+  if (keepsMassAtSamePositions) massFormedAt.note(t, q);
 }
 
 void DynamicSystemSolver::updateLLM() {
+  if (keepsMassAtSamePositions) {
+    if (factorFormedAt.holds(t, q)) {
+      updLLM = false;
+      return;
+    }
+    factorFormedAt.drop();
+  }
   DynamicSystem::updateLLM();
   updLLM = false;
   updLLMDense = true;
+  if (keepsMassAtSamePositions) factorFormedAt.note(t, q);
 }
 
 // A state derivative that is not finite is refused at once: the integrators would reject

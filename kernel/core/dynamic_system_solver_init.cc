@@ -10,6 +10,7 @@
 
 #include "kernel/bodies/frame.h"
 #include "kernel/bodies/object.h"
+#include "kernel/bodies/rigid_body.h"
 #include "kernel/constraints/constraint.h"
 #include "kernel/contours/contour.h"
 #include "kernel/core/dynamic_system_solver.h"
@@ -421,6 +422,24 @@ void DynamicSystemSolver::flattenTree() {
   for (auto *graph : graphs) addGroup(graph);
 }
 
+// A constraint may solve the positions of the bodies it moves from where it last left them,
+// a graph inverting M by its recursion keeps the tree's sums in common with h, and an object of
+// another class than the rigid body may form its part of M from anything it holds: there M is
+// not a function of the state's positions and time alone.
+bool DynamicSystemSolver::massDependsOnPositionsAlone() const {
+  std::vector<const DynamicSystem *> systems{this};
+  for (size_t k = 0; k < systems.size(); ++k) {
+    const DynamicSystem *ds = systems[k];
+    if (!ds->getConstraints().empty()) return false;
+    for (const Object *o : ds->getObjects())
+      if (o->hasNonCostantMassMatrix() && typeid(*o) != typeid(RigidBody)) return false;
+    const auto *g = dynamic_cast<const Graph *>(ds);
+    if (g && g->invertsByRecursion()) return false;
+    systems.insert(systems.end(), ds->getDynamicSystems().begin(), ds->getDynamicSystems().end());
+  }
+  return true;
+}
+
 void DynamicSystemSolver::initLastStage(const InitConfigSet &config) {
   flattenTree();
 
@@ -470,6 +489,8 @@ void DynamicSystemSolver::initLastStage(const InitConfigSet &config) {
   Group::init(unknownStage, config);
   bindDeferredMassBlocks(false);
   setUpObjectsWithNonConstantMassMatrix();
+  keepsMassAtSamePositions = massDependsOnPositionsAlone();
+  dropMassFormation();
   collectResetVisits();
   lean.reset();
   flatRefusal = "switched off";

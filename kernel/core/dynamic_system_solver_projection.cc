@@ -254,6 +254,7 @@ void DynamicSystemSolver::refuseLoopThatCannotClose(int iterations, bool held, c
 }
 
 void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate, bool toRounding) {
+  dropMassFormation();
   if (toRounding && passageDecade != 0) approachDriftRounded = true;
   msg(Info) << "System projection of generalized position at t = " << t << " (mode=" << mode
             << " fullUpdate=" << (fullUpdate ? 1 : 0) << ")." << endl;
@@ -499,6 +500,7 @@ void DynamicSystemSolver::countShiftAtOneTime() {
 }
 
 void DynamicSystemSolver::shift() {
+  dropMassFormation();
   msg(Info) << "System shift at t = " << t << "." << endl;
   useSmoothSolver = false;
   const auto rebind = [this] {

@@ -681,9 +681,10 @@ void DASPKIntegrator::integrate() {
       // A step that entered or left a singular position of the constraints is projected, as
       // under the other codes (RootFindingIntegrator::acceptedStep).
       if (dae) {
-        bringToStepEnd();
+        // The state is brought only where the look is taken (it waits on most steps).
+        s.setTime(t);
         s.solvedAcrossPassage();
-        s.noteSingularPositionOfState();
+        s.noteSingularPositionOfState(bringToStepEnd);
         // The index forms' step ended within a passage's reach: its forces there would take the
         // motion off the branch it is on (to the other branch, unsaid), so the run stops, saying.
         if (s.solvedAcrossPassage())
