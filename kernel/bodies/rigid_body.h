@@ -139,9 +139,10 @@ class JORVAK_EXPORT RigidBody : public Body {
   Function<talvix::RotMat3(talvix::VecV, double)> *getRotation() const { return fAPK; }
 
   // Kinetics.
-  void setMass(double m_) { m = m_; }
+  // Both tell the solver, which keeps M between evaluations at the same positions.
+  void setMass(double m_);
   double getMass() const { return m; }
-  void setInertiaTensor(const talvix::SymMat3 &I) { SThetaS = I; }
+  void setInertiaTensor(const talvix::SymMat3 &I);
   const talvix::SymMat3 &getInertiaTensor() const { return SThetaS; }
   void setFrameForInertiaTensor(Frame *frame);
   void updateInertiaTensor();

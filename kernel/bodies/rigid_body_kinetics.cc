@@ -115,6 +115,16 @@ void addForces(Vec &h, const Mat3xV &JP, const Mat3xV &JR, const Vec3 &F, const 
 
 } // namespace
 
+void RigidBody::setMass(double m_) {
+  m = m_;
+  if (dynamicSystemSolver) dynamicSystemSolver->massParametersChanged();
+}
+
+void RigidBody::setInertiaTensor(const SymMat3 &I) {
+  SThetaS = I;
+  if (dynamicSystemSolver) dynamicSystemSolver->massParametersChanged();
+}
+
 void RigidBody::setFrameForInertiaTensor(Frame *frame) {
   frameForInertiaTensor = dynamic_cast<FixedRelativeFrame *>(frame);
 }

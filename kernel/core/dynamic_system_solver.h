@@ -46,6 +46,9 @@ struct JORVAK_EXPORT StateTable {
 
 class JORVAK_EXPORT DynamicSystemSolver : public Group {
  public:
+  // A body's mass or inertia changed by its setter: the M kept from the last evaluation at the
+  // same positions is no longer the body's.
+  void massParametersChanged() { dropMassFormation(); }
   enum Solver { fixedpoint = 0, GaussSeidel, direct, rootfinding, unknownSolver, directNonlinear };
 
   // The state derivative as a function of the state, for the equilibrium computation.

@@ -40,12 +40,12 @@ RigidBody *turningBody(const std::string &name, double mass) {
 
 // Two bodies turning about parallel axes, the second's axis carried away from the first's by
 // the time: M depends on the second angle and on the time, not on the first angle.
-std::unique_ptr<DynamicSystemSolver> chainSlidingInTime() {
+std::unique_ptr<DynamicSystemSolver> chainSlidingInTime(double secondMass = 0.7) {
   auto sys = std::make_unique<DynamicSystemSolver>("S");
   sys->setPlotFeature(plotRecursive, false);
   sys->setPlotFeature(glimra, false);
   sys->getJorvakEnvironment()->setAccelerationOfGravity(Vec3({0, -9.81, 0}));
-  RigidBody *first = turningBody("B0", 1.3), *second = turningBody("B1", 0.7);
+  RigidBody *first = turningBody("B0", 1.3), *second = turningBody("B1", secondMass);
   second->setFrameOfReference(first->getFrame("T"));
   second->setTranslation(new LinearTranslation<double>(Vec3({0.8, 0.6, 0}), Vec3({0.1, 0, 0})));
   sys->addObject(first);
@@ -94,5 +94,27 @@ TEST(MassMatrixKept, EvaluationAfterAnotherIsThatOfAFreshSystem) {
     EXPECT_TRUE(sameBits(after, zdAt(*fresh, t, z)));
     // Back at the first state, after the other.
     EXPECT_TRUE(sameBits(before, zdAt(*sys, t0, z0)));
+  }
+}
+
+// A host that sets a body's mass or inertia between two evaluations at the same state (a
+// binding's setter mid-run) gets the M of the body as it now is.
+TEST(MassMatrixKept, AMassOrInertiaSetBetweenEvaluationsIsTheBodys) {
+  const double t = 0.37;
+  const std::vector<double> z = {0.3, -0.9, 0.5, 2.1};
+  {
+    auto sys = chainSlidingInTime();
+    zdAt(*sys, t, z);
+    static_cast<RigidBody *>(sys->getObjects()[1])->setMass(1.1);
+    auto fresh = chainSlidingInTime(1.1);
+    EXPECT_TRUE(sameBits(zdAt(*sys, t, z), zdAt(*fresh, t, z)));
+  }
+  {
+    auto sys = chainSlidingInTime(), fresh = chainSlidingInTime();
+    zdAt(*sys, t, z);
+    SymMat3 I;
+    I(0, 0) = 0.05, I(1, 1) = 0.06, I(2, 2) = 0.07;
+    for (auto *s : {sys.get(), fresh.get()}) static_cast<RigidBody *>(s->getObjects()[1])->setInertiaTensor(I);
+    EXPECT_TRUE(sameBits(zdAt(*sys, t, z), zdAt(*fresh, t, z)));
   }
 }
