@@ -237,6 +237,12 @@ class ScaledFrictionReleaseRuns : public jorvak_test::ModelRunTest,
 
 TEST_P(ScaledFrictionReleaseRuns, APushedBoxLetsGoAtItsClosedForm) {
   const auto &[scale, code] = GetParam();
+  const KnownFault *known = knownFaultOf(scale, code);
+#ifdef JORVAK_SANITIZE
+  // A known fault's run crawls where it goes wrong (DOPRI5 in millimetres: two minutes in the
+  // default build, past the test's limit under the sanitizers); the default build watches it.
+  if (known) GTEST_SKIP() << "known fault, watched by the default build: " << known->what;
+#endif
   const std::string source = KERNEL_LINKS_MODEL_DIR "/cuboid_thrown.jorvak.xml";
   std::vector<std::pair<std::string, std::string>> edits{
       integratorEdit(source, code, jorvak_test::exactText(1e-6 * std::min(scale.length, 1.0)))};
@@ -249,7 +255,6 @@ TEST_P(ScaledFrictionReleaseRuns, APushedBoxLetsGoAtItsClosedForm) {
   std::ostringstream settings;
   settings << "tol = " << (stepping ? 1e-4 : 2e-4) << "\nfile = \"CuboidThrown.jvkh5\"\n";
   const std::string script = settings.str() + pushed_slip::check("file", "0", jorvak_test::exactText(scale.length));
-  const KnownFault *known = knownFaultOf(scale, code);
   if (!known) {
     ASSERT_EQ(r.status, 0) << r.output;
     check(script);
