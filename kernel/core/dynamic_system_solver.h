@@ -46,9 +46,6 @@ struct JORVAK_EXPORT StateTable {
 
 class JORVAK_EXPORT DynamicSystemSolver : public Group {
  public:
-  // A body's mass or inertia changed by its setter: the M kept from the last evaluation at the
-  // same positions is no longer the body's.
-  void massParametersChanged() { dropMassFormation(); }
   enum Solver { fixedpoint = 0, GaussSeidel, direct, rootfinding, unknownSolver, directNonlinear };
 
   // The state derivative as a function of the state, for the equilibrium computation.
@@ -267,6 +264,12 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // of the velocity they hold on velocity level; 0 on acceleration level, where a link has its
   // set-valued friction rows only while it sticks.
   double slipSpeed(const talvix::Vec &tangentialRows) const;
+  // The same of rows that leave out the link's own friction la through its block B of G (a
+  // Gauss-Seidel step's): the slip of rows + B·la, formed without temporaries.
+  double slipSpeed(const talvix::Vec &tangentialRows, const talvix::SqrMat &B, const talvix::Vec &la) const;
+  // A body's mass or inertia changed by its setter: the M kept from the last evaluation at the
+  // same positions is no longer the body's.
+  void massParametersChanged() { dropMassFormation(); }
   int getzSize() const { return zSize; }
   void setRootID(int id) { rootID = id; }
   int getRootID() const { return rootID; }

@@ -649,6 +649,17 @@ double DynamicSystemSolver::slipSpeed(const Vec &tangentialRows) const {
   return constraintVelocityScale > 0 ? constraintVelocityScale * nrm2(tangentialRows) : 0;
 }
 
+double DynamicSystemSolver::slipSpeed(const Vec &tangentialRows, const SqrMat &B, const Vec &la) const {
+  if (!(constraintVelocityScale > 0)) return 0;
+  double squares = 0;
+  for (int i = 0; i < tangentialRows.size(); ++i) {
+    double row = tangentialRows.e(i);
+    for (int j = 0; j < la.size(); ++j) row += B.e(i, j) * la.e(j);
+    squares += row * row;
+  }
+  return constraintVelocityScale * std::sqrt(squares);
+}
+
 // The virtual strategies are reached through these, so that an extension's replacement
 // is the one called; the count is the one the strategy left.
 int DynamicSystemSolver::callSolveConstraintsFixpointSingle() {

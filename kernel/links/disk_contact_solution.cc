@@ -56,7 +56,7 @@ void DiskContact::solveConstraintsGaussSeidel() {
     gddT(0) = ContactRows::localRow(*dynamicSystemSolver, kT, false, true);
     // The row leaves out this contact's own friction: the slip is the row's with it, as it stands.
     const SqrMat B = oneByOne(*dynamicSystemSolver, kT);
-    laT = fdf->solve(B, gddT, frictionNormalForce(false), dynamicSystemSolver->slipSpeed(gddT + B * laT));
+    laT = fdf->solve(B, gddT, frictionNormalForce(false), dynamicSystemSolver->slipSpeed(gddT, B, laT));
   }
 }
 

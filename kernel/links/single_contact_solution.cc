@@ -85,7 +85,7 @@ void SingleContact::solveConstraintsGaussSeidel() {
     formTangential(false, true);
     // The rows leave out this contact's own friction: the slip is theirs with it, as it stands.
     const SqrMat B = frictionBlock();
-    laT = fdf->solve(B, gddT, frictionNormalForce(false), dynamicSystemSolver->slipSpeed(gddT + B * laT));
+    laT = fdf->solve(B, gddT, frictionNormalForce(false), dynamicSystemSolver->slipSpeed(gddT, B, laT));
   }
 }
 
