@@ -21,9 +21,13 @@ namespace {
 
 using RelativeKinematics::cross;
 
-Vec3 times(const SymMat3 &A, const Vec3 &x) {
+// Row by row from the stored lower triangle, each row's sum in column order.
+inline Vec3 times(const SymMat3 &A, const Vec3 &x) {
+  const double *a = A.data(), x0 = x(0), x1 = x(1), x2 = x(2);
   Vec3 y(NONINIT);
-  for (int i = 0; i < 3; ++i) y(i) = A(i, 0) * x(0) + A(i, 1) * x(1) + A(i, 2) * x(2);
+  y(0) = a[0] * x0 + a[3] * x1 + a[6] * x2;
+  y(1) = a[3] * x0 + a[4] * x1 + a[7] * x2;
+  y(2) = a[6] * x0 + a[7] * x1 + a[8] * x2;
   return y;
 }
 
@@ -133,11 +137,19 @@ void RigidBody::updateInertiaTensor() {
   const SqrMat3 &A = C->evalOrientation();
   if (SThetaS(1, 0) == 0 && SThetaS(2, 0) == 0 && SThetaS(2, 1) == 0) {
     // Principal axes: the products with the zeros off the diagonal are left out.
-    const double d[3] = {SThetaS(0, 0), SThetaS(1, 1), SThetaS(2, 2)};
-    for (int i = 0; i < 3; ++i) {
-      const double a[3] = {A(i, 0) * d[0], A(i, 1) * d[1], A(i, 2) * d[2]};
-      for (int j = 0; j <= i; ++j) WThetaS(i, j) = a[0] * A(j, 0) + a[1] * A(j, 1) + a[2] * A(j, 2);
-    }
+    // Written out: the triangle's loop of varying length costs more than its products here.
+    const double d0 = SThetaS(0, 0), d1 = SThetaS(1, 1), d2 = SThetaS(2, 2);
+    const double A00 = A(0, 0), A01 = A(0, 1), A02 = A(0, 2), A10 = A(1, 0), A11 = A(1, 1), A12 = A(1, 2),
+                 A20 = A(2, 0), A21 = A(2, 1), A22 = A(2, 2);
+    const double a00 = A00 * d0, a01 = A01 * d1, a02 = A02 * d2, a10 = A10 * d0, a11 = A11 * d1, a12 = A12 * d2,
+                 a20 = A20 * d0, a21 = A21 * d1, a22 = A22 * d2;
+    double *W = WThetaS.data();  // rows, the lower triangle
+    W[0] = a00 * A00 + a01 * A01 + a02 * A02;
+    W[3] = a10 * A00 + a11 * A01 + a12 * A02;
+    W[4] = a10 * A10 + a11 * A11 + a12 * A12;
+    W[6] = a20 * A00 + a21 * A01 + a22 * A02;
+    W[7] = a20 * A10 + a21 * A11 + a22 * A12;
+    W[8] = a20 * A20 + a21 * A21 + a22 * A22;
     updWTS = false;
     return;
   }

@@ -219,22 +219,39 @@ void GraphCompositeBodies::formColumns() {
 // Column d of body a, row c of a body i of a's subtree (c ≥ d): M(c, d) = p_c·v_d + (L_c +
 // (X_i − x_a) × p_c)·ω_d, the momentum's moment taken about a's centre, where v_d is: the
 // moment once for every column of a.
+// A pair of bodies of one column each (a revolute or prismatic joint each, the common case)
+// takes its one entry without the loops.
 void GraphCompositeBodies::fill(SymMat &M) const {
   const Column *column = columns.data();
+  double *data = M.data();
+  const int ld = M.ldim();
   for (const Pair &pair : pairs) {
     const Body &a = bodies[pair.a], &b = bodies[pair.b];
     const double r[3] = {b.X[0] - a.x[0], b.X[1] - a.x[1], b.X[2] - a.x[2]};
-    for (int c = b.first; c < b.first + b.count; ++c) {
-      const Column &cc = column[c];
+    const auto momentAboutA = [&r](const Column &cc, double L[3]) {
       double rp[3];
       cross(r, cc.p, rp);
-      const double L[3] = {cc.L[0] + rp[0], cc.L[1] + rp[1], cc.L[2] + rp[2]};
+      L[0] = cc.L[0] + rp[0];
+      L[1] = cc.L[1] + rp[1];
+      L[2] = cc.L[2] + rp[2];
+    };
+    const auto entry = [](const Column &cc, const double L[3], const Column &cd) {
+      return dot(cc.p, cd.v) + L[0] * cd.w[0] + L[1] * cd.w[1] + L[2] * cd.w[2];
+    };
+    if (a.count == 1 && b.count == 1) {
+      const Column &cc = column[b.first];
+      double L[3];
+      momentAboutA(cc, L);
+      data[b.first + a.first * ld] = entry(cc, L, column[a.first]);
+      continue;
+    }
+    for (int c = b.first; c < b.first + b.count; ++c) {
+      const Column &cc = column[c];
+      double L[3];
+      momentAboutA(cc, L);
       // Of a's own columns, those up to c: the lower triangle.
       const int dEnd = pair.a == pair.b ? c + 1 : a.first + a.count;
-      for (int d = a.first; d < dEnd; ++d) {
-        const Column &cd = column[d];
-        M.ej(c, d) = dot(cc.p, cd.v) + L[0] * cd.w[0] + L[1] * cd.w[1] + L[2] * cd.w[2];
-      }
+      for (int d = a.first; d < dEnd; ++d) data[c + d * ld] = entry(cc, L, column[d]);
     }
   }
 }
