@@ -56,8 +56,8 @@ inline __attribute__((always_inline)) void addRotatedColumns(const SqrMat3 &A, c
     for (int i = 0; i < 3; ++i) J(i, offset + k) += A(i, 0) * P(0, k) + A(i, 1) * P(1, k) + A(i, 2) * P(2, k);
 }
 
-// c = A·P(:, k).
-void rotateColumn(const SqrMat3 &A, const Mat3xV &P, int k, double c[3]) {
+// c = A·P(:, k). Inlined: a tree's twists take one column of each body at every evaluation.
+inline __attribute__((always_inline)) void rotateColumn(const SqrMat3 &A, const Mat3xV &P, int k, double c[3]) {
   const double p0 = P(0, k), p1 = P(1, k), p2 = P(2, k);
   c[0] = A(0, 0) * p0 + A(0, 1) * p1 + A(0, 2) * p2;
   c[1] = A(1, 0) * p0 + A(1, 1) * p1 + A(1, 2) * p2;

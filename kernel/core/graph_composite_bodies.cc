@@ -107,9 +107,8 @@ std::unique_ptr<GraphCompositeBodies> GraphCompositeBodies::of(const std::vector
 }
 
 void GraphCompositeBodies::assemble(SymMat &M) {
-  sumSubtrees();
   formTwists();
-  formColumns();
+  sumSubtrees();
   fill(M);
 }
 
@@ -146,7 +145,9 @@ void GraphCompositeBodies::addh(Vec &h) {
 
 // Leaves to roots: each subtree's mass, centre and inertia about its centre join its parent's
 // (two parts m1 at x1 and m2 at x2: Θ1 + Θ2 + m1·m2/(m1 + m2)·(|d|²·E − d·dᵀ), d = x2 − x1).
-// Both parts are symmetric, and so is the sum: its lower triangle is formed and mirrored.
+// Both parts are symmetric, and so is the sum: its lower triangle is formed and mirrored. A
+// body's subtree is whole once the pass reaches it (the bodies below come later in level
+// order): its columns' momenta are formed there, from the twists formed before.
 void GraphCompositeBodies::sumSubtrees() {
   for (Body &b : bodies) {
     b.m = b.body->getMass();
@@ -163,6 +164,7 @@ void GraphCompositeBodies::sumSubtrees() {
   }
   for (int i = static_cast<int>(bodies.size()) - 1; i >= 0; --i) {
     const Body &b = bodies[i];
+    formColumnsOf(b);
     if (b.parent < 0) continue;
     Body &a = bodies[b.parent];
     const double m = a.m + b.m;
@@ -199,20 +201,18 @@ void GraphCompositeBodies::formTwists() {
 }
 
 // The momentum of the owner's subtree moved by each own column: p = m·(v + ω × (X − x)), L = Θ·ω.
-void GraphCompositeBodies::formColumns() {
-  for (const Body &b : bodies) {
-    const double r[3] = {b.X[0] - b.x[0], b.X[1] - b.x[1], b.X[2] - b.x[2]};
-    for (int k = b.first; k < b.first + b.count; ++k) {
-      Column &c = columns[k];
-      double wr[3];
-      cross(c.w, r, wr);
-      c.p[0] = b.m * (c.v[0] + wr[0]);
-      c.p[1] = b.m * (c.v[1] + wr[1]);
-      c.p[2] = b.m * (c.v[2] + wr[2]);
-      c.L[0] = dot(b.Theta[0], c.w);
-      c.L[1] = dot(b.Theta[1], c.w);
-      c.L[2] = dot(b.Theta[2], c.w);
-    }
+void GraphCompositeBodies::formColumnsOf(const Body &b) {
+  const double r[3] = {b.X[0] - b.x[0], b.X[1] - b.x[1], b.X[2] - b.x[2]};
+  for (int k = b.first; k < b.first + b.count; ++k) {
+    Column &c = columns[k];
+    double wr[3];
+    cross(c.w, r, wr);
+    c.p[0] = b.m * (c.v[0] + wr[0]);
+    c.p[1] = b.m * (c.v[1] + wr[1]);
+    c.p[2] = b.m * (c.v[2] + wr[2]);
+    c.L[0] = dot(b.Theta[0], c.w);
+    c.L[1] = dot(b.Theta[1], c.w);
+    c.L[2] = dot(b.Theta[2], c.w);
   }
 }
 

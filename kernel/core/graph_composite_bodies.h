@@ -81,10 +81,11 @@ class GraphCompositeBodies {
     double D[6];
   };
 
+  // The subtrees' masses, centres and inertias, and each column's momentum (formTwists first).
   void sumSubtrees();
   // The twists at the present state, formed once for M, h and the recursion alike.
   void formTwists();
-  void formColumns();
+  void formColumnsOf(const Body &b);
   void fill(talvix::SymMat &M) const;
 
   std::vector<Body> bodies;  // in level order: a body after the one above it
