@@ -270,6 +270,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // A body's mass or inertia changed by its setter: the M kept from the last evaluation at the
   // same positions is no longer the body's.
   void massParametersChanged() { dropMassFormation(); }
+  // Likewise a joint's directions: the W kept at the same positions is no longer the joint's.
+  void constraintParametersChanged() { constraintJacobianFormedAt.drop(); }
   int getzSize() const { return zSize; }
   void setRootID(int id) { rootID = id; }
   int getRootID() const { return rootID; }
@@ -778,9 +780,18 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // initial state and new storage.
   FormedAt massFormedAt, factorFormedAt;
   bool keepsMassAtSamePositions{false};
+  // Likewise W of the rows at level 3 (j = 0), where it is a function of the positions and time
+  // alone (see constraintJacobiansDependOnPositionsAlone); dropped with M and on new storage,
+  // and formed again when the active links or their rows change.
+  FormedAt constraintJacobianFormedAt;
+  bool keepsConstraintJacobianAtSamePositions{false};
+  // The time and positions of the last resetUpToDate: W formed at others (changed in place
+  // since, the evaluated quantities it reads those of before) is not kept.
+  FormedAt stateAtReset;
   void dropMassFormation() {
     massFormedAt.drop();
     factorFormedAt.drop();
+    constraintJacobianFormedAt.drop();
   }
   bool treeRecursionAtEverySize{false};
   bool MDenseBound{false}, LLMDenseBound{false}, TDenseBound{false};
@@ -979,6 +990,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // where it bound any.
   bool bindDeferredMassBlocks(bool all);
   bool massDependsOnPositionsAlone() const;
+  bool constraintJacobiansDependOnPositionsAlone() const;
   void chooseSolvers();
   // Refuses the linear-equation solver `which` for a set-valued link with inequalities (as the
   // smooth solver: one whose link has no stop value to let it go), at the solver's location

@@ -12,6 +12,7 @@
 #include "kernel/core/graph.h"
 #include "kernel/core/jorvak_error.h"
 #include "kernel/core/views.h"
+#include "kernel/links/joint.h"
 #include "kernel/links/link.h"
 #include "kernel/numerics/epsroot.h"
 #include "matrix/linear_algebra.h"
@@ -131,6 +132,15 @@ void DynamicSystemSolver::WTMinv(const Mat &WW, const Mat &X, SqrMat &out) {
 // time the pattern changed (V[0] and G are then cleared too and formed anew).
 void DynamicSystemSolver::updateW(int j) {
   const bool changed = j == 0 && refreshConstraintBlocks();
+  const bool keep = j == 0 && keepsConstraintJacobianAtSamePositions;
+  if (keep) {
+    if (!changed && constraintJacobianFormedAt.holds(t, q)) {
+      for (Link *l : linkSetValuedActive) static_cast<Joint *>(l)->evaluateInputsOfW(0);
+      updW[0] = false;
+      return;
+    }
+    constraintJacobianFormedAt.drop();  // storage half formed if a link throws
+  }
   if (j == 0 && !changed && constraintBlocks.known)
     writePattern(W[j], nullptr);
   else
@@ -142,6 +152,7 @@ void DynamicSystemSolver::updateW(int j) {
   }
   DynamicSystem::updateW(j);
   updW[j] = false;
+  if (keep && stateAtReset.holds(t, q)) constraintJacobianFormedAt.note(t, q);
 }
 
 void DynamicSystemSolver::updateV(int j) {

@@ -280,6 +280,7 @@ void DynamicSystemSolver::updatewbRef(Vec &ref) {
 void DynamicSystemSolver::updateWRef(Mat &ref, int j) {
   DynamicSystem::updateWRef(ref, j);
   updW[j] = true;
+  if (j == 0) constraintJacobianFormedAt.drop();
 }
 void DynamicSystemSolver::updateVRef(Mat &ref, int j) {
   DynamicSystem::updateVRef(ref, j);
@@ -301,6 +302,7 @@ void DynamicSystemSolver::resetUpToDate() {
   updla = updLa = upddq = upddu = upddx = true;
   for (int j = 0; j < 2; ++j) updh[j] = updr[j] = updJrla[j] = updW[j] = updV[j] = true;
   EvaluationClock::advance();
+  if (keepsConstraintJacobianAtSamePositions) stateAtReset.note(t, q);
   if (!resetVisitsCollected) return DynamicSystem::resetUpToDate();
   if (!resetVisits.empty()) resetVisited();
 }

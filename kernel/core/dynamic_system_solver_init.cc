@@ -18,6 +18,7 @@
 #include "kernel/core/environment.h"
 #include "kernel/core/graph.h"
 #include "kernel/core/modelling_interface.h"
+#include "kernel/links/joint.h"
 #include "kernel/links/link.h"
 #include "kernel/observers/observer.h"
 #include "filereplacement/joint_publication.h"
@@ -422,22 +423,45 @@ void DynamicSystemSolver::flattenTree() {
   for (auto *graph : graphs) addGroup(graph);
 }
 
+namespace {
+// Whether `test` holds for the system and every system below it.
+template <class Test> bool everySystemOf(const DynamicSystem *root, Test test) {
+  std::vector<const DynamicSystem *> systems{root};
+  for (size_t k = 0; k < systems.size(); ++k) {
+    if (!test(*systems[k])) return false;
+    systems.insert(systems.end(), systems[k]->getDynamicSystems().begin(), systems[k]->getDynamicSystems().end());
+  }
+  return true;
+}
+} // namespace
+
 // A constraint may solve the positions of the bodies it moves from where it last left them,
 // a graph inverting M by its recursion keeps the tree's sums in common with h, and an object of
 // another class than the rigid body may form its part of M from anything it holds: there M is
 // not a function of the state's positions and time alone.
 bool DynamicSystemSolver::massDependsOnPositionsAlone() const {
-  std::vector<const DynamicSystem *> systems{this};
-  for (size_t k = 0; k < systems.size(); ++k) {
-    const DynamicSystem *ds = systems[k];
-    if (!ds->getConstraints().empty()) return false;
-    for (const Object *o : ds->getObjects())
+  return everySystemOf(this, [](const DynamicSystem &ds) {
+    if (!ds.getConstraints().empty()) return false;
+    for (const Object *o : ds.getObjects())
       if (o->hasNonCostantMassMatrix() && typeid(*o) != typeid(RigidBody)) return false;
-    const auto *g = dynamic_cast<const Graph *>(ds);
-    if (g && g->invertsByRecursion()) return false;
-    systems.insert(systems.end(), ds->getDynamicSystems().begin(), ds->getDynamicSystems().end());
-  }
-  return true;
+    const auto *g = dynamic_cast<const Graph *>(&ds);
+    return !(g && g->invertsByRecursion());
+  });
+}
+
+// A joint's rows of W are its frames' Jacobians along its directions, both functions of the
+// positions and time where its frames are those of rigid bodies (or the system's) that no
+// constraint moves. Any other set-valued link may form its rows from what it holds (a contact
+// its contour points, found from where they were), any other object its frames' Jacobians.
+bool DynamicSystemSolver::constraintJacobiansDependOnPositionsAlone() const {
+  return everySystemOf(this, [](const DynamicSystem &ds) {
+    if (!ds.getConstraints().empty()) return false;
+    for (const Object *o : ds.getObjects())
+      if (typeid(*o) != typeid(RigidBody)) return false;
+    for (const Link *l : ds.getLinks())
+      if (l->isSetValued() && typeid(*l) != typeid(Joint)) return false;
+    return true;
+  });
 }
 
 void DynamicSystemSolver::initLastStage(const InitConfigSet &config) {
@@ -490,6 +514,7 @@ void DynamicSystemSolver::initLastStage(const InitConfigSet &config) {
   bindDeferredMassBlocks(false);
   setUpObjectsWithNonConstantMassMatrix();
   keepsMassAtSamePositions = massDependsOnPositionsAlone();
+  keepsConstraintJacobianAtSamePositions = constraintJacobiansDependOnPositionsAlone();
   dropMassFormation();
   collectResetVisits();
   lean.reset();

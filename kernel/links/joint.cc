@@ -69,6 +69,17 @@ void Joint::setMomentLaw(GeneralizedForceLaw *law) {
   install(fml, law, this, nullptr, "law");
 }
 
+// Set mid-run (a host's setter), a direction changes the rows of W the solver may keep.
+void Joint::setForceDirection(const Mat3xV &dir) {
+  forceDir <<= dir;
+  if (dynamicSystemSolver) dynamicSystemSolver->constraintParametersChanged();
+}
+
+void Joint::setMomentDirection(const Mat3xV &dir) {
+  momentDir <<= dir;
+  if (dynamicSystemSolver) dynamicSystemSolver->constraintParametersChanged();
+}
+
 void Joint::setDynamicSystemSolver(DynamicSystemSolver *sys) {
   FloatingFrameLink::setDynamicSystemSolver(sys);
   for (Element *l : {static_cast<Element *>(ffl), static_cast<Element *>(fml), static_cast<Element *>(fifl),
@@ -295,6 +306,15 @@ void Joint::updateW(int j) {
   }
   addToW(j, 0, &C, RF, RM, -1);
   addToW(j, 1, frame[1], RF, RM, 1);
+}
+
+void Joint::evaluateInputsOfW(int j) {
+  if (rangeSize(iFM) > 0) evalGlobalForceDirection();
+  if (rangeSize(iMM) > 0) evalGlobalMomentDirection();
+  for (Frame *at : {static_cast<Frame *>(&C), frame[1]}) {
+    at->evalJacobianOfTranslation(j);
+    at->evalJacobianOfRotation(j);
+  }
 }
 
 void Joint::updateh(int j) {

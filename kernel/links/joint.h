@@ -28,8 +28,12 @@ class JORVAK_EXPORT Joint : public FloatingFrameLink {
 
   void setForceLaw(GeneralizedForceLaw *law);
   void setMomentLaw(GeneralizedForceLaw *law);
-  void setForceDirection(const talvix::Mat3xV &dir) { forceDir <<= dir; }
-  void setMomentDirection(const talvix::Mat3xV &dir) { momentDir <<= dir; }
+  void setForceDirection(const talvix::Mat3xV &dir);
+  void setMomentDirection(const talvix::Mat3xV &dir);
+  // Evaluates at the present state what the joint's rows of W are formed from (its directions
+  // and its frames' Jacobians), without forming them: where the solver keeps W, what is
+  // evaluated by an evaluation stays what its forming of W would have left.
+  void evaluateInputsOfW(int j);
   void setAngleMode(AngleMode mode) { angleMode = mode; }
   void setIntegrateGeneralizedRelativeVelocityOfRotation(bool b) { integrateGeneralizedRelativeVelocityOfRotation = b; }
   GeneralizedImpactLaw *getForceImpactLaw() const { return fifl; }
