@@ -66,8 +66,9 @@ struct DASPKIntegrator::Run {
   // asks for the iteration matrix at the point whose residual it has just had.
   struct KeptResidual {
     bool valid{false};
+    bool lastEvaluated{false};  // and the system's last evaluation was that residual's
     double t{0}, cj{0};
-    std::vector<double> y, yprime, delta;
+    std::vector<double> values;  // y, yprime and the residual, n each
   } kept;
   // The scale of the state's rates the algebraic unknowns act on, and those unknowns kept.
   std::vector<double> rowScale, algebraicKept;
@@ -121,16 +122,20 @@ void DASPKIntegrator::residualKept(const double *t, double *y, double *yd, const
                                    double *rpar, int *ipar) {
   DASPKIntegrator &me = *self(ipar);
   Run::KeptResidual &k = me.running->kept;
-  k.valid = false;
+  k.valid = k.lastEvaluated = false;
   delta[me.formalism](t, y, yd, cj, res, ires, rpar, ipar);
   if (*ires != 0) return;
   const std::size_t n = static_cast<std::size_t>(ipar[0]);
-  k.y.assign(y, y + n);
-  k.yprime.assign(yd, yd + n);
-  k.delta.assign(res, res + n);
+  // One store of the three, sized once: the copies are plain and allocate nothing.
+  if (k.values.size() != 3 * n) k.values.resize(3 * n);
+  const std::size_t bytes = n * sizeof(double);
+  std::memcpy(k.values.data(), y, bytes);
+  std::memcpy(k.values.data() + n, yd, bytes);
+  std::memcpy(k.values.data() + 2 * n, res, bytes);
   k.t = *t;
   k.cj = *cj;
   k.valid = true;
+  k.lastEvaluated = true;
 }
 
 bool DASPKIntegrator::Run::residualKeptAt(double t, const double *y, const double *yprime, double cj, int n,
@@ -138,10 +143,11 @@ bool DASPKIntegrator::Run::residualKeptAt(double t, const double *y, const doubl
   // Bit for bit: a zero of the other sign may take another branch in the evaluation.
   const auto same = [](const void *a, const void *b, std::size_t bytes) { return std::memcmp(a, b, bytes) == 0; };
   const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(double);
-  if (!kept.valid || kept.y.size() != static_cast<std::size_t>(n) || !same(&kept.t, &t, sizeof t) ||
-      !same(&kept.cj, &cj, sizeof cj) || !same(kept.y.data(), y, bytes) || !same(kept.yprime.data(), yprime, bytes))
+  const double *keptY = kept.values.data(), *keptYprime = keptY + n, *keptDelta = keptY + 2 * n;
+  if (!kept.valid || kept.values.size() != 3 * static_cast<std::size_t>(n) || !same(&kept.t, &t, sizeof t) ||
+      !same(&kept.cj, &cj, sizeof cj) || !same(keptY, y, bytes) || !same(keptYprime, yprime, bytes))
     return false;
-  std::copy(kept.delta.begin(), kept.delta.end(), res);
+  std::memcpy(res, keptDelta, bytes);
   return true;
 }
 
@@ -225,6 +231,34 @@ void DASPKIntegrator::deltaGGL(const double *t, double *y, double *yd, const dou
   }
 }
 
+void DASPKIntegrator::ratesWithoutAlgebraicUnknowns(Run &run, bool evaluatedAtPoint, const double *t, double *y,
+                                                    double *yprime, const double *cj, double *rates, double *rpar,
+                                                    int *ipar) {
+  DASPKIntegrator &me = *self(ipar);
+  DynamicSystemSolver &s = *me.system;
+  const int n = ipar[0], nz = s.getzSize();
+  double *algebraicKept = run.algebraicKept.data();
+  for (int i = nz; i < n; ++i) {
+    algebraicKept[i - nz] = y[i];
+    y[i] = 0;
+  }
+  if (evaluatedAtPoint && nz == s.getqSize() + s.getuSize()) {
+    // Kinematics, h and M do not depend on the forces: only r and the rates are formed anew,
+    // the same operations on the same values as a whole evaluation of the residual.
+    s.setUpdater(true, 0);
+    s.setUpdatezd(true);
+    const talvix::Vec &zd = s.evalzd();
+    for (int l = 0; l < nz; ++l) rates[l] = zd.e(l) - yprime[l];
+    s.setUpdater(true, 0);
+    s.setUpdatezd(true);
+  } else {
+    // The rates of other states (a link's) may follow what their own evaluation kept.
+    int ires = 0;
+    delta[me.formalism](t, y, yprime, cj, rates, &ires, rpar, ipar);
+  }
+  for (int i = nz; i < n; ++i) y[i] = algebraicKept[i - nz];
+}
+
 void DASPKIntegrator::iterationMatrix(const double *t, double *y, double *yprime, double *pd, const double *cj,
                                       double *rpar, int *ipar) {
   DASPKIntegrator &me = *self(ipar);
@@ -239,7 +273,21 @@ void DASPKIntegrator::iterationMatrix(const double *t, double *y, double *yprime
   const double *reciprocalWeight = &run.rwork[50 + 2 * static_cast<std::size_t>(n)];
   double *atPoint = run.residualAtPoint.data(), *shifted = run.residualShifted.data();
   int ires = 0;
-  if (!run.residualKeptAt(*t, y, yprime, *cj, n, atPoint)) residual(t, y, yprime, cj, atPoint, &ires, rpar, ipar);
+  const bool kept = run.residualKeptAt(*t, y, yprime, *cj, n, atPoint);
+  if (!kept) residual(t, y, yprime, cj, atPoint, &ires, rpar, ipar);
+  const bool evaluatedAtPoint = !kept || run.kept.lastEvaluated;
+  run.kept.lastEvaluated = false;  // the differences below evaluate elsewhere
+  // The forces and multipliers act on the state's rates alone. The scale those rates are
+  // rounded at is that of the terms they sum: the rates with and without the algebraic
+  // unknowns (a box at rest has the rate 0 of gravity and its support). Taken here, where the
+  // system stands evaluated at the point: without those unknowns only the rates they act on
+  // change (see ratesWithoutAlgebraicUnknowns).
+  double *rowScale = run.rowScale.data();
+  if (n > nz) {
+    ratesWithoutAlgebraicUnknowns(run, evaluatedAtPoint, t, y, yprime, cj, shifted, rpar, ipar);
+    for (int l = 0; l < nz; ++l)
+      rowScale[l] = std::max(std::fabs(atPoint[l] + yprime[l]), std::fabs(shifted[l] + yprime[l]));
+  }
   const double eps = std::numeric_limits<double>::epsilon(), squr = std::sqrt(eps);
   // The code's increment, sqrt(eps) times the largest of |y|, |h y'|, the weight and floor, on
   // the side the unknown moves to.
@@ -266,18 +314,6 @@ void DASPKIntegrator::iterationMatrix(const double *t, double *y, double *yprime
   }
   if (n == nz) return;
 
-  // The forces and multipliers act on the state's rates alone. The scale those rates are
-  // rounded at is that of the terms they sum: the rates with and without the algebraic
-  // unknowns (a box at rest has the rate 0 of gravity and its support).
-  double *rowScale = run.rowScale.data(), *algebraicKept = run.algebraicKept.data();
-  for (int l = 0; l < nz; ++l) rowScale[l] = std::fabs(atPoint[l] + yprime[l]);
-  for (int i = nz; i < n; ++i) {
-    algebraicKept[i - nz] = y[i];
-    y[i] = 0;
-  }
-  residual(t, y, yprime, cj, shifted, &ires, rpar, ipar);
-  for (int i = nz; i < n; ++i) y[i] = algebraicKept[i - nz];
-  for (int l = 0; l < nz; ++l) rowScale[l] = std::max(rowScale[l], std::fabs(shifted[l] + yprime[l]));
   // How far a column's increment moved those rates, relative to their scale.
   auto shown = [&](int i, double del) {
     const double *column = pd + static_cast<std::size_t>(i) * n;
@@ -555,7 +591,7 @@ void DASPKIntegrator::integrate() {
     int idid = 0;
     if (algebraicWeighedByKind) weighAlgebraicUnknownsByKind();
     // Between the code's calls the system may change (an event, a projection): nothing is kept.
-    run.kept.valid = false;
+    run.kept.valid = run.kept.lastEvaluated = false;
     ddaspk_(&DASPKIntegrator::residualKept, &neq, &t, state, run.yprime.data(), &endTime, run.info.data(),
             run.rtol.data(), run.atol.data(), &idid, run.rwork.data(), &run.lrw, run.iwork.data(), &run.liw, &run.rpar,
             run.ipar, reinterpret_cast<daspk_jac_t>(&DASPKIntegrator::iterationMatrix), nullptr);
