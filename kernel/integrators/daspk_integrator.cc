@@ -489,12 +489,6 @@ void DASPKIntegrator::integrate() {
     throwError(where + "size of rTol does not match aTol, must be " + std::to_string(aTol.size()));
   run.atol.assign(aTol.begin(), aTol.begin() + aTol.size());
   run.rtol.assign(rTol.begin(), rTol.begin() + rTol.size());
-  if (dae && run.atol.size() == 1) {
-    // The forces and multipliers can be weighed one by one (weighAlgebraicUnknownsByKind).
-    run.atol.assign(n, run.atol[0]);
-    run.rtol.assign(n, run.rtol[0]);
-    run.info[1] = 1;
-  }
   run.info[2] = 1;
   run.info[4] = 1;  // the iteration matrix from iterationMatrix
   if (maximumStepSize > 0) run.info[6] = 1;
@@ -597,6 +591,13 @@ void DASPKIntegrator::integrate() {
             run.ipar, reinterpret_cast<daspk_jac_t>(&DASPKIntegrator::iterationMatrix), nullptr);
     if (idid == -7 && dae && !algebraicWeighedByKind) {
       algebraicWeighedByKind = true;
+      if (run.atol.size() == 1) {
+        // Weighed one by one from here on; until then the code reads the one pair of
+        // tolerances, the same weights at less cost per call.
+        run.atol.assign(neq, run.atol[0]);
+        run.rtol.assign(neq, run.rtol[0]);
+        run.info[1] = 1;
+      }
       s.setTime(t);
       s.resetUpToDate();
       const talvix::Vec &zd = s.evalzd();
@@ -720,7 +721,8 @@ void DASPKIntegrator::integrate() {
         // The state is brought only where the look is taken (it waits on most steps).
         s.setTime(t);
         s.solvedAcrossPassage();
-        s.noteSingularPositionOfState(bringToStepEnd);
+        // Passed as a reference to it: a callable of one reference is held without allocating.
+        s.noteSingularPositionOfState([&bringToStepEnd] { bringToStepEnd(); });
         // The index forms' step ended within a passage's reach: its forces there would take the
         // motion off the branch it is on (to the other branch, unsaid), so the run stops, saying.
         if (s.solvedAcrossPassage())
