@@ -242,7 +242,10 @@ void DASPKIntegrator::ratesWithoutAlgebraicUnknowns(Run &run, bool evaluatedAtPo
     algebraicKept[i - nz] = y[i];
     y[i] = 0;
   }
-  if (evaluatedAtPoint && nz == s.getqSize() + s.getuSize()) {
+  // GGL's residual with fewer position than velocity constraints leaves the system at other
+  // constraint sizes than its rates were formed at.
+  const bool sameSizes = me.formalism != GGL || s.getgSize() == s.getgdSize();
+  if (evaluatedAtPoint && sameSizes && nz == s.getqSize() + s.getuSize()) {
     // Kinematics, h and M do not depend on the forces: only r and the rates are formed anew,
     // the same operations on the same values as a whole evaluation of the residual.
     s.setUpdater(true, 0);
