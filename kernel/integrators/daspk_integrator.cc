@@ -231,7 +231,27 @@ void DASPKIntegrator::deltaGGL(const double *t, double *y, double *yd, const dou
   }
 }
 
-void DASPKIntegrator::ratesWithoutAlgebraicUnknowns(Run &run, bool evaluatedAtPoint, const double *t, double *y,
+namespace {
+
+// The residual at the point the system stands evaluated at, for forces and multipliers changed
+// in place since: kinematics, h and M do not depend on them, so only r and the rates are formed
+// anew, the same operations on the same values as a whole evaluation of the residual; the rows
+// of the velocity-level and acceleration-level constraints, which read no force, are the
+// point's.
+void residualForForcesChanged(DynamicSystemSolver &s, const double *yprime, const double *atPoint, int nz, int n,
+                              double *res) {
+  s.setUpdater(true, 0);
+  s.setUpdatezd(true);
+  const talvix::Vec &zd = s.evalzd();
+  for (int l = 0; l < nz; ++l) res[l] = zd.e(l) - yprime[l];
+  for (int l = nz; l < n; ++l) res[l] = atPoint[l];
+  s.setUpdater(true, 0);
+  s.setUpdatezd(true);
+}
+
+} // namespace
+
+void DASPKIntegrator::ratesWithoutAlgebraicUnknowns(Run &run, bool forcesAlone, const double *t, double *y,
                                                     double *yprime, const double *cj, double *rates, double *rpar,
                                                     int *ipar) {
   DASPKIntegrator &me = *self(ipar);
@@ -243,17 +263,11 @@ void DASPKIntegrator::ratesWithoutAlgebraicUnknowns(Run &run, bool evaluatedAtPo
     y[i] = 0;
   }
   // GGL's residual with fewer position than velocity constraints leaves the system at other
-  // constraint sizes than its rates were formed at.
+  // constraint sizes than its rates were formed at. GGL's multipliers at zero add nothing to
+  // the state rows.
   const bool sameSizes = me.formalism != GGL || s.getgSize() == s.getgdSize();
-  if (evaluatedAtPoint && sameSizes && nz == s.getqSize() + s.getuSize()) {
-    // Kinematics, h and M do not depend on the forces: only r and the rates are formed anew,
-    // the same operations on the same values as a whole evaluation of the residual.
-    s.setUpdater(true, 0);
-    s.setUpdatezd(true);
-    const talvix::Vec &zd = s.evalzd();
-    for (int l = 0; l < nz; ++l) rates[l] = zd.e(l) - yprime[l];
-    s.setUpdater(true, 0);
-    s.setUpdatezd(true);
+  if (forcesAlone && sameSizes) {
+    residualForForcesChanged(s, yprime, nullptr, nz, nz, rates);  // the state rows alone
   } else {
     // The rates of other states (a link's) may follow what their own evaluation kept.
     int ires = 0;
@@ -280,6 +294,12 @@ void DASPKIntegrator::iterationMatrix(const double *t, double *y, double *yprime
   if (!kept) residual(t, y, yprime, cj, atPoint, &ires, rpar, ipar);
   const bool evaluatedAtPoint = !kept || run.kept.lastEvaluated;
   run.kept.lastEvaluated = false;  // the differences below evaluate elsewhere
+  // Without other states (a link's, whose rates may follow what their own evaluation kept), a
+  // change of the forces and multipliers alone is formed from the point's evaluation (see
+  // residualForForcesChanged); their columns too under DAE1 and DAE2, whose constraint rows
+  // read none of them (GGL's read its multipliers).
+  const bool forcesAlone = evaluatedAtPoint && nz == nq + s.getuSize();
+  const bool columnsAlone = forcesAlone && (me.formalism == DAE1 || me.formalism == DAE2);
   // The forces and multipliers act on the state's rates alone. The scale those rates are
   // rounded at is that of the terms they sum: the rates with and without the algebraic
   // unknowns (a box at rest has the rate 0 of gravity and its support). Taken here, where the
@@ -287,7 +307,7 @@ void DASPKIntegrator::iterationMatrix(const double *t, double *y, double *yprime
   // change (see ratesWithoutAlgebraicUnknowns).
   double *rowScale = run.rowScale.data();
   if (n > nz) {
-    ratesWithoutAlgebraicUnknowns(run, evaluatedAtPoint, t, y, yprime, cj, shifted, rpar, ipar);
+    ratesWithoutAlgebraicUnknowns(run, forcesAlone, t, y, yprime, cj, shifted, rpar, ipar);
     for (int l = 0; l < nz; ++l)
       rowScale[l] = std::max(std::fabs(atPoint[l] + yprime[l]), std::fabs(shifted[l] + yprime[l]));
   }
@@ -303,20 +323,23 @@ void DASPKIntegrator::iterationMatrix(const double *t, double *y, double *yprime
     const double yKept = y[i], ypKept = yprime[i];
     y[i] += del;
     yprime[i] += *cj * del;
-    residual(t, y, yprime, cj, shifted, &ires, rpar, ipar);
+    if (i >= nz && columnsAlone)
+      residualForForcesChanged(s, yprime, atPoint, nz, n, shifted);
+    else
+      residual(t, y, yprime, cj, shifted, &ires, rpar, ipar);
     double *column = pd + static_cast<std::size_t>(i) * n;
     for (int l = 0; l < n; ++l) column[l] = (shifted[l] - atPoint[l]) / del;
     y[i] = yKept;
     yprime[i] = ypKept;
     return del;
   };
-  for (std::size_t kind = 0; kind + 1 < std::size(stateKinds); ++kind) {
-    double largest = 0;
-    for (int i = stateKinds[kind]; i < stateKinds[kind + 1]; ++i) largest = std::max(largest, std::fabs(y[i]));
-    for (int i = stateKinds[kind]; i < stateKinds[kind + 1]; ++i) difference(i, increment(i, largest));
-  }
-  if (n == nz) return;
-
+  auto stateColumns = [&] {
+    for (std::size_t kind = 0; kind + 1 < std::size(stateKinds); ++kind) {
+      double largest = 0;
+      for (int i = stateKinds[kind]; i < stateKinds[kind + 1]; ++i) largest = std::max(largest, std::fabs(y[i]));
+      for (int i = stateKinds[kind]; i < stateKinds[kind + 1]; ++i) difference(i, increment(i, largest));
+    }
+  };
   // How far a column's increment moved those rates, relative to their scale.
   auto shown = [&](int i, double del) {
     const double *column = pd + static_cast<std::size_t>(i) * n;
@@ -333,13 +356,24 @@ void DASPKIntegrator::iterationMatrix(const double *t, double *y, double *yprime
   // the start). Where a column moves the rates by less than visibleChange, its increment is
   // scaled to move them by sqrt(eps) of their scale; the rates are affine in the forces and
   // multipliers, so a column seen at all tells how far to go.
-  for (int i = nz; i < n; ++i) {
-    double del = difference(i, increment(i, 0));
-    for (int retry = 0; retry < 3; ++retry) {
-      const double moved = shown(i, del);
-      if (moved >= visibleChange || (retry > 0 && moved == 0)) break;  // the latter acts on nothing
-      del = difference(i, del * squr / std::max(moved, eps));
+  auto algebraicColumns = [&] {
+    for (int i = nz; i < n; ++i) {
+      double del = difference(i, increment(i, 0));
+      for (int retry = 0; retry < 3; ++retry) {
+        const double moved = shown(i, del);
+        if (moved >= visibleChange || (retry > 0 && moved == 0)) break;  // the latter acts on nothing
+        del = difference(i, del * squr / std::max(moved, eps));
+      }
     }
+  };
+  // The forces' columns first where they are formed from the point's evaluation, which the
+  // state's differences leave behind.
+  if (columnsAlone) {
+    algebraicColumns();
+    stateColumns();
+  } else {
+    stateColumns();
+    algebraicColumns();
   }
   // Dependent constraints (a box resting on four corners, a joint row repeated by a loop)
   // give the forces dependent columns, and the matrix is singular whatever the increments.
