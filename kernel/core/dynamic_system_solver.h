@@ -438,6 +438,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void setUpdatebi(bool flag) { updbi = flag; }
   void setUpdatebc(bool flag) { updbc = flag; }
   void setUpdatezd(bool flag) { updzd = flag; }
+  void setUpdater(bool flag, int j = 0) { updr[j] = flag; }
   void setUpdateW(bool flag, int j = 0) { updW[j] = flag; }
 
   void resetUpToDate() override;

@@ -66,8 +66,9 @@ struct DASPKIntegrator::Run {
   // asks for the iteration matrix at the point whose residual it has just had.
   struct KeptResidual {
     bool valid{false};
+    bool lastEvaluated{false};  // and the system's last evaluation was that residual's
     double t{0}, cj{0};
-    std::vector<double> y, yprime, delta;
+    std::vector<double> values;  // y, yprime and the residual, n each
   } kept;
   // The scale of the state's rates the algebraic unknowns act on, and those unknowns kept.
   std::vector<double> rowScale, algebraicKept;
@@ -121,16 +122,20 @@ void DASPKIntegrator::residualKept(const double *t, double *y, double *yd, const
                                    double *rpar, int *ipar) {
   DASPKIntegrator &me = *self(ipar);
   Run::KeptResidual &k = me.running->kept;
-  k.valid = false;
+  k.valid = k.lastEvaluated = false;
   delta[me.formalism](t, y, yd, cj, res, ires, rpar, ipar);
   if (*ires != 0) return;
   const std::size_t n = static_cast<std::size_t>(ipar[0]);
-  k.y.assign(y, y + n);
-  k.yprime.assign(yd, yd + n);
-  k.delta.assign(res, res + n);
+  // One store of the three, sized once: the copies are plain and allocate nothing.
+  if (k.values.size() != 3 * n) k.values.resize(3 * n);
+  const std::size_t bytes = n * sizeof(double);
+  std::memcpy(k.values.data(), y, bytes);
+  std::memcpy(k.values.data() + n, yd, bytes);
+  std::memcpy(k.values.data() + 2 * n, res, bytes);
   k.t = *t;
   k.cj = *cj;
   k.valid = true;
+  k.lastEvaluated = true;
 }
 
 bool DASPKIntegrator::Run::residualKeptAt(double t, const double *y, const double *yprime, double cj, int n,
@@ -138,10 +143,11 @@ bool DASPKIntegrator::Run::residualKeptAt(double t, const double *y, const doubl
   // Bit for bit: a zero of the other sign may take another branch in the evaluation.
   const auto same = [](const void *a, const void *b, std::size_t bytes) { return std::memcmp(a, b, bytes) == 0; };
   const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(double);
-  if (!kept.valid || kept.y.size() != static_cast<std::size_t>(n) || !same(&kept.t, &t, sizeof t) ||
-      !same(&kept.cj, &cj, sizeof cj) || !same(kept.y.data(), y, bytes) || !same(kept.yprime.data(), yprime, bytes))
+  const double *keptY = kept.values.data(), *keptYprime = keptY + n, *keptDelta = keptY + 2 * n;
+  if (!kept.valid || kept.values.size() != 3 * static_cast<std::size_t>(n) || !same(&kept.t, &t, sizeof t) ||
+      !same(&kept.cj, &cj, sizeof cj) || !same(keptY, y, bytes) || !same(keptYprime, yprime, bytes))
     return false;
-  std::copy(kept.delta.begin(), kept.delta.end(), res);
+  std::memcpy(res, keptDelta, bytes);
   return true;
 }
 
@@ -225,6 +231,51 @@ void DASPKIntegrator::deltaGGL(const double *t, double *y, double *yd, const dou
   }
 }
 
+namespace {
+
+// The residual at the point the system stands evaluated at, for forces and multipliers changed
+// in place since: kinematics, h and M do not depend on them, so only r and the rates are formed
+// anew, the same operations on the same values as a whole evaluation of the residual; the rows
+// of the velocity-level and acceleration-level constraints, which read no force, are the
+// point's.
+void residualForForcesChanged(DynamicSystemSolver &s, const double *yprime, const double *atPoint, int nz, int n,
+                              double *res) {
+  s.setUpdater(true, 0);
+  s.setUpdatezd(true);
+  const talvix::Vec &zd = s.evalzd();
+  for (int l = 0; l < nz; ++l) res[l] = zd.e(l) - yprime[l];
+  for (int l = nz; l < n; ++l) res[l] = atPoint[l];
+  s.setUpdater(true, 0);
+  s.setUpdatezd(true);
+}
+
+} // namespace
+
+void DASPKIntegrator::ratesWithoutAlgebraicUnknowns(Run &run, bool forcesAlone, const double *t, double *y,
+                                                    double *yprime, const double *cj, double *rates, double *rpar,
+                                                    int *ipar) {
+  DASPKIntegrator &me = *self(ipar);
+  DynamicSystemSolver &s = *me.system;
+  const int n = ipar[0], nz = s.getzSize();
+  double *algebraicKept = run.algebraicKept.data();
+  for (int i = nz; i < n; ++i) {
+    algebraicKept[i - nz] = y[i];
+    y[i] = 0;
+  }
+  // GGL's residual with fewer position than velocity constraints leaves the system at other
+  // constraint sizes than its rates were formed at. GGL's multipliers at zero add nothing to
+  // the state rows.
+  const bool sameSizes = me.formalism != GGL || s.getgSize() == s.getgdSize();
+  if (forcesAlone && sameSizes) {
+    residualForForcesChanged(s, yprime, nullptr, nz, nz, rates);  // the state rows alone
+  } else {
+    // The rates of other states (a link's) may follow what their own evaluation kept.
+    int ires = 0;
+    delta[me.formalism](t, y, yprime, cj, rates, &ires, rpar, ipar);
+  }
+  for (int i = nz; i < n; ++i) y[i] = algebraicKept[i - nz];
+}
+
 void DASPKIntegrator::iterationMatrix(const double *t, double *y, double *yprime, double *pd, const double *cj,
                                       double *rpar, int *ipar) {
   DASPKIntegrator &me = *self(ipar);
@@ -239,7 +290,27 @@ void DASPKIntegrator::iterationMatrix(const double *t, double *y, double *yprime
   const double *reciprocalWeight = &run.rwork[50 + 2 * static_cast<std::size_t>(n)];
   double *atPoint = run.residualAtPoint.data(), *shifted = run.residualShifted.data();
   int ires = 0;
-  if (!run.residualKeptAt(*t, y, yprime, *cj, n, atPoint)) residual(t, y, yprime, cj, atPoint, &ires, rpar, ipar);
+  const bool kept = run.residualKeptAt(*t, y, yprime, *cj, n, atPoint);
+  if (!kept) residual(t, y, yprime, cj, atPoint, &ires, rpar, ipar);
+  const bool evaluatedAtPoint = !kept || run.kept.lastEvaluated;
+  run.kept.lastEvaluated = false;  // the differences below evaluate elsewhere
+  // Without other states (a link's, whose rates may follow what their own evaluation kept), a
+  // change of the forces and multipliers alone is formed from the point's evaluation (see
+  // residualForForcesChanged); their columns too under DAE1 and DAE2, whose constraint rows
+  // read none of them (GGL's read its multipliers).
+  const bool forcesAlone = evaluatedAtPoint && nz == nq + s.getuSize();
+  const bool columnsAlone = forcesAlone && (me.formalism == DAE1 || me.formalism == DAE2);
+  // The forces and multipliers act on the state's rates alone. The scale those rates are
+  // rounded at is that of the terms they sum: the rates with and without the algebraic
+  // unknowns (a box at rest has the rate 0 of gravity and its support). Taken here, where the
+  // system stands evaluated at the point: without those unknowns only the rates they act on
+  // change (see ratesWithoutAlgebraicUnknowns).
+  double *rowScale = run.rowScale.data();
+  if (n > nz) {
+    ratesWithoutAlgebraicUnknowns(run, forcesAlone, t, y, yprime, cj, shifted, rpar, ipar);
+    for (int l = 0; l < nz; ++l)
+      rowScale[l] = std::max(std::fabs(atPoint[l] + yprime[l]), std::fabs(shifted[l] + yprime[l]));
+  }
   const double eps = std::numeric_limits<double>::epsilon(), squr = std::sqrt(eps);
   // The code's increment, sqrt(eps) times the largest of |y|, |h y'|, the weight and floor, on
   // the side the unknown moves to.
@@ -252,32 +323,23 @@ void DASPKIntegrator::iterationMatrix(const double *t, double *y, double *yprime
     const double yKept = y[i], ypKept = yprime[i];
     y[i] += del;
     yprime[i] += *cj * del;
-    residual(t, y, yprime, cj, shifted, &ires, rpar, ipar);
+    if (i >= nz && columnsAlone)
+      residualForForcesChanged(s, yprime, atPoint, nz, n, shifted);
+    else
+      residual(t, y, yprime, cj, shifted, &ires, rpar, ipar);
     double *column = pd + static_cast<std::size_t>(i) * n;
     for (int l = 0; l < n; ++l) column[l] = (shifted[l] - atPoint[l]) / del;
     y[i] = yKept;
     yprime[i] = ypKept;
     return del;
   };
-  for (std::size_t kind = 0; kind + 1 < std::size(stateKinds); ++kind) {
-    double largest = 0;
-    for (int i = stateKinds[kind]; i < stateKinds[kind + 1]; ++i) largest = std::max(largest, std::fabs(y[i]));
-    for (int i = stateKinds[kind]; i < stateKinds[kind + 1]; ++i) difference(i, increment(i, largest));
-  }
-  if (n == nz) return;
-
-  // The forces and multipliers act on the state's rates alone. The scale those rates are
-  // rounded at is that of the terms they sum: the rates with and without the algebraic
-  // unknowns (a box at rest has the rate 0 of gravity and its support).
-  double *rowScale = run.rowScale.data(), *algebraicKept = run.algebraicKept.data();
-  for (int l = 0; l < nz; ++l) rowScale[l] = std::fabs(atPoint[l] + yprime[l]);
-  for (int i = nz; i < n; ++i) {
-    algebraicKept[i - nz] = y[i];
-    y[i] = 0;
-  }
-  residual(t, y, yprime, cj, shifted, &ires, rpar, ipar);
-  for (int i = nz; i < n; ++i) y[i] = algebraicKept[i - nz];
-  for (int l = 0; l < nz; ++l) rowScale[l] = std::max(rowScale[l], std::fabs(shifted[l] + yprime[l]));
+  auto stateColumns = [&] {
+    for (std::size_t kind = 0; kind + 1 < std::size(stateKinds); ++kind) {
+      double largest = 0;
+      for (int i = stateKinds[kind]; i < stateKinds[kind + 1]; ++i) largest = std::max(largest, std::fabs(y[i]));
+      for (int i = stateKinds[kind]; i < stateKinds[kind + 1]; ++i) difference(i, increment(i, largest));
+    }
+  };
   // How far a column's increment moved those rates, relative to their scale.
   auto shown = [&](int i, double del) {
     const double *column = pd + static_cast<std::size_t>(i) * n;
@@ -294,13 +356,24 @@ void DASPKIntegrator::iterationMatrix(const double *t, double *y, double *yprime
   // the start). Where a column moves the rates by less than visibleChange, its increment is
   // scaled to move them by sqrt(eps) of their scale; the rates are affine in the forces and
   // multipliers, so a column seen at all tells how far to go.
-  for (int i = nz; i < n; ++i) {
-    double del = difference(i, increment(i, 0));
-    for (int retry = 0; retry < 3; ++retry) {
-      const double moved = shown(i, del);
-      if (moved >= visibleChange || (retry > 0 && moved == 0)) break;  // the latter acts on nothing
-      del = difference(i, del * squr / std::max(moved, eps));
+  auto algebraicColumns = [&] {
+    for (int i = nz; i < n; ++i) {
+      double del = difference(i, increment(i, 0));
+      for (int retry = 0; retry < 3; ++retry) {
+        const double moved = shown(i, del);
+        if (moved >= visibleChange || (retry > 0 && moved == 0)) break;  // the latter acts on nothing
+        del = difference(i, del * squr / std::max(moved, eps));
+      }
     }
+  };
+  // The forces' columns first where they are formed from the point's evaluation, which the
+  // state's differences leave behind.
+  if (columnsAlone) {
+    algebraicColumns();
+    stateColumns();
+  } else {
+    stateColumns();
+    algebraicColumns();
   }
   // Dependent constraints (a box resting on four corners, a joint row repeated by a loop)
   // give the forces dependent columns, and the matrix is singular whatever the increments.
@@ -453,12 +526,6 @@ void DASPKIntegrator::integrate() {
     throwError(where + "size of rTol does not match aTol, must be " + std::to_string(aTol.size()));
   run.atol.assign(aTol.begin(), aTol.begin() + aTol.size());
   run.rtol.assign(rTol.begin(), rTol.begin() + rTol.size());
-  if (dae && run.atol.size() == 1) {
-    // The forces and multipliers can be weighed one by one (weighAlgebraicUnknownsByKind).
-    run.atol.assign(n, run.atol[0]);
-    run.rtol.assign(n, run.rtol[0]);
-    run.info[1] = 1;
-  }
   run.info[2] = 1;
   run.info[4] = 1;  // the iteration matrix from iterationMatrix
   if (maximumStepSize > 0) run.info[6] = 1;
@@ -555,12 +622,19 @@ void DASPKIntegrator::integrate() {
     int idid = 0;
     if (algebraicWeighedByKind) weighAlgebraicUnknownsByKind();
     // Between the code's calls the system may change (an event, a projection): nothing is kept.
-    run.kept.valid = false;
+    run.kept.valid = run.kept.lastEvaluated = false;
     ddaspk_(&DASPKIntegrator::residualKept, &neq, &t, state, run.yprime.data(), &endTime, run.info.data(),
             run.rtol.data(), run.atol.data(), &idid, run.rwork.data(), &run.lrw, run.iwork.data(), &run.liw, &run.rpar,
             run.ipar, reinterpret_cast<daspk_jac_t>(&DASPKIntegrator::iterationMatrix), nullptr);
     if (idid == -7 && dae && !algebraicWeighedByKind) {
       algebraicWeighedByKind = true;
+      if (run.atol.size() == 1) {
+        // Weighed one by one from here on; until then the code reads the one pair of
+        // tolerances, the same weights at less cost per call.
+        run.atol.assign(neq, run.atol[0]);
+        run.rtol.assign(neq, run.rtol[0]);
+        run.info[1] = 1;
+      }
       s.setTime(t);
       s.resetUpToDate();
       const talvix::Vec &zd = s.evalzd();
@@ -684,7 +758,8 @@ void DASPKIntegrator::integrate() {
         // The state is brought only where the look is taken (it waits on most steps).
         s.setTime(t);
         s.solvedAcrossPassage();
-        s.noteSingularPositionOfState(bringToStepEnd);
+        // Passed as a reference to it: a callable of one reference is held without allocating.
+        s.noteSingularPositionOfState([&bringToStepEnd] { bringToStepEnd(); });
         // The index forms' step ended within a passage's reach: its forces there would take the
         // motion off the branch it is on (to the other branch, unsaid), so the run stops, saying.
         if (s.solvedAcrossPassage())

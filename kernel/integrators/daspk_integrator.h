@@ -68,11 +68,19 @@ class JORVAK_EXPORT DASPKIntegrator : public ToleranceControlledIntegrator {
   // is stepped again by one that moves them by sqrt(eps) of it: a joint force standing at zero
   // lost its column in the same way. The matrix of dependent constraints (a resting stack's
   // redundant contacts) is singular in exact arithmetic: each algebraic unknown's own row
-  // takes a thousand roundings of its Schur complement's diagonal. n + 2 residuals (n + 1 where
-  // the code's last one was taken at the matrix's point), and one more for each force so
-  // stepped again; allocates nothing.
+  // takes a thousand roundings of its Schur complement's diagonal. n + 1 residuals, and one
+  // more for each force so stepped again; where the code's last residual was taken at the
+  // matrix's point and was the system's last evaluation, a system without other states forms
+  // the rates without the forces from it, and under DAE1 and DAE2 the forces' columns too:
+  // then one residual per state and its rates. Allocates nothing.
   static void iterationMatrix(const double *t, double *y, double *yprime, double *pd, const double *cj,
                               double *rpar, int *ipar);
+  // The residual's state rows with the forces and multipliers at zero into rates, the
+  // unknowns left as they were. With forcesAlone (the system stands evaluated at (t, y,
+  // yprime) and has no other states) by forming the forces' part of the rates alone.
+  static void ratesWithoutAlgebraicUnknowns(Run &run, bool forcesAlone, const double *t, double *y,
+                                            double *yprime, const double *cj, double *rates, double *rpar,
+                                            int *ipar);
   // Refuses a formulation whose constraint sizes do not fit together.
   void checkConstraintSizes();
   void bindUnknowns(Run &run, int n);
