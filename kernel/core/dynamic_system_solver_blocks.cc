@@ -653,9 +653,10 @@ void DynamicSystemSolver::recordPassageLook() {
   l.skipped = 0;
 }
 
-// Only the blocks of equalities are solved (those of contacts are seen anew at each solve and
-// take no passage's rule): where every active link has an inequality law (contacts alone)
-// there is none, and a system of contacts alone pays for nothing here.
+// Only equalities are solved (contacts are seen anew at each solve and take no passage's rule),
+// a block that also holds contacts on its equalities' columns alone: where every active link
+// has an inequality law (contacts alone) there is none, and a system of contacts alone pays for
+// nothing here.
 void DynamicSystemSolver::noteSingularPositionOfState(const std::function<void()> &bringState) {
   const int n = getlaSize();
   if (n == 0 || std::all_of(linkSetValuedActive.begin(), linkSetValuedActive.end(),
