@@ -48,6 +48,11 @@ struct ConstraintBlocks {
     // directions they close in and is seen anew at each solve.
     ConstraintRank rank;
     bool equalitiesOnly{true};
+    // Of a block that also holds inequalities (a contact on a loop's own bodies): its columns of
+    // equalities and of inequalities (ascending), and the rank of the equalities' rows, which
+    // the rules of a singular position read apart from the contacts' rows.
+    std::vector<int> equalityCols, inequalityCols;
+    ConstraintRank equalityRank;
   };
 
   bool known{false};

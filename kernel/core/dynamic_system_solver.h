@@ -188,8 +188,19 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // its steps there follows that error off the branch. Where a closed link has an inequality
   // law, impactSolver solves every block and the blocks of equalities are then solved anew
   // (solveImpactsEqualitiesAfter: G has no entry between two blocks); a block that holds an
-  // inequality keeps the iteration's impulses.
+  // inequality keeps the iteration's impulses of its inequalities, and its equalities are
+  // solved so with those impulses given (a contact on a loop's own bodies).
   void setImpactsSolvedAsEquations(bool flag) { impactsSolvedAsEquations = flag; }
+  // The same for the constraint forces, while set: after the constraint solver's iteration the
+  // blocks of equalities are solved anew as the "direct" solver solves them, and the equalities
+  // of a block that also holds inequalities with the iteration's forces of those given
+  // (solveEqualitiesOfBlock). Near a singular position the iteration stops where the rows'
+  // relative accelerations meet their tolerance, and its force along the direction that
+  // vanishes there is off by that tolerance over the vanishing pivot: a scheme that takes it
+  // into a step's velocities leaves the branch's tangent by it, and the projection at the next
+  // step's start takes that share of the energy away (the four-bars with a ball sliding on a
+  // coupler lost 1.5e-3 J in the HETS2 step that ended at a flat position).
+  void setConstraintEqualitiesSolvedAfter(bool flag) { constraintEqualitiesSolvedAfter = flag; }
   void noteUnconvergedStep() { noteNonConvergence(0); }
   // The steps whose projection or constraint solver gave up while the run went on
   // (stopIfNoConvergence false): how many, the first and last time, and the largest
@@ -485,6 +496,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   int solveImpactsByFactors();
   // impactSolver's solve, then the blocks of equalities alone by their factors; its count.
   int solveImpactsEqualitiesAfter();
+  // The blocks of equalities of la anew, after the constraint solver's iteration (see
+  // setConstraintEqualitiesSolvedAfter).
+  void solveConstraintEqualitiesAfter();
   int solveImpactsAsEquations(bool tryFactor, bool equalitiesOnly = false);
   void decreaserFactors();
   void savela();
@@ -885,6 +899,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool nonConvergenceWarned{false};
   bool impactSolvesOnTrial{false};
   bool impactsSolvedAsEquations{false};
+  bool constraintEqualitiesSolvedAfter{false};
   void noteNonConvergence(double violation);
   bool useOldla{true};
   bool numJac{false};
@@ -1093,6 +1108,12 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // Gs holds d rows with room for count entries (kept or grown by the rules of updateGs).
   void reserveGs(int d, int count);
   void formBlockG(const ConstraintBlocks::Block &block, const talvix::Mat &WW, const talvix::Mat &VV, talvix::Mat &out);
+  void formBlockG(const ConstraintBlocks::Block &block, const std::vector<int> &cols, const talvix::Mat &WW,
+                  const talvix::Mat &VV, talvix::Mat &out);
+  // The equalities of a block that also holds inequalities, the inequalities' entries of x as
+  // they are: G_ee·x_e = rhs_e − G_ei·x_i, as a block of equalities alone is solved.
+  void solveEqualitiesOfBlock(ConstraintBlocks::Block &block, const talvix::Vec &rhs, talvix::Vec &x, bool tryFactor);
+  talvix::Vec givenRhs, givenAcceleration;  // of solveEqualitiesOfBlock
   talvix::Mat &blockGOf(int k);
   bool solveByFactor(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x);
   void solveLeastSquares(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x,

@@ -118,10 +118,17 @@ void DynamicSystemSolver::buildConstraintBlocks() {
       index = static_cast<int>(p.blocks.size());
       p.blocks.emplace_back();
     }
-    auto &cols = p.blocks[index].cols;
-    for (int c = 0; c < p.columns[k].size; ++c) cols.push_back(p.columns[k].first + c);
-    p.blocks[index].equalitiesOnly = p.blocks[index].equalitiesOnly && !p.columns[k].inequalities;
+    ConstraintBlocks::Block &block = p.blocks[index];
+    auto &split = p.columns[k].inequalities ? block.inequalityCols : block.equalityCols;
+    for (int c = 0; c < p.columns[k].size; ++c) {
+      block.cols.push_back(p.columns[k].first + c);
+      split.push_back(p.columns[k].first + c);
+    }
+    block.equalitiesOnly = block.equalitiesOnly && !p.columns[k].inequalities;
   }
+  // A block of equalities alone keeps its columns once.
+  for (auto &block : p.blocks)
+    if (block.equalitiesOnly) block.equalityCols.clear();
   for (std::size_t b = 0; b < p.massBlocks.size(); ++b)
     if (ownerOfBlock[b] >= 0)
       p.blocks[blockOfRoot[findRoot(parent, ownerOfBlock[b])]].massBlocks.push_back(static_cast<int>(b));
@@ -210,8 +217,14 @@ void DynamicSystemSolver::patternTransposedTimes(const Mat &WW, const Vec &x, Ve
 
 // out = Wᵀ·M⁻¹·V on one block's columns (k × k, over the rows of its blocks of M).
 void DynamicSystemSolver::formBlockG(const ConstraintBlocks::Block &block, const Mat &WW, const Mat &VV, Mat &out) {
+  formBlockG(block, block.cols, WW, VV, out);
+}
+
+// The same on `cols`, columns of the block (ascending).
+void DynamicSystemSolver::formBlockG(const ConstraintBlocks::Block &block, const std::vector<int> &cols,
+                                     const Mat &WW, const Mat &VV, Mat &out) {
   const ConstraintBlocks &p = constraintBlocks;
-  const int k = static_cast<int>(block.cols.size());
+  const int k = static_cast<int>(cols.size());
   if (MinvV.rows() < p.largestRows || MinvV.cols() < p.largestCols)
     MinvV.resize(std::max(MinvV.rows(), p.largestRows), std::max(MinvV.cols(), p.largestCols), NONINIT);
   // X = M⁻¹·V on the block's rows and columns, the rows stacked block of M by block of M.
@@ -219,12 +232,12 @@ void DynamicSystemSolver::formBlockG(const ConstraintBlocks::Block &block, const
   for (int b : block.massBlocks) {
     const auto &m = p.massBlocks[b];
     for (int c = 0; c < k; ++c)
-      for (int i = 0; i < m.size; ++i) MinvV.e(row + i, c) = VV.e(m.first + i, block.cols[c]);
+      for (int i = 0; i < m.size; ++i) MinvV.e(row + i, c) = VV.e(m.first + i, cols[c]);
     solveMinvRows(m, MinvV, row, k);
     row += m.size;
   }
   for (int a = 0; a < k; ++a) {
-    const int i = block.cols[a];
+    const int i = cols[a];
     for (int c = 0; c < k; ++c) out.e(a, c) = 0;
     row = 0;
     for (int b : block.massBlocks) {
@@ -640,9 +653,10 @@ void DynamicSystemSolver::recordPassageLook() {
   l.skipped = 0;
 }
 
-// Only the blocks of equalities are solved (those of contacts are seen anew at each solve and
-// take no passage's rule): where every active link has an inequality law (contacts alone)
-// there is none, and a system of contacts alone pays for nothing here.
+// Only equalities are solved (contacts are seen anew at each solve and take no passage's rule),
+// a block that also holds contacts on its equalities' columns alone: where every active link
+// has an inequality law (contacts alone) there is none, and a system of contacts alone pays for
+// nothing here.
 void DynamicSystemSolver::noteSingularPositionOfState(const std::function<void()> &bringState) {
   const int n = getlaSize();
   if (n == 0 || std::all_of(linkSetValuedActive.begin(), linkSetValuedActive.end(),
@@ -668,14 +682,18 @@ void DynamicSystemSolver::noteSingularPositionOfState(const std::function<void()
   }
   evalMinv();
   for (auto &block : constraintBlocks.blocks) {
-    const int k = static_cast<int>(block.cols.size());
-    if (!block.equalitiesOnly || block.rows < k) continue;
+    // A block that also holds a contact on the loop's bodies is looked at on its equalities:
+    // the loop loses its rank there, whatever the contact does.
+    const std::vector<int> &cols = block.equalitiesOnly ? block.cols : block.equalityCols;
+    ConstraintRank &rank = block.equalitiesOnly ? block.rank : block.equalityRank;
+    const int k = static_cast<int>(cols.size());
+    if (k == 0 || block.rows < k) continue;
     Mat &Gc = blockGOf(k);
-    formBlockG(block, WW, VV, Gc);
+    formBlockG(block, cols, WW, VV, Gc);
     // A block not yet seen that no factor takes is of lower rank from the start (a redundant
     // joint): its rank is noted, as a solve would, for describeSingularPosition.
-    if (!solveFullRank(Gc, block.cols, noRhs, droppedSolution, &block.rank) && block.rank.rank < 0)
-      solveLeastSquares(Gc, block.cols, noRhs, droppedSolution, &block.rank);
+    if (!solveFullRank(Gc, cols, noRhs, droppedSolution, &rank) && rank.rank < 0)
+      solveLeastSquares(Gc, cols, noRhs, droppedSolution, &rank);
   }
   recordPassageLook();
 }
@@ -745,7 +763,10 @@ void DynamicSystemSolver::solveLinear(const Vec &rhs, Vec &x, bool tryFactor, bo
   if (!equalitiesOnly)
     for (int i = 0; i < x.size(); ++i) x.e(i) = 0;
   for (auto &block : constraintBlocks.blocks) {
-    if (equalitiesOnly && !block.equalitiesOnly) continue;
+    if (equalitiesOnly && !block.equalitiesOnly) {
+      solveEqualitiesOfBlock(block, rhs, x, tryFactor);
+      continue;
+    }
     if (solveRedundantBlock(block, rhs, x)) continue;
     const int k = static_cast<int>(block.cols.size());
     Mat &Gc = blockGOf(k);
@@ -755,6 +776,30 @@ void DynamicSystemSolver::solveLinear(const Vec &rhs, Vec &x, bool tryFactor, bo
     if (tryFactor && block.rows >= k && solveFullRank(Gc, block.cols, rhs, x, rank)) continue;
     solveLeastSquares(Gc, block.cols, rhs, x, rank);
   }
+}
+
+// The contacts' forces as an iteration left them: the equalities' rows take the share of them
+// the inequalities' forces give (G_ei·x_i = W_eᵀ·M⁻¹·V_i·x_i) on their right-hand side.
+void DynamicSystemSolver::solveEqualitiesOfBlock(ConstraintBlocks::Block &block, const Vec &rhs, Vec &x,
+                                                 bool tryFactor) {
+  const std::vector<int> &cols = block.equalityCols;
+  const int k = static_cast<int>(cols.size());
+  if (k == 0 || block.rows < k) return;
+  const Mat &WW = W[0];
+  holdAcceleration(block.inequalityCols, x, givenAcceleration);
+  if (givenRhs.size() != rhs.size()) givenRhs.resize(rhs.size(), NONINIT);
+  for (int c : cols) {
+    double s = 0;
+    for (int b : block.massBlocks) {
+      const auto &m = constraintBlocks.massBlocks[b];
+      for (int r = m.first; r < m.first + m.size; ++r) s += WW.e(r, c) * givenAcceleration.e(r);
+    }
+    givenRhs.e(c) = rhs.e(c) - s;
+  }
+  Mat &Gc = blockGOf(k);
+  formBlockG(block, cols, WW, V[0], Gc);
+  if (!(tryFactor && solveFullRank(Gc, cols, givenRhs, x, &block.equalityRank)))
+    solveLeastSquares(Gc, cols, givenRhs, x, &block.equalityRank);
 }
 
 } // namespace Jorvak

@@ -355,6 +355,7 @@ int DynamicSystemSolver::solveWithChecks(SolveFunction solve, bool impacts) {
   if (n > highIter && !(unconverged && onTrial) && (unconverged || n < maxIter))
     msg(Warn) << "high number of iterations in " << kind << " solver: " << n << endl;
   if (!impacts && !unconverged) takeLeastNormOnRedundantBlocks();
+  if (!impacts && constraintEqualitiesSolvedAfter) solveConstraintEqualitiesAfter();
   if (useOldla) {
     if (impacts)
       saveLa();
@@ -462,6 +463,14 @@ int DynamicSystemSolver::solveImpactsEqualitiesAfter() {
   solveImpactsAsEquations(true, true);
   forgetRowProducts();
   return n;
+}
+
+void DynamicSystemSolver::solveConstraintEqualitiesAfter() {
+  const Vec &b = evalbc();
+  ensureSize(linearRhs, b.size());
+  for (int i = 0; i < b.size(); ++i) linearRhs.e(i) = -b.e(i);
+  solveLinear(linearRhs, la, true, true);
+  forgetRowProducts();
 }
 
 int DynamicSystemSolver::solveImpactsAsEquations(bool tryFactor, bool equalitiesOnly) {

@@ -30,7 +30,10 @@ void ExplicitEulerIntegrator::subIntegrate(double tStop) {
   endPieceAt(tStop, stepRounding(s.getTime(), tStop));
 }
 
-void ExplicitEulerIntegrator::postIntegrate() { plotRowReached(); }
+void ExplicitEulerIntegrator::postIntegrate() {
+  plotRowReached();
+  endOfRunNearSingularPositions();
+}
 
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, ExplicitEulerIntegrator)
 

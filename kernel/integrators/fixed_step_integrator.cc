@@ -121,10 +121,16 @@ bool FixedStepIntegrator::projectionDueNearSingularPosition() {
 
 void FixedStepIntegrator::startOnTheConstraintsNearSingularPosition() {
   DynamicSystemSolver &s = sys();
-  if (!projectionDueNearSingularPosition()) return;
+  const bool due = projectionDueNearSingularPosition();
+  s.setConstraintEqualitiesSolvedAfter(s.lastStepNearSingularPosition());
+  if (!due) return;
   s.projectGeneralizedPositions(3, true);
   s.projectGeneralizedVelocities(3);
   s.resetUpToDate();
+}
+
+void FixedStepIntegrator::endOfRunNearSingularPositions() {
+  if (system) system->setConstraintEqualitiesSolvedAfter(false);
 }
 
 void FixedStepIntegrator::startRun(const char *className) {

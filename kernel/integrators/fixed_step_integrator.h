@@ -71,7 +71,11 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   // onto the other branch (see solveAcrossPassage), its energy going with the turn; each step
   // of these schemes leaps far over the span where the solve drops the vanishing direction's
   // force. Costs a look at the constraints per step where the system has closed equalities.
+  // Near one, the steps' constraint forces that the system's iteration solves have their
+  // equalities solved anew (DynamicSystemSolver::setConstraintEqualitiesSolvedAfter) until
+  // endOfRunNearSingularPositions.
   void startOnTheConstraintsNearSingularPosition();
+  void endOfRunNearSingularPositions();
   // Whether the step starting here is projected onto the closed constraints before it (see
   // startOnTheConstraintsNearSingularPosition): it lies near a singular position, or entered
   // or left its neighbourhood, or it is on its way to one and the look's measure fell by

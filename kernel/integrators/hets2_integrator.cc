@@ -344,6 +344,7 @@ bool HETS2Integrator::takeStages(double end) {
 
 void HETS2Integrator::postIntegrate() {
   plotRowReached();
+  endOfRunNearSingularPositions();
   TimeStepping::writeSummary(msg(Info), endTime, cpuTime, steps, "Fraction of impulsive integration steps: ",
                              static_cast<double>(impulsiveSteps) / steps, maxIterations, sumIterations);
 }

@@ -109,6 +109,7 @@ void ImplicitEulerIntegrator::subIntegrate(double tStop) {
 void ImplicitEulerIntegrator::postIntegrate() {
   plotRowReached();
   res.reset();
+  endOfRunNearSingularPositions();
 }
 
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, ImplicitEulerIntegrator)

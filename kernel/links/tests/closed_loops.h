@@ -168,8 +168,10 @@ inline void addUprightCranks(FourBars &l, int n, double unit = 1) {
   }
 }
 
-// With a `tilt` every crank starts that angle (rad) past upright and every coupler level.
-inline FourBars nFourBar(int n, DynamicSystemSolver::Solver solver = DynamicSystemSolver::fixedpoint, double tilt = 0) {
+// With a `tilt` every crank starts that angle (rad) past upright and every coupler level;
+// `company` adds its bodies and links before the system is initialized.
+inline FourBars nFourBar(int n, DynamicSystemSolver::Solver solver = DynamicSystemSolver::fixedpoint, double tilt = 0,
+                         const std::function<void(FourBars &)> &company = {}) {
   FourBars l;
   l.sys = makeSystem();
   setGravity(*l.sys);
@@ -190,6 +192,7 @@ inline FourBars nFourBar(int n, DynamicSystemSolver::Solver solver = DynamicSyst
     l.joints.push_back(joint);
   }
   l.closure = l.joints.front();
+  if (company) company(l);
   l.sys->setConstraintSolver(solver);
   l.sys->setImpactSolver(solver);
   l.sys->initialize();

@@ -21,6 +21,9 @@
 #include <sstream>
 
 #include "closed_loops.h"
+#include "kernel/contours/plane.h"
+#include "kernel/contours/point.h"
+#include "kernel/links/contact.h"
 #include "kernel/integrators/daspk_integrator.h"
 #include "kernel/integrators/dense_output_integrators.h"
 #include "kernel/integrators/explicit_euler_integrator.h"
@@ -501,6 +504,69 @@ TEST_F(NFourBar, SteppingSSCStaysOnTheBranchWhateverTheLastBitsOfTheStart) {
     EXPECT_NEAR(r.endTime, c.start + 5, 1e-9 * (1 + c.start));
     EXPECT_LT(r.largestBranchDeparture, 1e-4);
     EXPECT_LT(r.largestEnergyChange, 2e3 * std::sqrt(c.tol));
+    EXPECT_EQ(warnings->str(), "");
+    warnings->str("");
+  }
+}
+
+// A ball of 1 g and 1 cm at the first coupler's centre, free to slide along the coupler's y
+// axis, resting on the plane y = −3 (a contact without friction, its impacts plastic): its
+// contact acts on the bodies of the loop and joins the joints' block of G. On the branch the
+// coupler stays level and the ball rides along it, pressing with its weight; the rods' and the
+// ball's energy is kept.
+void addBallOnCoupler(FourBars &l) {
+  Vec3 below;
+  below(1) = -3;
+  talvix::SqrMat3 up;  // the plane's normal, its frame's x axis, onto y
+  up(1, 0) = 1;
+  up(0, 1) = -1;
+  up(2, 2) = 1;
+  auto *F = new FixedRelativeFrame("Below", below, up);
+  l.sys->addFrame(F);
+  auto *ground = new Plane("Ground", F);
+  l.sys->addContour(ground);
+  auto *ball = new RigidBody("Ball");
+  ball->setMass(1e-3);
+  talvix::SymMat3 I;
+  for (int i = 0; i < 3; ++i) I(i, i) = 4e-8;
+  ball->setInertiaTensor(I);
+  ball->setFrameOfReference(l.rods[l.cranks.size()]->getFrameC());
+  ball->setTranslation(static_cast<Function<Vec3(talvix::VecV)> *>(new TranslationAlongYAxis<talvix::VecV>));
+  ball->setGeneralizedInitialPosition(Vec(1, talvix::INIT, -4.));
+  auto *point = new Point("P", ball->getFrameC());
+  ball->addContour(point);
+  l.sys->addObject(ball);
+  l.rods.push_back(ball);
+  auto *rest = new Contact("Rest");
+  rest->connect(ground, point);
+  rest->setNormalForceLaw(new UnilateralConstraint);
+  rest->setNormalImpactLaw(new UnilateralNewtonImpact(0));
+  l.sys->addLink(rest);
+}
+
+// The schemes that take a loop's flat position by its rules of equalities (HETS2 at 0.1 ms,
+// time stepping with step-size control at its tolerances) with the ball on a coupler, the
+// cranks 1e-9 rad past upright, through the passages of 5 s: every crank within 1e-4 rad of
+// crank 0, the energy within the bound of the loop alone, no warning. Before, the look at the
+// singular positions skipped a block with a contact in it, no step was projected and the
+// iteration's force along the direction that vanishes went into the motion: HETS2 lost 5.5 J
+// through the passages and the step-size control fell to its minimum step at the first one,
+// the cranks 3.4 rad apart with 44.7 J gone, status 0; a constraint solve whose iteration was
+// kept near the flat position left HETS2's step there off the branch's tangent (1.5e-3 J gone).
+TEST_F(NFourBar, ABallSlidingOnACouplerLeavesTheSteppingSchemesOnTheBranchThroughThePassages) {
+  const struct {
+    const char *code;
+    std::function<void(DynamicSystemSolver &)> run;
+    double energy;  // J: 1e4·dt² of HETS2, 2e3·√tol of the step-size control
+  } cases[] = {{"HETS2", &stepThroughFiveSeconds<HETS2Integrator>, 1e-4},
+               {"TimeSteppingSSC 1e-8", [](DynamicSystemSolver &sys) { steppingSSCAt(sys, 1e-8, 0); }, 0.2},
+               {"TimeSteppingSSC 1e-10", [](DynamicSystemSolver &sys) { steppingSSCAt(sys, 1e-10, 0); }, 0.02}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.code);
+    const FourBarRun r = runLoop(nFourBar(2, DynamicSystemSolver::fixedpoint, 1e-9, addBallOnCoupler), c.run);
+    EXPECT_NEAR(r.endTime, 5, 1e-9);
+    EXPECT_LT(r.largestBranchDeparture, 1e-4);
+    EXPECT_LT(r.largestEnergyChange, c.energy);
     EXPECT_EQ(warnings->str(), "");
     warnings->str("");
   }
