@@ -219,11 +219,17 @@ TEST_F(NFourBar, OneStepCodesThroughTheParallelogramsPassagesErrTheLessTheTighte
   expectErrWithinTolerance(cases, std::size(cases), *warnings);
 }
 
-// Still wrong: DOP853 at 1e-11 ends its steps on the branch, but the rows it plots inside the
-// step across the second flat position (t = 1.2 … 1.25 s) leave it, crank 1 up to 6e-8 rad from
-// crank 0 and the energy 5.4e-8 J off, back within 2e-9 at the step's end.
-TEST_F(NFourBar, DISABLED_DOP853sRowsInsideItsStepAcrossAFlatPositionStayOnTheBranch) {
-  const OneStepCase cases[] = {{"DOP853", &runUntil<DOP853Integrator>, 1e-11}};
+// The rows an explicit code plots inside its step across a flat position are the solution's as
+// its step ends are: each case as above. Before, the step's end was on the branch (its passage
+// projection took it back there), but the interpolant inside it was formed from stages whose
+// states the vanishing direction's forces had kicked off the loop: DOP853 at 1e-11 plotted rows
+// inside its step across the second flat position (t = 1.2 … 1.25 s) with crank 1 up to 6e-8 rad
+// from crank 0 and the energy 5.4e-8 J off, back within 2e-9 at the step's end; ODEX's rows were
+// 2.7e-8 J (at 1e-11) and 3.5e-7 J (at 1e-10) off the energy.
+TEST_F(NFourBar, ExplicitCodesRowsInsideTheirStepAcrossAFlatPositionStayOnTheBranch) {
+  const OneStepCase cases[] = {{"DOP853", &runUntil<DOP853Integrator>, 1e-11},
+                               {"ODEX", &runUntil<ODEXIntegrator>, 1e-10},
+                               {"ODEX", &runUntil<ODEXIntegrator>, 1e-11}};
   expectErrWithinTolerance(cases, std::size(cases), *warnings);
 }
 
