@@ -600,6 +600,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   }
   // Whether the last step seen by enteredOrLeftSingularPosition lay near a singular position.
   bool lastStepNearSingularPosition() const { return wasNearSingularPosition; }
+  // Whether a solve since the last call of enteredOrLeftSingularPosition came near one: the
+  // stages of the step a code is about to accept did.
+  bool solvesCameNearSingularPosition() const { return nearSingularPosition; }
   // At an accepted state near a singular position, each block of full rank outside the
   // passage's window keeps the acceleration its forces give (ConstraintRank::heldAcceleration)
   // for the solves within it; far from one it is forgotten. The marks of the step's solves
@@ -669,6 +672,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // what a projection reaches in its link's scale (a code's drift held to the code's error,
   // finer than the link's own tolerance). Leaves the sizes of normal integration.
   bool closureDrifted(double bound);
+  // The largest gap and the largest gap velocity of the closed links in the current state: what
+  // the projections take away. Leaves the sizes as the projections leave them.
+  void largestClosedGaps(double &gap, double &gapVelocity);
 
   // Where the active set-valued links' rows depend on each other in the current state (G of
   // lower rank than its size): which links, the rank and what to do; "" where they do not.

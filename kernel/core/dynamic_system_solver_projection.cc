@@ -462,6 +462,22 @@ bool DynamicSystemSolver::closedGapsExceed(double floor, bool atLeastLinkToleran
   return drifted;
 }
 
+void DynamicSystemSolver::largestClosedGaps(double &gap, double &gapVelocity) {
+  const auto largest = [](const Vec &v) {
+    double m = 0;
+    for (int i = 0; i < v.size(); ++i) m = std::max(m, std::fabs(v.e(i)));
+    return m;
+  };
+  calcgSize(2);
+  updategRef(gParent);
+  gap = largest(evalg());
+  calcgSize(0);
+  updategRef(gParent);
+  calcgdSize(3);
+  updategdRef(gdParent);
+  gapVelocity = largest(evalgd());
+}
+
 bool DynamicSystemSolver::velocityDriftCompensationNeeded(double gdmax) {
   calcgdSize(3);
   updategdRef(gdParent);

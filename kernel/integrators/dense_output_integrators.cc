@@ -1,6 +1,7 @@
 #include "kernel/integrators/dense_output_integrators.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -128,6 +129,11 @@ void ExplicitDenseOutputIntegrator::stepDone(int *ipar, double told, double t, c
     me->startHandled = false;
     if (told == t) return;
   }
+  if (t > told && me->system->solvesCameNearSingularPosition() && me->retakesStepOffTheLoop(told, t, y, dense)) {
+    *irtrn = -1;
+    me->interruptRequested = true;
+    return;
+  }
   if (t > me->pieceEnd) {
     // Either way the code returns: for an event or a projection, or, its step past the stop
     // time handled up to there, with the step it chose next.
@@ -186,6 +192,8 @@ struct ExplicitDenseOutputIntegrator::Run {
   double stepStart{0};
   double leftTime{0};
   std::vector<double> leftState, pieceState;
+  // Scratch of retakesStepOffTheLoop: the system's state before its look, and one inside the step.
+  std::vector<double> leftOfCheck, sampleState;
   void setInitialStep(const Code &cd, double dt0) {
     if (cd.initialStepSlot)
       work[cd.initialStepSlot - 1] = dt0;
@@ -193,6 +201,60 @@ struct ExplicitDenseOutputIntegrator::Run {
       h = dt0;
   }
 };
+
+// Near a singular position of closed constraints (a parallelogram folding flat) the forces along
+// the direction that vanishes there grow as its pivot shrinks, and with them whatever a stage's
+// state misses of the loop: the code's error test reads the step's end, which the passage's
+// projection then takes back onto the loop, but the interpolant inside the step is formed from
+// those stages too, and no test reads it. It may leave the loop by orders of the code's
+// tolerance while both ends stay on it (the parallelogram under DOP853 at 1e-11: the rows
+// inside the step across its second flat position 6e-8 rad off its branch, 5e-8 J off its
+// energy, the step's end within 2e-9). The step is taken again at half its length where the
+// interpolant at a quarter, half and three quarters of it opens the closed links' gaps, or their
+// velocities, by more than the code's absolute error on the coordinates (a gap is a coordinate
+// at zero) beyond what the larger of its ends has. At most four times in a row from one start:
+// the step that then stands is one the rounding of the gaps has kept long.
+bool ExplicitDenseOutputIntegrator::retakesStepOffTheLoop(double told, double t, const double *y,
+                                                          const DenseOutput &dense) {
+  constexpr int mostRetakes = 4;
+  DynamicSystemSolver &s = *system;
+  Run &r = *run;
+  const int n = r.call.n, nq = s.getqSize(), nu = s.getuSize();
+  if (told == retakeStart && retakes >= mostRetakes) return false;
+  const auto absolute = [this](int i) { return aTol.e(i < aTol.size() ? i : 0); };
+  double gapAllowed = HUGE_VAL, velocityAllowed = HUGE_VAL;
+  for (int i = 0; i < nq; ++i) gapAllowed = std::min(gapAllowed, absolute(i));
+  for (int i = nq; i < nq + nu; ++i) velocityAllowed = std::min(velocityAllowed, absolute(i));
+  const double timeBefore = s.getTime();
+  std::vector<double> &before = r.leftOfCheck, &z = r.sampleState;
+  before.assign(s.getState().begin(), s.getState().begin() + n);
+  z.resize(static_cast<std::size_t>(n));
+  double endGap = 0, endVelocity = 0, innerGap = 0, innerVelocity = 0;
+  for (int k = 4; k >= 0; --k) {
+    const double x = told + 0.25 * k * (t - told);
+    if (k == 4)
+      std::copy(y, y + n, z.begin());
+    else
+      dense(x, z.data());
+    placeSystem(x, z.data());
+    double gap, velocity;
+    s.largestClosedGaps(gap, velocity);
+    double &g = k == 0 || k == 4 ? endGap : innerGap;
+    double &v = k == 0 || k == 4 ? endVelocity : innerVelocity;
+    g = std::max(g, gap);
+    v = std::max(v, velocity);
+  }
+  // z holds the state at told.
+  if (!(innerGap - endGap > gapAllowed || innerVelocity - endVelocity > velocityAllowed)) {
+    placeSystem(timeBefore, before.data());
+    return false;
+  }
+  retakes = told == retakeStart ? retakes + 1 : 1;
+  retakeStart = told;
+  retakeStepSize = 0.5 * (t - told);
+  placeSystem(told, z.data());
+  return true;
+}
 
 void ExplicitDenseOutputIntegrator::integrate() {
   preIntegrate();
@@ -224,6 +286,9 @@ void ExplicitDenseOutputIntegrator::preIntegrate() {
   r->leftState.assign(n, 0.0);
   r->pieceState.assign(n, 0.0);
   lastCoefficients = nullptr;
+  retakeStepSize = 0;
+  retakeStart = std::numeric_limits<double>::quiet_NaN();
+  retakes = 0;
   if (dtMax > 0) r->work[cd.maxStepSlot - 1] = dtMax;
   r->setInitialStep(cd, dt0);
   r->iwork[0] = maxSteps;
@@ -399,6 +464,10 @@ void ExplicitDenseOutputIntegrator::advance(double tStop, bool piecewise) {
     if (rootFound) {
       takeStopVectorAfterEvent();
       r.setInitialStep(cd, dt0);
+    }
+    if (retakeStepSize > 0) {
+      r.setInitialStep(cd, retakeStepSize);
+      retakeStepSize = 0;
     }
     if (piecewise && !interruptRequested) {
       // The code reached tStop; the plot rows of its last step left the system at their times.

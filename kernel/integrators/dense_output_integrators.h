@@ -152,6 +152,15 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public ToleranceControlledIn
   bool clipStep(double told, double t, const double *y, const DenseOutput &dense);
   // Leaves the system at the stop time with the state of the dense output there, the code ahead.
   void leaveAhead(double tStop);
+  // In the step callback, a step from told to t (solution y) whose solves came near a singular
+  // position of closed constraints: whether it is to be taken again, shorter, from told (the
+  // system is then left there). See the definition.
+  bool retakesStepOffTheLoop(double told, double t, const double *y, const DenseOutput &dense);
+  // The step a retaken step starts with (0: none), set for the code's next call, and the
+  // retakes in a row from the step's start.
+  double retakeStepSize{0};
+  double retakeStart{std::numeric_limits<double>::quiet_NaN()};
+  int retakes{0};
   void placeSystem(double t, const double *z);
   // A system left short of tStop by less than the codes can step (an event found there;
   // piecewise also tStop within rounding of the end time, or a piece that short) is carried

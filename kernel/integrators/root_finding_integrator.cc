@@ -904,6 +904,16 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
   const double rowsUpTo = partBeforeEnd && !rootFound ? partEnd : rootTime;
   double lastRow = -1;
   bool rowAfterShift = false;
+  // Near a singular position of closed constraints the drift a state carries off them turns the
+  // motion along the direction that vanishes by the drift over the vanishing pivot, which the
+  // passage's projection of a step's end takes back: the rows of a step whose solves came within
+  // ConstraintRank::approachBound of it, where that turn outgrows a code's error, are projected
+  // onto the constraints as such an end is (the orthogonal Bricard linkage closed by four rows
+  // under RADAU5 at 1e-11 plotted the last row before the end of the step that left a passage
+  // 7.7e-9 rad off the rows beside it). The forms whose forces are their own unknowns plot those.
+  // Rows only: the code goes on from its own state.
+  const bool projectsRows = t > told && !constraintForcesAreUnknowns() && s.solvesCameNearSingularPosition() &&
+                           s.smallestPivotNearPassage() < ConstraintRank::approachBound;
   // A grid time within rounding of the step's end belongs to this step (the end time itself).
   while (gridRowBy(rowsUpTo)) {
     if (stateTime != nextPlotTime) {
@@ -917,6 +927,12 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
     lastRow = nextPlotTime;
     // The row's own state (DenseOutput::row) is set again for whatever follows it.
     if (dense.row(nextPlotTime, s.getState().begin())) stateTime = -1;
+    if (projectsRows) {
+      s.resetUpToDate();
+      s.projectGeneralizedPositions(3, true);
+      s.projectGeneralizedVelocities(3);
+      stateTime = -1;
+    }
     plotGridRow(t - told);
   }
 

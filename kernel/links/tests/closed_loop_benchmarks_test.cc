@@ -8,8 +8,10 @@
 // page, which RADAU5 at 1e-8 … 1e-12 and DOPRI5 at 1e-12 give to all six digits).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "closed_loops.h"
 #include "kernel/integrators/dense_output_integrators.h"
@@ -82,6 +84,59 @@ TEST_F(BricardLinkage, KeepsEnergyAndEndAngleUnderEveryCode) {
       EXPECT_EQ(warnings->str(), "");
       warnings->str("");
     }
+}
+
+// The five angles of every plot row (a row each millisecond) of the linkage closed by `rows` rows
+// of its moments, from rest to 5 s.
+std::vector<std::array<double, 5>> bricardRows(const std::function<void(DynamicSystemSolver &)> &integrate,
+                                               int momentRows) {
+  ClosedLoop l = bricardLinkage(DynamicSystemSolver::fixedpoint, momentRows);
+  std::vector<std::array<double, 5>> rows;
+  l.sys->onPlot = [&] {
+    std::array<double, 5> q;
+    for (int i = 0; i < 5; ++i) q[i] = l.sys->getq().e(i);
+    rows.push_back(q);
+  };
+  integrate(*l.sys);
+  return rows;
+}
+
+template <class Code> std::function<void(DynamicSystemSolver &)> everyMillisecond(double tol) {
+  return [tol](DynamicSystemSolver &sys) {
+    Code integ;
+    jorvak_test::runAtTolerance(integ, sys, bricardEnd, 1e-3, tol);
+  };
+}
+
+// The rows plotted near the passages of the linkage closed by four rows are the solution's as the
+// steps' ends are: against DOPRI5 at 1e-13, each row's error stands within 50·tol of the mean of
+// the errors of the rows beside it (a code's error changes smoothly from row to row). Before,
+// the drift a passage leaves along the direction that vanishes there showed in the rows of the
+// step whose end its projection took back onto the loop: one row 7.7e-9 rad (RADAU5 at 1e-11),
+// 1.1e-9 rad (DOPRI5 and LSODE at 1e-11) off the rows beside it.
+TEST_F(BricardLinkage, RowsNearAPassageOfTheFourRowClosureStandWithTheRowsBesideThem) {
+  const auto reference = bricardRows(everyMillisecond<DOPRI5Integrator>(1e-13), 1);
+  const struct {
+    const char *code;
+    std::function<void(DynamicSystemSolver &)> (*run)(double);
+    double tol;
+  } cases[] = {{"RADAU5", &everyMillisecond<RADAU5Integrator>, 1e-11},
+               {"DOPRI5", &everyMillisecond<DOPRI5Integrator>, 1e-11},
+               {"LSODE", &everyMillisecond<LSODEIntegrator>, 1e-11}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " at " + std::to_string(c.tol));
+    const auto rows = bricardRows(c.run(c.tol), 1);
+    ASSERT_EQ(rows.size(), reference.size());
+    double standsOff = 0;
+    for (std::size_t k = 1; k + 1 < rows.size(); ++k)
+      for (int i = 0; i < 5; ++i) {
+        const auto error = [&](std::size_t j) { return rows[j][i] - reference[j][i]; };
+        standsOff = std::max(standsOff, std::fabs(error(k) - 0.5 * (error(k - 1) + error(k + 1))));
+      }
+    EXPECT_LT(standsOff, 50 * c.tol);
+    EXPECT_EQ(warnings->str(), "");
+    warnings->str("");
+  }
 }
 
 // With the drift projected after every step past 1e-8 (toleranceForPositionConstraints), the

@@ -222,11 +222,17 @@ TEST_F(NFourBar, OneStepCodesThroughTheParallelogramsPassagesErrTheLessTheTighte
   expectErrWithinTolerance(cases, std::size(cases), *warnings);
 }
 
-// Still wrong: DOP853 at 1e-11 ends its steps on the branch, but the rows it plots inside the
-// step across the second flat position (t = 1.2 … 1.25 s) leave it, crank 1 up to 6e-8 rad from
-// crank 0 and the energy 5.4e-8 J off, back within 2e-9 at the step's end.
-TEST_F(NFourBar, DISABLED_DOP853sRowsInsideItsStepAcrossAFlatPositionStayOnTheBranch) {
-  const OneStepCase cases[] = {{"DOP853", &runUntil<DOP853Integrator>, 1e-11}};
+// The rows an explicit code plots inside its step across a flat position are the solution's as
+// its step ends are: each case as above. Before, the step's end was on the branch (its passage
+// projection took it back there), but the interpolant inside it was formed from stages whose
+// states the vanishing direction's forces had kicked off the loop: DOP853 at 1e-11 plotted rows
+// inside its step across the second flat position (t = 1.2 … 1.25 s) with crank 1 up to 6e-8 rad
+// from crank 0 and the energy 5.4e-8 J off, back within 2e-9 at the step's end; ODEX's rows were
+// 2.7e-8 J (at 1e-11) and 3.5e-7 J (at 1e-10) off the energy.
+TEST_F(NFourBar, ExplicitCodesRowsInsideTheirStepAcrossAFlatPositionStayOnTheBranch) {
+  const OneStepCase cases[] = {{"DOP853", &runUntil<DOP853Integrator>, 1e-11},
+                               {"ODEX", &runUntil<ODEXIntegrator>, 1e-10},
+                               {"ODEX", &runUntil<ODEXIntegrator>, 1e-11}};
   expectErrWithinTolerance(cases, std::size(cases), *warnings);
 }
 
@@ -330,32 +336,67 @@ TEST_F(NFourBar, RedundantParallelCranksStayOnTheirBranchThroughThePassages) {
   }
 }
 
+// The largest distance of a joint's point on the coupler from its crank's tip (the joints' gaps)
+// of parallel cranks in the system's current state.
+double largestJointGap(RigidBody *coupler, const std::vector<RigidBody *> &cranks) {
+  double gap = 0;
+  for (std::size_t k = 1; k < cranks.size(); ++k)
+    gap = std::max(gap, nrm2(Vec3(coupler->getFrame("P" + std::to_string(k))->evalPosition() -
+                                  cranks[k]->getFrame("Q")->evalPosition())));
+  return gap;
+}
+
+template <class Code> void inMillimetres(DynamicSystemSolver &sys, double tol, double unit) {
+  Code integ;
+  integ.setSystem(&sys);
+  integ.setEndTime(5);
+  integ.setPlotStepSize(1e-3);
+  integ.setAbsoluteTolerance(tol * unit);
+  integ.setRelativeTolerance(tol);
+  integ.integrate();
+}
+
 // The parallel cranks in millimetres (every length, gravity, gap tolerance and correction and
 // the absolute tolerance a thousandth of those in metres) move as in metres: through the
-// passages of 5 s under DOPRI5 at 1e-8 the energy (in the unit's square) is kept within
-// 1e4·tol, every crank turns with crank 0 within 1e3·tol. Before, the projection entering each
-// passage stopped at 1e-12 of the model's unit, a thousand times farther into the gap tolerance
-// in millimetres than in metres, and the drift it left turned the motion there: with one joint
-// 3.7e-3 of the energy went and the cranks parted by 7.3e-6 rad (in metres 3.2e-6 and 4e-10).
+// passages of 5 s the energy (in the unit's square) is kept within 1e4·tol, every crank turns
+// with crank 0 within 1e3·tol, and at every row the joints are closed to the code's absolute
+// error (tol in the unit). Before, the projection entering each passage stopped at 1e-12 of the
+// model's unit, a thousand times farther into the gap tolerance in millimetres than in metres,
+// and the drift it left turned the motion there: with one joint under DOPRI5 at 1e-8 3.7e-3 of
+// the energy went and the cranks parted by 7.3e-6 rad (in metres 3.2e-6 and 4e-10). And DOP853
+// at 1e-10 plotted rows inside its steps across the flat positions with the joints 2.8e-8 (one)
+// and 1.3e-7 (four) of the unit open and the cranks 1.4e-7 and 6.8e-7 rad apart, its steps' ends
+// closed.
 TEST_F(NFourBar, ParallelCranksInMillimetresPassAsInMetres) {
-  const double tol = 1e-8, unit = 1e-3;
-  for (int n : {1, 4}) {
-    SCOPED_TRACE("joints " + std::to_string(n));
-    const FourBarRun r = runLoop(redundantParallelCranks(n, unit), [&](DynamicSystemSolver &sys) {
-      DOPRI5Integrator integ;
-      integ.setSystem(&sys);
-      integ.setEndTime(5);
-      integ.setPlotStepSize(1e-3);
-      integ.setAbsoluteTolerance(tol * unit);
-      integ.setRelativeTolerance(tol);
-      integ.integrate();
-    });
-    EXPECT_NEAR(r.endTime, 5, 1e-9);
-    EXPECT_LT(r.largestEnergyChange / (unit * unit), 1e4 * tol);
-    EXPECT_LT(r.largestBranchDeparture, 1e3 * tol);
-    EXPECT_EQ(warnings->str(), "");
-    warnings->str("");
-  }
+  const double unit = 1e-3;
+  const struct {
+    const char *code;
+    void (*run)(DynamicSystemSolver &, double, double);
+    double tol;
+  } cases[] = {{"DOPRI5", &inMillimetres<DOPRI5Integrator>, 1e-8}, {"DOP853", &inMillimetres<DOP853Integrator>, 1e-10}};
+  for (const auto &c : cases)
+    for (int n : {1, 4}) {
+      SCOPED_TRACE(std::string(c.code) + " joints " + std::to_string(n));
+      FourBars l = redundantParallelCranks(n, unit);
+      RigidBody *coupler = l.rods.back();
+      const std::vector<RigidBody *> cranks = l.cranks;
+      jorvak_test::EventSystem *events = l.sys.get();
+      double gap = 0;
+      const FourBarRun r = runLoop(std::move(l), [&](DynamicSystemSolver &sys) {
+        const auto plot = events->onPlot;
+        events->onPlot = [&, plot] {
+          plot();
+          gap = std::max(gap, largestJointGap(coupler, cranks));
+        };
+        c.run(sys, c.tol, unit);
+      });
+      EXPECT_NEAR(r.endTime, 5, 1e-9);
+      EXPECT_LT(r.largestEnergyChange / (unit * unit), 1e4 * c.tol);
+      EXPECT_LT(r.largestBranchDeparture, 1e3 * c.tol);
+      EXPECT_LT(gap / unit, c.tol);
+      EXPECT_EQ(warnings->str(), "");
+      warnings->str("");
+    }
 }
 
 // The index forms cannot take the redundant joints' dependent rows: each stops, naming the
