@@ -681,7 +681,26 @@ def four_bar_cases(scope):
                                            **axes}, "FourBars",
                               m.project(four_bar_system(2, tilt, "ball_on_coupler"), integrator(code, 0, end, plot, tol)),
                               end, four_bar_check(2, accuracy(code, tol), end, "ball_on_coupler"), timeout=60))
-    return cases, comparisons
+    return cases + ball_on_coupler_at_scales(cases), comparisons
+
+
+def ball_on_coupler_at_scales(cases):
+    """RADAU5's runs of the ball on the coupler along the scale axis too (DOPRI5's are the
+    family's base cases): the light ball's row and the loop's are told apart in ratios of their
+    own, which no unit of the model may move."""
+    import copy
+    from sweep_scale import SCALES, Scaled
+    scaled = []
+    for case in cases:
+        if case.axes.get("company") != "ball_on_coupler" or case.axes.get("code") != "RADAU5":
+            continue
+        for name, mass, length in SCALES:
+            other = copy.copy(case)
+            other.axes = dict(case.axes, scale=name)
+            other.scale = Scaled(case.xml, mass, length)
+            other.xml = other.scale.xml
+            scaled.append(other)
+    return scaled
 
 
 TILT = 1e-9
