@@ -1120,6 +1120,24 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // they are: G_ee·x_e = rhs_e − G_ei·x_i, as a block of equalities alone is solved.
   void solveEqualitiesOfBlock(ConstraintBlocks::Block &block, const talvix::Vec &rhs, talvix::Vec &x, bool tryFactor);
   talvix::Vec givenRhs, givenAcceleration;  // of solveEqualitiesOfBlock
+  // A block of equalities and contacts held closed (the smooth motion's direct solve), the
+  // contacts' rows eliminated first: the equalities' Schur complement S = G_ee − G_ei·G_ii⁻¹·G_ie,
+  // the G of the equalities with the contacts held, is solved by the rules of a loop of
+  // equalities over the block's equalityRank, and the contacts' forces follow from it. False (x
+  // untouched) where G is not symmetric or G_ii not of full rank.
+  bool solveHoldingContacts(ConstraintBlocks::Block &block, const talvix::Mat &Gc, const talvix::Vec &rhs,
+                            talvix::Vec &x);
+  struct HeldContacts {
+    std::vector<int> equalityAt, inequalityAt;  // places of the block's columns of each kind
+    std::vector<int> equalityColumns;           // the equalities' columns, in S's order
+    talvix::SymMat factor;                      // G_ii, then its factor
+    talvix::Mat coupling;                       // G_ii⁻¹·[G_ie | b_i]
+    talvix::Mat schur;                          // S
+    talvix::Vec heldDirections;                 // W_iᵀ·a of a held acceleration a
+    const ConstraintBlocks::Block *block{nullptr};  // the block being solved
+    bool active{false};                             // solveNearSingularPosition reads S's rows
+  } heldContacts;
+  void heldRhsWithContactsHeld(const talvix::Vec &a);
   talvix::Mat &blockGOf(int k);
   bool solveByFactor(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x);
   void solveLeastSquares(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs, talvix::Vec &x,

@@ -575,9 +575,27 @@ void DynamicSystemSolver::solveNearSingularPosition(const Mat &Gc, const std::ve
       for (int r = 0; r < WW.rows(); ++r) s += WW.e(r, cols[i]) * a.e(r);
       heldRhs.e(i) = s;
     }
+    if (heldContacts.active) heldRhsWithContactsHeld(a);
   }
   solveAcrossPassage(Gc, own, b, sol, bound, held ? &heldRhs : nullptr);
   for (int i = 0; i < k; ++i) x.e(cols[i]) = sol.e(i);
+}
+
+// S·y of the equalities' forces y that give a, with the contacts held: Wₑᵀ·a − G_ei·G_ii⁻¹·Wᵢᵀ·a,
+// G_ei·G_ii⁻¹ the transpose of the coupling in a symmetric block.
+void DynamicSystemSolver::heldRhsWithContactsHeld(const Vec &a) {
+  HeldContacts &h = heldContacts;
+  const Mat &WW = W[0];
+  const int ki = static_cast<int>(h.inequalityAt.size()), ke = static_cast<int>(h.equalityAt.size());
+  h.heldDirections.resize(ki, NONINIT);
+  for (int i = 0; i < ki; ++i) {
+    const int col = h.block->cols[h.inequalityAt[i]];
+    double s = 0;
+    for (int r = 0; r < WW.rows(); ++r) s += WW.e(r, col) * a.e(r);
+    h.heldDirections.e(i) = s;
+  }
+  for (int c = 0; c < ke; ++c)
+    for (int i = 0; i < ki; ++i) heldRhs.e(c) -= h.coupling.e(i, c) * h.heldDirections.e(i);
 }
 
 // a = M⁻¹·V·x over the block's columns.
@@ -773,9 +791,81 @@ void DynamicSystemSolver::solveLinear(const Vec &rhs, Vec &x, bool tryFactor, bo
     formBlockG(block, WW, VV, Gc);
     // A block with more columns than its bodies have velocities is singular: no factor is tried.
     ConstraintRank *rank = block.equalitiesOnly ? &block.rank : nullptr;
+    if (tryFactor && block.rows >= k && !block.equalitiesOnly && solveHoldingContacts(block, Gc, rhs, x)) continue;
     if (tryFactor && block.rows >= k && solveFullRank(Gc, block.cols, rhs, x, rank)) continue;
     solveLeastSquares(Gc, block.cols, rhs, x, rank);
   }
+}
+
+// A contact on a loop's own bodies (a ball sliding on a coupler) closes in a direction of its
+// own, whatever the loop does; the loop's rows lose rank at its flat positions. Solved as one,
+// the block's pivots mix both: the contact's rows, scaled by a light body's inverse mass, pull
+// the loop's rows far below their own scale, and the passage rule, leaving out a direction of
+// the whole block, takes the contact's share of it along (the ball then sinks into its plane).
+// With the contacts held first, S is the loop's G as the contacts leave it: its rank, its
+// scale and its passage are the equalities' alone, and every contact's row is met exactly.
+bool DynamicSystemSolver::solveHoldingContacts(ConstraintBlocks::Block &block, const Mat &Gc, const Vec &rhs,
+                                               Vec &x) {
+  HeldContacts &h = heldContacts;
+  const int k = static_cast<int>(block.cols.size());
+  const int ke = static_cast<int>(block.equalityCols.size()), ki = k - ke;
+  if (ke == 0 || ki == 0) return false;
+  for (int j = 0; j < k; ++j)
+    for (int i = j + 1; i < k; ++i)
+      if (!(fabs(Gc.e(i, j) - Gc.e(j, i)) <= 1e-12 * sqrt(Gc.e(i, i) * Gc.e(j, j)))) return false;
+  h.equalityAt.clear();
+  h.inequalityAt.clear();
+  for (int j = 0; j < k; ++j)
+    (std::binary_search(block.equalityCols.begin(), block.equalityCols.end(), block.cols[j]) ? h.equalityAt
+                                                                                              : h.inequalityAt)
+        .push_back(j);
+  if (h.factor.size() != ki) h.factor.resize(ki, NONINIT);
+  if (h.coupling.rows() != ki || h.coupling.cols() != ke + 1) h.coupling.resize(ki, ke + 1, NONINIT);
+  for (int a = 0; a < ki; ++a) {
+    const int r = h.inequalityAt[a];
+    for (int c = 0; c <= a; ++c) h.factor.ej(a, c) = Gc.e(r, h.inequalityAt[c]);
+    for (int c = 0; c < ke; ++c) h.coupling.e(a, c) = Gc.e(r, h.equalityAt[c]);
+    h.coupling.e(a, ke) = rhs.e(block.cols[r]);
+  }
+  for (int a = 0; a < ki; ++a)
+    if (!(h.factor.ej(a, a) > 0)) return false;
+  try {
+    slvLLInPlace(h.factor, h.coupling);
+  } catch (const std::runtime_error &) {
+    return false;
+  }
+  for (int a = 0; a < ki; ++a) {
+    const double g = Gc.e(h.inequalityAt[a], h.inequalityAt[a]);
+    if (!(h.factor.ej(a, a) * h.factor.ej(a, a) > 1e-12 * g)) return false;
+  }
+  if (h.schur.rows() != ke) h.schur.resize(ke, ke, NONINIT);
+  if (givenRhs.size() != rhs.size()) givenRhs.resize(rhs.size(), NONINIT);
+  for (int a = 0; a < ke; ++a) {
+    const int r = h.equalityAt[a];
+    for (int c = 0; c < ke; ++c) {
+      double s = Gc.e(r, h.equalityAt[c]);
+      for (int i = 0; i < ki; ++i) s -= Gc.e(r, h.inequalityAt[i]) * h.coupling.e(i, c);
+      h.schur.e(a, c) = s;
+    }
+    double b = rhs.e(block.cols[r]);
+    for (int i = 0; i < ki; ++i) b -= Gc.e(r, h.inequalityAt[i]) * h.coupling.e(i, ke);
+    givenRhs.e(block.cols[r]) = b;
+  }
+  // The equalities' columns in the order of S's rows.
+  std::vector<int> &cols = h.equalityColumns;
+  cols.clear();
+  for (int j : h.equalityAt) cols.push_back(block.cols[j]);
+  h.active = true;
+  h.block = &block;
+  if (!solveFullRank(h.schur, cols, givenRhs, x, &block.equalityRank))
+    solveLeastSquares(h.schur, cols, givenRhs, x, &block.equalityRank);
+  h.active = false;
+  for (int i = 0; i < ki; ++i) {
+    double s = h.coupling.e(i, ke);
+    for (int c = 0; c < ke; ++c) s -= h.coupling.e(i, c) * x.e(cols[c]);
+    x.e(block.cols[h.inequalityAt[i]]) = s;
+  }
+  return true;
 }
 
 // The contacts' forces as an iteration left them: the equalities' rows take the share of them

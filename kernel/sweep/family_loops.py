@@ -605,12 +605,36 @@ def four_bar_energy(n, rows):
     return energy
 
 
-def four_bar_check(n, acc, end):
+BALL_MASS = 1e-3
+
+
+def ball_on_coupler_energy(run, rows):
+    """The kinetic and potential energy of the ball sliding along the first coupler's y axis,
+    q along it from the coupler's centre."""
+    q, u = (run.series("objects/Ball")[f"generalized {c} (0)"] for c in ("position", "velocity"))
+    th, om = rows["Crank0"]
+    rel, rel_om = rows["Coupler1"]
+    phi, phi_om = th + rel, om + rel_om
+    vx = -om * np.sin(th) - phi_om / 2 * np.sin(phi) - u * np.sin(phi) - q * phi_om * np.cos(phi)
+    vy = om * np.cos(th) + phi_om / 2 * np.cos(phi) + u * np.cos(phi) - q * phi_om * np.sin(phi)
+    height = np.sin(th) + np.sin(phi) / 2 + q * np.cos(phi)
+    return BALL_MASS * ((vx ** 2 + vy ** 2) / 2 + G * height)
+
+
+def four_bar_check(n, acc, end, company=None):
+    """With the ball on the coupler its energy counts with the rods', and it stays on its plane:
+    pressed by its weight along the coupler's y axis, which stays upright on the branch, it
+    neither lifts nor sinks."""
     def check(run):
         names = [f"Crank{k}" for k in range(n + 1)] + [f"Coupler{k}" for k in range(1, n + 1)]
         rows, t, gaps = loop_rows(run, names, n)
         th0 = rows["Crank0"][0]
         e = four_bar_energy(n, rows)
+        ball = []
+        if company == "ball_on_coupler":
+            e = e + ball_on_coupler_energy(run, rows)
+            gap = run.series("links/Rest")["generalized relative position (0)"]
+            ball = [worst_above(np.abs(gap), m.SETTING_DEFAULTS["gTol"] + acc, "the ball stays on its plane")]
         # The energy's error grows with the bodies that carry it: the bound is the loops' per
         # five rods.
         energy_bound = (1e-8 + 100 * acc) * (2 * n + 1) / 5
@@ -621,7 +645,7 @@ def four_bar_check(n, acc, end):
                 Check("no energy gained where no work is done", energy_gain(e), energy_bound),
                 Check("no energy lost where nothing dissipates", float(np.max(e[0] - e)), energy_bound),
                 worst_above(turns, 1e-8 + 10 * acc, "stays on its branch: every crank turns as crank 0"),
-                worst_above(level, 1e-8 + 10 * acc, "stays on its branch: every coupler stays level")]
+                worst_above(level, 1e-8 + 10 * acc, "stays on its branch: every coupler stays level")] + ball
     return check
 
 
@@ -648,9 +672,37 @@ def four_bar_cases(scope):
             cases.append(Case("four_bar", {"n": 2, "start": "tilted", **({"company": company} if company else {}),
                                            **axes}, "FourBars",
                               m.project(four_bar_system(2, TILT, company), integrator(code, 0, end, plot, tol)), end,
-                              four_bar_check(2, accuracy(code, tol), end), timeout=60))
-    return cases, comparisons
+                              four_bar_check(2, accuracy(code, tol), end, company), timeout=60))
+    # The ball on the coupler under the base codes of smooth motion, from upright and tilted:
+    # there the direct solve of the loop's block takes the contact's row with the joints'.
+    for code, tol, plot, t0, settings, axes in code_axes(scope, codes=BALL_ON_COUPLER_CODES, tolerances=(1e-8,)):
+        for start, tilt in ((None, 0.0), ("tilted", TILT)):
+            cases.append(Case("four_bar", {"n": 2, **({"start": start} if start else {}), "company": "ball_on_coupler",
+                                           **axes}, "FourBars",
+                              m.project(four_bar_system(2, tilt, "ball_on_coupler"), integrator(code, 0, end, plot, tol)),
+                              end, four_bar_check(2, accuracy(code, tol), end, "ball_on_coupler"), timeout=60))
+    return cases + ball_on_coupler_at_scales(cases), comparisons
+
+
+def ball_on_coupler_at_scales(cases):
+    """RADAU5's runs of the ball on the coupler along the scale axis too (DOPRI5's are the
+    family's base cases): the light ball's row and the loop's are told apart in ratios of their
+    own, which no unit of the model may move."""
+    import copy
+    from sweep_scale import SCALES, Scaled
+    scaled = []
+    for case in cases:
+        if case.axes.get("company") != "ball_on_coupler" or case.axes.get("code") != "RADAU5":
+            continue
+        for name, mass, length in SCALES:
+            other = copy.copy(case)
+            other.axes = dict(case.axes, scale=name)
+            other.scale = Scaled(case.xml, mass, length)
+            other.xml = other.scale.xml
+            scaled.append(other)
+    return scaled
 
 
 TILT = 1e-9
 TILTED_START_CODES = ("TimeStepping", "ThetaTimeStepping", "HETS2", "TimeSteppingSSC")
+BALL_ON_COUPLER_CODES = ("DOPRI5", "RADAU5", "LSODE")

@@ -586,28 +586,59 @@ void addBallOnCoupler(FourBars &l) {
 }
 
 // The schemes that take a loop's flat position by its rules of equalities (HETS2 at 0.1 ms,
-// time stepping with step-size control at its tolerances) with the ball on a coupler, the
-// cranks 1e-9 rad past upright, through the passages of 5 s: every crank within 1e-4 rad of
-// crank 0, the energy within the bound of the loop alone, no warning. Before, the look at the
-// singular positions skipped a block with a contact in it, no step was projected and the
+// time stepping with step-size control at its tolerances), and the codes of smooth motion at
+// 1e-8, with the ball on a coupler, the cranks 1e-9 rad past upright, through the passages of
+// 5 s: every crank within 1e-4 rad of crank 0, the energy within the bound of the loop alone,
+// the ball on its plane to the gap the code's tolerance leaves it, no warning. Before, the look
+// at the singular positions skipped a block with a contact in it, no step was projected and the
 // iteration's force along the direction that vanishes went into the motion: HETS2 lost 5.5 J
 // through the passages and the step-size control fell to its minimum step at the first one,
 // the cranks 3.4 rad apart with 44.7 J gone, status 0; a constraint solve whose iteration was
 // kept near the flat position left HETS2's step there off the branch's tangent (1.5e-3 J gone).
+// The direct solve of smooth motion took the contact's row and the joints' as one block without
+// a rank: DOPRI5 and RADAU5 left the branch at a flat position (11.7 and 2.9 rad), saying only
+// that the constraint solver did not converge; solved as one with the rank of the whole block,
+// the contact's row shared the left-out direction and the ball sank through its plane.
 TEST_F(NFourBar, ABallSlidingOnACouplerLeavesTheSteppingSchemesOnTheBranchThroughThePassages) {
+  // The codes of smooth motion start upright: 1e-9 rad past it the coupler lifts the ball off its
+  // plane at 1e-9 m/s, above the contact's speed tolerance, and the flight of 1e-10 s before it
+  // lands again is not seen. Their contact's gap tolerance is twice the error their tolerances
+  // allow a gap 3 m from the origin.
   const struct {
     const char *code;
     std::function<void(DynamicSystemSolver &)> run;
-    double energy;  // J: 1e4·dt² of HETS2, 2e3·√tol of the step-size control
-  } cases[] = {{"HETS2", &stepThroughFiveSeconds<HETS2Integrator>, 1e-4},
-               {"TimeSteppingSSC 1e-8", [](DynamicSystemSolver &sys) { steppingSSCAt(sys, 1e-8, 0); }, 0.2},
-               {"TimeSteppingSSC 1e-10", [](DynamicSystemSolver &sys) { steppingSSCAt(sys, 1e-10, 0); }, 0.02}};
+    double energy;  // J: 1e4·dt² of HETS2, 2e3·√tol of the step-size control, 5e5·tol of the codes
+    double gap;     // m the ball may leave its plane
+    double tilt, gapTolerance;
+  } cases[] = {{"HETS2", &stepThroughFiveSeconds<HETS2Integrator>, 1e-4, 1e-3, 1e-9, 0},
+               {"TimeSteppingSSC 1e-8", [](DynamicSystemSolver &sys) { steppingSSCAt(sys, 1e-8, 0); }, 0.2, 1e-3, 1e-9, 0},
+               {"TimeSteppingSSC 1e-10", [](DynamicSystemSolver &sys) { steppingSSCAt(sys, 1e-10, 0); }, 0.02, 1e-4, 1e-9,
+                0},
+               {"DOPRI5", runUntil<DOPRI5Integrator>(5, 1e-8), 5e5 * 1e-8, 1e-6, 0, 1e-7},
+               {"RADAU5", runUntil<RADAU5Integrator>(5, 1e-8), 5e5 * 1e-8, 1e-6, 0, 1e-7},
+               {"LSODE", runUntil<LSODEIntegrator>(5, 1e-8), 5e5 * 1e-8, 1e-6, 0, 1e-7}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.code);
-    const FourBarRun r = runLoop(nFourBar(2, DynamicSystemSolver::fixedpoint, 1e-9, addBallOnCoupler), c.run);
+    FourBars l = nFourBar(2, DynamicSystemSolver::fixedpoint, c.tilt, [&c](FourBars &bars) {
+      addBallOnCoupler(bars);
+      if (c.gapTolerance > 0) bars.sys->getLink("Rest")->setGeneralizedRelativePositionTolerance(c.gapTolerance);
+    });
+    RigidBody *ball = l.rods.back();
+    double largestGap = 0;
+    const auto withGap = [&](DynamicSystemSolver &sys) {
+      auto &events = static_cast<jorvak_test::EventSystem &>(sys);
+      const std::function<void()> plot = events.onPlot;
+      events.onPlot = [&, plot] {
+        plot();
+        largestGap = std::max(largestGap, std::fabs(ball->getFrameC()->evalPosition()(1) + 3));
+      };
+      c.run(sys);
+    };
+    const FourBarRun r = runLoop(std::move(l), withGap);
     EXPECT_NEAR(r.endTime, 5, 1e-9);
     EXPECT_LT(r.largestBranchDeparture, 1e-4);
     EXPECT_LT(r.largestEnergyChange, c.energy);
+    EXPECT_LT(largestGap, c.gap);
     EXPECT_EQ(warnings->str(), "");
     warnings->str("");
   }
