@@ -191,4 +191,41 @@ def hop_cases(scope):
             axes = {"gTol": gtol or "default", **axes}
             cases.append(Case("hop", axes, "Hop", m.project(system, integrator(code, t0, t0 + end, plot, tol)), end,
                               lifted_check(accuracy(code, tol), settings, t0, end, net, leave, land)))
-    return cases, []
+    return cases + kicked_cases(scope), []
+
+
+# --- the kicked ball: at rest on the plane, started upward at a multiple of gdTol ---------------
+
+def kicked_check(acc, settings, end, v0):
+    """A ball started upward at v0 from the plane flies v0 t - g t^2 / 2 for 2 v0 / g and rests
+    after (restitution 0); a hop below gTol / 2 may as well stay closed, within gTol either way."""
+    land = 2 * v0 / G
+
+    def check(run):
+        t, y, v, f, checks = ball_rows(run, 0.0, end, acc, settings)
+        gtol = settings.get("gTol", m.SETTING_DEFAULTS["gTol"])
+        y_ref = np.where(t < land, v0 * t - G / 2 * t ** 2, 0.0)
+        checks.append(worst_difference(y, y_ref, 10 * acc + gtol,
+                                       f"closed form: hops {v0 ** 2 / (2 * G):.3g} m, lands at {land:.3g} s"))
+        resting = t > land + 2e-3
+        checks.append(worst_difference(f[resting], G, 1e-6 + 1e3 * acc, "a body at rest carries its load"))
+        checks.append(worst_above(np.abs(v[resting]), 1e-6 + 1e3 * acc, "a body at rest stays at rest"))
+        return checks
+    return check
+
+
+def kicked_cases(scope):
+    """The ball at rest on the plane started upward at 10, 1e3 and 1e8 times the velocity
+    tolerance: the first two hop far below gTol, the last 5 um, landing after 2 ms."""
+    cases = []
+    end = 0.2
+    gdtol = m.SETTING_DEFAULTS["gdTol"]
+    for factor in (10.0, 1e3, 1e8):
+        v0 = factor * gdtol
+        for code, tol, plot, t0, settings, axes in code_axes(scope, codes=("DOPRI5", "RADAU5", "LSODE"),
+                                                             tolerances=(1e-8,)):
+            system = ball_system("Kicked", [0.0], [v0], settings=settings)
+            axes = {"kick": f"{factor:g} gdTol", **axes}
+            cases.append(Case("hop", axes, "Kicked", m.project(system, integrator(code, t0, t0 + end, plot, tol)),
+                              end, kicked_check(accuracy(code, tol), settings, end, v0)))
+    return cases
