@@ -552,6 +552,21 @@ void DynamicSystemSolver::computeInitialCondition() {
     calcrFactorSize(3);
     rebind();
     updateJrlaRef(JrlaParent[0], 0);
+    // A contact that starts on its contour leaving it too slowly to rise by half its gap
+    // tolerance is kept closed, as an impact keeps such a hop (Link::keepLowHopClosedAtStart):
+    // let go, its gap would start at 0 to the last bit and the come-back, within the first
+    // step, would leave the gap at 0 on one side and below it on the other, no sign change.
+    // Its small speed is taken by the velocity projection before any acceleration is solved.
+    bool keptClosed = false;
+    for (Link *l : linkWithStopVector) keptClosed = l->keepLowHopClosedAtStart() || keptClosed;
+    if (keptClosed) {
+      resetUpToDate();
+      calclaSize(3);
+      calcrFactorSize(3);
+      rebind();
+      updateJrlaRef(JrlaParent[0], 0);
+      projectGeneralizedVelocities(3);
+    }
     if (laSize) {
       checkActive(4);
       if (initialProjection) {

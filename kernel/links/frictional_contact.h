@@ -72,6 +72,7 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   bool holdIfPenetrated(int j) override;
   void releaseHold() override;
   bool settleLeavingAfterImpact() override;
+  bool keepLowHopClosedAtStart() override { return keepLowHopClosed(); }
   // A touch a time step only grazes: in by no more than half its gap tolerance at the step's
   // positions, and separating at its velocities with no force of its own. An impulse there,
   // where a mechanism may hold the contact's velocity (a piston at its dead centre), would take

@@ -221,6 +221,10 @@ class JORVAK_EXPORT Link : public Element {
   // left out of the impact's position projection, held at its contour only where the projection
   // would push it in (see holdIfPenetrated), until the event's last activity change.
   virtual bool settleLeavingAfterImpact() { return false; }
+  // At the start, on the velocity level its activity gives: a contact on its contour leaving it
+  // in such a hop is kept closed the same way (true where one is), its speed left to the
+  // velocity projection; nothing else of an impact's settling applies there.
+  virtual bool keepLowHopClosedAtStart() { return false; }
   // Position projections: a set-valued link outside the projected set (g selector j, 1 or
   // 2) whose gap the projection has driven below zero is held at its correction value for
   // the rest of that projection, so that no open contact is left inside its contour without

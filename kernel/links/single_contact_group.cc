@@ -87,6 +87,10 @@ bool SingleContactGroup::settleLeavingAfterImpact() {
   return anyOf([](SingleContact &sc) { return sc.settleLeavingAfterImpact(); });
 }
 
+bool SingleContactGroup::keepLowHopClosedAtStart() {
+  return anyOf([](SingleContact &sc) { return sc.keepLowHopClosedAtStart(); });
+}
+
 bool SingleContactGroup::holdIfPenetrated(int j) {
   return anyOf([j](SingleContact &sc) { return sc.holdIfPenetrated(j); });
 }

@@ -82,6 +82,7 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   void stickIfNoFaster(double speed) override;
   void weighRowsByReach(talvix::Vec &weight, const talvix::Vec &la) override;
   bool settleLeavingAfterImpact() override;
+  bool keepLowHopClosedAtStart() override;
   bool holdIfPenetrated(int j) override;
   void aboutToUpdateInternalState() override;
   void releaseHold() override;

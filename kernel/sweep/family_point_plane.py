@@ -196,13 +196,13 @@ def hop_cases(scope):
 
 # --- the kicked ball: at rest on the plane, started upward at a multiple of gdTol ---------------
 
-def kicked_check(acc, settings, end, v0):
+def kicked_check(acc, settings, end, v0, height):
     """A ball started upward at v0 from the plane flies v0 t - g t^2 / 2 for 2 v0 / g and rests
     after (restitution 0); a hop below gTol / 2 may as well stay closed, within gTol either way."""
     land = 2 * v0 / G
 
     def check(run):
-        t, y, v, f, checks = ball_rows(run, 0.0, end, acc, settings)
+        t, y, v, f, checks = ball_rows(run, 0.0, end, acc, settings, height)
         gtol = settings.get("gTol", m.SETTING_DEFAULTS["gTol"])
         y_ref = np.where(t < land, v0 * t - G / 2 * t ** 2, 0.0)
         checks.append(worst_difference(y, y_ref, 10 * acc + gtol,
@@ -216,16 +216,22 @@ def kicked_check(acc, settings, end, v0):
 
 def kicked_cases(scope):
     """The ball at rest on the plane started upward at 10, 1e3 and 1e8 times the velocity
-    tolerance: the first two hop far below gTol, the last 5 um, landing after 2 ms."""
+    tolerance: the first two hop far below gTol, the last 5 um, landing after 2 ms. On the
+    plane through the origin and on one 3 m up, where a gap moving by less than the rounding
+    of 3 m stays 0 to the last bit."""
     cases = []
     end = 0.2
     gdtol = m.SETTING_DEFAULTS["gdTol"]
-    for factor in (10.0, 1e3, 1e8):
-        v0 = factor * gdtol
-        for code, tol, plot, t0, settings, axes in code_axes(scope, codes=("DOPRI5", "RADAU5", "LSODE"),
-                                                             tolerances=(1e-8,)):
-            system = ball_system("Kicked", [0.0], [v0], settings=settings)
-            axes = {"kick": f"{factor:g} gdTol", **axes}
-            cases.append(Case("hop", axes, "Kicked", m.project(system, integrator(code, t0, t0 + end, plot, tol)),
-                              end, kicked_check(accuracy(code, tol), settings, end, v0)))
+    for height in (0.0, 3.0):
+        for factor in (10.0, 1e3, 1e8):
+            v0 = factor * gdtol
+            for code, tol, plot, t0, settings, axes in code_axes(scope, codes=("DOPRI5", "RADAU5", "LSODE"),
+                                                                 tolerances=(1e-8,)):
+                contact = m.contact("Impact", "../Contour[Ground]", "../Object[Ball]/Contour[P]")
+                system = m.system("Kicked", frames=m.frame("F", (0, height, 0), orientation=m.NORMAL_UP),
+                                  contours=GROUND, objects=m.point_body("Ball", [height], [v0]), links=contact,
+                                  settings=settings)
+                axes = {"kick": f"{factor:g} gdTol", **({"plane": f"{height:g} m up"} if height else {}), **axes}
+                cases.append(Case("hop", axes, "Kicked", m.project(system, integrator(code, t0, t0 + end, plot, tol)),
+                                  end, kicked_check(accuracy(code, tol), settings, end, v0, height)))
     return cases

@@ -645,3 +645,31 @@ TEST_F(NFourBar, ABallSlidingOnACouplerLeavesTheSteppingSchemesOnTheBranchThroug
 }
 
 } // namespace
+
+// The codes that find events with the ball on the coupler, the cranks 1e-9 rad past upright:
+// the tilt gives the ball an upward speed of about 1e-9 m/s at once, ten times its contact's
+// velocity tolerance, a hop far below its gap tolerance. The ball stays on its plane (below it
+// by no more than its gap tolerance and the code's drift) through the first second. Before,
+// the contact was let go at the start, its gap 0 to the last bit; the ball came back within
+// the first step, where its gap stayed 0 until it was below, and no sign change was seen: it
+// fell through its plane for good (2.3 m in the first second), saying nothing.
+TEST_F(NFourBar, ABallOnACouplerKickedAtTheStartAHairAboveItsVelocityToleranceStaysOnItsPlane) {
+  const struct {
+    const char *code;
+    std::function<void(DynamicSystemSolver &)> run;
+  } cases[] = {{"DOPRI5", runUntil<DOPRI5Integrator>(1, 1e-8)},
+               {"RADAU5", runUntil<RADAU5Integrator>(1, 1e-8)},
+               {"LSODE", runUntil<LSODEIntegrator>(1, 1e-8)}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.code);
+    FourBars l = nFourBar(2, DynamicSystemSolver::fixedpoint, 1e-9, addBallOnCoupler);
+    RigidBody *ball = l.rods.back();
+    // The contact's gap tolerance (the system's default) and the drift of a closed gap that
+    // the code's tolerance allows (a hundred times it).
+    const double depth = 1e-8 + 100 * 1e-8;
+    double lowest = INFINITY;
+    l.sys->onPlot = [&] { lowest = std::min(lowest, ball->getFrameC()->evalPosition()(1) + 3); };
+    c.run(*l.sys);
+    EXPECT_GT(lowest, -depth);
+  }
+}
