@@ -600,6 +600,11 @@ void addBallOnCoupler(FourBars &l) {
 // that the constraint solver did not converge; solved as one with the rank of the whole block,
 // the contact's row shared the left-out direction and the ball sank through its plane.
 TEST_F(NFourBar, ABallSlidingOnACouplerLeavesTheSteppingSchemesOnTheBranchThroughThePassages) {
+#ifdef JORVAK_SANITIZE
+  // Six runs of five seconds each, the time-stepping ones at 1e-10: past the test's time bound
+  // under the sanitizers. The default build runs them.
+  GTEST_SKIP() << "six five-second runs: the default build runs them";
+#endif
   // The codes of smooth motion start upright: 1e-9 rad past it the coupler lifts the ball off its
   // plane at 1e-9 m/s, above the contact's speed tolerance, and the flight of 1e-10 s before it
   // lands again is not seen. Their contact's gap tolerance is twice the error their tolerances
