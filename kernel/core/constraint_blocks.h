@@ -49,9 +49,10 @@ struct ConstraintBlocks {
     ConstraintRank rank;
     bool equalitiesOnly{true};
     // Of a block that also holds inequalities (a contact on a loop's own bodies): its columns of
-    // equalities and of inequalities (ascending), and the rank of the equalities' rows, which
-    // the rules of a singular position read apart from the contacts' rows.
+    // equalities and of inequalities (ascending), their places in cols, and the rank of the
+    // equalities' rows, which the rules of a singular position read apart from the contacts'.
     std::vector<int> equalityCols, inequalityCols;
+    std::vector<int> equalityAt, inequalityAt;
     ConstraintRank equalityRank;
   };
 

@@ -1128,8 +1128,6 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool solveHoldingContacts(ConstraintBlocks::Block &block, const talvix::Mat &Gc, const talvix::Vec &rhs,
                             talvix::Vec &x);
   struct HeldContacts {
-    std::vector<int> equalityAt, inequalityAt;  // places of the block's columns of each kind
-    std::vector<int> equalityColumns;           // the equalities' columns, in S's order
     talvix::SymMat factor;                      // G_ii, then its factor
     talvix::Mat coupling;                       // G_ii⁻¹·[G_ie | b_i]
     talvix::Mat schur;                          // S

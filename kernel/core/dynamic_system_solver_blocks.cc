@@ -119,8 +119,11 @@ void DynamicSystemSolver::buildConstraintBlocks() {
       p.blocks.emplace_back();
     }
     ConstraintBlocks::Block &block = p.blocks[index];
-    auto &split = p.columns[k].inequalities ? block.inequalityCols : block.equalityCols;
+    const bool inequalities = p.columns[k].inequalities;
+    auto &split = inequalities ? block.inequalityCols : block.equalityCols;
+    auto &places = inequalities ? block.inequalityAt : block.equalityAt;
     for (int c = 0; c < p.columns[k].size; ++c) {
+      places.push_back(static_cast<int>(block.cols.size()));
       block.cols.push_back(p.columns[k].first + c);
       split.push_back(p.columns[k].first + c);
     }
@@ -128,7 +131,10 @@ void DynamicSystemSolver::buildConstraintBlocks() {
   }
   // A block of equalities alone keeps its columns once.
   for (auto &block : p.blocks)
-    if (block.equalitiesOnly) block.equalityCols.clear();
+    if (block.equalitiesOnly) {
+      block.equalityCols.clear();
+      block.equalityAt.clear();
+    }
   for (std::size_t b = 0; b < p.massBlocks.size(); ++b)
     if (ownerOfBlock[b] >= 0)
       p.blocks[blockOfRoot[findRoot(parent, ownerOfBlock[b])]].massBlocks.push_back(static_cast<int>(b));
@@ -586,10 +592,11 @@ void DynamicSystemSolver::solveNearSingularPosition(const Mat &Gc, const std::ve
 void DynamicSystemSolver::heldRhsWithContactsHeld(const Vec &a) {
   HeldContacts &h = heldContacts;
   const Mat &WW = W[0];
-  const int ki = static_cast<int>(h.inequalityAt.size()), ke = static_cast<int>(h.equalityAt.size());
+  const std::vector<int> &inequalityCols = h.block->inequalityCols;
+  const int ki = static_cast<int>(inequalityCols.size()), ke = static_cast<int>(h.block->equalityCols.size());
   h.heldDirections.resize(ki, NONINIT);
   for (int i = 0; i < ki; ++i) {
-    const int col = h.block->cols[h.inequalityAt[i]];
+    const int col = inequalityCols[i];
     double s = 0;
     for (int r = 0; r < WW.rows(); ++r) s += WW.e(r, col) * a.e(r);
     h.heldDirections.e(i) = s;
@@ -813,18 +820,13 @@ bool DynamicSystemSolver::solveHoldingContacts(ConstraintBlocks::Block &block, c
   for (int j = 0; j < k; ++j)
     for (int i = j + 1; i < k; ++i)
       if (!(fabs(Gc.e(i, j) - Gc.e(j, i)) <= 1e-12 * sqrt(Gc.e(i, i) * Gc.e(j, j)))) return false;
-  h.equalityAt.clear();
-  h.inequalityAt.clear();
-  for (int j = 0; j < k; ++j)
-    (std::binary_search(block.equalityCols.begin(), block.equalityCols.end(), block.cols[j]) ? h.equalityAt
-                                                                                              : h.inequalityAt)
-        .push_back(j);
+  const std::vector<int> &equalityAt = block.equalityAt, &inequalityAt = block.inequalityAt;
   if (h.factor.size() != ki) h.factor.resize(ki, NONINIT);
   if (h.coupling.rows() != ki || h.coupling.cols() != ke + 1) h.coupling.resize(ki, ke + 1, NONINIT);
   for (int a = 0; a < ki; ++a) {
-    const int r = h.inequalityAt[a];
-    for (int c = 0; c <= a; ++c) h.factor.ej(a, c) = Gc.e(r, h.inequalityAt[c]);
-    for (int c = 0; c < ke; ++c) h.coupling.e(a, c) = Gc.e(r, h.equalityAt[c]);
+    const int r = inequalityAt[a];
+    for (int c = 0; c <= a; ++c) h.factor.ej(a, c) = Gc.e(r, inequalityAt[c]);
+    for (int c = 0; c < ke; ++c) h.coupling.e(a, c) = Gc.e(r, equalityAt[c]);
     h.coupling.e(a, ke) = rhs.e(block.cols[r]);
   }
   for (int a = 0; a < ki; ++a)
@@ -835,26 +837,24 @@ bool DynamicSystemSolver::solveHoldingContacts(ConstraintBlocks::Block &block, c
     return false;
   }
   for (int a = 0; a < ki; ++a) {
-    const double g = Gc.e(h.inequalityAt[a], h.inequalityAt[a]);
+    const double g = Gc.e(inequalityAt[a], inequalityAt[a]);
     if (!(h.factor.ej(a, a) * h.factor.ej(a, a) > 1e-12 * g)) return false;
   }
   if (h.schur.rows() != ke) h.schur.resize(ke, ke, NONINIT);
   if (givenRhs.size() != rhs.size()) givenRhs.resize(rhs.size(), NONINIT);
   for (int a = 0; a < ke; ++a) {
-    const int r = h.equalityAt[a];
+    const int r = equalityAt[a];
     for (int c = 0; c < ke; ++c) {
-      double s = Gc.e(r, h.equalityAt[c]);
-      for (int i = 0; i < ki; ++i) s -= Gc.e(r, h.inequalityAt[i]) * h.coupling.e(i, c);
+      double s = Gc.e(r, equalityAt[c]);
+      for (int i = 0; i < ki; ++i) s -= Gc.e(r, inequalityAt[i]) * h.coupling.e(i, c);
       h.schur.e(a, c) = s;
     }
     double b = rhs.e(block.cols[r]);
-    for (int i = 0; i < ki; ++i) b -= Gc.e(r, h.inequalityAt[i]) * h.coupling.e(i, ke);
+    for (int i = 0; i < ki; ++i) b -= Gc.e(r, inequalityAt[i]) * h.coupling.e(i, ke);
     givenRhs.e(block.cols[r]) = b;
   }
-  // The equalities' columns in the order of S's rows.
-  std::vector<int> &cols = h.equalityColumns;
-  cols.clear();
-  for (int j : h.equalityAt) cols.push_back(block.cols[j]);
+  // S's rows are the equalities' columns in the block's order.
+  const std::vector<int> &cols = block.equalityCols;
   h.active = true;
   h.block = &block;
   if (!solveFullRank(h.schur, cols, givenRhs, x, &block.equalityRank))
@@ -863,7 +863,7 @@ bool DynamicSystemSolver::solveHoldingContacts(ConstraintBlocks::Block &block, c
   for (int i = 0; i < ki; ++i) {
     double s = h.coupling.e(i, ke);
     for (int c = 0; c < ke; ++c) s -= h.coupling.e(i, c) * x.e(cols[c]);
-    x.e(block.cols[h.inequalityAt[i]]) = s;
+    x.e(block.cols[inequalityAt[i]]) = s;
   }
   return true;
 }

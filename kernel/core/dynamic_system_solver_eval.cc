@@ -541,6 +541,12 @@ void DynamicSystemSolver::computeInitialCondition() {
     updatewbRef(wbParent);
     updaterFactorRef(rFactorParent);
   };
+  // The sizes of the links' present activity, and their storage.
+  auto bindActiveSizes = [this, &rebind]() {
+    calclaSize(3);
+    calcrFactorSize(3);
+    rebind();
+  };
   // A contact let go of at the start (its force would pull) may meet its contour elsewhere at
   // once (a gear pair without backlash: the other flank, where the load presses): its gap is
   // looked at again, once.
@@ -548,9 +554,7 @@ void DynamicSystemSolver::computeInitialCondition() {
     resetUpToDate();
     checkActive(1);
     checkActive(2);
-    calclaSize(3);
-    calcrFactorSize(3);
-    rebind();
+    bindActiveSizes();
     updateJrlaRef(JrlaParent[0], 0);
     // A contact that starts on its contour leaving it too slowly to rise by half its gap
     // tolerance is kept closed, as an impact keeps such a hop (Link::keepLowHopClosedAtStart):
@@ -561,9 +565,7 @@ void DynamicSystemSolver::computeInitialCondition() {
     for (Link *l : linkWithStopVector) keptClosed = l->keepLowHopClosedAtStart() || keptClosed;
     if (keptClosed) {
       resetUpToDate();
-      calclaSize(3);
-      calcrFactorSize(3);
-      rebind();
+      bindActiveSizes();
       updateJrlaRef(JrlaParent[0], 0);
       projectGeneralizedVelocities(3);
     }
@@ -577,9 +579,7 @@ void DynamicSystemSolver::computeInitialCondition() {
     noteRanksAtStart();
     const int held = laSize;
     checkActive(5);
-    calclaSize(3);
-    calcrFactorSize(3);
-    rebind();
+    bindActiveSizes();
     if (laSize == held) break;
   }
   updateWRef(WParent[1], 1);

@@ -463,19 +463,14 @@ bool DynamicSystemSolver::closedGapsExceed(double floor, bool atLeastLinkToleran
 }
 
 void DynamicSystemSolver::largestClosedGaps(double &gap, double &gapVelocity) {
-  const auto largest = [](const Vec &v) {
-    double m = 0;
-    for (int i = 0; i < v.size(); ++i) m = std::max(m, std::fabs(v.e(i)));
-    return m;
-  };
   calcgSize(2);
   updategRef(gParent);
-  gap = largest(evalg());
+  gap = nrmInf(evalg());
   calcgSize(0);
   updategRef(gParent);
   calcgdSize(3);
   updategdRef(gdParent);
-  gapVelocity = largest(evalgd());
+  gapVelocity = nrmInf(evalgd());
 }
 
 bool DynamicSystemSolver::velocityDriftCompensationNeeded(double gdmax) {

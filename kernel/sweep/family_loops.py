@@ -543,20 +543,9 @@ def half_explicit_at_scales(cases):
     """Each placing of the stop under HETS2 along the scale axis: its stages decide the contact
     on the gaps and relative velocities of its own steps, which no unit of the model may
     move."""
-    import copy
-    from sweep_scale import SCALES, Scaled
-    scaled = []
-    for case in cases:
-        a = case.axes
-        if a.get("code") != "HETS2" or a.get("tol") != 1e-8 or a.get("plot") != 1e-3 or len(a) != 4:
-            continue
-        for name, mass, length in SCALES:
-            other = copy.copy(case)
-            other.axes = dict(a, scale=name)
-            other.scale = Scaled(case.xml, mass, length)
-            other.xml = other.scale.xml
-            scaled.append(other)
-    return scaled
+    from sweep_scale import at_scales
+    return at_scales([c for c in cases if c.axes.get("code") == "HETS2" and c.axes.get("tol") == 1e-8
+                      and c.axes.get("plot") == 1e-3 and len(c.axes) == 4])
 
 
 # --- the N-four-bar mechanism (the IFToMM benchmark, group A): N four-bar linkages in a row,
@@ -688,19 +677,8 @@ def ball_on_coupler_at_scales(cases):
     """RADAU5's runs of the ball on the coupler along the scale axis too (DOPRI5's are the
     family's base cases): the light ball's row and the loop's are told apart in ratios of their
     own, which no unit of the model may move."""
-    import copy
-    from sweep_scale import SCALES, Scaled
-    scaled = []
-    for case in cases:
-        if case.axes.get("company") != "ball_on_coupler" or case.axes.get("code") != "RADAU5":
-            continue
-        for name, mass, length in SCALES:
-            other = copy.copy(case)
-            other.axes = dict(case.axes, scale=name)
-            other.scale = Scaled(case.xml, mass, length)
-            other.xml = other.scale.xml
-            scaled.append(other)
-    return scaled
+    from sweep_scale import at_scales
+    return at_scales([c for c in cases if c.axes.get("company") == "ball_on_coupler" and c.axes.get("code") == "RADAU5"])
 
 
 TILT = 1e-9

@@ -270,14 +270,20 @@ def at_base(case, code):
 def scale_cases(cases, scope):
     """The family's cases at its base point (each variant; under --reduced the first) along the
     scale axis, in the units each scale names, for the models whose inputs are all known here."""
-    import copy
     codes = [c.axes.get("code") for c in cases]
     code = next((n for n in ("DOPRI5", "RADAU5", "LSODE", "TimeStepping") if n in codes), None)
     base = [c for c in cases if at_base(c, code)]
     if scope == "reduced":
         base = base[:1]
+    return at_scales(base)
+
+
+def at_scales(cases):
+    """Each of the cases along the scale axis, in the units each scale names, those whose
+    models' inputs are all known here."""
+    import copy
     scaled_cases = []
-    for case in base:
+    for case in cases:
         for name, mass, length in SCALES:
             try:
                 scale = Scaled(case.xml, mass, length)

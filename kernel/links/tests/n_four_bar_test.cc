@@ -605,10 +605,9 @@ TEST_F(NFourBar, ABallSlidingOnACouplerLeavesTheSteppingSchemesOnTheBranchThroug
   // under the sanitizers. The default build runs them.
   GTEST_SKIP() << "six five-second runs: the default build runs them";
 #endif
-  // The codes of smooth motion start upright: 1e-9 rad past it the coupler lifts the ball off its
-  // plane at 1e-9 m/s, above the contact's speed tolerance, and the flight of 1e-10 s before it
-  // lands again is not seen. Their contact's gap tolerance is twice the error their tolerances
-  // allow a gap 3 m from the origin.
+  // The codes of smooth motion start upright (their tilted start, which lifts the ball off its
+  // plane at once, is the test below). Their contact's gap tolerance is twice the error their
+  // tolerances allow a gap 3 m from the origin.
   const struct {
     const char *code;
     std::function<void(DynamicSystemSolver &)> run;
@@ -649,8 +648,6 @@ TEST_F(NFourBar, ABallSlidingOnACouplerLeavesTheSteppingSchemesOnTheBranchThroug
   }
 }
 
-} // namespace
-
 // The codes that find events with the ball on the coupler, the cranks 1e-9 rad past upright:
 // the tilt gives the ball an upward speed of about 1e-9 m/s at once, ten times its contact's
 // velocity tolerance, a hop far below its gap tolerance. The ball stays on its plane (below it
@@ -678,3 +675,5 @@ TEST_F(NFourBar, ABallOnACouplerKickedAtTheStartAHairAboveItsVelocityToleranceSt
     EXPECT_GT(lowest, -depth);
   }
 }
+
+} // namespace
