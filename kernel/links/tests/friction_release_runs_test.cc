@@ -218,9 +218,11 @@ struct KnownFault {
 };
 const KnownFault knownFaults[] = {
     {"length x1e-3", "DOPRI5", "stuck through the third slip (from 1.157 s), 4.8e-2 m/s off the closed form"},
-    {"length x1e-3", "RADAU5", "its last slip 1.5e-3 m/s off the closed form"},
-    {"length x1e-3", "RODAS", "2.03e-4 m/s off the closed form"},
-    {"length x1e-3", "LSODE", "its Adams method stops at the first release (0.1568 s), the steps held by the corrector"},
+    // The absolute tolerance 1e-9 holds the rotations too, which keep their unit: a thousand times
+    // tighter than at the base scale. There the yaw the slipping corners' friction damps is stiff
+    // for the Adams method; so it is at the base scale with 1e-9 on the rotations alone.
+    {"length x1e-3", "LSODE", "its Adams method stops at the first release (0.1568 s), the steps held by the corrector: "
+                              "the rotations' absolute tolerance 1e-9 makes the yaw damped by the slipping friction stiff"},
 };
 
 const KnownFault *knownFaultOf(const Scale &s, const Code &c) {

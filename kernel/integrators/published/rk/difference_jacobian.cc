@@ -7,14 +7,19 @@
 namespace Jorvak {
 namespace rk {
 
-void differenceJacobian(const DifferenceJacobianShape& s, JorvakRkRhs fcn, const double* x,
-                        double* y, const double* f0, double uround, double* fjac, double* fy,
-                        double* ysave, double* delta, double* rdata, int* idata) {
+double differenceIncrement(double yj, double unit, double uround) {
+  return unit * std::sqrt(uround * std::max(1.0e-5, std::fabs(yj) / unit));
+}
+
+void differenceJacobian(const DifferenceJacobianShape& s, const ComponentUnits& units,
+                        JorvakRkRhs fcn, const double* x, double* y, const double* f0,
+                        double uround, double* fjac, double* fy, double* ysave, double* delta,
+                        double* rdata, int* idata) {
   const int ld = s.ldjac;
   if (!s.banded) {
     for (int i = 0; i < s.n; ++i) {
       const double keep = y[i];
-      const double delt = std::sqrt(uround * std::max(1.0e-5, std::fabs(keep)));
+      const double delt = differenceIncrement(keep, units.of(i), uround);
       y[i] = keep + delt;
       fcn(&s.n, x, y, fy, rdata, idata);
       double* col = fjac + static_cast<std::ptrdiff_t>(i) * ld;
@@ -29,7 +34,7 @@ void differenceJacobian(const DifferenceJacobianShape& s, JorvakRkRhs fcn, const
     for (int k = 1; k <= md; ++k) {
       for (int j = k + (blk - 1) * s.m2; j <= blk * s.m2; j += md) {
         ysave[j - 1] = y[j - 1];
-        delta[j - 1] = std::sqrt(uround * std::max(1.0e-5, std::fabs(y[j - 1])));
+        delta[j - 1] = differenceIncrement(y[j - 1], units.of(j - 1), uround);
         y[j - 1] += delta[j - 1];
       }
       fcn(&s.n, x, y, fy, rdata, idata);

@@ -18,13 +18,33 @@ struct DifferenceJacobianShape {
   int ldjac;
 };
 
+/// The tolerances of a call (itol 0: one pair for every component), which give each component
+/// its unit: atol_j / rtol_j, the size at which its absolute and its relative error weigh alike
+/// (kept by the codes that transform their tolerances, which keep that ratio).
+struct ComponentUnits {
+  const double* rtol;
+  const double* atol;
+  int itol;
+  double of(int j) const { return atol[itol == 0 ? 0 : j] / rtol[itol == 0 ? 0 : j]; }
+};
+
+/// The increment of component j at the value yj in its unit u: u * sqrt(uround * max(1e-5, |yj|
+/// / u)), the codes' own increment sqrt(uround * max(1e-5, |yj|)) read in that unit. A model
+/// written in other units, its absolute tolerances with them, is perturbed by the same amounts
+/// in its own units. Read in the model's units, the floor 1e-5 perturbed a velocity near zero
+/// by 4.7e-11 whatever the unit: for a box a thousandth the size, a thousand times as much of
+/// its motion, past a slip that has just started (its friction's direction turned within the
+/// increment and the stiff solves with it).
+double differenceIncrement(double yj, double unit, double uround);
+
 /// Fills fjac with the difference quotients (f(x, y + delta e_j) - f0)/delta_j, delta_j =
-/// sqrt(uround * max(1e-5, |y_j|)). y is perturbed and restored; fy (n) receives the
-/// perturbed evaluations; ysave and delta (n each) are scratch of the banded form. The
-/// evaluations are not counted.
-void differenceJacobian(const DifferenceJacobianShape& shape, JorvakRkRhs fcn, const double* x,
-                        double* y, const double* f0, double uround, double* fjac, double* fy,
-                        double* ysave, double* delta, double* rdata, int* idata);
+/// differenceIncrement(y_j, units.of(j), uround). y is perturbed and restored; fy (n)
+/// receives the perturbed evaluations; ysave and delta (n each) are scratch of the banded
+/// form. The evaluations are not counted.
+void differenceJacobian(const DifferenceJacobianShape& shape, const ComponentUnits& units,
+                        JorvakRkRhs fcn, const double* x, double* y, const double* f0,
+                        double uround, double* fjac, double* fy, double* ysave, double* delta,
+                        double* rdata, int* idata);
 
 }  // namespace rk
 }  // namespace Jorvak

@@ -351,8 +351,8 @@ void radcov_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
       if (*ijac == 0) {
         const Jorvak::rk::DifferenceJacobianShape shape{nn,          *m1,    *m2,    nmm1,
                                                         *jband != 0, *mljac, *mujac, *ldjac};
-        Jorvak::rk::differenceJacobian(shape, fcn, x, y, y0, uround_, fjac, cont, z, f, rdata,
-                                       idata);
+        Jorvak::rk::differenceJacobian(shape, {rtol, atol, *itol}, fcn, x, y, y0, uround_, fjac,
+                                       cont, z, f, rdata, idata);
       } else {
         jac(n, x, y, fjac, ldjac, rdata, idata);
       }

@@ -193,8 +193,8 @@ void radcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
       if (*ijac == 0) {
         const Jorvak::rk::DifferenceJacobianShape shape{nn,         mm1,    mm2, nmm1, *jband != 0,
                                                         *mljac,     *mujac, ld};
-        Jorvak::rk::differenceJacobian(shape, fcn, x, y, y0, uround_, fjac, cont, f2, f1, rdata,
-                                       idata);
+        Jorvak::rk::differenceJacobian(shape, {rtol, atol, *itol}, fcn, x, y, y0, uround_, fjac,
+                                       cont, f2, f1, rdata, idata);
       } else {
         jac(n, x, y, fjac, ldjac, rdata, idata);
       }

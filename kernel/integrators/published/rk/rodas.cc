@@ -286,8 +286,8 @@ void roscor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
     if (*ijac == 0) {
       const Jorvak::rk::DifferenceJacobianShape shape{nn,          *m1,    *m2,    *nm1,
                                                       *jband != 0, *mljac, *mujac, *ldjac};
-      Jorvak::rk::differenceJacobian(shape, fcn, x, y, dy1, uround_, fjac, ak1, ak2, ak3, rdata,
-                                     idata);
+      Jorvak::rk::differenceJacobian(shape, {rtol, atol, *itol}, fcn, x, y, dy1, uround_, fjac,
+                                     ak1, ak2, ak3, rdata, idata);
     } else {
       jac(n, x, y, fjac, ldjac, rdata, idata);
     }

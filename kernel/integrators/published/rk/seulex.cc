@@ -352,8 +352,8 @@ void seucor_(const int* n, JorvakRkRhs fcn, const int* ifcn, double* x, double* 
           if (!autnms) fcn(n, x, y, f0, rdata, idata);
           const Jorvak::rk::DifferenceJacobianShape shape{nn,          *m1,    *m2,    *nm1,
                                                           *jband != 0, *mljac, *mujac, *ldjac};
-          Jorvak::rk::differenceJacobian(shape, fcn, x, y, f0, uround_, fjac, fy, z, inc, rdata,
-                                         idata);
+          Jorvak::rk::differenceJacobian(shape, {rtol, atol, *itol}, fcn, x, y, f0, uround_, fjac,
+                                         fy, z, inc, rdata, idata);
         } else {
           jac(n, x, y, fjac, ldjac, rdata, idata);
         }
