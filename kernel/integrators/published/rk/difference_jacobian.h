@@ -5,6 +5,8 @@
 #ifndef JORVAK_KERNEL_INTEGRATORS_PUBLISHED_RK_DIFFERENCE_JACOBIAN_H
 #define JORVAK_KERNEL_INTEGRATORS_PUBLISHED_RK_DIFFERENCE_JACOBIAN_H
 
+#include <cmath>
+
 #include "kernel/integrators/published/rk/rk_records.h"
 
 namespace Jorvak {
@@ -25,7 +27,12 @@ struct ComponentUnits {
   const double* rtol;
   const double* atol;
   int itol;
-  double of(int j) const { return atol[itol == 0 ? 0 : j] / rtol[itol == 0 ? 0 : j]; }
+  /// A pair without that size (a pure relative or a pure absolute tolerance: atol or rtol zero)
+  /// leaves the component in the model's units, as the codes' own increment has it.
+  double of(int j) const {
+    const double unit = atol[itol == 0 ? 0 : j] / rtol[itol == 0 ? 0 : j];
+    return unit > 0 && std::isfinite(unit) ? unit : 1.0;
+  }
 };
 
 /// The increment of component j at the value yj in its unit u: u * sqrt(uround * max(1e-5, |yj|

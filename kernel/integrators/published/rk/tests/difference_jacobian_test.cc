@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -53,6 +55,24 @@ TEST(DifferenceJacobian, AModelInOtherUnitsOfLengthHasTheSameJacobian) {
       const std::vector<double> scaled = diagonalAt(length, banded);
       for (int i = 0; i < 3; ++i) EXPECT_NEAR(scaled[i], base[i], 1e-9) << i;
     }
+  }
+}
+
+// A pure relative or pure absolute tolerance gives a component no unit of its own: it keeps
+// the codes' increment in the model's units (before, 0 / rtol made every increment zero and
+// the Jacobian NaN).
+TEST(DifferenceJacobian, AToleranceWithoutBothPartsKeepsTheModelsUnits) {
+  const int n = 1;
+  double s = 1.0;
+  double y = 0.3, f0 = std::sin(y), fy = 0, ysave = 0, delta = 0, x = 0, fjac = 0;
+  int idata = 0;
+  const DifferenceJacobianShape shape{n, 0, n, n, false, 0, 0, n};
+  for (const auto &[rtol, atol] : {std::pair{1e-6, 0.0}, std::pair{0.0, 1e-6}}) {
+    SCOPED_TRACE(std::to_string(rtol) + " " + std::to_string(atol));
+    Jorvak::rk::differenceJacobian(shape, ComponentUnits{&rtol, &atol, 0}, turnsWithinS, &x, &y, &f0,
+                                   std::numeric_limits<double>::epsilon(), &fjac, &fy, &ysave, &delta, &s,
+                                   &idata);
+    EXPECT_NEAR(fjac, std::cos(0.3), 1e-7);
   }
 }
 
