@@ -677,3 +677,65 @@ TEST_F(NFourBar, ABallOnACouplerKickedAtTheStartAHairAboveItsVelocityToleranceSt
 }
 
 } // namespace
+
+namespace {
+
+// A host's own failure out of its plot callback: the run ends by it before its end.
+struct HostStop : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::vector<jorvak_test::EventSystem::Row> rowsOf(FourBars &l, void (*run)(DynamicSystemSolver &)) {
+  l.sys->rows.clear();
+  l.sys->onPlot = {};
+  run(*l.sys);
+  return l.sys->rows;
+}
+
+void dopri5ForTwoSeconds(DynamicSystemSolver &sys) { runUntil<DOPRI5Integrator>(2, 1e-8)(sys); }
+void radau5ForTwoSeconds(DynamicSystemSolver &sys) { runUntil<RADAU5Integrator>(2, 1e-8)(sys); }
+void dopri5ForFiveSeconds(DynamicSystemSolver &sys) { runUntil<DOPRI5Integrator>(5, 1e-8)(sys); }
+void hets2ForTwoSeconds(DynamicSystemSolver &sys) { stepUntil<HETS2Integrator>(sys, 2); }
+
+} // namespace
+
+// The four-bars run by one code that a host stops at its first row near the first flat
+// position (its plot callback throws), then from their start by another code on the same
+// system: its rows are a fresh system's under that code bit for bit. Before, what the stopped
+// run had noted on the system for itself stayed (cleared only where a run ends): the
+// singular-position marks of HETS2's steps, the impact solves as equations of the step-size
+// control, and DOPRI5 after HETS2 ended 1.2e-7 off a fresh run, RADAU5 after the step-size
+// control 2.3e-7, HETS2 after it 3.3e-11.
+TEST_F(NFourBar, ARunAfterAStoppedOneOnTheSameSystemIsAFreshSystemsRun) {
+  const struct {
+    const char *stopped;
+    void (*stoppedRun)(DynamicSystemSolver &);
+    const char *code;
+    void (*run)(DynamicSystemSolver &);
+  } cases[] = {{"HETS2", &stepThroughFiveSeconds<HETS2Integrator>, "DOPRI5", &dopri5ForTwoSeconds},
+               {"TimeSteppingSSC", &steppingSSCThroughFiveSeconds, "RADAU5", &radau5ForTwoSeconds},
+               {"TimeSteppingSSC", &steppingSSCThroughFiveSeconds, "HETS2", &hets2ForTwoSeconds},
+               {"DOPRI5", &dopri5ForFiveSeconds, "DOPRI5", &dopri5ForTwoSeconds}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.stopped) + " stopped, then " + c.code);
+    FourBars fresh = nFourBar(2), used = nFourBar(2);
+    const auto expected = rowsOf(fresh, c.run);
+    DynamicSystemSolver &sys = *used.sys;
+    bool stopped = false;
+    used.sys->onPlot = [&] {
+      if (!sys.lastStepNearSingularPosition()) return;
+      stopped = true;
+      throw HostStop("the host stops the run");
+    };
+    EXPECT_THROW(c.stoppedRun(sys), HostStop);
+    ASSERT_TRUE(stopped);
+    const auto rows = rowsOf(used, c.run);
+    EXPECT_EQ(rows.size(), expected.size());
+    std::size_t same = 0;
+    while (same < std::min(rows.size(), expected.size()) && rows[same].t == expected[same].t &&
+           rows[same].z == expected[same].z)
+      ++same;
+    EXPECT_EQ(same, expected.size()) << "the first row that differs";
+    warnings->str("");
+  }
+}
