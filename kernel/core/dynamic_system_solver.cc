@@ -225,6 +225,30 @@ JorvakEnvironment *DynamicSystemSolver::getJorvakEnvironment() {
   return jorvakEnvironment;
 }
 
+void DynamicSystemSolver::clearRunScopedState() {
+  impactSolvesOnTrial = impactsSolvedAsEquations = constraintEqualitiesSolvedAfter = false;
+  constraintVelocityScale = 0;
+  nearSingularPosition = wasNearSingularPosition = acrossPassage = false;
+  smallestPivotOfStep = smallestPivotOfLook = HUGE_VAL;
+  passageDecade = lowestPassageDecade = 0;
+  passageTurnTaken = approachDriftRounded = holdingPassageForce = false;
+  heldContacts.active = false;
+  passageLook = PassageLook();
+  for (ConstraintRank *rank : {&wholeGRank, &positionProjectionRank, &velocityProjectionRank})
+    rank->heldAcceleration.resize(0);
+  for (auto &block : constraintBlocks.blocks) {
+    block.rank.heldAcceleration.resize(0);
+    block.equalityRank.heldAcceleration.resize(0);
+  }
+  shiftBurst = ShiftBurst();
+  unmetSaid[0] = unmetSaid[1] = inconsistencySaid = roundingSaid = false;
+  nonConvergence = NonConvergence();
+  nonConvergenceWarned = false;
+  // A scheme that marks what it formed itself as up to date (its forces, G) may have thrown
+  // before it evaluated again: they are of that run's last state, not of this one's start.
+  if (initialized) resetUpToDate();
+}
+
 // ---- Exit request --------------------------------------------------------------------------
 
 // Lock-free atomics only: safe in a signal context. A run that still waits for another

@@ -201,6 +201,15 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // step's start takes that share of the energy away (the four-bars with a ball sliding on a
   // coupler lost 1.5e-3 J in the HETS2 step that ended at a flat position).
   void setConstraintEqualitiesSolvedAfter(bool flag) { constraintEqualitiesSolvedAfter = flag; }
+  // What a run notes on the system for itself goes with the run: the schemes' settings of the
+  // solves above (and the constraint velocity scale), the marks and looks of singular positions,
+  // the accelerations held near one, the shifts at one time, what is said once a run, the steps
+  // that did not converge, the marks of what is up to date (a scheme marks its own forces and G
+  // so). Cleared at the start of every run (Integrator::debugInit): a run that ended by an
+  // exception never reached the end where its scheme takes them back, and a host that runs the
+  // system again (the Python binding, a co-simulation, a second code) would start where that run
+  // stopped.
+  void clearRunScopedState();
   void noteUnconvergedStep() { noteNonConvergence(0); }
   // The steps whose projection or constraint solver gave up while the run went on
   // (stopIfNoConvergence false): how many, the first and last time, and the largest

@@ -84,6 +84,7 @@ void Integrator::warnAtSolver(const std::string &text) const {
 
 void Integrator::debugInit() {
   checkSettings();
+  if (system) system->clearRunScopedState();
   if (endTime > startTime && plotStepSize > endTime - startTime)
     warnAtSolver("plotStepSize " + admissibleText(plotStepSize) + " is longer than the run from " +
                  admissibleText(startTime) + " to " + admissibleText(endTime) +

@@ -76,8 +76,9 @@ class JORVAK_EXPORT Integrator : public Solver {
   double getEndTime() const { return endTime; }
   double getPlotStepSize() const { return plotStepSize; }
 
-  // Refuses settings with which no integration can end (see checkSettings), then applies
-  // the minimal end time when JORVAK_SET_MINIMAL_TEND is set. Every integrate and
+  // Refuses settings with which no integration can end (see checkSettings), clears what the
+  // last run noted on the system for itself (DynamicSystemSolver::clearRunScopedState), then
+  // applies the minimal end time when JORVAK_SET_MINIMAL_TEND is set. Every integrate and
   // preIntegrate calls it before it uses the time span.
   void debugInit();
 

@@ -123,6 +123,7 @@ void TimeSteppingSSCIntegrator::preIntegrate(DynamicSystemSolver &s1, DynamicSys
   refs[0] = &s1;
   refs[1] = &s2;
   refs[2] = &s3;
+  for (DynamicSystemSolver *s : refs) s->clearRunScopedState();
   acceptedOrder = maxOrder;
   t = startTime;
   unconvergedAtMinimumStepSaid = false;

@@ -469,8 +469,10 @@ void FrictionalContact::checkRoot() {
   // One whose gap only drifted off the band widens the band to that drift: the code's accuracy
   // shows there, and an event at each step's drift would hold the run back.
   bool struck = false;
+  rootOfGapOffBand = false;
   if (rootCode == 1 && normalRoot) {
     const double jump = normalJump(&struck);
+    rootOfGapOffBand = jump > 0;
     if (jump > 0 && !(struck ? approachesAtOnce() : leftByItsBase())) driftBand = std::max(driftBand, jump);
   }
   dynamicSystemSolver->setRootID(std::max(dynamicSystemSolver->getRootID(), struck ? 3 : rootCode));

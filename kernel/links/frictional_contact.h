@@ -251,6 +251,9 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
     double gap{0}, velocity{0};
   } accepted;
   double driftBand{0};  // the largest drift of its gap off the band that an event found
+  // Its last root was of normalJump (its gap off the band), as checkRoot found it: a drift it
+  // widened the band to is within the band when the activity is decided, and no let-go.
+  bool rootOfGapOffBand{false};
   // Time stepping: the normal rate at the first step it was open since it last closed (not a
   // number while closed). Moved with the step's start velocities, its gap runs ahead of the
   // path the velocities give by Δt/2 times the change of that rate since (unresolvedGrazeAt).

@@ -436,9 +436,12 @@ void SingleContact::checkActive(int j) {
       break;
     case 8: {
       const int k = nN();
-      if (k && jsv(0) && state.root() == 1 && !isBeyondReach() && normalJump() > 0) {
+      if (k && jsv(0) && state.root() == 1 && !isBeyondReach() && rootOfGapOffBand) {
         // Its base dropped away or stopped under it: it leaves as it moves. Or its gap drifted
-        // off: it stays, and the event's projection takes it back.
+        // off: it stays, and the event's projection takes it back. The root's band, not the
+        // band the drift widened: within that, a drift up would be taken for its force letting
+        // go, and a drift of its velocity beyond the velocity tolerance open it, to close again
+        // at once where it stands.
         if (leftByItsBase()) state.open();
       } else if (k && jsv(0) && state.root() == 1) {
         state.letGoOnAcceleration();

@@ -109,6 +109,7 @@ void InterfaceIntegrator::integrate() {
   if (!server) throwError("(InterfaceIntegrator::integrate): no server to serve the client");
   zSize = s.getzSize();
   checkInitialStateSize("InterfaceIntegrator");
+  s.clearRunScopedState();
   setSystemInitialState();
   s.computeInitialCondition();
   svSize = s.getsvSize();

@@ -650,30 +650,115 @@ TEST_F(NFourBar, ABallSlidingOnACouplerLeavesTheSteppingSchemesOnTheBranchThroug
 
 // The codes that find events with the ball on the coupler, the cranks 1e-9 rad past upright:
 // the tilt gives the ball an upward speed of about 1e-9 m/s at once, ten times its contact's
-// velocity tolerance, a hop far below its gap tolerance. The ball stays on its plane (below it
-// by no more than its gap tolerance and the code's drift) through the first second. Before,
-// the contact was let go at the start, its gap 0 to the last bit; the ball came back within
-// the first step, where its gap stayed 0 until it was below, and no sign change was seen: it
-// fell through its plane for good (2.3 m in the first second), saying nothing.
+// velocity tolerance, a hop far below its gap tolerance. The ball's height is its own (it slides
+// on the coupler without friction): the closed form is a ball kicked up from a fixed plane, a
+// hop of 5e-20 m ended by one plastic impact at most, then rest. Through two seconds the ball
+// stays on its plane (below it by no more than its gap tolerance and the code's drift), closed
+// after every event, and the events are that impact and those of the closed gap's drift: each
+// drift beyond the gap's band widens the band to twice it, so no more than
+// 1 + log2(depth / gTol) of them within the depth allowed. Before, the contact was let go at the
+// start, its gap 0 to the last bit; the ball came back within the first step, where its gap
+// stayed 0 until it was below, and no sign change was seen: it fell through its plane for good
+// (2.3 m in the first second), saying nothing. The test's system did not shift at its events:
+// the contact was never changed by one, and LSODE found the drifting gap's root again and again,
+// about 6,400 events in the first second and 12,946 in two. Shifted, a drift up off the band was
+// taken for its force letting go, and where its velocity had drifted beyond its tolerance the
+// contact opened, to close again 5e-11 s later (LSODE at 0.26 s and 0.81 s).
 TEST_F(NFourBar, ABallOnACouplerKickedAtTheStartAHairAboveItsVelocityToleranceStaysOnItsPlane) {
+  const double end = 2;
   const struct {
     const char *code;
     std::function<void(DynamicSystemSolver &)> run;
-  } cases[] = {{"DOPRI5", runUntil<DOPRI5Integrator>(1, 1e-8)},
-               {"RADAU5", runUntil<RADAU5Integrator>(1, 1e-8)},
-               {"LSODE", runUntil<LSODEIntegrator>(1, 1e-8)}};
+  } cases[] = {{"DOPRI5", runUntil<DOPRI5Integrator>(end, 1e-8)},
+               {"RADAU5", runUntil<RADAU5Integrator>(end, 1e-8)},
+               {"LSODE", runUntil<LSODEIntegrator>(end, 1e-8)}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.code);
-    FourBars l = nFourBar(2, DynamicSystemSolver::fixedpoint, 1e-9, addBallOnCoupler);
+    Link *rest = nullptr;
+    FourBars l = nFourBar(2, DynamicSystemSolver::fixedpoint, 1e-9, [&rest](FourBars &bars) {
+      addBallOnCoupler(bars);
+      rest = bars.sys->getLink("Rest");
+    });
+    int openedAtAnEvent = 0;
+    l.sys->onShift = [&, sys = l.sys.get()] {
+      sys->DynamicSystemSolver::shift();
+      if (!rest->isActive()) ++openedAtAnEvent;
+    };
     RigidBody *ball = l.rods.back();
     // The contact's gap tolerance (the system's default) and the drift of a closed gap that
     // the code's tolerance allows (a hundred times it).
-    const double depth = 1e-8 + 100 * 1e-8;
+    const double gTol = 1e-8, depth = gTol + 100 * 1e-8;
     double lowest = INFINITY;
     l.sys->onPlot = [&] { lowest = std::min(lowest, ball->getFrameC()->evalPosition()(1) + 3); };
     c.run(*l.sys);
+    EXPECT_NEAR(l.sys->rows.back().t, end, 1e-9);
     EXPECT_GT(lowest, -depth);
+    EXPECT_EQ(openedAtAnEvent, 0);
+    const double impacts = 1, drifts = 1 + std::log2(depth / gTol);
+    EXPECT_LE(l.sys->shiftTimes.size(), impacts + drifts);
   }
 }
 
 } // namespace
+
+namespace {
+
+// A host's own failure out of its plot callback: the run ends by it before its end.
+struct HostStop : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::vector<jorvak_test::EventSystem::Row> rowsOf(FourBars &l, void (*run)(DynamicSystemSolver &)) {
+  l.sys->rows.clear();
+  l.sys->onPlot = {};
+  run(*l.sys);
+  return l.sys->rows;
+}
+
+void dopri5ForTwoSeconds(DynamicSystemSolver &sys) { runUntil<DOPRI5Integrator>(2, 1e-8)(sys); }
+void radau5ForTwoSeconds(DynamicSystemSolver &sys) { runUntil<RADAU5Integrator>(2, 1e-8)(sys); }
+void dopri5ForFiveSeconds(DynamicSystemSolver &sys) { runUntil<DOPRI5Integrator>(5, 1e-8)(sys); }
+void hets2ForTwoSeconds(DynamicSystemSolver &sys) { stepUntil<HETS2Integrator>(sys, 2); }
+
+} // namespace
+
+// The four-bars run by one code that a host stops at its first row near the first flat
+// position (its plot callback throws), then from their start by another code on the same
+// system: its rows are a fresh system's under that code bit for bit. Before, what the stopped
+// run had noted on the system for itself stayed (cleared only where a run ends): the
+// singular-position marks of HETS2's steps, the impact solves as equations of the step-size
+// control, and DOPRI5 after HETS2 ended 1.2e-7 off a fresh run, RADAU5 after the step-size
+// control 2.3e-7, HETS2 after it 3.3e-11.
+TEST_F(NFourBar, ARunAfterAStoppedOneOnTheSameSystemIsAFreshSystemsRun) {
+  const struct {
+    const char *stopped;
+    void (*stoppedRun)(DynamicSystemSolver &);
+    const char *code;
+    void (*run)(DynamicSystemSolver &);
+  } cases[] = {{"HETS2", &stepThroughFiveSeconds<HETS2Integrator>, "DOPRI5", &dopri5ForTwoSeconds},
+               {"TimeSteppingSSC", &steppingSSCThroughFiveSeconds, "RADAU5", &radau5ForTwoSeconds},
+               {"TimeSteppingSSC", &steppingSSCThroughFiveSeconds, "HETS2", &hets2ForTwoSeconds},
+               {"DOPRI5", &dopri5ForFiveSeconds, "DOPRI5", &dopri5ForTwoSeconds}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.stopped) + " stopped, then " + c.code);
+    FourBars fresh = nFourBar(2), used = nFourBar(2);
+    const auto expected = rowsOf(fresh, c.run);
+    DynamicSystemSolver &sys = *used.sys;
+    bool stopped = false;
+    used.sys->onPlot = [&] {
+      if (!sys.lastStepNearSingularPosition()) return;
+      stopped = true;
+      throw HostStop("the host stops the run");
+    };
+    EXPECT_THROW(c.stoppedRun(sys), HostStop);
+    ASSERT_TRUE(stopped);
+    const auto rows = rowsOf(used, c.run);
+    EXPECT_EQ(rows.size(), expected.size());
+    std::size_t same = 0;
+    while (same < std::min(rows.size(), expected.size()) && rows[same].t == expected[same].t &&
+           rows[same].z == expected[same].z)
+      ++same;
+    EXPECT_EQ(same, expected.size()) << "the first row that differs";
+    warnings->str("");
+  }
+}
