@@ -228,11 +228,14 @@ TEST_F(NFourBar, OneStepCodesThroughTheParallelogramsPassagesErrTheLessTheTighte
 // states the vanishing direction's forces had kicked off the loop: DOP853 at 1e-11 plotted rows
 // inside its step across the second flat position (t = 1.2 … 1.25 s) with crank 1 up to 6e-8 rad
 // from crank 0 and the energy 5.4e-8 J off, back within 2e-9 at the step's end; ODEX's rows were
-// 2.7e-8 J (at 1e-11) and 3.5e-7 J (at 1e-10) off the energy.
+// 2.7e-8 J (at 1e-11) and 3.5e-7 J (at 1e-10) off the energy. At 1e-12, where the code's
+// relative error on the velocities outweighs its absolute one, ODEX's steps near each flat
+// position were taken again for what that error lets the gap velocities open.
 TEST_F(NFourBar, ExplicitCodesRowsInsideTheirStepAcrossAFlatPositionStayOnTheBranch) {
   const OneStepCase cases[] = {{"DOP853", &runUntil<DOP853Integrator>, 1e-11},
                                {"ODEX", &runUntil<ODEXIntegrator>, 1e-10},
-                               {"ODEX", &runUntil<ODEXIntegrator>, 1e-11}};
+                               {"ODEX", &runUntil<ODEXIntegrator>, 1e-11},
+                               {"ODEX", &runUntil<ODEXIntegrator>, 1e-12}};
   expectErrWithinTolerance(cases, std::size(cases), *warnings);
 }
 
