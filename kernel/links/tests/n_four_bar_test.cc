@@ -369,17 +369,22 @@ template <class Code> void inMillimetres(DynamicSystemSolver &sys, double tol, d
 // the energy went and the cranks parted by 7.3e-6 rad (in metres 3.2e-6 and 4e-10). And DOP853
 // at 1e-10 plotted rows inside its steps across the flat positions with the joints 2.8e-8 (one)
 // and 1.3e-7 (four) of the unit open and the cranks 1.4e-7 and 6.8e-7 rad apart, its steps' ends
-// closed.
+// closed. DOP853 also in hectometres (every length a hundred times that in metres), where its
+// steps taken again near a flat position read the joints' gap velocities against what the
+// code lets the velocities miss in that unit: without them the joints opened to 3.9·tol of the
+// unit inside its steps, the cranks 1.8e-9 rad apart.
 TEST_F(NFourBar, ParallelCranksInMillimetresPassAsInMetres) {
-  const double unit = 1e-3;
   const struct {
     const char *code;
     void (*run)(DynamicSystemSolver &, double, double);
-    double tol;
-  } cases[] = {{"DOPRI5", &inMillimetres<DOPRI5Integrator>, 1e-8}, {"DOP853", &inMillimetres<DOP853Integrator>, 1e-10}};
+    double tol, unit;
+  } cases[] = {{"DOPRI5", &inMillimetres<DOPRI5Integrator>, 1e-8, 1e-3},
+               {"DOP853", &inMillimetres<DOP853Integrator>, 1e-10, 1e-3},
+               {"DOP853", &inMillimetres<DOP853Integrator>, 1e-10, 1e2}};
   for (const auto &c : cases)
     for (int n : {1, 4}) {
-      SCOPED_TRACE(std::string(c.code) + " joints " + std::to_string(n));
+      const double unit = c.unit;
+      SCOPED_TRACE(std::string(c.code) + " joints " + std::to_string(n) + " unit " + std::to_string(unit));
       FourBars l = redundantParallelCranks(n, unit);
       RigidBody *coupler = l.rods.back();
       const std::vector<RigidBody *> cranks = l.cranks;
