@@ -612,6 +612,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // Whether a solve since the last call of enteredOrLeftSingularPosition came near one: the
   // stages of the step a code is about to accept did.
   bool solvesCameNearSingularPosition() const { return nearSingularPosition; }
+  // Whether one of them took a block within ConstraintRank::passageBound, where the direction
+  // that vanishes carries no force (read without taking the mark solvedAcrossPassage reads).
+  bool solvesCameWithinPassage() const { return acrossPassage; }
   // At an accepted state near a singular position, each block of full rank outside the
   // passage's window keeps the acceleration its forces give (ConstraintRank::heldAcceleration)
   // for the solves within it; far from one it is forgotten. The marks of the step's solves
@@ -681,9 +684,13 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // what a projection reaches in its link's scale (a code's drift held to the code's error,
   // finer than the link's own tolerance). Leaves the sizes of normal integration.
   bool closureDrifted(double bound);
-  // The largest gap and the largest gap velocity of the closed links in the current state: what
-  // the projections take away. Leaves the sizes as the projections leave them.
-  void largestClosedGaps(double &gap, double &gapVelocity);
+  // The largest gap of the closed links in the current state, and the largest of their gap
+  // velocities each against the error a code allows it: |gd_j| over a + Σ_i |W_ij|·e_i, a the
+  // code's absolute error on a velocity (a gap velocity is one at zero), e_i the error its
+  // relative one allows u_i (uSize values), carried onto the row. What the projections take
+  // away. Leaves the sizes as the projections leave them.
+  void largestClosedGaps(double absoluteVelocityError, const double *relativeVelocityErrors, double &gap,
+                         double &gapVelocityInErrors);
 
   // Where the active set-valued links' rows depend on each other in the current state (G of
   // lower rank than its size): which links, the rank and what to do; "" where they do not.

@@ -462,7 +462,8 @@ bool DynamicSystemSolver::closedGapsExceed(double floor, bool atLeastLinkToleran
   return drifted;
 }
 
-void DynamicSystemSolver::largestClosedGaps(double &gap, double &gapVelocity) {
+void DynamicSystemSolver::largestClosedGaps(double absoluteVelocityError, const double *relativeVelocityErrors,
+                                            double &gap, double &gapVelocityInErrors) {
   calcgSize(2);
   updategRef(gParent);
   gap = nrmInf(evalg());
@@ -470,7 +471,19 @@ void DynamicSystemSolver::largestClosedGaps(double &gap, double &gapVelocity) {
   updategRef(gParent);
   calcgdSize(3);
   updategdRef(gdParent);
-  gapVelocity = nrmInf(evalgd());
+  calclaSize(3);
+  updateWRef(WParent[0], 0);
+  const Vec &gdd = evalgd();
+  const Mat &WW = evalW(0);
+  gapVelocityInErrors = 0;
+  for (int j = 0, rows = std::min(gdd.size(), WW.cols()); j < rows; ++j) {
+    // A row the velocities hardly move (the one that vanishes at a flat position) keeps the
+    // absolute error.
+    double allowed = absoluteVelocityError;
+    for (int i = 0; i < WW.rows(); ++i) allowed += std::fabs(WW.e(i, j)) * relativeVelocityErrors[i];
+    const double opened = std::fabs(gdd.e(j));
+    if (opened > 0) gapVelocityInErrors = std::max(gapVelocityInErrors, allowed > 0 ? opened / allowed : HUGE_VAL);
+  }
 }
 
 bool DynamicSystemSolver::velocityDriftCompensationNeeded(double gdmax) {

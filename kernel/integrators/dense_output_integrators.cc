@@ -129,7 +129,8 @@ void ExplicitDenseOutputIntegrator::stepDone(int *ipar, double told, double t, c
     me->startHandled = false;
     if (told == t) return;
   }
-  if (t > told && me->system->solvesCameNearSingularPosition() && me->retakesStepOffTheLoop(told, t, y, dense)) {
+  if (t > told && me->system->solvesCameNearSingularPosition() && !me->system->solvesCameWithinPassage() &&
+      me->retakesStepOffTheLoop(told, t, y, dense)) {
     *irtrn = -1;
     me->interruptRequested = true;
     return;
@@ -192,8 +193,9 @@ struct ExplicitDenseOutputIntegrator::Run {
   double stepStart{0};
   double leftTime{0};
   std::vector<double> leftState, pieceState;
-  // Scratch of retakesStepOffTheLoop: the system's state before its look, and one inside the step.
-  std::vector<double> leftOfCheck, sampleState;
+  // Scratch of retakesStepOffTheLoop: the system's state before its look, one inside the step and
+  // the errors the code's relative tolerance allows its velocities there.
+  std::vector<double> leftOfCheck, sampleState, velocityErrors;
   void setInitialStep(const Code &cd, double dt0) {
     if (cd.initialStepSlot)
       work[cd.initialStepSlot - 1] = dt0;
@@ -211,9 +213,19 @@ struct ExplicitDenseOutputIntegrator::Run {
 // inside the step across its second flat position 6e-8 rad off its branch, 5e-8 J off its
 // energy, the step's end within 2e-9). The step is taken again at half its length where the
 // interpolant at a quarter, half and three quarters of it opens the closed links' gaps, or their
-// velocities, by more than the code's absolute error on the coordinates (a gap is a coordinate
-// at zero) beyond what the larger of its ends has. At most four times in a row from one start:
-// the step that then stands is one the rounding of the gaps has kept long.
+// velocities, by more than the code's error beyond what the larger of its ends has: a gap by
+// its absolute error on the coordinates (a gap is a coordinate at zero), a gap velocity by the
+// error the code allows the velocities, absolute and relative to their size, carried onto its
+// row. Against the absolute error alone, a moving loop's gap velocities inside most steps near
+// a flat position opened by what the code's relative error lets the velocities miss, and each
+// such step was taken again, the code started afresh from it (DOP853 at 1e-8 on forty
+// four-bars: 20 retakes in 20 s, 279 steps for 155). A step whose solves came within the
+// passage's window is never taken again (the caller's test): there the direction that vanishes
+// carries no force, the step is short, and its ends' own gap velocities stand at the rounding
+// over the vanishing pivot, which a shorter step does not take away; taken again there, ODEX at
+// 1e-12 went on along another path (two four-bars: B0 2.7e4·tol off the reference after 20 s).
+// At most four times in a row from one start: the step that then stands is one the rounding of
+// the gaps has kept long.
 bool ExplicitDenseOutputIntegrator::retakesStepOffTheLoop(double told, double t, const double *y,
                                                           const DenseOutput &dense) {
   constexpr int mostRetakes = 4;
@@ -221,14 +233,15 @@ bool ExplicitDenseOutputIntegrator::retakesStepOffTheLoop(double told, double t,
   Run &r = *run;
   const int n = r.call.n, nq = s.getqSize(), nu = s.getuSize();
   if (told == retakeStart && retakes >= mostRetakes) return false;
-  const auto absolute = [this](int i) { return aTol.e(i < aTol.size() ? i : 0); };
+  const auto entry = [](const talvix::Vec &v, int i) { return v.e(i < v.size() ? i : 0); };
   double gapAllowed = HUGE_VAL, velocityAllowed = HUGE_VAL;
-  for (int i = 0; i < nq; ++i) gapAllowed = std::min(gapAllowed, absolute(i));
-  for (int i = nq; i < nq + nu; ++i) velocityAllowed = std::min(velocityAllowed, absolute(i));
+  for (int i = 0; i < nq; ++i) gapAllowed = std::min(gapAllowed, entry(aTol, i));
+  for (int i = nq; i < nq + nu; ++i) velocityAllowed = std::min(velocityAllowed, entry(aTol, i));
   const double timeBefore = s.getTime();
-  std::vector<double> &before = r.leftOfCheck, &z = r.sampleState;
+  std::vector<double> &before = r.leftOfCheck, &z = r.sampleState, &velocityErrors = r.velocityErrors;
   before.assign(s.getState().begin(), s.getState().begin() + n);
   z.resize(static_cast<std::size_t>(n));
+  velocityErrors.resize(static_cast<std::size_t>(nu));
   double endGap = 0, endVelocity = 0, innerGap = 0, innerVelocity = 0;
   for (int k = 4; k >= 0; --k) {
     const double x = told + 0.25 * k * (t - told);
@@ -237,15 +250,17 @@ bool ExplicitDenseOutputIntegrator::retakesStepOffTheLoop(double told, double t,
     else
       dense(x, z.data());
     placeSystem(x, z.data());
+    for (int i = 0; i < nu; ++i)
+      velocityErrors[i] = entry(rTol, nq + i) * std::fabs(z[nq + i]);
     double gap, velocity;
-    s.largestClosedGaps(gap, velocity);
+    s.largestClosedGaps(velocityAllowed, velocityErrors.data(), gap, velocity);
     double &g = k == 0 || k == 4 ? endGap : innerGap;
     double &v = k == 0 || k == 4 ? endVelocity : innerVelocity;
     g = std::max(g, gap);
     v = std::max(v, velocity);
   }
   // z holds the state at told.
-  if (!(innerGap - endGap > gapAllowed || innerVelocity - endVelocity > velocityAllowed)) {
+  if (!(innerGap - endGap > gapAllowed || innerVelocity - endVelocity > 1)) {
     placeSystem(timeBefore, before.data());
     return false;
   }

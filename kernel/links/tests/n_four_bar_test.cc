@@ -228,11 +228,14 @@ TEST_F(NFourBar, OneStepCodesThroughTheParallelogramsPassagesErrTheLessTheTighte
 // states the vanishing direction's forces had kicked off the loop: DOP853 at 1e-11 plotted rows
 // inside its step across the second flat position (t = 1.2 … 1.25 s) with crank 1 up to 6e-8 rad
 // from crank 0 and the energy 5.4e-8 J off, back within 2e-9 at the step's end; ODEX's rows were
-// 2.7e-8 J (at 1e-11) and 3.5e-7 J (at 1e-10) off the energy.
+// 2.7e-8 J (at 1e-11) and 3.5e-7 J (at 1e-10) off the energy. At 1e-12, where the code's
+// relative error on the velocities outweighs its absolute one, ODEX's steps near each flat
+// position were taken again for what that error lets the gap velocities open.
 TEST_F(NFourBar, ExplicitCodesRowsInsideTheirStepAcrossAFlatPositionStayOnTheBranch) {
   const OneStepCase cases[] = {{"DOP853", &runUntil<DOP853Integrator>, 1e-11},
                                {"ODEX", &runUntil<ODEXIntegrator>, 1e-10},
-                               {"ODEX", &runUntil<ODEXIntegrator>, 1e-11}};
+                               {"ODEX", &runUntil<ODEXIntegrator>, 1e-11},
+                               {"ODEX", &runUntil<ODEXIntegrator>, 1e-12}};
   expectErrWithinTolerance(cases, std::size(cases), *warnings);
 }
 
@@ -366,17 +369,22 @@ template <class Code> void inMillimetres(DynamicSystemSolver &sys, double tol, d
 // the energy went and the cranks parted by 7.3e-6 rad (in metres 3.2e-6 and 4e-10). And DOP853
 // at 1e-10 plotted rows inside its steps across the flat positions with the joints 2.8e-8 (one)
 // and 1.3e-7 (four) of the unit open and the cranks 1.4e-7 and 6.8e-7 rad apart, its steps' ends
-// closed.
+// closed. DOP853 also in hectometres (every length a hundred times that in metres), where its
+// steps taken again near a flat position read the joints' gap velocities against what the
+// code lets the velocities miss in that unit: without them the joints opened to 3.9·tol of the
+// unit inside its steps, the cranks 1.8e-9 rad apart.
 TEST_F(NFourBar, ParallelCranksInMillimetresPassAsInMetres) {
-  const double unit = 1e-3;
   const struct {
     const char *code;
     void (*run)(DynamicSystemSolver &, double, double);
-    double tol;
-  } cases[] = {{"DOPRI5", &inMillimetres<DOPRI5Integrator>, 1e-8}, {"DOP853", &inMillimetres<DOP853Integrator>, 1e-10}};
+    double tol, unit;
+  } cases[] = {{"DOPRI5", &inMillimetres<DOPRI5Integrator>, 1e-8, 1e-3},
+               {"DOP853", &inMillimetres<DOP853Integrator>, 1e-10, 1e-3},
+               {"DOP853", &inMillimetres<DOP853Integrator>, 1e-10, 1e2}};
   for (const auto &c : cases)
     for (int n : {1, 4}) {
-      SCOPED_TRACE(std::string(c.code) + " joints " + std::to_string(n));
+      const double unit = c.unit;
+      SCOPED_TRACE(std::string(c.code) + " joints " + std::to_string(n) + " unit " + std::to_string(unit));
       FourBars l = redundantParallelCranks(n, unit);
       RigidBody *coupler = l.rods.back();
       const std::vector<RigidBody *> cranks = l.cranks;
