@@ -594,6 +594,11 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // ConstraintRank::roundedPassageBound; within the narrow one, forty four-bars under LSODE at
   // 1e-10 ended 1.4e-5 rad off their closed form and lost twice the energy they keep).
   void keepPassageWindowWide() { approachDriftRounded = false; }
+  // A plotted row's positions and velocities onto the constraints, the positions to the rounding
+  // as a passage's step end is taken where a gap stands clear of the rounding of its evaluation
+  // (roundingShareOfGapTolerance), while the run's own state stays the code's: the passage's
+  // window is left as the run's projections set it.
+  void projectRowOntoConstraints();
   void projectGeneralizedVelocities(int mode);
   bool positionDriftCompensationNeeded(double gmax);
   bool velocityDriftCompensationNeeded(double gdmax);
@@ -684,6 +689,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // what a projection reaches in its link's scale (a code's drift held to the code's error,
   // finer than the link's own tolerance). Leaves the sizes of normal integration.
   bool closureDrifted(double bound);
+  // closureDrifted(bound) for the links whose own tolerance lies above `floor` alone: those
+  // that closedGapsDrifted(floor) holds to their tolerance, looser than the floor.
+  bool closureDriftedInLinksLooserThan(double floor, double bound);
   // The largest gap of the closed links in the current state, and the largest of their gap
   // velocities each against the error a code allows it: |gd_j| over a + Σ_i |W_ij|·e_i, a the
   // code's absolute error on a velocity (a gap velocity is one at zero), e_i the error its
@@ -999,12 +1007,23 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // tolerance (never coarser than the default): a gap in millimetres is projected as far into
   // its tolerance as one in metres.
   bool projectionMet(const talvix::Vec &g, const talvix::Vec &target) const;
-  // Of closedGapsDrifted and closureDrifted: whether a closed link's gap exceeds `floor`, or
-  // its link's own tolerance where that is larger and atLeastLinkTolerance.
-  bool closedGapsExceed(double floor, bool atLeastLinkTolerance);
+  // Of closedGapsDrifted, closureDrifted, closureDriftedInLinksLooserThan and
+  // projectRowOntoConstraints: whether a closed link's gap exceeds `floor`, or where that is
+  // larger its link's own tolerance (held), what a projection reaches in its link's scale
+  // (reached), or what may be the rounding of the gap's own evaluation (pastRounding); of the
+  // links whose own tolerance lies above `looserThan`.
+  enum class GapFloor { held, reached, pastRounding };
+  bool closedGapsExceed(double floor, GapFloor kind, double looserThan = -1);
   // Of closureDrifted: the share of a link's gap tolerance that the default projection
   // reaches (1e-12 of 1e-8, see projectionMet).
   static constexpr double reachedByProjection = 1e-4;
+  // Of projectRowOntoConstraints: a gap within this share of its link's tolerance may be the
+  // rounding of its own evaluation (a few dozen round-offs of a loop of a metre at the default
+  // 1e-8), which a Newton step over a vanishing pivot would turn into a move of the row: the
+  // parallelogram in lengths of 100 m under DOPRI5 at 1e-8 plotted crank 2 8.3e-11 rad off
+  // crank 0 at a flat position so, from a gap of 5.7e-14 m at its tolerance of 1e-6 m. A row
+  // is taken to the rounding only past it.
+  static constexpr double roundingShareOfGapTolerance = 1e-6;
   void reportInitialProjection(const std::vector<InitialViolation> &violations, const talvix::Vec &before,
                                const talvix::Vec &after, char label, bool positions);
   // The shifts in a row at one time and the links whose stop functions switched in them.

@@ -373,6 +373,13 @@ void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate,
   updategRef(gParent);
 }
 
+void DynamicSystemSolver::projectRowOntoConstraints() {
+  const bool windowNarrowed = approachDriftRounded;
+  projectGeneralizedPositions(3, true, closedGapsExceed(0, GapFloor::pastRounding));
+  approachDriftRounded = windowNarrowed;
+  projectGeneralizedVelocities(3);
+}
+
 void DynamicSystemSolver::projectGeneralizedVelocities(int mode) {
   msg(Info) << "System projection of generalized velocities at t = " << t << " (mode=" << mode << ")." << endl;
   if (mode < 1 || mode > 3) throwError("Internal error");
@@ -440,11 +447,15 @@ bool DynamicSystemSolver::hasDependentRows() const {
   });
 }
 
-bool DynamicSystemSolver::closedGapsDrifted(double floor) { return closedGapsExceed(floor, true); }
+bool DynamicSystemSolver::closedGapsDrifted(double floor) { return closedGapsExceed(floor, GapFloor::held); }
 
-bool DynamicSystemSolver::closureDrifted(double bound) { return closedGapsExceed(bound, false); }
+bool DynamicSystemSolver::closureDrifted(double bound) { return closedGapsExceed(bound, GapFloor::reached); }
 
-bool DynamicSystemSolver::closedGapsExceed(double floor, bool atLeastLinkTolerance) {
+bool DynamicSystemSolver::closureDriftedInLinksLooserThan(double floor, double bound) {
+  return closedGapsExceed(bound, GapFloor::reached, floor);
+}
+
+bool DynamicSystemSolver::closedGapsExceed(double floor, GapFloor kind, double looserThan) {
   calcgSize(2);
   updategRef(gParent);
   const Vec &gg = evalg();
@@ -453,7 +464,11 @@ bool DynamicSystemSolver::closedGapsExceed(double floor, bool atLeastLinkToleran
     // Never below what a projection reaches in the link's own scale (see projectionMet), where
     // each step would be projected again.
     const double gTol = l->getGeneralizedRelativePositionTolerance();
-    const double tol = atLeastLinkTolerance ? std::max(floor, gTol) : std::max(floor, reachedByProjection * gTol);
+    if (!(gTol > looserThan)) continue;
+    const double share = kind == GapFloor::held           ? 1
+                         : kind == GapFloor::pastRounding ? roundingShareOfGapTolerance
+                                                          : reachedByProjection;
+    const double tol = std::max(floor, share * gTol);
     for (int i = l->getgInd(); i < l->getgInd() + l->getgSize() && i < gg.size(); ++i)
       drifted = drifted || !(fabs(gg.e(i)) <= tol);
   }

@@ -908,12 +908,33 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
   // motion along the direction that vanishes by the drift over the vanishing pivot, which the
   // passage's projection of a step's end takes back: the rows of a step whose solves came within
   // ConstraintRank::approachBound of it, where that turn outgrows a code's error, are projected
-  // onto the constraints as such an end is (the orthogonal Bricard linkage closed by four rows
-  // under RADAU5 at 1e-11 plotted the last row before the end of the step that left a passage
-  // 7.7e-9 rad off the rows beside it). The forms whose forces are their own unknowns plot those.
-  // Rows only: the code goes on from its own state.
-  const bool projectsRows = t > told && !constraintForcesAreUnknowns() && s.solvesCameNearSingularPosition() &&
+  // onto the constraints as such an end is, to the rounding (the orthogonal Bricard linkage closed
+  // by four rows under RADAU5 at 1e-11 plotted the last row before the end of the step that left a
+  // passage 7.7e-9 rad off the rows beside it). Off its branch along the vanishing direction by d,
+  // a row misses the loop by d times the vanishing pivot only, within the projection's tolerance:
+  // projected to that tolerance alone, the linkage's row at its passage stood 2.1e-10 rad off
+  // under DOPRI5 at 1e-13, and so did the row in the step that left the passage under RADAU5 at
+  // 1e-12, whose end the projection moved by as much. The forms whose forces are their own
+  // unknowns plot those. Rows only: the code goes on from its own state.
+  const bool nearPassage = t > told && !constraintForcesAreUnknowns() && s.solvesCameNearSingularPosition() &&
                            s.smallestPivotNearPassage() < ConstraintRank::approachBound;
+  // A redundant loop's closure is held at the step ends to ten times the code's error, or to its
+  // links' own tolerance where that is looser (see hasDependentRows), which keeps the projections
+  // from coming at every step of a tight tolerance: there its rows, which no step goes on from,
+  // are projected where it drifted past the code's error, so that they do not show the drift the
+  // steps gather up to the one whose end is projected (the linkage closed by its five rows under
+  // LSODE at 1e-11 plotted rows 1.1e-8 rad apart across such an end, 550 times the tolerance).
+  // Where the floor is the code's error the rows keep the run's drift: held to less, they put the
+  // energy, by the potential of the drift they took away, up to 1.7 times as far off its start
+  // (the five rows under DOPRI5 at 1e-8); held to that floor instead, a row projected beside rows
+  // that were not stood 46 times the tolerance off them (RADAU5 at 1e-11).
+  const double rowClosureFloor = !nearPassage && t > told && !constraintForcesAreUnknowns() &&
+                                         toleranceForPositionConstraints < 0 && s.hasDependentRows()
+                                     ? 10 * largestPositionErrorAllowed()
+                                     : 0;
+  double rowClosureError = HUGE_VAL;
+  if (rowClosureFloor > 0)
+    for (int i = 0; i < s.getqSize(); ++i) rowClosureError = std::min(rowClosureError, positionErrorAllowed(i, 0));
   // A grid time within rounding of the step's end belongs to this step (the end time itself).
   while (gridRowBy(rowsUpTo)) {
     if (stateTime != nextPlotTime) {
@@ -927,11 +948,12 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
     lastRow = nextPlotTime;
     // The row's own state (DenseOutput::row) is set again for whatever follows it.
     if (dense.row(nextPlotTime, s.getState().begin())) stateTime = -1;
-    if (projectsRows) {
+    if (nearPassage || rowClosureError < HUGE_VAL) {
       s.resetUpToDate();
-      s.projectGeneralizedPositions(3, true);
-      s.projectGeneralizedVelocities(3);
-      stateTime = -1;
+      if (nearPassage || s.closureDriftedInLinksLooserThan(rowClosureFloor, rowClosureError)) {
+        s.projectRowOntoConstraints();
+        stateTime = -1;
+      }
     }
     plotGridRow(t - told);
   }

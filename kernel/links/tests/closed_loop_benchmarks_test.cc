@@ -86,8 +86,8 @@ TEST_F(BricardLinkage, KeepsEnergyAndEndAngleUnderEveryCode) {
     }
 }
 
-// The five angles of every plot row (a row each millisecond) of the linkage closed by `rows` rows
-// of its moments, from rest to 5 s.
+// The five angles of every plot row (a row each millisecond) of the linkage closed by its three
+// force rows and `momentRows` rows of its moments, from rest to 5 s.
 std::vector<std::array<double, 5>> bricardRows(const std::function<void(DynamicSystemSolver &)> &integrate,
                                                int momentRows) {
   ClosedLoop l = bricardLinkage(DynamicSystemSolver::fixedpoint, momentRows);
@@ -108,24 +108,36 @@ template <class Code> std::function<void(DynamicSystemSolver &)> everyMillisecon
   };
 }
 
-// The rows plotted near the passages of the linkage closed by four rows are the solution's as the
-// steps' ends are: against DOPRI5 at 1e-13, each row's error stands within 50·tol of the mean of
-// the errors of the rows beside it (a code's error changes smoothly from row to row). Before,
-// the drift a passage leaves along the direction that vanishes there showed in the rows of the
-// step whose end its projection took back onto the loop: one row 7.7e-9 rad (RADAU5 at 1e-11),
-// 1.1e-9 rad (DOPRI5 and LSODE at 1e-11) off the rows beside it.
-TEST_F(BricardLinkage, RowsNearAPassageOfTheFourRowClosureStandWithTheRowsBesideThem) {
+// The rows plotted near the passages are the solution's as the steps' ends are: against DOPRI5
+// at 1e-13, each row's error stands within 50·tol of the mean of the errors of the rows beside
+// it (a code's error changes smoothly from row to row), the linkage closed by four rows (the
+// moment about z alone) and by its five, whose dependent row has its closure held to the joint's
+// own tolerance at the steps' ends. Before, the drift a passage leaves along the direction that
+// vanishes showed in the rows of the step whose end its projection took back onto the loop: one
+// row 7.7e-9 rad (RADAU5 at 1e-11), 1.1e-9 rad (DOPRI5 and LSODE at 1e-11) off the rows beside
+// it; within the projection's tolerance, where that drift misses the loop by itself times the
+// vanishing pivot only, one row 2.1e-10 rad off (RADAU5 at 1e-12; and the reference's own row
+// at the passage near 3.643 s, as DOP853's at 1e-13, where LSODE's and RADAU5's fourth
+// differences ran smooth). The five rows under LSODE at 1e-11 plotted rows 1.1e-8 rad apart
+// across the step whose end took the closure's drift back.
+TEST_F(BricardLinkage, RowsNearAPassageStandWithTheRowsBesideThem) {
   const auto reference = bricardRows(everyMillisecond<DOPRI5Integrator>(1e-13), 1);
   const struct {
     const char *code;
     std::function<void(DynamicSystemSolver &)> (*run)(double);
     double tol;
-  } cases[] = {{"RADAU5", &everyMillisecond<RADAU5Integrator>, 1e-11},
-               {"DOPRI5", &everyMillisecond<DOPRI5Integrator>, 1e-11},
-               {"LSODE", &everyMillisecond<LSODEIntegrator>, 1e-11}};
+    int momentRows;
+  } cases[] = {{"RADAU5", &everyMillisecond<RADAU5Integrator>, 1e-11, 1},
+               {"RADAU5", &everyMillisecond<RADAU5Integrator>, 1e-12, 1},
+               {"DOPRI5", &everyMillisecond<DOPRI5Integrator>, 1e-11, 1},
+               {"DOPRI5", &everyMillisecond<DOPRI5Integrator>, 1e-12, 1},
+               {"LSODE", &everyMillisecond<LSODEIntegrator>, 1e-11, 1},
+               {"LSODE", &everyMillisecond<LSODEIntegrator>, 1e-12, 1},
+               {"LSODE", &everyMillisecond<LSODEIntegrator>, 1e-11, 2}};
   for (const auto &c : cases) {
-    SCOPED_TRACE(std::string(c.code) + " at " + std::to_string(c.tol));
-    const auto rows = bricardRows(c.run(c.tol), 1);
+    SCOPED_TRACE(std::string(c.code) + " at " + std::to_string(c.tol) + ", moment rows " +
+                 std::to_string(c.momentRows));
+    const auto rows = bricardRows(c.run(c.tol), c.momentRows);
     ASSERT_EQ(rows.size(), reference.size());
     double standsOff = 0;
     for (std::size_t k = 1; k + 1 < rows.size(); ++k)
