@@ -1077,6 +1077,10 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool takeSolutionOfEqualities();
   void takeLeastNormOnRedundantBlocks();
   void solveAsEqualities(const talvix::Vec &rhs, talvix::Vec &x, const std::vector<char> &blocks, bool impacts);
+  // Whether the equalities of a block that also holds inequalities (a contact on a redundant
+  // loop's bodies) have rows that depend on each other, by their equalityRank; a rank not yet
+  // seen is seen here, on the equalities' own G, as noteSingularPositionOfState sees it.
+  bool equalitiesOfBlockDependent(ConstraintBlocks::Block &block);
   // Marks in rejected each unconverged block whose impulses x, the velocities being b without
   // them, add kinetic energy that no impact law gives.
   void markBlocksWhoseImpulsesAddEnergy(const talvix::Vec &b, const talvix::Vec &x, std::vector<char> &rejected);
@@ -1111,6 +1115,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool roundingSaid{false};
   std::vector<int> unconvergedBlockOf;
   std::vector<char> unconvergedBlocks, rejectedBlocks, unconvergedBlocksReshared;
+  // The blocks solveAsEqualities solved with their contacts held and their equalities over a
+  // rank that leaves rows dependent: their joints are judged by that rank, not row by row.
+  std::vector<char> blocksHeldOverRank;
   std::vector<double> energyAdded;  // per unconverged block, of a candidate's impulses
   std::vector<const Link *> unmetAsEqualities;  // the links whose laws the linear solution does not meet
   talvix::Vec iterated, asEqualities, reachWeights;

@@ -792,8 +792,16 @@ void DynamicSystemSolver::solveLinear(const Vec &rhs, Vec &x, bool tryFactor, bo
       solveEqualitiesOfBlock(block, rhs, x, tryFactor);
       continue;
     }
-    if (solveRedundantBlock(block, rhs, x)) continue;
     const int k = static_cast<int>(block.cols.size());
+    // A contact on a redundant loop's bodies: the loop's rows over their rank, the contacts
+    // held (see solveAsEqualities); never the whole block's least squares, whose cut-off in
+    // the model's units takes the dependent rows' drift for a freedom.
+    if (!block.equalitiesOnly && equalitiesOfBlockDependent(block)) {
+      Mat &Gc = blockGOf(k);
+      formBlockG(block, WW, VV, Gc);
+      if (solveHoldingContacts(block, Gc, rhs, x)) continue;
+    }
+    if (solveRedundantBlock(block, rhs, x)) continue;
     Mat &Gc = blockGOf(k);
     formBlockG(block, WW, VV, Gc);
     // A block with more columns than its bodies have velocities is singular: no factor is tried.
@@ -874,7 +882,8 @@ void DynamicSystemSolver::solveEqualitiesOfBlock(ConstraintBlocks::Block &block,
                                                  bool tryFactor) {
   const std::vector<int> &cols = block.equalityCols;
   const int k = static_cast<int>(cols.size());
-  if (k == 0 || block.rows < k) return;
+  // More rows than the bodies have velocities: solved over the rank they were seen with.
+  if (k == 0 || (block.rows < k && !equalitiesOfBlockDependent(block))) return;
   const Mat &WW = W[0];
   holdAcceleration(block.inequalityCols, x, givenAcceleration);
   if (givenRhs.size() != rhs.size()) givenRhs.resize(rhs.size(), NONINIT);

@@ -74,6 +74,7 @@ bool DynamicSystemSolver::hasActiveInequalityLaws() const {
 // one block of every column (the rank records of the pattern's blocks of equalities are the
 // direct strategies' and stay untouched: only blocks with inequalities are solved here).
 void DynamicSystemSolver::solveAsEqualities(const Vec &rhs, Vec &x, const std::vector<char> &blocks, bool impacts) {
+  blocksHeldOverRank.clear();
   if (!(constraintBlocks.known && GByBlocks)) {
     solveLinear(rhs, x, !impacts);
     return;
@@ -81,16 +82,52 @@ void DynamicSystemSolver::solveAsEqualities(const Vec &rhs, Vec &x, const std::v
   const Mat &WW = evalW(0);
   const Mat &VV = evalV(0);
   evalMinv();
+  blocksHeldOverRank.assign(constraintBlocks.blocks.size(), 0);
   for (std::size_t b = 0; b < constraintBlocks.blocks.size(); ++b) {
     ConstraintBlocks::Block &block = constraintBlocks.blocks[b];
     if (!blocks[b] || block.equalitiesOnly) continue;
-    if (solveRedundantBlock(block, rhs, x)) continue;
     const int k = static_cast<int>(block.cols.size());
+    // A redundant loop with a contact on its bodies: its dependent rows' drift lies off the
+    // range of the whole block's G, where the factor, or least squares with a cut-off in the
+    // model's units (the light ball's row far above the loop's), puts the inverse of the
+    // drift's square into those rows' forces. With the contacts held first, the loop's rows are
+    // solved over the rank they were seen with.
+    if (equalitiesOfBlockDependent(block)) {
+      Mat &Gc = blockGOf(k);
+      formBlockG(block, WW, VV, Gc);
+      if (solveHoldingContacts(block, Gc, rhs, x)) {
+        blocksHeldOverRank[b] = 1;
+        continue;
+      }
+    }
+    if (solveRedundantBlock(block, rhs, x)) continue;
     Mat &Gc = blockGOf(k);
     formBlockG(block, WW, VV, Gc);
     if (!impacts && block.rows >= k && solveFullRank(Gc, block.cols, rhs, x, nullptr)) continue;
     solveLeastSquares(Gc, block.cols, rhs, x, nullptr);
   }
+}
+
+bool DynamicSystemSolver::equalitiesOfBlockDependent(ConstraintBlocks::Block &block) {
+  const std::vector<int> &cols = block.equalityCols;
+  const int k = static_cast<int>(cols.size());
+  if (block.equalitiesOnly || k == 0 || block.inequalityCols.empty()) return false;
+  ConstraintRank &rank = block.equalityRank;
+  if (rank.rank < 0) {
+    const int n = getlaSize();
+    if (noRhs.size() != n) {
+      noRhs.resize(n, INIT, 0.);
+      droppedSolution.resize(n, NONINIT);
+    }
+    // Only the rank is kept: the marks of a step near a singular position are the step's solves'.
+    const SolveMarks marks = solveMarks();
+    Mat &Gc = blockGOf(k);
+    formBlockG(block, cols, W[0], V[0], Gc);
+    if (!solveFullRank(Gc, cols, noRhs, droppedSolution, &rank) && rank.rank < 0)
+      solveLeastSquares(Gc, cols, noRhs, droppedSolution, &rank);
+    restoreSolveMarks(marks);
+  }
+  return rank.leavesRowsDependent(cols.size());
 }
 
 bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
@@ -108,6 +145,13 @@ bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
     unconvergedBlockOf.assign(static_cast<std::size_t>(n), 0);
   const auto blockOf = [&](const Link *l) {
     return l->getlaSize() > 0 ? unconvergedBlockOf[static_cast<std::size_t>(l->getlaInd())] : -1;
+  };
+  // A joint of a block whose equalities were solved over their rank meets its laws as the
+  // direct solve of a redundant loop does (takeSolutionOfEqualities): its dependent row is left
+  // the drift that no force along it may take away.
+  const auto judgedOverRank = [&](const Link &l, int blk) {
+    const std::size_t b = static_cast<std::size_t>(blk);
+    return !l.hasInequalityLaws() && b < blocksHeldOverRank.size() && blocksHeldOverRank[b];
   };
   unconvergedBlocks.assign(blockCount, 0);
   unmetAsEqualities.clear();
@@ -148,7 +192,8 @@ bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
     unmetAsEqualities.clear();
     for (Link *l : linkSetValuedActive) {
       const int blk = blockOf(l);
-      if (blk >= 0 && unconvergedBlocks[static_cast<std::size_t>(blk)] && !meetsLaws(*l, impacts)) {
+      if (blk >= 0 && unconvergedBlocks[static_cast<std::size_t>(blk)] && !judgedOverRank(*l, blk) &&
+          !meetsLaws(*l, impacts)) {
         unmetAsEqualities.push_back(l);
         rejected[static_cast<std::size_t>(blk)] = 1;
       }
@@ -270,7 +315,9 @@ bool DynamicSystemSolver::shareByReach(const Vec &rhs) {
   for (std::size_t blk = 0; blk < constraintBlocks.blocks.size(); ++blk) {
     ConstraintBlocks::Block &block = constraintBlocks.blocks[blk];
     if (!rejectedBlocks[blk] || block.equalitiesOnly) continue;
-    any = solveRedundantBlock(block, rhs, asEqualities, &reachWeights) || any;
+    if (!solveRedundantBlock(block, rhs, asEqualities, &reachWeights)) continue;
+    any = true;
+    if (blk < blocksHeldOverRank.size()) blocksHeldOverRank[blk] = 0;
   }
   return any;
 }

@@ -46,9 +46,11 @@ def cranks_energy(n, rows):
     return energy
 
 
-def loop_system(n, start, speed=1.0):
+def loop_system(n, start, speed=1.0, company=None):
     """`start` "upright" (cranks at pi/2, the first tip at +1 m/s) or "hanging" (at -pi/2,
-    the same speed); `speed` a factor on that speed."""
+    the same speed); `speed` a factor on that speed. With company "ball_on_coupler" a ball of
+    1 g sliding along y on the coupler's centre, at rest on a plane 4 m below the coupler (a
+    closed contact in the block of the loop's dependent rows)."""
     theta = np.pi / 2 if start == "upright" else -np.pi / 2
     omega = (-1.0 if start == "upright" else 1.0) * speed
     frames = "".join(m.frame(f"P{k}", (k, 0, 0)) for k in range(1, n + 1))
@@ -56,11 +58,16 @@ def loop_system(n, start, speed=1.0):
     coupler_points = "".join(m.frame(f"K{k}", (k - n / 2, 0, 0)) for k in range(1, n + 1))
     objects = rod("Crank0", 1, theta, omega)
     objects += rod("Coupler", n, -theta, -omega, "../Object[Crank0]/Frame[B]", coupler_points)
-    links = ""
+    links, contours = "", ""
+    if company == "ball_on_coupler":
+        frames += m.frame("F", (0, np.sin(theta) - 4, 0), orientation=m.NORMAL_UP)
+        contours = m.plane("Ground", "F")
+        objects += m.point_body("Ball", [-4.0], [0.0], mass=BALL_MASS, reference="../Object[Coupler]/Frame[C]")
+        links += m.contact("Rest", "../Contour[Ground]", "../Object[Ball]/Contour[P]", restitution=0.0)
     for k in range(1, n + 1):
         objects += rod(f"Crank{k}", 1, theta, omega, f"../Frame[P{k}]")
         links += loop_joint(k, f"../Object[Coupler]/Frame[K{k}]")
-    return m.system("Loop", frames=frames, objects=objects, links=links)
+    return m.system("Loop", frames=frames, contours=contours, objects=objects, links=links)
 
 
 def loop_energy(n, rows):
@@ -99,11 +106,18 @@ def loop_run_energy(n):
     return lambda run: loop_energy(n, loop_rows(run, loop_bodies(n), n)[0])
 
 
-def loop_check(n, acc, end):
+def loop_check(n, acc, end, company=None):
+    """With the ball on the coupler its energy counts with the rods', and it stays on its plane,
+    as on the four-bar's coupler."""
     def check(run):
         rows, t, gaps = loop_rows(run, loop_bodies(n), n)
         th0 = rows["Crank0"][0]
         e = loop_energy(n, rows)
+        ball = []
+        if company == "ball_on_coupler":
+            e = e + ball_on_coupler_energy(run, rows, "Coupler", n / 2)
+            gap = run.series("links/Rest")["generalized relative position (0)"]
+            ball = [worst_above(np.abs(gap), m.SETTING_DEFAULTS["gTol"] + acc, "the ball stays on its plane")]
         checks = [rows_reach_end(t, end),
                   worst_above(np.max(gaps, axis=0), 1e-8 + acc, "constraints closed"),
                   Check("no energy gained where no work is done", energy_gain(e), energy_bound(acc)),
@@ -113,7 +127,7 @@ def loop_check(n, acc, end):
                                       f"stays on its branch: crank {k} turns as crank 0"))
         checks.append(worst_above(np.abs(th0 + rows["Coupler"][0]), 1e-8 + 10 * acc,
                                   "stays on its branch: the coupler stays level"))
-        return checks
+        return checks + ball
     return check
 
 
@@ -136,7 +150,19 @@ def loop_cases(scope):
                 cases.append(Case("loops", {"joints": n, "start": start, "code": name, "form": form, "tol": tol},
                                   "Loop", m.project(loop_system(n, start), integrator(code, 0, end, 1e-3, tol)), end,
                                   loop_check(n, accuracy(code, tol), end)))
+    # A ball on the coupler of the redundant loops: its closed contact joins the block of the
+    # loop's dependent rows, under the stepping schemes (whose iterations meet that row's drift)
+    # and the codes of smooth motion.
+    ball_cases = []
+    for n in (2, 4):
+        for code, tol, plot, t0, settings, axes in code_axes(scope, codes=BALL_ON_COUPLER_LOOP_CODES,
+                                                             tolerances=(1e-8,)):
+            ball_cases.append(Case("loops", {"joints": n, "start": "upright", "company": "ball_on_coupler", **axes},
+                                   "Loop", m.project(loop_system(n, "upright", company="ball_on_coupler"),
+                                                     integrator(code, 0, 5.0, plot, tol)), 5.0,
+                                   loop_check(n, accuracy(code, tol), 5.0, "ball_on_coupler"), timeout=300))
     compared, end = [c for c in cases if "form" not in c.axes], 5.0
+    cases += ball_cases + ball_on_redundant_loop_at_scales(ball_cases)
 
     def raised(c, share):
         n, start, speed = c.axes["joints"], c.axes["start"], 1 + RAISE * share
@@ -155,6 +181,17 @@ def loop_cases(scope):
                               m.project(loop_system(1, "upright"), integrator(code, 0, end, 1e-3, tol)), end,
                               loop_check(1, accuracy(code, tol), end)))
     return cases + extra, comparisons
+
+
+BALL_ON_COUPLER_LOOP_CODES = ("HETS2", "TimeSteppingSSC", "TimeStepping", "DOPRI5", "RADAU5", "LSODE")
+
+
+def ball_on_redundant_loop_at_scales(cases):
+    """HETS2's run of the ball on the coupler of two joints along the scale axis too (DOPRI5's
+    are the family's base cases): the loop's dependent row is told by a rank in its rows' own
+    scale, beside the light ball's, which no unit of the model may move."""
+    from sweep_scale import at_scales
+    return at_scales([c for c in cases if c.axes["joints"] == 2 and c.axes.get("code") == "HETS2"])
 
 
 # The runs started with a little more energy than their variant's, for the agreements: the
@@ -597,16 +634,16 @@ def four_bar_energy(n, rows):
 BALL_MASS = 1e-3
 
 
-def ball_on_coupler_energy(run, rows):
-    """The kinetic and potential energy of the ball sliding along the first coupler's y axis,
-    q along it from the coupler's centre."""
+def ball_on_coupler_energy(run, rows, coupler="Coupler1", half=0.5):
+    """The kinetic and potential energy of the ball sliding along the y axis of the coupler
+    hung on crank 0 (`half` its half length), q along it from the coupler's centre."""
     q, u = (run.series("objects/Ball")[f"generalized {c} (0)"] for c in ("position", "velocity"))
     th, om = rows["Crank0"]
-    rel, rel_om = rows["Coupler1"]
+    rel, rel_om = rows[coupler]
     phi, phi_om = th + rel, om + rel_om
-    vx = -om * np.sin(th) - phi_om / 2 * np.sin(phi) - u * np.sin(phi) - q * phi_om * np.cos(phi)
-    vy = om * np.cos(th) + phi_om / 2 * np.cos(phi) + u * np.cos(phi) - q * phi_om * np.sin(phi)
-    height = np.sin(th) + np.sin(phi) / 2 + q * np.cos(phi)
+    vx = -om * np.sin(th) - phi_om * half * np.sin(phi) - u * np.sin(phi) - q * phi_om * np.cos(phi)
+    vy = om * np.cos(th) + phi_om * half * np.cos(phi) + u * np.cos(phi) - q * phi_om * np.sin(phi)
+    height = np.sin(th) + half * np.sin(phi) + q * np.cos(phi)
     return BALL_MASS * ((vx ** 2 + vy ** 2) / 2 + G * height)
 
 
