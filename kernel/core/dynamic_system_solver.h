@@ -1072,6 +1072,16 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // start, the refusal naming the links.
   bool hasActiveInequalityLaws() const;
   bool takeLinearSolutionWhereItHolds(bool impacts);
+  // Before iterating: where every block of G is a redundant loop holding closed contacts, its
+  // dependent rows already seen, the held solution its unconverged iteration would end with,
+  // under the same test (true where it holds on every block; else x as it was).
+  bool takeHeldSolutionWithoutIterating(bool impacts);
+  // The linear solution on the blocks marked in unconvergedBlocks, kept on each block where it
+  // holds; `heldOnly`: on all of them or none, each held over its rank, none shared by reach.
+  bool takeSolutionAsEqualities(bool impacts, bool heldOnly);
+  // unconvergedBlockOf for every column of la (the block of G it lies in, 0 without blocks).
+  void noteBlockOfEachColumn();
+  int unconvergedBlockOfLink(const Link &l) const;
   // Where every active law is an equality and some of their rows depend on each other: the
   // direct solution of their constraint forces (true), which meets them all.
   bool takeSolutionOfEqualities();

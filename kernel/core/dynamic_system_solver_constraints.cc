@@ -315,7 +315,9 @@ int DynamicSystemSolver::solveWithChecks(SolveFunction solve, bool impacts) {
     else
       la.init(0);
   }
-  const int n = (this->*solve)();
+  // Blocks that no number of iterations finishes (a redundant loop holding a contact) take the
+  // held solution at once where it holds: the strategy then counts no iteration.
+  const int n = takeHeldSolutionWithoutIterating(impacts) ? 0 : (this->*solve)();
   const char *kind = impacts ? "impact" : "constraint";
   const bool unconverged = n >= maxIter && !takeLinearSolutionWhereItHolds(impacts);
   if (unconverged && firstPlot && hasActiveInequalityLaws()) refuseUnconvergedStart(impacts, n);

@@ -130,34 +130,30 @@ bool DynamicSystemSolver::equalitiesOfBlockDependent(ConstraintBlocks::Block &bl
   return rank.leavesRowsDependent(cols.size());
 }
 
+void DynamicSystemSolver::noteBlockOfEachColumn() {
+  const int n = getlaSize();
+  unconvergedBlockOf.assign(static_cast<std::size_t>(n), 0);
+  if (!(constraintBlocks.known && GByBlocks)) return;
+  unconvergedBlockOf.assign(static_cast<std::size_t>(n), -1);
+  for (std::size_t b = 0; b < constraintBlocks.blocks.size(); ++b)
+    for (int c : constraintBlocks.blocks[b].cols) unconvergedBlockOf[static_cast<std::size_t>(c)] = static_cast<int>(b);
+}
+
+int DynamicSystemSolver::unconvergedBlockOfLink(const Link &l) const {
+  return l.getlaSize() > 0 ? unconvergedBlockOf[static_cast<std::size_t>(l.getlaInd())] : -1;
+}
+
 bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
   if (!hasActiveInequalityLaws()) return !impacts && takeSolutionOfEqualities();
-  Vec &x = impacts ? La : la;
-  const int n = x.size();
   // The block of each column, and which blocks have links whose laws the iteration left unmet.
   const bool byBlocks = constraintBlocks.known && GByBlocks;
   const std::size_t blockCount = byBlocks ? constraintBlocks.blocks.size() : 1;
-  unconvergedBlockOf.assign(static_cast<std::size_t>(n), -1);
-  if (byBlocks)
-    for (std::size_t b = 0; b < blockCount; ++b)
-      for (int c : constraintBlocks.blocks[b].cols) unconvergedBlockOf[static_cast<std::size_t>(c)] = static_cast<int>(b);
-  else
-    unconvergedBlockOf.assign(static_cast<std::size_t>(n), 0);
-  const auto blockOf = [&](const Link *l) {
-    return l->getlaSize() > 0 ? unconvergedBlockOf[static_cast<std::size_t>(l->getlaInd())] : -1;
-  };
-  // A joint of a block whose equalities were solved over their rank meets its laws as the
-  // direct solve of a redundant loop does (takeSolutionOfEqualities): its dependent row is left
-  // the drift that no force along it may take away.
-  const auto judgedOverRank = [&](const Link &l, int blk) {
-    const std::size_t b = static_cast<std::size_t>(blk);
-    return !l.hasInequalityLaws() && b < blocksHeldOverRank.size() && blocksHeldOverRank[b];
-  };
+  noteBlockOfEachColumn();
   unconvergedBlocks.assign(blockCount, 0);
   unmetAsEqualities.clear();
   bool unmet = false;
   for (Link *l : linkSetValuedActive) {
-    const int b = blockOf(l);
+    const int b = unconvergedBlockOfLink(*l);
     if (b < 0 || meetsLaws(*l, impacts)) continue;
     // A link of no block of inequalities (or of none) keeps what the iteration left.
     if (byBlocks && constraintBlocks.blocks[static_cast<std::size_t>(b)].equalitiesOnly) return false;
@@ -165,7 +161,45 @@ bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
     unmet = true;
   }
   if (!unmet) return false;
+  return takeSolutionAsEqualities(impacts, false);
+}
 
+// A redundant loop with a closed contact on its own bodies never converges: the drift along its
+// dependent rows lies off its block's range, and the iteration would run to its limit at every
+// solve only to end where the held solution starts. Where every block of G with active rows is
+// such a loop (its dependent rows seen by an earlier solve or look: a rank not yet seen is left
+// to the iteration's fallback, which sees it), the held solution is taken at once under the
+// fallback's test; where any law refuses it (a contact that should open, a friction past its
+// reach) the iteration runs from where it would have started. A block of another kind beside
+// them iterates all of them as before: the iteration's test is the whole system's.
+bool DynamicSystemSolver::takeHeldSolutionWithoutIterating(bool impacts) {
+  if (!(constraintBlocks.known && GByBlocks) || constraintBlocks.blocks.empty() || !hasActiveInequalityLaws())
+    return false;
+  for (const auto &block : constraintBlocks.blocks)
+    if (block.equalitiesOnly || block.inequalityCols.empty() ||
+        !block.equalityRank.leavesRowsDependent(block.equalityCols.size()))
+      return false;
+  noteBlockOfEachColumn();
+  unconvergedBlocks.assign(constraintBlocks.blocks.size(), 1);
+  unmetAsEqualities.clear();
+  return takeSolutionAsEqualities(impacts, true);
+}
+
+// The linear solution on the blocks marked in unconvergedBlocks, kept on each where it meets
+// every law of its links (its impulses adding no energy), else what x held on that block.
+// `heldOnly`: every block must take the held solution, and none is shared by reach instead.
+bool DynamicSystemSolver::takeSolutionAsEqualities(bool impacts, bool heldOnly) {
+  Vec &x = impacts ? La : la;
+  const int n = x.size();
+  const bool byBlocks = constraintBlocks.known && GByBlocks;
+  const std::size_t blockCount = unconvergedBlocks.size();
+  // A joint of a block whose equalities were solved over their rank meets its laws as the
+  // direct solve of a redundant loop does (takeSolutionOfEqualities): its dependent row is left
+  // the drift that no force along it may take away.
+  const auto judgedOverRank = [&](const Link &l, int blk) {
+    const std::size_t b = static_cast<std::size_t>(blk);
+    return !l.hasInequalityLaws() && b < blocksHeldOverRank.size() && blocksHeldOverRank[b];
+  };
   const Vec &b = impacts ? evalbi() : evalbc();
   ensureSizeOf(linearRhs, n);
   ensureSizeOf(iterated, n);
@@ -178,6 +212,9 @@ bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
   if (impacts)
     for (Link *l : linkSetValuedActive) l->addVelocitiesHeldClosed(linearRhs);
   solveAsEqualities(linearRhs, asEqualities, unconvergedBlocks, impacts);
+  if (heldOnly)
+    for (std::size_t blk = 0; blk < blockCount; ++blk)
+      if (unconvergedBlocks[blk] && !(blk < blocksHeldOverRank.size() && blocksHeldOverRank[blk])) return false;
   for (int i = 0; i < n; ++i) {
     const int blk = unconvergedBlockOf[static_cast<std::size_t>(i)];
     if (blk >= 0 && unconvergedBlocks[static_cast<std::size_t>(blk)]) x.e(i) = asEqualities.e(i);
@@ -191,7 +228,7 @@ bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
     rejected.assign(blockCount, 0);
     unmetAsEqualities.clear();
     for (Link *l : linkSetValuedActive) {
-      const int blk = blockOf(l);
+      const int blk = unconvergedBlockOfLink(*l);
       if (blk >= 0 && unconvergedBlocks[static_cast<std::size_t>(blk)] && !judgedOverRank(*l, blk) &&
           !meetsLaws(*l, impacts)) {
         unmetAsEqualities.push_back(l);
@@ -201,7 +238,7 @@ bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
   };
   rejectUnmet(rejectedBlocks);
   if (impacts) markBlocksWhoseImpulsesAddEnergy(b, x, rejectedBlocks);
-  if (!impacts && byBlocks && shareByReach(linearRhs)) {
+  if (!heldOnly && !impacts && byBlocks && shareByReach(linearRhs)) {
     for (int i = 0; i < n; ++i) {
       const int blk = unconvergedBlockOf[static_cast<std::size_t>(i)];
       if (blk >= 0 && rejectedBlocks[static_cast<std::size_t>(blk)]) x.e(i) = asEqualities.e(i);
@@ -210,13 +247,13 @@ bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
     rejectUnmet(unconvergedBlocksReshared);
     rejectedBlocks.swap(unconvergedBlocksReshared);
   }
-  bool anyRejected = false;
+  const bool anyRejected = std::any_of(rejectedBlocks.begin(), rejectedBlocks.end(), [](char r) { return r != 0; });
+  // The held solution is taken for all blocks or none: the iteration that follows a refusal
+  // starts where it would have.
   for (int i = 0; i < n; ++i) {
     const int blk = unconvergedBlockOf[static_cast<std::size_t>(i)];
-    if (blk >= 0 && rejectedBlocks[static_cast<std::size_t>(blk)]) {
+    if (blk >= 0 && (heldOnly ? anyRejected : rejectedBlocks[static_cast<std::size_t>(blk)] != 0))
       x.e(i) = iterated.e(i);
-      anyRejected = true;
-    }
   }
   if (anyRejected) {
     forgetRowProducts();

@@ -205,7 +205,8 @@ inline FourBars nFourBar(int n, DynamicSystemSolver::Solver solver = DynamicSyst
 // position, and at each horizontal passage all rods lie on one line, where the rows lose one
 // more. The tips at +1 m/s along x. With a `unit` other than 1 every length, gravity and the
 // gap tolerances and corrections are those in metres times it: the same motion in other units.
-inline FourBars redundantParallelCranks(int n, double unit = 1) {
+// `company` adds its bodies and links before the system is initialized.
+inline FourBars redundantParallelCranks(int n, double unit = 1, const std::function<void(FourBars &)> &company = {}) {
   FourBars l;
   l.sys = makeSystem();
   Vec3 grav;
@@ -235,6 +236,7 @@ inline FourBars redundantParallelCranks(int n, double unit = 1) {
     l.sys->setGeneralizedRelativePositionCorrectionValue(2e-8 * unit);
     l.sys->setGeneralizedRelativeVelocityCorrectionValue(2e-10 * unit);
   }
+  if (company) company(l);
   l.sys->initialize();
   return l;
 }

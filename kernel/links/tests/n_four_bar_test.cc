@@ -468,6 +468,19 @@ template <class Code> void stepUntil(DynamicSystemSolver &sys, double end) {
   integ.integrate();
 }
 
+// A stepping run to 0.05 s at 0.1 ms (a row every 10 ms); the iterations of all its solves.
+template <class Code> long long iterationsStepping(DynamicSystemSolver &sys) {
+  struct Counted : Code {
+    using Code::getSumIterations;
+  } integ;
+  integ.setSystem(&sys);
+  integ.setEndTime(0.05);
+  integ.setPlotStepSize(0.01);
+  integ.setStepSize(1e-4);
+  integ.integrate();
+  return integ.getSumIterations();
+}
+
 // The same for 5 s (six passages).
 template <class Code> void stepThroughFiveSeconds(DynamicSystemSolver &sys) { stepUntil<Code>(sys, 5); }
 
@@ -593,6 +606,16 @@ void addBallOnCoupler(FourBars &l) {
   l.sys->addLink(rest);
 }
 
+// Adds to the system's plot the ball's largest distance from its plane y = −3, into `largest`.
+void noteGapAtEachPlot(DynamicSystemSolver &sys, RigidBody &ball, double &largest) {
+  auto &events = static_cast<jorvak_test::EventSystem &>(sys);
+  const std::function<void()> plot = events.onPlot;
+  events.onPlot = [&ball, &largest, plot] {
+    plot();
+    largest = std::max(largest, std::fabs(ball.getFrameC()->evalPosition()(1) + 3));
+  };
+}
+
 // The schemes that take a loop's flat position by its rules of equalities (HETS2 at 0.1 ms,
 // time stepping with step-size control at its tolerances), and the codes of smooth motion at
 // 1e-8, with the ball on a coupler, the cranks 1e-9 rad past upright, through the passages of
@@ -638,12 +661,7 @@ TEST_F(NFourBar, ABallSlidingOnACouplerLeavesTheSteppingSchemesOnTheBranchThroug
     RigidBody *ball = l.rods.back();
     double largestGap = 0;
     const auto withGap = [&](DynamicSystemSolver &sys) {
-      auto &events = static_cast<jorvak_test::EventSystem &>(sys);
-      const std::function<void()> plot = events.onPlot;
-      events.onPlot = [&, plot] {
-        plot();
-        largestGap = std::max(largestGap, std::fabs(ball->getFrameC()->evalPosition()(1) + 3));
-      };
+      noteGapAtEachPlot(sys, *ball, largestGap);
       c.run(sys);
     };
     const FourBarRun r = runLoop(std::move(l), withGap);
@@ -704,6 +722,45 @@ TEST_F(NFourBar, ABallOnACouplerKickedAtTheStartAHairAboveItsVelocityToleranceSt
     EXPECT_EQ(openedAtAnEvent, 0);
     const double impacts = 1, drifts = 1 + std::log2(depth / gTol);
     EXPECT_LE(l.sys->shiftTimes.size(), impacts + drifts);
+  }
+}
+
+// The ball on the coupler of the redundant parallel cranks under the stepping schemes for
+// 0.05 s at 0.1 ms: its closed contact shares the block of the joints' dependent rows, whose
+// drift no iteration removes. Once the block's rank is seen, each solve takes the held solution
+// at once: all the steps together iterate less than two solves to the limit would, and the
+// motion is the held solution's (on its branch, the energy within 1e4·dt², the ball on its
+// plane, no warning). Before, every solve of every step ran its 10,001 iterations first, only
+// to take the same held solution after them.
+TEST_F(NFourBar, ABallOnARedundantLoopsCouplerTakesItsHeldForcesWithoutIterating) {
+  const double end = 0.05;
+  const struct {
+    const char *code;
+    int joints;
+    long long (*run)(DynamicSystemSolver &);  // the iterations of the run's solves
+    double gap;  // m the ball may leave its plane: time stepping holds it by its velocity alone
+  } cases[] = {{"HETS2", 2, &iterationsStepping<HETS2Integrator>, 1e-6},
+               {"HETS2", 4, &iterationsStepping<HETS2Integrator>, 1e-6},
+               {"TimeStepping", 2, &iterationsStepping<TimeSteppingIntegrator>, 1e-5}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " of " + std::to_string(c.joints) + " joints");
+    FourBars l = redundantParallelCranks(c.joints, 1, [](FourBars &bars) { addBallOnCoupler(bars); });
+    RigidBody *ball = l.rods.back();
+    double largestGap = 0;
+    long long iterations = 0;
+    const auto run = [&](DynamicSystemSolver &sys) {
+      noteGapAtEachPlot(sys, *ball, largestGap);
+      iterations = c.run(sys);
+    };
+    const int limit = l.sys->getMaxIter();
+    const FourBarRun r = runLoop(std::move(l), run);
+    EXPECT_NEAR(r.endTime, end, 1e-9);
+    EXPECT_LT(iterations, 2LL * (limit + 1));
+    EXPECT_LT(r.largestBranchDeparture, 1e-4);
+    EXPECT_LT(r.largestEnergyChange, 1e-4);
+    EXPECT_LT(largestGap, c.gap);
+    EXPECT_EQ(warnings->str(), "");
+    warnings->str("");
   }
 }
 
