@@ -431,9 +431,12 @@ TEST_F(ElementsTest, AnUnknownConstraintIsSavedAsItWasRead) {
 // constraints, observers) show their class, not a fallback.
 TEST_F(ElementsTest, ShippedProjectsShowTheirClassesAndSaveUnchanged) {
   std::vector<std::string> files;
+  // The sweep's runs are not models of the kernel's tests but what the sweep's tests, side by
+  // side with this one, write and remove again: a model read while it is rewritten is cut off.
+  const std::string sweepRuns = std::string(JORVAKGUI_KERNEL_BUILD_DIR) + "/sweep/runs/";
   for (const char *d : {JORVAK_EXAMPLE_MODELS, JORVAK_EXAMPLE_PROJECTS, JORVAKGUI_KERNEL_BUILD_DIR})
     for (const std::string &file : jorvak_test::filesUnder(d))
-      if (file.size() > 11 &&
+      if (file.size() > 11 && file.compare(0, sweepRuns.size(), sweepRuns) != 0 &&
           (file.substr(file.size() - 11) == ".jorvak.xml" || std::filesystem::path(file).extension() == ".jvkx"))
         files.push_back(file);
   std::sort(files.begin(), files.end());
