@@ -1177,6 +1177,10 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // the G of the equalities with the contacts held, is solved by the rules of a loop of
   // equalities over the block's equalityRank, and the contacts' forces follow from it. False (x
   // untouched) where G is not symmetric or G_ii not of full rank.
+  // solveHoldingContacts on the block's G, formed here: a redundant loop with a contact on its
+  // bodies (equalitiesOfBlockDependent).
+  bool solveDependentLoopHoldingContacts(ConstraintBlocks::Block &block, const talvix::Mat &WW,
+                                         const talvix::Mat &VV, const talvix::Vec &rhs, talvix::Vec &x);
   bool solveHoldingContacts(ConstraintBlocks::Block &block, const talvix::Mat &Gc, const talvix::Vec &rhs,
                             talvix::Vec &x);
   struct HeldContacts {

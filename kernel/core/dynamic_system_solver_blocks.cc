@@ -793,23 +793,29 @@ void DynamicSystemSolver::solveLinear(const Vec &rhs, Vec &x, bool tryFactor, bo
       continue;
     }
     const int k = static_cast<int>(block.cols.size());
-    // A contact on a redundant loop's bodies: the loop's rows over their rank, the contacts
-    // held (see solveAsEqualities); never the whole block's least squares, whose cut-off in
-    // the model's units takes the dependent rows' drift for a freedom.
-    if (!block.equalitiesOnly && equalitiesOfBlockDependent(block)) {
-      Mat &Gc = blockGOf(k);
-      formBlockG(block, WW, VV, Gc);
-      if (solveHoldingContacts(block, Gc, rhs, x)) continue;
-    }
+    // Never the whole block's least squares for a contact on a redundant loop's bodies: its
+    // cut-off in the model's units takes the dependent rows' drift for a freedom.
+    const bool heldTried = !block.equalitiesOnly && equalitiesOfBlockDependent(block);
+    if (heldTried && solveDependentLoopHoldingContacts(block, WW, VV, rhs, x)) continue;
     if (solveRedundantBlock(block, rhs, x)) continue;
     Mat &Gc = blockGOf(k);
     formBlockG(block, WW, VV, Gc);
     // A block with more columns than its bodies have velocities is singular: no factor is tried.
     ConstraintRank *rank = block.equalitiesOnly ? &block.rank : nullptr;
-    if (tryFactor && block.rows >= k && !block.equalitiesOnly && solveHoldingContacts(block, Gc, rhs, x)) continue;
+    if (!heldTried && tryFactor && block.rows >= k && !block.equalitiesOnly && solveHoldingContacts(block, Gc, rhs, x))
+      continue;
     if (tryFactor && block.rows >= k && solveFullRank(Gc, block.cols, rhs, x, rank)) continue;
     solveLeastSquares(Gc, block.cols, rhs, x, rank);
   }
+}
+
+// A redundant loop with a contact on its bodies: the loop's rows over the rank they were seen
+// with, the contacts held first (see solveHoldingContacts).
+bool DynamicSystemSolver::solveDependentLoopHoldingContacts(ConstraintBlocks::Block &block, const Mat &WW,
+                                                            const Mat &VV, const Vec &rhs, Vec &x) {
+  Mat &Gc = blockGOf(static_cast<int>(block.cols.size()));
+  formBlockG(block, WW, VV, Gc);
+  return solveHoldingContacts(block, Gc, rhs, x);
 }
 
 // A contact on a loop's own bodies (a ball sliding on a coupler) closes in a direction of its

@@ -92,13 +92,9 @@ void DynamicSystemSolver::solveAsEqualities(const Vec &rhs, Vec &x, const std::v
     // model's units (the light ball's row far above the loop's), puts the inverse of the
     // drift's square into those rows' forces. With the contacts held first, the loop's rows are
     // solved over the rank they were seen with.
-    if (equalitiesOfBlockDependent(block)) {
-      Mat &Gc = blockGOf(k);
-      formBlockG(block, WW, VV, Gc);
-      if (solveHoldingContacts(block, Gc, rhs, x)) {
-        blocksHeldOverRank[b] = 1;
-        continue;
-      }
+    if (equalitiesOfBlockDependent(block) && solveDependentLoopHoldingContacts(block, WW, VV, rhs, x)) {
+      blocksHeldOverRank[b] = 1;
+      continue;
     }
     if (solveRedundantBlock(block, rhs, x)) continue;
     Mat &Gc = blockGOf(k);
@@ -173,12 +169,12 @@ bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
 // reach) the iteration runs from where it would have started. A block of another kind beside
 // them iterates all of them as before: the iteration's test is the whole system's.
 bool DynamicSystemSolver::takeHeldSolutionWithoutIterating(bool impacts) {
-  if (!(constraintBlocks.known && GByBlocks) || constraintBlocks.blocks.empty() || !hasActiveInequalityLaws())
-    return false;
+  if (!(constraintBlocks.known && GByBlocks) || constraintBlocks.blocks.empty()) return false;
   for (const auto &block : constraintBlocks.blocks)
     if (block.equalitiesOnly || block.inequalityCols.empty() ||
         !block.equalityRank.leavesRowsDependent(block.equalityCols.size()))
       return false;
+  if (!hasActiveInequalityLaws()) return false;
   noteBlockOfEachColumn();
   unconvergedBlocks.assign(constraintBlocks.blocks.size(), 1);
   unmetAsEqualities.clear();
