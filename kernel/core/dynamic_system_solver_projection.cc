@@ -373,9 +373,9 @@ void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate,
   updategRef(gParent);
 }
 
-void DynamicSystemSolver::projectRowOntoConstraints() {
+void DynamicSystemSolver::projectRowOntoConstraints(bool withinPassage) {
   const bool windowNarrowed = approachDriftRounded;
-  projectGeneralizedPositions(3, true, closedGapsExceed(0, GapFloor::pastRounding));
+  projectGeneralizedPositions(3, true, withinPassage || closedGapsExceed(0, GapFloor::pastRounding));
   approachDriftRounded = windowNarrowed;
   projectGeneralizedVelocities(3);
 }

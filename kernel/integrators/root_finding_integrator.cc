@@ -918,6 +918,9 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
   // unknowns plot those. Rows only: the code goes on from its own state.
   const bool nearPassage = t > told && !constraintForcesAreUnknowns() && s.solvesCameNearSingularPosition() &&
                            s.smallestPivotNearPassage() < ConstraintRank::approachBound;
+  // Within the passage a row's drift along the vanishing direction barely opens its gap: such a
+  // row is taken to the rounding whatever its gap shows (see roundingShareOfGapTolerance).
+  const bool rowsWithinPassage = nearPassage && s.solvesCameWithinPassage();
   // A redundant loop's closure is held at the step ends to ten times the code's error, or to its
   // links' own tolerance where that is looser (see hasDependentRows), which keeps the projections
   // from coming at every step of a tight tolerance: there its rows, which no step goes on from,
@@ -951,7 +954,7 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
     if (nearPassage || rowClosureError < HUGE_VAL) {
       s.resetUpToDate();
       if (nearPassage || s.closureDriftedInLinksLooserThan(rowClosureFloor, rowClosureError)) {
-        s.projectRowOntoConstraints();
+        s.projectRowOntoConstraints(rowsWithinPassage);
         stateTime = -1;
       }
     }

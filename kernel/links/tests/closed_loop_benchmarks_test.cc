@@ -86,16 +86,19 @@ TEST_F(BricardLinkage, KeepsEnergyAndEndAngleUnderEveryCode) {
     }
 }
 
-// The five angles of every plot row (a row each millisecond) of the linkage closed by its three
-// force rows and `momentRows` rows of its moments, from rest to 5 s.
-std::vector<std::array<double, 5>> bricardRows(const std::function<void(DynamicSystemSolver &)> &integrate,
-                                               int momentRows) {
+// The five angles and their five rates of every plot row (a row each millisecond) of the linkage
+// closed by its three force rows and `momentRows` rows of its moments, from rest to 5 s.
+std::vector<std::array<double, 10>> bricardRows(const std::function<void(DynamicSystemSolver &)> &integrate,
+                                                int momentRows) {
   ClosedLoop l = bricardLinkage(DynamicSystemSolver::fixedpoint, momentRows);
-  std::vector<std::array<double, 5>> rows;
+  std::vector<std::array<double, 10>> rows;
   l.sys->onPlot = [&] {
-    std::array<double, 5> q;
-    for (int i = 0; i < 5; ++i) q[i] = l.sys->getq().e(i);
-    rows.push_back(q);
+    std::array<double, 10> qu;
+    for (int i = 0; i < 5; ++i) {
+      qu[i] = l.sys->getq().e(i);
+      qu[5 + i] = l.sys->getu().e(i);
+    }
+    rows.push_back(qu);
   };
   integrate(*l.sys);
   return rows;
@@ -110,7 +113,9 @@ template <class Code> std::function<void(DynamicSystemSolver &)> everyMillisecon
 
 // The rows plotted near the passages are the solution's as the steps' ends are: against DOPRI5
 // at 1e-13, each row's error stands within 50·tol of the mean of the errors of the rows beside
-// it (a code's error changes smoothly from row to row), the linkage closed by four rows (the
+// it (a code's error changes smoothly from row to row), its rates' within 1e3·tol (their
+// errors near a passage, up to a few hundred times the tolerance, move with the drift the
+// code carries there along the vanishing direction over that direction's gradient), the linkage closed by four rows (the
 // moment about z alone) and by its five, whose dependent row has its closure held to the joint's
 // own tolerance at the steps' ends. Before, the drift a passage leaves along the direction that
 // vanishes showed in the rows of the step whose end its projection took back onto the loop: one
@@ -119,7 +124,14 @@ template <class Code> std::function<void(DynamicSystemSolver &)> everyMillisecon
 // vanishing pivot only, one row 2.1e-10 rad off (RADAU5 at 1e-12; and the reference's own row
 // at the passage near 3.643 s, as DOP853's at 1e-13, where LSODE's and RADAU5's fourth
 // differences ran smooth). The five rows under LSODE at 1e-11 plotted rows 1.1e-8 rad apart
-// across the step whose end took the closure's drift back.
+// across the step whose end took the closure's drift back. RADAU5 at 1e-13 plotted its row at
+// the passage near 3.643 s 7e-12 rad off the rows beside it (70·tol, DOPRI5, DOP853 and LSODE
+// at 1e-13 smooth there): inside the passage its drift along the vanishing direction opened the
+// closing moment by 1.7e-15 only, which the row's projection took for rounding, and the rates
+// projected there stood 2.5e-7 rad/s off (2.5e6·tol). Left at 36·tol:
+// the passage near 1.855 s, where each code's error steps by what its exit projection, taking
+// back the drift the passage left (5.5e-9 rad under RADAU5 at 1e-13, 2.2e-9 under DOPRI5),
+// moves the state along the loop (2.4e-11 rad, and the rows' references step by 1e-12 there).
 TEST_F(BricardLinkage, RowsNearAPassageStandWithTheRowsBesideThem) {
   const auto reference = bricardRows(everyMillisecond<DOPRI5Integrator>(1e-13), 1);
   const struct {
@@ -129,6 +141,7 @@ TEST_F(BricardLinkage, RowsNearAPassageStandWithTheRowsBesideThem) {
     int momentRows;
   } cases[] = {{"RADAU5", &everyMillisecond<RADAU5Integrator>, 1e-11, 1},
                {"RADAU5", &everyMillisecond<RADAU5Integrator>, 1e-12, 1},
+               {"RADAU5", &everyMillisecond<RADAU5Integrator>, 1e-13, 1},
                {"DOPRI5", &everyMillisecond<DOPRI5Integrator>, 1e-11, 1},
                {"DOPRI5", &everyMillisecond<DOPRI5Integrator>, 1e-12, 1},
                {"LSODE", &everyMillisecond<LSODEIntegrator>, 1e-11, 1},
@@ -139,13 +152,15 @@ TEST_F(BricardLinkage, RowsNearAPassageStandWithTheRowsBesideThem) {
                  std::to_string(c.momentRows));
     const auto rows = bricardRows(c.run(c.tol), c.momentRows);
     ASSERT_EQ(rows.size(), reference.size());
-    double standsOff = 0;
+    double anglesOff = 0, ratesOff = 0;
     for (std::size_t k = 1; k + 1 < rows.size(); ++k)
-      for (int i = 0; i < 5; ++i) {
+      for (int i = 0; i < 10; ++i) {
         const auto error = [&](std::size_t j) { return rows[j][i] - reference[j][i]; };
-        standsOff = std::max(standsOff, std::fabs(error(k) - 0.5 * (error(k - 1) + error(k + 1))));
+        double &off = i < 5 ? anglesOff : ratesOff;
+        off = std::max(off, std::fabs(error(k) - 0.5 * (error(k - 1) + error(k + 1))));
       }
-    EXPECT_LT(standsOff, 50 * c.tol);
+    EXPECT_LT(anglesOff, 50 * c.tol);
+    EXPECT_LT(ratesOff, 1e3 * c.tol);
     EXPECT_EQ(warnings->str(), "");
     warnings->str("");
   }
