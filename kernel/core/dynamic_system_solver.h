@@ -709,6 +709,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // ConstraintRank::nearBound of its largest): which links lose rank, at what time, and what to
   // set; "" elsewhere. For the failures of codes that cannot pass such a position. Allocates.
   std::string describeSingularPosition();
+  // The same, its last clause (what the code cannot do there and what to set) given.
+  std::string describeSingularPosition(const std::string &whatToSet);
 
   // Diagnostics: the links' status codes (written into v from then on) and the dump of the
   // matrices of the contact problem into "dump_matrices.asc".

@@ -85,6 +85,12 @@ bool DynamicSystemSolver::constraintsIndependentWhereFirstSolved() const {
 }
 
 std::string DynamicSystemSolver::describeSingularPosition() {
+  return describeSingularPosition("which an index form cannot pass: integrate it in the ODE form (formalism \"ODE\") "
+                                  "or with DOPRI5 or LSODE, which pass a singular position on the branch its velocity "
+                                  "is on");
+}
+
+std::string DynamicSystemSolver::describeSingularPosition(const std::string &whatToSet) {
   Mat S;
   SqrMat VT;
   if (!constraintsIndependentWhereFirstSolved() || !decomposeActiveG(S, VT)) return "";
@@ -102,8 +108,7 @@ std::string DynamicSystemSolver::describeSingularPosition() {
        << ", a singular position of the mechanism (" << n - kept << " of their " << n
        << " rows' directions vanish there, the smallest eigenvalue of G in its rows' scale "
        << S.e(n - 1, 0) / S.e(0, 0)
-       << " of its largest), which an index form cannot pass: integrate it in the ODE form (formalism \"ODE\") "
-          "or with DOPRI5 or LSODE, which pass a singular position on the branch its velocity is on";
+       << " of its largest), " << whatToSet;
   return text.str();
 }
 
