@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/constraints/constraint.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/integrators/integrator_xml.h"
@@ -125,6 +126,18 @@ std::string newtonEnd(int info, int iterations, double lastNorm) {
   return text.str();
 }
 
+// The constraints of a system and of its subsystems.
+void collectConstraints(const DynamicSystem &d, std::vector<Constraint *> &into) {
+  for (Constraint *c : d.getConstraints()) into.push_back(c);
+  for (const DynamicSystem *sub : d.getDynamicSystems()) collectConstraints(*sub, into);
+}
+
+std::vector<Constraint *> constraintsOf(const DynamicSystem &d) {
+  std::vector<Constraint *> all;
+  collectConstraints(d, all);
+  return all;
+}
+
 } // namespace
 
 void ImplicitEulerIntegrator::stopWhereNewtonFailed(const MultiDimNewtonMethod &newton, const talvix::Vec &iterate,
@@ -160,6 +173,16 @@ void ImplicitEulerIntegrator::stopWhereNewtonFailed(const MultiDimNewtonMethod &
         "where the constraint forces change with the direction that vanishes and the implicit step finds no state "
         "that meets them: integrate it with DOPRI5 or LSODE, which pass a singular position on the branch its "
         "velocity is on");
+    // A loop closed by a constraint: its dependent velocities change there with the direction
+    // that vanishes.
+    if (cause.empty()) s.evalzd();
+    for (Constraint *c : constraintsOf(s)) {
+      if (!cause.empty()) break;
+      cause = c->singularPositionOfClosure(
+          "where the dependent velocities change with the direction that vanishes and the implicit step finds no "
+          "state that meets them: integrate it with DOPRI5 or LSODE, which pass a singular position on the branch "
+          "its velocity is on");
+    }
   } catch (const std::exception &) {
     cause.clear();  // the Newton iteration's failure is what the user must see
   }
