@@ -284,7 +284,7 @@ void LinearlyImplicitIntegrator::integrate() {
     const bool interrupted = cd.seulex ? idid == -1 && interruptRequested : idid == 2;
     if (idid < 0 && !interrupted)
       throw IntegrationFailure(this, cd.name, "idid", idid, t)
-          .because(formalism == ODE ? std::string() : dependentConstraints());
+          .because(formalism == ODE ? std::string() : indexFormFailureCause());
     if (rootFound) {
       takeStopVectorAfterEvent();
       h = initialStepSize;

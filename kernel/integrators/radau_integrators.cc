@@ -460,7 +460,7 @@ void RadauFamilyIntegrator::integrate() {
     }
     if (idid < 0)
       throw IntegrationFailure(this, cd.name, "idid", idid, t)
-          .because(formalism == ODE ? std::string() : dependentConstraints());
+          .because(formalism == ODE ? std::string() : indexFormFailureCause());
     if (rootFound) {
       takeStopVectorAfterEvent();
       h = dt0;
