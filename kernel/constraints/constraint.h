@@ -53,6 +53,14 @@ class JORVAK_EXPORT Constraint : public Element {
   // Creates the link that computes the reaction of the constraint (inverse kinetics).
   virtual void setUpInverseKinetics() {}
   virtual void updateInternalStateRef(talvix::Vec &curis, talvix::Vec &nextis);
+  // Where the closure this constraint solves loses rank in the current state (a singular
+  // position of its loop, where its dependent velocities no longer follow from the independent
+  // ones): what it says of it, with the time, then `whatToSet`; "" elsewhere or where it solves
+  // no closure.
+  virtual std::string singularPositionOfClosure(const std::string &whatToSet) {
+    (void)whatToSet;
+    return {};
+  }
 
   const talvix::Vec &getx() const { return x; }
   int getxSize() const { return xSize; }

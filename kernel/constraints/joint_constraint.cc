@@ -9,6 +9,7 @@
 #include "kernel/core/dynamic_system.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/admissible.h"
+#include "kernel/core/constraint_rank.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/system_membership.h"
@@ -255,6 +256,48 @@ Vec JointConstraint::predictedClosure(const Vec &p) const {
   Vec x(nq, NONINIT);
   for (int i = 0; i < nq; ++i) x(i) = curis(i) + (std::isfinite(share) ? share * (curis(i) - curis(nq + i)) : 0.);
   return x;
+}
+
+std::string JointConstraint::singularPositionOfClosure(const std::string &whatToSet) {
+  if (updGC) updateGeneralizedCoordinates();
+  const SqrMat &AA = evalA();
+  const int n = AA.size();
+  if (n == 0) return "";
+  // A unit of the model scales A's rows by their kind (a force direction's velocities, a
+  // moment direction's) and its columns by their dependent velocity's: each kind of row
+  // scaled by its largest entry, each column to a length of 1. A row of a kind that nearly
+  // vanishes is the singular position itself, and is left so.
+  Mat B(n, n, NONINIT);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) B.e(i, j) = AA.e(i, j);
+  for (const RangeV &rows : {iF, iM}) {
+    double m = 0;
+    for (int i = rows.start(); i <= rows.end() && i < n; ++i)
+      for (int j = 0; j < n; ++j) m = std::max(m, std::fabs(B.e(i, j)));
+    if (!(m > 0) || !std::isfinite(m)) continue;
+    for (int i = rows.start(); i <= rows.end() && i < n; ++i)
+      for (int j = 0; j < n; ++j) B.e(i, j) /= m;
+  }
+  for (int j = 0; j < n; ++j) {
+    double length = 0;
+    for (int i = 0; i < n; ++i) length += B.e(i, j) * B.e(i, j);
+    length = std::sqrt(length);
+    if (!(length > 0) || !std::isfinite(length)) return "";
+    for (int i = 0; i < n; ++i) B.e(i, j) /= length;
+  }
+  Mat S;
+  SqrMat U, VT;
+  if (svd(B, S, U, VT, 0) != 0 || !(S.e(0, 0) > 0)) return "";
+  // Squared, as the eigenvalues of G that the links' rows are read by.
+  const double ratio = S.e(n - 1, 0) / S.e(0, 0);
+  if (!(ratio * ratio < ConstraintRank::clearBound)) return "";
+  std::ostringstream text;
+  text.precision(9);
+  text << "the closure of " << getPath() << " loses rank at t = " << getTime()
+       << ", a singular position of the mechanism (the square of the smallest singular value of its velocities' "
+          "matrix, in its rows' and columns' own scale, "
+       << ratio * ratio << " of its largest), " << whatToSet;
+  return text.str();
 }
 
 void JointConstraint::resetUpToDate() {

@@ -76,6 +76,9 @@ class JORVAK_EXPORT JointConstraint : public MechanicalConstraint {
   // Newton iterations of the last position update.
   int getNumberOfIterations() const;
 
+  // Reads A in its rows' and columns' own scale: equilibrated, so that no unit of the model
+  // moves its smallest singular value against its largest.
+  std::string singularPositionOfClosure(const std::string &whatToSet) override;
   void init(InitStage stage, const InitConfigSet &config) override;
   void initializeUsingXML(xercesc::DOMElement *element) override;
   using Element::updatePositions;

@@ -710,6 +710,13 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // ConstraintRank::nearBound of its largest): which links lose rank, at what time, and what to
   // set; "" elsewhere. For the failures of codes that cannot pass such a position. Allocates.
   std::string describeSingularPosition();
+  // The same, its last clause (what the code cannot do there and what to set) given.
+  std::string describeSingularPosition(const std::string &whatToSet);
+  // Where those rows are on their way to a singular position (G's smallest eigenvalues below
+  // ConstraintRank::nearBound of its largest) and the caller knows from the run's steps that
+  // they are coming nearer to it: which links, the time and what to set; "" elsewhere.
+  // Allocates.
+  std::string describeApproachToSingularPosition();
 
   // Diagnostics: the links' status codes (written into v from then on) and the dump of the
   // matrices of the contact problem into "dump_matrices.asc".
@@ -1220,6 +1227,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool decomposeActiveG(talvix::Mat &S, talvix::SqrMat &VT);
   // The paths of the active set-valued links with a share in the rows of Vᵀ from `from` on.
   std::string linksAlong(const talvix::SqrMat &VT, int from) const;
+  // The text of describeSingularPosition (bound clearBound) and of
+  // describeApproachToSingularPosition (nearBound, approaching).
+  std::string singularPositionText(double bound, bool approaching, const std::string &whatToSet);
   // The scales d of the rows `cols` of a block for the rank decisions (see constraint_rank.h),
   // from the diagonal of G there, or of Bᵀ·B of a thin factor B (`normal`): each row against the
   // rows of its kind of its own link (`byLink`), or of the block.

@@ -85,25 +85,42 @@ bool DynamicSystemSolver::constraintsIndependentWhereFirstSolved() const {
 }
 
 std::string DynamicSystemSolver::describeSingularPosition() {
+  return describeSingularPosition("which an index form cannot pass: integrate it in the ODE form (formalism \"ODE\") "
+                                  "or with DOPRI5 or LSODE, which pass a singular position on the branch its velocity "
+                                  "is on");
+}
+
+std::string DynamicSystemSolver::describeSingularPosition(const std::string &whatToSet) {
+  // A code stops at a singular position where the block is within the rounding of it (N
+  // four-bars: 1e-6 … 1e-17 of the largest); a loop whose rows are plainly independent there
+  // (above clearBound: Andrews' squeezer, 4e-3 where its index forms stop at 1e-13) is not at one.
+  return singularPositionText(ConstraintRank::clearBound, false, whatToSet);
+}
+
+std::string DynamicSystemSolver::describeApproachToSingularPosition() {
+  return singularPositionText(ConstraintRank::nearBound, true,
+                              "which an index form cannot pass: integrate it in the ODE form (formalism \"ODE\") or "
+                              "with DOPRI5 or LSODE, which pass a singular position on the branch its velocity is on");
+}
+
+std::string DynamicSystemSolver::singularPositionText(double bound, bool approaching, const std::string &whatToSet) {
   Mat S;
   SqrMat VT;
   if (!constraintsIndependentWhereFirstSolved() || !decomposeActiveG(S, VT)) return "";
   const int n = VT.size();
   int kept = 0;
-  // A code stops at a singular position where the block is within the rounding of it (N
-  // four-bars: 1e-6 … 1e-17 of the largest); a loop whose rows are plainly independent there
-  // (above clearBound: Andrews' squeezer, 4e-3 where its index forms stop at 1e-13) is not at one.
-  while (kept < n && S.e(kept, 0) > ConstraintRank::clearBound * S.e(0, 0)) ++kept;
+  while (kept < n && S.e(kept, 0) > bound * S.e(0, 0)) ++kept;
   if (kept == n) return "";
   // The links with a share in the directions that vanish there.
   std::ostringstream text;
   text.precision(9);
-  text << "the constraints of " << linksAlong(VT, kept) << " lose rank at t = " << getTime()
-       << ", a singular position of the mechanism (" << n - kept << " of their " << n
-       << " rows' directions vanish there, the smallest eigenvalue of G in its rows' scale "
-       << S.e(n - 1, 0) / S.e(0, 0)
-       << " of its largest), which an index form cannot pass: integrate it in the ODE form (formalism \"ODE\") "
-          "or with DOPRI5 or LSODE, which pass a singular position on the branch its velocity is on";
+  text << "the constraints of " << linksAlong(VT, kept)
+       << (approaching ? " come near losing rank at t = " : " lose rank at t = ") << getTime()
+       << (approaching ? ", on the way to a singular position of the mechanism (" : ", a singular position of the mechanism (")
+       << n - kept << " of their " << n
+       << (approaching ? " rows' directions vanishing there" : " rows' directions vanish there")
+       << ", the smallest eigenvalue of G in its rows' scale " << S.e(n - 1, 0) / S.e(0, 0) << " of its largest), "
+       << whatToSet;
   return text.str();
 }
 

@@ -1,7 +1,11 @@
 #include "kernel/integrators/implicit_euler_integrator.h"
 
+#include <cmath>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "kernel/constraints/constraint.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/integrators/integrator_xml.h"
@@ -71,7 +75,7 @@ void ImplicitEulerIntegrator::subIntegrate(double tStop) {
   talvix::Vec &z = s.getState();
   while (stepRemains(tStop)) {
     const Step step = gridStep(tStop);
-    const double h = step.size;
+    const double h = step.size, tStart = s.getTime();
     refuseContactsThatOpenAtState();
     startOnTheConstraintsNearSingularPosition();
     res->setzk(z);
@@ -79,16 +83,17 @@ void ImplicitEulerIntegrator::subIntegrate(double tStop) {
     countStep();
     takeGridStep(step);
     // The Newton method starts from a copy: the residual writes its trial states into z.
+    talvix::Vec iterate;
     if (!reducedForm) {
-      const talvix::Vec zNew = newton.solve(res->getzk());
-      for (int i = 0; i < nz; ++i) z.e(i) = zNew.e(i);
+      iterate <<= newton.solve(res->getzk());
+      for (int i = 0; i < nz; ++i) z.e(i) = iterate.e(i);
     } else {
       talvix::Vec y(nz - nq, talvix::NONINIT);
       for (int i = 0; i < y.size(); ++i) y.e(i) = z.e(nq + i);
-      const talvix::Vec yNew = newton.solve(y);
+      iterate <<= newton.solve(y);
       const talvix::Vec &zk = res->getzk();
-      for (int i = 0; i < yNew.size(); ++i) z.e(nq + i) = yNew.e(i);
-      for (int i = 0; i < nq; ++i) z.e(i) = zk.e(i) + h * yNew.e(i);
+      for (int i = 0; i < iterate.size(); ++i) z.e(nq + i) = iterate.e(i);
+      for (int i = 0; i < nq; ++i) z.e(i) = zk.e(i) + h * iterate.e(i);
     }
     if (newton.getInfo() != 0) {
       // A step that cannot be solved may be one that takes a closed contact to where it opens:
@@ -99,11 +104,92 @@ void ImplicitEulerIntegrator::subIntegrate(double tStop) {
       const talvix::Vec zd = s.evalzd();
       for (int i = 0; i < nz; ++i) z.e(i) = zk.e(i) + h * zd.e(i);
       refuseContactsThatOpenAtState();
-      throwError("(ImplicitEulerIntegrator::subIntegrate): computation of new state failed!");
+      stopWhereNewtonFailed(newton, iterate, tStart, step.end);
     }
     s.updateInternalState();
   }
   endPieceAt(tStop, stepRounding(s.getTime(), tStop));
+}
+
+namespace {
+
+// How the Newton iteration of a step ended without a solution, after `iterations` of them.
+std::string newtonEnd(int info, int iterations, double lastNorm) {
+  std::ostringstream text;
+  text.precision(3);
+  if (info == -1)
+    text << "its residual became not a number after " << iterations << " iterations";
+  else if (info == -2)
+    text << "its residual stalled at " << lastNorm << " after " << iterations << " iterations";
+  else
+    text << "its residual was still " << lastNorm << " at its limit of " << iterations << " iterations";
+  return text.str();
+}
+
+// The constraints of a system and of its subsystems.
+void collectConstraints(const DynamicSystem &d, std::vector<Constraint *> &into) {
+  for (Constraint *c : d.getConstraints()) into.push_back(c);
+  for (const DynamicSystem *sub : d.getDynamicSystems()) collectConstraints(*sub, into);
+}
+
+std::vector<Constraint *> constraintsOf(const DynamicSystem &d) {
+  std::vector<Constraint *> all;
+  collectConstraints(d, all);
+  return all;
+}
+
+} // namespace
+
+void ImplicitEulerIntegrator::stopWhereNewtonFailed(const MultiDimNewtonMethod &newton, const talvix::Vec &iterate,
+                                                    double tStart, double tEnd) {
+  DynamicSystemSolver &s = sys();
+  talvix::Vec &z = s.getState();
+  const talvix::Vec zk = res->getzk();
+  // The entry of the state whose residual is the largest at the iteration's last iterate.
+  const talvix::Vec r = (*res)(iterate);
+  int largest = 0;
+  for (int i = 1; i < r.size(); ++i)
+    if (!(std::fabs(r.e(i)) <= std::fabs(r.e(largest)))) largest = i;
+  const int entry = largest + (reducedForm ? s.getqSize() : 0);
+  s.fillStateTable();
+  const std::vector<StateTable> &table = s.getStateTable();
+  const std::vector<double> &norms = newton.getNorms();
+  std::ostringstream why;
+  why << "its Newton iteration found no state for the step from t = " << numberText(tStart) << " to "
+      << numberText(tEnd) << " ("
+      << newtonEnd(newton.getInfo(), static_cast<int>(norms.size()) - 1, norms.empty() ? NAN : norms.back());
+  if (entry < static_cast<int>(table.size()))
+    why << ", the largest at entry " << table[entry].label << " " << table[entry].number << " of "
+        << table[entry].name;
+  why << ")";
+  // At the step's start: where the closed constraints lose rank there, the forces solved across
+  // the position change with the direction that vanishes, and no state of the step meets them.
+  for (int i = 0; i < z.size(); ++i) z.e(i) = zk.e(i);
+  s.setTime(tStart);
+  s.resetUpToDate();
+  std::string cause;
+  try {
+    cause = s.describeSingularPosition(
+        "where the constraint forces change with the direction that vanishes and the implicit step finds no state "
+        "that meets them: integrate it with DOPRI5 or LSODE, which pass a singular position on the branch its "
+        "velocity is on");
+    // A loop closed by a constraint: its dependent velocities change there with the direction
+    // that vanishes.
+    if (cause.empty()) s.evalzd();
+    for (Constraint *c : constraintsOf(s)) {
+      if (!cause.empty()) break;
+      cause = c->singularPositionOfClosure(
+          "where the dependent velocities change with the direction that vanishes and the implicit step finds no "
+          "state that meets them: integrate it with DOPRI5 or LSODE, which pass a singular position on the branch "
+          "its velocity is on");
+    }
+  } catch (const std::exception &) {
+    cause.clear();  // the Newton iteration's failure is what the user must see
+  }
+  if (cause.empty())
+    cause = "a smaller stepSize may let the iteration converge; else integrate the model with a code that adapts its "
+            "steps and finds events (such as RADAU5, DOPRI5 or LSODE)";
+  throw IntegrationFailure(this, "ImplicitEuler", why.str(), tStart).because(cause);
 }
 
 void ImplicitEulerIntegrator::postIntegrate() {

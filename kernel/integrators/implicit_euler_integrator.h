@@ -14,6 +14,8 @@
 
 namespace Jorvak {
 
+class MultiDimNewtonMethod;
+
 class JORVAK_EXPORT ImplicitEulerIntegrator : public FixedStepIntegrator {
  public:
   // The residual of one step from the start state zk with the step size h.
@@ -57,6 +59,12 @@ class JORVAK_EXPORT ImplicitEulerIntegrator : public FixedStepIntegrator {
   // refuseContactsThatOpen at the system's state, its forces evaluated there, when the system
   // has set-valued links.
   void refuseContactsThatOpenAtState();
+  // Where the Newton iteration of the step from tStart to tEnd ended without a solution at
+  // `iterate`: stops with an IntegrationFailure at the step's start, which says how the iteration
+  // ended and at which entry of the state, and the singular position of the closed constraints
+  // there or what to set.
+  [[noreturn]] void stopWhereNewtonFailed(const MultiDimNewtonMethod &newton, const talvix::Vec &iterate,
+                                          double tStart, double tEnd);
 
   bool reducedForm{false};
   std::unique_ptr<Residuum> res;

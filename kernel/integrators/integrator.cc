@@ -263,6 +263,27 @@ std::string Integrator::dependentConstraints() const {
   }
 }
 
+void Integrator::stopWhereTrialStateFailed(const std::string &code, double t, const double *z,
+                                           const std::exception &failure) const {
+  if (!system || dynamic_cast<const IntegrationFailure *>(&failure) ||
+      dynamic_cast<const IntegrationInterrupted *>(&failure))
+    return;
+  DynamicSystemSolver &s = *system;
+  s.setTime(t);
+  double *state = s.getState().begin();
+  for (int i = 0; i < s.getzSize(); ++i) state[i] = z[i];
+  s.resetUpToDate();
+  const std::string cause = dependentConstraints();
+  if (cause.empty()) return;
+  const auto *error = dynamic_cast<const JorvakError *>(&failure);
+  throw IntegrationFailure(this, code,
+                           "the iteration of its next step took a trial state off the constraints, where the system "
+                           "cannot be evaluated (" + (error ? error->getErrorMessage() : std::string(failure.what())) +
+                               ")",
+                           t)
+      .because(cause);
+}
+
 IntegrationFailure::IntegrationFailure(const Solver *solver, const std::string &code, const char *flagName, int flag,
                                        double t)
     : JorvakError(solver, "Integrator " + code + " failed with " + flagName + " = " + std::to_string(flag)) {

@@ -87,6 +87,15 @@ class JORVAK_EXPORT Integrator : public Solver {
   // a singular position or depend on each other in its current state (the links named); ""
   // otherwise or where it cannot say.
   std::string dependentConstraints() const;
+  // A code in an index form whose iteration took a trial state of its step off the constraints,
+  // to where the system cannot be evaluated (a mass matrix of positions that are no longer
+  // numbers), did so because the rows it solves depend on each other or near a singular position
+  // where its last step ended: there, at the code's last accepted time t and state z (its first
+  // getzSize() entries), throws the IntegrationFailure that says so, naming the links
+  // (dependentConstraints) and the failure. Returns where that says nothing: the caller rethrows
+  // the failure as it came.
+  void stopWhereTrialStateFailed(const std::string &code, double t, const double *z,
+                                 const std::exception &failure) const;
   // The refusals of debugInit: a start or end time that is not finite, an end before the
   // start, a plot step that is not finite and positive or that gives more than
   // maximumPlotRows rows. Derived integrators add their own and call this first.

@@ -272,13 +272,19 @@ void LinearlyImplicitIntegrator::integrate() {
     for (int i = 0; i < nz; ++i) y[i] = s.getState().e(i);
     startConstraintForces(t, y);
     interruptRequested = false;
-    const int idid = call(t, y.data(), h, aTol.size() == 1 ? 0 : 1, ipar);
+    int idid = 0;
+    try {
+      idid = call(t, y.data(), h, aTol.size() == 1 ? 0 : 1, ipar);
+    } catch (const std::exception &e) {
+      if (formalism != ODE) stopWhereTrialStateFailed(cd.name, t, y.data(), e);
+      throw;
+    }
     // A failure returns without advancing the system: stop instead of calling again. SEULEX
     // reports an interruption by the step callback as -1 too.
     const bool interrupted = cd.seulex ? idid == -1 && interruptRequested : idid == 2;
     if (idid < 0 && !interrupted)
       throw IntegrationFailure(this, cd.name, "idid", idid, t)
-          .because(formalism == ODE ? std::string() : dependentConstraints());
+          .because(formalism == ODE ? std::string() : indexFormFailureCause());
     if (rootFound) {
       takeStopVectorAfterEvent();
       h = initialStepSize;

@@ -451,10 +451,16 @@ void RadauFamilyIntegrator::integrate() {
     Call c{neq, rhs[formalism], &t, y.data(), &h, r.data(), a.data(), itol, mlJac, muJac,
            reducedForm ? massReduced : massFull, imas, work.data(), static_cast<int>(work.size()), iWork.data(),
            static_cast<int>(iWork.size()), &rpar, ipar};
-    const int idid = call(c);
+    int idid = 0;
+    try {
+      idid = call(c);
+    } catch (const std::exception &e) {
+      if (formalism != ODE) stopWhereTrialStateFailed(cd.name, t, y.data(), e);
+      throw;
+    }
     if (idid < 0)
       throw IntegrationFailure(this, cd.name, "idid", idid, t)
-          .because(formalism == ODE ? std::string() : dependentConstraints());
+          .because(formalism == ODE ? std::string() : indexFormFailureCause());
     if (rootFound) {
       takeStopVectorAfterEvent();
       h = dt0;

@@ -133,12 +133,23 @@ bool RootFindingIntegrator::signChangedWRTsvLast(const talvix::Vec &sv) const {
   return false;
 }
 
+std::string RootFindingIntegrator::indexFormFailureCause() const {
+  const std::string cause = dependentConstraints();
+  if (!cause.empty() || !(approachLast < approachEntry / approachFall)) return cause;
+  try {
+    return sys().describeApproachToSingularPosition();
+  } catch (const std::exception &) {
+    return "";  // the failure itself is what the user must see
+  }
+}
+
 void RootFindingIntegrator::startPlotGrid(double t) {
   plotIncrement = plotStepSize;
   plotGridStart = t;
   plotGridIndex = 1;
   nextPlotTime = plotTimeAfter(t, t + plotStepSize, gridRounding(t + plotStepSize));
   rootFound = false;
+  approachEntry = approachLast = std::numeric_limits<double>::quiet_NaN();
   forgetLocatedEvent();
   restartLookingHere(true);
   lastClock = static_cast<double>(std::clock());
@@ -1008,6 +1019,13 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
     if (t > told && constraintForcesAreUnknowns()) {
       bringToStepEnd();
       s.noteSingularPositionOfState();
+      const double measure = s.singularPositionMeasure();
+      if (measure < ConstraintRank::nearBound) {
+        if (std::isnan(approachEntry)) approachEntry = measure;
+        approachLast = measure;
+      } else {
+        approachEntry = approachLast = std::numeric_limits<double>::quiet_NaN();
+      }
       if (s.approachingPassage()) stepEndedNearPassage(t);
     }
     // Read before the look below takes it.

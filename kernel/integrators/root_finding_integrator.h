@@ -202,9 +202,21 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // step goes over it onto that branch: a code that cannot pass there stops, saying so
   // (throws). By default it goes on (PHEM56 projects within the passage itself).
   virtual void stepEndedNearPassage(double t) { (void)t; }
+  // Why an index form failed: dependentConstraints, else, where its step ends came within the
+  // neighbourhood of a singular position (ConstraintRank::nearBound) a decade and more nearer to
+  // it than at the first step end there, that it failed on its way to the singular position
+  // (DynamicSystemSolver::describeApproachToSingularPosition); "" otherwise. A loop that only
+  // comes near one and stays (Andrews' squeezer, 4e-3 at its nearest) is not on its way.
+  std::string indexFormFailureCause() const;
+  static constexpr double approachFall = 10;
   // Whether the velocity drift is checked after a position check that did not project
   // (else only without a position tolerance).
   bool velocityCheckAfterPositionCheck{true};
+
+  // The measure of the singular position (DynamicSystemSolver::singularPositionMeasure) at the
+  // first step end of an index form within its neighbourhood and at the last; NaN outside.
+  double approachEntry{std::numeric_limits<double>::quiet_NaN()};
+  double approachLast{std::numeric_limits<double>::quiet_NaN()};
 
   double rootFindingAccuracy{1e-10};
   bool plotOnRoot{false};

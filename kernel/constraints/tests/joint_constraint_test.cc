@@ -13,6 +13,7 @@
 #include "kernel/constraints/joint_constraint.h"
 #include "kernel/functions/sinusoidal_function.h"
 #include "kernel/integrators/dense_output_integrators.h"
+#include "kernel/integrators/implicit_euler_integrator.h"
 #include "kernel/integrators/linearly_implicit_integrators.h"
 #include "kernel/integrators/lsodi_integrator.h"
 #include "kernel/integrators/odepack_integrators.h"
@@ -135,6 +136,31 @@ TEST_F(JointConstraintTest, SliderCrankAgainstMinimalCoordinates) {
 }
 
 namespace {
+
+// The isosceles slider crank of the tests below, every length `unit` times 1 m.
+struct IsoscelesLoop {
+  std::unique_ptr<jorvak_test::EventSystem> sys;
+  RigidBody *crank, *slider;
+};
+
+IsoscelesLoop isoscelesLoop(double th0, double om0, double unit = 1) {
+  IsoscelesLoop l{makeSystem(), nullptr, nullptr};
+  l.crank = rod("Crank", 1, unit, nullptr, Vec({th0}), Vec({om0}));
+  RigidBody *coupler = rod("Coupler", 1, unit, l.crank->getFrame("B"));
+  l.slider = body("Slider", Motion::alongX, 1);
+  for (RigidBody *x : {l.crank, coupler, l.slider}) l.sys->addObject(x);
+  auto *joint = new JointConstraint("Loop");
+  joint->addDependentRigidBodyOnFirstSide(coupler);
+  joint->addDependentRigidBodyOnSecondSide(l.slider);
+  joint->setIndependentRigidBody(l.crank);
+  joint->connect(coupler->getFrame("B"), l.slider->getFrameC());
+  joint->setForceDirection(columns({Vec3({1, 0, 0}), Vec3({0, 1, 0})}));
+  joint->setInitialGuess(VecV({-2 * th0, 2 * unit * std::cos(th0)}));
+  l.sys->addConstraint(joint);
+  l.sys->initialize();
+  return l;
+}
+
 template <class Code> void runFourSeconds(DynamicSystemSolver &sys) {
   Code integ;
   jorvak_test::runAtTolerance(integ, sys, 4, 0.01, 1e-8);
@@ -163,20 +189,9 @@ TEST_F(JointConstraintTest, IsoscelesSliderCrankGoesOnThroughItsDeadCentre) {
       {"LSODI", &runFourSeconds<LSODIIntegrator>}};
   for (const auto &[name, run] : codes) {
     SCOPED_TRACE(name);
-    auto sys = makeSystem();
-    RigidBody *crank = rod("Crank", 1, 1, nullptr, Vec({th0}), Vec({om0}));
-    RigidBody *coupler = rod("Coupler", 1, 1, crank->getFrame("B"));
-    RigidBody *slider = body("Slider", Motion::alongX, 1);
-    for (RigidBody *x : {crank, coupler, slider}) sys->addObject(x);
-    auto *joint = new JointConstraint("Loop");
-    joint->addDependentRigidBodyOnFirstSide(coupler);
-    joint->addDependentRigidBodyOnSecondSide(slider);
-    joint->setIndependentRigidBody(crank);
-    joint->connect(coupler->getFrame("B"), slider->getFrameC());
-    joint->setForceDirection(columns({Vec3({1, 0, 0}), Vec3({0, 1, 0})}));
-    joint->setInitialGuess(VecV({-2 * th0, 2 * std::cos(th0)}));
-    sys->addConstraint(joint);
-    sys->initialize();
+    IsoscelesLoop l = isoscelesLoop(th0, om0);
+    RigidBody *crank = l.crank, *slider = l.slider;
+    jorvak_test::EventSystem *sys = l.sys.get();
     double slowest = HUGE_VAL, energyChange = 0, offBranch = 0;
     sys->onPlot = [&] {
       const double th = crank->evalGeneralizedPosition()(0), om = crank->evalGeneralizedVelocity()(0);
@@ -190,6 +205,45 @@ TEST_F(JointConstraintTest, IsoscelesSliderCrankGoesOnThroughItsDeadCentre) {
     EXPECT_LT(energyChange, 1e-5);
     EXPECT_LT(offBranch, 1e-5);
     EXPECT_EQ(warnings->str(), "");
+    warnings->str("");
+  }
+}
+
+// The isosceles slider crank as above with every length `unit` times as long under the implicit
+// Euler scheme (steps of 0.1 ms): it either goes on through its dead centres on the branch (the
+// slider at 2·cos θ of the unit within a hundredth) or stops at one, naming the joint, the time
+// and what to set, at a crank within 0.1 rad of upright. The closure's rank is read in its
+// rows' and columns' own scale, so that no unit moves it. Before, the first dead centre stopped
+// the run with "computation of new state failed!" alone: no joint, no time.
+TEST_F(JointConstraintTest, IsoscelesSliderCrankUnderImplicitEulerGoesOnOrStopsNamingItsDeadCentre) {
+  const double th0 = 0.3, om0 = 2;
+  for (double unit : {1.0, 1e-3, 1e2}) {
+    SCOPED_TRACE("unit " + std::to_string(unit));
+    IsoscelesLoop l = isoscelesLoop(th0, om0, unit);
+    RigidBody *crank = l.crank, *slider = l.slider;
+    jorvak_test::EventSystem *sys = l.sys.get();
+    double offBranch = 0;
+    sys->onPlot = [&] {
+      const double th = crank->evalGeneralizedPosition()(0);
+      offBranch = std::max(offBranch, std::fabs(slider->evalGeneralizedPosition()(0) / unit - 2 * std::cos(th)));
+    };
+    ImplicitEulerIntegrator integ;
+    integ.setSystem(sys);
+    integ.setEndTime(4);
+    integ.setPlotStepSize(0.01);
+    integ.setStepSize(1e-4);
+    try {
+      integ.integrate();
+      EXPECT_GT(crank->evalGeneralizedPosition()(0), 3 * M_PI / 2);
+      EXPECT_LT(offBranch, 1e-2);
+    } catch (const IntegrationFailure &e) {
+      const std::string text = e.what(), said = "the closure of /Constraint[Loop] loses rank at t = ";
+      const std::size_t at = text.find(said);
+      ASSERT_NE(at, std::string::npos) << text;
+      EXPECT_NE(text.find("a singular position of the mechanism"), std::string::npos) << text;
+      EXPECT_NE(text.find("integrate it with DOPRI5 or LSODE"), std::string::npos) << text;
+      EXPECT_LT(std::fabs(std::remainder(crank->evalGeneralizedPosition()(0) - M_PI / 2, M_PI)), 0.1) << text;
+    }
     warnings->str("");
   }
 }

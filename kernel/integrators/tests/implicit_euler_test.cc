@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "kernel/integrators/implicit_euler_integrator.h"
@@ -88,6 +89,46 @@ TEST_F(ImplicitEulerTest, Refusals) {
   EXPECT_EQ(errorOf([&] { integ.integrate(); }),
             "(DynamicSystemSolver::evalzd): the state derivative is not finite at t = 0.001: zd(0) = nan, entry x 0 "
             "of /Link[X] (a mass, a force or a setting that is not finite?)");
+}
+
+// x' = −1 where x > 0, +1 elsewhere: a rate that jumps at x = 0, which the step that would take x
+// across it cannot meet (each side's root lies on the other side).
+class SignRate : public jorvak_test::PlainLink {
+ public:
+  explicit SignRate(double x0) : PlainLink("Sign") { setx0(talvix::Vec({x0})); }
+  void calcxSize() override { xSize = 1; }
+  void updatexd() override { xd.e(0) = x.e(0) > 0 ? -1 : 1; }
+};
+
+// A step whose Newton iteration finds no state stops at the step's start, saying how the
+// iteration ended, at which entry of the state and what to set. Before, it said only
+// "computation of new state failed!", with no time and no element.
+TEST_F(ImplicitEulerTest, AStepWithoutASolutionStopsSayingWhenWhereAndWhatToSet) {
+  for (bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "reduced form" : "full form");
+    auto s = makeSystem(new SignRate(1.5e-4));
+    ImplicitEulerIntegrator integ;
+    integ.setSystem(s.get());
+    integ.setReducedForm(reduced);
+    integ.setStepSize(1e-4);
+    integ.setEndTime(1e-3);
+    integ.setPlotStepSize(1e-4);
+    try {
+      integ.integrate();
+      ADD_FAILURE() << "ran through";
+    } catch (const IntegrationFailure &e) {
+      const std::string text = e.what();
+      EXPECT_EQ(text.rfind("Integrator ImplicitEuler stopped: its Newton iteration found no state for the step from "
+                           "t = 0.0001 to 0.0002 (",
+                           0),
+                0u)
+          << text;
+      EXPECT_NE(text.find("the largest at entry x 0 of /Link[Sign]); the integration reached t = 0.0001; a smaller "
+                          "stepSize may let the iteration converge"),
+                std::string::npos)
+          << text;
+    }
+  }
 }
 
 TEST_F(ImplicitEulerTest, ReducedFormText) {

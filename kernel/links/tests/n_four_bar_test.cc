@@ -29,6 +29,7 @@
 #include "kernel/integrators/explicit_euler_integrator.h"
 #include "kernel/integrators/hets2_integrator.h"
 #include "kernel/integrators/implicit_euler_integrator.h"
+#include "kernel/integrators/linearly_implicit_integrators.h"
 #include "kernel/integrators/lsodi_integrator.h"
 #include "kernel/integrators/odepack_integrators.h"
 #include "kernel/integrators/phem56_integrator.h"
@@ -130,12 +131,13 @@ void expectOnTheBranch(const FourBarCase &c, const FourBarRun &r) {
 // A run stopped at a singular position says which joints lose rank, when, and what to set; the
 // time it names lies at a horizontal passage of the reference (the cranks within 0.1 rad of
 // horizontal).
-void expectStoppedAtAPassage(const FourBarCase &c, const std::string &text) {
+void expectStoppedAtAPassage(const FourBarCase &c, const std::string &text,
+                             const char *whatToSet = "integrate it in the ODE form (formalism \"ODE\")") {
   const std::string said = "the constraints of /Link[Loop1], /Link[Loop2] lose rank at t = ";
   const std::size_t at = text.find(said);
   ASSERT_NE(at, std::string::npos) << text;
   EXPECT_NE(text.find("a singular position of the mechanism"), std::string::npos) << text;
-  EXPECT_NE(text.find("integrate it in the ODE form (formalism \"ODE\")"), std::string::npos) << text;
+  EXPECT_NE(text.find(whatToSet), std::string::npos) << text;
   const double t = std::stod(text.substr(at + said.size()));
   const double fromHorizontal = std::remainder(turnedAngle(c.n, t) - M_PI / 2, M_PI);
   EXPECT_LT(std::fabs(fromHorizontal), 0.1) << "t = " << t;
@@ -275,6 +277,45 @@ TEST_F(NFourBar, IndexFormsThatStopAtAPassageNameTheJointsTheTimeAndWhatToSet) {
       ADD_FAILURE() << "ran through";
     } catch (const IntegrationFailure &e) {
       expectStoppedAtAPassage(c, e.what());
+    }
+    warnings->str("");
+  }
+}
+
+template <int stepsPerMillisecond> std::function<void(DynamicSystemSolver &)> implicitEuler(double) {
+  return [](DynamicSystemSolver &sys) {
+    ImplicitEulerIntegrator integ;
+    integ.setSystem(&sys);
+    integ.setEndTime(fourBarEnd);
+    integ.setPlotStepSize(0.01);
+    integ.setStepSize(1e-3 / stepsPerMillisecond);
+    integ.integrate();
+  };
+}
+
+// The implicit Euler scheme either passes each passage on the branch or stops at one, saying
+// so: within the passage's window the forces it solves for change with the direction that
+// vanishes, and a step's Newton iteration may find no state that meets them. Before, it stopped
+// at the first passage with "computation of new state failed!" alone: no joint, no time.
+TEST_F(NFourBar, ImplicitEulerNearAPassageStaysOnTheBranchOrStopsThereSaying) {
+  const FourBarCase cases[] = {{"ImplicitEuler N = 2", &implicitEuler<10>, 2, 1e-4},
+                               {"ImplicitEuler N = 1", &implicitEuler<10>, 1, 1e-4}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.code);
+    try {
+      // The scheme's own damping takes its phase off the reference's over the 20 s: the cranks
+      // turning together tell the branch.
+      const FourBarRun r = runFourBar(c.n, c.run(c.tol));
+      EXPECT_NEAR(r.endTime, fourBarEnd, 1e-9);
+      EXPECT_LT(r.largestBranchDeparture, 1e-6);
+    } catch (const IntegrationFailure &e) {
+      const std::string text = e.what();
+      EXPECT_EQ(text.rfind("Integrator ImplicitEuler stopped: its Newton iteration found no state for the step from "
+                           "t = ",
+                           0),
+                0u)
+          << text;
+      expectStoppedAtAPassage(c, text, "integrate it with DOPRI5 or LSODE");
     }
     warnings->str("");
   }
@@ -424,11 +465,18 @@ TEST_F(NFourBar, ParallelCranksInMillimetresPassAsInMetres) {
 // The index forms cannot take the redundant joints' dependent rows: each stops, naming the
 // joints, the rank and what to do. Before, where the code stopped at its start the joints were
 // said to "lose rank at t = 0, a singular position of the mechanism" (their rank was first
-// looked at there, where the dependent rows' eigenvalue stands at the rounding).
+// looked at there, where the dependent rows' eigenvalue stands at the rounding). And RADAU5's
+// and RADAU's GGL forms and SEULEX's DAE1, whose iteration matrices the dependent rows leave
+// singular only to the rounding, shrank their first step to nothing and ended with the mass
+// matrix of a trial state that was no longer a number ("mass matrix not positive definite at
+// t = 8.1e-148"), no joint named.
 TEST_F(NFourBar, RedundantParallelCranksInAnIndexFormStopNamingTheirDependentRows) {
   const std::pair<const char *, std::function<void(DynamicSystemSolver &)>> forms[] = {
       {"RADAU5 DAE1", inForm<RADAU5Integrator, RADAU5Integrator::DAE1>(1e-8)},
       {"RADAU5 DAE2", inForm<RADAU5Integrator, RADAU5Integrator::DAE2>(1e-8)},
+      {"RADAU5 GGL", inForm<RADAU5Integrator, RADAU5Integrator::GGL>(1e-8)},
+      {"RADAU GGL", inForm<RADAUIntegrator, RADAUIntegrator::GGL>(1e-8)},
+      {"SEULEX DAE1", inForm<SEULEXIntegrator, SEULEXIntegrator::DAE1>(1e-8)},
       {"LSODI DAE2", atTolerance<LSODIIntegrator>(1e-8)},
       {"DASPK DAE2", atTolerance<DASPKIntegrator>(1e-8)}};
   for (const auto &[name, run] : forms) {
