@@ -120,10 +120,10 @@ const Case cases[] = {
      {{"[2]", "[0]"}, {"</links>", push + "</links>"}}, pushedCheck},
     {"a box pushed on a plane", "cuboid_thrown", "DOPRI5 DOP853 RADAU5 LSODE SEULEX RODAS TimeStepping",
      {{"[2;0;0;0;0;0]", "[0;0;0;0;0;0]"}, {"</links>", push + "</links>"}}, pushedCheck},
-    // Held by four contacts, whose forces among them the solve chooses. DOP853 is left out:
-    // while all four slip the constraint solve does not converge, and the solve's noise
-    // reverses the slip seeds every few nanoseconds, some thousand shifts at an onset.
-    {"a box pushed on four corner contacts", "cuboid_thrown", "DOPRI5 RADAU5 LSODE SEULEX RODAS TimeStepping",
+    // Held by four contacts, whose forces among them the solve chooses: all four reach their
+    // limit together and slip as one (their solve, which does not converge there, is taken at
+    // their reach), seeded alike.
+    {"a box pushed on four corner contacts", "cuboid_thrown", "DOPRI5 DOP853 RADAU5 LSODE SEULEX RODAS TimeStepping",
      onCornerPoints({{"[2;0;0;0;0;0]", "[0;0;0;0;0;0]"}, {"</links>", push + "</links>"}}), pushedCheck},
     {"a box pushed a hair past its friction limit", "cuboid_thrown", "DOPRI5 DOP853 RADAU5 LSODE",
      {{"[2;0;0;0;0;0]", "[0;0;0;0;0;0]"}, {"</links>", grazingPush + "</links>"}}, restingCheck},
