@@ -1115,6 +1115,11 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // Re-solves the rejected redundant blocks of contacts that stick, the share of their force
   // weighed by their friction limits, into asEqualities; true where it solved any.
   bool shareByReach(const talvix::Vec &rhs);
+  // The forces of a rejected block whose contacts stick on velocity level where all of them slip
+  // together at their reach, each along the friction the stick needs, then against its own
+  // relative acceleration (see the definition), written into x; true where they meet every law
+  // of the block's links (x untouched otherwise).
+  bool slipBlockAtItsReach(ConstraintBlocks::Block &block, int blk, const talvix::Vec &rhs, talvix::Vec &x);
   // reachWeights of the forces x for shareByReach: each friction row's root of its reach over
   // the largest of its block (see the definition), 1 on the other rows.
   void weighRowsByReach(const talvix::Vec &x);

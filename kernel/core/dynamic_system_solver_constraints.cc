@@ -371,10 +371,17 @@ int DynamicSystemSolver::solveWithChecks(SolveFunction solve, bool impacts) {
 // of a family of forces that differ by forces cancelling on the bodies: where the iteration
 // lands in it depends on where it started, and the forces of one state drift from evaluation
 // to evaluation, unloaded corners pulling against each other up to their friction limits (and
-// with them the stop functions of their sticking). Each such block whose contacts all press and
-// stick, their frictions unloaded, takes the least-norm member of the family instead (its
-// frictions weighed by their reach), the same forces on the bodies, where it meets every law of
-// its links; else it keeps the iteration's.
+// with them the stop functions of their sticking). Loaded frictions drift so too: the corners of
+// a pushed box stuck after a slip held the push with lateral frictions of half their reach
+// pulling against each other, which used up their reach, and the box stayed stuck through its
+// next slip. Each such block whose contacts all press and stick takes the least-norm member of
+// the family instead (its frictions weighed by their reach, so that each corner's friction is
+// as far inside its cone as the others' and all reach it together where the push passes the
+// limit), the same forces on the bodies, where it meets every law of its links; else it keeps
+// the iteration's. A loaded block takes it only where the iteration's shares leave less than half
+// the reserve the least-norm shares leave its most used friction: elsewhere the iteration's
+// shares are as good, and a fixed-step scheme whose solves start from the last forces (HETS2, at
+// its own force tolerance) let a box in millimetres go only from its iteration's shares.
 void DynamicSystemSolver::takeLeastNormOnRedundantBlocks() {
   if (!constraintBlocks.known || !hasActiveInequalityLaws()) return;
   // A block of joints alone has its rank (its dependent rows) solved already.
@@ -403,13 +410,21 @@ void DynamicSystemSolver::takeLeastNormOnRedundantBlocks() {
     for (Link *l : linkSetValuedActive)
       if (l->getlaSize() > 0 && inBlock(l->getlaInd()) && !l->meetsConstraintLaws()) met = false;
     // A block whose frictions carry a load (beyond a thousandth of their reach) keeps the
-    // iteration's forces: their shares decide when the corners let go, which the least-norm
-    // shares would move.
+    // iteration's shares, which decide when the corners let go, unless those use up far more of
+    // their reach than the least-norm shares: frictions pulling against each other.
     for (int c : block.cols) loadedRows.e(c) = -1;
     for (Link *l : linkSetValuedActive)
       if (l->getlaSize() > 0 && inBlock(l->getlaInd())) l->weighRowsByReach(loadedRows, la);
-    for (int c : block.cols)
-      if (loadedRows.e(c) >= 0 && std::fabs(la.e(c)) > 1e-3 * loadedRows.e(c) * loadedRows.e(c)) met = false;
+    bool loaded = false;
+    double reserveIterated = std::numeric_limits<double>::infinity(), reserveLeastNorm = reserveIterated;
+    for (int c : block.cols) {
+      if (loadedRows.e(c) < 0) continue;
+      const double reach = loadedRows.e(c) * loadedRows.e(c);
+      if (std::fabs(la.e(c)) > 1e-3 * reach) loaded = true;
+      reserveIterated = std::min(reserveIterated, reach - std::fabs(iterated.e(c)));
+      reserveLeastNorm = std::min(reserveLeastNorm, reach - std::fabs(la.e(c)));
+    }
+    if (loaded && !(reserveIterated < reserveLeastNorm / 2)) met = false;
     if (met) continue;
     for (int c : block.cols) la.e(c) = iterated.e(c);
     forgetRowProducts();

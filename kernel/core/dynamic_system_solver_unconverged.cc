@@ -20,6 +20,7 @@
 #include "kernel/core/jorvak_error.h"
 #include "matrix/to_string.h"
 #include "kernel/links/link.h"
+#include "matrix/linear_algebra.h"
 
 using namespace talvix;
 using namespace std;
@@ -243,6 +244,10 @@ bool DynamicSystemSolver::takeSolutionAsEqualities(bool impacts, bool heldOnly) 
     rejectUnmet(unconvergedBlocksReshared);
     rejectedBlocks.swap(unconvergedBlocksReshared);
   }
+  if (!heldOnly && !impacts && byBlocks)
+    for (std::size_t blk = 0; blk < blockCount; ++blk)
+      if (rejectedBlocks[blk] && slipBlockAtItsReach(constraintBlocks.blocks[blk], static_cast<int>(blk), linearRhs, x))
+        rejectedBlocks[blk] = 0;
   const bool anyRejected = std::any_of(rejectedBlocks.begin(), rejectedBlocks.end(), [](char r) { return r != 0; });
   // The held solution is taken for all blocks or none: the iteration that follows a refusal
   // starts where it would have.
@@ -353,6 +358,96 @@ bool DynamicSystemSolver::shareByReach(const Vec &rhs) {
     if (blk < blocksHeldOverRank.size()) blocksHeldOverRank[blk] = 0;
   }
   return any;
+}
+
+// A block whose contacts stick on velocity level and whose push exceeds what their frictions reach
+// together (a box's four corners as the push passes the friction limit) has no forces that
+// hold it: each friction that would hold it lies past its reach, and the iteration, which moves
+// along the block's redundant shares and the cones' edges, does not converge. Its contacts start
+// to slip together, as one rigid motion of the block: each friction at its reach along the
+// friction the stick needs, every other row of the block as it is (normal rows closed); the
+// solution of least norm of that linear system, its directions then taken against each row's own
+// relative acceleration, up to three times. Kept where it meets every law of the block, the accelerations
+// telling the slip each friction opposes; else the block keeps what it had.
+bool DynamicSystemSolver::slipBlockAtItsReach(ConstraintBlocks::Block &block, int blk, const Vec &rhs, Vec &x) {
+  const int k = static_cast<int>(block.cols.size());
+  const auto localOf = [&block](int col) {
+    const auto at = std::lower_bound(block.cols.begin(), block.cols.end(), col);
+    return at != block.cols.end() && *at == col ? static_cast<int>(at - block.cols.begin()) : -1;
+  };
+  std::vector<Link *> links;
+  for (Link *l : linkSetValuedActive)
+    if (l->getlaSize() > 0 && unconvergedBlockOf[static_cast<std::size_t>(l->getlaInd())] == blk) links.push_back(l);
+  const Mat &WW = evalW(0);
+  const Mat &VV = evalV(0);
+  evalMinv();
+  Mat &Gc = blockGOf(k);
+  formBlockG(block, WW, VV, Gc);
+  const Vec &b = evalbc();
+  Vec start(x.size(), NONINIT), acceleration(x.size(), NONINIT);
+  for (int i = 0; i < x.size(); ++i) {
+    start.e(i) = x.e(i);
+    acceleration.e(i) = 0;
+  }
+  for (int c : block.cols) x.e(c) = asEqualities.e(c);
+  std::vector<Link::ReachRow> rows;
+  Mat A(k, k, NONINIT);
+  Vec r(k, NONINIT);
+  for (int pass = 0; pass < 4; ++pass) {
+    rows.clear();
+    for (Link *l : links) l->appendReachRows(x, acceleration, rows);
+    if (rows.empty() || std::any_of(rows.begin(), rows.end(), [](const Link::ReachRow &row) { return row.count == 0; }))
+      break;
+    for (int i = 0; i < k; ++i) {
+      for (int c = 0; c < k; ++c) A.e(i, c) = Gc.e(i, c);
+      r.e(i) = rhs.e(block.cols[static_cast<std::size_t>(i)]);
+    }
+    bool inBlock = true;
+    for (const Link::ReachRow &row : rows) {
+      const int i = localOf(row.row), normal = row.normal < 0 ? -1 : localOf(row.normal);
+      if (i < 0 || (row.normal >= 0 && normal < 0)) {
+        inBlock = false;
+        continue;
+      }
+      for (int c = 0; c < k; ++c) A.e(i, c) = 0;
+      r.e(i) = row.fixed;
+      for (int j = 0; j < row.count; ++j) {
+        const int at = localOf(row.first + j);
+        if (at < 0) {
+          inBlock = false;
+          continue;
+        }
+        A.e(i, at) += row.w[j];
+        for (int c = 0; c < k; ++c) A.e(i, c) += row.v[j] * Gc.e(at, c);
+        r.e(i) += row.v[j] * rhs.e(row.first + j);
+      }
+      if (normal >= 0) A.e(i, normal) -= row.ofNormal;
+      // Each equation on the scale of its row of G: a friction's row at its reach is of forces,
+      // and beside rows of 1e-4 (a body of 1e4 kg) its solve would leave the normal rows'
+      // accelerations a thousand times their rounding, past the acceleration tolerance.
+      double rowOfG = 0, own = 0;
+      for (int c = 0; c < k; ++c) {
+        rowOfG = std::max(rowOfG, std::fabs(Gc.e(i, c)));
+        own = std::max(own, std::fabs(A.e(i, c)));
+      }
+      if (rowOfG > 0 && own > 0) {
+        const double factor = rowOfG / own;
+        for (int c = 0; c < k; ++c) A.e(i, c) *= factor;
+        r.e(i) *= factor;
+      }
+    }
+    if (!inBlock) break;
+    const Vec sol = slvLS(A, r, -1);
+    for (int i = 0; i < k; ++i) x.e(block.cols[static_cast<std::size_t>(i)]) = sol.e(i);
+    forgetRowProducts();
+    bool met = true;
+    for (Link *l : links) met = l->meetsConstraintLawsSlippingAtReach() && met;
+    if (met) return true;
+    for (int c : block.cols) acceleration.e(c) = rowOfGTimes(c, b, x, c, 0);
+  }
+  for (int c : block.cols) x.e(c) = start.e(c);
+  forgetRowProducts();
+  return false;
 }
 
 namespace {

@@ -282,10 +282,11 @@ void FrictionalContact::updateStopVector() {
         svRate(k) = std::numeric_limits<double>::quiet_NaN();
       } else {
         slipBraking = frictionLimitBraking();
-        // A slip started from rest is not watched for its stop until it is faster than its
-        // friction ends within the shift window (see ContactState::startSlipFromRest).
-        sv(k) = state.slipsFromRest() ? 1 : slidingStopValue();
-        svRate(k) = state.slipsFromRest() ? 0 : slidingStopRate();
+        // A slip started from rest keeps the direction its stick held until it is faster than
+        // its friction ends within the shift window (see ContactState::startSlipFromRest); it
+        // stops where its velocity along that direction comes back to zero.
+        sv(k) = slidingStopValue();
+        svRate(k) = slidingStopRate();
       }
     }
   }
@@ -501,7 +502,13 @@ void FrictionalContact::updatecorr(int j) {
         // Contacts seeded together (seedScale) take one scale, the largest of their
         // accelerations: the seeds stay the accelerations' rigid motion.
         const double a = slipOnsetAcceleration(), scale = seedScale > 0 ? seedScale : a;
-        for (int i = 0; i < tangentialDirections(); ++i) corr(k + i) = a > 0 ? gdCorr * (gddT(i) / scale) : 0;
+        // An onset acceleration below sqrt(eps) of the friction's braking has the rounding's
+        // direction: the seed goes against the friction the stick held at its reach instead.
+        const double held = laT.size() == tangentialDirections() ? ContactRows::norm(laT) : 0;
+        const bool alongHeld =
+            a > 0 && held > 0 && scale < std::sqrt(std::numeric_limits<double>::epsilon()) * frictionLimitBraking();
+        for (int i = 0; i < tangentialDirections(); ++i)
+          corr(k + i) = alongHeld ? -gdCorr * laT(i) / held : a > 0 ? gdCorr * (gddT(i) / scale) : 0;
       }
     }
   } else

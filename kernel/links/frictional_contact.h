@@ -60,8 +60,12 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   void checkRoot() override;
   void updatecorr(int j) override;
   // A closed contact's normal value follows its force, which may change while the state stands
-  // still: a code that steps long over a body at rest would see it only at the step's ends.
-  bool stopValueFollowsTime(int i) const override { return i == 0 && nN() && state.closed(); }
+  // still: a code that steps long over a body at rest would see it only at the step's ends. So
+  // does a sticking one's tangential value its friction reserve: a push that passes the friction
+  // limit and falls back within one such step would leave the body stuck through its slip.
+  bool stopValueFollowsTime(int i) const override {
+    return state.closed() && ((i == 0 && nN()) || (i == nN() && rT() && state.sticks()));
+  }
   double closedNormalForce() const override { return nN() && state.closed() && laN.size() ? laN(0) : 0; }
   // The magnitude of the tangential relative acceleration of a contact that starts to slip (0
   // for one that does not); the seeds of its slip velocity (updatecorr, level 4) divide each

@@ -210,6 +210,23 @@ class JORVAK_EXPORT Link : public Element {
     (void)la;
   }
   virtual void stickIfNoFaster(double speed) { (void)speed; }
+  // An equation that takes the place of a friction row of a sticking contact as it slips at its
+  // reach: Σ w_j·la(first + j) + Σ v_j·a(first + j) − ofNormal·la(normal) = fixed over the
+  // contact's `count` friction rows, a the rows' relative accelerations (G·la + b), `normal` the
+  // column of its normal force (-1: none).
+  struct ReachRow {
+    int row, first, count, normal;
+    double w[2], v[2], ofNormal, fixed;
+  };
+  // Appends the equations of the link's friction rows that stick on velocity level, slipping at
+  // their reach: along the friction they hold in la where `acceleration` is not known yet (its
+  // norm 0), else against that acceleration, the friction across it following it (see
+  // DynamicSystemSolver::slipBlockAtItsReach).
+  virtual void appendReachRows(const talvix::Vec &la, const talvix::Vec &acceleration, std::vector<ReachRow> &rows) {
+    (void)la;
+    (void)acceleration;
+    (void)rows;
+  }
   // After an impact, on the velocity level it leaves (bound and solved once, before any link
   // settles): a contact it lets go so slowly that its own acceleration brings it back before it
   // rises by half its gap tolerance takes no flight and stays closed (true where one does),
@@ -313,6 +330,12 @@ class JORVAK_EXPORT Link : public Element {
   // solution is judged without moving what a refused one leaves. False where the link cannot
   // tell (the base can for links solved by entry).
   virtual bool meetsConstraintLaws();
+  // Whether the forces meet the laws of a contact that slips from rest at its reach, a slip just
+  // started: its friction at its reach, the acceleration across it within the acceleration
+  // tolerance and along it away from the friction (the law's own test takes the slip's direction
+  // off the acceleration, whose rounding turns it by what the rows' terms carry over a slip of a
+  // few of their units: far more than the force tolerance there). Else the laws' own test.
+  virtual bool meetsConstraintLawsSlippingAtReach() { return meetsConstraintLaws(); }
   virtual bool meetsImpactLaws();
   // Adds to rhs (of the system's impact rows), at each row of the link the impact solve holds
   // closed, the relative velocity after the impact its law holds there (a Newton impact's

@@ -158,11 +158,12 @@ void SingleContact::updateGeneralizedTangentialForceM() {
       (this->*updateGeneralizedNormalForce_)();
       updlaN = false;
     }
-    const Vec d = fdf->dlaTdlaN(v);
+    const Vec d = fdf->dlaTdlaN(state.slipsFromRest() ? slipDirection : v);
     double s = 0;
     for (int i = 0; i < v.size(); ++i) s += v(i) * slipDirection(i);
-    // A slip from rest is not watched for its turn (updateStopVector): its friction follows its
-    // velocity as it is.
+    // A slip from rest keeps the direction its stick held (its first velocity is of the seed and
+    // the integration's rounding): its friction stays against that direction, and where its
+    // velocity along it turns, it stops (updateStopVector).
     const double f = s < 0 && !state.slipsFromRest() ? -generalizedNormalForce : generalizedNormalForce;
     for (int i = 0; i < generalizedTangentialForce.size(); ++i) generalizedTangentialForce(i) = d(i) * f;
   } else
@@ -186,7 +187,7 @@ void SingleContact::updateV(int j) {
   if (laSize == 0) return;
   if (updDF) updateForceDirections();
   const Vec &v = tangentialVelocity();
-  const Vec d = fdf->dlaTdlaN(v);
+  const Vec d = fdf->dlaTdlaN(state.slipsFromRest() ? slipDirection : v);
   double s = 0;
   for (int i = 0; i < v.size(); ++i) s += v(i) * slipDirection(i);
   Vec3 f;
@@ -256,14 +257,16 @@ void SingleContact::updateStopVectorParameters() {
   settleGraze();
   noteStickSpeed();
   noteNormalMotion();
-  if (fdf && state.closedOnVelocity() && !state.sticks()) setDirection(slipDirection, tangentialVelocity());
-  // A slip from rest is watched for its stop from where it is faster than its friction ends within
-  // the shift window: below, its velocity is of the seed gdCorr and of what the integration
-  // leaves, and a code that does not resolve it (a non-stiff one at 1e-8, whose steps far exceed
-  // the time gdCorr / (mu g) in which friction turns so slow a slip) turns it every few
+  if (fdf && state.closedOnVelocity() && !state.sticks() && !state.slipsFromRest())
+    setDirection(slipDirection, tangentialVelocity());
+  // A slip from rest follows its velocity's direction from where it is faster than its friction
+  // ends within the shift window: below, its velocity is of the seed gdCorr and of what the
+  // integration leaves, and a code that does not resolve it (a non-stiff one at 1e-8, whose steps
+  // far exceed the time gdCorr / (mu g) in which friction turns so slow a slip) turns it every few
   // nanoseconds: each turn a stop, its stick not held, a slip seeded again, some thousand shifts
-  // at one onset. A slip that started from rest and turns back within that reach is one its
-  // friction ends within the window, as one that stops.
+  // at one onset. Till then it keeps the direction its stick held, and stops where its velocity
+  // along that direction comes back to zero: a push a hair past the limit slips the body for
+  // half a millisecond at some 1e-10 m/s.
   if (state.slipsFromRest() && (!state.closedOnVelocity() || state.sticks() ||
                        ContactRows::norm(tangentialVelocity()) > slipEndedWithinShiftWindow()))
     state.endSlipFromRest();
@@ -300,6 +303,47 @@ void SingleContact::weighRowsByReach(Vec &weight, const Vec &x) {
   const double normal = nN() ? x.e(laInd) : generalizedNormalForce;
   const double w = std::sqrt(std::max(fdf->stickingLimit(normal), 0.0));
   for (int i = 0; i < getFrictionDirections(); ++i) weight.e(laInd + nN() + i) = w;
+}
+
+// Along d, the friction is its reach; across it (two directions), -reach/s times the acceleration
+// across, s the slip acceleration the last solution gave: friction that follows the acceleration
+// across so turns the slip with it and holds it. Fixed instead, a friction across would drive an
+// acceleration across it of the order of its own size, far beyond a slip that just started.
+void SingleContact::appendReachRows(const Vec &la, const Vec &acceleration, std::vector<ReachRow> &rows) {
+  if (!isTangentialForceLawSetValued() || !state.closedOnVelocity() || !state.sticks() || laSize <= nN()) return;
+  const int t0 = laInd + nN(), nF = getFrictionDirections();
+  if (nF > 2) return;
+  double a[2] = {0, 0}, f[2] = {0, 0}, s = 0, fs = 0;
+  for (int i = 0; i < nF; ++i) {
+    a[i] = acceleration.e(t0 + i);
+    f[i] = la.e(t0 + i);
+    s += a[i] * a[i];
+    fs += f[i] * f[i];
+  }
+  s = std::sqrt(s);
+  fs = std::sqrt(fs);
+  double d[2] = {0, 0};
+  for (int i = 0; i < nF; ++i) d[i] = s > 0 ? -a[i] / s : fs > 0 ? f[i] / fs : 0;
+  const double normal = nN() ? la.e(laInd) : generalizedNormalForce;
+  const double perNormal = fdf->stickingLimit(1), reach = fdf->stickingLimit(normal);
+  // A stick inside its reach by more than the force tolerance holds: no equation (count 0) tells
+  // the block it does not slip as one. One within the tolerance of its reach is at it, whichever
+  // side the rounding of its shares put it: the corners of a box whose push barely passes the
+  // limit need their reach to 1e-12 N, some of them just below it.
+  if (!(s > 0) && !(fs > reach - laTol)) {
+    rows.push_back(ReachRow{t0, t0, 0, -1, {0, 0}, {0, 0}, 0, 0});
+    return;
+  }
+  ReachRow along{t0, t0, nF, nN() ? laInd : -1, {d[0], d[1]}, {0, 0}, nN() ? perNormal : 0, nN() ? 0 : reach};
+  rows.push_back(along);
+  if (nF < 2) return;
+  // Written as s/reach times the friction across plus the acceleration across: of the order of
+  // the rows of G, whatever the slip.
+  const double c = reach > 0 ? s / reach : 0;
+  if (s > 0)
+    rows.push_back(ReachRow{t0 + 1, t0, nF, -1, {-c * d[1], c * d[0]}, {-d[1], d[0]}, 0, 0});
+  else
+    rows.push_back(ReachRow{t0 + 1, t0, nF, -1, {-d[1], d[0]}, {0, 0}, 0, 0});
 }
 
 // A contact an impact lets go at v, towards which its own acceleration a (under the rest of the
@@ -420,7 +464,16 @@ void SingleContact::checkActive(int j) {
         else if (state.sticks()) {
           const Vec &a = evalgddT();
           state.setStickingOnAcceleration(fdf->isSticking(a, gddTol));
-          if (!state.sticksOnAcceleration()) setDirection(slipDirection, a);
+          // A slip from rest starts against the friction the stick held at its reach: the
+          // acceleration that refused the stick may be a few 1e-12 m/s² past a push that barely
+          // passes the limit, its direction the rounding's.
+          if (!state.sticksOnAcceleration()) {
+            const double held = laT.size() == slipDirection.size() ? ContactRows::norm(laT) : 0;
+            if (held > 0)
+              for (int i = 0; i < slipDirection.size(); ++i) slipDirection(i) = -laT(i) / held;
+            else
+              setDirection(slipDirection, a);
+          }
         }
       }
       break;

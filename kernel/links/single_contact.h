@@ -47,6 +47,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   void checkImpactsForTermination() override;
   void checkConstraintsForTermination() override;
   bool meetsConstraintLaws() override;
+  bool meetsConstraintLawsSlippingAtReach() override;
   bool meetsImpactLaws() override;
   void addVelocitiesHeldClosed(talvix::Vec &rhs) override;
   void addGapClosingRates(talvix::Vec &bi, double dt, bool onlyClosedAgain) override;
@@ -146,6 +147,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   double stoppingSpeed() override;
   void stickIfNoFaster(double speed) override;
   void weighRowsByReach(talvix::Vec &weight, const talvix::Vec &la) override;
+  void appendReachRows(const talvix::Vec &la, const talvix::Vec &acceleration, std::vector<ReachRow> &rows) override;
   const talvix::Vec &getSlipDirection() const { return slipDirection; }
   const talvix::Vec &getgddN() const { return gddN; }
   const talvix::Vec &getgddT() const { return gddT; }

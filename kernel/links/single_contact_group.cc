@@ -82,6 +82,14 @@ void SingleContactGroup::stickIfNoFaster(double speed) {
 void SingleContactGroup::weighRowsByReach(Vec &weight, const Vec &la) {
   each([&](SingleContact &sc) { sc.weighRowsByReach(weight, la); });
 }
+bool SingleContactGroup::meetsConstraintLawsSlippingAtReach() {
+  bool met = true;
+  each([&met](SingleContact &sc) { met = sc.meetsConstraintLawsSlippingAtReach() && met; });
+  return met;
+}
+void SingleContactGroup::appendReachRows(const Vec &la, const Vec &acceleration, std::vector<ReachRow> &rows) {
+  each([&](SingleContact &sc) { sc.appendReachRows(la, acceleration, rows); });
+}
 
 bool SingleContactGroup::settleLeavingAfterImpact() {
   return anyOf([](SingleContact &sc) { return sc.settleLeavingAfterImpact(); });

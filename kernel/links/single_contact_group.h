@@ -70,6 +70,7 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   void checkImpactsForTermination() override;
   void checkConstraintsForTermination() override;
   bool meetsConstraintLaws() override;
+  bool meetsConstraintLawsSlippingAtReach() override;
   bool meetsImpactLaws() override;
   void addVelocitiesHeldClosed(talvix::Vec &rhs) override;
   void addGapClosingRates(talvix::Vec &bi, double dt, bool onlyClosedAgain) override;
@@ -81,6 +82,7 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   double stoppingSpeed() override;
   void stickIfNoFaster(double speed) override;
   void weighRowsByReach(talvix::Vec &weight, const talvix::Vec &la) override;
+  void appendReachRows(const talvix::Vec &la, const talvix::Vec &acceleration, std::vector<ReachRow> &rows) override;
   bool settleLeavingAfterImpact() override;
   bool keepLowHopClosedAtStart() override;
   bool holdIfPenetrated(int j) override;

@@ -261,6 +261,29 @@ bool SingleContact::meetsConstraintLaws() {
   return constraintLawsMet(judgedN, judgedT);
 }
 
+bool SingleContact::meetsConstraintLawsSlippingAtReach() {
+  if (!closedOnVelocityInBoundRows() || !isTangentialForceLawSetValued() || !state.sticks() || laSize <= nN())
+    return meetsConstraintLaws();
+  refreshSolverData(false);
+  DynamicSystemSolver &ds = *dynamicSystemSolver;
+  if (isNormalForceLawSetValued() &&
+      !fcl->isFulfilled(laN(0), ContactRows::localRow(ds, laInd, false, false), laTol, gddTol, 0))
+    return false;
+  const int nF = getFrictionDirections();
+  const double reach = fdf->stickingLimit(frictionNormalForce(false)), force = ContactRows::norm(laT);
+  if (!(std::fabs(force - reach) <= laTol) || !(force > 0)) return meetsConstraintLaws();
+  double along = 0, acrossSquared = 0, a[2] = {0, 0};
+  for (int i = 0; i < nF && i < 2; ++i) {
+    a[i] = ContactRows::localRow(ds, laInd + nN() + i, false, false);
+    along += a[i] * laT(i) / force;
+  }
+  for (int i = 0; i < nF && i < 2; ++i) {
+    const double across = a[i] - along * laT(i) / force;
+    acrossSquared += across * across;
+  }
+  return nF <= 2 && std::sqrt(acrossSquared) <= gddTol && along <= gddTol;
+}
+
 bool SingleContact::meetsImpactLaws() {
   if (!state.closed()) return true;
   if (judgedN.size() != gdnN.size()) judgedN.resize(gdnN.size(), NONINIT);

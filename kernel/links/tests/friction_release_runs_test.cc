@@ -95,6 +95,18 @@ const std::string stribeck = "<frictionFunction><LinearFunction><a0>0.3</a0><a1>
 
 const std::string pushedCheck = pushed_slip::check("file", "0");
 
+// A push a hair past the friction limit (by 1e-6 of it) slips the box for about half a
+// millisecond at each peak, never faster than 6e-10 m/s: it stays at rest and in place to well
+// within 1e-8. A slip from rest whose direction followed the rounding of its first velocity, or
+// whose stop went unwatched, kept slipping at up to 3e-7 m/s.
+const std::string grazingPush = pushOf("1.962001962");
+const char *const restingCheck = R"py(
+b = h5py.File(file, "r")["objects/Box/data"]
+t, x, u = col(b, "time"), columns(b, "generalized position")[:, 0], columns(b, "generalized velocity")[:, 0]
+close(u, 0, 1e-8, "staying at rest")
+close(x, 0, 1e-8, "staying in place")
+)py";
+
 const Case cases[] = {
     {"a generalized friction braking a body to rest", "friction_slider", "DOPRI5 DOP853 RADAU5 LSODE SEULEX RODAS",
      {}, slidingCheck},
@@ -108,11 +120,15 @@ const Case cases[] = {
      {{"[2]", "[0]"}, {"</links>", push + "</links>"}}, pushedCheck},
     {"a box pushed on a plane", "cuboid_thrown", "DOPRI5 DOP853 RADAU5 LSODE SEULEX RODAS TimeStepping",
      {{"[2;0;0;0;0;0]", "[0;0;0;0;0;0]"}, {"</links>", push + "</links>"}}, pushedCheck},
-    // Held by four contacts, whose forces among them the solve chooses. DOP853 is left out:
-    // while all four slip the constraint solve does not converge, and the solve's noise
-    // reverses the slip seeds every few nanoseconds, some thousand shifts at an onset.
-    {"a box pushed on four corner contacts", "cuboid_thrown", "DOPRI5 RADAU5 LSODE SEULEX RODAS TimeStepping",
+    // Held by four contacts, whose forces among them the solve chooses: all four reach their
+    // limit together and slip as one (their solve, which does not converge there, is taken at
+    // their reach), seeded alike.
+    {"a box pushed on four corner contacts", "cuboid_thrown", "DOPRI5 DOP853 RADAU5 LSODE SEULEX RODAS TimeStepping",
      onCornerPoints({{"[2;0;0;0;0;0]", "[0;0;0;0;0;0]"}, {"</links>", push + "</links>"}}), pushedCheck},
+    {"a box pushed a hair past its friction limit", "cuboid_thrown", "DOPRI5 DOP853 RADAU5 LSODE",
+     {{"[2;0;0;0;0;0]", "[0;0;0;0;0;0]"}, {"</links>", grazingPush + "</links>"}}, restingCheck},
+    {"a box on four corner contacts pushed a hair past its friction limit", "cuboid_thrown", "DOPRI5 DOP853 RADAU5 LSODE",
+     onCornerPoints({{"[2;0;0;0;0;0]", "[0;0;0;0;0;0]"}, {"</links>", grazingPush + "</links>"}}), restingCheck},
 };
 
 std::vector<std::tuple<Case, Code>> runs() {
@@ -216,14 +232,8 @@ std::vector<std::pair<std::string, std::string>> scaledBoxEdits(const Scale &s) 
 struct KnownFault {
   const char *scale, *code, *what;
 };
-const KnownFault knownFaults[] = {
-    {"length x1e-3", "DOPRI5", "stuck through the third slip (from 1.157 s), 4.8e-2 m/s off the closed form"},
-    // The absolute tolerance 1e-9 holds the rotations too, which keep their unit: a thousand times
-    // tighter than at the base scale. There the yaw the slipping corners' friction damps is stiff
-    // for the Adams method; so it is at the base scale with 1e-9 on the rotations alone.
-    {"length x1e-3", "LSODE", "its Adams method stops at the first release (0.1568 s), the steps held by the corrector: "
-                              "the rotations' absolute tolerance 1e-9 makes the yaw damped by the slipping friction stiff"},
-};
+// None now: the corners let go together at every scale and under every code.
+const std::vector<KnownFault> knownFaults = {};
 
 const KnownFault *knownFaultOf(const Scale &s, const Code &c) {
   for (const KnownFault &k : knownFaults)
