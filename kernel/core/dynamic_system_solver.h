@@ -1072,10 +1072,12 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // start, the refusal naming the links.
   bool hasActiveInequalityLaws() const;
   bool takeLinearSolutionWhereItHolds(bool impacts);
-  // Before iterating: where every block of G is a redundant loop holding closed contacts, its
-  // dependent rows already seen, the held solution its unconverged iteration would end with,
-  // under the same test (true where it holds on every block; else x as it was).
+  // Before iterating: where every block of G is a redundant loop (joints alone, or holding
+  // closed contacts), its dependent rows already seen, the held solution its unconverged
+  // iteration would end with, under the same test (true where it holds on every block; else x
+  // as it was).
   bool takeHeldSolutionWithoutIterating(bool impacts);
+  static bool blockHeldOverRank(const ConstraintBlocks::Block &block);
   // The linear solution on the blocks marked in unconvergedBlocks, kept on each block where it
   // holds; `heldOnly`: on all of them or none, each held over its rank, none shared by reach.
   bool takeSolutionAsEqualities(bool impacts, bool heldOnly);
@@ -1083,8 +1085,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void noteBlockOfEachColumn();
   int unconvergedBlockOfLink(const Link &l) const;
   // Where every active law is an equality and some of their rows depend on each other: the
-  // direct solution of their constraint forces (true), which meets them all.
-  bool takeSolutionOfEqualities();
+  // direct solution of their constraint forces or impulses (true), which meets them all.
+  bool takeSolutionOfEqualities(bool impacts);
   void takeLeastNormOnRedundantBlocks();
   void solveAsEqualities(const talvix::Vec &rhs, talvix::Vec &x, const std::vector<char> &blocks, bool impacts);
   // Whether the equalities of a block that also holds inequalities (a contact on a redundant

@@ -33,6 +33,7 @@
 #include "kernel/integrators/odepack_integrators.h"
 #include "kernel/integrators/phem56_integrator.h"
 #include "kernel/integrators/radau_integrators.h"
+#include "kernel/integrators/theta_time_stepping_integrator.h"
 #include "kernel/integrators/time_stepping_integrator.h"
 #include "kernel/integrators/time_stepping_ssc_integrator.h"
 
@@ -468,17 +469,21 @@ template <class Code> void stepUntil(DynamicSystemSolver &sys, double end) {
   integ.integrate();
 }
 
-// A stepping run to 0.05 s at 0.1 ms (a row every 10 ms); the iterations of all its solves.
-template <class Code> long long iterationsStepping(DynamicSystemSolver &sys) {
+// A stepping run to `end` at 0.1 ms (a row every 10 ms); the iterations of all its solves.
+template <class Code> long long iterationsSteppingUntil(DynamicSystemSolver &sys, double end) {
   struct Counted : Code {
     using Code::getSumIterations;
   } integ;
   integ.setSystem(&sys);
-  integ.setEndTime(0.05);
+  integ.setEndTime(end);
   integ.setPlotStepSize(0.01);
   integ.setStepSize(1e-4);
   integ.integrate();
   return integ.getSumIterations();
+}
+
+template <class Code> long long iterationsStepping(DynamicSystemSolver &sys) {
+  return iterationsSteppingUntil<Code>(sys, 0.05);
 }
 
 // The same for 5 s (six passages).
@@ -723,6 +728,49 @@ TEST_F(NFourBar, ABallOnACouplerKickedAtTheStartAHairAboveItsVelocityToleranceSt
     const double impacts = 1, drifts = 1 + std::log2(depth / gTol);
     EXPECT_LE(l.sys->shiftTimes.size(), impacts + drifts);
   }
+}
+
+// The redundant parallel cranks alone under time stepping from upright through their first
+// flat position (about 0.69 s) to 1 s at 0.1 ms: the joints' block of dependent rows takes its
+// impulses over its rank at once, none along the drift of those rows, which no impulse may take
+// away. Every crank turns with crank 0, the joints stay closed, the energy within 2e3·dt, and
+// all the steps together iterate less than one solve to the limit would, without a warning.
+// Before, from the flat position on every impact solve ran its 10,001 iterations, said it did
+// not converge and went on with what they left (the four joints' block, more rows than its
+// bodies have velocities, was never looked at and iterated from the start).
+TEST_F(NFourBar, RedundantParallelCranksAloneTakeTheirImpulsesOverTheirRankWithoutIterating) {
+  const double end = 1;
+  const struct {
+    const char *code;
+    long long (*run)(DynamicSystemSolver &, double);
+  } codes[] = {{"TimeStepping", &iterationsSteppingUntil<TimeSteppingIntegrator>},
+               {"ThetaTimeStepping", &iterationsSteppingUntil<ThetaTimeSteppingIntegrator>}};
+  for (const auto &c : codes)
+    for (int joints : {2, 4}) {
+      SCOPED_TRACE(std::string(c.code) + " of " + std::to_string(joints) + " joints");
+      FourBars l = redundantParallelCranks(joints);
+      RigidBody *coupler = l.rods.back();
+      const std::vector<RigidBody *> cranks = l.cranks;
+      jorvak_test::EventSystem *events = l.sys.get();
+      const int limit = l.sys->getMaxIter();
+      double gap = 0;
+      long long iterations = 0;
+      const FourBarRun r = runLoop(std::move(l), [&](DynamicSystemSolver &sys) {
+        const auto plot = events->onPlot;
+        events->onPlot = [&, plot] {
+          plot();
+          gap = std::max(gap, largestJointGap(coupler, cranks));
+        };
+        iterations = c.run(sys, end);
+      });
+      EXPECT_NEAR(r.endTime, end, 1e-9);
+      EXPECT_LT(iterations, limit + 1LL);
+      EXPECT_LT(r.largestBranchDeparture, 1e-4);
+      EXPECT_LT(r.largestEnergyChange, 2e3 * 1e-4);
+      EXPECT_LT(gap, 1e-10);
+      EXPECT_EQ(warnings->str(), "");
+      warnings->str("");
+    }
 }
 
 // The ball on the coupler of the redundant parallel cranks under the stepping schemes for
