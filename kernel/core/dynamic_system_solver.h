@@ -1078,6 +1078,11 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // as it was).
   bool takeHeldSolutionWithoutIterating(bool impacts);
   static bool blockHeldOverRank(const ConstraintBlocks::Block &block);
+  // Beside blocks of another kind, under a strategy that sweeps link by link: the held solution
+  // on the redundant loops' blocks, whose links then sit out the iteration, its fallback and its
+  // warnings (true where they were set aside; restoreLinksSetAside brings them back).
+  bool setAsideHeldBlocks(bool impacts, SolveFunction solve);
+  void restoreLinksSetAside();
   // The linear solution on the blocks marked in unconvergedBlocks, kept on each block where it
   // holds; `heldOnly`: on all of them or none, each held over its rank, none shared by reach.
   bool takeSolutionAsEqualities(bool impacts, bool heldOnly);
@@ -1130,6 +1135,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // The blocks solveAsEqualities solved with their contacts held and their equalities over a
   // rank that leaves rows dependent: their joints are judged by that rank, not row by row.
   std::vector<char> blocksHeldOverRank;
+  // Every active set-valued link while those of held blocks sit out an iteration (else empty).
+  std::vector<Link *> linksSetAside;
   std::vector<double> energyAdded;  // per unconverged block, of a candidate's impulses
   std::vector<const Link *> unmetAsEqualities;  // the links whose laws the linear solution does not meet
   talvix::Vec iterated, asEqualities, reachWeights;

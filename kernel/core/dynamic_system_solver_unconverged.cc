@@ -180,9 +180,8 @@ bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
 // such a loop (its dependent rows seen by an earlier solve or look: a rank not yet seen is left
 // to the iteration, whose fallback sees it), the held solution is taken at once under the
 // fallback's test; where any law refuses it (a contact that should open, a friction past its
-// reach, impulses that add energy) the iteration runs from where it would have started. A
-// block of another kind beside them iterates all of them as before: the iteration's test is
-// the whole system's.
+// reach, impulses that add energy) the iteration runs from where it would have started. Beside
+// a block of another kind, see setAsideHeldBlocks.
 bool DynamicSystemSolver::blockHeldOverRank(const ConstraintBlocks::Block &block) {
   // Joints of more rows than their bodies have velocities depend on each other before any
   // solve has seen their rank (no look sees it: it looks at square blocks only).
@@ -214,6 +213,43 @@ bool DynamicSystemSolver::takeHeldSolutionWithoutIterating(bool impacts) {
   unconvergedBlocks.assign(constraintBlocks.blocks.size(), 1);
   unmetAsEqualities.clear();
   return takeSolutionAsEqualities(impacts, true);
+}
+
+// A redundant loop beside a block of another kind (an unrelated contact): the loop would keep
+// the whole iteration at its limit, whose test is the whole system's, and the fallback after it
+// takes nothing where the loop is of joints alone. Its held solution is taken first, under the
+// fallback's test, and only the other blocks' links iterate: blocks share no column of G, so
+// their sweeps and tests read nothing of the held ones. A strategy that solves all rows at once
+// (the root finding's Newton steps) iterates all of them as before.
+bool DynamicSystemSolver::setAsideHeldBlocks(bool impacts, SolveFunction solve) {
+  const bool linkByLink = impacts ? solve == &DynamicSystemSolver::callSolveImpactsFixpointSingle ||
+                                        solve == &DynamicSystemSolver::callSolveImpactsGaussSeidel
+                                  : solve == &DynamicSystemSolver::callSolveConstraintsFixpointSingle ||
+                                        solve == &DynamicSystemSolver::callSolveConstraintsGaussSeidel;
+  if (!linkByLink || !(constraintBlocks.known && GByBlocks)) return false;
+  const std::size_t blockCount = constraintBlocks.blocks.size();
+  unconvergedBlocks.assign(blockCount, 0);
+  bool any = false;
+  for (std::size_t b = 0; b < blockCount; ++b)
+    if (blockHeldOverRank(constraintBlocks.blocks[b])) unconvergedBlocks[b] = any = true;
+  if (!any) return false;
+  noteBlockOfEachColumn();
+  unmetAsEqualities.clear();
+  if (!takeSolutionAsEqualities(impacts, true)) return false;
+  // Both lists keep their capacity from solve to solve.
+  linksSetAside.swap(linkSetValuedActive);
+  linkSetValuedActive.clear();
+  for (Link *l : linksSetAside) {
+    const int b = unconvergedBlockOfLink(*l);
+    if (b < 0 || !unconvergedBlocks[static_cast<std::size_t>(b)]) linkSetValuedActive.push_back(l);
+  }
+  return true;
+}
+
+void DynamicSystemSolver::restoreLinksSetAside() {
+  if (linksSetAside.empty()) return;
+  linkSetValuedActive.swap(linksSetAside);
+  linksSetAside.clear();
 }
 
 // The linear solution on the blocks marked in unconvergedBlocks, kept on each where it meets
