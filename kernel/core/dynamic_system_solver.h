@@ -1089,10 +1089,17 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // start, the refusal naming the links.
   bool hasActiveInequalityLaws() const;
   bool takeLinearSolutionWhereItHolds(bool impacts);
-  // Before iterating: where every block of G is a redundant loop holding closed contacts, its
-  // dependent rows already seen, the held solution its unconverged iteration would end with,
-  // under the same test (true where it holds on every block; else x as it was).
+  // Before iterating: where every block of G is a redundant loop (joints alone, or holding
+  // closed contacts), its dependent rows already seen, the held solution its unconverged
+  // iteration would end with, under the same test (true where it holds on every block; else x
+  // as it was).
   bool takeHeldSolutionWithoutIterating(bool impacts);
+  static bool blockHeldOverRank(const ConstraintBlocks::Block &block);
+  // Beside blocks of another kind, under a strategy that sweeps link by link: the held solution
+  // on the redundant loops' blocks, whose links then sit out the iteration, its fallback and its
+  // warnings (true where they were set aside; restoreLinksSetAside brings them back).
+  bool setAsideHeldBlocks(bool impacts, SolveFunction solve);
+  void restoreLinksSetAside();
   // The linear solution on the blocks marked in unconvergedBlocks, kept on each block where it
   // holds; `heldOnly`: on all of them or none, each held over its rank, none shared by reach.
   bool takeSolutionAsEqualities(bool impacts, bool heldOnly);
@@ -1100,8 +1107,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void noteBlockOfEachColumn();
   int unconvergedBlockOfLink(const Link &l) const;
   // Where every active law is an equality and some of their rows depend on each other: the
-  // direct solution of their constraint forces (true), which meets them all.
-  bool takeSolutionOfEqualities();
+  // direct solution of their constraint forces or impulses (true), which meets them all.
+  bool takeSolutionOfEqualities(bool impacts);
   void takeLeastNormOnRedundantBlocks();
   void solveAsEqualities(const talvix::Vec &rhs, talvix::Vec &x, const std::vector<char> &blocks, bool impacts);
   // Whether the equalities of a block that also holds inequalities (a contact on a redundant
@@ -1150,6 +1157,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // The blocks solveAsEqualities solved with their contacts held and their equalities over a
   // rank that leaves rows dependent: their joints are judged by that rank, not row by row.
   std::vector<char> blocksHeldOverRank;
+  // Every active set-valued link while those of held blocks sit out an iteration (else empty).
+  std::vector<Link *> linksSetAside;
   std::vector<double> energyAdded;  // per unconverged block, of a candidate's impulses
   std::vector<const Link *> unmetAsEqualities;  // the links whose laws the linear solution does not meet
   talvix::Vec iterated, asEqualities, reachWeights;

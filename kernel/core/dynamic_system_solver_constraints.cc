@@ -315,9 +315,16 @@ int DynamicSystemSolver::solveWithChecks(SolveFunction solve, bool impacts) {
     else
       la.init(0);
   }
-  // Blocks that no number of iterations finishes (a redundant loop holding a contact) take the
-  // held solution at once where it holds: the strategy then counts no iteration.
-  const int n = takeHeldSolutionWithoutIterating(impacts) ? 0 : (this->*solve)();
+  // Blocks that no number of iterations finishes (a redundant loop) take the held solution at
+  // once where it holds: the strategy then counts no iteration. Beside blocks of another kind
+  // their links sit out the iteration, its fallback and its warnings.
+  struct LinksBack {
+    DynamicSystemSolver &s;
+    ~LinksBack() { s.restoreLinksSetAside(); }
+  } linksBack{*this};
+  const bool held = takeHeldSolutionWithoutIterating(impacts);
+  if (!held) setAsideHeldBlocks(impacts, solve);
+  const int n = held ? 0 : (this->*solve)();
   const char *kind = impacts ? "impact" : "constraint";
   const bool unconverged = n >= maxIter && !takeLinearSolutionWhereItHolds(impacts);
   if (unconverged && firstPlot && hasActiveInequalityLaws()) refuseUnconvergedStart(impacts, n);
@@ -356,6 +363,7 @@ int DynamicSystemSolver::solveWithChecks(SolveFunction solve, bool impacts) {
   }
   if (n > highIter && !(unconverged && onTrial) && (unconverged || n < maxIter))
     msg(Warn) << "high number of iterations in " << kind << " solver: " << n << endl;
+  restoreLinksSetAside();
   if (!impacts && !unconverged) takeLeastNormOnRedundantBlocks();
   if (!impacts && constraintEqualitiesSolvedAfter) solveConstraintEqualitiesAfter();
   if (useOldla) {

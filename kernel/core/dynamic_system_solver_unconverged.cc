@@ -38,14 +38,14 @@ bool meetsLaws(Link &l, bool impacts) { return impacts ? l.meetsImpactLaws() : l
 // loop): G is singular, and off the constraints by the drift its right-hand side lies off G's
 // range, where the relaxation never converges. Their forces are then the direct solve's, over
 // the rank the loop's rows had where first solved (as the direct strategy takes them), which
-// meets every law. On rows of full rank the iteration's result and its warnings stay. (Not so
-// the impulses of time stepping, whose drift nothing projects away: over the rank, Bricard's
-// linkage drifts open and gains energy without a word.)
-bool DynamicSystemSolver::takeSolutionOfEqualities() {
-  Vec &x = la;
+// meets every law. On rows of full rank the iteration's result and its warnings stay. The
+// impulses of a time stepping scheme that forms G itself (the theta scheme's, of its own
+// matrices) are solved so before any iteration (see takeHeldSolutionWithoutIterating).
+bool DynamicSystemSolver::takeSolutionOfEqualities(bool impacts) {
+  Vec &x = impacts ? La : la;
   const int n = x.size();
   if (n == 0) return false;
-  const Vec &b = evalbc();
+  const Vec &b = impacts ? evalbi() : evalbc();
   ensureSizeOf(linearRhs, n);
   ensureSizeOf(iterated, n);
   for (int i = 0; i < n; ++i) {
@@ -72,8 +72,8 @@ bool DynamicSystemSolver::hasActiveInequalityLaws() const {
 }
 
 // The blocks of G the linear solution is found on: the pattern's where G was formed on it, else
-// one block of every column (the rank records of the pattern's blocks of equalities are the
-// direct strategies' and stay untouched: only blocks with inequalities are solved here).
+// one block of every column. A block of equalities alone is solved here only where its rows
+// depend on each other, over the rank its record (the direct strategies') holds.
 void DynamicSystemSolver::solveAsEqualities(const Vec &rhs, Vec &x, const std::vector<char> &blocks, bool impacts) {
   blocksHeldOverRank.clear();
   if (!(constraintBlocks.known && GByBlocks)) {
@@ -86,8 +86,21 @@ void DynamicSystemSolver::solveAsEqualities(const Vec &rhs, Vec &x, const std::v
   blocksHeldOverRank.assign(constraintBlocks.blocks.size(), 0);
   for (std::size_t b = 0; b < constraintBlocks.blocks.size(); ++b) {
     ConstraintBlocks::Block &block = constraintBlocks.blocks[b];
-    if (!blocks[b] || block.equalitiesOnly) continue;
+    if (!blocks[b]) continue;
     const int k = static_cast<int>(block.cols.size());
+    // Joints alone whose rows depend on each other (a redundant loop): over the rank they were
+    // seen with, as the direct strategies solve them. Their drift along the dependent rows lies
+    // off G's range, and no impulse along it may take it away.
+    if (block.equalitiesOnly) {
+      if (!blockHeldOverRank(block)) continue;
+      if (!solveRedundantBlock(block, rhs, x)) {
+        Mat &Gc = blockGOf(k);
+        formBlockG(block, WW, VV, Gc);
+        solveLeastSquares(Gc, block.cols, rhs, x, &block.rank);
+      }
+      blocksHeldOverRank[b] = 1;
+      continue;
+    }
     // A redundant loop with a contact on its bodies: its dependent rows' drift lies off the
     // range of the whole block's G, where the factor, or least squares with a cut-off in the
     // model's units (the light ball's row far above the loop's), puts the inverse of the
@@ -141,7 +154,7 @@ int DynamicSystemSolver::unconvergedBlockOfLink(const Link &l) const {
 }
 
 bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
-  if (!hasActiveInequalityLaws()) return !impacts && takeSolutionOfEqualities();
+  if (!hasActiveInequalityLaws()) return !impacts && takeSolutionOfEqualities(false);
   // The block of each column, and which blocks have links whose laws the iteration left unmet.
   const bool byBlocks = constraintBlocks.known && GByBlocks;
   const std::size_t blockCount = byBlocks ? constraintBlocks.blocks.size() : 1;
@@ -161,25 +174,83 @@ bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
   return takeSolutionAsEqualities(impacts, false);
 }
 
-// A redundant loop with a closed contact on its own bodies never converges: the drift along its
-// dependent rows lies off its block's range, and the iteration would run to its limit at every
-// solve only to end where the held solution starts. Where every block of G with active rows is
+// A redundant loop, of joints alone or with a closed contact on its own bodies, never
+// converges: the drift along its dependent rows lies off its block's range, and the iteration
+// would run to its limit at every solve only to end where the held solution starts (or, for
+// the impulses of joints alone, with what it left). Where every block of G with active rows is
 // such a loop (its dependent rows seen by an earlier solve or look: a rank not yet seen is left
-// to the iteration's fallback, which sees it), the held solution is taken at once under the
+// to the iteration, whose fallback sees it), the held solution is taken at once under the
 // fallback's test; where any law refuses it (a contact that should open, a friction past its
-// reach) the iteration runs from where it would have started. A block of another kind beside
-// them iterates all of them as before: the iteration's test is the whole system's.
+// reach, impulses that add energy) the iteration runs from where it would have started. Beside
+// a block of another kind, see setAsideHeldBlocks.
+bool DynamicSystemSolver::blockHeldOverRank(const ConstraintBlocks::Block &block) {
+  // Joints of more rows than their bodies have velocities depend on each other before any
+  // solve has seen their rank (no look sees it: it looks at square blocks only).
+  if (block.equalitiesOnly)
+    return block.rank.leavesRowsDependent(block.cols.size()) ||
+           (block.rank.rank < 0 && block.rows < static_cast<int>(block.cols.size()));
+  return !block.inequalityCols.empty() && block.equalityRank.leavesRowsDependent(block.equalityCols.size());
+}
+
 bool DynamicSystemSolver::takeHeldSolutionWithoutIterating(bool impacts) {
+  // G formed by a scheme of its own matrices is one block, its rank the whole G's: joints alone
+  // whose rows depend on each other take their impulses over it (the rank seen at the first
+  // such solve); rows of full rank, or contacts among them, iterate as before.
+  const bool formedElsewhere = !updG && !GByBlocks;
+  if (formedElsewhere) {
+    const std::size_t rows = static_cast<std::size_t>(getlaSize());
+    const bool fullRank = wholeGRank.rank >= 0 && !wholeGRank.leavesRowsDependent(rows);
+    if (!impacts || fullRank || hasActiveInequalityLaws()) return false;
+    // A first solve that finds full rank leaves no mark of its own on the step.
+    const SolveMarks marks = solveMarks();
+    if (takeSolutionOfEqualities(true)) return true;
+    restoreSolveMarks(marks);
+    return false;
+  }
   if (!(constraintBlocks.known && GByBlocks) || constraintBlocks.blocks.empty()) return false;
   for (const auto &block : constraintBlocks.blocks)
-    if (block.equalitiesOnly || block.inequalityCols.empty() ||
-        !block.equalityRank.leavesRowsDependent(block.equalityCols.size()))
-      return false;
-  if (!hasActiveInequalityLaws()) return false;
+    if (!blockHeldOverRank(block)) return false;
   noteBlockOfEachColumn();
   unconvergedBlocks.assign(constraintBlocks.blocks.size(), 1);
   unmetAsEqualities.clear();
   return takeSolutionAsEqualities(impacts, true);
+}
+
+// A redundant loop beside a block of another kind (an unrelated contact): the loop would keep
+// the whole iteration at its limit, whose test is the whole system's, and the fallback after it
+// takes nothing where the loop is of joints alone. Its held solution is taken first, under the
+// fallback's test, and only the other blocks' links iterate: blocks share no column of G, so
+// their sweeps and tests read nothing of the held ones. A strategy that solves all rows at once
+// (the root finding's Newton steps) iterates all of them as before.
+bool DynamicSystemSolver::setAsideHeldBlocks(bool impacts, SolveFunction solve) {
+  const bool linkByLink = impacts ? solve == &DynamicSystemSolver::callSolveImpactsFixpointSingle ||
+                                        solve == &DynamicSystemSolver::callSolveImpactsGaussSeidel
+                                  : solve == &DynamicSystemSolver::callSolveConstraintsFixpointSingle ||
+                                        solve == &DynamicSystemSolver::callSolveConstraintsGaussSeidel;
+  if (!linkByLink || !(constraintBlocks.known && GByBlocks)) return false;
+  const std::size_t blockCount = constraintBlocks.blocks.size();
+  unconvergedBlocks.assign(blockCount, 0);
+  bool any = false;
+  for (std::size_t b = 0; b < blockCount; ++b)
+    if (blockHeldOverRank(constraintBlocks.blocks[b])) unconvergedBlocks[b] = any = true;
+  if (!any) return false;
+  noteBlockOfEachColumn();
+  unmetAsEqualities.clear();
+  if (!takeSolutionAsEqualities(impacts, true)) return false;
+  // Both lists keep their capacity from solve to solve.
+  linksSetAside.swap(linkSetValuedActive);
+  linkSetValuedActive.clear();
+  for (Link *l : linksSetAside) {
+    const int b = unconvergedBlockOfLink(*l);
+    if (b < 0 || !unconvergedBlocks[static_cast<std::size_t>(b)]) linkSetValuedActive.push_back(l);
+  }
+  return true;
+}
+
+void DynamicSystemSolver::restoreLinksSetAside() {
+  if (linksSetAside.empty()) return;
+  linkSetValuedActive.swap(linksSetAside);
+  linksSetAside.clear();
 }
 
 // The linear solution on the blocks marked in unconvergedBlocks, kept on each where it meets

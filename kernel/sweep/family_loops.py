@@ -162,7 +162,7 @@ def loop_cases(scope):
                                                      integrator(code, 0, 5.0, plot, tol)), 5.0,
                                    loop_check(n, accuracy(code, tol), 5.0, "ball_on_coupler"), timeout=300))
     compared, end = [c for c in cases if "form" not in c.axes], 5.0
-    cases += ball_cases + ball_on_redundant_loop_at_scales(ball_cases)
+    cases += ball_cases + ball_on_redundant_loop_at_scales(ball_cases) + redundant_loop_stepping_at_scales(cases)
 
     def raised(c, share):
         n, start, speed = c.axes["joints"], c.axes["start"], 1 + RAISE * share
@@ -192,6 +192,16 @@ def ball_on_redundant_loop_at_scales(cases):
     scale, beside the light ball's, which no unit of the model may move."""
     from sweep_scale import at_scales
     return at_scales([c for c in cases if c.axes["joints"] == 2 and c.axes.get("code") == "HETS2"])
+
+
+def redundant_loop_stepping_at_scales(cases):
+    """Time stepping's runs of the redundant loops of joints alone from upright along the scale
+    axis: their block is told held by its rank in its rows' own scale (or by more rows than its
+    bodies have velocities), its impulses added energy judged against its own, neither in the
+    model's units."""
+    from sweep_scale import at_scales
+    return at_scales([c for c in cases if c.axes.get("code") == "TimeStepping" and c.axes["joints"] in (2, 4)
+                      and c.axes["start"] == "upright" and "company" not in c.axes and c.axes.get("tol") == 1e-8])
 
 
 # The runs started with a little more energy than their variant's, for the agreements: the

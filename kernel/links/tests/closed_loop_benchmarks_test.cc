@@ -186,26 +186,32 @@ TEST_F(BricardLinkage, DriftProjectionClosesTheLoop) {
 }
 
 // Time stepping, first order in its step: the energy within 4 J per millisecond of step (and
-// half a joule) of 29.43 J, and no warning. The impulses are solved directly; the default fixed-point iteration cannot meet
-// its tolerance on the dependent row's drift-sized residual.
+// half a joule) of 29.43 J, and no warning, whether the impulses are solved directly or by the
+// default fixed-point iteration: the closing joint's block, its dependent row seen, takes its
+// impulses over its rank without iterating. Before, the iteration could not meet its tolerance
+// on the dependent row's drift-sized residual: from 0.03 s on every step ran its 10,001
+// iterations, said so, and went on with impulses that held the linkage near its start (the
+// first joint stuck about -0.16 rad) and took up to 3.8 J of its energy.
 TEST_F(BricardLinkage, TimeSteppingKeepsEnergyToItsOrder) {
-  for (double dt : {1e-3, 1e-4}) {
-    SCOPED_TRACE("step " + std::to_string(dt));
-    const LoopRun r = runBricard(
-        [dt](DynamicSystemSolver &sys) {
-          TimeSteppingIntegrator integ;
-          integ.setSystem(&sys);
-          integ.setEndTime(bricardEnd);
-          integ.setPlotStepSize(0.01);
-          integ.setStepSize(dt);
-          integ.integrate();
-        },
-        DynamicSystemSolver::direct);
-    EXPECT_NEAR(r.endTime, bricardEnd, 1e-9);
-    EXPECT_LT(r.largestEnergyChange, 4e3 * dt + 0.5);
-    EXPECT_EQ(warnings->str(), "");
-    warnings->str("");
-  }
+  for (const auto solver : {DynamicSystemSolver::direct, DynamicSystemSolver::fixedpoint})
+    for (double dt : {1e-3, 1e-4}) {
+      SCOPED_TRACE(std::string(solver == DynamicSystemSolver::direct ? "direct" : "fixedpoint") + " step " +
+                   std::to_string(dt));
+      const LoopRun r = runBricard(
+          [dt](DynamicSystemSolver &sys) {
+            TimeSteppingIntegrator integ;
+            integ.setSystem(&sys);
+            integ.setEndTime(bricardEnd);
+            integ.setPlotStepSize(0.01);
+            integ.setStepSize(dt);
+            integ.integrate();
+          },
+          solver);
+      EXPECT_NEAR(r.endTime, bricardEnd, 1e-9);
+      EXPECT_LT(r.largestEnergyChange, 4e3 * dt + 0.5);
+      EXPECT_EQ(warnings->str(), "");
+      warnings->str("");
+    }
 }
 
 // The codes that solve the constraints as equations of an index form cannot take the

@@ -34,6 +34,7 @@
 #include "kernel/integrators/odepack_integrators.h"
 #include "kernel/integrators/phem56_integrator.h"
 #include "kernel/integrators/radau_integrators.h"
+#include "kernel/integrators/theta_time_stepping_integrator.h"
 #include "kernel/integrators/time_stepping_integrator.h"
 #include "kernel/integrators/time_stepping_ssc_integrator.h"
 
@@ -530,17 +531,21 @@ template <class Code> void stepUntil(DynamicSystemSolver &sys, double end) {
   integ.integrate();
 }
 
-// A stepping run to 0.05 s at 0.1 ms (a row every 10 ms); the iterations of all its solves.
-template <class Code> long long iterationsStepping(DynamicSystemSolver &sys) {
+// A stepping run to `end` at 0.1 ms (a row every 10 ms); the iterations of all its solves.
+template <class Code> long long iterationsSteppingUntil(DynamicSystemSolver &sys, double end) {
   struct Counted : Code {
     using Code::getSumIterations;
   } integ;
   integ.setSystem(&sys);
-  integ.setEndTime(0.05);
+  integ.setEndTime(end);
   integ.setPlotStepSize(0.01);
   integ.setStepSize(1e-4);
   integ.integrate();
   return integ.getSumIterations();
+}
+
+template <class Code> long long iterationsStepping(DynamicSystemSolver &sys) {
+  return iterationsSteppingUntil<Code>(sys, 0.05);
 }
 
 // The same for 5 s (six passages).
@@ -633,39 +638,51 @@ TEST_F(NFourBar, SteppingSSCStaysOnTheBranchWhateverTheLastBitsOfTheStart) {
   }
 }
 
-// A ball of 1 g and 1 cm at the first coupler's centre, free to slide along the coupler's y
-// axis, resting on the plane y = −3 (a contact without friction, its impacts plastic): its
-// contact acts on the bodies of the loop and joins the joints' block of G. On the branch the
-// coupler stays level and the ball rides along it, pressing with its weight; the rods' and the
-// ball's energy is kept.
-void addBallOnCoupler(FourBars &l) {
+// A ball moving along the y axis of `reference` from `start`, resting on the world's plane
+// y = −3 by a contact without friction whose impacts are plastic; its names, mass and inertia.
+struct BallOnPlane {
+  const char *frame, *plane, *ball, *contact;
+  double mass, inertia, start;
+};
+
+RigidBody *addBallOnPlane(FourBars &l, const BallOnPlane &b, Jorvak::Frame *reference) {
   Vec3 below;
   below(1) = -3;
   talvix::SqrMat3 up;  // the plane's normal, its frame's x axis, onto y
   up(1, 0) = 1;
   up(0, 1) = -1;
   up(2, 2) = 1;
-  auto *F = new FixedRelativeFrame("Below", below, up);
+  auto *F = new FixedRelativeFrame(b.frame, below, up);
   l.sys->addFrame(F);
-  auto *ground = new Plane("Ground", F);
+  auto *ground = new Plane(b.plane, F);
   l.sys->addContour(ground);
-  auto *ball = new RigidBody("Ball");
-  ball->setMass(1e-3);
+  auto *ball = new RigidBody(b.ball);
+  ball->setMass(b.mass);
   talvix::SymMat3 I;
-  for (int i = 0; i < 3; ++i) I(i, i) = 4e-8;
+  for (int i = 0; i < 3; ++i) I(i, i) = b.inertia;
   ball->setInertiaTensor(I);
-  ball->setFrameOfReference(l.rods[l.cranks.size()]->getFrameC());
+  ball->setFrameOfReference(reference);
   ball->setTranslation(static_cast<Function<Vec3(talvix::VecV)> *>(new TranslationAlongYAxis<talvix::VecV>));
-  ball->setGeneralizedInitialPosition(Vec(1, talvix::INIT, -4.));
+  ball->setGeneralizedInitialPosition(Vec(1, talvix::INIT, b.start));
   auto *point = new Point("P", ball->getFrameC());
   ball->addContour(point);
   l.sys->addObject(ball);
-  l.rods.push_back(ball);
-  auto *rest = new Contact("Rest");
+  auto *rest = new Contact(b.contact);
   rest->connect(ground, point);
   rest->setNormalForceLaw(new UnilateralConstraint);
   rest->setNormalImpactLaw(new UnilateralNewtonImpact(0));
   l.sys->addLink(rest);
+  return ball;
+}
+
+// A ball of 1 g and 1 cm at the first coupler's centre, free to slide along the coupler's y
+// axis, resting on the plane y = −3 (a contact without friction, its impacts plastic): its
+// contact acts on the bodies of the loop and joins the joints' block of G. On the branch the
+// coupler stays level and the ball rides along it, pressing with its weight; the rods' and the
+// ball's energy is kept.
+void addBallOnCoupler(FourBars &l) {
+  RigidBody *coupler = l.rods[l.cranks.size()];
+  l.rods.push_back(addBallOnPlane(l, {"Below", "Ground", "Ball", "Rest", 1e-3, 4e-8, -4.}, coupler->getFrameC()));
 }
 
 // Adds to the system's plot the ball's largest distance from its plane y = −3, into `largest`.
@@ -785,6 +802,64 @@ TEST_F(NFourBar, ABallOnACouplerKickedAtTheStartAHairAboveItsVelocityToleranceSt
     const double impacts = 1, drifts = 1 + std::log2(depth / gTol);
     EXPECT_LE(l.sys->shiftTimes.size(), impacts + drifts);
   }
+}
+
+// Adds a ball of 1 kg falling along the world's y axis, at rest on the plane y = −3 beside the
+// mechanism (a closed contact in a block of G of its own, the loop's joints in another).
+void addRestingBallBeside(FourBars &l) {
+  addBallOnPlane(l, {"Floor", "Floor", "Resting", "Resting", 1, 4e-4, -3.}, l.sys->getFrameI());
+}
+
+// The redundant parallel cranks alone under time stepping from upright through their first
+// flat position (about 0.69 s) to 1 s at 0.1 ms: the joints' block of dependent rows takes its
+// impulses over its rank at once, none along the drift of those rows, which no impulse may take
+// away. Every crank turns with crank 0, the joints stay closed, the energy within 2e3·dt, and
+// all the steps together iterate less than one solve to the limit would, without a warning.
+// Before, from the flat position on every impact solve ran its 10,001 iterations, said it did
+// not converge and went on with what they left (the four joints' block, more rows than its
+// bodies have velocities, was never looked at and iterated from the start).
+// So too beside a ball at rest on a floor, whose contact is a block of G of its own: the loop's
+// block is held at once and the iteration solves the ball's block alone. Before, wherever the
+// loop's drift kept the iteration from converging it ran both blocks to its limit, and the
+// fallback, finding the joints' block of equalities unmet, took nothing: each such step said it
+// did not converge.
+TEST_F(NFourBar, RedundantParallelCranksAloneTakeTheirImpulsesOverTheirRankWithoutIterating) {
+  const double end = 1;
+  const struct {
+    const char *code;
+    long long (*run)(DynamicSystemSolver &, double);
+    bool restingBall;  // beside the mechanism
+  } codes[] = {{"TimeStepping", &iterationsSteppingUntil<TimeSteppingIntegrator>, false},
+               {"ThetaTimeStepping", &iterationsSteppingUntil<ThetaTimeSteppingIntegrator>, false},
+               {"TimeStepping", &iterationsSteppingUntil<TimeSteppingIntegrator>, true}};
+  for (const auto &c : codes)
+    for (int joints : {2, 4}) {
+      SCOPED_TRACE(std::string(c.code) + " of " + std::to_string(joints) + " joints" +
+                   (c.restingBall ? " beside a resting ball" : ""));
+      FourBars l =
+          c.restingBall ? redundantParallelCranks(joints, 1, addRestingBallBeside) : redundantParallelCranks(joints);
+      RigidBody *coupler = l.rods.back();
+      const std::vector<RigidBody *> cranks = l.cranks;
+      jorvak_test::EventSystem *events = l.sys.get();
+      const int limit = l.sys->getMaxIter();
+      double gap = 0;
+      long long iterations = 0;
+      const FourBarRun r = runLoop(std::move(l), [&](DynamicSystemSolver &sys) {
+        const auto plot = events->onPlot;
+        events->onPlot = [&, plot] {
+          plot();
+          gap = std::max(gap, largestJointGap(coupler, cranks));
+        };
+        iterations = c.run(sys, end);
+      });
+      EXPECT_NEAR(r.endTime, end, 1e-9);
+      EXPECT_LT(iterations, limit + 1LL);
+      EXPECT_LT(r.largestBranchDeparture, 1e-4);
+      EXPECT_LT(r.largestEnergyChange, 2e3 * 1e-4);
+      EXPECT_LT(gap, 1e-10);
+      EXPECT_EQ(warnings->str(), "");
+      warnings->str("");
+    }
 }
 
 // The ball on the coupler of the redundant parallel cranks under the stepping schemes for
