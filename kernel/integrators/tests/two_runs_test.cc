@@ -74,6 +74,7 @@ struct TwoRuns {
   bool atRest;                 // the resting variant of the cart
   const char *model = "cart_pendulum";
   const char *said = nullptr;  // words a run says once, in each run
+  const char *directory = MODEL_DIR;
 };
 
 std::ostream &operator<<(std::ostream &o, const TwoRuns &c) {
@@ -131,9 +132,10 @@ class TwoRunsOfOneSystem : public jorvak_test::KernelTempDirTest, public testing
     for (auto type : {talvix::Atom::Info, talvix::Atom::Status, talvix::Atom::Debug})
       talvix::Atom::setCurrentMessageStream(type, std::make_shared<bool>(false),
                                             std::make_shared<std::ostringstream>());
-    std::ifstream in(std::string(MODEL_DIR "/") + GetParam().model + ".jorvak.xml");
+    std::ifstream in(std::string(GetParam().directory) + "/" + GetParam().model + ".jorvak.xml");
     model.assign(std::istreambuf_iterator<char>(in), {});
     ASSERT_FALSE(model.empty());
+    if (GetParam().model == std::string("kinematic_wheel")) lowerTheWheelIntoTheRoad();
     // A fixture that plots nothing gets its ball's state plotted, on the same line.
     const std::string ball = "<RigidBody name=\"Ball\">";
     if (model.find("plotFeature") == std::string::npos && model.find(ball) != std::string::npos)
@@ -142,6 +144,26 @@ class TwoRunsOfOneSystem : public jorvak_test::KernelTempDirTest, public testing
                    "<plotFeature value=\"jv:generalizedVelocity\">1</plotFeature>");
     if (GetParam().atRest)
       for (const auto &[from, to] : resting) model.replace(model.find(from), from.size(), to);
+  }
+
+  // The wheel lowered at 10 m/s from 0.25 m: its rim enters the road (radius 0.19 m) at 6 ms;
+  // rows every ms, steps of at most 0.1 ms.
+  void lowerTheWheelIntoTheRoad() {
+    const std::vector<std::pair<std::string, std::string>> edits = {
+        {"<ConstantFunction><a0>{HEIGHT}</a0></ConstantFunction>",
+         "<LinearFunction><a0>0.25</a0><a1>-10</a1></LinearFunction>"},
+        {"{VY}", "0"},
+        {"{OMEGA}", "36"},
+        {"{MODEL_OPTIONS}",
+         "<relaxationLengthForLongitudinalSlip>0</relaxationLengthForLongitudinalSlip>"
+         "<relaxationLengthForSideslip>0</relaxationLengthForSideslip>"},
+        {"{OBSERVERS}", ""},
+        {"<plotStepSize>0.01</plotStepSize>", "<plotStepSize>0.001</plotStepSize><maximumStepSize>1e-4</maximumStepSize>"}};
+    for (const auto &[from, to] : edits)
+      for (std::size_t at = model.find(from); at != std::string::npos; at = model.find(from, at + to.size()))
+        model.replace(at, from.size(), to);
+    std::ifstream in(TYRE_FIXTURE_DIR "/mf62_small.prop");
+    std::ofstream(dir / "mf62_small.prop") << in.rdbuf();
   }
 
   // The fixture under `code`, written once; every system reads the same file, so that their
@@ -274,11 +296,12 @@ INSTANTIATE_TEST_SUITE_P(Codes, TwoRunsOfOneSystem,
                          });
 
 // What a contact says once a run, each run says: a graze at a ceiling and a landing on a rounded
-// end that the fixed step cannot resolve, by time stepping.
+// end that the fixed step cannot resolve, by time stepping; a tyre's rim entering the road.
 INSTANTIATE_TEST_SUITE_P(
     SaidOnceARun, TwoRunsOfOneSystem,
     testing::Values(TwoRuns{"own", "own", false, "ceiling_graze", "the fixed step cannot resolve this graze"},
-                    TwoRuns{"own", "own", false, "rounded_end", "the fixed step cannot resolve the rounding"}),
+                    TwoRuns{"own", "own", false, "rounded_end", "the fixed step cannot resolve the rounding"},
+                    TwoRuns{"own", "own", false, "kinematic_wheel", "enters the road", TYRE_BUILD_FIXTURE_DIR}),
     [](const testing::TestParamInfo<TwoRuns> &i) { return std::string(i.param.model); });
 
 } // namespace
