@@ -225,7 +225,42 @@ JorvakEnvironment *DynamicSystemSolver::getJorvakEnvironment() {
   return jorvakEnvironment;
 }
 
+void DynamicSystemSolver::keepModelSettings() {
+  if (modelSettings.kept) return;
+  modelSettings.useOldla = useOldla;
+  modelSettings.useConstraintSolverForPlot = useConstraintSolverForPlot;
+  std::vector<Link *> links;
+  buildListOfLinks(links);
+  modelSettings.links.clear();
+  for (Link *l : links)
+    modelSettings.links.push_back(
+        {l, l->getGeneralizedRelativeAccelerationTolerance(), l->getGeneralizedForceTolerance()});
+  modelSettings.kept = true;
+}
+
+void DynamicSystemSolver::restoreModelSettings() {
+  if (!modelSettings.kept) return;
+  useOldla = modelSettings.useOldla;
+  useConstraintSolverForPlot = modelSettings.useConstraintSolverForPlot;
+  for (const LinkTolerances &l : modelSettings.links) {
+    l.link->setGeneralizedRelativeAccelerationTolerance(l.acceleration);
+    l.link->setGeneralizedForceTolerance(l.force);
+  }
+  modelSettings.kept = false;
+}
+
 void DynamicSystemSolver::clearRunScopedState() {
+  restoreModelSettings();
+  {
+    std::vector<Link *> links;
+    buildListOfLinks(links);
+    for (Link *l : links) l->clearRunScopedState();
+  }
+  gapErrorWarned = false;
+  // The step size is the scheme's (a time-stepping scheme sets it at its start, the contacts'
+  // impact laws read it); the smooth solver is taken from the run's first row, as on a fresh system.
+  dt = 0;
+  useSmoothSolver = false;
   impactSolvesOnTrial = impactsSolvedAsEquations = constraintEqualitiesSolvedAfter = false;
   constraintVelocityScale = 0;
   nearSingularPosition = wasNearSingularPosition = acrossPassage = false;
@@ -246,7 +281,13 @@ void DynamicSystemSolver::clearRunScopedState() {
   nonConvergenceWarned = false;
   // A scheme that marks what it formed itself as up to date (its forces, G) may have thrown
   // before it evaluated again: they are of that run's last state, not of this one's start.
-  if (initialized) resetUpToDate();
+  if (initialized) {
+    resetUpToDate();
+    // The blocks of G and their factors are of the last run's active set; its forces, impulses
+    // and step increments are no start of this run's (a fresh system has none).
+    forgetConstraintBlocks();
+    for (talvix::Vec *v : {&laParent, &LaParent, &dqParent, &duParent, &dxParent}) v->init(0);
+  }
 }
 
 // ---- Exit request --------------------------------------------------------------------------

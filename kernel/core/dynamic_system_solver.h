@@ -205,11 +205,21 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // solves above (and the constraint velocity scale), the marks and looks of singular positions,
   // the accelerations held near one, the shifts at one time, what is said once a run, the steps
   // that did not converge, the marks of what is up to date (a scheme marks its own forces and G
-  // so). Cleared at the start of every run (Integrator::debugInit): a run that ended by an
-  // exception never reached the end where its scheme takes them back, and a host that runs the
-  // system again (the Python binding, a co-simulation, a second code) would start where that run
-  // stopped.
+  // so), what each link noted for itself (Link::clearRunScopedState: the forces its solves start
+  // from, its warnings said once a run), and the settings a scheme took in place of the model's
+  // (restoreModelSettings). Cleared at the start of every run (Integrator::debugInit): a run that
+  // ended by an exception never reached the end where its scheme takes them back, and a host that
+  // runs the system again (the Python binding, a co-simulation, a second code) would start where
+  // that run stopped.
   void clearRunScopedState();
+  // A scheme that takes settings of its own for its run in place of the model's (HETS2: the
+  // constraint solver for the plot, the warm start of the solves, the links' acceleration and
+  // force tolerances) keeps the model's first: noted once, before the scheme writes any of them,
+  // and given back by restoreModelSettings, which the scheme calls where its run ends and
+  // clearRunScopedState at every run's start. A setting of the model file or of a setter is the
+  // user's: a run after, of any code, has it again.
+  void keepModelSettings();
+  void restoreModelSettings();
   void noteUnconvergedStep() { noteNonConvergence(0); }
   // The steps whose projection or constraint solver gave up while the run went on
   // (stopIfNoConvergence false): how many, the first and last time, and the largest
@@ -739,7 +749,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   //! tolerances) lets a contact's gap err by about aTol + rTol times the contact's distance
   //! from the origin (`Contact::gapErrorAllowedBy`). Where that is more than half the gap
   //! tolerance, the depth a graze may reach, a graze may be taken for a slow impact and a
-  //! touch shallower than the error be missed: warned of once a system, at the line of the
+  //! touch shallower than the error be missed: warned of once a run, at the line of the
   //! first such set-valued contact, naming the setting that resolves it and how many more
   //! contacts it concerns.
   void warnOfGapsBelowCodeError(double aTol, double rTol);
@@ -1050,6 +1060,16 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
     std::vector<Link *> switched;
   };
   ShiftBurst shiftBurst;
+  // The model's settings a scheme took its own in place of (keepModelSettings).
+  struct LinkTolerances {
+    Link *link;
+    double acceleration, force;
+  };
+  struct ModelSettings {
+    bool kept{false};
+    bool useOldla{true}, useConstraintSolverForPlot{false};
+    std::vector<LinkTolerances> links;
+  } modelSettings;
   void countShiftAtOneTime();
   // At a stop: each contact that slips no faster than the fastest one found stopping among the
   // links that move with it (one coupled block) sticks with it.

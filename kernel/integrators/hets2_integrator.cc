@@ -73,8 +73,12 @@ HETS2Integrator::HETS2Integrator() = default;
 HETS2Integrator::~HETS2Integrator() = default;
 
 void HETS2Integrator::integrate() {
-  sys().setUseConstraintSolverForPlot(true);
-  FixedStepIntegrator::integrate();
+  try {
+    FixedStepIntegrator::integrate();
+  } catch (...) {
+    if (system) system->restoreModelSettings();
+    throw;
+  }
 }
 
 void HETS2Integrator::plotEndRow() {
@@ -96,11 +100,15 @@ bool HETS2Integrator::evaluateStage() {
 
 void HETS2Integrator::preIntegrate() {
   debugInit();
+  DynamicSystemSolver &s = sys();
+  // The scheme's own settings below hold for its run; the model's come back at its end.
+  s.keepModelSettings();
+  // From the first row on the constraint forces are solved by the system's constraint solver.
+  s.setUseConstraintSolverForPlot(true);
   lastRowTime = -std::numeric_limits<double>::infinity();
   // The first row is the start's; a run started late plots from there, not from t = 0.
   plotTime = startTime;
   measureAtProjection = NAN;
-  DynamicSystemSolver &s = sys();
   checkInitialStateSize("HETS2Integrator");
   s.setTime(startTime);
   setSystemInitialState();
@@ -345,6 +353,7 @@ bool HETS2Integrator::takeStages(double end) {
 void HETS2Integrator::postIntegrate() {
   plotRowReached();
   endOfRunNearSingularPositions();
+  sys().restoreModelSettings();
   TimeStepping::writeSummary(msg(Info), endTime, cpuTime, steps, "Fraction of impulsive integration steps: ",
                              static_cast<double>(impulsiveSteps) / steps, maxIterations, sumIterations);
 }

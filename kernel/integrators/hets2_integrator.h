@@ -25,7 +25,10 @@ class JORVAK_EXPORT HETS2Integrator : public FixedStepIntegrator {
   HETS2Integrator();
   ~HETS2Integrator() override;
 
-  // Solves the constraint forces of plots with the system's constraint solver, then runs.
+  // The run's settings of the system are the scheme's (the constraint solver for the plots'
+  // forces, solves that start from the last one's forces, the links' acceleration and force
+  // tolerances 1e-10/Δt), taken at preIntegrate; the model's own come back at postIntegrate, or
+  // where integrate ends by an exception (DynamicSystemSolver::keepModelSettings).
   void integrate() override;
   void preIntegrate() override;
   void subIntegrate(double tStop) override;

@@ -40,7 +40,9 @@ void TimeSteppingIntegrator::prepare(const char *className) {
   if (s.getInitialProjection() && s.getgSize() > 0) s.projectGeneralizedPositions(3, true);
   s.refuseContactsStartedInside();
   plotEvery = stepsPerPlotRow();
-  impulses.assign(s.getSetValuedLinks().size(), ImpulseSum());
+  // Sums of their own: a sum's vector copied onto one of the last run's would keep its size.
+  impulses.clear();
+  impulses.resize(s.getSetValuedLinks().size());
   stepped = false;
   measureAtProjection = NAN;
   lastStep = dt;

@@ -55,10 +55,10 @@ void TimeSteppingSSCIntegrator::initializeUsingXML(xercesc::DOMElement *element)
   if (auto *e = child(element, "stepSizeControl")) stepSizeControl = textOf<bool>(e);
   readTolerances(element, aTol, rTol, msg(Warn));
   // 0 (what the editor writes for a ticked row) keeps the scheme's default.
-  if (auto *e = child(element, "initialStepSize")) dt = defaultAtZero(e, dt);
+  if (auto *e = child(element, "initialStepSize")) initialStep = dt = defaultAtZero(e, initialStep);
   if (auto *e = child(element, "maximumStepSize")) dtMax = defaultAtZero(e, dtMax);
   // 0 or below: preIntegrate chooses the smallest step.
-  if (auto *e = child(element, "minimumStepSize")) dtMin = finiteOrOffAt(e);
+  if (auto *e = child(element, "minimumStepSize")) minimumStep = dtMin = finiteOrOffAt(e);
   if (auto *e = child(element, "maximumOrder")) maxOrder = readIntegerAtLeast(e, 0);
   if (auto *e = child(element, "outputInterpolation")) outputInterpolation = textOf<bool>(e);
   if (auto *e = child(element, "gapControl")) gapControl = gapControlOf(getQuotedText(e));
@@ -81,10 +81,10 @@ void TimeSteppingSSCIntegrator::checkSettings() const {
     const std::string above = settingAbove(name, v, 0);
     return above.empty() ? settingFinite(name, v) : above;
   };
-  refuseFirstFailure(prefix, {positive("initialStepSize", dt), positive("maximumStepSize", dtMax),
+  refuseFirstFailure(prefix, {positive("initialStepSize", initialStep), positive("maximumStepSize", dtMax),
                               positive("maximumGain", maximumGain),
                               usesSafetyFactor() ? positive("safetyFactor", safetyFactor) : std::string(),
-                              settingFinite("minimumStepSize", dtMin)});
+                              settingFinite("minimumStepSize", minimumStep)});
   for (const auto &tol : {std::make_pair("absoluteTolerance", &aTol), std::make_pair("relativeTolerance", &rTol)})
     for (int i = 0; i < tol.second->size(); ++i) {
       const std::string name = std::string(tol.first) + " entry " + std::to_string(i + 1);
@@ -128,6 +128,8 @@ void TimeSteppingSSCIntegrator::preIntegrate(DynamicSystemSolver &s1, DynamicSys
   t = startTime;
   unconvergedAtMinimumStepSaid = false;
   status.start();
+  dt = initialStep;
+  dtMin = minimumStep;
 
   const bool embeddedMethod = method == embedded || method == embeddedHigherOrder;
   if (dtMin <= 0) {

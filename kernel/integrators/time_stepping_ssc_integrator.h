@@ -58,12 +58,12 @@ class JORVAK_EXPORT TimeSteppingSSCIntegrator : public Integrator {
   void setRelativeTolerance(double tol) { rTol <<= checkedToleranceScalar("relativeToleranceScalar", tol); }
   // 0 keeps the step size there is, as when read.
   void setInitialStepSize(double dt_) {
-    if (checkedFiniteAtLeastZero("initialStepSize", dt_) > 0) dt = dt_;
+    if (checkedFiniteAtLeastZero("initialStepSize", dt_) > 0) initialStep = dt = dt_;
   }
   void setMaximumStepSize(double dt_) {
     if (checkedFiniteAtLeastZero("maximumStepSize", dt_) > 0) dtMax = dt_;
   }
-  void setMinimumStepSize(double dt_) { dtMin = checkedFinite("minimumStepSize", dt_); }
+  void setMinimumStepSize(double dt_) { minimumStep = dtMin = checkedFinite("minimumStepSize", dt_); }
   void setMaximumOrder(int order) { maxOrder = order; }
   void setOutputInterpolation(bool b) { outputInterpolation = b; }
   void setGapControl(GapControl g) { gapControl = g; }
@@ -125,6 +125,9 @@ class JORVAK_EXPORT TimeSteppingSSCIntegrator : public Integrator {
   double dt{1e-6};
   double dtMax{1e-3};
   double dtMin{0};
+  // The initial and the minimum step as given: each run starts from them (dt and dtMin are the
+  // run's, its step changed by the control and its minimum chosen where none is given).
+  double initialStep{1e-6}, minimumStep{0};
   int maxOrder{1};
   bool outputInterpolation{false};
   GapControl gapControl{biggestRoot};

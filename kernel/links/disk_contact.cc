@@ -97,7 +97,7 @@ void DiskContact::init(InitStage stage, const InitConfigSet &config) {
       setTangentialImpactLaw(law);
       msg(Info) << "(DiskContact::init): tangential impact law is not defined, using default." << std::endl;
     }
-    state.startClosed(true);
+    startRunClosed(true);
     updateGeneralizedNormalForce_ =
         nN() ? &DiskContact::updateGeneralizedNormalForceM : &DiskContact::updateGeneralizedNormalForceS;
     updateGeneralizedTangentialForce_ =

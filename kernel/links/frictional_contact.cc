@@ -35,6 +35,17 @@ void FrictionalContact::resetUpToDate() {
   updlaN = updlaT = true;
 }
 
+void FrictionalContact::clearRunScopedState() {
+  ContourLink::clearRunScopedState();
+  startRunClosed(startsSticking);
+  turnWithinStepSaid = unresolvedGrazeSaid = passedWithinStepSaid = false;
+  slipBraking = stickSpeedAccepted = driftBand = 0;
+  stopValueBehind = rootOfGapOffBand = false;
+  accepted = NormalMotion();
+  rateWhereOpened = std::numeric_limits<double>::quiet_NaN();
+  pathStart = PathStart();
+}
+
 double FrictionalContact::frictionNormalForce(bool impacts) const {
   if (nN()) return impacts ? LaN(0) : laN(0);
   return impacts ? generalizedNormalForce * getStepSize() : generalizedNormalForce;

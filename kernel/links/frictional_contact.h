@@ -41,6 +41,7 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   std::string changeOnlyAnEventFollows() override;
   void updateLinkStatus() override;
   void updateLinkStatusReg() override;
+  void clearRunScopedState() override;
   void updatelaRef(talvix::Vec &ref) override;
   void updateLaRef(talvix::Vec &ref) override;
   void updategdRef(talvix::Vec &ref) override;
@@ -233,6 +234,14 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   FrictionImpactLaw *ftil{nullptr};
   talvix::Vec laN, LaN, laT, LaT, gdN, gdT;
   ContactState state;
+  // Every run starts with the state of its start (ContactState::startClosed), sticking where
+  // the contact has a friction law that can.
+  void startRunClosed(bool sticking) {
+    startsSticking = sticking;
+    state = ContactState();
+    state.startClosed(sticking);
+  }
+  bool startsSticking{false};
   talvix::Vec gdnN, gdnT, gddN, gddT;
   // The normal force of a normal law that is not set-valued (or the parent's).
   double generalizedNormalForce{0};

@@ -98,6 +98,11 @@ void GeneralizedFriction::calccorrSize(int j) {
     internalError();
 }
 
+void GeneralizedFriction::clearRunScopedState() {
+  DualRigidBodyLink::clearRunScopedState();
+  negativeNormalForceWarned = false;
+}
+
 void GeneralizedFriction::calcsvSize() { svSize = isSetValued() ? 1 + (engagementFunc ? 1 : 0) : 0; }
 
 // ---- Forces and kinematics ----------------------------------------------------------------

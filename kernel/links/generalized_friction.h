@@ -24,6 +24,7 @@ class JORVAK_EXPORT GeneralizedFriction : public DualRigidBodyLink {
 
   void initializeUsingXML(xercesc::DOMElement *element) override;
   void init(InitStage stage, const InitConfigSet &config) override;
+  void clearRunScopedState() override;
   void setDynamicSystemSolver(DynamicSystemSolver *sys) override;
   void plot() override;
 

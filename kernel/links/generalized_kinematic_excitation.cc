@@ -56,6 +56,11 @@ void GeneralizedKinematicExcitation::init(InitStage stage, const InitConfigSet &
   }
 }
 
+void GeneralizedKinematicExcitation::clearRunScopedState() {
+  DualRigidBodyLink::clearRunScopedState();
+  violationWarned = false;
+}
+
 // The function is asked once, at the start, for what the run will ask of it: a class that does
 // not provide an operation says so there and then, not at the first step with no place given.
 // Any other failure is the evaluation's own and is left to the run, which reports it in time.

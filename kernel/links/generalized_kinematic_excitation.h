@@ -23,6 +23,7 @@ class JORVAK_EXPORT GeneralizedKinematicExcitation : public DualRigidBodyLink, p
 
   void initializeUsingXML(xercesc::DOMElement *element) override;
   void init(InitStage stage, const InitConfigSet &config) override;
+  void clearRunScopedState() override;
   void setDynamicSystemSolver(DynamicSystemSolver *sys) override;
   void calccorrSize(int j) override;
   bool isSetValued() const override { return lawIsSetValued(); }

@@ -89,6 +89,10 @@ void Link::initla() {
     la.init(0);
 }
 void Link::saveLa() { La0 <<= La; }
+void Link::clearRunScopedState() {
+  la0.resize(0);
+  La0.resize(0);
+}
 void Link::initLa() {
   if (La0.size() == La.size())
     La = La0;

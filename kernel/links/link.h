@@ -378,6 +378,12 @@ class JORVAK_EXPORT Link : public Element {
   void initLa();
   // The saved impulses the next impact solve starts from, times factor (a step of another size).
   void scaleSavedLa(double factor) { La0 *= factor; }
+  // What the link noted during a run for itself goes with the run: the forces and impulses its
+  // next solves start from and, in the classes below, the warnings said once a run and the bands
+  // and marks a run widened or set. Cleared at every run's start by the system
+  // (DynamicSystemSolver::clearRunScopedState), so that a second run of a system starts as a
+  // first run on a fresh one; an override clears its base's too.
+  virtual void clearRunScopedState();
 
   // Tolerances and correction values: checked as the system solver's reader checks the
   // elements of the same names (refused with the link's path), stored and returned.

@@ -39,9 +39,14 @@ void SingleContact::calcSize() {
   updSize = false;
 }
 
+void SingleContact::clearRunScopedState() {
+  FrictionalContact::clearRunScopedState();
+  unresolvedRoundingSaid = false;
+}
+
 void SingleContact::init(InitStage stage, const InitConfigSet &config) {
   if (stage == preInit) {
-    state.startClosed(fdf != nullptr);
+    startRunClosed(fdf != nullptr);
     if (!fcl)
       updateGeneralizedNormalForce_ = &SingleContact::updateGeneralizedNormalForceP;
     else if (fcl->isSetValued())

@@ -24,6 +24,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   ~SingleContact() override;
 
   void init(InitStage stage, const InitConfigSet &config) override;
+  void clearRunScopedState() override;
   using ContourLink::updatePositions;
   void updatePositions(Frame *frame) override;
   void calcSize() override;

@@ -21,6 +21,11 @@ void SingleContactGroup::resetUpToDate() {
   each([](SingleContact &sc) { sc.resetUpToDate(); });
 }
 
+void SingleContactGroup::clearRunScopedState() {
+  Link::clearRunScopedState();
+  each([](SingleContact &sc) { sc.clearRunScopedState(); });
+}
+
 // ---- Plain forwarding ------------------------------------------------------------------------
 
 void SingleContactGroup::updateg() { each([](SingleContact &sc) { sc.updateg(); }); }

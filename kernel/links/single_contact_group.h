@@ -19,6 +19,7 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   std::shared_ptr<Glimra::Group> getLinksGlimraGrp() override { return getGlimraGrp(); }
   void plot() override;
   void resetUpToDate() override;
+  void clearRunScopedState() override;
 
   void updateg() override;
   void updategd() override;

@@ -119,6 +119,11 @@ void TyreContact::resetUpToDate() {
   updFV = true;
 }
 
+void TyreContact::clearRunScopedState() {
+  ContourLink::clearRunScopedState();
+  if (tyreModel) tyreModel->clearRunScopedState();
+}
+
 void TyreContact::updatePositions(Frame *) {
   if (updrrel) updateGeneralizedPositions();
 }

@@ -43,6 +43,7 @@ class JORVAK_EXPORT TyreContact : public ContourLink {
   using ContourLink::updatePositions;
   void updatePositions(Frame *frame) override;
   void resetUpToDate() override;
+  void clearRunScopedState() override;
   void calcSize() override;
   void updateh(int j = 0) override;
   void updatexd() override;

@@ -68,6 +68,9 @@ class JORVAK_EXPORT MagicFormula62 : public TyreModel {
   void updatexd() override;
   void updateGeneralizedForces() override;
   void atAcceptedState() override;
+  // A run's first evaluation looks at the rim and the load again, and a rim entering the road
+  // is said once in each run.
+  void clearRunScopedState() override { started = rimInRoadSaid = false; }
   int getDataSize() const override { return 8; }
   // gamma, Vcx', Vsx - Vcx', kappa, Kya, sigma_kappa, sigma_alpha, alpha.
   talvix::VecV getData() const override;

@@ -46,6 +46,8 @@ class JORVAK_EXPORT TyreModel : public Element {
   // At a state the code accepted (a step's end or a plotted row), before the next step: what
   // is judged of the motion, not of a code's trial stages.
   virtual void atAcceptedState() {}
+  // What the model noted during a run goes with it (its link's Link::clearRunScopedState).
+  virtual void clearRunScopedState() {}
 
   // The model's signal for sensors: getDataSize values, a fresh vector each call.
   virtual int getDataSize() const = 0;

@@ -279,5 +279,44 @@ class RunAfterAFullDisk(TempDirTestCase):
                 self.assertRegex(r.stdout, r"(?s)first raised In element FallingBody\.jvkh5.*File too large", out)
                 self.assertIn("second rows (2001, 2)", r.stdout, out)
 
+
+# Each run starts from the model's settings and the code's own: a HETS2 run takes its settings of
+# the system for its run only (the constraint solver for the plots' forces), and the step-size
+# controlled time stepping starts each run from its initial step, so that its second run writes
+# the rows of its first.
+AGAIN_BY_A_CODE = """
+import hashlib
+import h5py
+import jorvak
+from binding_test_support import falling_body
+s, _ = falling_body(jorvak)
+s.initialize()
+given = s.getUseConstraintSolverForPlot()
+hets2 = jorvak.HETS2Integrator()
+ssc = jorvak.TimeSteppingSSCIntegrator()
+for i in (hets2, ssc):
+    i.setEndTime(0.2)
+    i.setPlotStepSize(0.01)
+    i.setSystem(s)
+hets2.setStepSize(1e-3)
+hets2.integrate()
+print("after HETS2 the model's setting", s.getUseConstraintSolverForPlot() == given)
+for k in range(2):
+    ssc.integrate()
+    with h5py.File("FallingBody.jvkh5", "r") as f:
+        d = f["/objects/Body/data"][:]
+    print("SSC run", k, "rows", len(d), "data", hashlib.sha1(d.tobytes()).hexdigest()[:16])
+"""
+
+
+class RunsAgainByACode(TempDirTestCase):
+    def test_each_run_starts_from_the_models_and_the_codes_settings(self):
+        out = run_alone(self, AGAIN_BY_A_CODE)
+        self.assertIn("after HETS2 the model's setting True", out)
+        runs = re.findall(r"^SSC run \d (.*)$", out, re.M)
+        self.assertEqual(len(runs), 2, out)
+        self.assertEqual(runs[0], runs[1], out)
+
+
 if __name__ == "__main__":
     unittest.main()
