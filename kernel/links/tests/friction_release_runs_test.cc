@@ -34,14 +34,23 @@ bool fixedStep(const Code &c) { return std::string(c.name) == "TimeStepping" || 
 
 // The code's integrator element over [0, 2] s: the event-driven codes at the tolerances 1e-6
 // (the absolute one `absolute`), the fixed-step schemes with steps of 1e-4 s.
+// `absolute` is a scalar, or a vector "[…]" of one tolerance per state component.
 std::string integratorElement(const Code &c, const std::string &attributes, const std::string &absolute = "1e-6") {
   const bool stepping = fixedStep(c);
+  // A vector of absolute tolerances takes a relative one of its own size.
+  const std::size_t components = std::count(absolute.begin(), absolute.end(), ';') + 1;
+  std::string relative = "[1e-6";
+  for (std::size_t i = 1; i < components; ++i) relative += ";1e-6";
+  relative += "]";
+  const bool perComponent = !absolute.empty() && absolute.front() == '[';
+  const std::string tolerances =
+      perComponent ? "<absoluteTolerance>" + absolute + "</absoluteTolerance><relativeTolerance>" + relative +
+                         "</relativeTolerance>"
+                   : "<absoluteToleranceScalar>" + absolute +
+                         "</absoluteToleranceScalar><relativeToleranceScalar>1e-6</relativeToleranceScalar>";
   return "<" + std::string(c.element) + attributes +
          "<startTime>0</startTime><endTime>2</endTime><plotStepSize>1e-3</plotStepSize>" +
-         (stepping ? "<stepSize>1e-4</stepSize>"
-                   : "<absoluteToleranceScalar>" + absolute + "</absoluteToleranceScalar>"
-                     "<relativeToleranceScalar>1e-6</relativeToleranceScalar>") +
-         "</" + c.element + ">";
+         (stepping ? "<stepSize>1e-4</stepSize>" : tolerances) + "</" + c.element + ">";
 }
 
 // The push A sin(2 pi t) along x on the box, A = 1.2 mu m g of the base model.
@@ -186,13 +195,31 @@ INSTANTIATE_TEST_SUITE_P(CasesAndCodes, FrictionReleaseRuns, ::testing::ValuesIn
 // units and the integrator's absolute tolerance with the lengths where they shrink. Its corners
 // let go where the push passes the friction limit, at the same times as at the base scale,
 // and its speed, read in the new unit of length, follows the same closed form.
+// The integrator's absolute tolerance is 1e-6 of each component's own unit: the box's
+// translations and their rates in its unit of length where that shrinks, its rotations and
+// their rates in radians. `rotations` below 1 gives the rotations the translations' tolerance
+// too, as a single scalar tolerance would in small units (1e-9 rad in millimetres): before the
+// corners let go together, that tight tolerance left DOPRI5's box stuck through its third slip
+// at every scale and stopped LSODE's Adams method at 0.157 s.
 struct Scale {
   const char *name;
   double mass, length;
+  double rotations = 1;  // the rotations' unit of tolerance
 };
 void PrintTo(const Scale &s, std::ostream *os) { *os << s.name; }
 
-const Scale scales[] = {{"mass x1e-3", 1e-3, 1}, {"mass x1e4", 1e4, 1}, {"length x1e-3", 1, 1e-3}, {"length x1e2", 1, 1e2}};
+const Scale scales[] = {{"mass x1e-3", 1e-3, 1},
+                        {"mass x1e4", 1e4, 1},
+                        {"length x1e-3", 1, 1e-3},
+                        {"length x1e2", 1, 1e2}};
+
+// State order of the box: x, y, z, its three rotations, then their six rates.
+std::string scaledAbsoluteTolerance(double length, double rotations) {
+  const std::string a = jorvak_test::exactText(1e-6 * std::min(length, 1.0));
+  const std::string r = jorvak_test::exactText(1e-6 * rotations);
+  const std::string half = a + ";" + a + ";" + a + ";" + r + ";" + r + ";" + r;
+  return "[" + half + ";" + half + "]";
+}
 
 std::string scaledText(std::initializer_list<double> values, double factor) {
   std::string text;
@@ -257,7 +284,7 @@ TEST_P(ScaledFrictionReleaseRuns, APushedBoxLetsGoAtItsClosedForm) {
 #endif
   const std::string source = KERNEL_LINKS_MODEL_DIR "/cuboid_thrown.jorvak.xml";
   std::vector<std::pair<std::string, std::string>> edits{
-      integratorEdit(source, code, jorvak_test::exactText(1e-6 * std::min(scale.length, 1.0)))};
+      integratorEdit(source, code, scaledAbsoluteTolerance(scale.length, scale.rotations))};
   ASSERT_FALSE(edits[0].first.empty());
   const auto scaled = scaledBoxEdits(scale);
   edits.insert(edits.end(), scaled.begin(), scaled.end());
@@ -278,11 +305,22 @@ TEST_P(ScaledFrictionReleaseRuns, APushedBoxLetsGoAtItsClosedForm) {
   GTEST_SKIP() << "known fault: " << known->what;
 }
 
+std::string scaleAndCodeName(const ::testing::TestParamInfo<std::tuple<Scale, Code>> &i) {
+  return jorvak_test::testNameOf(std::string(std::get<0>(i.param).name) + " " + std::get<1>(i.param).name);
+}
+
 INSTANTIATE_TEST_SUITE_P(ScalesAndCodes, ScaledFrictionReleaseRuns,
-                         ::testing::Combine(::testing::ValuesIn(scales), ::testing::ValuesIn(codes)),
-                         [](const ::testing::TestParamInfo<std::tuple<Scale, Code>> &i) {
-                           return jorvak_test::testNameOf(std::string(std::get<0>(i.param).name) + " " +
-                                                          std::get<1>(i.param).name);
-                         });
+                         ::testing::Combine(::testing::ValuesIn(scales), ::testing::ValuesIn(codes)), scaleAndCodeName);
+
+// The rotations held to the tolerance of millimetres at the base scale. LSODE's Adams method
+// crawls through each stick there (more than six minutes for the run), so it is
+// left out of this row.
+const Scale tightRotations[] = {{"rotations held as millimetres", 1, 1, 1e-3}};
+const Code tightRotationCodes[] = {{"DOPRI5", "DOPRI5Integrator"}, {"DOP853", "DOP853Integrator"},
+                                   {"RADAU5", "RADAU5Integrator"}, {"SEULEX", "SEULEXIntegrator"},
+                                   {"RODAS", "RODASIntegrator"}};
+INSTANTIATE_TEST_SUITE_P(TightRotations, ScaledFrictionReleaseRuns,
+                         ::testing::Combine(::testing::ValuesIn(tightRotations), ::testing::ValuesIn(tightRotationCodes)),
+                         scaleAndCodeName);
 
 } // namespace
