@@ -713,20 +713,22 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
 
   // Where the active set-valued links' rows depend on each other in the current state (G of
   // lower rank than its size): which links, the rank and what to do; "" where they do not.
-  // For the failures of codes that need independent constraints. Allocates.
-  std::string describeDependentConstraints();
+  // For the failures of codes that need independent constraints. Allocates. Each of these
+  // describe… functions gives in `namedFirst`, where given, the first link its text names (the
+  // element a failure it explains stands at), else leaves it.
+  std::string describeDependentConstraints(const Element **namedFirst = nullptr);
   // Where the active set-valued links' rows, independent where the run first solved them,
   // come near a singular position in the current state (G's smallest eigenvalues below
   // ConstraintRank::nearBound of its largest): which links lose rank, at what time, and what to
   // set; "" elsewhere. For the failures of codes that cannot pass such a position. Allocates.
-  std::string describeSingularPosition();
+  std::string describeSingularPosition(const Element **namedFirst = nullptr);
   // The same, its last clause (what the code cannot do there and what to set) given.
-  std::string describeSingularPosition(const std::string &whatToSet);
+  std::string describeSingularPosition(const std::string &whatToSet, const Element **namedFirst = nullptr);
   // Where those rows are on their way to a singular position (G's smallest eigenvalues below
   // ConstraintRank::nearBound of its largest) and the caller knows from the run's steps that
   // they are coming nearer to it: which links, the time and what to set; "" elsewhere.
   // Allocates.
-  std::string describeApproachToSingularPosition();
+  std::string describeApproachToSingularPosition(const Element **namedFirst = nullptr);
 
   // Diagnostics: the links' status codes (written into v from then on) and the dump of the
   // matrices of the contact problem into "dump_matrices.asc".
@@ -1260,10 +1262,12 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // it failed. Allocates.
   bool decomposeActiveG(talvix::Mat &S, talvix::SqrMat &VT);
   // The paths of the active set-valued links with a share in the rows of Vᵀ from `from` on.
-  std::string linksAlong(const talvix::SqrMat &VT, int from) const;
+  // The first of them in `first`, where given and there is one.
+  std::string linksAlong(const talvix::SqrMat &VT, int from, const Element **first = nullptr) const;
   // The text of describeSingularPosition (bound clearBound) and of
   // describeApproachToSingularPosition (nearBound, approaching).
-  std::string singularPositionText(double bound, bool approaching, const std::string &whatToSet);
+  std::string singularPositionText(double bound, bool approaching, const std::string &whatToSet,
+                                   const Element **namedFirst);
   // The scales d of the rows `cols` of a block for the rank decisions (see constraint_rank.h),
   // from the diagonal of G there, or of Bᵀ·B of a thin factor B (`normal`): each row against the
   // rows of its kind of its own link (`byLink`), or of the block.

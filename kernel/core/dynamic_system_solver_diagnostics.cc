@@ -45,19 +45,21 @@ bool DynamicSystemSolver::decomposeActiveG(Mat &S, SqrMat &VT) {
   return svd(A, S, U, VT, 0) == 0 && S.e(0, 0) > 0;
 }
 
-std::string DynamicSystemSolver::linksAlong(const SqrMat &VT, int from) const {
+std::string DynamicSystemSolver::linksAlong(const SqrMat &VT, int from, const Element **first) const {
   const int n = VT.size();
   std::string links;
   for (const Link *l : linkSetValuedActive) {
     bool along = false;
     for (int c = l->getlaInd(); c < l->getlaInd() + l->getlaSize() && c < n; ++c)
       for (int i = from; i < n; ++i) along = along || std::fabs(VT.e(i, c)) > 1e-3;
-    if (along) links += (links.empty() ? "" : ", ") + l->getPath();
+    if (!along) continue;
+    if (links.empty() && first) *first = l;
+    links += (links.empty() ? "" : ", ") + l->getPath();
   }
   return links;
 }
 
-std::string DynamicSystemSolver::describeDependentConstraints() {
+std::string DynamicSystemSolver::describeDependentConstraints(const Element **namedFirst) {
   Mat S;
   SqrMat VT;
   if (!decomposeActiveG(S, VT)) return "";
@@ -67,7 +69,7 @@ std::string DynamicSystemSolver::describeDependentConstraints() {
   if (rank == n) return "";
   // The links with a share in a combination of rows that moves nothing.
   std::ostringstream text;
-  text << "the constraint directions of " << linksAlong(VT, rank) << " depend on each other (rank " << rank
+  text << "the constraint directions of " << linksAlong(VT, rank, namedFirst) << " depend on each other (rank " << rank
        << " of their " << n
        << " rows), which an index form cannot solve: drop a dependent direction of the closing joint, or integrate "
           "the loop in the ODE form";
@@ -84,26 +86,30 @@ bool DynamicSystemSolver::constraintsIndependentWhereFirstSolved() const {
   return true;
 }
 
-std::string DynamicSystemSolver::describeSingularPosition() {
+std::string DynamicSystemSolver::describeSingularPosition(const Element **namedFirst) {
   return describeSingularPosition("which an index form cannot pass: integrate it in the ODE form (formalism \"ODE\") "
                                   "or with DOPRI5 or LSODE, which pass a singular position on the branch its velocity "
-                                  "is on");
+                                  "is on",
+                                  namedFirst);
 }
 
-std::string DynamicSystemSolver::describeSingularPosition(const std::string &whatToSet) {
+std::string DynamicSystemSolver::describeSingularPosition(const std::string &whatToSet,
+                                                          const Element **namedFirst) {
   // A code stops at a singular position where the block is within the rounding of it (N
   // four-bars: 1e-6 … 1e-17 of the largest); a loop whose rows are plainly independent there
   // (above clearBound: Andrews' squeezer, 4e-3 where its index forms stop at 1e-13) is not at one.
-  return singularPositionText(ConstraintRank::clearBound, false, whatToSet);
+  return singularPositionText(ConstraintRank::clearBound, false, whatToSet, namedFirst);
 }
 
-std::string DynamicSystemSolver::describeApproachToSingularPosition() {
+std::string DynamicSystemSolver::describeApproachToSingularPosition(const Element **namedFirst) {
   return singularPositionText(ConstraintRank::nearBound, true,
                               "which an index form cannot pass: integrate it in the ODE form (formalism \"ODE\") or "
-                              "with DOPRI5 or LSODE, which pass a singular position on the branch its velocity is on");
+                              "with DOPRI5 or LSODE, which pass a singular position on the branch its velocity is on",
+                              namedFirst);
 }
 
-std::string DynamicSystemSolver::singularPositionText(double bound, bool approaching, const std::string &whatToSet) {
+std::string DynamicSystemSolver::singularPositionText(double bound, bool approaching, const std::string &whatToSet,
+                                                      const Element **namedFirst) {
   Mat S;
   SqrMat VT;
   if (!constraintsIndependentWhereFirstSolved() || !decomposeActiveG(S, VT)) return "";
@@ -114,7 +120,7 @@ std::string DynamicSystemSolver::singularPositionText(double bound, bool approac
   // The links with a share in the directions that vanish there.
   std::ostringstream text;
   text.precision(9);
-  text << "the constraints of " << linksAlong(VT, kept)
+  text << "the constraints of " << linksAlong(VT, kept, namedFirst)
        << (approaching ? " come near losing rank at t = " : " lose rank at t = ") << getTime()
        << (approaching ? ", on the way to a singular position of the mechanism (" : ", a singular position of the mechanism (")
        << n - kept << " of their " << n

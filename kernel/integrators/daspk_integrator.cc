@@ -644,7 +644,7 @@ void DASPKIntegrator::integrate() {
       s.resetUpToDate();
       continue;
     }
-    if (idid < 0) throw IntegrationFailure(this, "DASPK", "istate", idid, t).because(dependentConstraints());
+    if (idid < 0) throw becauseOfDependentConstraints(IntegrationFailure(this, "DASPK", "istate", idid, t));
     run.info[0] = 1;
 
     // The interpolating polynomial belongs to the step that ended at tn (beyond t after
@@ -763,7 +763,7 @@ void DASPKIntegrator::integrate() {
         // The index forms' step ended within a passage's reach: its forces there would take the
         // motion off the branch it is on (to the other branch, unsaid), so the run stops, saying.
         if (s.solvedAcrossPassage())
-          throw IntegrationFailure(this, "DASPK", PassageSteps::withinPassageText(), t).because(dependentConstraints());
+          throw becauseOfDependentConstraints(IntegrationFailure(this, "DASPK", PassageSteps::withinPassageText(), t));
       }
       const bool passage = s.enteredOrLeftSingularPosition();
       // The ODE form's closure is held to the code's error (see driftOutgrowsTolerance), not

@@ -168,11 +168,13 @@ void ImplicitEulerIntegrator::stopWhereNewtonFailed(const MultiDimNewtonMethod &
   s.setTime(tStart);
   s.resetUpToDate();
   std::string cause;
+  const Element *loop = nullptr;
   try {
     cause = s.describeSingularPosition(
         "where the constraint forces change with the direction that vanishes and the implicit step finds no state "
         "that meets them: integrate it with DOPRI5 or LSODE, which pass a singular position on the branch its "
-        "velocity is on");
+        "velocity is on",
+        &loop);
     // A loop closed by a constraint: its dependent velocities change there with the direction
     // that vanishes.
     if (cause.empty()) s.evalzd();
@@ -182,14 +184,18 @@ void ImplicitEulerIntegrator::stopWhereNewtonFailed(const MultiDimNewtonMethod &
           "where the dependent velocities change with the direction that vanishes and the implicit step finds no "
           "state that meets them: integrate it with DOPRI5 or LSODE, which pass a singular position on the branch "
           "its velocity is on");
+      if (!cause.empty()) loop = c;
     }
   } catch (const std::exception &) {
     cause.clear();  // the Newton iteration's failure is what the user must see
+    loop = nullptr;
   }
-  if (cause.empty())
+  if (cause.empty()) {
+    loop = nullptr;
     cause = "a smaller stepSize may let the iteration converge; else integrate the model with a code that adapts its "
             "steps and finds events (such as RADAU5, DOPRI5 or LSODE)";
-  throw IntegrationFailure(this, "ImplicitEuler", why.str(), tStart).because(cause);
+  }
+  throw IntegrationFailure(this, "ImplicitEuler", why.str(), tStart).because(cause, loop);
 }
 
 void ImplicitEulerIntegrator::postIntegrate() {

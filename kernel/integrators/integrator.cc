@@ -253,14 +253,21 @@ std::string failureMeaning(const std::string &code, int flag) {
 
 } // namespace
 
-std::string Integrator::dependentConstraints() const {
+std::string Integrator::dependentConstraints(const Element **namedFirst) const {
   if (!system) return "";
   try {
-    const std::string passage = system->describeSingularPosition();
-    return passage.empty() ? system->describeDependentConstraints() : passage;
+    const std::string passage = system->describeSingularPosition(namedFirst);
+    return passage.empty() ? system->describeDependentConstraints(namedFirst) : passage;
   } catch (const std::exception &) {
     return "";  // the failure itself is what the user must see
   }
+}
+
+IntegrationFailure Integrator::becauseOfDependentConstraints(IntegrationFailure failure) const {
+  const Element *loop = nullptr;
+  const std::string cause = dependentConstraints(&loop);
+  failure.because(cause, loop);
+  return failure;
 }
 
 void Integrator::stopWhereTrialStateFailed(const std::string &code, double t, const double *z,
@@ -273,7 +280,8 @@ void Integrator::stopWhereTrialStateFailed(const std::string &code, double t, co
   double *state = s.getState().begin();
   for (int i = 0; i < s.getzSize(); ++i) state[i] = z[i];
   s.resetUpToDate();
-  const std::string cause = dependentConstraints();
+  const Element *loop = nullptr;
+  const std::string cause = dependentConstraints(&loop);
   if (cause.empty()) return;
   const auto *error = dynamic_cast<const JorvakError *>(&failure);
   throw IntegrationFailure(this, code,
@@ -281,7 +289,7 @@ void Integrator::stopWhereTrialStateFailed(const std::string &code, double t, co
                            "cannot be evaluated (" + (error ? error->getErrorMessage() : std::string(failure.what())) +
                                ")",
                            t)
-      .because(cause);
+      .because(cause, loop);
 }
 
 IntegrationFailure::IntegrationFailure(const Solver *solver, const std::string &code, const char *flagName, int flag,
@@ -303,6 +311,17 @@ IntegrationFailure::IntegrationFailure(const Solver *solver, const std::string &
 }
 
 IntegrationFailure::~IntegrationFailure() noexcept = default;
+
+IntegrationFailure &IntegrationFailure::because(const std::string &cause, const Element *namedFirst) {
+  because(cause);
+  if (cause.empty() || !namedFirst) return *this;
+  // The solver's own words stay; only the place changes. No path line: the text names the links.
+  try {
+    static_cast<JorvakError &>(*this) = JorvakError(getErrorMessage(), "", namedFirst->getXMLLocation());
+  } catch (...) {
+  }
+  return *this;
+}
 
 const char *IntegrationFailure::what() const noexcept {
   try {

@@ -38,6 +38,8 @@
 
 namespace Jorvak {
 
+class IntegrationFailure;
+
 class JORVAK_EXPORT Integrator : public Solver {
  public:
   Integrator();
@@ -85,8 +87,10 @@ class JORVAK_EXPORT Integrator : public Solver {
  protected:
   // Why a code that needs independent constraint rows failed, where the system's rows come near
   // a singular position or depend on each other in its current state (the links named); ""
-  // otherwise or where it cannot say.
-  std::string dependentConstraints() const;
+  // otherwise or where it cannot say. The first link it names in `namedFirst`, where given.
+  std::string dependentConstraints(const Element **namedFirst = nullptr) const;
+  // `failure` with that cause, standing at the first link it names (IntegrationFailure::because).
+  IntegrationFailure becauseOfDependentConstraints(IntegrationFailure failure) const;
   // A code in an index form whose iteration took a trial state of its step off the constraints,
   // to where the system cannot be evaluated (a mass matrix of positions that are no longer
   // numbers), did so because the rows it solves depend on each other or near a singular position
@@ -173,6 +177,10 @@ class JORVAK_EXPORT IntegrationFailure : public JorvakError {
     if (!cause.empty()) explanation += "; " + cause;
     return *this;
   }
+  // The same, and where the cause names the model's element it comes from (the first link of a
+  // loop that loses rank), the failure stands at that element's line instead of the solver's:
+  // that is where the modeller must look.
+  IntegrationFailure &because(const std::string &cause, const Element *namedFirst);
 
  private:
   std::string explanation;

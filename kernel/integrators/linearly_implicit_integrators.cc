@@ -153,7 +153,7 @@ void LinearlyImplicitIntegrator::stepDone(int *ipar, double told, double t, cons
 }
 
 void LinearlyImplicitIntegrator::stepEndedNearPassage(double t) {
-  throw IntegrationFailure(this, code().name, PassageSteps::nearPassageText(), t).because(dependentConstraints());
+  throw becauseOfDependentConstraints(IntegrationFailure(this, code().name, PassageSteps::nearPassageText(), t));
 }
 
 void LinearlyImplicitIntegrator::beforeGridRow(double t) {
@@ -283,8 +283,7 @@ void LinearlyImplicitIntegrator::integrate() {
     // reports an interruption by the step callback as -1 too.
     const bool interrupted = cd.seulex ? idid == -1 && interruptRequested : idid == 2;
     if (idid < 0 && !interrupted)
-      throw IntegrationFailure(this, cd.name, "idid", idid, t)
-          .because(formalism == ODE ? std::string() : indexFormFailureCause());
+      throw becauseOfIndexFormFailure(IntegrationFailure(this, cd.name, "idid", idid, t), formalism != ODE);
     if (rootFound) {
       takeStopVectorAfterEvent();
       h = initialStepSize;

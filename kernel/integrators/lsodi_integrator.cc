@@ -310,7 +310,7 @@ void LSODIIntegrator::integrate() {
             &run.t, &tout, &run.itol, rTol.begin(), aTol.begin(), &run.itask, &run.istate, &run.iopt,
             run.rwork.data(), &run.lrw, run.iwork.data(), &run.liw, &run.mf);
     if (run.istate < 0)
-      throw IntegrationFailure(this, "LSODI", "istate", run.istate, run.t).because(dependentConstraints());
+      throw becauseOfDependentConstraints(IntegrationFailure(this, "LSODI", "istate", run.istate, run.t));
     if (run.istate == 2 && stall.stalled(run.t, run.rwork[10]))
       throw IntegrationFailure(this, "LSODI", StallingSteps::stopText(), run.t);
     if (run.istate == 1 || run.istate == 2) processStep(run);
@@ -499,11 +499,11 @@ void LSODIIntegrator::processStep(Run &run) {
     if (dae) {
       const double turn = passageTurn.turnedAt(s.getu(), s.evalM(), s.lastStepNearSingularPosition());
       if (turn > PassageTurn::offBranchTurn)
-        throw IntegrationFailure(this, "LSODI", PassageTurn::stopText(turn), t).because(dependentConstraints());
+        throw becauseOfDependentConstraints(IntegrationFailure(this, "LSODI", PassageTurn::stopText(turn), t));
     }
     if (dae && passageSteps.vanished(s.lastStepNearSingularPosition(), hu)) {
       bringToStepEnd();
-      throw IntegrationFailure(this, "LSODI", PassageSteps::stopText(), t).because(dependentConstraints());
+      throw becauseOfDependentConstraints(IntegrationFailure(this, "LSODI", PassageSteps::stopText(), t));
     }
     // The ODE form's closure is held to the code's error (see driftOutgrowsTolerance), not
     // past the end time (see RootFindingIntegrator::acceptedStep); the step's pivot is taken,

@@ -401,7 +401,7 @@ void PHEM56Integrator::integrate() {
           jumpTime);
     // A failure would only repeat from the same state: stop with the code's flag.
     if (stepsVanishedAtPassage) idid = -3;
-    if (idid < 0) throw IntegrationFailure(this, "PHEM56", "idid", idid, t).because(dependentConstraints());
+    if (idid < 0) throw becauseOfDependentConstraints(IntegrationFailure(this, "PHEM56", "idid", idid, t));
     if (rootFound) {
       // The constraint forces may have changed with the shift: the arrays follow.
       const int nlNew = s.getlaSize();

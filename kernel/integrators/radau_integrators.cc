@@ -379,7 +379,7 @@ bool RadauFamilyIntegrator::startRateUncertainty(const Code &code, const double 
 
 // Under the DAE formulations the plotted constraint forces are the code's multipliers.
 void RadauFamilyIntegrator::stepEndedNearPassage(double t) {
-  throw IntegrationFailure(this, code().name, PassageSteps::nearPassageText(), t).because(dependentConstraints());
+  throw becauseOfDependentConstraints(IntegrationFailure(this, code().name, PassageSteps::nearPassageText(), t));
 }
 
 void RadauFamilyIntegrator::beforeGridRow(double x) {
@@ -459,8 +459,7 @@ void RadauFamilyIntegrator::integrate() {
       throw;
     }
     if (idid < 0)
-      throw IntegrationFailure(this, cd.name, "idid", idid, t)
-          .because(formalism == ODE ? std::string() : indexFormFailureCause());
+      throw becauseOfIndexFormFailure(IntegrationFailure(this, cd.name, "idid", idid, t), formalism != ODE);
     if (rootFound) {
       takeStopVectorAfterEvent();
       h = dt0;

@@ -133,14 +133,22 @@ bool RootFindingIntegrator::signChangedWRTsvLast(const talvix::Vec &sv) const {
   return false;
 }
 
-std::string RootFindingIntegrator::indexFormFailureCause() const {
-  const std::string cause = dependentConstraints();
+std::string RootFindingIntegrator::indexFormFailureCause(const Element **namedFirst) const {
+  const std::string cause = dependentConstraints(namedFirst);
   if (!cause.empty() || !(approachLast < approachEntry / approachFall)) return cause;
   try {
-    return sys().describeApproachToSingularPosition();
+    return sys().describeApproachToSingularPosition(namedFirst);
   } catch (const std::exception &) {
     return "";  // the failure itself is what the user must see
   }
+}
+
+IntegrationFailure RootFindingIntegrator::becauseOfIndexFormFailure(IntegrationFailure failure, bool indexForm) const {
+  if (!indexForm) return failure;
+  const Element *loop = nullptr;
+  const std::string cause = indexFormFailureCause(&loop);
+  failure.because(cause, loop);
+  return failure;
 }
 
 void RootFindingIntegrator::startPlotGrid(double t) {

@@ -207,7 +207,11 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // it than at the first step end there, that it failed on its way to the singular position
   // (DynamicSystemSolver::describeApproachToSingularPosition); "" otherwise. A loop that only
   // comes near one and stays (Andrews' squeezer, 4e-3 at its nearest) is not on its way.
-  std::string indexFormFailureCause() const;
+  // The first link it names in `namedFirst`, where given.
+  std::string indexFormFailureCause(const Element **namedFirst = nullptr) const;
+  // `failure` with that cause, standing at the first link it names; as it is outside an index
+  // form (`indexForm` false).
+  IntegrationFailure becauseOfIndexFormFailure(IntegrationFailure failure, bool indexForm) const;
   static constexpr double approachFall = 10;
   // Whether the velocity drift is checked after a position check that did not project
   // (else only without a position tolerance).

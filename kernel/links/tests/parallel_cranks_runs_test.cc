@@ -1,6 +1,7 @@
 // A parallelogram closed by a joint, run by the runner program under the index forms: each
 // stops on its way to the horizontal passage or at it, where the joint's rows lose rank, saying
-// so at the integrator's line with the joint, the time and what to set.
+// so with the joint, the time and what to set. Where a form stops at a loop, at this one or at
+// an isosceles crank's, the refusal stands at the loop's line.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -38,9 +39,6 @@ TEST_F(ParallelCranks, AnIndexFormStopsOnItsWayToThePassageNamingTheJointTheTime
                    {"<formalism>\"DAE3\"</formalism>", std::string("<formalism>\"") + c.form + "\"</formalism>"}},
                   text);
     EXPECT_EQ(run.status, 1) << run.output;
-    const std::string where =
-        "parallel_cranks.jorvak.xml:" + std::to_string(jorvak_test::lineOf(text, std::string("<") + c.code)) + ": ";
-    EXPECT_NE(run.output.find(where), std::string::npos) << where << run.output;
     const std::string joint = "the constraints of /Link[Loop1] ", at = " at t = ";
     const std::size_t said = run.output.find(joint);
     ASSERT_NE(said, std::string::npos) << run.output;
@@ -50,6 +48,75 @@ TEST_F(ParallelCranks, AnIndexFormStopsOnItsWayToThePassageNamingTheJointTheTime
     const std::size_t time = run.output.find(at, said);
     ASSERT_NE(time, std::string::npos) << run.output;
     EXPECT_LT(std::fabs(std::stod(run.output.substr(time + at.size())) - horizontalPassage), 0.01) << run.output;
+  }
+}
+
+// A loop model spanning many lines, its integrator and the settings the rows replace, and the
+// element of the loop whose line a refusal must stand at.
+struct LoopModel {
+  const char *file, *code, *settings, *loop, *path;
+};
+const LoopModel parallelogram{"parallel_cranks.jorvak.xml", "RADAU5Integrator",
+                              "<absoluteToleranceScalar>1e-08</absoluteToleranceScalar>\n"
+                              "    <relativeToleranceScalar>1e-08</relativeToleranceScalar>\n"
+                              "    <formalism>\"DAE3\"</formalism>",
+                              "<Joint name=\"Loop1\">", "/Link[Loop1]"};
+const LoopModel isoscelesCrank{"isosceles_crank.jorvak.xml", "DASPKIntegrator",
+                               "<absoluteToleranceScalar>1e-08</absoluteToleranceScalar>\n"
+                               "    <relativeToleranceScalar>1e-08</relativeToleranceScalar>",
+                               "<Joint name=\"Loop\">", "/Link[Loop]"};
+const LoopModel isoscelesClosure{"isosceles_crank_closure.jorvak.xml", "ImplicitEulerIntegrator",
+                                 "<stepSize>0.0001</stepSize>", "<JointConstraint name=\"Loop\">",
+                                 "/Constraint[Loop]"};
+
+std::string toleranceAndForm(const char *form) {
+  return std::string("<absoluteToleranceScalar>1e-08</absoluteToleranceScalar>"
+                     "<relativeToleranceScalar>1e-08</relativeToleranceScalar><formalism>\"") +
+         form + "\"</formalism>";
+}
+
+// Before, each refusal stood at the integrator's line, which tells a modeller nothing of which
+// loop to look at. Now it stands at the line of the loop it names first, the integrator's own
+// words kept in its text. (DASPK and LSODI go on through the parallelogram's passage in each of
+// their forms, and the implicit Euler scheme through it and the isosceles crank's joint: each
+// row runs a model where its form stops.)
+TEST_F(ParallelCranks, EachFormsRefusalStandsAtTheLineOfTheLoopItNames) {
+  const struct {
+    const char *what;
+    const LoopModel &model;
+    const char *code, *words;
+    std::string settings;
+  } cases[] = {
+      {"RADAU5 DAE1", parallelogram, "RADAU5Integrator", "Integrator RADAU5 ", toleranceAndForm("DAE1")},
+      {"RADAU5 DAE3", parallelogram, "RADAU5Integrator", "Integrator RADAU5 ", toleranceAndForm("DAE3")},
+      {"RADAU5 GGL", parallelogram, "RADAU5Integrator", "Integrator RADAU5 ", toleranceAndForm("GGL")},
+      {"SEULEX DAE1", parallelogram, "SEULEXIntegrator", "Integrator SEULEX ", toleranceAndForm("DAE1")},
+      {"DASPK DAE2", isoscelesCrank, "DASPKIntegrator", "Integrator DASPK stopped: ", toleranceAndForm("DAE2")},
+      {"LSODI DAE2", isoscelesCrank, "LSODIIntegrator", "Integrator LSODI stopped: ", toleranceAndForm("DAE2")},
+      {"ImplicitEuler", isoscelesClosure, "ImplicitEulerIntegrator", "Integrator ImplicitEuler stopped: ",
+       "<stepSize>0.0001</stepSize>"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const LoopModel &m = c.model;
+    std::string text;
+    const jorvak_test::RunResult run =
+        runEdited(std::string(KERNEL_LINKS_MODEL_DIR "/") + m.file,
+                  {{std::string("<") + m.code, std::string("<") + c.code},
+                   {m.settings, c.settings},
+                   {std::string("</") + m.code + ">", std::string("</") + c.code + ">"}},
+                  text);
+    EXPECT_EQ(run.status, 1) << run.output;
+    const int loopLine = jorvak_test::lineOf(text, m.loop);
+    const int integratorLine = jorvak_test::lineOf(text, std::string("<") + c.code);
+    ASSERT_NE(loopLine, integratorLine);
+    const std::string file = std::string(m.file) + ":";
+    const std::size_t at = run.output.find(file + std::to_string(loopLine) + ": ");
+    ASSERT_NE(at, std::string::npos) << "line " << loopLine << ": " << run.output;
+    EXPECT_EQ(run.output.find(file + std::to_string(integratorLine) + ": "), std::string::npos) << run.output;
+    const std::size_t words = run.output.find(c.words, at);
+    ASSERT_NE(words, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(m.path, words), std::string::npos) << run.output;
   }
 }
 
