@@ -408,13 +408,23 @@ close(columns(b, "generalized position")[:, 0], 2 / 3 * d * 1.962 * s**3, 1e-8, 
 )py");
 }
 
-// Shows such a slip, slower than 3e-8 m/s for its first 0.09 s, left wrong where its friction
-// follows the direction of so slow a velocity: RADAU5 ends at 3.0e-6 (cuboid) and 3.2e-6 m/s
-// (corner points), DOP853 at 6.2e-6 m/s (20 s), LSODE's BDF at 2.25e-6 m/s and stops on the
-// corner points (its corrector failing at 0.2544 s); DOPRI5 crawls at t = 0.25 and LSODE's Adams
-// method stops there, meeting a stiff motion (left out: they do not end).
+// RADAU5 and DOPRI5 on either contour and DOP853 on the corner points slip as the closed form
+// (DOP853 takes 40 s there, DOPRI5 8 s on the cuboid and 14 s on the corner points).
+INSTANTIATE_TEST_SUITE_P(PastTheLimitThroughout, RampedPastTheLimit,
+                         ::testing::Values(GrazingPush{1e-6, false, radau5}, GrazingPush{1e-6, true, radau5},
+                                           GrazingPush{1e-6, false, dopri5}, GrazingPush{1e-6, true, dopri5},
+                                           GrazingPush{1e-6, true, dop853}),
+                         grazingPushName);
+// Shows the rows that still miss: LSODE's BDF ends off the closed slip by 3.4e-8 m (cuboid) and
+// 3.2e-8 m (corner points) against 1e-8 m; DOP853 on the cuboid spends the sign search of its
+// first step and stops at t = 1 with the box tumbled to its angles' singular position; LSODE's
+// Adams method meets a stiff motion in the slip and stops at t = 0.517 (cuboid) and 0.464
+// (corner points).
 INSTANTIATE_TEST_SUITE_P(DISABLED_PastTheLimitThroughout, RampedPastTheLimit,
-                         ::testing::ValuesIn(grazingPushes(1e-6, {radau5, lsodeStiff, dop853})), grazingPushName);
+                         ::testing::Values(GrazingPush{1e-6, false, lsodeStiff}, GrazingPush{1e-6, true, lsodeStiff},
+                                           GrazingPush{1e-6, false, dop853}, GrazingPush{1e-6, false, lsode},
+                                           GrazingPush{1e-6, true, lsode}),
+                         grazingPushName);
 
 // ---- A late start ----------------------------------------------------------------------------------
 
