@@ -395,6 +395,13 @@ class RampedPastTheLimit : public SlipEventRuns, public ::testing::WithParamInte
 
 TEST_P(RampedPastTheLimit, SlipsAsTheExcessOfThePushDrivesIt) {
   const GrazingPush &c = GetParam();
+#ifdef JORVAK_SANITIZE
+  // The explicit codes take their slow slip in steps the slip's stiffness keeps short (DOP853 40 s
+  // in the default build): under the sanitizers that would pass the test's limit, and the
+  // default build watches them.
+  if (std::string(c.code.name) == dopri5.name || std::string(c.code.name) == dop853.name)
+    GTEST_SKIP() << "watched by the default build: " << c.code.name << " crawls through the slow slip";
+#endif
   const jorvak_test::RunResult r =
       run("cuboid_thrown", pushedBoxAtRest(c.code, c.cornerPoints, linear(1.962 * (1 - c.excess), 1.962 * 4 * c.excess)));
   ASSERT_EQ(r.status, 0) << r.output.substr(0, 4000);
