@@ -86,11 +86,15 @@ bool DynamicSystemSolver::constraintsIndependentWhereFirstSolved() const {
   return true;
 }
 
+namespace {
+// What an index form's stop at a singular position tells the modeller to do.
+const char *const indexFormCannotPass =
+    "which an index form cannot pass: integrate it in the ODE form (formalism \"ODE\") or with DOPRI5 or LSODE, "
+    "which pass a singular position on the branch its velocity is on";
+} // namespace
+
 std::string DynamicSystemSolver::describeSingularPosition(const Element **namedFirst) {
-  return describeSingularPosition("which an index form cannot pass: integrate it in the ODE form (formalism \"ODE\") "
-                                  "or with DOPRI5 or LSODE, which pass a singular position on the branch its velocity "
-                                  "is on",
-                                  namedFirst);
+  return describeSingularPosition(indexFormCannotPass, namedFirst);
 }
 
 std::string DynamicSystemSolver::describeSingularPosition(const std::string &whatToSet,
@@ -102,10 +106,7 @@ std::string DynamicSystemSolver::describeSingularPosition(const std::string &wha
 }
 
 std::string DynamicSystemSolver::describeApproachToSingularPosition(const Element **namedFirst) {
-  return singularPositionText(ConstraintRank::nearBound, true,
-                              "which an index form cannot pass: integrate it in the ODE form (formalism \"ODE\") or "
-                              "with DOPRI5 or LSODE, which pass a singular position on the branch its velocity is on",
-                              namedFirst);
+  return singularPositionText(ConstraintRank::nearBound, true, indexFormCannotPass, namedFirst);
 }
 
 std::string DynamicSystemSolver::singularPositionText(double bound, bool approaching, const std::string &whatToSet,

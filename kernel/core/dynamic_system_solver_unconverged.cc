@@ -230,10 +230,15 @@ bool DynamicSystemSolver::setAsideHeldBlocks(bool impacts, SolveFunction solve) 
   if (!linkByLink || !(constraintBlocks.known && GByBlocks)) return false;
   const std::size_t blockCount = constraintBlocks.blocks.size();
   unconvergedBlocks.assign(blockCount, 0);
-  bool any = false;
+  std::size_t held = 0;
   for (std::size_t b = 0; b < blockCount; ++b)
-    if (blockHeldOverRank(constraintBlocks.blocks[b])) unconvergedBlocks[b] = any = true;
-  if (!any) return false;
+    if (blockHeldOverRank(constraintBlocks.blocks[b])) {
+      unconvergedBlocks[b] = 1;
+      ++held;
+    }
+  // Every block held: takeHeldSolutionWithoutIterating tried that very solve, from the same
+  // forces, and it was refused.
+  if (held == 0 || held == blockCount) return false;
   noteBlockOfEachColumn();
   unmetAsEqualities.clear();
   if (!takeSolutionAsEqualities(impacts, true)) return false;

@@ -46,6 +46,10 @@ void FrictionalContact::clearRunScopedState() {
   pathStart = PathStart();
 }
 
+double FrictionalContact::heldFriction() const {
+  return laT.size() == tangentialDirections() ? ContactRows::norm(laT) : 0;
+}
+
 double FrictionalContact::frictionNormalForce(bool impacts) const {
   if (nN()) return impacts ? LaN(0) : laN(0);
   return impacts ? generalizedNormalForce * getStepSize() : generalizedNormalForce;
@@ -515,7 +519,7 @@ void FrictionalContact::updatecorr(int j) {
         const double a = slipOnsetAcceleration(), scale = seedScale > 0 ? seedScale : a;
         // An onset acceleration below sqrt(eps) of the friction's braking has the rounding's
         // direction: the seed goes against the friction the stick held at its reach instead.
-        const double held = laT.size() == tangentialDirections() ? ContactRows::norm(laT) : 0;
+        const double held = heldFriction();
         const bool alongHeld =
             a > 0 && held > 0 && scale < std::sqrt(std::numeric_limits<double>::epsilon()) * frictionLimitBraking();
         for (int i = 0; i < tangentialDirections(); ++i)

@@ -172,6 +172,9 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // The deceleration the friction limit alone gives the contact point (the mobility along the
   // normal taken for that along the slip, of one order for a rigid body's), G up to date.
   double frictionLimitBraking() const;
+  // The size of the friction a stick holds, 0 where it holds none: a slip from rest starts
+  // against it (-laT / heldFriction()), not along an onset acceleration of the rounding's size.
+  double heldFriction() const;
   // The normal force that friction is scaled with (impact level: an impulse).
   double frictionNormalForce(bool impacts) const;
   // The friction force law's projection, derivative and test at the tangential rows of the

@@ -473,7 +473,7 @@ void SingleContact::checkActive(int j) {
           // acceleration that refused the stick may be a few 1e-12 m/s² past a push that barely
           // passes the limit, its direction the rounding's.
           if (!state.sticksOnAcceleration()) {
-            const double held = laT.size() == slipDirection.size() ? ContactRows::norm(laT) : 0;
+            const double held = heldFriction();
             if (held > 0)
               for (int i = 0; i < slipDirection.size(); ++i) slipDirection(i) = -laT(i) / held;
             else
