@@ -55,6 +55,29 @@ JointConstraint::Residuum::Residuum(std::vector<RigidBody *> body1_, std::vector
 
 JointConstraint::Residuum::~Residuum() = default;
 
+// The loop's own length: the largest distance from the first connected frame to each
+// dependent body's frame of reference and centre of mass, but no less than a ten-thousandth of
+// the farthest of them from the origin, whose rounding the distances carry. (Not to the second
+// connected frame: that distance is what the closure makes zero.) Where all lie at one point
+// there is no length to measure against: 1, the model's unit.
+double JointConstraint::Residuum::measureLoopLength() {
+  const Vec3 &origin = frame[0]->evalPosition();
+  double spread = 0, farthest = std::sqrt(origin(0) * origin(0) + origin(1) * origin(1) + origin(2) * origin(2));
+  const auto measure = [&](Frame *f) {
+    const Vec3 &r = f->evalPosition();
+    const double d0 = r(0) - origin(0), d1 = r(1) - origin(1), d2 = r(2) - origin(2);
+    spread = std::max(spread, std::sqrt(d0 * d0 + d1 * d1 + d2 * d2));
+    farthest = std::max(farthest, std::sqrt(r(0) * r(0) + r(1) * r(1) + r(2) * r(2)));
+  };
+  for (const auto *side : {&body1, &body2})
+    for (RigidBody *b : *side) {
+      if (Frame *R = b->getFrameOfReference()) measure(R);
+      measure(b->getFrameC());
+    }
+  const double length = std::max(spread, 1e-4 * farthest);
+  return length > 0 && std::isfinite(length) ? length : 1;
+}
+
 Vec JointConstraint::Residuum::operator()(const Vec &x) {
   Vec res(x.size());
   int offset = 0;
@@ -67,7 +90,7 @@ Vec JointConstraint::Residuum::operator()(const Vec &x) {
     Mat3xV DF(nF, NONINIT);
     rotate(Aref, forceDir, DF);
     const Vec3 dr = frame[0]->evalPosition() - frame[1]->evalPosition();
-    for (int i = 0; i < nF; ++i) res(i) = dot(DF, i, dr);
+    for (int i = 0; i < nF; ++i) res(i) = dot(DF, i, dr) / length;
   }
   if (nM > 0) {
     const Vec3 phi = relativeCardan(Aref, other->evalOrientation());
@@ -330,10 +353,28 @@ void JointConstraint::setPositions(const Vec &x) {
   for (size_t i = 0; i < bd2.size(); ++i) bd2[i]->setqRel(slice(x, Iq2[i]));
 }
 
+void JointConstraint::measureTheLoopAt(const Vec &start) {
+  int offset = 0;
+  setBodyPositions(bd1, start, offset);
+  setBodyPositions(bd2, start, offset);
+  const double length = residuum->measureLoopLength();
+  residuum->setLength(length);
+  if (unknownSizes.size() != nq) unknownSizes.resize(nq, NONINIT);
+  int k = 0;
+  for (const auto *side : {&bd1, &bd2})
+    for (RigidBody *b : *side) {
+      const int n = b->getGeneralizedPositionSize(), translations = b->getqTRel(false).size();
+      for (int i = 0; i < n; ++i) unknownSizes(k++) = i < translations ? length : 1.0;
+    }
+  newton->setUnknownSizes(unknownSizes);
+}
+
 void JointConstraint::updateGeneralizedCoordinates() {
   // Positions: the closure equations from where the kept closures predict them.
   const Vec p = independentPositionsNow();
-  const Vec x = newton->solve(predictedClosure(p));
+  const Vec start = predictedClosure(p);
+  measureTheLoopAt(start);
+  const Vec x = newton->solve(start);
   // The closure before is the last kept one; before the first is kept, this one.
   const int n = independentPositions;
   const double kept = curis(2 * nq + 2 * n);

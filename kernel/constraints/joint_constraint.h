@@ -25,15 +25,22 @@ class JORVAK_EXPORT JointConstraint : public MechanicalConstraint {
  public:
   enum FrameOfReference { firstFrame = 0, secondFrame, unknown };
 
-  // The closure equations of the positions x of the dependent bodies (which it moves).
+  // The closure equations of the positions x of the dependent bodies (which it moves), in the
+  // loop's own scale: the frames' distance along each force direction as a share of the loop's
+  // length (setLength; 1 until set), their angles about each moment direction in radians. So
+  // the system's localSolverTolerance holds a loop in millimetres as one in metres.
   class JORVAK_EXPORT Residuum : public Function<talvix::Vec(talvix::Vec)> {
    public:
     Residuum(std::vector<RigidBody *> body1, std::vector<RigidBody *> body2, const talvix::Mat3xV &forceDir,
              const talvix::Mat3xV &momentDir, std::vector<Frame *> frame, FrameOfReference refFrame);
     ~Residuum() override;
     talvix::Vec operator()(const talvix::Vec &x) override;
+    // The length of the loop at the positions last set, in the model's unit.
+    double measureLoopLength();
+    void setLength(double length_) { length = length_; }
 
    private:
+    double length{1};
     std::vector<RigidBody *> body1, body2;
     talvix::Mat3xV forceDir, momentDir;
     std::vector<Frame *> frame;
@@ -97,6 +104,12 @@ class JORVAK_EXPORT JointConstraint : public MechanicalConstraint {
   // Position of the bodies of both chains from x (ranges Iq1, Iq2).
   void setPositions(const talvix::Vec &x);
   talvix::Vec predictedClosure(const talvix::Vec &p) const;
+  // Measures the loop at `start`, where the closure's Newton method starts, for its residual,
+  // and gives the method the size of each dependent position: the loop's length for a
+  // translation, 1 (a radian) for a rotation, so that its numerical Jacobian differences a loop
+  // in millimetres as one in metres.
+  void measureTheLoopAt(const talvix::Vec &start);
+  talvix::Vec unknownSizes;
   talvix::Vec independentPositionsNow();
   int independentPositions{0};
 

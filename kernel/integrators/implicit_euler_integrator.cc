@@ -1,5 +1,6 @@
 #include "kernel/integrators/implicit_euler_integrator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -82,6 +83,8 @@ void ImplicitEulerIntegrator::subIntegrate(double tStop) {
     res->setStepSize(h);
     countStep();
     takeGridStep(step);
+    // From the rate at the step's end time and its start state, where the iteration starts.
+    setNewtonTolerances(newton, h);
     // The Newton method starts from a copy: the residual writes its trial states into z.
     talvix::Vec iterate;
     if (!reducedForm) {
@@ -109,6 +112,41 @@ void ImplicitEulerIntegrator::subIntegrate(double tStop) {
     s.updateInternalState();
   }
   endPieceAt(tStop, stepRounding(s.getTime(), tStop));
+}
+
+void ImplicitEulerIntegrator::setNewtonTolerances(MultiDimNewtonMethod &newton, double h) {
+  DynamicSystemSolver &s = sys();
+  const int nq = s.getqSize(), nz = s.getzSize();
+  const talvix::Vec &z = s.getState();
+  s.resetUpToDate();
+  const talvix::Vec &zd = s.evalzd();
+  // The residual z - zk - h·zd of an entry rounds in proportion to its size and its change.
+  const auto scaleOf = [&](int i) { return std::fabs(z.e(i)) + h * std::fabs(zd.e(i)); };
+  double whole = 0;
+  for (int i = 0; i < nz; ++i) whole = std::max(whole, scaleOf(i));
+  // A state without any scale (all at rest at zero) leaves nothing to take a ratio of: the one
+  // tolerance, as it was.
+  if (!(whole > 0) || !std::isfinite(whole)) {
+    newtonTolerances.resize(0);
+    newton.setComponentTolerances(newtonTolerances, 1);
+    newton.setUnknownSizes(newtonTolerances);
+    newton.setTolerance(relativeNewtonTolerance);
+    return;
+  }
+  // An entry zero in exact arithmetic (a velocity at rest, held by forces that balance) is a few
+  // round-offs of the forces that make its rate: its own size would ask the iteration for
+  // digits the evaluation does not have. It is held as finely as a share of the largest entry.
+  // The numerical Jacobian steps each entry by a share of that scale too: with steps of one size
+  // in every unit, an entry in millimetres is differenced coarser than one in metres, and the
+  // iteration ends elsewhere within its tolerance.
+  const double least = nearZeroShare * whole;
+  const int first = reducedForm ? nq : 0, n = nz - first;
+  if (entryScales.size() != n) entryScales.resize(n, talvix::NONINIT);
+  for (int k = 0; k < n; ++k) entryScales.e(k) = std::max(scaleOf(first + k), least);
+  if (newtonTolerances.size() != n) newtonTolerances.resize(n, talvix::NONINIT);
+  for (int k = 0; k < n; ++k) newtonTolerances.e(k) = relativeNewtonTolerance * entryScales.e(k);
+  newton.setComponentTolerances(newtonTolerances, whole);
+  newton.setUnknownSizes(entryScales);
 }
 
 namespace {

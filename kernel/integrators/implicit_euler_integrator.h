@@ -4,7 +4,9 @@
 // Implicit Euler: z_new = z_old + stepSize·zd(t_new, z_new), solved by a Newton method with
 // a finite-difference Jacobian. The reduced form eliminates the positions through
 // q_new = q_old + stepSize·u_new and solves for (u, x) only (it needs as many velocities as
-// positions). Every k-th starting state is plotted, as with explicit Euler.
+// positions). Every k-th starting state is plotted, as with explicit Euler. The iteration holds
+// each entry of the residual to a share of that entry's own scale (setNewtonTolerances), in no
+// unit of the model's.
 
 #include <memory>
 
@@ -66,8 +68,20 @@ class JORVAK_EXPORT ImplicitEulerIntegrator : public FixedStepIntegrator {
   [[noreturn]] void stopWhereNewtonFailed(const MultiDimNewtonMethod &newton, const talvix::Vec &iterate,
                                           double tStart, double tEnd);
 
+  // Gives `newton` a tolerance for each component of the residual of the step of size h from the
+  // system's state: relativeNewtonTolerance of that component's own scale, its entry's size and
+  // change over the step, but never of less than nearZeroShare of the largest entry's, so that a
+  // model in other units of length or mass converges alike.
+  void setNewtonTolerances(MultiDimNewtonMethod &newton, double h);
+
+  // Of each component's scale; at the scale of 1 the absolute tolerance the iteration had.
+  static constexpr double relativeNewtonTolerance = 1e-10;
+  // The share of the largest entry's scale below which an entry counts as near zero.
+  static constexpr double nearZeroShare = 1e-4;
+
   bool reducedForm{false};
   std::unique_ptr<Residuum> res;
+  talvix::Vec entryScales, newtonTolerances;
 };
 
 } // namespace Jorvak

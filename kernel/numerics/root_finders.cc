@@ -103,6 +103,18 @@ double NewtonMethod::solve(const double &x0) {
 
 // ---- Multidimensional Newton ----------------------------------------------------------------
 
+bool MultiDimNewtonMethod::converged(const Vec &fx) const {
+  if (componentTol.size() != fx.size()) return norms.back() <= tol;
+  for (int i = 0; i < fx.size(); ++i)
+    if (!(std::fabs(fx(i)) <= componentTol(i))) return false;
+  return true;
+}
+
+bool MultiDimNewtonMethod::stagnant() const {
+  const double before = norms[norms.size() - 2], now = norms.back();
+  return std::fabs(before - now) < macheps * (componentTol.size() > 0 ? stagnationScale : 1.0);
+}
+
 Vec MultiDimNewtonMethod::solve(const Vec &x0) {
   std::function<Vec(const SqrMat &, const Vec &)> linearSolver;
   if (linAlg == 0)
@@ -129,7 +141,7 @@ Vec MultiDimNewtonMethod::solve(const Vec &x0) {
 
   if (itmax < 0)
     return limitExit();
-  if (norms[0] <= tol) {
+  if (converged(fx)) {
     info = 0;
     return x;
   }
@@ -143,11 +155,12 @@ Vec MultiDimNewtonMethod::solve(const Vec &x0) {
         const double xi = x(i);
         // The increment grows until it survives rounding at the magnitude of x(i); a
         // component that is not finite never gets one and leaves the column not a number.
-        double delta = epsroot / 2, xp;
+        const double least = epsroot * (unknownSizes.size() == m ? unknownSizes(i) : 1.0);
+        double delta = least / 2, xp;
         do {
           delta *= 2;
           xp = xi + delta;
-        } while (!(std::fabs(xp - xi) >= epsroot) && std::isfinite(delta));
+        } while (!(std::fabs(xp - xi) >= least) && std::isfinite(delta));
         x(i) = xp;
         Vec column = ((*func)(x) - fx) / delta;
         for (int r = 0; r < m; ++r)
@@ -168,7 +181,7 @@ Vec MultiDimNewtonMethod::solve(const Vec &x0) {
       alpha /= 2;
     }
     norms.push_back(nrmNew);
-    if (nrmNew <= tol) {
+    if (converged(fx)) {
       info = 0;
       return x;
     }
@@ -176,7 +189,7 @@ Vec MultiDimNewtonMethod::solve(const Vec &x0) {
       info = -1;
       return xold;
     }
-    if (std::fabs(norms[norms.size() - 2] - norms.back()) < macheps) {
+    if (stagnant()) {
       info = -2;
       return x;
     }

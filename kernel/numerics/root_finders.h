@@ -79,15 +79,32 @@ class JORVAK_EXPORT MultiDimNewtonMethod : public IterationControl {
 
     void setMaximumDampingSteps(int n) { kmax = n; }
     void setLinearAlgebra(int la) { linAlg = la; }
+    //! A tolerance for each component of the residual, in its own unit, in place of the one
+    //! tolerance: converged where each |f_i| is within its own; stagnant where the maximum norm
+    //! changes by less than the rounding of `scale`, the size it is measured against (at a scale
+    //! of 1, as with the one tolerance). Empty (the default): the one tolerance.
+    void setComponentTolerances(const talvix::Vec &tolerances, double scale) {
+      componentTol <<= tolerances;
+      stagnationScale = scale;
+    }
+    //! The size of each unknown, in its own unit: the numerical Jacobian steps each by √eps of
+    //! its size (grown until the step survives rounding at the unknown's magnitude), so that
+    //! unknowns in other units are differenced alike. Empty (the default): steps of √eps.
+    void setUnknownSizes(const talvix::Vec &sizes) { unknownSizes <<= sizes; }
     //! The maximum norms of the residual: at the start and after each step of the last solve.
     const std::vector<double> &getNorms() const { return norms; }
 
   private:
+    bool converged(const talvix::Vec &fx) const;
+    bool stagnant() const;
+
     Function<talvix::Vec(talvix::Vec)> *func;
     Function<talvix::SqrMat(talvix::Vec)> *jac;
     int kmax{50};
     std::vector<double> norms;
     int linAlg{0};
+    talvix::Vec componentTol, unknownSizes;
+    double stagnationScale{1};
 };
 
 //! Fixed-point iteration x := F(x). Status: 0 converged (step norm below the tolerance);

@@ -169,6 +169,50 @@ TEST(MultiDimNewtonMethod, NumericalJacobianAtAnInfiniteComponent) {
   EXPECT_NE(solver.getInfo(), 0);
 }
 
+// A double root in a unit `unit` times the first, (x - 2)² of lengths: the iteration halves its
+// distance at each step, so its tolerance decides where it stops. Told the component's
+// tolerance and the unknown's size in that unit, it takes as many steps in every unit and ends
+// as near the root in it. Before (one tolerance of 1e-10, differences of one size), it stopped
+// after 11 steps in millimetres, 16 in metres and 19 in hectometres.
+TEST(MultiDimNewtonMethod, ComponentTolerancesAndSizesIterateAlikeInEveryUnit) {
+  const auto run = [](double unit) {
+    Vector f([unit](const Vec &x) { return vec({(x(0) - 2 * unit) * (x(0) - 2 * unit) / unit}); });
+    MultiDimNewtonMethod solver(&f);
+    solver.setComponentTolerances(vec({1e-10 * unit}), unit);
+    solver.setUnknownSizes(vec({unit}));
+    const Vec root = solver.solve(vec({3 * unit}));
+    EXPECT_EQ(solver.getInfo(), 0) << unit;
+    return std::make_pair(root(0) / unit, solver.getNumberOfIterations());
+  };
+  const auto metres = run(1);
+  EXPECT_NEAR(metres.first, 2, 1e-5);
+  for (double unit : {1e-3, 1e2}) {
+    SCOPED_TRACE(unit);
+    const auto other = run(unit);
+    EXPECT_EQ(other.second, metres.second);
+    EXPECT_NEAR(other.first, metres.first, 1e-2 * std::fabs(metres.first - 2));
+  }
+}
+
+// Each component is held to its own tolerance: a residual whose largest component meets the
+// smallest of them is not yet converged while a smaller one misses its own.
+TEST(MultiDimNewtonMethod, EachComponentMeetsItsOwnTolerance) {
+  Vector f([](const Vec &x) { return vec({x(0) - 1, 1e-6 * (x(1) - 2)}); });
+  MultiDimNewtonMethod solver(&f);
+  solver.setComponentTolerances(vec({1e-3, 1e-12}), 1);
+  const Vec start = vec({1.0005, 2.5});
+  // With one tolerance of 1e-3 the start is a root; the second component's own is not met.
+  Vec x = solver.solve(start);
+  EXPECT_EQ(solver.getInfo(), 0);
+  EXPECT_GT(solver.getNorms().size(), 1u);
+  EXPECT_NEAR(x(1), 2, 1e-6);
+  solver.setComponentTolerances(Vec(), 1);
+  solver.setTolerance(1e-3);
+  x = solver.solve(start);
+  EXPECT_EQ(solver.getNorms().size(), 1u);
+  EXPECT_EQ(x(1), 2.5);
+}
+
 TEST(MultiDimFixPointIteration, StatusTable) {
   struct Case {
     const char *what;
