@@ -189,9 +189,11 @@ TEST_F(NFourBar, StaysOnTheParallelogramThroughEveryHorizontalPassage) {
 // where the state's own solve had the drift over the window's pivot in it, a different one at
 // each passage: the energy jumped at every flat position after the first, by 1e-9 to 1e-8 J
 // whatever the tolerance, and the end angle stayed 1.3e-8 rad off from 1e-10 to 1e-12 (2.6e-7 at
-// 1e-13) under DOPRI5, 1.5e-7 rad under DOP853 at 1e-13. Two four-bars under DOP853 at 1e-13 are
-// not held to these bounds: each passage's window moves the energy by 2e-11 to 4e-11 J (1149·tol
-// by 5 s, the end angle 1167·tol off), with no step taken again.
+// 1e-13) under DOPRI5, 1.5e-7 rad under DOP853 at 1e-13. Two four-bars under DOP853 at 1e-13 then
+// gained 2e-11 to 4e-11 J in each passage's window (1149·tol by 5 s, the end angle 1167·tol off):
+// the force held there along one of the two directions that vanish, 0.85 m/s² (one four-bar's
+// 2.5e-3), worked against the velocities the rows' drift opened within the window; taken out
+// (328·tol, the angle 73·tol).
 struct OneStepCase {
   const char *code;
   std::function<void(DynamicSystemSolver &)> (*run)(double, double);
@@ -228,7 +230,8 @@ TEST_F(NFourBar, OneStepCodesThroughTheParallelogramsPassagesErrTheLessTheTighte
       {"DOP853", &runUntil<DOP853Integrator>, 1e-13, 1},
       {"DOPRI5", &runUntil<DOPRI5Integrator>, 1e-10, 2}, {"DOPRI5", &runUntil<DOPRI5Integrator>, 1e-11, 2},
       {"DOPRI5", &runUntil<DOPRI5Integrator>, 1e-12, 2}, {"DOPRI5", &runUntil<DOPRI5Integrator>, 1e-13, 2},
-      {"DOP853", &runUntil<DOP853Integrator>, 1e-10, 2}, {"DOP853", &runUntil<DOP853Integrator>, 1e-12, 2}};
+      {"DOP853", &runUntil<DOP853Integrator>, 1e-10, 2}, {"DOP853", &runUntil<DOP853Integrator>, 1e-12, 2},
+      {"DOP853", &runUntil<DOP853Integrator>, 1e-13, 2}};
   expectErrWithinTolerance(cases, std::size(cases), *warnings);
 }
 
