@@ -247,7 +247,9 @@ TEST_F(NFourBar, OneStepCodesThroughTheParallelogramsPassagesErrTheLessTheTighte
 // under ODEX at 1e-11 are not held to these bounds: the rows inside a step of 0.47 s that ends
 // 0.2 rad short of the fifth flat position, far from any passage, are 1.5e-8 J off the energy
 // (150·tol on the cranks' velocity), a dense output the code's own estimate of its error
-// accepts (6 of the 10 it allows), the step's end within 3% of the error.
+// accepts (6 of the 10 it allows), the step's end within 3% of the error. The rows of steps
+// of at most 0.3 s strayed further (two four-bars at 1e-12: 1934·tol), of at most 0.1 s within
+// 253·tol; its dense output held to 3 of its estimate kept every case here within 430·tol.
 TEST_F(NFourBar, ExplicitCodesRowsInsideTheirStepAcrossAFlatPositionStayOnTheBranch) {
   const OneStepCase cases[] = {{"DOP853", &runUntil<DOP853Integrator>, 1e-11, 1},
                                {"ODEX", &runUntil<ODEXIntegrator>, 1e-10, 1},
