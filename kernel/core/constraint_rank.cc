@@ -30,12 +30,14 @@ Mat scaled(const Mat &A, const Vec &d, bool normal) {
 }
 } // namespace
 
-void solveAcrossPassage(const Mat &G, const Vec &d, const Vec &b, Vec &x, double bound, const Vec *held) {
+void solveAcrossPassage(const Mat &G, const Vec &d, const Vec &b, Vec &x, double bound, const Vec *held,
+                        Vec *heldPart) {
   const int n = G.rows();
   Mat S;
   SqrMat U, VT;
   decompose(scaled(G, d, false), S, U, VT);
   x.init(0);
+  if (heldPart) heldPart->init(0);
   // D·G·D·y = D·b, x = D·y.
   for (int i = 0; i < n; ++i) {
     const bool kept = S.e(i, 0) > bound * S.e(0, 0);
@@ -45,6 +47,8 @@ void solveAcrossPassage(const Mat &G, const Vec &d, const Vec &b, Vec &x, double
     for (int k = 0; k < n; ++k) s += U.e(k, i) * d.e(k) * rhs.e(k);
     s /= S.e(i, 0);
     for (int k = 0; k < n; ++k) x.e(k) += s * VT.e(i, k) * d.e(k);
+    if (!kept && heldPart)
+      for (int k = 0; k < n; ++k) heldPart->e(k) += s * VT.e(i, k) * d.e(k);
   }
 }
 

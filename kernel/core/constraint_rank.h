@@ -114,10 +114,11 @@ JORVAK_EXPORT void solveOverRank(const talvix::Mat &A, const talvix::Vec &d, con
 // the drift away before and after. Allocates its work; throws std::runtime_error where the
 // decomposition fails.
 // With `held` (of the block's rows: Wᵀ·a of a held acceleration a), the directions left out
-// take their right-hand side from it in place of b.
+// take their right-hand side from it in place of b; `heldPart`, where given, gets their part of
+// x (zero where nothing is held).
 JORVAK_EXPORT void solveAcrossPassage(const talvix::Mat &G, const talvix::Vec &d, const talvix::Vec &b,
                                       talvix::Vec &x, double bound = ConstraintRank::passageBound,
-                                      const talvix::Vec *held = nullptr);
+                                      const talvix::Vec *held = nullptr, talvix::Vec *heldPart = nullptr);
 
 } // namespace Jorvak
 

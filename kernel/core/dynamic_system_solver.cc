@@ -268,6 +268,8 @@ void DynamicSystemSolver::clearRunScopedState() {
   passageDecade = lowestPassageDecade = 0;
   passageTurnTaken = approachDriftRounded = holdingPassageForce = false;
   heldContacts.active = false;
+  heldPassagePower = 0;
+  heldPassageWorkTakenOut = false;
   passageLook = PassageLook();
   for (ConstraintRank *rank : {&wholeGRank, &positionProjectionRank, &velocityProjectionRank})
     rank->heldAcceleration.resize(0);

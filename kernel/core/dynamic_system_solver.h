@@ -462,7 +462,12 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool getUpdatedq() const { return upddq; }
   bool getUpdatedu() const { return upddu; }
   bool getUpdatedx() const { return upddx; }
-  void setUpdatela(bool flag) { updla = flag; }
+  // A la set from outside (an index form's unknowns, a time step's impulses) carries no
+  // passage's held force of this solver's (see heldPassagePower).
+  void setUpdatela(bool flag) {
+    updla = flag;
+    heldPassagePower = 0;
+  }
   void setUpdateLa(bool flag) { updLa = flag; }
   void setUpdateG(bool flag) { updG = flag; }
   void setUpdatebi(bool flag) { updbi = flag; }
@@ -634,8 +639,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // At an accepted state near a singular position, each block of full rank outside the
   // passage's window keeps the acceleration its forces give (ConstraintRank::heldAcceleration)
   // for the solves within it; far from one it is forgotten. The marks of the step's solves
-  // are left as they were.
-  void holdPassageForceOfState();
+  // are left as they were. workTakenOut: the held force's work is taken out of the solves
+  // within the window (see heldPassagePower).
+  void holdPassageForceOfState(bool workTakenOut = false);
   // How near the last look of noteSingularPositionOfState found the closed equalities to a
   // singular position: the smallest pivot² of their blocks in the rows' own scale (1 far from
   // one, about the squared angle from it near one; NaN where no block of full rank was seen).
@@ -1308,6 +1314,18 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // Set while holdPassageForceOfState solves at an accepted state.
   bool holdingPassageForce{false};
   talvix::Vec heldRhs;  // Wᵀ·a of a block's held acceleration a, of solveNearSingularPosition
+  // The held force inside a passage's window does work against the rows' velocities Wᵀ·u,
+  // zero on the loop but opened there by the drift a state carries, and its multiplier grows as
+  // the vanishing direction's gradient shrinks: with two loops folding flat at once, one of the
+  // two directions carries a held acceleration of about 1 m/s² (one four-bar's 2.5e-3), and that
+  // work moved two four-bars' energy by 2e-11 to 4e-11 J at each flat position under DOP853 at
+  // 1e-13, unseen by its step control (1149·tol by 5 s, the crank's angle 1167·tol off). The
+  // solve of la sums the held part's power P (heldPassagePower, of the state's u) and updater
+  // takes it out of r along M·u: a force tangent to the loop that vanishes with the drift.
+  bool summingHeldPassagePower{false}, heldPassageWorkTakenOut{false};
+  double heldPassagePower{0};
+  talvix::Vec heldPassagePart, heldPassageMomentum;
+  void takeHeldPassageWorkOut(talvix::Vec &rr);
   talvix::Vec projectionStep(const talvix::SqrMat &Gp, const talvix::Vec &rhs, ConstraintRank &rank);
   void projectionCorrection(const talvix::Mat &WW, const talvix::SqrMat &Gp, const talvix::Vec &rhs,
                             ConstraintRank &rank, bool byBlocks, talvix::Vec &dv);

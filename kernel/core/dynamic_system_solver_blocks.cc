@@ -583,7 +583,20 @@ void DynamicSystemSolver::solveNearSingularPosition(const Mat &Gc, const std::ve
     }
     if (heldContacts.active) heldRhsWithContactsHeld(a);
   }
-  solveAcrossPassage(Gc, own, b, sol, bound, held ? &heldRhs : nullptr);
+  if (!held || !summingHeldPassagePower || !heldPassageWorkTakenOut) {
+    solveAcrossPassage(Gc, own, b, sol, bound, held ? &heldRhs : nullptr);
+  } else {
+    heldPassagePart.resize(k, NONINIT);
+    solveAcrossPassage(Gc, own, b, sol, bound, &heldRhs, &heldPassagePart);
+    // The held part's power uᵀ·V·x (see heldPassagePower).
+    const Vec &uu = getu();
+    const Mat &VV = V[0];
+    for (int i = 0; i < k; ++i) {
+      double gd = 0;
+      for (int r = 0; r < VV.rows(); ++r) gd += VV.e(r, cols[i]) * uu.e(r);
+      heldPassagePower += heldPassagePart.e(i) * gd;
+    }
+  }
   for (int i = 0; i < k; ++i) x.e(cols[i]) = sol.e(i);
 }
 
@@ -723,8 +736,9 @@ void DynamicSystemSolver::noteSingularPositionOfState(const std::function<void()
   recordPassageLook();
 }
 
-void DynamicSystemSolver::holdPassageForceOfState() {
+void DynamicSystemSolver::holdPassageForceOfState(bool workTakenOut) {
   if (getlaSize() == 0 || hasActiveInequalityLaws()) return;
+  heldPassageWorkTakenOut = workTakenOut;
   const SolveMarks marks = solveMarks();
   resetUpToDate();
   holdingPassageForce = true;

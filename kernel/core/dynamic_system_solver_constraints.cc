@@ -182,6 +182,7 @@ void DynamicSystemSolver::updater(int j) {
         r[j].e(i) = s;
       }
   }
+  if (j == 0 && heldPassagePower != 0) takeHeldPassageWorkOut(r[0]);
   DynamicSystem::updater(j);
   updr[j] = false;
 }
@@ -445,11 +446,38 @@ void DynamicSystemSolver::updatela() {
     return;
   }
   const SolveFunction solve = useSmoothSolver ? solveSmooth_ : solveConstraints_;
+  // Only this solve's passage windows sum their held force's power: the others' solutions are
+  // dropped or are impulses.
+  struct Summing {
+    bool &on;
+    explicit Summing(bool &flag) : on(flag) { on = true; }
+    ~Summing() { on = false; }
+  } summing(summingHeldPassagePower);
+  heldPassagePower = 0;
   if (solve == &DynamicSystemSolver::solveConstraintsLinearEquations)
     iterc = solveConstraintsLinearEquations();
   else
     iterc = solveWithChecks(solve, false);
   updla = false;
+}
+
+// r −= (P / uᵀ·M·u)·M·u: the state's kinetic energy then changes by the power of the other
+// forces alone, and the constraints' rates barely at all (Wᵀ·u is the drift's).
+void DynamicSystemSolver::takeHeldPassageWorkOut(Vec &rr) {
+  const Vec &uu = getu();
+  const SymMat &MM = evalM();
+  const int n = uu.size();
+  heldPassageMomentum.resize(n, NONINIT);
+  double twiceKinetic = 0;
+  for (int i = 0; i < n; ++i) {
+    double s = 0;
+    for (int j = 0; j < n; ++j) s += MM(i, j) * uu.e(j);
+    heldPassageMomentum.e(i) = s;
+    twiceKinetic += uu.e(i) * s;
+  }
+  if (!(twiceKinetic > 0)) return;
+  const double f = heldPassagePower / twiceKinetic;
+  for (int i = 0; i < n; ++i) rr.e(i) -= f * heldPassageMomentum.e(i);
 }
 
 void DynamicSystemSolver::updateLa() {

@@ -43,6 +43,7 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public ToleranceControlledIn
   void postIntegrate() override;
   void restartSubIntegration() override;
   bool runsPiecewise() const override { return true; }
+  bool takesHeldPassageWorkOut() const override { return true; }
 
   // Each setting is refused, with the integrator's path, as its element is when read
   // (integrator_xml.h): the initial step finite and ≥ 0 (0: the code's own), the largest step
@@ -223,6 +224,10 @@ class JORVAK_EXPORT ODEXIntegrator : public ExplicitDenseOutputIntegrator {
   bool keepsDenseOutput() const override { return true; }
   void resumeAtNextCall(CodeCall &c, bool resume) const override;
   void denseAfterReturn(double x, double *z) const override;
+  // The midpoint rule's states of its tableau stand off the loop by that rule's own error, far
+  // beyond the drift: with the held force's work taken out, the parallelogram at 1e-11 strayed
+  // 223·tol from its energy (11 so) and two four-bars at 1e-13 1047·tol (517).
+  bool takesHeldPassageWorkOut() const override { return false; }
 
  private:
   // The coefficients per component of the last step's dense output.

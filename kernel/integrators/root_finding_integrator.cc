@@ -1092,7 +1092,7 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
     // direction that vanishes (see ConstraintRank::heldAcceleration).
     if (t > told && !constraintForcesAreUnknowns() && s.lastStepNearSingularPosition()) {
       bringToStepEnd();
-      s.holdPassageForceOfState();
+      s.holdPassageForceOfState(takesHeldPassageWorkOut());
     }
     s.updateStopVectorParameters();
   }

@@ -181,6 +181,13 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // code takes the projections of a passage's approach, which a code of many steps, started
   // again at its first order, would pay for in its own error.
   virtual bool restartsAtItsStep() const { return true; }
+  // Whether the work the force held across a passage's window does against the drift is taken
+  // out of the motion there (DynamicSystemSolver::holdPassageForceOfState): the explicit
+  // Runge-Kutta codes'. An implicit code's stages solve off the constraints by its Newton
+  // iterates, not by the drift alone: taken out there too, RADAU5 at 1e-13 plotted a row of the
+  // orthogonal Bricard linkage closed by four rows 77·tol off the rows beside it at a passage
+  // (within 50 so).
+  virtual bool takesHeldPassageWorkOut() const { return false; }
   // Whether the code's drift off the constraints grows, over a run, past what its tolerances
   // allow at a step (the codes of many steps: their error control holds each step's error
   // estimate, and on a crank their closure reached 25 times a one-step code's at one

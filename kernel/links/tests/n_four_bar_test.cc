@@ -189,9 +189,11 @@ TEST_F(NFourBar, StaysOnTheParallelogramThroughEveryHorizontalPassage) {
 // where the state's own solve had the drift over the window's pivot in it, a different one at
 // each passage: the energy jumped at every flat position after the first, by 1e-9 to 1e-8 J
 // whatever the tolerance, and the end angle stayed 1.3e-8 rad off from 1e-10 to 1e-12 (2.6e-7 at
-// 1e-13) under DOPRI5, 1.5e-7 rad under DOP853 at 1e-13. Two four-bars under DOP853 at 1e-13 are
-// not held to these bounds: each passage's window moves the energy by 2e-11 to 4e-11 J (1149·tol
-// by 5 s, the end angle 1167·tol off), with no step taken again.
+// 1e-13) under DOPRI5, 1.5e-7 rad under DOP853 at 1e-13. Two four-bars under DOP853 at 1e-13 then
+// gained 2e-11 to 4e-11 J in each passage's window (1149·tol by 5 s, the end angle 1167·tol off):
+// the force held there along one of the two directions that vanish, 0.85 m/s² (one four-bar's
+// 2.5e-3), worked against the velocities the rows' drift opened within the window; taken out
+// (328·tol, the angle 73·tol).
 struct OneStepCase {
   const char *code;
   std::function<void(DynamicSystemSolver &)> (*run)(double, double);
@@ -228,7 +230,8 @@ TEST_F(NFourBar, OneStepCodesThroughTheParallelogramsPassagesErrTheLessTheTighte
       {"DOP853", &runUntil<DOP853Integrator>, 1e-13, 1},
       {"DOPRI5", &runUntil<DOPRI5Integrator>, 1e-10, 2}, {"DOPRI5", &runUntil<DOPRI5Integrator>, 1e-11, 2},
       {"DOPRI5", &runUntil<DOPRI5Integrator>, 1e-12, 2}, {"DOPRI5", &runUntil<DOPRI5Integrator>, 1e-13, 2},
-      {"DOP853", &runUntil<DOP853Integrator>, 1e-10, 2}, {"DOP853", &runUntil<DOP853Integrator>, 1e-12, 2}};
+      {"DOP853", &runUntil<DOP853Integrator>, 1e-10, 2}, {"DOP853", &runUntil<DOP853Integrator>, 1e-12, 2},
+      {"DOP853", &runUntil<DOP853Integrator>, 1e-13, 2}};
   expectErrWithinTolerance(cases, std::size(cases), *warnings);
 }
 
@@ -244,7 +247,9 @@ TEST_F(NFourBar, OneStepCodesThroughTheParallelogramsPassagesErrTheLessTheTighte
 // under ODEX at 1e-11 are not held to these bounds: the rows inside a step of 0.47 s that ends
 // 0.2 rad short of the fifth flat position, far from any passage, are 1.5e-8 J off the energy
 // (150·tol on the cranks' velocity), a dense output the code's own estimate of its error
-// accepts (6 of the 10 it allows), the step's end within 3% of the error.
+// accepts (6 of the 10 it allows), the step's end within 3% of the error. The rows of steps
+// of at most 0.3 s strayed further (two four-bars at 1e-12: 1934·tol), of at most 0.1 s within
+// 253·tol; its dense output held to 3 of its estimate kept every case here within 430·tol.
 TEST_F(NFourBar, ExplicitCodesRowsInsideTheirStepAcrossAFlatPositionStayOnTheBranch) {
   const OneStepCase cases[] = {{"DOP853", &runUntil<DOP853Integrator>, 1e-11, 1},
                                {"ODEX", &runUntil<ODEXIntegrator>, 1e-10, 1},
