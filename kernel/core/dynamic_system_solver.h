@@ -1080,8 +1080,14 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   } modelSettings;
   void countShiftAtOneTime();
   // At a stop: each contact that slips no faster than the fastest one found stopping among the
-  // links that move with it (one coupled block) sticks with it.
+  // links that move with it (one coupled block) sticks with it. Keeps in linksOfStops each link
+  // of such a block with that speed.
   void stickWithStoppingContacts();
+  // After the stop's sticks are bound: where a contact of a stopping block still slips, the
+  // velocities are projected onto the sticks first and what then slips no faster sticks too;
+  // true where any did (else the velocities are left as they were).
+  bool stickWhatTheStopsHold();
+  std::vector<std::pair<Link *, double>> linksOfStops;
   void initPlottingStage(const InitConfigSet &config);
   void initLastStage(const InitConfigSet &config);
   void flattenTree();

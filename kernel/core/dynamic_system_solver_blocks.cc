@@ -183,10 +183,45 @@ void DynamicSystemSolver::stickWithStoppingContacts() {
     double &s = speed[findRoot(parent, k)];
     s = std::max(s, links[k]->stoppingSpeed());
   }
+  linksOfStops.clear();
   for (int k = 0; k < n; ++k) {
     const double s = speed[findRoot(parent, k)];
-    if (s > 0) links[k]->stickIfNoFaster(s);
+    if (!(s > 0)) continue;
+    links[k]->stickIfNoFaster(s);
+    linksOfStops.emplace_back(links[k], s);
   }
+}
+
+// The fastest stopping contact's speed tells the others' where the body translates; where it
+// turns, a corner farther from the turn's centre slips faster than the corners that stop, by the
+// ratio of their distances. Yet two corners of a box that stick leave it no planar motion at
+// all: the projection onto their sticks takes the others' slip too. Left slipping, those corners
+// pull the box about the stuck ones against its turn, and the stuck ones' accelerations, which
+// carry that turn (its square times their distance, along the line between them), meet no force:
+// DOP853's box came to rest turning at 1e-5 rad/s, its two stopping corners sideways at 2e-6
+// m/s, and the constraint solver did not converge. So where a contact of a stopping block still
+// slips, the velocities are projected onto the sticks first (as they are after the stop anyway),
+// and what then slips no faster than the block's stopping speed sticks too. A slip the sticks
+// do not take (a body pivoting about its stuck corner, a body sliding on one that stops) stays,
+// and then so do the velocities: the stop goes on as before, its accelerations solved before its
+// projections (solved after them, the pivoting corners of a box dropped onto a plane, a chaotic
+// motion, took another path, on which a later position projection did not converge).
+bool DynamicSystemSolver::stickWhatTheStopsHold() {
+  const auto slipping = [this] {
+    int n = 0;
+    for (const auto &stop : linksOfStops) n += stop.first->contactsSlippingClosed();
+    return n;
+  };
+  const int before = slipping();
+  if (before == 0) return false;
+  Vec uBefore;
+  uBefore <<= u;
+  projectGeneralizedVelocities(2);
+  for (const auto &[link, speed] : linksOfStops) link->stickIfNoFaster(speed);
+  if (slipping() < before) return true;
+  for (int i = 0; i < u.size(); ++i) u.e(i) = uBefore.e(i);
+  resetUpToDate();
+  return false;
 }
 
 // Zeroes (from == nullptr) or copies from `from` the entries of the pattern in A.

@@ -608,6 +608,7 @@ void DynamicSystemSolver::shift() {
     checkActive(7);
     rebind();
     if (laSize != 0) {
+      if (stickWhatTheStopsHold()) rebind();
       checkActive(4);
       projectGeneralizedPositions(2, false);
       projectGeneralizedVelocities(2);

@@ -210,6 +210,9 @@ class JORVAK_EXPORT Link : public Element {
     (void)la;
   }
   virtual void stickIfNoFaster(double speed) { (void)speed; }
+  // How many contacts of the link are closed on velocity level and slip under a set-valued
+  // friction law.
+  virtual int contactsSlippingClosed() { return 0; }
   // An equation that takes the place of a friction row of a sticking contact as it slips at its
   // reach: Σ w_j·la(first + j) + Σ v_j·a(first + j) − ofNormal·la(normal) = fixed over the
   // contact's `count` friction rows, a the rows' relative accelerations (G·la + b), `normal` the

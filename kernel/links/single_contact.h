@@ -147,6 +147,9 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   int getRootCode() const { return state.root(); }
   double stoppingSpeed() override;
   void stickIfNoFaster(double speed) override;
+  int contactsSlippingClosed() override {
+    return isTangentialForceLawSetValued() && state.closedOnVelocity() && !state.sticks() ? 1 : 0;
+  }
   void weighRowsByReach(talvix::Vec &weight, const talvix::Vec &la) override;
   void appendReachRows(const talvix::Vec &la, const talvix::Vec &acceleration, std::vector<ReachRow> &rows) override;
   const talvix::Vec &getSlipDirection() const { return slipDirection; }

@@ -83,6 +83,11 @@ double SingleContactGroup::stoppingSpeed() {
 void SingleContactGroup::stickIfNoFaster(double speed) {
   each([speed](SingleContact &sc) { sc.stickIfNoFaster(speed); });
 }
+int SingleContactGroup::contactsSlippingClosed() {
+  int slipping = 0;
+  each([&slipping](SingleContact &sc) { slipping += sc.contactsSlippingClosed(); });
+  return slipping;
+}
 
 void SingleContactGroup::weighRowsByReach(Vec &weight, const Vec &la) {
   each([&](SingleContact &sc) { sc.weighRowsByReach(weight, la); });

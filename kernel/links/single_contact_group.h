@@ -82,6 +82,7 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   double closedNormalForce() const override;
   double stoppingSpeed() override;
   void stickIfNoFaster(double speed) override;
+  int contactsSlippingClosed() override;
   void weighRowsByReach(talvix::Vec &weight, const talvix::Vec &la) override;
   void appendReachRows(const talvix::Vec &la, const talvix::Vec &acceleration, std::vector<ReachRow> &rows) override;
   bool settleLeavingAfterImpact() override;

@@ -32,22 +32,24 @@ const Code codes[] = {{"DOPRI5", "DOPRI5Integrator"}, {"DOP853", "DOP853Integrat
 
 bool fixedStep(const Code &c) { return std::string(c.name) == "TimeStepping" || std::string(c.name) == "HETS2"; }
 
-// The code's integrator element over [0, 2] s: the event-driven codes at the tolerances 1e-6
-// (the absolute one `absolute`), the fixed-step schemes with steps of 1e-4 s.
+// The code's integrator element over [0, 2] s: the event-driven codes at the tolerances
+// `absolute` and `relativeScalar`, the fixed-step schemes with steps of 1e-4 s.
 // `absolute` is a scalar, or a vector "[…]" of one tolerance per state component.
-std::string integratorElement(const Code &c, const std::string &attributes, const std::string &absolute = "1e-6") {
+std::string integratorElement(const Code &c, const std::string &attributes, const std::string &absolute = "1e-6",
+                              const std::string &relativeScalar = "1e-6") {
   const bool stepping = fixedStep(c);
   // A vector of absolute tolerances takes a relative one of its own size.
   const std::size_t components = std::count(absolute.begin(), absolute.end(), ';') + 1;
-  std::string relative = "[1e-6";
-  for (std::size_t i = 1; i < components; ++i) relative += ";1e-6";
+  std::string relative = "[" + relativeScalar;
+  for (std::size_t i = 1; i < components; ++i) relative += ";" + relativeScalar;
   relative += "]";
   const bool perComponent = !absolute.empty() && absolute.front() == '[';
   const std::string tolerances =
       perComponent ? "<absoluteTolerance>" + absolute + "</absoluteTolerance><relativeTolerance>" + relative +
                          "</relativeTolerance>"
                    : "<absoluteToleranceScalar>" + absolute +
-                         "</absoluteToleranceScalar><relativeToleranceScalar>1e-6</relativeToleranceScalar>";
+                         "</absoluteToleranceScalar><relativeToleranceScalar>" + relativeScalar +
+                         "</relativeToleranceScalar>";
   return "<" + std::string(c.element) + attributes +
          "<startTime>0</startTime><endTime>2</endTime><plotStepSize>1e-3</plotStepSize>" +
          (stepping ? "<stepSize>1e-4</stepSize>" : tolerances) + "</" + c.element + ">";
@@ -77,6 +79,10 @@ struct Case {
   const char *codes; // the names of the codes it runs under
   std::vector<std::pair<std::string, std::string>> edits;
   std::string check; // Python, with tol and the plot file's name `file`
+  const char *tolerance = "1e-6"; // the event-driven codes' absolute and relative tolerances
+  // The codes whose run still says, with a warning, that its constraint solver did not converge
+  // (the run goes on with those forces); every other run's solves converge throughout.
+  const char *unconvergedUnder = "";
 };
 void PrintTo(const Case &c, std::ostream *os) { *os << c.what; }
 
@@ -127,25 +133,36 @@ const Case cases[] = {
      stribeckCheck},
     {"a generalized friction holding a pushed body", "friction_slider", "DOPRI5 DOP853 RADAU5 LSODE SEULEX RODAS TimeStepping",
      {{"[2]", "[0]"}, {"</links>", push + "</links>"}}, pushedCheck},
+    // RODAS's slip onsets leave the all-slip solve unconverged (its closed form holds).
     {"a box pushed on a plane", "cuboid_thrown", "DOPRI5 DOP853 RADAU5 LSODE SEULEX RODAS TimeStepping",
-     {{"[2;0;0;0;0;0]", "[0;0;0;0;0;0]"}, {"</links>", push + "</links>"}}, pushedCheck},
+     {{"[2;0;0;0;0;0]", "[0;0;0;0;0;0]"}, {"</links>", push + "</links>"}}, pushedCheck, "1e-6", "RODAS"},
+    // At 1e-8 DOP853's box comes to rest turning at 1e-5 rad/s: two corners stop, sideways at
+    // 2e-6 m/s, the other two, farther from the turn's centre, still slip. Their stick takes the
+    // whole planar motion, the others' slip too; left slipping, the stuck corners' accelerations
+    // met no force and the constraint solver did not converge at each stop.
+    {"a box pushed on a plane at tolerances of 1e-8", "cuboid_thrown", "DOP853",
+     {{"[2;0;0;0;0;0]", "[0;0;0;0;0;0]"}, {"</links>", push + "</links>"}}, pushedCheck, "1e-8"},
     // Held by four contacts, whose forces among them the solve chooses: all four reach their
     // limit together and slip as one (their solve, which does not converge there, is taken at
     // their reach), seeded alike.
     {"a box pushed on four corner contacts", "cuboid_thrown", "DOPRI5 DOP853 RADAU5 LSODE SEULEX RODAS TimeStepping",
-     onCornerPoints({{"[2;0;0;0;0;0]", "[0;0;0;0;0;0]"}, {"</links>", push + "</links>"}}), pushedCheck},
+     onCornerPoints({{"[2;0;0;0;0;0]", "[0;0;0;0;0;0]"}, {"</links>", push + "</links>"}}), pushedCheck, "1e-6",
+     "RODAS"},
     {"a box pushed a hair past its friction limit", "cuboid_thrown", "DOPRI5 DOP853 RADAU5 LSODE",
      {{"[2;0;0;0;0;0]", "[0;0;0;0;0;0]"}, {"</links>", grazingPush + "</links>"}}, restingCheck},
     {"a box on four corner contacts pushed a hair past its friction limit", "cuboid_thrown", "DOPRI5 DOP853 RADAU5 LSODE",
      onCornerPoints({{"[2;0;0;0;0;0]", "[0;0;0;0;0;0]"}, {"</links>", grazingPush + "</links>"}}), restingCheck},
 };
 
+bool namesCode(const char *names, const Code &code) {
+  return (std::string(" ") + names + " ").find(std::string(" ") + code.name + " ") != std::string::npos;
+}
+
 std::vector<std::tuple<Case, Code>> runs() {
   std::vector<std::tuple<Case, Code>> r;
   for (const Case &c : cases)
     for (const Code &code : codes)
-      if ((std::string(" ") + c.codes + " ").find(std::string(" ") + code.name + " ") != std::string::npos)
-        r.emplace_back(c, code);
+      if (namesCode(c.codes, code)) r.emplace_back(c, code);
   return r;
 }
 
@@ -157,25 +174,32 @@ class FrictionReleaseRuns : public jorvak_test::ModelRunTest,
 
 // The edit of a model's integrator element into the code's, its absolute tolerance `absolute`.
 std::pair<std::string, std::string> integratorEdit(const std::string &source, const Code &code,
-                                                   const std::string &absolute = "1e-6") {
+                                                   const std::string &absolute = "1e-6",
+                                                   const std::string &relative = "1e-6") {
   const std::string text = jorvak_test::readFile(source);
   const std::string open = "<DOPRI5Integrator", close = "</DOPRI5Integrator>";
   const auto from = text.find(open), to = text.find(close);
   EXPECT_NE(to, std::string::npos);
   if (to == std::string::npos) return {};
   const std::string attributes = text.substr(from + open.size(), text.find('>', from) + 1 - from - open.size());
-  return {text.substr(from, to + close.size() - from), integratorElement(code, attributes, absolute)};
+  return {text.substr(from, to + close.size() - from), integratorElement(code, attributes, absolute, relative)};
 }
 
 TEST_P(FrictionReleaseRuns, FollowTheClosedForms) {
   const auto &[c, code] = GetParam();
   const std::string source = KERNEL_LINKS_MODEL_DIR "/" + std::string(c.model) + ".jorvak.xml";
-  std::vector<std::pair<std::string, std::string>> edits{integratorEdit(source, code)};
+  std::vector<std::pair<std::string, std::string>> edits{integratorEdit(source, code, c.tolerance, c.tolerance)};
   ASSERT_FALSE(edits[0].first.empty());
   edits.insert(edits.end(), c.edits.begin(), c.edits.end());
   std::string copy;
   const jorvak_test::RunResult r = runEdited(source, edits, copy);
   ASSERT_EQ(r.status, 0) << r.output;
+  // Forces that meet no law are taken as they are, with a warning, and the run goes on.
+  const bool unconverged = r.output.find("no convergence in constraint solver") != std::string::npos;
+  if (namesCode(c.unconvergedUnder, code))
+    EXPECT_TRUE(unconverged) << "now holds: its solves converge; take the code off unconvergedUnder";
+  else
+    EXPECT_FALSE(unconverged) << r.output;
   std::ostringstream settings;
   const bool stepping = fixedStep(code);
   settings << "tol = " << (stepping ? 1e-4 : 2e-4) << "\nfile = \""
