@@ -70,6 +70,7 @@ void SingleContact::init(InitStage stage, const InitConfigSet &config) {
     gdnN <<= Vec(1);
     gdnT <<= Vec(nF);
     slipDirection <<= Vec(nF);
+    heldSlipVelocity <<= Vec(nF);
     vT <<= Vec(nF);
     openGapTerms <<= Vec(1 + nF);
   }
@@ -295,11 +296,15 @@ bool SingleContact::leavesHeldDirection() {
   return std::sqrt(square) > std::min(speedStickingHolds(), heldDirectionAngle * speed);
 }
 
-// A slip from rest hands the law the direction it holds, of unit speed: a coefficient that
-// depends on the speed is taken at 1 m/s there.
+// A slip from rest hands the law the direction it holds, at its speed where the law's coefficient
+// depends on it (the direction alone would take it at the unit speed).
 const Vec &SingleContact::slipVelocityForLaw() {
   const Vec &v = tangentialVelocity();
-  return state.slipsFromRest() ? slipDirection : v;
+  if (!state.slipsFromRest()) return v;
+  const double speed = ContactRows::norm(v);
+  if (!fdf->coefficientDependsOnSpeed() || !(speed > 0)) return slipDirection;
+  for (int i = 0; i < heldSlipVelocity.size(); ++i) heldSlipVelocity(i) = speed * slipDirection(i);
+  return heldSlipVelocity;
 }
 
 double SingleContact::stoppingSpeed() {

@@ -210,6 +210,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   void (SingleContact::*updateGeneralizedTangentialForce_)(){nullptr};
   talvix::Vec generalizedTangentialForce;
   talvix::Vec slipDirection;
+  talvix::Vec heldSlipVelocity;  // scratch of slipVelocityForLaw
   // The rate of a gap a compound kinematics wrote (see ContactPoint::setWrittenGapRate).
   bool gapRateFromFrames{true};
   double writtenGapRate{0};
@@ -235,7 +236,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   // slipDirection passes that speed or heldDirectionAngle of its own.
   bool leavesHeldDirection();
   // The tangential velocity the friction law is handed for a slipping contact: its own, or for a
-  // slip from rest the direction it holds.
+  // slip from rest the direction it holds (at its speed, where the law's coefficient depends on it).
   const talvix::Vec &slipVelocityForLaw();
   double speedStickingHolds() const override;
   // Sticking where the tangential relative velocity v is within tolerance, else slipping along v.
