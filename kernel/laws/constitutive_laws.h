@@ -92,6 +92,9 @@ class JORVAK_EXPORT FrictionForceLaw : public Law {
     return 0;
   }
   virtual bool isSetValued() const = 0;
+  // Whether the coefficient is a function of the slip speed, the size of the velocity handed to
+  // the law (a link that hands it a direction alone hands it at the slip's speed where it is).
+  virtual bool coefficientDependsOnSpeed() const { return false; }
   virtual FrictionImpactLaw *createFrictionImpactLaw() const { return nullptr; }
 };
 

@@ -92,6 +92,7 @@ class JORVAK_EXPORT PlanarStribeckFriction : public PlanarFrictionForceLaw {
     void setFrictionFunction(Function<double(double)> *f) { fmu.set(f); }
     void init(InitStage stage, const InitConfigSet &config) override;
     void initializeUsingXML(xercesc::DOMElement *element) override;
+    bool coefficientDependsOnSpeed() const override { return true; }
 
   private:
     double coefficient(double speed) const override { return fmu(speed); }

@@ -31,6 +31,7 @@ class JORVAK_EXPORT SpatialStribeckFriction : public FrictionForceLaw {
     bool isSticking(const talvix::Vec &s, double sTol) override;
     double stickingLimit(double laN) const override { return fmu(0) * std::fabs(laN); }
     bool isSetValued() const override { return true; }
+    bool coefficientDependsOnSpeed() const override { return true; }
 
   private:
     StribeckFunction fmu;

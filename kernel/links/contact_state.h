@@ -194,8 +194,8 @@ class ContactState {
     setClosedOnPosition(true, sticksWithIt);
   }
 
-  // Started to slip where its stick did not hold, until it is faster than its friction ends
-  // within the shift window (the contacts that watch such a slip say when: SingleContact).
+  // Started to slip where its stick did not hold, until its velocity turns away from the
+  // direction it started in (the contacts that watch such a slip say when: SingleContact).
   void startSlipFromRest() { fromRest = true; }
   void endSlipFromRest() { fromRest = false; }
   bool slipsFromRest() const { return fromRest; }

@@ -297,9 +297,9 @@ void FrictionalContact::updateStopVector() {
         svRate(k) = std::numeric_limits<double>::quiet_NaN();
       } else {
         slipBraking = frictionLimitBraking();
-        // A slip started from rest keeps the direction its stick held until it is faster than
-        // its friction ends within the shift window (see ContactState::startSlipFromRest); it
-        // stops where its velocity along that direction comes back to zero.
+        // A slip started from rest keeps the direction its stick held until its velocity turns
+        // away from it (see ContactState::startSlipFromRest); it stops where its velocity along
+        // that direction comes back to zero.
         sv(k) = slidingStopValue();
         svRate(k) = slidingStopRate();
       }

@@ -70,6 +70,7 @@ void SingleContact::init(InitStage stage, const InitConfigSet &config) {
     gdnN <<= Vec(1);
     gdnT <<= Vec(nF);
     slipDirection <<= Vec(nF);
+    heldSlipVelocity <<= Vec(nF);
     vT <<= Vec(nF);
     openGapTerms <<= Vec(1 + nF);
   }
@@ -163,12 +164,12 @@ void SingleContact::updateGeneralizedTangentialForceM() {
       (this->*updateGeneralizedNormalForce_)();
       updlaN = false;
     }
-    const Vec d = fdf->dlaTdlaN(state.slipsFromRest() ? slipDirection : v);
+    const Vec d = fdf->dlaTdlaN(slipVelocityForLaw());
     double s = 0;
     for (int i = 0; i < v.size(); ++i) s += v(i) * slipDirection(i);
-    // A slip from rest keeps the direction its stick held (its first velocity is of the seed and
-    // the integration's rounding): its friction stays against that direction, and where its
-    // velocity along it turns, it stops (updateStopVector).
+    // A slip from rest keeps the direction its stick held (see slipVelocityForLaw): its friction
+    // stays against that direction, and where its velocity along it turns, it stops
+    // (updateStopVector).
     const double f = s < 0 && !state.slipsFromRest() ? -generalizedNormalForce : generalizedNormalForce;
     for (int i = 0; i < generalizedTangentialForce.size(); ++i) generalizedTangentialForce(i) = d(i) * f;
   } else
@@ -192,7 +193,7 @@ void SingleContact::updateV(int j) {
   if (laSize == 0) return;
   if (updDF) updateForceDirections();
   const Vec &v = tangentialVelocity();
-  const Vec d = fdf->dlaTdlaN(state.slipsFromRest() ? slipDirection : v);
+  const Vec d = fdf->dlaTdlaN(slipVelocityForLaw());
   double s = 0;
   for (int i = 0; i < v.size(); ++i) s += v(i) * slipDirection(i);
   Vec3 f;
@@ -264,17 +265,46 @@ void SingleContact::updateStopVectorParameters() {
   noteNormalMotion();
   if (fdf && state.closedOnVelocity() && !state.sticks() && !state.slipsFromRest())
     setDirection(slipDirection, tangentialVelocity());
-  // A slip from rest follows its velocity's direction from where it is faster than its friction
-  // ends within the shift window: below, its velocity is of the seed gdCorr and of what the
-  // integration leaves, and a code that does not resolve it (a non-stiff one at 1e-8, whose steps
-  // far exceed the time gdCorr / (mu g) in which friction turns so slow a slip) turns it every few
-  // nanoseconds: each turn a stop, its stick not held, a slip seeded again, some thousand shifts
-  // at one onset. Till then it keeps the direction its stick held, and stops where its velocity
-  // along that direction comes back to zero: a push a hair past the limit slips the body for
-  // half a millisecond at some 1e-10 m/s.
-  if (state.slipsFromRest() && (!state.closedOnVelocity() || state.sticks() ||
-                       ContactRows::norm(tangentialVelocity()) > slipEndedWithinShiftWindow()))
+  // A slip from rest keeps the direction its stick held while it is no faster than what a slip
+  // would stick at (speedStickingHolds), and beyond for as long as its velocity across that
+  // direction stays within both that speed and heldDirectionAngle of its own: the slip does not
+  // turn. A friction that followed the velocity instead would damp the velocity across at about
+  // mu g / |v|, which for a slip of 1e-8 m/s is a rate of 1e8 / s in a motion that has none: the
+  // codes that do not treat it as stiff took their steps by it, and the stiff ones read the
+  // friction's direction off a velocity of the size of their own error. Below what a slip would
+  // stick at, the velocity is of the seed gdCorr and of what the integration leaves, whose
+  // direction turns with every rounding (each turn a stop, its stick not held, a slip seeded
+  // again). A slip whose velocity leaves the direction by more turns in truth, or its stick held
+  // a direction the motion does not take (a redundant stick's shares of friction across it are
+  // the solve's, and held on they turn the body): from there its friction follows its velocity.
+  // It stops where its velocity along the direction it holds comes back to zero: a push a hair
+  // past the limit slips the body for half a millisecond at some 1e-10 m/s.
+  if (state.slipsFromRest() && (!state.closedOnVelocity() || state.sticks() || leavesHeldDirection()))
     state.endSlipFromRest();
+}
+
+bool SingleContact::leavesHeldDirection() {
+  const Vec &v = tangentialVelocity();
+  const double speed = ContactRows::norm(v);
+  if (!(speed > speedStickingHolds())) return false;
+  double along = 0, square = 0;
+  for (int i = 0; i < v.size(); ++i) along += v(i) * slipDirection(i);
+  for (int i = 0; i < v.size(); ++i) {
+    const double across = v(i) - along * slipDirection(i);
+    square += across * across;
+  }
+  return std::sqrt(square) > std::min(speedStickingHolds(), heldDirectionAngle * speed);
+}
+
+// A slip from rest hands the law the direction it holds, at its speed where the law's coefficient
+// depends on it (the direction alone would take it at the unit speed).
+const Vec &SingleContact::slipVelocityForLaw() {
+  const Vec &v = tangentialVelocity();
+  if (!state.slipsFromRest()) return v;
+  const double speed = ContactRows::norm(v);
+  if (!fdf->coefficientDependsOnSpeed() || !(speed > 0)) return slipDirection;
+  for (int i = 0; i < heldSlipVelocity.size(); ++i) heldSlipVelocity(i) = speed * slipDirection(i);
+  return heldSlipVelocity;
 }
 
 double SingleContact::stoppingSpeed() {

@@ -213,6 +213,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   void (SingleContact::*updateGeneralizedTangentialForce_)(){nullptr};
   talvix::Vec generalizedTangentialForce;
   talvix::Vec slipDirection;
+  talvix::Vec heldSlipVelocity;  // scratch of slipVelocityForLaw
   // The rate of a gap a compound kinematics wrote (see ContactPoint::setWrittenGapRate).
   bool gapRateFromFrames{true};
   double writtenGapRate{0};
@@ -229,7 +230,17 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   bool termsOfOpenGap{false};
 
  private:
+  // The angle between a slip from rest's velocity and the direction its stick held, in radians,
+  // up to which it keeps that direction (updateStopVectorParameters): the friction errs across
+  // the slip by that share of its reach at most.
+  static constexpr double heldDirectionAngle = 1e-3;
   double slipEndedWithinShiftWindow() const;
+  // Whether a slip from rest is faster than what it would stick at and its velocity across
+  // slipDirection passes that speed or heldDirectionAngle of its own.
+  bool leavesHeldDirection();
+  // The tangential velocity the friction law is handed for a slipping contact: its own, or for a
+  // slip from rest the direction it holds (at its speed, where the law's coefficient depends on it).
+  const talvix::Vec &slipVelocityForLaw();
   double speedStickingHolds() const override;
   // Sticking where the tangential relative velocity v is within tolerance, else slipping along v.
   void stickOrSlipAlong(const talvix::Vec &v, double tolerance);

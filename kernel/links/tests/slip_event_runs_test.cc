@@ -391,7 +391,27 @@ INSTANTIATE_TEST_SUITE_P(BelowTheLimit, GrazingPushes, ::testing::ValuesIn(grazi
 // The box at rest pushed by mu m g (1 - d + 4 d t), d = 1e-6: past the limit from t = 0.25 on and
 // ever more, it slips from there as v = 2 d mu g (t - 0.25)^2 (2.2e-6 m/s at t = 1) and never
 // sticks.
-class RampedPastTheLimit : public SlipEventRuns, public ::testing::WithParamInterface<GrazingPush> {};
+class RampedPastTheLimit : public SlipEventRuns, public ::testing::WithParamInterface<GrazingPush> {
+ protected:
+  static std::string rampedModel(const GrazingPush &c) {
+    return pushedBoxAtRest(c.code, c.cornerPoints, linear(1.962 * (1 - c.excess), 1.962 * 4 * c.excess));
+  }
+  // The run of `model` to t = 1, its slip velocity and slip against the Python expressions of
+  // s = t - 0.25 (0 before) and d, the push's excess.
+  void slipsAs(const GrazingPush &c, const std::string &model, const std::string &velocity,
+               const std::string &position) const {
+    const jorvak_test::RunResult r = run("cuboid_thrown", model);
+    ASSERT_EQ(r.status, 0) << r.output.substr(0, 4000);
+    check("d = " + exactText(c.excess) + R"py(
+b = h5py.File("CuboidThrown.jvkh5", "r")["objects/Box/data"]
+t = col(b, "time")
+assert t[-1] > 1 - 1e-9, ("the run ended early", t[-1])
+s = np.maximum(t - 0.25, 0)
+close(columns(b, "generalized velocity")[:, 0], )py" + velocity + R"py(, 2e-8, "slip velocity")
+close(columns(b, "generalized position")[:, 0], )py" + position + R"py(, 1e-8, "slip")
+)py");
+  }
+};
 
 TEST_P(RampedPastTheLimit, SlipsAsTheExcessOfThePushDrivesIt) {
   const GrazingPush &c = GetParam();
@@ -402,40 +422,58 @@ TEST_P(RampedPastTheLimit, SlipsAsTheExcessOfThePushDrivesIt) {
   if (std::string(c.code.name) == dopri5.name || std::string(c.code.name) == dop853.name)
     GTEST_SKIP() << "watched by the default build: " << c.code.name << " crawls through the slow slip";
 #endif
-  const jorvak_test::RunResult r =
-      run("cuboid_thrown", pushedBoxAtRest(c.code, c.cornerPoints, linear(1.962 * (1 - c.excess), 1.962 * 4 * c.excess)));
-  ASSERT_EQ(r.status, 0) << r.output.substr(0, 4000);
-  check("d = " + exactText(c.excess) + R"py(
-b = h5py.File("CuboidThrown.jvkh5", "r")["objects/Box/data"]
-t = col(b, "time")
-assert t[-1] > 1 - 1e-9, ("the run ended early", t[-1])
-s = np.maximum(t - 0.25, 0)
-close(columns(b, "generalized velocity")[:, 0], 2 * d * 1.962 * s**2, 2e-8, "slip velocity")
-close(columns(b, "generalized position")[:, 0], 2 / 3 * d * 1.962 * s**3, 1e-8, "slip")
-)py");
+  slipsAs(c, rampedModel(c), "2 * d * 1.962 * s**2", "2 / 3 * d * 1.962 * s**3");
 }
 
-// RADAU5, DOPRI5 and LSODE's BDF on either contour and DOP853 on the corner points slip as the
-// closed form (DOP853 takes 40 s there, DOPRI5 8 s on the cuboid and 14 s on the corner points).
-// LSODE's BDF runs at 1e-10: at 1e-8 its slip is off by its global error, about 3.4 times its
-// tolerance on the cuboid (3.4e-8 m at 1e-8, 3.5e-9 at 1e-9, 3.7e-10 at 1e-10).
+// Every code slips as the closed form on either contour: the slip keeps the direction its stick
+// held, its friction constant at the reach, and the codes take it in long steps (under a second
+// each; DOP853 took 40 s on the corner points, DOPRI5 8 s on the cuboid and 14 s on the corner
+// points, and LSODE's Adams method stopped at t = 0.517 and 0.464 s in a motion it found stiff,
+// while the friction followed the slip's velocity and damped any velocity across it at
+// mu g / |v|). LSODE runs at tighter tolerances: at 1e-8 its slip is off by its global error,
+// under BDF about 3.4 times its tolerance on either contour (3.4e-8 m at 1e-8, 3.5e-9 at 1e-9,
+// 3.7e-10 at 1e-10), under Adams about twice (1.9e-8 m at 1e-8; at 1e-9, 1.9e-9 on the cuboid and
+// 4.4e-9 on the corner points).
 const Code lsodeStiffTight{"LSODE_BDF", "LSODEIntegrator", "1e-10", "<method>\"stiff\"</method>"},
-    lsodeStiffAt1e9{"LSODE_BDF_1e-9", "LSODEIntegrator", "1e-9", "<method>\"stiff\"</method>"};
+    lsodeStiffAt1e9{"LSODE_BDF_1e-9", "LSODEIntegrator", "1e-9", "<method>\"stiff\"</method>"},
+    lsodeAt1e9{"LSODE_1e-9", "LSODEIntegrator", "1e-9"};
 INSTANTIATE_TEST_SUITE_P(PastTheLimitThroughout, RampedPastTheLimit,
                          ::testing::Values(GrazingPush{1e-6, false, radau5}, GrazingPush{1e-6, true, radau5},
                                            GrazingPush{1e-6, false, dopri5}, GrazingPush{1e-6, true, dopri5},
                                            GrazingPush{1e-6, false, lsodeStiffTight},
-                                           GrazingPush{1e-6, true, lsodeStiffTight}, GrazingPush{1e-6, true, dop853}),
+                                           GrazingPush{1e-6, true, lsodeStiffTight},
+                                           GrazingPush{1e-6, true, lsodeStiffAt1e9}, GrazingPush{1e-6, false, dop853},
+                                           GrazingPush{1e-6, true, dop853}, GrazingPush{1e-6, false, lsodeAt1e9},
+                                           GrazingPush{1e-6, true, lsodeAt1e9}),
                          grazingPushName);
-// Shows the rows that still miss: LSODE's BDF at 1e-9 on the corner points, whose slip velocity
-// gains 3.3e-9 m/s between t = 0.40 and 0.50 (off by 1.5e-8 m at t = 1), where the cuboid keeps
-// 2e-10; DOP853 on the cuboid stops after t = 0.509, the trial state at t = 1 of its next step
-// being past the angles' singular position (its steps bounded to 1e-2 s, it holds the closed form
-// within 2e-10 m, in 168 s, saying the motion becomes stiff at t = 0.338); LSODE's Adams method meets a stiff motion in the slip and
-// stops at t = 0.517 (cuboid) and 0.464 (corner points).
-INSTANTIATE_TEST_SUITE_P(DISABLED_PastTheLimitThroughout, RampedPastTheLimit,
-                         ::testing::Values(GrazingPush{1e-6, true, lsodeStiffAt1e9}, GrazingPush{1e-6, false, dop853},
-                                           GrazingPush{1e-6, false, lsode}, GrazingPush{1e-6, true, lsode}),
+
+// The same ramped push on a Stribeck coefficient that falls with the slip speed, mu(v) = 0.2 -
+// 0.05 v: v' = 4 d mu(0) g s + 0.05 g v, so v = c / k^2 (e^(k s) - 1 - k s), c = 4 d mu(0) g and
+// k = 0.05 g (10% above the Coulomb slip at t = 1). The slip keeps its direction throughout and its
+// coefficient is taken at its own speed, not at the unit speed of the direction alone (0.15).
+class RampedStribeckPastTheLimit : public RampedPastTheLimit {};
+
+TEST_P(RampedStribeckPastTheLimit, SlipsAtTheCoefficientOfItsSpeed) {
+  const GrazingPush &c = GetParam();
+  std::string text = rampedModel(c);
+  const std::string function = "<frictionFunction><LinearFunction><a0>0.2</a0><a1>-0.05</a1></LinearFunction>"
+                               "</frictionFunction>";
+  for (const auto &[from, to] :
+       Edits{{"<SpatialCoulombFriction><frictionCoefficient>0.2</frictionCoefficient></SpatialCoulombFriction>",
+              "<SpatialStribeckFriction>" + function + "</SpatialStribeckFriction>"},
+             {"<SpatialCoulombImpact><frictionCoefficient>0.2</frictionCoefficient></SpatialCoulombImpact>",
+              "<SpatialStribeckImpact>" + function + "</SpatialStribeckImpact>"}})
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+  // c / k^2 with c = 4 d mu(0) g and k = 0.05 g.
+  const std::string scale = "4 * d * 0.2 * 9.81 / (0.05 * 9.81)**2", k = "(0.05 * 9.81)";
+  slipsAs(c, text, scale + " * (np.exp(" + k + " * s) - 1 - " + k + " * s)",
+          scale + " * ((np.exp(" + k + " * s) - 1) / " + k + " - s - " + k + " * s**2 / 2)");
+}
+
+INSTANTIATE_TEST_SUITE_P(StribeckPastTheLimit, RampedStribeckPastTheLimit,
+                         ::testing::Values(GrazingPush{1e-6, false, radau5}, GrazingPush{1e-6, true, radau5},
+                                           GrazingPush{1e-6, false, lsodeAt1e9}, GrazingPush{1e-6, true, lsodeAt1e9}),
                          grazingPushName);
 
 // ---- A late start ----------------------------------------------------------------------------------
