@@ -415,8 +415,10 @@ close(columns(b, "generalized position")[:, 0], 2 / 3 * d * 1.962 * s**3, 1e-8, 
 )py");
 }
 
-// RADAU5, DOPRI5 and LSODE's BDF on either contour and DOP853 on the corner points slip as the
-// closed form (DOP853 takes 40 s there, DOPRI5 8 s on the cuboid and 14 s on the corner points).
+// RADAU5, DOPRI5, DOP853 and LSODE's BDF on either contour slip as the closed form (DOP853 takes
+// 43 s on the cuboid and 40 s on the corner points, DOPRI5 8 s and 14 s). DOP853's trial states on
+// the cuboid pass the angles' singular position far ahead of the slow slip (at t = 1 in a step
+// from 0.509): each such stage rejects its step, which is tried shorter.
 // LSODE's BDF runs at 1e-10: at 1e-8 its slip is off by its global error, about 3.4 times its
 // tolerance on the cuboid (3.4e-8 m at 1e-8, 3.5e-9 at 1e-9, 3.7e-10 at 1e-10).
 const Code lsodeStiffTight{"LSODE_BDF", "LSODEIntegrator", "1e-10", "<method>\"stiff\"</method>"},
@@ -425,17 +427,16 @@ INSTANTIATE_TEST_SUITE_P(PastTheLimitThroughout, RampedPastTheLimit,
                          ::testing::Values(GrazingPush{1e-6, false, radau5}, GrazingPush{1e-6, true, radau5},
                                            GrazingPush{1e-6, false, dopri5}, GrazingPush{1e-6, true, dopri5},
                                            GrazingPush{1e-6, false, lsodeStiffTight},
-                                           GrazingPush{1e-6, true, lsodeStiffTight}, GrazingPush{1e-6, true, dop853}),
+                                           GrazingPush{1e-6, true, lsodeStiffTight}, GrazingPush{1e-6, false, dop853},
+                                           GrazingPush{1e-6, true, dop853}),
                          grazingPushName);
 // Shows the rows that still miss: LSODE's BDF at 1e-9 on the corner points, whose slip velocity
 // gains 3.3e-9 m/s between t = 0.40 and 0.50 (off by 1.5e-8 m at t = 1), where the cuboid keeps
-// 2e-10; DOP853 on the cuboid stops after t = 0.509, the trial state at t = 1 of its next step
-// being past the angles' singular position (its steps bounded to 1e-2 s, it holds the closed form
-// within 2e-10 m, in 168 s, saying the motion becomes stiff at t = 0.338); LSODE's Adams method meets a stiff motion in the slip and
-// stops at t = 0.517 (cuboid) and 0.464 (corner points).
+// 2e-10; LSODE's Adams method meets a stiff motion in the slip and stops at t = 0.517 (cuboid)
+// and 0.464 (corner points).
 INSTANTIATE_TEST_SUITE_P(DISABLED_PastTheLimitThroughout, RampedPastTheLimit,
-                         ::testing::Values(GrazingPush{1e-6, true, lsodeStiffAt1e9}, GrazingPush{1e-6, false, dop853},
-                                           GrazingPush{1e-6, false, lsode}, GrazingPush{1e-6, true, lsode}),
+                         ::testing::Values(GrazingPush{1e-6, true, lsodeStiffAt1e9}, GrazingPush{1e-6, false, lsode},
+                                           GrazingPush{1e-6, true, lsode}),
                          grazingPushName);
 
 // ---- A late start ----------------------------------------------------------------------------------
