@@ -237,7 +237,8 @@ class JORVAK_EXPORT RigidBody : public Body {
   [[noreturn]] void rethrowAtSingularRotation(const JorvakError &error) const;
   // Refuses three rotation angles that have passed their singular position since the run's first
   // evaluation: the sign of their Jacobian's determinant (the volume its axes span) turned, which
-  // a step can do without landing on the position itself.
+  // a step can do without landing on the position itself. The refusal is a StateBeyondCoordinates:
+  // at a trial state of a step the codes that can reject it try a shorter one.
   void refuseAnglesPastTheirSingularPosition();
   int rotationSide{0};  // that sign at the first evaluation; 0 before it
   talvix::Mat3xV rotationAxes;  // the angles' Jacobian for that test, sized at its first use

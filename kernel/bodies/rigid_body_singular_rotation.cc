@@ -97,7 +97,7 @@ void RigidBody::refuseAnglesPastTheirSingularPosition() {
            J(0, 2) * (J(1, 0) * J(2, 1) - J(1, 1) * J(2, 0));
   const int side = volume > 0 ? 1 : volume < 0 ? -1 : 0;
   if (rotationSide == 0) rotationSide = side;
-  else if (side != 0 && side != rotationSide) throwError(singularRotationText(rotation));
+  else if (side != 0 && side != rotationSide) throw StateBeyondCoordinates(this, singularRotationText(rotation));
 }
 
 void RigidBody::rethrowAtSingularRotation(const JorvakError &error) const {

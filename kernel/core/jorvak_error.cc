@@ -17,6 +17,8 @@ JorvakError::JorvakError(std::string message_, std::string path_, Plexary::DOMEv
 
 JorvakError::~JorvakError() noexcept = default;
 
+StateBeyondCoordinates::~StateBeyondCoordinates() noexcept = default;
+
 const char *JorvakError::what() const noexcept {
   try {
     location.setMessage(path.empty() ? message : message + "\n(At Jorvak element " + path + ")");

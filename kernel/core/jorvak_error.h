@@ -41,6 +41,16 @@ class JORVAK_EXPORT JorvakError : public std::exception {
     mutable std::string whatStr;
 };
 
+//! A state the model's coordinates cannot describe (three rotation angles past their singular
+//! position). Of the accepted motion it ends the run as any error; a trial state of a step there
+//! is no part of the motion, and a code that can reject the step tries a shorter one instead.
+class JORVAK_EXPORT StateBeyondCoordinates : public JorvakError {
+  public:
+    using JorvakError::JorvakError;
+    StateBeyondCoordinates(const StateBeyondCoordinates &) = default;
+    ~StateBeyondCoordinates() noexcept override;
+};
+
 }
 
 #endif

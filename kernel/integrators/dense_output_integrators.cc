@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <string>
 
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/jorvak_error.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/integrators/code_guard.h"
 #include "kernel/integrators/integrator_xml.h"
@@ -96,6 +98,38 @@ std::atomic<bool> odexInUse{false};
 
 } // namespace
 
+struct ExplicitDenseOutputIntegrator::Run {
+  explicit Run(std::atomic<bool> *inUse) : guard(inUse) {}
+  CodeGuard guard;
+  std::vector<double> z, savedATol, savedRTol, work;
+  std::vector<int> iwork;
+  double h{0}, t{0};
+  int ipar[2]{};
+  CodeCall call{};
+  // Piecewise: the code's last step, from stepStart, ended at t, past the stop time the system
+  // was left at (leftTime, with leftState); its dense output still holds.
+  bool ahead{false};
+  double stepStart{0};
+  double leftTime{0};
+  std::vector<double> leftState, pieceState;
+  // The refusal of a stage kept since the code's last accepted step (none: null), whether the
+  // last stage evaluated was refused, and that refusal's time and state and the state the code
+  // stood at then (its step's start).
+  std::exception_ptr refusal;
+  bool lastStageRefused{false};
+  double refusalTime{0};
+  std::vector<double> refusedState, refusalStepStart;
+  // Scratch of retakesStepOffTheLoop: the system's state before its look, one inside the step and
+  // the errors the code's relative tolerance allows its velocities there.
+  std::vector<double> leftOfCheck, sampleState, velocityErrors;
+  void setInitialStep(const Code &cd, double dt0) {
+    if (cd.initialStepSlot)
+      work[cd.initialStepSlot - 1] = dt0;
+    else
+      h = dt0;
+  }
+};
+
 // ---- Shared part ----------------------------------------------------------------------------
 
 ExplicitDenseOutputIntegrator::ExplicitDenseOutputIntegrator() = default;
@@ -117,9 +151,53 @@ ExplicitDenseOutputIntegrator *ExplicitDenseOutputIntegrator::self(const int *ip
   return me;
 }
 
-void ExplicitDenseOutputIntegrator::fzdot(const int *, const double *t, const double *z, double *zd, double *,
+void ExplicitDenseOutputIntegrator::fzdot(const int *n, const double *t, const double *z, double *zd, double *,
                                         int *ipar) {
-  self(ipar)->system->evalzd(*t, z, zd);
+  ExplicitDenseOutputIntegrator *me = self(ipar);
+  Run &r = *me->run;
+  // A stage formed from a refused one is not a number: refused as well, unevaluated.
+  if (r.refusal && !std::all_of(z, z + *n, [](double v) { return std::isfinite(v); })) {
+    std::fill(zd, zd + *n, std::numeric_limits<double>::quiet_NaN());
+    r.lastStageRefused = true;
+    return;
+  }
+  try {
+    me->system->evalzd(*t, z, zd);
+    r.lastStageRefused = false;
+  } catch (const StateBeyondCoordinates &) {
+    // The code's x and y move only where it accepts a step: at them the motion itself is refused.
+    if (!me->code().rejectsStepAtStageNotANumber || (*t == r.t && std::equal(z, z + *n, r.z.begin()))) throw;
+    me->refuseStage(*t, z, zd);
+  }
+}
+
+void ExplicitDenseOutputIntegrator::refuseStage(double t, const double *z, double *zd) {
+  Run &r = *run;
+  const int n = r.call.n;
+  r.refusal = std::current_exception();
+  r.lastStageRefused = true;
+  r.refusalTime = t;
+  r.refusedState.assign(z, z + n);
+  r.refusalStepStart.assign(r.z.begin(), r.z.end());
+  std::fill(zd, zd + n, std::numeric_limits<double>::quiet_NaN());
+}
+
+// A refusal kept from an attempt the code rejected concerns the accepted step no more: every
+// stage of that step was evaluated since (its error test read them all). DOP853 evaluates the
+// step's end and the three further stages of its dense output only after its error test: the end
+// refused, the accepted motion is past where its coordinates reach and the run ends with the
+// refusal; one of those stages refused, the dense output inside the step is not a number, and
+// the step is taken again at half its length.
+bool ExplicitDenseOutputIntegrator::retakesStepAfterRefusedStage(double told, double t, const double *y) {
+  Run &r = *run;
+  std::exception_ptr refusal;
+  std::swap(refusal, r.refusal);
+  if (!r.lastStageRefused) return false;
+  r.lastStageRefused = false;
+  if (t == r.refusalTime && std::equal(y, y + r.call.n, r.refusedState.begin())) std::rethrow_exception(refusal);
+  retakeStepSize = 0.5 * (t - told);
+  placeSystem(told, r.refusalStepStart.data());
+  return true;
 }
 
 void ExplicitDenseOutputIntegrator::stepDone(int *ipar, double told, double t, const double *y,
@@ -128,6 +206,11 @@ void ExplicitDenseOutputIntegrator::stepDone(int *ipar, double told, double t, c
   if (me->startHandled) {
     me->startHandled = false;
     if (told == t) return;
+  }
+  if (me->run->refusal && me->retakesStepAfterRefusedStage(told, t, y)) {
+    *irtrn = -1;
+    me->interruptRequested = true;
+    return;
   }
   if (t > told && me->system->solvesCameNearSingularPosition() && !me->system->solvesCameWithinPassage() &&
       me->retakesStepOffTheLoop(told, t, y, dense)) {
@@ -178,31 +261,6 @@ void ExplicitDenseOutputIntegrator::checkAndPrepare(int n, std::vector<double> &
   const double *z0 = system->getState().begin();
   for (int i = 0; i < n; ++i) z[i] = z0[i];
 }
-
-struct ExplicitDenseOutputIntegrator::Run {
-  explicit Run(std::atomic<bool> *inUse) : guard(inUse) {}
-  CodeGuard guard;
-  std::vector<double> z, savedATol, savedRTol, work;
-  std::vector<int> iwork;
-  double h{0}, t{0};
-  int ipar[2]{};
-  CodeCall call{};
-  // Piecewise: the code's last step, from stepStart, ended at t, past the stop time the system
-  // was left at (leftTime, with leftState); its dense output still holds.
-  bool ahead{false};
-  double stepStart{0};
-  double leftTime{0};
-  std::vector<double> leftState, pieceState;
-  // Scratch of retakesStepOffTheLoop: the system's state before its look, one inside the step and
-  // the errors the code's relative tolerance allows its velocities there.
-  std::vector<double> leftOfCheck, sampleState, velocityErrors;
-  void setInitialStep(const Code &cd, double dt0) {
-    if (cd.initialStepSlot)
-      work[cd.initialStepSlot - 1] = dt0;
-    else
-      h = dt0;
-  }
-};
 
 // Near a singular position of closed constraints (a parallelogram folding flat) the forces along
 // the direction that vanishes there grow as its pivot shrinks, and with them whatever a stage's
@@ -466,6 +524,8 @@ void ExplicitDenseOutputIntegrator::advance(double tStop, bool piecewise) {
     }
     // A return for a clipped step is none of a whole run's.
     if (!clipped) afterCall();
+    // A step that cannot shrink further past a refused stage: the motion reaches the refused state.
+    if (idid == -3 && r.refusal) std::rethrow_exception(r.refusal);
     if (idid < 0 && !(cd.minusOneOnInterrupt && idid == -1 && (interruptRequested || clipped)))
       throw IntegrationFailure(this, cd.name, "idid", idid, r.t);
     if (clipped) {
@@ -542,7 +602,7 @@ DOPRI5Integrator::DOPRI5Integrator() = default;
 DOPRI5Integrator::~DOPRI5Integrator() = default;
 
 const ExplicitDenseOutputIntegrator::Code &DOPRI5Integrator::code() const {
-  static const Code c{"DOPRI5", "DOPRI5Integrator", &dopri5InUse, 26, 42, 2, 42, 6, 7, 5, false};
+  static const Code c{"DOPRI5", "DOPRI5Integrator", &dopri5InUse, 26, 42, 2, 42, 6, 7, 5, false, true};
   return c;
 }
 
@@ -573,7 +633,7 @@ DOP853Integrator::DOP853Integrator() { dt0 = 0.001; }
 DOP853Integrator::~DOP853Integrator() = default;
 
 const ExplicitDenseOutputIntegrator::Code &DOP853Integrator::code() const {
-  static const Code c{"DOP853", "DOP853Integrator", &dop853InUse, 38, 42, 2, 42, 6, 7, 5, false};
+  static const Code c{"DOP853", "DOP853Integrator", &dop853InUse, 38, 42, 2, 42, 6, 7, 5, false, true};
   return c;
 }
 
@@ -603,7 +663,7 @@ ODEXIntegrator::ODEXIntegrator() = default;
 ODEXIntegrator::~ODEXIntegrator() = default;
 
 const ExplicitDenseOutputIntegrator::Code &ODEXIntegrator::code() const {
-  static const Code c{"ODEX", "ODEXIntegrator", &odexInUse, 434, 130, 2, 78, 2, 0, 8, true};
+  static const Code c{"ODEX", "ODEXIntegrator", &odexInUse, 434, 130, 2, 78, 2, 0, 8, true, false};
   return c;
 }
 

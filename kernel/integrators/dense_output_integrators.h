@@ -52,7 +52,11 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public ToleranceControlledIn
   void setMaximumStepSize(double dt);
   void setStepLimit(int limit);
 
-  // The right-hand side of the codes (FCN): the system's state derivative at (t, z).
+  // The right-hand side of the codes (FCN): the system's state derivative at (t, z). A trial
+  // stage beyond the model's coordinates (StateBeyondCoordinates) is no part of the motion: for
+  // a code that rejects a step at a stage that is not a number its derivative is not a number,
+  // and the refusal is kept to end the run where the step cannot shrink further (the code's
+  // IDID -3). At the code's own state, its last accepted one, the refusal ends the run at once.
   static void fzdot(const int *n, const double *t, const double *z, double *zd, double *rpar, int *ipar);
 
  protected:
@@ -82,6 +86,9 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public ToleranceControlledIn
     int initialStepSlot;    // WORK slot of the initial step size; 0: argument H
     int denseCountSlot;     // IWORK slot of the number of dense-output components
     bool minusOneOnInterrupt;  // the code returns IDID = -1 when the callback interrupts it
+    // A stage whose derivative is not a number fails the code's error test: the step is
+    // rejected and tried shorter, as one whose error is too large.
+    bool rejectsStepAtStageNotANumber;
   };
   virtual const Code &code() const = 0;
   virtual int call(CodeCall &c) = 0;
@@ -157,6 +164,12 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public ToleranceControlledIn
   // position of closed constraints: whether it is to be taken again, shorter, from told (the
   // system is then left there). See the definition.
   bool retakesStepOffTheLoop(double told, double t, const double *y, const DenseOutput &dense);
+  // A stage of the step being tried refused (see fzdot): kept, its derivative not a number.
+  void refuseStage(double t, const double *z, double *zd);
+  // In the step callback, a step from told to t (solution y) accepted while a refusal of a stage
+  // was kept: whether it is to be taken again, shorter, from told (the system is then left
+  // there). Raises the refusal where it was of the step's end. See the definition.
+  bool retakesStepAfterRefusedStage(double told, double t, const double *y);
   // The step a retaken step starts with (0: none), set for the code's next call, and the
   // retakes in a row from the step's start.
   double retakeStepSize{0};

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <future>
+#include <sstream>
 #include <thread>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "kernel/bodies/rigid_body.h"
+#include "kernel/functions/kinematic/rotation_about_axes_xyz.h"
 #include "kernel/functions/kinematic/translation_along_axis.h"
 #include "kernel/integrators/dense_output_integrators.h"
 #include "integrator_test_util.h"
@@ -316,6 +318,120 @@ TEST_F(DenseOutputWrapperTest, FailedCodeStopsTheRun) {
     const std::string message = errorOf([&] { integ->integrate(); });
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(message, std::string("Integrator ") + w.name + " failed with idid = " + std::to_string(w.tooManySteps));
+  }
+}
+
+// An oscillator x' = v, v' = -x whose coordinate describes |x| up to `reach` only: a state
+// beyond is refused as three rotation angles past their singular position are, saying when.
+class ReachLimitedOscillator : public jorvak_test::PlainLink {
+ public:
+  ReachLimitedOscillator(double reach_, double x0, double v0) : PlainLink("X"), reach(reach_) {
+    setx0(talvix::Vec({x0, v0}));
+  }
+  void calcxSize() override { xSize = 2; }
+  void updatexd() override {
+    if (std::abs(x.e(0)) > reach) {
+      ++refusals;
+      std::ostringstream text;
+      text.precision(17);
+      text << "x past its reach at t = " << getTime();
+      throw StateBeyondCoordinates(this, text.str());
+    }
+    xd.e(0) = x.e(1);
+    xd.e(1) = -x.e(0);
+  }
+  int refusals{0};
+
+ private:
+  double reach;
+};
+
+// x = cos t peaks at its reach (a hair beyond, 1e-6) every pi: the codes' trial stages across
+// some of the 32 peaks pass it (at 1e-10 a few under DOPRI5, a dozen under DOP853), the motion
+// never. Such a stage rejects the step, which is tried shorter, and the run follows the motion
+// to its end.
+TEST_F(DenseOutputWrapperTest, TrialStagesBeyondTheCoordinatesRejectTheStep) {
+  for (const Wrapper &w : wrappers()) {
+    if (std::string(w.name) == "ODEX") continue;  // its error test may accept a step of stages not a number
+    auto *x = new ReachLimitedOscillator(1 + 1e-6, 1, 0);
+    auto s = makeSystem(x);
+    auto integ = make(w, s.get(), 100, 0.1);
+    integ->setAbsoluteTolerance(1e-10);
+    integ->setRelativeTolerance(1e-10);
+    EXPECT_EQ(errorOf([&] { integ->integrate(); }), "") << w.name;
+    EXPECT_GT(x->refusals, 0) << w.name << ": no trial stage went beyond the reach";
+    ASSERT_FALSE(s->rows.empty()) << w.name;
+    EXPECT_NEAR(s->rows.back().t, 100, 1e-12) << w.name;
+    for (const auto &row : s->rows) EXPECT_NEAR(row.z[0], std::cos(row.t), 1e-5) << w.name << " at " << row.t;
+  }
+}
+
+// x = sin t passes its reach 0.5 at pi/6: the motion itself goes beyond it. The codes that
+// reject the step at such a stage shrink it until it cannot shrink further and end the run
+// with the refusal of a state where their solution crosses; ODEX ends it at its first stage
+// beyond. The rows stop short of it.
+TEST_F(DenseOutputWrapperTest, MotionBeyondTheCoordinatesEndsTheRunWithTheRefusal) {
+  const double crossing = std::asin(0.5);
+  for (const Wrapper &w : wrappers()) {
+    auto s = makeSystem(new ReachLimitedOscillator(0.5, 0, 1));
+    auto integ = make(w, s.get(), 2, 0.01);
+    std::string message = "no refusal";
+    testing::internal::CaptureStdout();  // the code's own message of its smallest step
+    try {
+      integ->integrate();
+    } catch (const StateBeyondCoordinates &e) {
+      message = e.getErrorMessage();
+    } catch (const std::exception &e) {
+      message = std::string("another error: ") + e.what();
+    }
+    testing::internal::GetCapturedStdout();
+    const std::string prefix = "x past its reach at t = ";
+    ASSERT_EQ(message.rfind(prefix, 0), 0u) << w.name << ": " << message;
+    const double t = std::stod(message.substr(prefix.size()));
+    if (std::string(w.name) == "ODEX")
+      EXPECT_GT(t, crossing) << w.name;
+    else
+      EXPECT_NEAR(t, crossing, 1e-6) << w.name;  // where the code's solution crosses
+    ASSERT_FALSE(s->rows.empty()) << w.name;
+    EXPECT_LT(s->rows.back().t, crossing) << w.name;
+  }
+}
+
+// A free body spinning about its y axis at 2 rad/s with Cardan angles from 0: the second
+// angle passes 90 degrees at pi/4 s. The accepted motion itself goes past the singular
+// position, and the run ends with the body's account of it there, with angular velocities in
+// either frame as its velocities.
+TEST_F(DenseOutputWrapperTest, AnglesWhoseMotionPassesTheirSingularPositionAreRefusedThere) {
+  const double omega = 2, crossing = std::acos(-1.0) / 4;
+  for (const Wrapper &w : wrappers()) {
+    if (std::string(w.name) == "ODEX") continue;  // refused at its first stage beyond, not where the motion passes
+    for (auto velocities : {RigidBody::coordinatesOfAngularVelocityWrtFrameForKinematics,
+                            RigidBody::coordinatesOfAngularVelocityWrtFrameOfReference}) {
+      auto s = std::make_unique<EventSystem>("TS");
+      auto *b = new RigidBody("B");
+      b->setMass(1);
+      talvix::SymMat3 inertia;
+      for (int i = 0; i < 3; ++i) inertia(i, i) = 0.01;
+      b->setInertiaTensor(inertia);
+      b->setRotation(static_cast<Function<talvix::RotMat3(talvix::VecV)> *>(new RotationAboutAxesXYZ<talvix::VecV>));
+      b->setGeneralizedVelocityOfRotation(velocities);
+      s->addObject(b);
+      s->initialize();
+      auto integ = make(w, s.get(), 2, 0.01);
+      integ->setInitialState(talvix::Vec({0, 0, 0, 0, omega, 0}));
+      std::string message = "no refusal";
+      testing::internal::CaptureStdout();
+      try {
+        integ->integrate();
+      } catch (const JorvakError &e) {
+        message = e.getErrorMessage();
+      }
+      testing::internal::GetCapturedStdout();
+      const std::string prefix = "The body's rotation angles reach their singular position at t = ";
+      ASSERT_EQ(message.rfind(prefix, 0), 0u) << w.name << ", " << velocities << ": " << message;
+      EXPECT_NEAR(std::stod(message.substr(prefix.size())), crossing, 1e-5) << w.name << ", " << velocities;
+      EXPECT_NE(message.find("RotationAboutAxesXYZ (Cardan angles) is 1.57"), std::string::npos) << message;
+    }
   }
 }
 

@@ -84,7 +84,9 @@ const SingularCase cases[] = {
     {"angle_derivatives_DOPRI5", "derivativeOfGeneralizedPositionOfRotation", "DOPRI5Integrator"},
     {"angle_derivatives_RADAU5", "derivativeOfGeneralizedPositionOfRotation", "RADAU5Integrator"},
     {"angle_derivatives_LSODE", "derivativeOfGeneralizedPositionOfRotation", "LSODEIntegrator"},
+    {"angle_derivatives_DOP853", "derivativeOfGeneralizedPositionOfRotation", "DOP853Integrator"},
     {"angular_velocities_DOPRI5", "coordinatesOfAngularVelocityWrtFrameForKinematics", "DOPRI5Integrator"},
+    {"angular_velocities_DOP853", "coordinatesOfAngularVelocityWrtFrameForKinematics", "DOP853Integrator"},
     {"angular_velocities_in_the_reference_RADAU5", "coordinatesOfAngularVelocityWrtFrameOfReference",
      "RADAU5Integrator"},
 };

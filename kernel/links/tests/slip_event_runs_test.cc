@@ -415,13 +415,6 @@ close(columns(b, "generalized position")[:, 0], )py" + position + R"py(, 1e-8, "
 
 TEST_P(RampedPastTheLimit, SlipsAsTheExcessOfThePushDrivesIt) {
   const GrazingPush &c = GetParam();
-#ifdef JORVAK_SANITIZE
-  // The explicit codes take their slow slip in steps the slip's stiffness keeps short (DOP853 40 s
-  // in the default build): under the sanitizers that would pass the test's limit, and the
-  // default build watches them.
-  if (std::string(c.code.name) == dopri5.name || std::string(c.code.name) == dop853.name)
-    GTEST_SKIP() << "watched by the default build: " << c.code.name << " crawls through the slow slip";
-#endif
   slipsAs(c, rampedModel(c), "2 * d * 1.962 * s**2", "2 / 3 * d * 1.962 * s**3");
 }
 
