@@ -124,7 +124,6 @@ void TimeSteppingSSCIntegrator::preIntegrate(DynamicSystemSolver &s1, DynamicSys
   refs[1] = &s2;
   refs[2] = &s3;
   for (DynamicSystemSolver *s : refs) s->clearRunScopedState();
-  acceptedOrder = maxOrder;
   t = startTime;
   unconvergedAtMinimumStepSaid = false;
   status.start();
@@ -145,10 +144,12 @@ void TimeSteppingSSCIntegrator::preIntegrate(DynamicSystemSolver &s1, DynamicSys
       k = maxOrder <= 1 ? 2 : maxOrder == 2 ? 4 : 6;
     dtMin = k * epsroot;
   }
-  if (!stepSizeControl) method = extrapolation;
-  if (stepSizeControl && method != extrapolation) safetyFactor = std::pow(0.3, 1.0 / (maxOrder + 1));
-  if (stepSizeControl && method == extrapolation && maxOrder > 2) maxOrder = 3;
-  if (method == extrapolation && maxOrder < 1) maxOrder = 1;
+  runMethod = stepSizeControl ? method : extrapolation;
+  runOrder = maxOrder;
+  runSafetyFactor = stepSizeControl && runMethod != extrapolation ? std::pow(0.3, 1.0 / (maxOrder + 1)) : safetyFactor;
+  if (stepSizeControl && runMethod == extrapolation && runOrder > 2) runOrder = 3;
+  if (runMethod == extrapolation && runOrder < 1) runOrder = 1;
+  acceptedOrder = runOrder;
 
   qSize = s1.getqSize();
   uSize = s1.getuSize(0);
@@ -276,9 +277,9 @@ void TimeSteppingSSCIntegrator::postIntegrate() {
   info << "Evaluations JVK:    " << evaluations[0] + evaluations[1] + evaluations[2] << "   (max/Thread: " << most
        << ")" << std::endl;
   info << "Steps with events: " << stepsWithEvents << std::endl;
-  if (maxOrder > 1) {
+  if (runOrder > 1) {
     info << "Integration steps order 1: " << order1Steps << std::endl;
-    info << "Integration steps order " << maxOrder << ": " << higherOrderSteps << std::endl;
+    info << "Integration steps order " << runOrder << ": " << higherOrderSteps << std::endl;
   }
   if (stepSizeControl) {
     info << "Refused steps: " << refusedSteps << std::endl;

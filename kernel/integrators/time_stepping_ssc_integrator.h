@@ -71,10 +71,16 @@ class JORVAK_EXPORT TimeSteppingSSCIntegrator : public Integrator {
   void setMaximumGain(double g) { maximumGain = g; }
   void setSafetyFactor(double f) { safetyFactor = f; }
 
+  // The settings as the model or a setter gave them; a run works on its own copies (below).
   Method getMethod() const { return method; }
   int getMaximumOrder() const { return maxOrder; }
   double getMinimumStepSize() const { return dtMin; }
   double getSafetyFactor() const { return safetyFactor; }
+  // What the last run took of them: without step-size control extrapolation, an extrapolation
+  // with control at most of order 3 and at least 1, an embedded method's own safety factor.
+  Method getMethodOfRun() const { return runMethod; }
+  int getMaximumOrderOfRun() const { return runOrder; }
+  double getSafetyFactorOfRun() const { return runSafetyFactor; }
   double getStepSize() const { return dt; }
   const talvix::Vec &getAbsoluteTolerance() const { return aTol; }
   const talvix::Vec &getRelativeTolerance() const { return rTol; }
@@ -137,6 +143,11 @@ class JORVAK_EXPORT TimeSteppingSSCIntegrator : public Integrator {
   double safetyFactor{0.7};
 
   // Working data.
+  // The method, order and safety factor of the run, chosen from the settings where it starts:
+  // the settings stay as given, so that a second run of the same integrator starts as the first.
+  Method runMethod{extrapolation};
+  int runOrder{1};
+  double runSafetyFactor{0.7};
   DynamicSystemSolver *refs[3]{nullptr, nullptr, nullptr};
   int numThreads{1};
   int qSize{0}, uSize{0}, xSize{0}, zSize{0};

@@ -160,7 +160,7 @@ void TimeSteppingSSCIntegrator::path(int r, const Vec &start, double ts, double 
 }
 
 void TimeSteppingSSCIntegrator::computePaths() {
-  const Plan p = planOf(method, maxOrder, stepSizeControl);
+  const Plan p = planOf(runMethod, runOrder, stepSizeControl);
   const Observation full[] = {{&itFull, &laFull, &stFull}};
   const Observation half[] = {{&itHalf[0], &laHalf, &stHalf[0]}, {&itHalf[1], &laHalfSecond, &stHalf[1]}};
   const Observation quarter[] = {{&itQuarter[0], nullptr, &stQuarter[0]},
@@ -188,10 +188,10 @@ void TimeSteppingSSCIntegrator::computePaths() {
                        (p.sixth >= 0 && anyChange(statusOld, stSixth, 0, 2));
   changedInStep = changedInFirstHalf || changedLinkStatus(stFull, statusOld);
 
-  const bool extrapolated = method == extrapolation && stepSizeControl;
-  if (extrapolated && maxOrder == 2)
+  const bool extrapolated = runMethod == extrapolation && stepSizeControl;
+  if (extrapolated && runOrder == 2)
     combine(zMid, {{2, &zQuarterMid}, {-1, &zHalfStep}});
-  else if (extrapolated && maxOrder == 3)
+  else if (extrapolated && runOrder == 3)
     combine(zMid, {{4.5, &zSixthMid}, {-4, &zQuarterMid}, {0.5, &zHalfStep}});
   if (changedInFirstHalf && p.secondHalfCheck) return;
 
@@ -241,11 +241,11 @@ double TimeSteppingSSCIntegrator::calculatedtNewRel(const Vec &e, double h) cons
 }
 
 bool TimeSteppingSSCIntegrator::orderOneFallback(const char *message) {
-  const bool order2 = maxOrder == 2;
+  const bool order2 = runOrder == 2;
   double r1, r2;
   if (order2) {
     r1 = ratio({{1, &zHalfStep}, {-1, &zQuarterMid}});
-    r2 = method == extrapolation ? ratio({{1, &zQuarters}, {-1, &zMidHalf}}) : ratio({{1, &zHalves}, {-1, &zQuarters}});
+    r2 = runMethod == extrapolation ? ratio({{1, &zQuarters}, {-1, &zMidHalf}}) : ratio({{1, &zHalves}, {-1, &zQuarters}});
   } else {
     r1 = ratio({{2, &zQuarterMid}, {-2, &zSixthMid}});
     r2 = ratio({{2, &zQuarters}, {-2, &zSixths}});
@@ -269,13 +269,13 @@ bool TimeSteppingSSCIntegrator::orderOneFallback(const char *message) {
 bool TimeSteppingSSCIntegrator::testTolerances() {
   iterReported = itFull;
   bool iterationsBelow = itFull < maxIter;
-  if (maxOrder == 1 && stepSizeControl)
+  if (runOrder == 1 && stepSizeControl)
     iterationsBelow = iterationsBelow && itHalf[0] < maxIter && itHalf[1] < maxIter;
-  else if (maxOrder >= 2)
+  else if (runOrder >= 2)
     iterationsBelow = iterationsBelow && itHalf[0] < maxIter && itQuarter[0] < maxIter && itQuarter[1] < maxIter;
   // Every path's solves count: one that gave up refuses the attempt (its solves are on trial).
   iterationLimitReached = !iterationsBelow || impactSolveGaveUp;
-  if (method != extrapolation) acceptedOrder = maxOrder;
+  if (runMethod != extrapolation) acceptedOrder = runOrder;
   bool accepted = true;
   dtTaken = dt;
   gainFactor = 1;
@@ -283,8 +283,8 @@ bool TimeSteppingSSCIntegrator::testTolerances() {
   const bool changed = changedInStep;
 
   if (!stepSizeControl) {
-    acceptedOrder = changed ? 1 : maxOrder;
-    switch (maxOrder) {
+    acceptedOrder = changed ? 1 : runOrder;
+    switch (runOrder) {
       case 1:
         zNew <<= zFull;
         statusNew <<= stFull;
@@ -312,17 +312,17 @@ bool TimeSteppingSSCIntegrator::testTolerances() {
         statusNew <<= stSixth[5];
         break;
     }
-  } else if (method == extrapolation && maxOrder == 1) {
+  } else if (runMethod == extrapolation && runOrder == 1) {
     const double r = ratio({{1, &zHalves}, {-1, &zFull}});
     gainFactor = std::sqrt(r);
     accepted = r >= 1;
     zNew <<= zHalves;
     halvesAccepted = true;
     statusNew <<= stHalf[1];
-  } else if (method == extrapolation && !changed) {
-    acceptedOrder = maxOrder;
+  } else if (runMethod == extrapolation && !changed) {
+    acceptedOrder = runOrder;
     double r;
-    if (maxOrder == 2) {
+    if (runOrder == 2) {
       combine(zNew, {{2, &zQuarters}, {-1, &zMidHalf}});
       r = ratio({{2.0 / 3, &zHalves}, {-1.0 / 3, &zFull}, {-2.0 / 3, &zQuarters}, {1.0 / 3, &zMidHalf}});
       statusNew <<= stQuarter[3];
@@ -332,11 +332,11 @@ bool TimeSteppingSSCIntegrator::testTolerances() {
                  {-0.9, &zSixths}});
       statusNew <<= stSixth[5];
     }
-    gainFactor = std::pow(r, 1.0 / (maxOrder + 1));
+    gainFactor = std::pow(r, 1.0 / (runOrder + 1));
     accepted = r >= 1;
     if (!accepted && consecutiveRefusals > 2) accepted = orderOneFallback("High order refused; order 1 accepted.");
-  } else if (method == extrapolation) {
-    const bool order2 = maxOrder == 2;
+  } else if (runMethod == extrapolation) {
+    const bool order2 = runOrder == 2;
     acceptedOrder = 1;
     const double r = !order2 && changedInFirstHalf ? ratio({{2, &zQuarterMid}, {-2, &zSixthMid}})
                                                    : ratio({{1, &zHalfStep}, {-1, &zQuarterMid}});
@@ -345,7 +345,7 @@ bool TimeSteppingSSCIntegrator::testTolerances() {
     statusNew <<= order2 ? stQuarter[1] : stSixth[2];
     if (!changedInFirstHalf) {
       zNew <<= zMid;
-      acceptedOrder = maxOrder;
+      acceptedOrder = runOrder;
       if (r < 1)
         accepted = false;
       else {
@@ -362,7 +362,7 @@ bool TimeSteppingSSCIntegrator::testTolerances() {
       zNew <<= order2 ? zQuarterMid : zSixthMid;
       accepted = r >= 1;
     }
-  } else if (maxOrder == 1) {
+  } else if (runOrder == 1) {
     const double f = changed ? 1 : 2;
     const double r = ratio({{f, &zHalves}, {-f, &zFull}});
     gainFactor = r;
@@ -371,32 +371,32 @@ bool TimeSteppingSSCIntegrator::testTolerances() {
     halvesAccepted = changed;
     if (changed)
       zNew <<= zHalves;
-    else if (method == embedded)
+    else if (runMethod == embedded)
       zNew <<= zFull;
     else
       combine(zNew, {{2, &zHalves}, {-1, &zFull}});
   } else if (!changed) {
     // Embedded: T1 of order p, T2 of order p + 1; the error is T1 − T2.
     const Vec *F = &zFull, *H = &zHalves, *T = &zThirds, *Q = &zQuarters, *S = &zSixths;
-    if (maxOrder == 2) {
+    if (runOrder == 2) {
       combine(err, {{2, H}, {-1, F}});
       combine(zMid, {{1.0 / 3, F}, {-2, H}, {8.0 / 3, Q}});
-    } else if (maxOrder == 3) {
+    } else if (runOrder == 3) {
       combine(err, {{1.0 / 3, F}, {-2, H}, {8.0 / 3, Q}});
       combine(zMid, {{-1.0 / 15, F}, {1, H}, {-16.0 / 3, Q}, {5.4, S}});
     } else {
       combine(err, {{-1.0 / 6, F}, {4, H}, {-13.5, T}, {32.0 / 3, Q}});
       combine(zMid, {{1.0 / 30, F}, {-2, H}, {13.5, T}, {-64.0 / 3, Q}, {10.8, S}});
     }
-    zNew <<= method == embedded ? err : zMid;
+    zNew <<= runMethod == embedded ? err : zMid;
     const double r = ratio({{1, &err}, {-1, &zMid}});
     statusNew <<= stQuarter[3];
-    gainFactor = std::pow(r, 1.0 / (maxOrder + 1));
+    gainFactor = std::pow(r, 1.0 / (runOrder + 1));
     accepted = r >= 1;
     if (!accepted && consecutiveRefusals > 2)
       accepted = orderOneFallback("Hohe Ordnung abgeleht aber dafuer Order 1 akzeptiert!!!");
   } else {
-    const bool order2 = maxOrder == 2;
+    const bool order2 = runOrder == 2;
     acceptedOrder = 1;
     const double r =
         order2 ? ratio({{1, &zHalfStep}, {-1, &zQuarterMid}}) : ratio({{2, &zQuarterMid}, {-2, &zSixthMid}});
@@ -441,7 +441,7 @@ bool TimeSteppingSSCIntegrator::testTolerances() {
         accepted = false;
       }
     } else
-      dt = dt * safetyFactor * std::min(maximumGain, std::max(0.5 / safetyFactor, gainFactor));
+      dt = dt * runSafetyFactor * std::min(maximumGain, std::max(0.5 / runSafetyFactor, gainFactor));
     if (dt > dtMax) dt = dtMax;
     if (dt < dtMin) dt = dtMin;
   }

@@ -340,7 +340,7 @@ def bricard_cases(scope):
     # The four rows under RADAU5 past the axes' tolerances: its steps, short there, put solves
     # within the passage's window, where the energy and the angle hold only if the direction
     # that vanishes keeps the smooth motion's force.
-    for code, tol, plot, t0, settings, axes in code_axes(scope, codes=("RADAU5",), tolerances=(1e-11, 1e-12)):
+    for code, tol, plot, t0, settings, axes in code_axes(scope, codes=("RADAU5",), tolerances=(1e-11, 1e-12, 1e-13)):
         cases.append(Case("bricard", {"closing_rows": 4, **axes}, "Bricard",
                           m.project(bricard_system(False), integrator(code, 0, end, plot, tol)), end,
                           bricard_check(accuracy(code, tol), end, code.event_driven), timeout=40))

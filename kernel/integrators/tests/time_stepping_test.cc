@@ -697,7 +697,8 @@ TEST_F(TimeSteppingTest, SSCUnknownKeywords) {
 }
 
 // Settings read in any order; the scalar tolerance wins over the vector; tolerances are
-// widened to the state size; the set-up adjusts order, minimum step and safety factor.
+// widened to the state size; the set-up adjusts order, minimum step and safety factor for its
+// run, the settings read staying as given.
 TEST_F(TimeSteppingTest, SSCSettingsAndSetUp) {
   auto s = ball();
   auto integ = read<TimeSteppingSSCIntegrator>(
@@ -711,7 +712,9 @@ TEST_F(TimeSteppingTest, SSCSettingsAndSetUp) {
   EXPECT_EQ(integ->getAbsoluteTolerance().size(), 6);
   EXPECT_EQ(integ->getAbsoluteTolerance()(5), 2e-7);
   EXPECT_EQ(integ->getRelativeTolerance()(5), 1);
-  EXPECT_DOUBLE_EQ(integ->getSafetyFactor(), std::pow(0.3, 1.0 / 3));
+  EXPECT_DOUBLE_EQ(integ->getSafetyFactorOfRun(), std::pow(0.3, 1.0 / 3));
+  EXPECT_EQ(integ->getSafetyFactor(), 0.9);
+  EXPECT_EQ(integ->getMethod(), TimeSteppingSSCIntegrator::embedded);
   EXPECT_EQ(integ->getMinimumStepSize(), 4 * epsroot);
 
   auto s2 = ball();
@@ -719,8 +722,71 @@ TEST_F(TimeSteppingTest, SSCSettingsAndSetUp) {
                                             span("0", "0", "1e-3") + "\n<j:maximumOrder>5</j:maximumOrder>");
   e5->setSystem(s2.get());
   e5->integrate();
-  EXPECT_EQ(e5->getMaximumOrder(), 3);
+  EXPECT_EQ(e5->getMaximumOrderOfRun(), 3);
+  EXPECT_EQ(e5->getMaximumOrder(), 5);
   EXPECT_EQ(e5->getMinimumStepSize(), 6 * epsroot);  // the minimum step comes from the order before the limit
+}
+
+// A run adjusts method, order and safety factor for itself only: what a setter gave stays set,
+// and a run after a setting changed between runs is the run of a fresh integrator set so. Before,
+// the first run wrote its choices over the settings: a method chosen for fixed steps stayed
+// extrapolation once the control was switched on, an order of 4 stayed 3 once it was switched
+// off, and an extrapolation after an embedded method took the embedded method's safety factor.
+TEST_F(TimeSteppingTest, SSCSettersStaySetAcrossRuns) {
+  using M = TimeSteppingSSCIntegrator::Method;
+  struct Settings {
+    M method;
+    int order;
+    bool control;
+    double safety;
+  };
+  const struct {
+    const char *what;
+    Settings first, second;
+  } cases[] = {
+      {"embedded with fixed steps, then controlled", {M::embedded, 4, false, 0.7}, {M::embedded, 4, true, 0.7}},
+      {"extrapolation of order 4 controlled, then fixed", {M::extrapolation, 4, true, 0.7}, {M::extrapolation, 4, false, 0.7}},
+      {"embedded, then extrapolation", {M::embedded, 2, true, 0.8}, {M::extrapolation, 2, true, 0.8}},
+  };
+  const auto set = [](TimeSteppingSSCIntegrator &integ, const Settings &s) {
+    integ.setMethod(s.method);
+    integ.setMaximumOrder(s.order);
+    integ.setStepSizeControl(s.control);
+    integ.setSafetyFactor(s.safety);
+  };
+  const auto run = [](TimeSteppingSSCIntegrator &integ, EventSystem &s) {
+    s.rows.clear();
+    integ.setSystem(&s);
+    integ.setEndTime(0.05);
+    integ.setPlotStepSize(1e-3);
+    integ.setInitialState(atHeight1());
+    integ.setInitialStepSize(1e-4);
+    integ.setAbsoluteTolerance(1e-8);
+    integ.integrate();
+    return s.rows;
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    auto freshSystem = ball(), usedSystem = ball();
+    TimeSteppingSSCIntegrator fresh, used;
+    set(fresh, c.second);
+    const auto expected = run(fresh, *freshSystem);
+    set(used, c.first);
+    run(used, *usedSystem);
+    EXPECT_EQ(used.getMethod(), c.first.method);
+    EXPECT_EQ(used.getMaximumOrder(), c.first.order);
+    EXPECT_EQ(used.getSafetyFactor(), c.first.safety);
+    used.setMethod(c.second.method);
+    used.setStepSizeControl(c.second.control);
+    const auto rows = run(used, *usedSystem);
+    EXPECT_EQ(used.getAcceptedSteps(), fresh.getAcceptedSteps());
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(used.getEvaluations(r), fresh.getEvaluations(r)) << r;
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      ASSERT_EQ(rows[i].t, expected[i].t) << i;
+      for (std::size_t k = 0; k < rows[i].z.size(); ++k) ASSERT_EQ(rows[i].z[k], expected[i].z[k]) << i << ", " << k;
+    }
+  }
 }
 
 // An end time at or below zero ends the step loop (the bound is relative to |tStop|).

@@ -21,6 +21,7 @@
 
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/integrators/integrator.h"
+#include "kernel/integrators/time_stepping_ssc_integrator.h"
 #include "kernel/links/link.h"
 #include "matrix/atom.h"
 #include "runner/jorvak_xml.h"
@@ -48,6 +49,17 @@ const std::map<std::string, std::string> codes = {
     {"HETS2", "<HETS2Integrator>" + span + "<stepSize>1e-4</stepSize></HETS2Integrator>"},
     {"TimeStepping", "<TimeSteppingIntegrator>" + span + "<stepSize>1e-4</stepSize></TimeSteppingIntegrator>"},
     {"TimeSteppingSSC", "<TimeSteppingSSCIntegrator>" + span + "</TimeSteppingSSCIntegrator>"},
+    // Settings a run adjusts for itself: an extrapolation's order above 3 under the control, an
+    // embedded method's safety factor, and a method of fixed steps, which extrapolate.
+    {"TimeSteppingSSCOrder4",
+     "<TimeSteppingSSCIntegrator>" + span + "<maximumOrder>4</maximumOrder></TimeSteppingSSCIntegrator>"},
+    {"TimeSteppingSSCEmbedded", "<TimeSteppingSSCIntegrator>" + span +
+                                    "<method>\"embedded\"</method><maximumOrder>2</maximumOrder>"
+                                    "<safetyFactor>0.9</safetyFactor></TimeSteppingSSCIntegrator>"},
+    {"TimeSteppingSSCFixedEmbedded", "<TimeSteppingSSCIntegrator>" + span +
+                                         "<method>\"embedded\"</method><stepSizeControl>false</stepSizeControl>"
+                                         "<initialStepSize>1e-4</initialStepSize><maximumOrder>2</maximumOrder>"
+                                         "</TimeSteppingSSCIntegrator>"},
     {"ThetaTimeStepping",
      "<ThetaTimeSteppingIntegrator>" + span + "<stepSize>1e-4</stepSize></ThetaTimeSteppingIntegrator>"},
     {"ImplicitEuler", "<ImplicitEulerIntegrator>" + span + "<stepSize>1e-4</stepSize></ImplicitEulerIntegrator>"},
@@ -109,6 +121,15 @@ ModelSettings settingsOf(const Jorvak::DynamicSystemSolver &s) {
     m.linkTolerances.emplace_back(l->getGeneralizedRelativeAccelerationTolerance(),
                                   l->getGeneralizedForceTolerance());
   return m;
+}
+
+// The settings of the model's integrator a scheme chooses its run's from (empty where it has none).
+std::string integratorSettingsOf(const Jorvak::Integrator &integ) {
+  std::ostringstream o;
+  if (const auto *ssc = dynamic_cast<const Jorvak::TimeSteppingSSCIntegrator *>(&integ))
+    o << "method " << ssc->getMethod() << ", maximum order " << ssc->getMaximumOrder() << ", safety factor "
+      << ssc->getSafetyFactor();
+  return o.str();
 }
 
 // What a run leaves to compare: its rows and the warnings it gave.
@@ -260,8 +281,10 @@ TEST_P(TwoRunsOfOneSystem, TheSecondRunIsAFirstRunOnAFreshSystem) {
   fs::current_path(dir / "again");
   Loaded l = load(firstProject, true);
   const ModelSettings given = settingsOf(*l.system);
+  const std::string integratorGiven = integratorSettingsOf(l.integrator());
   run(l.integrator(), *l.system);
   EXPECT_TRUE(settingsOf(*l.system) == given) << "the first run left the system its scheme's settings";
+  EXPECT_EQ(integratorSettingsOf(l.integrator()), integratorGiven) << "the first run left the integrator its own";
   // The second code's integrator, read with a system of its own that is never initialised.
   Loaded second = c.second == std::string(c.first) ? Loaded() : load(secondProject, false);
   Jorvak::Integrator &integ = second.solver ? second.integrator() : l.integrator();
@@ -285,6 +308,9 @@ INSTANTIATE_TEST_SUITE_P(Codes, TwoRunsOfOneSystem,
                                          TwoRuns{"LSODE", "LSODE", false}, TwoRuns{"HETS2", "HETS2", false},
                                          TwoRuns{"TimeStepping", "TimeStepping", false},
                                          TwoRuns{"TimeSteppingSSC", "TimeSteppingSSC", false},
+                                         TwoRuns{"TimeSteppingSSCOrder4", "TimeSteppingSSCOrder4", false},
+                                         TwoRuns{"TimeSteppingSSCEmbedded", "TimeSteppingSSCEmbedded", false},
+                                         TwoRuns{"TimeSteppingSSCFixedEmbedded", "TimeSteppingSSCFixedEmbedded", false},
                                          TwoRuns{"ThetaTimeStepping", "ThetaTimeStepping", false},
                                          TwoRuns{"ImplicitEuler", "ImplicitEuler", true},
                                          TwoRuns{"HETS2", "DOPRI5", false}, TwoRuns{"TimeStepping", "RADAU5", false},
