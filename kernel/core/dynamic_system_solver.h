@@ -709,6 +709,18 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // closureDrifted(bound) for the links whose own tolerance lies above `floor` alone: those
   // that closedGapsDrifted(floor) holds to their tolerance, looser than the floor.
   bool closureDriftedInLinksLooserThan(double floor, double bound);
+  // Whether a closed link whose rows are all held by bilateral laws (a joint's closure, no
+  // contact) has a gap beyond jointDriftShareOfGapTolerance times its own position tolerance in the current
+  // state: a scheme that holds its constraints on velocity level projects its loops then.
+  // Leaves the sizes of normal integration.
+  bool closedEqualitiesDrifted();
+  // Of closedEqualitiesDrifted. Such a scheme gathers its drift a step at a time, a first-order
+  // error its energy keeps whether the closure is held or not; held at the tolerance itself its
+  // projections came at every other step of the isosceles slider crank at 0.1 ms (its runs
+  // took 40% more processor time) and at four of five of the orthogonal Bricard linkage's,
+  // which gained 0.8695 J of its 29.43 J either way; held here, at about one step in ten, the
+  // loops closed to 1.4e-6 and 1e-6 m (2.7e-4 and 4.7e-3 m left to drift).
+  static constexpr double jointDriftShareOfGapTolerance = 100;
   // The largest gap of the closed links in the current state, and the largest of their gap
   // velocities each against the error a code allows it: |gd_j| over a + Σ_i |W_ij|·e_i, a the
   // code's absolute error on a velocity (a gap velocity is one at zero), e_i the error its
@@ -1038,8 +1050,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // larger its link's own tolerance (held), what a projection reaches in its link's scale
   // (reached), or what may be the rounding of the gap's own evaluation (pastRounding); of the
   // links whose own tolerance lies above `looserThan`.
+  // With equalitiesOnly, of the links whose rows are all held by bilateral laws alone.
   enum class GapFloor { held, reached, pastRounding };
-  bool closedGapsExceed(double floor, GapFloor kind, double looserThan = -1);
+  bool closedGapsExceed(double floor, GapFloor kind, double looserThan = -1, bool equalitiesOnly = false);
   // Of closureDrifted: the share of a link's gap tolerance that the default projection
   // reaches (1e-12 of 1e-8, see projectionMet).
   static constexpr double reachedByProjection = 1e-4;

@@ -455,17 +455,25 @@ bool DynamicSystemSolver::closureDriftedInLinksLooserThan(double floor, double b
   return closedGapsExceed(bound, GapFloor::reached, floor);
 }
 
-bool DynamicSystemSolver::closedGapsExceed(double floor, GapFloor kind, double looserThan) {
+bool DynamicSystemSolver::closedEqualitiesDrifted() {
+  // A system without such a link evaluates no gaps here.
+  const auto bilateral = [](const Link *l) { return l->holdsEveryRowBilaterally(); };
+  if (std::none_of(linkSetValued.begin(), linkSetValued.end(), bilateral)) return false;
+  return closedGapsExceed(0, GapFloor::held, -1, true);
+}
+
+bool DynamicSystemSolver::closedGapsExceed(double floor, GapFloor kind, double looserThan, bool equalitiesOnly) {
   calcgSize(2);
   updategRef(gParent);
   const Vec &gg = evalg();
   bool drifted = false;
   for (const Link *l : linkSetValued) {
+    if (equalitiesOnly && !l->holdsEveryRowBilaterally()) continue;
     // Never below what a projection reaches in the link's own scale (see projectionMet), where
     // each step would be projected again.
     const double gTol = l->getGeneralizedRelativePositionTolerance();
     if (!(gTol > looserThan)) continue;
-    const double share = kind == GapFloor::held           ? 1
+    const double share = kind == GapFloor::held           ? (equalitiesOnly ? jointDriftShareOfGapTolerance : 1)
                          : kind == GapFloor::pastRounding ? roundingShareOfGapTolerance
                                                           : reachedByProjection;
     const double tol = std::max(floor, share * gTol);

@@ -122,12 +122,22 @@ void TimeSteppingIntegrator::plotRow(double tStop) {
 // them (see projectionDueNearSingularPosition): the impulses hold the velocities on the
 // constraints but not the positions, and where the rows' gradient vanishes a motion off them by
 // its drift is turned by the impulses onto the other branch, or stopped (see
-// solveAcrossPassage).
+// solveAcrossPassage). Elsewhere, without a tolerance of its own, a step whose joints' closure
+// drifted far past their own gap tolerance is projected too: each step moves the positions along
+// the tangent of the step's start, off a loop by the square of its turn, and that drift gathers
+// at first order in the step (the orthogonal Bricard linkage opened to 2.7e-2 m in 5 s at 1 ms,
+// to 4.7e-3 m at 0.1 ms); the closed contacts go onto their contours with it, as at a passage.
+// W is taken anew at each iteration: a simplified Newton method stalled there on the residual
+// along a dependent row, and near the rank loss of Bricard's four rows (no convergence in
+// 10,000 iterations at 1 ms, each step from 0.45 s on).
 void TimeSteppingIntegrator::projectDriftIfNeeded() {
   DynamicSystemSolver &s = *system;
   const bool passage = projectionDueNearSingularPosition();
   const double tol = toleranceForPositionConstraints;
-  if (passage || (tol >= 0 && s.positionDriftCompensationNeeded(tol))) s.projectGeneralizedPositions(3, passage);
+  if (passage || (tol >= 0 && s.positionDriftCompensationNeeded(tol)))
+    s.projectGeneralizedPositions(3, passage);
+  else if (tol < 0 && s.closedEqualitiesDrifted())
+    s.projectGeneralizedPositions(3, true);
 }
 
 bool TimeSteppingIntegrator::openContactsForStep() {

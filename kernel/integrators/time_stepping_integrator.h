@@ -27,7 +27,7 @@ class JORVAK_EXPORT TimeSteppingIntegrator : public FixedStepIntegrator {
   // Sizes and views of the closed contacts after the active set changed.
   void resize();
 
-  // Finite, as when read (a negative one switches the projection off).
+  // Finite, as when read (a negative one leaves the projection to the joints' own tolerances).
   void setToleranceForPositionConstraints(double tol) {
     toleranceForPositionConstraints = checkedFinite("toleranceForPositionConstraints", tol);
   }
@@ -49,9 +49,11 @@ class JORVAK_EXPORT TimeSteppingIntegrator : public FixedStepIntegrator {
   // The row of plotIfDue at the system's time.
   void plotRow(double tStop);
   void plotEndRow() override { plotRow(endTime); }
-  // The drift projection when some gap exceeds toleranceForPositionConstraints (≥ 0), and with
-  // a full Newton update where the step lies near a singular position of the constraints or on
-  // its way to one (FixedStepIntegrator::projectionDueNearSingularPosition).
+  // The drift projection when some gap exceeds toleranceForPositionConstraints (≥ 0), or, where
+  // that is negative (the default), when a closed joint's gap drifted far past its own gap
+  // tolerance (DynamicSystemSolver::closedEqualitiesDrifted); with a full Newton update there and where
+  // the step lies near a singular position of the constraints or on its way to one
+  // (FixedStepIntegrator::projectionDueNearSingularPosition).
   void projectDriftIfNeeded();
   // Where the contacts have decided their activity for the step (checkActive(1)): those that
   // closed there are opened for it (Link::openForStepWhereJustClosed), the step is taken

@@ -240,6 +240,15 @@ void Link::jacobianImpacts() {
     newtonRow(ds->getJprox(), G, laInd + i, rowImpactLaw(i)->diff(La(i), gdnRow(i), gd(i), rFactor(i), 0));
 }
 
+bool Link::holdsEveryRowBilaterally() const {
+  if (laSize == 0) return false;
+  for (int i = 0; i < laSize; ++i) {
+    const GeneralizedForceLaw *law = rowForceLaw(i);
+    if (!law || !law->isSetValued() || !law->isBilateral()) return false;
+  }
+  return true;
+}
+
 bool Link::rowForceLawsMet(VecV *rows) {
   for (int i = 0; i < laSize; ++i) {
     const double a = rowOfG(i, false, true);

@@ -60,6 +60,10 @@ class JORVAK_EXPORT Link : public Element {
   // friction that sticks or slips): the system's linear-equation solvers ("direct",
   // "directNonlinear") would hold it as an equation.
   virtual bool hasInequalityLaws() const { return false; }
+  // Whether each of its set-valued rows is held by a bilateral law, as its rows' laws say
+  // (rowForceLaw): a joint's closure. A contact, or a link that solves its rows otherwise (an
+  // electric diode, whose gap is a charge), holds none so.
+  bool holdsEveryRowBilaterally() const;
   // The kind of the link's set-valued row `row` (0 forces, 1 moments): rows of one kind share
   // a scale in the constraint solver's rank decisions (see constraint_rank.h).
   virtual int getRowKind(int row) const {

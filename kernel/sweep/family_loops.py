@@ -9,7 +9,7 @@ and the joints stay closed."""
 import numpy as np
 
 import sweep_models as m
-from sweep_axes import BASE_CODES, EnergyErrors, accuracy, agreements, code_axes, integrator
+from sweep_axes import BASE_CODES, EnergyErrors, accuracy, agreements, code_axes, integrator, stepping_step
 from sweep_cases import Case, Check, energy_gain, rows_reach_end, worst_above, worst_difference
 
 G = m.G
@@ -281,6 +281,24 @@ def bricard_system(dependent_row=True, start=0.0):
 
 
 BRICARD_END_ANGLE = -0.230215
+BRICARD_ENERGY = 29.43
+# A time-stepping scheme that takes the smooth forces at the velocities of its step's start
+# gains this linkage's energy at first order in the step, its closure held or not: held (to
+# 1e-6 m) 0.086, 0.87 and 4.6 J at steps of 0.01, 0.1 and 1 ms; left to drift 0.066,
+# 0.67 and 3.5 J, while the loop opened to 4.6e-4, 4.7e-3 and 2.7e-2 m. That is about 300 times
+# the step of its energy per second, gained where the rods swing fastest, each about an axis
+# the rods before it turn; theta time stepping, implicit in the velocities, changes it by 0.02 J
+# either way at 0.1 ms. A loop's bound (energy_bound, 1000 J/s times the step) is of loops
+# turning in one plane, which gain 0.01 J at 0.1 ms; the bound here is twice this linkage's rate.
+BRICARD_STEPPING_ENERGY_RATE = 600.0
+
+
+def bricard_energy_bound(code, tol):
+    """What a run may gain or lose of the linkage's energy: as a loop's (energy_bound), or the
+    first-order error of a time-stepping scheme's step on it."""
+    if code.event_driven:
+        return energy_bound(accuracy(code, tol))
+    return 1e-8 + BRICARD_STEPPING_ENERGY_RATE * stepping_step(tol) * BRICARD_ENERGY
 
 
 def bricard_energy(run):
@@ -288,10 +306,14 @@ def bricard_energy(run):
                run.series(f"observers/Energy{k}")["potential energy"] for k in range(5))
 
 
-def bricard_check(acc, end, event_driven):
+def bricard_check(code, tol, end, end_angle=True):
     """The energy kept and the loop closed; under an event-driven code (time stepping is of
     first order, its end angle a step's error away) the first joint's angle at the end the
-    benchmark's, within its six digits and the code's error grown over 5 s."""
+    benchmark's, within its six digits and the code's error grown over 5 s, unless end_angle
+    is false (a run released elsewhere)."""
+    acc, energy_allowed = accuracy(code, tol), bricard_energy_bound(code, tol)
+    event_driven = code.event_driven and end_angle
+
     def check(run):
         rod0 = run.series("objects/Rod0")
         t = rod0["time"]
@@ -303,8 +325,8 @@ def bricard_check(acc, end, event_driven):
                          axis=0)
         return [rows_reach_end(t, end),
                 worst_above(closure, 1e-8 + acc, "constraints closed"),
-                Check("no energy gained where no work is done", energy_gain(energy), energy_bound(acc)),
-                Check("no energy lost where nothing dissipates", float(np.max(energy[0] - energy)), energy_bound(acc))] + \
+                Check("no energy gained where no work is done", energy_gain(energy), energy_allowed),
+                Check("no energy lost where nothing dissipates", float(np.max(energy[0] - energy)), energy_allowed)] + \
             ([worst_difference(rod0["generalized position (0)"][-1], BRICARD_END_ANGLE, 1e-6 + 200 * acc,
                                "closed form: the benchmark's end angle of the first joint")] if event_driven else [])
     return check
@@ -316,12 +338,12 @@ def bricard_cases(scope):
     cases, end = [], 5.0
     for code, tol, plot, t0, settings, axes in code_axes(scope, codes=None if scope == "full" else BASE_CODES):
         cases.append(Case("bricard", axes, "Bricard", m.project(bricard_system(), integrator(code, 0, end, plot, tol)),
-                          end, bricard_check(accuracy(code, tol), end, code.event_driven), timeout=40))
+                          end, bricard_check(code, tol, end), timeout=40))
     # The closure without its dependent row, under the base codes at each tolerance.
     for code, tol, plot, t0, settings, axes in code_axes(scope, codes=BASE_CODES):
         cases.append(Case("bricard", {"closing_rows": 4, **axes}, "Bricard",
                           m.project(bricard_system(False), integrator(code, 0, end, plot, tol)), end,
-                          bricard_check(accuracy(code, tol), end, code.event_driven), timeout=40))
+                          bricard_check(code, tol, end), timeout=40))
     compared = list(cases)
 
     def raised(c, share):
@@ -330,7 +352,7 @@ def bricard_cases(scope):
         axes = {"closing_rows": rows} if rows == 4 else {}
         return Case("bricard", {**axes, "released_at": start, **axes_of(c)}, "Bricard",
                     m.project(bricard_system(rows == 5, start), integrator(m.CODES["DOPRI5"], 0, end, 1e-3, 1e-10)),
-                    end, bricard_check(accuracy(m.CODES["DOPRI5"], 1e-10), end, False), timeout=40)
+                    end, bricard_check(m.CODES["DOPRI5"], 1e-10, end, end_angle=False), timeout=40)
     raised_cases, comparisons = [], []
     for closing in ((), ("closing_rows",)):
         variant = [c for c in compared if ("closing_rows" in c.axes) == bool(closing)]
@@ -343,7 +365,7 @@ def bricard_cases(scope):
     for code, tol, plot, t0, settings, axes in code_axes(scope, codes=("RADAU5",), tolerances=(1e-11, 1e-12, 1e-13)):
         cases.append(Case("bricard", {"closing_rows": 4, **axes}, "Bricard",
                           m.project(bricard_system(False), integrator(code, 0, end, plot, tol)), end,
-                          bricard_check(accuracy(code, tol), end, code.event_driven), timeout=40))
+                          bricard_check(code, tol, end), timeout=40))
     return cases + raised_cases, comparisons
 
 

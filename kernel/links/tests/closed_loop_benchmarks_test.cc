@@ -185,14 +185,18 @@ TEST_F(BricardLinkage, DriftProjectionClosesTheLoop) {
   EXPECT_EQ(warnings->str(), "");
 }
 
-// Time stepping, first order in its step: the energy within 4 J per millisecond of step (and
-// half a joule) of 29.43 J, and no warning, whether the impulses are solved directly or by the
-// default fixed-point iteration: the closing joint's block, its dependent row seen, takes its
-// impulses over its rank without iterating. Before, the iteration could not meet its tolerance
-// on the dependent row's drift-sized residual: from 0.03 s on every step ran its 10,001
-// iterations, said so, and went on with impulses that held the linkage near its start (the
-// first joint stuck about -0.16 rad) and took up to 3.8 J of its energy.
-TEST_F(BricardLinkage, TimeSteppingKeepsEnergyToItsOrder) {
+// Time stepping, first order in its step, at 1 ms and 0.1 ms, whether the impulses are solved
+// directly or by the default fixed-point iteration (the closing joint's block, its dependent row
+// seen, takes its impulses over its rank without iterating), and no warning. The loop stays
+// closed: the positions of each step, moved along the tangent of its start, are projected back
+// where they drift far past the joint's gap tolerance (before, the loop opened to 2.7e-2 m at
+// 1 ms and 4.7e-3 m at 0.1 ms). The energy keeps the scheme's first-order gain, 4.6 J and
+// 0.87 J of 29.43 J (0.086 J at 0.01 ms): within 400 times the step of it per second. Before,
+// the iteration could not meet its tolerance on the dependent row's drift-sized residual: from
+// 0.03 s on every step ran its 10,001 iterations, said so, and went on with impulses that held
+// the linkage near its start (the first joint stuck about -0.16 rad) and took up to 3.8 J of
+// its energy.
+TEST_F(BricardLinkage, TimeSteppingKeepsItsClosureAndEnergyToItsOrder) {
   for (const auto solver : {DynamicSystemSolver::direct, DynamicSystemSolver::fixedpoint})
     for (double dt : {1e-3, 1e-4}) {
       SCOPED_TRACE(std::string(solver == DynamicSystemSolver::direct ? "direct" : "fixedpoint") + " step " +
@@ -208,7 +212,9 @@ TEST_F(BricardLinkage, TimeSteppingKeepsEnergyToItsOrder) {
           },
           solver);
       EXPECT_NEAR(r.endTime, bricardEnd, 1e-9);
-      EXPECT_LT(r.largestEnergyChange, 4e3 * dt + 0.5);
+      const double held = DynamicSystemSolver::jointDriftShareOfGapTolerance * Link::defaultGapTolerance;
+      EXPECT_LE(r.largestClosureGap, held);
+      EXPECT_LT(r.largestEnergyChange, 400 * dt * bricardEnergy);
       EXPECT_EQ(warnings->str(), "");
       warnings->str("");
     }
