@@ -256,7 +256,8 @@ void DynamicSystemSolver::refuseLoopThatCannotClose(int iterations, bool held, c
 void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate, bool toRounding) {
   dropMassFormation();
   if (toRounding && passageDecade != 0) approachDriftRounded = true;
-  msg(Info) << "System projection of generalized position at t = " << t << " (mode=" << mode
+  // A debug line: time stepping projects a drifting loop at many of its steps.
+  msg(Debug) << "System projection of generalized position at t = " << t << " (mode=" << mode
             << " fullUpdate=" << (fullUpdate ? 1 : 0) << ")." << endl;
   int gSelector, laSelector;
   if (mode == 3) {
