@@ -6,8 +6,11 @@
 // Private to the library.
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <vector>
 
+#include "kernel/bodies/frame.h"
 #include "kernel/bodies/rigid_body.h"
 #include "kernel/utils/rotation.h"
 #include "matrix/matrices.h"
@@ -83,6 +86,39 @@ inline void indexChain(const std::vector<RigidBody *> &bodies, std::vector<talvi
     nu += nui;
     nh = std::max(nh, nhi);
   }
+}
+
+// The chains' own length, in the model's unit, at the positions last set: the largest distance
+// from `origin` to each body's frame of reference and centre of mass, but no less than a
+// ten-thousandth of the farthest of them from the world's origin, whose rounding the distances
+// carry. Where all lie at one point there is no length to measure against: 1, the model's unit.
+inline double chainLength(const talvix::Vec3 &origin, std::initializer_list<const std::vector<RigidBody *> *> chains) {
+  const auto norm = [](double a, double b, double c) { return std::sqrt(a * a + b * b + c * c); };
+  double spread = 0, farthest = norm(origin(0), origin(1), origin(2));
+  const auto measure = [&](Frame *f) {
+    const talvix::Vec3 &r = f->evalPosition();
+    spread = std::max(spread, norm(r(0) - origin(0), r(1) - origin(1), r(2) - origin(2)));
+    farthest = std::max(farthest, norm(r(0), r(1), r(2)));
+  };
+  for (const auto *chain : chains)
+    for (RigidBody *b : *chain) {
+      if (Frame *R = b->getFrameOfReference()) measure(R);
+      measure(b->getFrameC());
+    }
+  const double length = std::max(spread, 1e-4 * farthest);
+  return length > 0 && std::isfinite(length) ? length : 1;
+}
+
+// The size of each of the chains' positions, in their order: `length` for a translation, 1 (a
+// radian) for a rotation; what a Newton method differences them by.
+inline void positionSizes(std::initializer_list<const std::vector<RigidBody *> *> chains, double length,
+                          talvix::Vec &sizes) {
+  int k = 0;
+  for (const auto *chain : chains)
+    for (RigidBody *b : *chain) {
+      const int n = b->getGeneralizedPositionSize(), translations = b->getqTRel(false).size();
+      for (int i = 0; i < n; ++i) sizes(k++) = i < translations ? length : 1.0;
+    }
 }
 
 } // namespace ChainUtil

@@ -36,7 +36,7 @@ Vec InverseKinematicsConstraint::Residuum::operator()(const Vec &x) {
   const int nF = forceDir.cols(), nM = momentDir.cols();
   if (nF > 0) {
     const Vec3 dr = frame->evalPosition() - r;
-    for (int i = 0; i < nF; ++i) res(i) = dot(forceDir, i, dr);
+    for (int i = 0; i < nF; ++i) res(i) = dot(forceDir, i, dr) / length;
   }
   if (nM > 0) {
     const Vec3 phi = relativeCardan(frame->evalOrientation(), A);
@@ -164,11 +164,23 @@ void InverseKinematicsConstraint::updateA() {
   updA = false;
 }
 
+double InverseKinematicsConstraint::measureTheChainAt(const Vec &x) {
+  int offset = 0;
+  setBodyPositions(bd, x, offset);
+  Frame *base = bd.front()->getFrameOfReference();
+  const double length = chainLength(base ? base->evalPosition() : Vec3(), {&bd});
+  if (unknownSizes.size() != nq) unknownSizes.resize(nq, NONINIT);
+  positionSizes({&bd}, length, unknownSizes);
+  return length;
+}
+
 void InverseKinematicsConstraint::updateGeneralizedCoordinates() {
   const double t = getTime();
   const SqrMat3 At = rotation ? SqrMat3((*rotation)(t)) : SqrMat3(EYE);
   Residuum residuum((*translation)(t), At, bd, forceDir, momentDir, frame);
+  residuum.setLength(measureTheChainAt(q));
   MultiDimNewtonMethod newton(&residuum);
+  newton.setUnknownSizes(unknownSizes);
   newton.setMaximumNumberOfIterations(dynamicSystemSolver->getMaxIter());
   newton.setTolerance(dynamicSystemSolver->getLocalSolverTolerance());
   const Vec x = newton.solve(q);

@@ -22,15 +22,20 @@ class JORVAK_EXPORT InverseKinematicsConstraint : public Constraint {
  public:
   enum Kinematics { planar = 0, spatial, unknown };
 
-  // The deviation of the frame from its targets at the chain positions x (which it moves).
+  // The deviation of the frame from its targets at the chain positions x (which it moves), in
+  // the chain's own scale: its distance along each force direction as a share of the chain's
+  // length (setLength; 1 until set), its angles about each moment direction in radians. So the
+  // system's localSolverTolerance holds a chain in millimetres as one in metres.
   class JORVAK_EXPORT Residuum : public Function<talvix::Vec(talvix::Vec)> {
    public:
     Residuum(const talvix::Vec3 &r, const talvix::SqrMat3 &A, std::vector<RigidBody *> bd,
              const talvix::Mat3xV &forceDir, const talvix::Mat3xV &momentDir, Frame *frame);
     ~Residuum() override;
     talvix::Vec operator()(const talvix::Vec &x) override;
+    void setLength(double length_) { length = length_; }
 
    private:
+    double length{1};
     talvix::Vec3 r;
     talvix::SqrMat3 A;
     std::vector<RigidBody *> bd;
@@ -62,6 +67,11 @@ class JORVAK_EXPORT InverseKinematicsConstraint : public Constraint {
   void updateA();
 
  private:
+  // The chain's length at the positions x, from the frame its first body hangs on, for the
+  // residual; and the size of each position for the Newton method's numerical Jacobian (the
+  // length for a translation, a radian for a rotation).
+  double measureTheChainAt(const talvix::Vec &x);
+  talvix::Vec unknownSizes;
   std::vector<RigidBody *> bd;
   Kinematics kinematics{spatial};
   Frame *frame{nullptr};

@@ -55,28 +55,9 @@ JointConstraint::Residuum::Residuum(std::vector<RigidBody *> body1_, std::vector
 
 JointConstraint::Residuum::~Residuum() = default;
 
-// The loop's own length: the largest distance from the first connected frame to each
-// dependent body's frame of reference and centre of mass, but no less than a ten-thousandth of
-// the farthest of them from the origin, whose rounding the distances carry. (Not to the second
-// connected frame: that distance is what the closure makes zero.) Where all lie at one point
-// there is no length to measure against: 1, the model's unit.
-double JointConstraint::Residuum::measureLoopLength() {
-  const Vec3 &origin = frame[0]->evalPosition();
-  double spread = 0, farthest = std::sqrt(origin(0) * origin(0) + origin(1) * origin(1) + origin(2) * origin(2));
-  const auto measure = [&](Frame *f) {
-    const Vec3 &r = f->evalPosition();
-    const double d0 = r(0) - origin(0), d1 = r(1) - origin(1), d2 = r(2) - origin(2);
-    spread = std::max(spread, std::sqrt(d0 * d0 + d1 * d1 + d2 * d2));
-    farthest = std::max(farthest, std::sqrt(r(0) * r(0) + r(1) * r(1) + r(2) * r(2)));
-  };
-  for (const auto *side : {&body1, &body2})
-    for (RigidBody *b : *side) {
-      if (Frame *R = b->getFrameOfReference()) measure(R);
-      measure(b->getFrameC());
-    }
-  const double length = std::max(spread, 1e-4 * farthest);
-  return length > 0 && std::isfinite(length) ? length : 1;
-}
+// The loop's own length: measured from the first connected frame, not to the second, since that
+// distance is what the closure makes zero.
+double JointConstraint::Residuum::measureLoopLength() { return chainLength(frame[0]->evalPosition(), {&body1, &body2}); }
 
 Vec JointConstraint::Residuum::operator()(const Vec &x) {
   Vec res(x.size());
@@ -360,12 +341,7 @@ void JointConstraint::measureTheLoopAt(const Vec &start) {
   const double length = residuum->measureLoopLength();
   residuum->setLength(length);
   if (unknownSizes.size() != nq) unknownSizes.resize(nq, NONINIT);
-  int k = 0;
-  for (const auto *side : {&bd1, &bd2})
-    for (RigidBody *b : *side) {
-      const int n = b->getGeneralizedPositionSize(), translations = b->getqTRel(false).size();
-      for (int i = 0; i < n; ++i) unknownSizes(k++) = i < translations ? length : 1.0;
-    }
+  positionSizes({&bd1, &bd2}, length, unknownSizes);
   newton->setUnknownSizes(unknownSizes);
 }
 

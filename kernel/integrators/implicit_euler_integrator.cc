@@ -20,6 +20,7 @@ talvix::Vec ImplicitEulerIntegrator::ResiduumFull::operator()(const talvix::Vec 
   for (int i = 0; i < n; ++i) state[i] = z.e(i);
   sys->resetUpToDate();
   const talvix::Vec &zd = sys->evalzd();
+  passRateIfWanted(zd);
   talvix::Vec r(n, talvix::NONINIT);
   for (int i = 0; i < n; ++i) r.e(i) = z.e(i) - zk.e(i) - h * zd.e(i);
   return r;
@@ -32,6 +33,7 @@ talvix::Vec ImplicitEulerIntegrator::ResiduumReduced::operator()(const talvix::V
   for (int i = 0; i < ny; ++i) state[nq + i] = y.e(i);
   sys->resetUpToDate();
   const talvix::Vec &zd = sys->evalzd();
+  passRateIfWanted(zd);
   talvix::Vec r(ny, talvix::NONINIT);
   for (int i = 0; i < ny; ++i) r.e(i) = y.e(i) - zk.e(nq + i) - h * zd.e(nq + i);
   return r;
@@ -74,6 +76,17 @@ void ImplicitEulerIntegrator::subIntegrate(double tStop) {
   MultiDimNewtonMethod newton(res.get());
   const int nq = s.getqSize(), nz = s.getzSize();
   talvix::Vec &z = s.getState();
+  // Each step's tolerances come from the rate of the iteration's first residual: in the full
+  // form at the start state and the step's end time, in the reduced form at the positions the
+  // start velocities predict, which differ from the start's by O(h) of a scale.
+  res->setRateReader([this, &newton](const talvix::Vec &zd) {
+    setNewtonTolerances(newton, res->getzk(), res->getStepSize(), zd);
+  });
+  // The reader refers to this call's Newton method: it goes with it, also when a step throws.
+  struct ForgetReader {
+    Residuum &r;
+    ~ForgetReader() { r.setRateReader(nullptr); }
+  } forget{*res};
   while (stepRemains(tStop)) {
     const Step step = gridStep(tStop);
     const double h = step.size, tStart = s.getTime();
@@ -83,8 +96,7 @@ void ImplicitEulerIntegrator::subIntegrate(double tStop) {
     res->setStepSize(h);
     countStep();
     takeGridStep(step);
-    // From the rate at the step's end time and its start state, where the iteration starts.
-    setNewtonTolerances(newton, h);
+    res->readNextRate();
     // The Newton method starts from a copy: the residual writes its trial states into z.
     talvix::Vec iterate;
     if (!reducedForm) {
@@ -114,12 +126,9 @@ void ImplicitEulerIntegrator::subIntegrate(double tStop) {
   endPieceAt(tStop, stepRounding(s.getTime(), tStop));
 }
 
-void ImplicitEulerIntegrator::setNewtonTolerances(MultiDimNewtonMethod &newton, double h) {
-  DynamicSystemSolver &s = sys();
-  const int nq = s.getqSize(), nz = s.getzSize();
-  const talvix::Vec &z = s.getState();
-  s.resetUpToDate();
-  const talvix::Vec &zd = s.evalzd();
+void ImplicitEulerIntegrator::setNewtonTolerances(MultiDimNewtonMethod &newton, const talvix::Vec &z, double h,
+                                                  const talvix::Vec &zd) {
+  const int nq = sys().getqSize(), nz = z.size();
   // The residual z - zk - h·zd of an entry rounds in proportion to its size and its change.
   const auto scaleOf = [&](int i) { return std::fabs(z.e(i)) + h * std::fabs(zd.e(i)); };
   double whole = 0;

@@ -8,6 +8,7 @@
 // each entry of the residual to a share of that entry's own scale (setNewtonTolerances), in no
 // unit of the model's.
 
+#include <functional>
 #include <memory>
 
 #include "kernel/core/function.h"
@@ -27,11 +28,27 @@ class JORVAK_EXPORT ImplicitEulerIntegrator : public FixedStepIntegrator {
     void setzk(const talvix::Vec &z) { zk <<= z; }
     void setStepSize(double h_) { h = h_; }
     const talvix::Vec &getzk() const { return zk; }
+    double getStepSize() const { return h; }
+    // The next evaluation hands the rate it computes to `reader` (set once) before it returns:
+    // the Newton method's first residual evaluates the rate the step's scales are read from, so
+    // the scheme need not evaluate it once more.
+    void setRateReader(std::function<void(const talvix::Vec &zd)> reader) { rateReader = std::move(reader); }
+    void readNextRate() { rateWanted = true; }
 
    protected:
+    void passRateIfWanted(const talvix::Vec &zd) {
+      if (!rateWanted) return;
+      rateWanted = false;
+      if (rateReader) rateReader(zd);
+    }
+
     DynamicSystemSolver *sys;
     talvix::Vec zk;
     double h;
+
+   private:
+    std::function<void(const talvix::Vec &zd)> rateReader;
+    bool rateWanted{false};
   };
   // Over the whole state: z - zk - h·zd(z).
   class JORVAK_EXPORT ResiduumFull : public Residuum {
@@ -69,10 +86,11 @@ class JORVAK_EXPORT ImplicitEulerIntegrator : public FixedStepIntegrator {
                                           double tStart, double tEnd);
 
   // Gives `newton` a tolerance for each component of the residual of the step of size h from the
-  // system's state: relativeNewtonTolerance of that component's own scale, its entry's size and
-  // change over the step, but never of less than nearZeroShare of the largest entry's, so that a
-  // model in other units of length or mass converges alike.
-  void setNewtonTolerances(MultiDimNewtonMethod &newton, double h);
+  // start state zk, with zd the rate the iteration's first residual evaluated at the step's end
+  // time: relativeNewtonTolerance of that component's own scale, its entry's size and change over
+  // the step, but never of less than nearZeroShare of the largest entry's, so that a model in
+  // other units of length or mass converges alike.
+  void setNewtonTolerances(MultiDimNewtonMethod &newton, const talvix::Vec &zk, double h, const talvix::Vec &zd);
 
   // Of each component's scale; at the scale of 1 the absolute tolerance the iteration had.
   static constexpr double relativeNewtonTolerance = 1e-10;

@@ -344,7 +344,11 @@ EulerEnd runImplicitEuler(DynamicSystemSolver &sys, RigidBody *crank, RigidBody 
 // every unit: the joint's crank ended 1.2e-7 rad off in millimetres and 2.2e-7 rad in
 // hectometres (its slider 2.4e-7 and 4.3e-7 of the crank's length), the joint constraint's
 // crank turned 1.7e-8 and 2.0e-8 rad/s off (its closure held to 1e-10 of the unit); now each
-// row is within 1.3e-9 of the base along the lengths and 1.4e-12 along the masses.
+// row is within 1.3e-9 of the base along the lengths and 1.4e-12 along the masses. The arm held
+// by inverse kinematics (its solve starts each step from the last one's angles) tested its tip's
+// distance against localSolverTolerance in the model's unit: in millimetres it stopped at 1e-7
+// of its rods' length, its angles 1.4e-8 and 2.8e-8 rad and its upper rate 1.7e-8 rad/s off;
+// now it ends within 2e-15 in every row. (Its masses change nothing it solves.)
 TEST_F(JointConstraintTest, ImplicitEulerAndTheClosureInOtherUnitsEndWhereKilogramsAndMetresDo) {
   const double th0 = 0.3, om0 = 2;
   struct Model {
@@ -365,9 +369,30 @@ TEST_F(JointConstraintTest, ImplicitEulerAndTheClosureInOtherUnitsEndWhereKilogr
     sys->initialize();
     return runImplicitEuler(*sys, bar, nullptr, u.length, 2);
   };
+  // A rod pendulum beside a planar arm of two rods whose tip an inverse kinematics constraint
+  // takes along x = y = 0.8 + 0.3·sin(2π·2·t) lengths of a rod: the arm's angles and the upper
+  // one's rate at the end are what its last solve left them.
+  const auto arm = [](const Units &u) {
+    auto sys = makeSystem(Vec3({0, -9.81 * u.length, 0}));
+    RigidBody *bar = rod("Bar", u.mass, u.length, nullptr, Vec({0.}), Vec({0.}));
+    RigidBody *upper = rod("Upper", u.mass, u.length, nullptr);
+    RigidBody *lower = rod("Lower", u.mass, u.length, upper->getFrame("B"));
+    for (RigidBody *b : {bar, upper, lower}) sys->addObject(b);
+    auto *ik = new InverseKinematicsConstraint("IK");
+    ik->setKinematics(InverseKinematicsConstraint::planar);
+    ik->setFrame(lower->getFrame("B"));
+    ik->setTranslation(new SinusoidalFunction<Vec3(double)>(0.3 * u.length, 2, 0, 0.8 * u.length));
+    ik->setInitialGuess(VecV({0.2, 1.2}));
+    sys->addConstraint(ik);
+    sys->initialize();
+    EulerEnd e = runImplicitEuler(*sys, upper, nullptr, u.length, 0.3);
+    e.slider = lower->evalGeneralizedPosition()(0);
+    return e;
+  };
   const Model models[] = {{"isosceles crank, joint", 4, crankLoop(false, 4)},
                           {"isosceles crank, joint constraint", 1.1, crankLoop(true, 1.1)},
-                          {"rod pendulum", 2, pendulum}};
+                          {"rod pendulum", 2, pendulum},
+                          {"arm held by inverse kinematics", 0.3, arm}};
   const auto close = [](double a, double b) { return std::isnan(a) ? std::isnan(b) : std::fabs(a - b) <= 1e-8; };
   for (const Model &model : models) {
     const EulerEnd base = model.run(unitsOfTheScaleAxis[0]);
