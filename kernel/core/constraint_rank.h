@@ -59,12 +59,20 @@ struct ConstraintRank {
   // drift is what the steps of the last one gathered, and the turn stays below the code's own
   // error (see DynamicSystemSolver::passageDecadeChanged).
   static constexpr double approachBound = 1e-4;
+  // Below sweptBound (s_i of the block's rows) the impulses of a block of joints alone are
+  // taken from its rows' solve over their rank in place of a sweep link by link: a sweep gains
+  // on the residual about the smallest pivot of a sweep, so that the iterations it needs grow as
+  // its inverse. The orthogonal Bricard linkage closed by four rows under time stepping ran past
+  // a thousand iterations at a pivot of 1.2e-2 and to the limit of 10,000 at 1.2e-3, and it
+  // spends most of each period nearer than this bound to its flat position.
+  static constexpr double sweptBound = 1e-1;
 
   int rank{-1};      // -1: not yet seen
   bool lost{false};  // the independent eigenvalues were fewer than the rank at the last solve
   int size{-1};      // of the block it was seen for, where the holder keeps no other record
   // Of the last solve: the smallest eigenvalue among the rank's that was independent, relative
-  // to the largest (HUGE_VAL where none was): how near the block is to a singular position.
+  // to the largest (HUGE_VAL where none was), or of the last factor of a block of full rank its
+  // smallest pivot² against its rows' scale: how near the block is to a singular position.
   double smallest{HUGE_VAL};
   // Of a block of full rank near a singular position: the generalized acceleration M⁻¹·V·λ its
   // forces gave at the last accepted state outside the passage's window (empty where none since

@@ -1141,7 +1141,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // iteration would end with, under the same test (true where it holds on every block; else x
   // as it was).
   bool takeHeldSolutionWithoutIterating(bool impacts);
-  static bool blockHeldOverRank(const ConstraintBlocks::Block &block);
+  // Whether a block's impulses (`impacts`) or forces are held over its rank in place of iterated.
+  static bool blockHeldOverRank(const ConstraintBlocks::Block &block, bool impacts);
   // Beside blocks of another kind, under a strategy that sweeps link by link: the held solution
   // on the redundant loops' blocks, whose links then sit out the iteration, its fallback and its
   // warnings (true where they were set aside; restoreLinksSetAside brings them back).
@@ -1166,6 +1167,10 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // them, add kinetic energy that no impact law gives.
   void markBlocksWhoseImpulsesAddEnergy(const talvix::Vec &b, const talvix::Vec &x, std::vector<char> &rejected);
   double kineticEnergyOfBlock(int blk);
+  // Of the blocks markBlocksWhoseImpulsesAddEnergy rejected, those of joints alone of full rank
+  // near their rank loss are solved again with the direction that vanishes there left out, and
+  // kept where their impulses then add no energy (x on their columns; rejected cleared).
+  void leaveOutVanishingDirectionWhereEnergyAdded(const talvix::Vec &b, talvix::Vec &x, std::vector<char> &rejected);
   // Re-solves the rejected redundant blocks of contacts that stick, the share of their force
   // weighed by their friction limits, into asEqualities; true where it solved any.
   bool shareByReach(const talvix::Vec &rhs);

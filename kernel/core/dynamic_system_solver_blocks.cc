@@ -580,6 +580,7 @@ void DynamicSystemSolver::solveNearSingularPosition(const Mat &Gc, const std::ve
   double smallest = HUGE_VAL;
   for (int i = 0; i < k; ++i) smallest = std::min(smallest, Gfac.ej(i, i) * Gfac.ej(i, i) * d.e(i) * d.e(i));
   smallestPivotOfLook = std::min(smallestPivotOfLook, smallest);
+  rank.smallest = smallest;
   if (!(smallest < ConstraintRank::nearBound)) {
     if (holdingPassageForce) rank.heldAcceleration.resize(0);
     return;

@@ -92,7 +92,7 @@ void DynamicSystemSolver::solveAsEqualities(const Vec &rhs, Vec &x, const std::v
     // seen with, as the direct strategies solve them. Their drift along the dependent rows lies
     // off G's range, and no impulse along it may take it away.
     if (block.equalitiesOnly) {
-      if (!blockHeldOverRank(block)) continue;
+      if (!blockHeldOverRank(block, impacts)) continue;
       if (!solveRedundantBlock(block, rhs, x)) {
         Mat &Gc = blockGOf(k);
         formBlockG(block, WW, VV, Gc);
@@ -182,13 +182,20 @@ bool DynamicSystemSolver::takeLinearSolutionWhereItHolds(bool impacts) {
 // to the iteration, whose fallback sees it), the held solution is taken at once under the
 // fallback's test; where any law refuses it (a contact that should open, a friction past its
 // reach, impulses that add energy) the iteration runs from where it would have started. Beside
-// a block of another kind, see setAsideHeldBlocks.
-bool DynamicSystemSolver::blockHeldOverRank(const ConstraintBlocks::Block &block) {
+// a block of another kind, see setAsideHeldBlocks. The impulses of joints alone of full rank
+// near a singular position (the last look's or solve's smallest pivot of their rows, G scaled
+// by its diagonal, below ConstraintRank::sweptBound) are held so too: the sweeps would gain on
+// their residual by about that pivot each, and ran to their limit at a pivot near 1e-3.
+bool DynamicSystemSolver::blockHeldOverRank(const ConstraintBlocks::Block &block, bool impacts) {
   // Joints of more rows than their bodies have velocities depend on each other before any
   // solve has seen their rank (no look sees it: it looks at square blocks only).
-  if (block.equalitiesOnly)
-    return block.rank.leavesRowsDependent(block.cols.size()) ||
-           (block.rank.rank < 0 && block.rows < static_cast<int>(block.cols.size()));
+  if (block.equalitiesOnly) {
+    const std::size_t k = block.cols.size();
+    const bool nearRankLoss = impacts && block.rank.rank == static_cast<int>(k) &&
+                              block.rank.smallest < ConstraintRank::sweptBound;
+    return block.rank.leavesRowsDependent(k) || (block.rank.rank < 0 && block.rows < static_cast<int>(k)) ||
+           nearRankLoss;
+  }
   return !block.inequalityCols.empty() && block.equalityRank.leavesRowsDependent(block.equalityCols.size());
 }
 
@@ -209,7 +216,7 @@ bool DynamicSystemSolver::takeHeldSolutionWithoutIterating(bool impacts) {
   }
   if (!(constraintBlocks.known && GByBlocks) || constraintBlocks.blocks.empty()) return false;
   for (const auto &block : constraintBlocks.blocks)
-    if (!blockHeldOverRank(block)) return false;
+    if (!blockHeldOverRank(block, impacts)) return false;
   noteBlockOfEachColumn();
   unconvergedBlocks.assign(constraintBlocks.blocks.size(), 1);
   unmetAsEqualities.clear();
@@ -232,7 +239,7 @@ bool DynamicSystemSolver::setAsideHeldBlocks(bool impacts, SolveFunction solve) 
   unconvergedBlocks.assign(blockCount, 0);
   std::size_t held = 0;
   for (std::size_t b = 0; b < blockCount; ++b)
-    if (blockHeldOverRank(constraintBlocks.blocks[b])) {
+    if (blockHeldOverRank(constraintBlocks.blocks[b], impacts)) {
       unconvergedBlocks[b] = 1;
       ++held;
     }
@@ -310,7 +317,10 @@ bool DynamicSystemSolver::takeSolutionAsEqualities(bool impacts, bool heldOnly) 
     }
   };
   rejectUnmet(rejectedBlocks);
-  if (impacts) markBlocksWhoseImpulsesAddEnergy(b, x, rejectedBlocks);
+  if (impacts) {
+    markBlocksWhoseImpulsesAddEnergy(b, x, rejectedBlocks);
+    leaveOutVanishingDirectionWhereEnergyAdded(b, x, rejectedBlocks);
+  }
   if (!heldOnly && !impacts && byBlocks && shareByReach(linearRhs)) {
     for (int i = 0; i < n; ++i) {
       const int blk = unconvergedBlockOf[static_cast<std::size_t>(i)];
@@ -367,6 +377,41 @@ void DynamicSystemSolver::markBlocksWhoseImpulsesAddEnergy(const Vec &b, const V
   for (std::size_t blk = 0; blk < blockCount; ++blk)
     if (unconvergedBlocks[blk] && energyAdded[blk] > 1e-4 * kineticEnergyOfBlock(byBlocks ? static_cast<int>(blk) : -1))
       rejected[blk] = 1;
+}
+
+// Joints alone of full rank near their rank loss, held over it: off the constraints by the
+// step's own change of velocity (time stepping's rows at a step's end), the direction that
+// vanishes takes an impulse of that change over its pivot, which a refusal hands to sweeps that
+// cannot converge there either (the orthogonal Bricard linkage closed by four rows added up to
+// 0.08 J to its 34 J of kinetic energy in a step at pivots of 1e-7 … 2e-6 at 1 ms). As within a
+// passage's window, that direction is left out and the motion goes on along it with the velocity
+// it has, on its own branch; the step's end is projected back onto the loop. Kept only where its
+// impulses then pass the same test of the energy they add.
+void DynamicSystemSolver::leaveOutVanishingDirectionWhereEnergyAdded(const Vec &b, Vec &x,
+                                                                     std::vector<char> &rejected) {
+  if (!(constraintBlocks.known && GByBlocks)) return;
+  bool retried = false;
+  for (std::size_t blk = 0; blk < rejected.size() && blk < constraintBlocks.blocks.size(); ++blk) {
+    ConstraintBlocks::Block &block = constraintBlocks.blocks[blk];
+    const int k = static_cast<int>(block.cols.size());
+    if (!rejected[blk] || !unconvergedBlocks[blk] || !block.equalitiesOnly || block.rank.rank != k ||
+        !(block.rank.smallest < ConstraintRank::nearBound))
+      continue;
+    Mat &Gc = blockGOf(k);
+    formBlockG(block, W[0], V[0], Gc);
+    Vec rhs(k, NONINIT), sol(k, NONINIT);
+    for (int i = 0; i < k; ++i) rhs.e(i) = linearRhs.e(block.cols[i]);
+    // The smallest eigenvalue, against the largest, is the rank's smallest of the held solve.
+    constexpr double aboveSmallest = 1.5;
+    solveOverRank(Gc, rowScalesOf(block.cols, Gc, false), rhs, sol, block.rank, false,
+                  aboveSmallest * block.rank.smallest);
+    for (int i = 0; i < k; ++i) x.e(block.cols[i]) = sol.e(i);
+    rejected[blk] = 0;
+    retried = true;
+  }
+  if (!retried) return;
+  forgetRowProducts();
+  markBlocksWhoseImpulsesAddEnergy(b, x, rejected);
 }
 
 // The roots of the reaches are forces' roots, and the rows without a reach (the normal rows)

@@ -37,8 +37,8 @@ struct LoopRun {
 
 // The linkage from rest to 5 s, the energy of every plot row compared with the start's.
 LoopRun runBricard(const std::function<void(DynamicSystemSolver &)> &integrate,
-                   DynamicSystemSolver::Solver solver = DynamicSystemSolver::fixedpoint) {
-  ClosedLoop l = bricardLinkage(solver);
+                   DynamicSystemSolver::Solver solver = DynamicSystemSolver::fixedpoint, int momentRows = 2) {
+  ClosedLoop l = bricardLinkage(solver, momentRows);
   const double start = loopEnergy(l);
   EXPECT_NEAR(start, bricardEnergy, 1e-9);
   LoopRun r;
@@ -195,29 +195,35 @@ TEST_F(BricardLinkage, DriftProjectionClosesTheLoop) {
 // the iteration could not meet its tolerance on the dependent row's drift-sized residual: from
 // 0.03 s on every step ran its 10,001 iterations, said so, and went on with impulses that held
 // the linkage near its start (the first joint stuck about -0.16 rad) and took up to 3.8 J of
-// its energy.
+// its energy. Closed by four rows (the moment about z alone, full rank), the linkage loses rank
+// at its flat position twice a period: there the iteration's impulses take those of the rows'
+// solve over their rank, the direction that vanishes left out where its impulse would add
+// energy. Before, the sweeps slowed as the smallest pivot fell, past 1,000 iterations at 1.2e-2
+// and to their limit of 10,000 at 1.2e-3: from 0.87 s on steps said "no convergence in impact
+// solver" and went on with what the iteration left.
 TEST_F(BricardLinkage, TimeSteppingKeepsItsClosureAndEnergyToItsOrder) {
-  for (const auto solver : {DynamicSystemSolver::direct, DynamicSystemSolver::fixedpoint})
-    for (double dt : {1e-3, 1e-4}) {
-      SCOPED_TRACE(std::string(solver == DynamicSystemSolver::direct ? "direct" : "fixedpoint") + " step " +
-                   std::to_string(dt));
-      const LoopRun r = runBricard(
-          [dt](DynamicSystemSolver &sys) {
-            TimeSteppingIntegrator integ;
-            integ.setSystem(&sys);
-            integ.setEndTime(bricardEnd);
-            integ.setPlotStepSize(0.01);
-            integ.setStepSize(dt);
-            integ.integrate();
-          },
-          solver);
-      EXPECT_NEAR(r.endTime, bricardEnd, 1e-9);
-      const double held = DynamicSystemSolver::jointDriftShareOfGapTolerance * Link::defaultGapTolerance;
-      EXPECT_LE(r.largestClosureGap, held);
-      EXPECT_LT(r.largestEnergyChange, 400 * dt * bricardEnergy);
-      EXPECT_EQ(warnings->str(), "");
-      warnings->str("");
-    }
+  for (const int momentRows : {2, 1})
+    for (const auto solver : {DynamicSystemSolver::direct, DynamicSystemSolver::fixedpoint})
+      for (double dt : {1e-3, 1e-4}) {
+        SCOPED_TRACE(std::string(solver == DynamicSystemSolver::direct ? "direct" : "fixedpoint") + " step " +
+                     std::to_string(dt) + ", moment rows " + std::to_string(momentRows));
+        const LoopRun r = runBricard(
+            [dt](DynamicSystemSolver &sys) {
+              TimeSteppingIntegrator integ;
+              integ.setSystem(&sys);
+              integ.setEndTime(bricardEnd);
+              integ.setPlotStepSize(0.01);
+              integ.setStepSize(dt);
+              integ.integrate();
+            },
+            solver, momentRows);
+        EXPECT_NEAR(r.endTime, bricardEnd, 1e-9);
+        const double held = DynamicSystemSolver::jointDriftShareOfGapTolerance * Link::defaultGapTolerance;
+        EXPECT_LE(r.largestClosureGap, held);
+        EXPECT_LT(r.largestEnergyChange, 400 * dt * bricardEnergy);
+        EXPECT_EQ(warnings->str(), "");
+        warnings->str("");
+      }
 }
 
 // The codes that solve the constraints as equations of an index form cannot take the
