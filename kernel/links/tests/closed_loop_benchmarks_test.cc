@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "closed_loops.h"
+#include "testsupport/allocation_counter.h"
 #include "kernel/integrators/dense_output_integrators.h"
 #include "kernel/integrators/daspk_integrator.h"
 #include "kernel/integrators/lsodi_integrator.h"
@@ -236,7 +237,9 @@ TEST_F(BricardLinkage, TimeSteppingKeepsItsClosureAndEnergyToItsOrder) {
 // passages (on the parallelogram's branch their tips drift alike, the joints hardly at all),
 // Bricard's linkage closed by five rows and by four. Before, nothing took the drift back:
 // Bricard's linkage opened to 1.2e-3 m by five rows and 4.2e-4 m by four.
-TEST_F(BricardLinkage, TimeSteppingWithStepSizeControlKeepsEachLoopClosed) {
+class StepSizeControlledLoops : public WarningsTest {};
+
+TEST_F(StepSizeControlledLoops, KeepEachLoopClosedAsTimeSteppingDoes) {
   struct Loop {
     ClosedLoop loop;
     std::vector<Joint *> closing;  // the joints whose position rows close the loop
@@ -276,6 +279,24 @@ TEST_F(BricardLinkage, TimeSteppingWithStepSizeControlKeepsEachLoopClosed) {
     EXPECT_EQ(warnings->str(), "");
     warnings->str("");
   }
+}
+
+// The look at the closure each accepted step takes allocates nothing: the four-bars, whose
+// joints hardly drift on their branch, stepped between their passages.
+TEST_F(StepSizeControlledLoops, StepsAllocateNothing) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
+  FourBars l = nFourBar(2);
+  TimeSteppingSSCIntegrator integ;
+  integ.setSystem(l.sys.get());
+  integ.setEndTime(1);
+  // One plot row only: the test system records its rows in memory.
+  integ.setPlotStepSize(100);
+  integ.setAbsoluteTolerance(1e-8);
+  integ.setRelativeTolerance(1e-8);
+  integ.setMaximumStepSize(1e-4);
+  integ.preIntegrate();
+  integ.subIntegrate(1e-3);
+  EXPECT_EQ(jorvak_test::allocationsOf([&] { integ.subIntegrate(0.05); }), 0);
 }
 
 // The codes that solve the constraints as equations of an index form cannot take the
