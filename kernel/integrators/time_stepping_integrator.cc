@@ -136,8 +136,8 @@ void TimeSteppingIntegrator::projectDriftIfNeeded() {
   const double tol = toleranceForPositionConstraints;
   if (passage || (tol >= 0 && s.positionDriftCompensationNeeded(tol)))
     s.projectGeneralizedPositions(3, passage);
-  else if (tol < 0 && s.closedEqualitiesDrifted())
-    s.projectGeneralizedPositions(3, true);
+  else if (tol < 0)
+    TimeStepping::projectClosureWhereDrifted(s);
 }
 
 bool TimeSteppingIntegrator::openContactsForStep() {

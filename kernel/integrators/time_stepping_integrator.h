@@ -51,7 +51,8 @@ class JORVAK_EXPORT TimeSteppingIntegrator : public FixedStepIntegrator {
   void plotEndRow() override { plotRow(endTime); }
   // The drift projection when some gap exceeds toleranceForPositionConstraints (≥ 0), or, where
   // that is negative (the default), when a closed joint's gap drifted far past its own gap
-  // tolerance (DynamicSystemSolver::closedEqualitiesDrifted); with a full Newton update there and where
+  // tolerance (TimeStepping::projectClosureWhereDrifted, as the step-size controlled scheme holds
+  // its accepted steps); with a full Newton update there and where
   // the step lies near a singular position of the constraints or on its way to one
   // (FixedStepIntegrator::projectionDueNearSingularPosition).
   void projectDriftIfNeeded();

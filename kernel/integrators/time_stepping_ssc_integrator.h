@@ -116,6 +116,12 @@ class JORVAK_EXPORT TimeSteppingSSCIntegrator : public Integrator {
   // size, and the control would refine the steps into the drift's window, where they follow
   // it onto the other branch or to a standstill.
   void startOnTheConstraintsNearSingularPosition();
+  // The accepted state zNew at t projected onto the closed constraints where a closed joint's
+  // closure drifted far past its gap tolerance (TimeStepping::projectClosureWhereDrifted), after
+  // the error test: the paths of an attempt all drift alike, so their differences never see it.
+  // The error estimate and the next step size stay as the test made them, and the next step's
+  // paths start from the projected state, their impulses holding the velocities on it.
+  void projectAcceptedStateWhereDrifted();
   bool firstHalfChanged();
   bool secondHalfChanged();
   // The order-1 fallback after repeated refusals; whether the attempt is accepted.

@@ -464,6 +464,18 @@ void TimeSteppingSSCIntegrator::startOnTheConstraintsNearSingularPosition() {
   S.resetUpToDate();
 }
 
+void TimeSteppingSSCIntegrator::projectAcceptedStateWhereDrifted() {
+  DynamicSystemSolver &S = *refs[0];
+  S.setTime(t);
+  S.setState(zNew);
+  S.resetUpToDate();
+  if (TimeStepping::projectClosureWhereDrifted(S)) {
+    const Vec &z = S.getState();
+    for (int i = 0; i < zSize; ++i) zNew.e(i) = z.e(i);
+  }
+  S.resetUpToDate();
+}
+
 void TimeSteppingSSCIntegrator::subIntegrate(double tStop) {
   if (!refs[0]) throwError("(TimeSteppingSSCIntegrator::subIntegrate): preIntegrate must come first");
   stopWatch->start();
@@ -508,6 +520,7 @@ void TimeSteppingSSCIntegrator::subIntegrate(double tStop) {
     consecutiveRefusals = 0;
     t += dtTaken;
     noteStepForces();
+    projectAcceptedStateWhereDrifted();
     plot();
     zi <<= zNew;
     statusOld <<= statusNew;

@@ -116,6 +116,12 @@ bool closeContactsHeadingBackIn(DynamicSystemSolver &s, double h) {
   return closeAfterVelocities(s, [h](Link &link) { return link.closeWhereHeadingBackIn(h); });
 }
 
+bool projectClosureWhereDrifted(DynamicSystemSolver &s) {
+  if (!s.closedEqualitiesDrifted()) return false;
+  s.projectGeneralizedPositions(3, true);
+  return true;
+}
+
 void predictImpactRightHandSide(DynamicSystemSolver &s, double dt, Vec &work, GapRates rates) {
   const Mat &W = s.evalW(0);
   Vec &bi = s.getbi();

@@ -62,6 +62,15 @@ bool closeContactsNotGrazingAfter(DynamicSystemSolver &s);
 bool watchContactsJustOpened(DynamicSystemSolver &s);
 bool closeContactsHeadingBackIn(DynamicSystemSolver &s, double h);
 
+// The drift projection both time-stepping schemes share where no tolerance for the positions is
+// given: each step moves the positions along the tangent of its start and holds only the
+// velocities on the constraints, so a loop of joints drifts off its closure by the square of its
+// turn a step. Where a closed joint's gap drifted far past its own gap tolerance
+// (DynamicSystemSolver::closedEqualitiesDrifted) the positions are projected onto the closed
+// constraints, W anew at each iteration; true where they were. The system's values are evaluated
+// at its current time and state.
+bool projectClosureWhereDrifted(DynamicSystemSolver &s);
+
 // Which closed contacts' open gaps the impacts' right-hand side closes over the step
 // (Link::addGapClosingRates): none, every closed one, or only those a sub-step closed again.
 enum class GapRates { none, ofClosed, ofClosedAgain };

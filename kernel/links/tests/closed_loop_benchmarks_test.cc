@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "closed_loops.h"
+#include "testsupport/allocation_counter.h"
 #include "kernel/integrators/dense_output_integrators.h"
 #include "kernel/integrators/daspk_integrator.h"
 #include "kernel/integrators/lsodi_integrator.h"
@@ -21,6 +22,7 @@
 #include "kernel/integrators/phem56_integrator.h"
 #include "kernel/integrators/radau_integrators.h"
 #include "kernel/integrators/time_stepping_integrator.h"
+#include "kernel/integrators/time_stepping_ssc_integrator.h"
 
 using namespace Jorvak;
 using namespace links_test;
@@ -224,6 +226,77 @@ TEST_F(BricardLinkage, TimeSteppingKeepsItsClosureAndEnergyToItsOrder) {
         EXPECT_EQ(warnings->str(), "");
         warnings->str("");
       }
+}
+
+// Time stepping with step-size control holds its joints on the level of velocities, as time
+// stepping does, and moves each sub-step's positions along the tangent of its start: a loop
+// drifts off its closure by the square of its turn a step, which the error estimate of the
+// sub-step paths does not see (each path drifts alike). The closing joints' position rows stay
+// within the bound time stepping holds them to, a hundred times their gap tolerance, over 5 s
+// at 1e-8 (steps of at most 0.1 ms): the four-bars and the parallel cranks through their
+// passages (on the parallelogram's branch their tips drift alike, the joints hardly at all),
+// Bricard's linkage closed by five rows and by four. Before, nothing took the drift back:
+// Bricard's linkage opened to 1.2e-3 m by five rows and 4.2e-4 m by four.
+class StepSizeControlledLoops : public WarningsTest {};
+
+TEST_F(StepSizeControlledLoops, KeepEachLoopClosedAsTimeSteppingDoes) {
+  struct Loop {
+    ClosedLoop loop;
+    std::vector<Joint *> closing;  // the joints whose position rows close the loop
+    int positionRows;              // of each: its force rows, in metres
+  };
+  const auto fourBars = [](FourBars l) {
+    std::vector<Joint *> joints = l.joints;
+    return Loop{std::move(l), joints, 2};
+  };
+  const auto bricard = [](int momentRows) {
+    ClosedLoop l = bricardLinkage(DynamicSystemSolver::fixedpoint, momentRows);
+    Joint *closure = l.closure;
+    return Loop{std::move(l), {closure}, 3};
+  };
+  const struct {
+    const char *name;
+    std::function<Loop()> make;
+  } loops[] = {{"four-bars", [&] { return fourBars(nFourBar(2)); }},
+               {"Bricard by five rows", [&] { return bricard(2); }},
+               {"Bricard by four rows", [&] { return bricard(1); }},
+               {"parallel cranks", [&] { return fourBars(redundantParallelCranks(2)); }}};
+  for (const auto &c : loops) {
+    SCOPED_TRACE(c.name);
+    Loop l = c.make();
+    double largestGap = 0;
+    l.loop.sys->onPlot = [&] {
+      for (Joint *j : l.closing) {
+        const auto &gap = j->evalGeneralizedRelativePosition();
+        for (int i = 0; i < l.positionRows; ++i) largestGap = std::max(largestGap, std::fabs(gap(i)));
+      }
+    };
+    TimeSteppingSSCIntegrator integ;
+    integ.setMaximumStepSize(1e-4);
+    jorvak_test::runAtTolerance(integ, *l.loop.sys, 5, 0.01, 1e-8);
+    EXPECT_NEAR(l.loop.sys->rows.back().t, 5, 1e-9);
+    EXPECT_LE(largestGap, DynamicSystemSolver::jointDriftShareOfGapTolerance * Link::defaultGapTolerance);
+    EXPECT_EQ(warnings->str(), "");
+    warnings->str("");
+  }
+}
+
+// The look at the closure each accepted step takes allocates nothing: the four-bars, whose
+// joints hardly drift on their branch, stepped between their passages.
+TEST_F(StepSizeControlledLoops, StepsAllocateNothing) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
+  FourBars l = nFourBar(2);
+  TimeSteppingSSCIntegrator integ;
+  integ.setSystem(l.sys.get());
+  integ.setEndTime(1);
+  // One plot row only: the test system records its rows in memory.
+  integ.setPlotStepSize(100);
+  integ.setAbsoluteTolerance(1e-8);
+  integ.setRelativeTolerance(1e-8);
+  integ.setMaximumStepSize(1e-4);
+  integ.preIntegrate();
+  integ.subIntegrate(1e-3);
+  EXPECT_EQ(jorvak_test::allocationsOf([&] { integ.subIntegrate(0.05); }), 0);
 }
 
 // The codes that solve the constraints as equations of an index form cannot take the
