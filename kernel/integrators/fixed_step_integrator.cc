@@ -89,7 +89,7 @@ void FixedStepIntegrator::integrate() {
 void FixedStepIntegrator::plotRowReached() {
   if (wholeRun || !system) return;
   const double t = system->getTime();
-  if (!(lastRowTime >= t - sumRounding(t, t))) plotEndRow();
+  if (!(lastRowTime >= t - (stepsOnGrid() ? stepRounding(t, t) : sumRounding(t, t)))) plotEndRow();
 }
 
 void FixedStepIntegrator::plotEndRow() {

@@ -148,12 +148,16 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   virtual void plotEndRow();
   // Whether the end time still lacks its row: the last row lies before it by more than the
   // rounding of a sum of the steps (a scheme whose time is such a sum may have written it as
-  // the start of a step just short of the end).
+  // the start of a step just short of the end), or of a time of the grid for a scheme whose
+  // steps lie on it (at 1e8 s the sum's rounding of 50,000 steps spans four rows of 1 ms).
   bool endRowDue() const {
-    const double rounding = 4.0 * (steps + 1) * std::numeric_limits<double>::epsilon() *
-                            std::max(std::fabs(startTime), std::fabs(endTime));
+    const double rounding = stepsOnGrid() ? stepRounding(startTime, endTime)
+                                          : 4.0 * (steps + 1) * std::numeric_limits<double>::epsilon() *
+                                                std::max(std::fabs(startTime), std::fabs(endTime));
     return !(lastRowTime >= endTime - rounding);
   }
+  // Whether the scheme's steps lie on the grid t0 + k·dt (gridStep) rather than a running sum.
+  virtual bool stepsOnGrid() const { return false; }
 
   double dt{0.001};
   const char *schemeName{""};

@@ -130,12 +130,13 @@ void ThetaTimeSteppingIntegrator::takeStep(bool grazeTried) {
   for (int i = 0; i < nu; ++i) u.e(i) += sdu.e(i);
 }
 
+// On the grid t0 + k·Δt, as time stepping's steps (see TimeSteppingIntegrator::subIntegrate).
 void ThetaTimeSteppingIntegrator::subIntegrate(double tStop) {
   DynamicSystemSolver &s = sys();
   const int nq = s.getqSize(), nu = s.getuSize(0), nh = s.gethSize(0);
-  while (tStop - s.getTime() > sumRounding(s.getTime(), tStop)) {
+  while (stepRemains(tStop)) {
     const double t = s.getTime();
-    const Step step = sumStep(t, tStop);
+    const Step step = gridStep(tStop);
     plotIfDue(tStop);
     const ShortStepScope size(*this, step);
 
@@ -162,7 +163,6 @@ void ThetaTimeSteppingIntegrator::subIntegrate(double tStop) {
     differentiate(q, Jq);
     differentiate(u, Ju);
 
-    const double tEnd = step.end;
     // The contacts close or open at the step's start positions, taken at their own time: with the
     // time of the step's θ point a prescribed body would stand θΔt along its path ahead of the
     // others, and a contact between them would read that travel as its gap.
@@ -174,12 +174,12 @@ void ThetaTimeSteppingIntegrator::subIntegrate(double tStop) {
     Vec &x = s.getx();
     const Vec &dx = s.evaldx();
     for (int i = 0; i < x.size(); ++i) x.e(i) += dx.e(i);
-    s.setTime(tEnd);
+    takeGridStep(step);
     s.resetUpToDate();
     s.updateInternalState();
     noteStep(step.size);
   }
-  endPieceAt(tStop, sumRounding(s.getTime(), tStop));
+  endPieceAt(tStop, stepRounding(s.getTime(), tStop));
 }
 
 void ThetaTimeSteppingIntegrator::postIntegrate() { plotRowReached(); }

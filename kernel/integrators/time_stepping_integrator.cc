@@ -32,6 +32,8 @@ void TimeSteppingIntegrator::prepare(const char *className) {
   DynamicSystemSolver &s = sys();
   checkInitialStateSize(className);
   s.setTime(startTime);
+  gridStart = startTime;
+  gridSteps = 0;
   s.setStepSize(dt);
   setSystemInitialState();
   s.checkActive(1);
@@ -177,17 +179,20 @@ void TimeSteppingIntegrator::takeStep(bool grazeTried) {
   for (int i = 0; i < u.size(); ++i) u.e(i) += du.e(i);
 }
 
+// The steps' times are those of the grid t0 + k·dt: as a running sum t + dt they rounded at each
+// step, and a run started at 1e6 s ended its 50,000 steps of 0.1 ms 2.7e-6 s short of its end
+// time, its last row there and every time-dependent input read that far off.
 void TimeSteppingIntegrator::subIntegrate(double tStop) {
   DynamicSystemSolver &s = sys();
-  while (tStop - s.getTime() > sumRounding(s.getTime(), tStop)) {
-    const Step step = sumStep(s.getTime(), tStop);
+  while (stepRemains(tStop)) {
+    const Step step = gridStep(tStop);
     plotIfDue(tStop);
     const ShortStepScope size(*this, step);
 
     Vec &q = s.getq();
     const Vec &dq = s.evaldq();
     for (int i = 0; i < q.size(); ++i) q.e(i) += dq.e(i);
-    s.setTime(step.end);
+    takeGridStep(step);
     s.resetUpToDate();
     s.checkActive(1);
     stepTryingGrazes();
@@ -201,7 +206,7 @@ void TimeSteppingIntegrator::subIntegrate(double tStop) {
     s.updateInternalState();
     noteStep(step.size);
   }
-  endPieceAt(tStop, sumRounding(s.getTime(), tStop));
+  endPieceAt(tStop, stepRounding(s.getTime(), tStop));
 }
 
 void TimeSteppingIntegrator::postIntegrate() {

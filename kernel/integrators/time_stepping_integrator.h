@@ -49,6 +49,8 @@ class JORVAK_EXPORT TimeSteppingIntegrator : public FixedStepIntegrator {
   // The row of plotIfDue at the system's time.
   void plotRow(double tStop);
   void plotEndRow() override { plotRow(endTime); }
+  // Time stepping's steps, and theta time stepping's, lie on the grid (see subIntegrate).
+  bool stepsOnGrid() const override { return true; }
   // The drift projection when some gap exceeds toleranceForPositionConstraints (≥ 0), or, where
   // that is negative (the default), when a closed joint's gap drifted far past its own gap
   // tolerance (TimeStepping::projectClosureWhereDrifted, as the step-size controlled scheme holds

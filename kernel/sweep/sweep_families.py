@@ -21,6 +21,7 @@ import family_plane_frustum
 import family_point_plane
 import family_prescribed
 import family_slip
+import family_stepping_thresholds
 import family_tube
 import family_tyre_reach
 import family_tyres
@@ -66,6 +67,8 @@ BUILDERS = {
     "circle_frustum": family_circle_frustum.circle_frustum_cases,
     "bevel_gears": family_bevel_gears.bevel_cases,
     "welded": family_welded.welded_cases,
+    "pivot_approaches": family_stepping_thresholds.pivot_cases,
+    "drift_projection": family_stepping_thresholds.drift_cases,
 }
 
 

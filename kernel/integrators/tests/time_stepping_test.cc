@@ -2,6 +2,7 @@
 // controlled, quasi-static) on systems built in code: state sequences against their
 // recursions, plot cadence, summaries, refused settings and the allocation-free step.
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <functional>
@@ -158,20 +159,38 @@ TEST_F(TimeSteppingTest, PlotCadenceAndWarning) {
 }
 
 // Started late, a run writes a row every plot step from its start on, not at every step. At
-// t0 = 1e8 a step of 0.1 ms is some 6711 roundings of t, and the sum of the steps gathers
-// them: the count of rows is kept to a thousandth.
+// t0 = 1e8 a step of 0.1 ms is some 6711 roundings of t, and HETS2's time, the sum of its steps,
+// gathers them: its count of rows is kept to a thousandth. Time stepping's and theta time
+// stepping's steps lie on the grid t0 + k·Δt (as a running sum, 50,000 steps of 0.1 ms from 1e6 s
+// ended 2.7e-6 s short of the end time, where the last row was written): each row is on the
+// plot grid to the rounding of its time, the last at the end time.
 TEST_F(TimeSteppingTest, LateStartPlotsAtThePlotStep) {
-  for (const double t0 : {1.0, 1e8}) {
-    for (const bool hets2 : {false, true}) {
+  enum class Scheme { timeStepping, theta, hets2 };
+  for (const double t0 : {1.0, 1e6, 1e8}) {
+    for (const Scheme scheme : {Scheme::timeStepping, Scheme::theta, Scheme::hets2}) {
       auto s = ball();
       std::unique_ptr<FixedStepIntegrator> integ;
-      if (hets2)
+      if (scheme == Scheme::hets2)
         integ = configured<HETS2Integrator>(s.get(), t0 + 5, 1e-3, 1e-4);
+      else if (scheme == Scheme::theta)
+        integ = configured<ThetaTimeSteppingIntegrator>(s.get(), t0 + 5, 1e-3, 1e-4);
       else
         integ = configured<TimeSteppingIntegrator>(s.get(), t0 + 5, 1e-3, 1e-4);
       integ->setStartTime(t0);
       integ->integrate();
-      EXPECT_NEAR(static_cast<double>(s->rows.size()), 5001, 5001 * 1e-3) << (hets2 ? "HETS2 " : "TimeStepping ") << t0;
+      const char *names[] = {"TimeStepping ", "ThetaTimeStepping ", "HETS2 "};
+      const std::string which = names[static_cast<int>(scheme)] + std::to_string(t0);
+      if (scheme == Scheme::hets2) {
+        EXPECT_NEAR(static_cast<double>(s->rows.size()), 5001, 5001 * 1e-3) << which;
+        continue;
+      }
+      ASSERT_EQ(s->rows.size(), 5001u) << which;
+      const double rounding = 8 * std::numeric_limits<double>::epsilon() * (t0 + 5);
+      EXPECT_NEAR(s->rows.back().t, t0 + 5, rounding) << which;
+      double worst = 0;
+      for (std::size_t k = 0; k < s->rows.size(); ++k)
+        worst = std::max(worst, std::fabs(s->rows[k].t - (t0 + static_cast<double>(k) * 1e-3)));
+      EXPECT_LE(worst, rounding) << which;
     }
   }
 }
