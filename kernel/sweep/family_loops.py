@@ -609,11 +609,12 @@ def slider_crank_cases(scope):
 
 
 def half_explicit_at_scales(cases):
-    """Each placing of the stop under HETS2 along the scale axis: its stages decide the contact
-    on the gaps and relative velocities of its own steps, which no unit of the model may
-    move."""
+    """Each placing of the stop under HETS2 and the step-size controlled time stepping along the
+    scale axis: HETS2's stages decide the contact on the gaps and relative velocities of its own
+    steps, and the step-size controlled scheme projects the loop's drifted closure against the
+    joint's gap tolerance, neither of which a unit of the model may move."""
     from sweep_scale import at_scales
-    return at_scales([c for c in cases if c.axes.get("code") == "HETS2" and c.axes.get("tol") == 1e-8
+    return at_scales([c for c in cases if c.axes.get("code") in ("HETS2", "TimeSteppingSSC") and c.axes.get("tol") == 1e-8
                       and c.axes.get("plot") == 1e-3 and len(c.axes) == 4])
 
 

@@ -60,7 +60,7 @@ SHAPE_FUNCTIONS = ("contourFunction", "radiusFunction", "timeDependentTranslatio
 # Inputs without a dimension, or of time.
 DIMENSIONLESS = {
     "restitutionCoefficient", "frictionCoefficient", "numberOfTeeth", "startTime", "endTime", "plotStepSize",
-    "stepSize", "relativeToleranceScalar", "forceDirection", "momentDirection", "relativeOrientation",
+    "stepSize", "maximumStepSize", "initialStepSize", "minimumStepSize", "relativeToleranceScalar", "forceDirection", "momentDirection", "relativeOrientation",
     "maximumNumberOfContacts", "plotFeature", "pv:evaluator", "formalism", "open", "interpolation",
     "externalToothed", "solid", "initialProjection", "helixAngle", "pressureAngle", "pitchAngle", "flex:nodeNumbers",
     "flex:open", "flex:interpolation", "toleranceForPositionConstraints", "theta", "disableAngleWarning",
