@@ -15,6 +15,7 @@
 #include "kernel/integrators/published/rk/dop853.h"
 #include "kernel/integrators/published/rk/dopri5.h"
 #include "kernel/integrators/published/rk/odex.h"
+#include "kernel/integrators/published/rk/rk_internal.h"
 #include "kernel/numerics/epsroot.h"
 
 namespace Jorvak {
@@ -91,6 +92,9 @@ class ToleranceRestore {
 // Room for the coefficients of one component of ODEX's dense output, up to 20 extrapolation
 // columns.
 constexpr int odexSlices = 2 * 20 + 5;
+
+// ODEX raises the magnitude of the first step it is given to at least this.
+constexpr double smallestFirstStep = 1e-4;
 
 std::atomic<bool> dopri5InUse{false};
 std::atomic<bool> dop853InUse{false};
@@ -286,11 +290,9 @@ void ExplicitDenseOutputIntegrator::checkAndPrepare(int n, std::vector<double> &
 // the gaps has kept long.
 bool ExplicitDenseOutputIntegrator::retakesStepOffTheLoop(double told, double t, const double *y,
                                                           const DenseOutput &dense) {
-  constexpr int mostRetakes = 4;
   DynamicSystemSolver &s = *system;
   Run &r = *run;
   const int n = r.call.n, nq = s.getqSize(), nu = s.getuSize();
-  if (told == retakeStart && retakes >= mostRetakes) return false;
   const auto entry = [](const talvix::Vec &v, int i) { return v.e(i < v.size() ? i : 0); };
   double gapAllowed = HUGE_VAL, velocityAllowed = HUGE_VAL;
   for (int i = 0; i < nq; ++i) gapAllowed = std::min(gapAllowed, entry(aTol, i));
@@ -322,10 +324,16 @@ bool ExplicitDenseOutputIntegrator::retakesStepOffTheLoop(double told, double t,
     placeSystem(timeBefore, before.data());
     return false;
   }
+  return retakeStep(told, z.data(), 0.5 * (t - told));
+}
+
+bool ExplicitDenseOutputIntegrator::retakeStep(double told, const double *zOld, double size) {
+  constexpr int mostRetakes = 4;
+  if (told == retakeStart && retakes >= mostRetakes) return false;
   retakes = told == retakeStart ? retakes + 1 : 1;
   retakeStart = told;
-  retakeStepSize = 0.5 * (t - told);
-  placeSystem(told, z.data());
+  retakeStepSize = size;
+  placeSystem(told, zOld);
   return true;
 }
 
@@ -677,7 +685,70 @@ void ODEXIntegrator::plot(int *, double *told, double *t, double *y, int *n, dou
   auto *me = static_cast<ODEXIntegrator *>(self(ipar));
   me->lastCoefficients = con;
   me->lastSlices = slices;
+  if (*t > *told && *nd == *n && me->retakesStepForItsRows(*told, *t, y, con, conodx_.degree)) {
+    *irtrn = -1;
+    me->interruptRequested = true;
+    return;
+  }
   stepDone(ipar, *told, *t, y, slicedDenseOutput(eval, con, icomp, *nd, *n, slices, buf, odexSlices), irtrn);
+}
+
+// ODEX holds its dense output apart from its step: it accepts the interpolant where its estimate
+// of the interpolant's error, the largest size of the polynomial's last term inside the step, is
+// up to ten times the tolerance (its error test of the step's end asks one), and that last term
+// alone underrates the error of a long step, whose terms beyond the degree outweigh it: the rows
+// inside the step then miss the solution by tens of times the tolerance while both ends keep
+// it, on a motion as smooth as a pendulum's (two four-bars at 1e-11, in a step of 0.47 s short
+// of a flat position that none of its stages came near: every velocity 120·tol too fast,
+// 1.5e-8 J too much energy, at an estimate of 6; a pendulum alone at 1e-11, 55 times the
+// tolerance at an estimate of 9.5). The codes of Dormand and Prince have no such slack: their
+// dense output is of the order their error test holds. So where rows of the plot grid lie in
+// the step, the estimate at the rows themselves is held to the tolerance, as the step's end is,
+// and a step that misses it is taken again from its start, at most half as long (as the code
+// takes an abandoned step again), shorter where the code's own rule for its dense step bound
+// asks it. Not within a passage's window, where the right-hand side changes its rule inside the
+// step and no estimate of an interpolant reads it (the step there is short, see
+// retakesStepOffTheLoop); nor where the code would raise the retaken step to its smallest
+// first step. con[0 … n) holds the state at the step's start.
+bool ODEXIntegrator::retakesStepForItsRows(double told, double t, const double *y, const double *con, int deg) {
+  if (deg < 1 || !gridRowBy(t) || system->solvesCameWithinPassage()) return false;
+  const int n = system->getzSize();
+  const auto entry = [](const talvix::Vec &v, int i) { return v.e(i < v.size() ? i : 0); };
+  // The last term of the interpolant, (θ(1−θ))²·c·∏(θ − ½)/m over m = 1 … deg, at the rows
+  // inside the step, in the code's error scale (at both ends' size) and its root mean square.
+  const double *last = con + static_cast<std::ptrdiff_t>(deg + 4) * n;
+  double sum = 0;
+  for (int i = 0; i < n; ++i) {
+    const double scale = entry(aTol, i) + entry(rTol, i) * std::max(std::fabs(con[i]), std::fabs(y[i]));
+    const double v = last[i] / scale;
+    sum += v * v;
+  }
+  const double size = std::sqrt(sum / n);
+  // |term| grows with |θ − ½| up to u = ½·√(deg/(deg + 4)) and falls beyond: its largest over
+  // the rows is at the first or last row or at ½ ± u between them.
+  const double h = t - told, dt = getPlotStepSize();
+  const double lastRow = dt > 0 ? nextPlotTime + std::floor((t - nextPlotTime) / dt) * dt : nextPlotTime;
+  const double first = std::max(0.0, (nextPlotTime - told) / h), end = std::min(1.0, (lastRow - told) / h);
+  const double u = 0.5 * std::sqrt(deg / (deg + 4.0));
+  const auto term = [deg](double theta) {
+    const double w = theta * (1 - theta);
+    double v = w * w;
+    for (int m = 1; m <= deg; ++m) v *= (theta - 0.5) / m;
+    return std::fabs(v);
+  };
+  double largest = std::max(term(first), term(end));
+  for (double theta : {0.5 - u, 0.5 + u})
+    if (first < theta && theta < end) largest = std::max(largest, term(theta));
+  const double estimate = size * largest;
+  if (!(estimate > 1)) return false;
+  // The code's dense step bound for an estimate at the tolerance over the whole step.
+  double efac = 1.0 / ((deg + 4.0) * (deg + 4.0));
+  const double base = 0.5 * std::sqrt(deg / (deg + 4.0));
+  for (int m = 1; m <= deg; ++m) efac *= base / m;
+  const double wholeStep = std::max(size * efac, estimate);
+  const double retake = h / std::max(std::pow(wholeStep, 1.0 / (deg + 4)), 2.0);
+  if (retake < smallestFirstStep) return false;
+  return retakeStep(told, con, retake);
 }
 
 int ODEXIntegrator::call(CodeCall &c) {

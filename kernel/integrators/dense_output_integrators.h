@@ -134,6 +134,11 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public ToleranceControlledIn
                                      const int *, double *, int *, int *);
   int callDormandPrince(DormandPrinceCode code, DormandPrinceOutput output, CodeCall &c);
 
+  // Takes the step from told again, from the state zOld there, with the step size `size`
+  // (the system left at told): at most four times in a row from one start, after which the
+  // step stands. Returns whether it is taken again; the caller then has the code return.
+  bool retakeStep(double told, const double *zOld, double size);
+
   // The end the code integrates to: endTime, or the stop time of a subIntegrate.
   double codeEnd{0};
   double dt0{0};
@@ -237,6 +242,11 @@ class JORVAK_EXPORT ODEXIntegrator : public ExplicitDenseOutputIntegrator {
   bool keepsDenseOutput() const override { return true; }
   void resumeAtNextCall(CodeCall &c, bool resume) const override;
   void denseAfterReturn(double x, double *z) const override;
+  // Whether the rows of the plot grid inside the step from told to t lie beyond the code's
+  // tolerance by the code's own estimate of its dense output's error (see the definition); the
+  // step is then taken again, shorter, from told. con holds the step's coefficients for the
+  // full component list, of degree parameter deg.
+  bool retakesStepForItsRows(double told, double t, const double *y, const double *con, int deg);
   // The midpoint rule's states of its tableau stand off the loop by that rule's own error, far
   // beyond the drift: with the held force's work taken out, the parallelogram at 1e-11 strayed
   // 223·tol from its energy (11 so) and two four-bars at 1e-13 1047·tol (517).

@@ -244,12 +244,10 @@ TEST_F(NFourBar, OneStepCodesThroughTheParallelogramsPassagesErrTheLessTheTighte
 // 2.7e-8 J (at 1e-11) and 3.5e-7 J (at 1e-10) off the energy. At 1e-12, where the code's
 // relative error on the velocities outweighs its absolute one, ODEX's steps near each flat
 // position were taken again for what that error lets the gap velocities open. Two four-bars
-// under ODEX at 1e-11 are not held to these bounds: the rows inside a step of 0.47 s that ends
-// 0.2 rad short of the fifth flat position, far from any passage, are 1.5e-8 J off the energy
-// (150·tol on the cranks' velocity), a dense output the code's own estimate of its error
-// accepts (6 of the 10 it allows), the step's end within 3% of the error. The rows of steps
-// of at most 0.3 s strayed further (two four-bars at 1e-12: 1934·tol), of at most 0.1 s within
-// 253·tol; its dense output held to 3 of its estimate kept every case here within 430·tol.
+// under ODEX at 1e-11 plotted rows inside a step of 0.47 s that ended 0.2 rad short of the
+// fifth flat position, no stage of it near one, 1.5e-8 J off the energy (1479·tol, every
+// velocity 120·tol too fast, on the branch), a dense output the code accepted at 6 of the ten
+// times the tolerance its estimate allows; held to the tolerance at its rows, 420·tol.
 TEST_F(NFourBar, ExplicitCodesRowsInsideTheirStepAcrossAFlatPositionStayOnTheBranch) {
   const OneStepCase cases[] = {{"DOP853", &runUntil<DOP853Integrator>, 1e-11, 1},
                                {"ODEX", &runUntil<ODEXIntegrator>, 1e-10, 1},
@@ -257,6 +255,7 @@ TEST_F(NFourBar, ExplicitCodesRowsInsideTheirStepAcrossAFlatPositionStayOnTheBra
                                {"ODEX", &runUntil<ODEXIntegrator>, 1e-12, 1},
                                {"DOP853", &runUntil<DOP853Integrator>, 1e-11, 2},
                                {"ODEX", &runUntil<ODEXIntegrator>, 1e-10, 2},
+                               {"ODEX", &runUntil<ODEXIntegrator>, 1e-11, 2},
                                {"ODEX", &runUntil<ODEXIntegrator>, 1e-12, 2}};
   expectErrWithinTolerance(cases, std::size(cases), *warnings);
 }
