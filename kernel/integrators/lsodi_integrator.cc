@@ -306,11 +306,18 @@ void LSODIIntegrator::integrate() {
   StallingSteps stall;
   while (run.t < endTime - epsroot) {
     const double tout = acceptedTout(run);
+    const bool ownFirstStep = run.istate == 1 && initialStepSize == 0;
+    if (ownFirstStep) run.rwork[4] = firstStepTowards(run, tout);
     dlsodi_(res[formalism], &LSODIIntegrator::adda, nullptr, run.neq, s.getzParent().begin(), run.ydoti.data(),
             &run.t, &tout, &run.itol, rTol.begin(), aTol.begin(), &run.itask, &run.istate, &run.iopt,
             run.rwork.data(), &run.lrw, run.iwork.data(), &run.liw, &run.mf);
-    if (run.istate < 0)
+    if (ownFirstStep) run.rwork[4] = initialStepSize;
+    if (run.istate < 0) {
+      if ((run.istate == -4 || run.istate == -5) && (formalism == DAE2 || formalism == GGL) &&
+          s.lastStepNearSingularPosition())
+        throwFailureNearPassage(run);
       throw becauseOfDependentConstraints(IntegrationFailure(this, "LSODI", "istate", run.istate, run.t));
+    }
     if (run.istate == 2 && stall.stalled(run.t, run.rwork[10]))
       throw IntegrationFailure(this, "LSODI", StallingSteps::stopText(), run.t);
     if (run.istate == 1 || run.istate == 2) processStep(run);
@@ -331,6 +338,63 @@ double LSODIIntegrator::acceptedTout(const Run &run) const {
   for (long k = 1; tooClose(tout) && k <= 2 && plotIncrement > 0; ++k)
     tout = plotGridStart + (plotGridIndex + k) * plotIncrement;
   return tooClose(tout) || tout > endTime ? std::max(tout, endTime) : tout;
+}
+
+// The code bounds its first step by the square root of the tolerance times max(|t|, |TOUT|), the
+// clock itself: a run started late (t = 1e6) took a first step 440 times as long as the
+// same run started at 0 and every restart after a projection other steps again, so that the
+// same model shifted in time met its passages along other steps and was decided otherwise
+// (stopped where it had left its branch at 0, failed the error test before the passage at 1e6).
+// Here the same bound reads the time since the start, with the code's other terms as it forms
+// them: the weighted norm of the derivative, the tolerance within [100 u, 1e-3], the step no
+// longer than the distance to tout.
+double LSODIIntegrator::firstStepTowards(const Run &run, double tout) const {
+  const double tdist = std::fabs(tout - run.t);
+  const double w0 = std::max(std::fabs(run.t - startTime), std::fabs(tout - startTime));
+  if (!(tdist > 0) || !(w0 > 0)) return 0;
+  const int n = run.neq[0];
+  const double *y = system->getzParent().begin();
+  const auto entry = [](const talvix::Vec &v, int i) { return v.size() == 1 ? v.e(0) : v.e(i); };
+  double tol = 0, sum = 0;
+  for (int i = 0; i < n; ++i) {
+    tol = std::max(tol, entry(rTol, i));
+    const double weight = entry(rTol, i) * std::fabs(y[i]) + entry(aTol, i);
+    if (!(weight > 0)) return 0;
+    const double v = run.ydoti[i] / weight;
+    sum += v * v;
+  }
+  const double uround = std::numeric_limits<double>::epsilon();
+  if (!(tol > 0)) return 0;  // the code's own rule for a tolerance that is absolute only
+  tol = std::min(std::max(tol, 100 * uround), 1e-3);
+  const double normSquared = sum / n;
+  const double h0 = std::min(1 / std::sqrt(1 / (tol * w0 * w0) + tol * normSquared), tdist);
+  return std::isfinite(h0) ? std::copysign(h0, tout - run.t) : 0;
+}
+
+// Within the steps near a singular position an index form's force along the direction that
+// vanishes is the drift over the vanishing pivot: where the code's error test or corrector then
+// fails, whether it does so before the velocity turns off the branch or after is a matter of
+// the last bits of its steps (the isosceles slider crank at 1e-8 in hectometres failed the
+// error test there, at 1e-7 and 1e-9 left the branch). Either is the passage the form cannot
+// take, said as such with the loop.
+void LSODIIntegrator::throwFailureNearPassage(const Run &run) {
+  DynamicSystemSolver &s = *system;
+  s.setTime(run.t);
+  s.resetUpToDate();
+  std::string why = run.istate == -4 ? "its error test failed repeatedly" : "its corrector failed to converge repeatedly";
+  why += " within its steps near a singular position of the constraints: the index form's force along the direction "
+         "that vanishes there is the drift over the vanishing pivot, which its steps cannot follow";
+  IntegrationFailure failure(this, "LSODI", why, run.t);
+  const Element *loop = nullptr;
+  std::string cause;
+  try {
+    cause = s.describeSingularPosition(&loop);
+    if (cause.empty()) cause = s.describeApproachToSingularPosition(&loop);
+  } catch (const std::exception &) {
+    cause.clear();  // the code's failure is what the user must see
+    loop = nullptr;
+  }
+  throw failure.because(cause, loop);
 }
 
 void LSODIIntegrator::restartSizes(Run &run) {

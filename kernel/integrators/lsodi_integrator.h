@@ -74,7 +74,13 @@ class JORVAK_EXPORT LSODIIntegrator : public ToleranceControlledIntegrator {
   // TOUT for the next call: the next plot time, or a later time the code accepts when it
   // restarts within rounding distance of that plot time.
   double acceptedTout(const Run &run) const;
+  // The first step of a start or restart towards tout where none is set (0 where the code is to
+  // find its own): the code's own bound, read from the time since the run's start.
+  double firstStepTowards(const Run &run, double tout) const;
   void processStep(Run &run);
+  // The code's error test or corrector failed within steps near a singular position: the
+  // passage is said, with the loop that loses rank.
+  [[noreturn]] void throwFailureNearPassage(const Run &run);
   PassageSteps passageSteps;
   PassageTurn passageTurn;
 };

@@ -348,13 +348,15 @@ template <class Code, typename Code::Formalism form> std::function<void(DynamicS
 
 // What the rows show of the crank's branch: the joint's largest gap, the slider's largest
 // distance from x = 2 cos θ, the energy's largest change and the last row's time.
+// Lengths are read in the crank's (`unit`), the energy in unit² (see isoscelesCrank).
 struct IsoscelesRows {
   double closure{0}, branch{0}, energyChange{0}, start{NAN}, lastTime{NAN};
+  double unit{1};
 
   void watch(IsoscelesCrank &l) {
     l.sys->onPlot = [this, &l] {
       const double theta = l.crank->getq().e(0), beta = theta + l.coupler->getq().e(0);
-      const double x = l.slider->getq().e(0), omega = l.crank->getu().e(0);
+      const double x = l.slider->getq().e(0) / unit, omega = l.crank->getu().e(0);
       closure = std::max(closure, std::hypot(std::cos(theta) + std::cos(beta) - x, std::sin(theta) + std::sin(beta)));
       branch = std::max(branch, std::fabs(x - 2 * std::cos(theta)));
       const double energy = (2. / 3 + 6 * std::sin(theta) * std::sin(theta)) * omega * omega / 2;
@@ -428,6 +430,52 @@ TEST_F(IsoscelesCrankLoop, LsodiIndexFormsPassOnTheBranchOrStopSayingTheyLeftIt)
       // Stopped at the passage, the crank upright.
       EXPECT_LT(std::fabs(std::remainder(l.crank->getq().e(0) - M_PI / 2, M_PI)), 0.1);
     }
+    EXPECT_EQ(warnings->str(), "");
+    warnings->str("");
+  }
+}
+
+// LSODI's index-2 form decides the first passage of the isosceles crank alike whenever it
+// starts and in whatever unit of length: every row closed, then a stop within the steps near
+// the singular position, at its time, that names the loop, the crank upright. Before, started at 1e6 or 1e8 s it failed its error test at
+// 1.138 s, before the passage, saying neither (the code's own first step, bounded by the
+// clock, was 440 times the first step of the run started at 0, and every restart after a
+// projection took other steps again); in hectometres it failed the error test at 1.150 s with
+// no word of the passage.
+TEST_F(IsoscelesCrankLoop, LsodiIndex2FormDecidesItsPassageAlikeAtEveryStartTimeAndLength) {
+  struct Case {
+    double startTime, unit;
+  };
+  const Case cases[] = {{0, 1}, {1e6, 1}, {1e8, 1}, {0, 1e-3}, {0, 1e2}};
+  const double tol = 1e-8;
+  for (const Case &c : cases) {
+    SCOPED_TRACE("from t = " + std::to_string(c.startTime) + " s, lengths of " + std::to_string(c.unit) + " m");
+    IsoscelesCrank l = isoscelesCrank(c.unit);
+    IsoscelesRows rows;
+    rows.unit = c.unit;
+    rows.watch(l);
+    LSODIIntegrator integ;
+    integ.setFormalism(LSODIIntegrator::DAE2);
+    integ.setSystem(l.sys.get());
+    integ.setStartTime(c.startTime);
+    integ.setEndTime(c.startTime + 4);
+    integ.setPlotStepSize(1e-3);
+    // As the sweep gives it: with the lengths where they shrink, kept where they grow.
+    integ.setAbsoluteTolerance(tol * std::min(c.unit, 1.0));
+    integ.setRelativeTolerance(tol);
+    std::string text;
+    try {
+      integ.integrate();
+    } catch (const IntegrationFailure &e) {
+      text = e.what();
+    }
+    EXPECT_NE(text.find("Integrator LSODI stopped: "), std::string::npos) << text;
+    EXPECT_NE(text.find("within its steps near a singular position of the constraints"), std::string::npos) << text;
+    EXPECT_NE(text.find("the constraints of /Link[Loop] "), std::string::npos) << text;
+    EXPECT_NE(text.find("integrate it in the ODE form (formalism \"ODE\")"), std::string::npos) << text;
+    EXPECT_LT(std::fabs(l.crank->getq().e(0) - M_PI / 2), 0.05);
+    EXPECT_NEAR(rows.lastTime - c.startTime, 1.17, 0.03);
+    EXPECT_LT(rows.closure, 1e-8 + 100 * tol);
     EXPECT_EQ(warnings->str(), "");
     warnings->str("");
   }

@@ -113,23 +113,25 @@ inline ClosedLoop sliderCrank(double rodLength) {
 // stands upright the slider is at x = 0, under the pivot, and the mechanism may go on either
 // way: the slider through x = 0 (x = 2 cos θ) or the coupler folding onto the crank. The
 // slider's velocity there tells the branch it is on, where the kinetic energy is
-// (2/3 + 6 sin²θ)·θ'²/2.
+// (2/3 + 6 sin²θ)·θ'²/2. With `unit` every length is that many times as long, and so are the
+// joint's tolerances of its gaps, their speeds and accelerations and its forces and impulses
+// (the energy is then `unit`² times as large).
 struct IsoscelesCrank : ClosedLoop {
   RigidBody *crank{nullptr}, *coupler{nullptr}, *slider{nullptr};
 };
 
-inline IsoscelesCrank isoscelesCrank() {
+inline IsoscelesCrank isoscelesCrank(double unit = 1) {
   const double theta = 0.3, omega = 2;
   IsoscelesCrank l;
   l.sys = makeSystem();
   const Vec3 x({1, 0, 0}), z({0, 0, 1});
-  l.crank = rodOnAxis("Crank", x, z, l.sys->getFrameI(), 1, 0);
+  l.crank = rodOnAxis("Crank", x, z, l.sys->getFrameI(), unit, 0);
   l.crank->setGeneralizedInitialPosition(theta);
   l.crank->setGeneralizedInitialVelocity(omega);
-  l.coupler = rodOnAxis("Coupler", x, z, l.crank->getFrame("Q"), 1, 0);
+  l.coupler = rodOnAxis("Coupler", x, z, l.crank->getFrame("Q"), unit, 0);
   l.coupler->setGeneralizedInitialPosition(-2 * theta);
   l.coupler->setGeneralizedInitialVelocity(-2 * omega);
-  l.slider = links_test::slider("Slider", 1, 2 * std::cos(theta), -2 * std::sin(theta) * omega);
+  l.slider = links_test::slider("Slider", 1, 2 * unit * std::cos(theta), -2 * unit * std::sin(theta) * omega);
   for (RigidBody *b : {l.crank, l.coupler, l.slider}) l.sys->addObject(b);
   l.rods = {l.crank, l.coupler};
   l.closure = new Joint("Loop");
@@ -137,6 +139,16 @@ inline IsoscelesCrank isoscelesCrank() {
   l.closure->setForceDirection(xyDirections());
   l.closure->setForceLaw(new Jorvak::BilateralConstraint);
   l.sys->addLink(l.closure);
+  if (unit != 1) {
+    l.sys->setGeneralizedRelativePositionTolerance(1e-8 * unit);
+    l.sys->setGeneralizedRelativeVelocityTolerance(1e-10 * unit);
+    l.sys->setGeneralizedRelativeAccelerationTolerance(1e-12 * unit);
+    l.sys->setGeneralizedRelativePositionCorrectionValue(2e-8 * unit);
+    l.sys->setGeneralizedRelativeVelocityCorrectionValue(2e-10 * unit);
+    l.sys->setGeneralizedForceTolerance(1e-12 * unit);
+    l.sys->setGeneralizedImpulseTolerance(1e-10 * unit);
+    l.sys->setProjectionTolerance(1e-12 * unit);
+  }
   l.sys->initialize();
   return l;
 }
