@@ -1,4 +1,5 @@
 #include "kernel/numerics/root_finders.h"
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -105,9 +106,32 @@ double NewtonMethod::solve(const double &x0) {
 
 bool MultiDimNewtonMethod::converged(const Vec &fx) const {
   if (componentTol.size() != fx.size()) return norms.back() <= tol;
+  const bool rounding = roundingOfUnknowns.size() == fx.size();
   for (int i = 0; i < fx.size(); ++i)
-    if (!(std::fabs(fx(i)) <= componentTol(i))) return false;
+    if (!(std::fabs(fx(i)) <= std::max(componentTol(i), rounding ? roundingOfUnknowns(i) : 0.0))) return false;
   return true;
+}
+
+void MultiDimNewtonMethod::noteRoundingOfUnknowns(const SqrMat &J, const Vec &x) {
+  const int m = x.size();
+  if (roundingOfUnknowns.size() != m) roundingOfUnknowns.resize(m, talvix::NONINIT);
+  const bool sized = unknownSizes.size() == m;
+  for (int r = 0; r < m; ++r) {
+    double change = 0;
+    for (int i = 0; i < m; ++i) change += std::fabs(J(r, i)) * std::max(std::fabs(x(i)), sized ? unknownSizes(i) : 0.0);
+    roundingOfUnknowns(r) = macheps * change;
+  }
+}
+
+double MultiDimNewtonMethod::normBeyondRounding(const Vec &fx) const {
+  if (componentTol.size() != fx.size() || roundingOfUnknowns.size() != fx.size()) return maxNorm(fx);
+  double norm = 0;
+  for (int i = 0; i < fx.size(); ++i) {
+    const double f = std::fabs(fx(i));
+    if (!(f <= roundingOfUnknowns(i))) norm = std::max(norm, f);
+    if (std::isnan(f)) return f;
+  }
+  return norm;
 }
 
 bool MultiDimNewtonMethod::stagnant() const {
@@ -127,6 +151,7 @@ Vec MultiDimNewtonMethod::solve(const Vec &x0) {
   const int m = x.size();
   Vec fx = (*func)(x);
   norms.clear();
+  roundingOfUnknowns.resize(0);
   norms.push_back(maxNorm(fx));
 
   auto limitExit = [this, &x]() {
@@ -168,6 +193,10 @@ Vec MultiDimNewtonMethod::solve(const Vec &x0) {
         x(i) = xi;
       }
     }
+    if (componentTol.size() == m) {
+      noteRoundingOfUnknowns(J, x);
+      norms.back() = normBeyondRounding(fx);
+    }
     Vec dx = linearSolver(J, fx);
 
     Vec xold(x);
@@ -175,7 +204,7 @@ Vec MultiDimNewtonMethod::solve(const Vec &x0) {
     for (int k = 0; k < kmax; ++k) {
       x = xold - alpha * dx;
       fx = (*func)(x);
-      nrmNew = maxNorm(fx);
+      nrmNew = normBeyondRounding(fx);
       if (nrmNew < norms.back())
         break;
       alpha /= 2;

@@ -10,6 +10,7 @@ import family_cuboid
 import family_curves
 import family_disks
 import family_edges
+import family_euler_scales
 import family_flexible
 import family_friction
 import family_gears
@@ -66,6 +67,7 @@ BUILDERS = {
     "circle_frustum": family_circle_frustum.circle_frustum_cases,
     "bevel_gears": family_bevel_gears.bevel_cases,
     "welded": family_welded.welded_cases,
+    "euler_scales": family_euler_scales.euler_cases,
 }
 
 
