@@ -23,6 +23,7 @@ import family_point_plane
 import family_prescribed
 import family_slip
 import family_tube
+import family_turning_slip
 import family_tyre_reach
 import family_tyres
 import family_welded
@@ -67,6 +68,7 @@ BUILDERS = {
     "circle_frustum": family_circle_frustum.circle_frustum_cases,
     "bevel_gears": family_bevel_gears.bevel_cases,
     "welded": family_welded.welded_cases,
+    "turning_slip": family_turning_slip.turning_cases,
     "euler_scales": family_euler_scales.euler_cases,
 }
 
