@@ -115,10 +115,12 @@ bool MultiDimNewtonMethod::converged(const Vec &fx) const {
 void MultiDimNewtonMethod::noteRoundingOfUnknowns(const SqrMat &J, const Vec &x) {
   const int m = x.size();
   if (roundingOfUnknowns.size() != m) roundingOfUnknowns.resize(m, talvix::NONINIT);
-  const bool sized = unknownSizes.size() == m;
+  const bool sized = unknownSizes.size() == m, held = unknownMagnitudes.size() == m;
   for (int r = 0; r < m; ++r) {
     double change = 0;
-    for (int i = 0; i < m; ++i) change += std::fabs(J(r, i)) * std::max(std::fabs(x(i)), sized ? unknownSizes(i) : 0.0);
+    for (int i = 0; i < m; ++i)
+      change += std::fabs(J(r, i)) *
+                std::max({std::fabs(x(i)), sized ? unknownSizes(i) : 0.0, held ? unknownMagnitudes(i) : 0.0});
     roundingOfUnknowns(r) = macheps * change;
   }
 }

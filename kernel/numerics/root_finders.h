@@ -96,6 +96,11 @@ class JORVAK_EXPORT MultiDimNewtonMethod : public IterationControl {
     //! its size (grown until the step survives rounding at the unknown's magnitude), so that
     //! unknowns in other units are differenced alike. Empty (the default): steps of √eps.
     void setUnknownSizes(const talvix::Vec &sizes) { unknownSizes <<= sizes; }
+    //! The magnitude at which each unknown rounds where a quantity it makes holds the rounding
+    //! (a velocity whose position q = qk + h·u is what the residual reads): the rounding of the
+    //! unknowns is then taken at the largest of this, its size and its own magnitude. Empty (the
+    //! default): its size and its own magnitude.
+    void setUnknownMagnitudes(const talvix::Vec &magnitudes) { unknownMagnitudes <<= magnitudes; }
     //! The maximum norms of the residual: at the start and after each step of the last solve
     //! (with component tolerances, of the components beyond the rounding of the unknowns).
     const std::vector<double> &getNorms() const { return norms; }
@@ -103,8 +108,8 @@ class JORVAK_EXPORT MultiDimNewtonMethod : public IterationControl {
   private:
     bool converged(const talvix::Vec &fx) const;
     bool stagnant() const;
-    // What one rounding of each unknown (at its magnitude, at least its size) changes each
-    // component by through J, at the iterate x J was formed at.
+    // What one rounding of each unknown (at its magnitude, at least its size and the magnitude
+    // given) changes each component by through J, at the iterate x J was formed at.
     void noteRoundingOfUnknowns(const talvix::SqrMat &J, const talvix::Vec &x);
     // The maximum norm of the components beyond that rounding (all before the first Jacobian).
     double normBeyondRounding(const talvix::Vec &fx) const;
@@ -114,7 +119,7 @@ class JORVAK_EXPORT MultiDimNewtonMethod : public IterationControl {
     int kmax{50};
     std::vector<double> norms;
     int linAlg{0};
-    talvix::Vec componentTol, unknownSizes, roundingOfUnknowns;
+    talvix::Vec componentTol, unknownSizes, unknownMagnitudes, roundingOfUnknowns;
     double stagnationScale{1};
 };
 

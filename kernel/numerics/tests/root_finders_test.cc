@@ -219,6 +219,31 @@ TEST(MultiDimNewtonMethod, AComponentAtTheRoundingOfItsUnknownsIsMetAndHidesNoOt
   EXPECT_NE(unreachable.getInfo(), 0);
 }
 
+// The same cancelling terms read through a position q = 1.3 + h u of the unknown u (h = 1e-4),
+// which rounds at the position's magnitude: u itself is near its size of 1, so its own rounding is far
+// below the noise, and the iteration stalls unless it is told that u rounds at 1.3 / h.
+TEST(MultiDimNewtonMethod, AnUnknownRoundsAtTheMagnitudeItIsGiven) {
+  const double h = 1e-4;
+  Vector f([h](const Vec &x) {
+    const double q = 1.3 + h * x(1);
+    return vec({(x(0) - 2) * (x(0) - 2), 1e6 * ((q - 0.3) + (q - 2.3))});
+  });
+  for (bool told : {false, true}) {
+    SCOPED_TRACE(told);
+    MultiDimNewtonMethod solver(&f);
+    solver.setComponentTolerances(vec({1e-14, 1e-14}), 2);
+    solver.setUnknownSizes(vec({1, 1}));
+    if (told) solver.setUnknownMagnitudes(vec({0, 1.3 / h}));
+    const Vec x = solver.solve(vec({3, 1e-3}));
+    if (told) {
+      EXPECT_EQ(solver.getInfo(), 0);
+      EXPECT_NEAR(x(0), 2, 1e-6);
+      EXPECT_NEAR(1.3 + h * x(1), 1.3, 1e-15);
+    } else
+      EXPECT_NE(solver.getInfo(), 0);
+  }
+}
+
 // A scheme sets the tolerances and sizes at each step: once their length settles, setting them
 // copies into the vectors it has and allocates nothing, whatever their values; a new length
 // allocates once, and the copies are the solver's own (the caller's vectors change nothing after).
