@@ -181,8 +181,11 @@ Vec MultiDimNewtonMethod::solve(const Vec &x0) {
       for (int i = 0; i < m; ++i) {
         const double xi = x(i);
         // The increment grows until it survives rounding at the magnitude of x(i); a
-        // component that is not finite never gets one and leaves the column not a number.
-        const double least = epsroot * (unknownSizes.size() == m ? unknownSizes(i) : 1.0);
+        // component that is not finite never gets one and leaves the column not a number. An
+        // unknown that rounds at a magnitude given steps by a share of that too: a step of its
+        // own size would move what it makes by about that quantity's rounding.
+        const double least = epsroot * std::max(unknownSizes.size() == m ? unknownSizes(i) : 1.0,
+                                                unknownMagnitudes.size() == m ? unknownMagnitudes(i) : 0.0);
         double delta = least / 2, xp;
         do {
           delta *= 2;

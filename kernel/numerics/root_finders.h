@@ -98,7 +98,8 @@ class JORVAK_EXPORT MultiDimNewtonMethod : public IterationControl {
     void setUnknownSizes(const talvix::Vec &sizes) { unknownSizes <<= sizes; }
     //! The magnitude at which each unknown rounds where a quantity it makes holds the rounding
     //! (a velocity whose position q = qk + h·u is what the residual reads): the rounding of the
-    //! unknowns is then taken at the largest of this, its size and its own magnitude. Empty (the
+    //! unknowns is then taken at the largest of this, its size and its own magnitude, and the
+    //! numerical Jacobian steps it by √eps of the larger of this and its size. Empty (the
     //! default): its size and its own magnitude.
     void setUnknownMagnitudes(const talvix::Vec &magnitudes) { unknownMagnitudes <<= magnitudes; }
     //! The maximum norms of the residual: at the start and after each step of the last solve

@@ -220,27 +220,34 @@ TEST(MultiDimNewtonMethod, AComponentAtTheRoundingOfItsUnknownsIsMetAndHidesNoOt
 }
 
 // The same cancelling terms read through a position q = 1.3 + h u of the unknown u (h = 1e-4),
-// which rounds at the position's magnitude: u itself is near its size of 1, so its own rounding is far
-// below the noise, and the iteration stalls unless it is told that u rounds at 1.3 / h.
-TEST(MultiDimNewtonMethod, AnUnknownRoundsAtTheMagnitudeItIsGiven) {
+// which rounds at the position's magnitude: u itself is near its size, so its own rounding is far
+// below the noise, and the iteration stalls unless it is told that u rounds at 1.3 / h. Told so,
+// it also differences u by a share of that: a step of a size of 1e-6 would move q by below its
+// rounding and leave the Jacobian singular.
+TEST(MultiDimNewtonMethod, AnUnknownRoundsAndIsDifferencedAtTheMagnitudeItIsGiven) {
   const double h = 1e-4;
   Vector f([h](const Vec &x) {
     const double q = 1.3 + h * x(1);
     return vec({(x(0) - 2) * (x(0) - 2), 1e6 * ((q - 0.3) + (q - 2.3))});
   });
-  for (bool told : {false, true}) {
-    SCOPED_TRACE(told);
+  struct Case {
+    bool told;
+    double size;
+  };
+  for (const Case &c : {Case{false, 1}, Case{true, 1}, Case{true, 1e-6}}) {
+    SCOPED_TRACE(::testing::Message() << "told " << c.told << ", size " << c.size);
     MultiDimNewtonMethod solver(&f);
     solver.setComponentTolerances(vec({1e-14, 1e-14}), 2);
-    solver.setUnknownSizes(vec({1, 1}));
-    if (told) solver.setUnknownMagnitudes(vec({0, 1.3 / h}));
+    solver.setUnknownSizes(vec({1, c.size}));
+    if (c.told) solver.setUnknownMagnitudes(vec({0, 1.3 / h}));
     const Vec x = solver.solve(vec({3, 1e-3}));
-    if (told) {
-      EXPECT_EQ(solver.getInfo(), 0);
-      EXPECT_NEAR(x(0), 2, 1e-6);
-      EXPECT_NEAR(1.3 + h * x(1), 1.3, 1e-15);
-    } else
+    if (!c.told) {
       EXPECT_NE(solver.getInfo(), 0);
+      continue;
+    }
+    EXPECT_EQ(solver.getInfo(), 0);
+    EXPECT_NEAR(x(0), 2, 1e-6);
+    EXPECT_NEAR(1.3 + h * x(1), 1.3, 1e-15);
   }
 }
 
