@@ -139,6 +139,7 @@ void ImplicitEulerIntegrator::setNewtonTolerances(MultiDimNewtonMethod &newton, 
     newtonTolerances.resize(0);
     newton.setComponentTolerances(newtonTolerances, 1);
     newton.setUnknownSizes(newtonTolerances);
+    newton.setUnknownMagnitudes(newtonTolerances);
     newton.setTolerance(relativeNewtonTolerance);
     return;
   }
@@ -156,6 +157,13 @@ void ImplicitEulerIntegrator::setNewtonTolerances(MultiDimNewtonMethod &newton, 
   for (int k = 0; k < n; ++k) newtonTolerances.e(k) = relativeNewtonTolerance * entryScales.e(k);
   newton.setComponentTolerances(newtonTolerances, whole);
   newton.setUnknownSizes(entryScales);
+  // In the reduced form a velocity's residual reads the position qk + h·u, which rounds at the
+  // position's magnitude: a velocity rounds there at that over h.
+  if (reducedForm) {
+    if (positionRoundings.size() != n) positionRoundings.resize(n, talvix::NONINIT);
+    for (int k = 0; k < n; ++k) positionRoundings.e(k) = k < nq ? std::fabs(z.e(k)) / h : 0.0;
+  }
+  newton.setUnknownMagnitudes(positionRoundings);
 }
 
 namespace {

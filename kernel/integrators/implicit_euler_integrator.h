@@ -100,6 +100,8 @@ class JORVAK_EXPORT ImplicitEulerIntegrator : public FixedStepIntegrator {
   bool reducedForm{false};
   std::unique_ptr<Residuum> res;
   talvix::Vec entryScales, newtonTolerances;
+  // The reduced form's velocities at the rounding of the positions they make (empty in the full form).
+  talvix::Vec positionRoundings;
 };
 
 } // namespace Jorvak

@@ -1,4 +1,5 @@
 #include "kernel/numerics/root_finders.h"
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -105,9 +106,34 @@ double NewtonMethod::solve(const double &x0) {
 
 bool MultiDimNewtonMethod::converged(const Vec &fx) const {
   if (componentTol.size() != fx.size()) return norms.back() <= tol;
+  const bool rounding = roundingOfUnknowns.size() == fx.size();
   for (int i = 0; i < fx.size(); ++i)
-    if (!(std::fabs(fx(i)) <= componentTol(i))) return false;
+    if (!(std::fabs(fx(i)) <= std::max(componentTol(i), rounding ? roundingOfUnknowns(i) : 0.0))) return false;
   return true;
+}
+
+void MultiDimNewtonMethod::noteRoundingOfUnknowns(const SqrMat &J, const Vec &x) {
+  const int m = x.size();
+  if (roundingOfUnknowns.size() != m) roundingOfUnknowns.resize(m, talvix::NONINIT);
+  const bool sized = unknownSizes.size() == m, held = unknownMagnitudes.size() == m;
+  for (int r = 0; r < m; ++r) {
+    double change = 0;
+    for (int i = 0; i < m; ++i)
+      change += std::fabs(J(r, i)) *
+                std::max({std::fabs(x(i)), sized ? unknownSizes(i) : 0.0, held ? unknownMagnitudes(i) : 0.0});
+    roundingOfUnknowns(r) = macheps * change;
+  }
+}
+
+double MultiDimNewtonMethod::normBeyondRounding(const Vec &fx) const {
+  if (componentTol.size() != fx.size() || roundingOfUnknowns.size() != fx.size()) return maxNorm(fx);
+  double norm = 0;
+  for (int i = 0; i < fx.size(); ++i) {
+    const double f = std::fabs(fx(i));
+    if (!(f <= roundingOfUnknowns(i))) norm = std::max(norm, f);
+    if (std::isnan(f)) return f;
+  }
+  return norm;
 }
 
 bool MultiDimNewtonMethod::stagnant() const {
@@ -127,6 +153,7 @@ Vec MultiDimNewtonMethod::solve(const Vec &x0) {
   const int m = x.size();
   Vec fx = (*func)(x);
   norms.clear();
+  roundingOfUnknowns.resize(0);
   norms.push_back(maxNorm(fx));
 
   auto limitExit = [this, &x]() {
@@ -154,8 +181,11 @@ Vec MultiDimNewtonMethod::solve(const Vec &x0) {
       for (int i = 0; i < m; ++i) {
         const double xi = x(i);
         // The increment grows until it survives rounding at the magnitude of x(i); a
-        // component that is not finite never gets one and leaves the column not a number.
-        const double least = epsroot * (unknownSizes.size() == m ? unknownSizes(i) : 1.0);
+        // component that is not finite never gets one and leaves the column not a number. An
+        // unknown that rounds at a magnitude given steps by a share of that too: a step of its
+        // own size would move what it makes by about that quantity's rounding.
+        const double least = epsroot * std::max(unknownSizes.size() == m ? unknownSizes(i) : 1.0,
+                                                unknownMagnitudes.size() == m ? unknownMagnitudes(i) : 0.0);
         double delta = least / 2, xp;
         do {
           delta *= 2;
@@ -168,6 +198,10 @@ Vec MultiDimNewtonMethod::solve(const Vec &x0) {
         x(i) = xi;
       }
     }
+    if (componentTol.size() == m) {
+      noteRoundingOfUnknowns(J, x);
+      norms.back() = normBeyondRounding(fx);
+    }
     Vec dx = linearSolver(J, fx);
 
     Vec xold(x);
@@ -175,7 +209,7 @@ Vec MultiDimNewtonMethod::solve(const Vec &x0) {
     for (int k = 0; k < kmax; ++k) {
       x = xold - alpha * dx;
       fx = (*func)(x);
-      nrmNew = maxNorm(fx);
+      nrmNew = normBeyondRounding(fx);
       if (nrmNew < norms.back())
         break;
       alpha /= 2;

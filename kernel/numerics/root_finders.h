@@ -70,7 +70,12 @@ class JORVAK_EXPORT NewtonMethod : public IterationControl {
 //! Status: 0 converged; 1 iteration limit with strictly decreasing residual norms; -1
 //! residual not a number (the iterate before that step is returned); -2 stagnation; -3
 //! iteration limit without strictly decreasing norms. Another linear-algebra setting makes
-//! the first Newton step throw std::bad_function_call.
+//! the first Newton step throw std::bad_function_call. With component tolerances, a component
+//! within what one rounding of every unknown changes it by (through the last Jacobian, each
+//! unknown at its magnitude and at least its size) is met too, and left out of the norms the
+//! damping and the stagnation judge: no state the unknowns can hold comes nearer (a rate summed
+//! of large forces that cancel rounds by more than a tolerance taken of the state's sizes), and
+//! its noise must not hide the progress of the others.
 class JORVAK_EXPORT MultiDimNewtonMethod : public IterationControl {
   public:
     MultiDimNewtonMethod(Function<talvix::Vec(talvix::Vec)> *f, Function<talvix::SqrMat(talvix::Vec)> *df = nullptr)
@@ -91,19 +96,31 @@ class JORVAK_EXPORT MultiDimNewtonMethod : public IterationControl {
     //! its size (grown until the step survives rounding at the unknown's magnitude), so that
     //! unknowns in other units are differenced alike. Empty (the default): steps of √eps.
     void setUnknownSizes(const talvix::Vec &sizes) { unknownSizes <<= sizes; }
-    //! The maximum norms of the residual: at the start and after each step of the last solve.
+    //! The magnitude at which each unknown rounds where a quantity it makes holds the rounding
+    //! (a velocity whose position q = qk + h·u is what the residual reads): the rounding of the
+    //! unknowns is then taken at the largest of this, its size and its own magnitude, and the
+    //! numerical Jacobian steps it by √eps of the larger of this and its size. Empty (the
+    //! default): its size and its own magnitude.
+    void setUnknownMagnitudes(const talvix::Vec &magnitudes) { unknownMagnitudes <<= magnitudes; }
+    //! The maximum norms of the residual: at the start and after each step of the last solve
+    //! (with component tolerances, of the components beyond the rounding of the unknowns).
     const std::vector<double> &getNorms() const { return norms; }
 
   private:
     bool converged(const talvix::Vec &fx) const;
     bool stagnant() const;
+    // What one rounding of each unknown (at its magnitude, at least its size and the magnitude
+    // given) changes each component by through J, at the iterate x J was formed at.
+    void noteRoundingOfUnknowns(const talvix::SqrMat &J, const talvix::Vec &x);
+    // The maximum norm of the components beyond that rounding (all before the first Jacobian).
+    double normBeyondRounding(const talvix::Vec &fx) const;
 
     Function<talvix::Vec(talvix::Vec)> *func;
     Function<talvix::SqrMat(talvix::Vec)> *jac;
     int kmax{50};
     std::vector<double> norms;
     int linAlg{0};
-    talvix::Vec componentTol, unknownSizes;
+    talvix::Vec componentTol, unknownSizes, unknownMagnitudes, roundingOfUnknowns;
     double stagnationScale{1};
 };
 

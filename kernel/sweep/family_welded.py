@@ -3,12 +3,15 @@ off the centre (x, y and the angle about z); gravity -y. The assembly swings abo
 point, which stays where it is, and the weld stays closed, whatever the spread of masses and
 inertias: the body of 1, 100 and 1e4 kg, the part of 1e-2 ... 1e-6 of its mass and inertia, a
 part whose inertia is 1e-12 of the body's, and parts of 1e-9 and 1e-12 of both. Under the base
-codes at 1e-8, DASPK in its own form and RADAU5 in its index-2 form, 1 s each."""
+codes at 1e-8, DASPK in its own form, RADAU5 in its index-2 form and the implicit Euler scheme in
+its full and reduced forms, 1 s each; the implicit Euler scheme's swing (its state's entries as
+far apart as the part's share: the swing of a part of 1e-12 is some 1e-10 rad) ends where
+DOPRI5's does within the scheme's first-order error, and none of its steps stops unconverged."""
 import numpy as np
 
 import sweep_models as m
-from sweep_axes import accuracy, integrator
-from sweep_cases import Case, rows_reach_end, worst_above
+from sweep_axes import accuracy, integrator, stepping_step
+from sweep_cases import Case, Check, Comparison, rows_reach_end, worst_above
 
 MASSES = (1.0, 100.0, 1e4)
 # (the part's mass, its inertia) over the body's.
@@ -52,19 +55,48 @@ def welded_check(acc, end):
     return check
 
 
+def first_angular_acceleration(mass, mass_ratio, inertia_ratio):
+    """The assembly's angular acceleration at its start, the part's weight about the held point."""
+    inertia = mass / 600
+    part = mass * mass_ratio
+    return part * m.G * SEAT / (inertia * (1 + inertia_ratio) + part * SEAT ** 2)
+
+
+def compare_swing(mass, mass_ratio, inertia_ratio, h, end):
+    """The implicit Euler scheme's end angle against DOPRI5's: within twice the first-order error
+    of a swing at its first acceleration over the run, h T alpha."""
+    bound = 2 * h * end * first_angular_acceleration(mass, mass_ratio, inertia_ratio)
+
+    def check(reference, euler):
+        a, b = reference.series("objects/Body"), euler.series("objects/Body")
+        return [Check("the swing ends where DOPRI5's does within the scheme's error",
+                      abs(b["generalized position (2)"][-1] - a["generalized position (2)"][-1]), bound)]
+    return check
+
+
 def welded_cases(scope):
     codes = [(name, m.CODES[name]) for name in ("DOPRI5", "RADAU5", "LSODE", "TimeStepping", "DASPK")]
     codes.append(("RADAU5", m.in_form(m.CODES["RADAU5"], "DAE2")))
-    cases, tol, end = [], 1e-8, 1.0
+    euler = m.CODES["ImplicitEuler"]
+    codes.append(("ImplicitEuler", euler))
+    codes.append(("ImplicitEuler", m.Code(euler.element, False, "<reducedForm>1</reducedForm>")))
+    cases, comparisons, tol, end = [], [], 1e-8, 1.0
     for mass in MASSES:
         for mass_ratio, inertia_ratio in SPREADS:
+            runs = {}
             for name, code in codes:
                 axes = {"mass": mass, "part": mass_ratio, "inertia": inertia_ratio, "code": name}
                 if code.extra:
-                    axes["form"] = "DAE2"
+                    axes["form"] = "reduced" if "reducedForm" in code.extra else "DAE2"
                 axes["tol"] = tol
-                cases.append(Case("welded", axes, "Welded",
-                                  m.project(welded_system(mass, mass_ratio, inertia_ratio),
-                                            integrator(code, 0, end, 1e-2, tol)),
-                                  end, welded_check(accuracy(code, tol), end)))
-    return cases, []
+                case = Case("welded", axes, "Welded",
+                            m.project(welded_system(mass, mass_ratio, inertia_ratio), integrator(code, 0, end, 1e-2, tol)),
+                            end, welded_check(accuracy(code, tol), end))
+                cases.append(case)
+                runs[(name, axes.get("form"))] = case
+            for form in (None, "reduced"):
+                axes = {"mass": mass, "part": mass_ratio, "inertia": inertia_ratio,
+                        "code": "ImplicitEuler" + (" reduced" if form else "") + " against DOPRI5", "tol": tol}
+                comparisons.append(Comparison("welded", axes, [runs[("DOPRI5", None)], runs[("ImplicitEuler", form)]],
+                                              compare_swing(mass, mass_ratio, inertia_ratio, stepping_step(tol), end)))
+    return cases, comparisons

@@ -10,6 +10,7 @@ import family_cuboid
 import family_curves
 import family_disks
 import family_edges
+import family_euler_scales
 import family_flexible
 import family_friction
 import family_gears
@@ -23,6 +24,7 @@ import family_prescribed
 import family_slip
 import family_stepping_thresholds
 import family_tube
+import family_turning_slip
 import family_tyre_reach
 import family_tyres
 import family_welded
@@ -69,6 +71,8 @@ BUILDERS = {
     "welded": family_welded.welded_cases,
     "pivot_approaches": family_stepping_thresholds.pivot_cases,
     "drift_projection": family_stepping_thresholds.drift_cases,
+    "turning_slip": family_turning_slip.turning_cases,
+    "euler_scales": family_euler_scales.euler_cases,
 }
 
 

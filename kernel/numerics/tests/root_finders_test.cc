@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 #include "kernel/numerics/root_finders.h"
+#include "testsupport/allocation_counter.h"
 
 using namespace Jorvak;
 using talvix::SqrMat;
@@ -192,6 +193,93 @@ TEST(MultiDimNewtonMethod, ComponentTolerancesAndSizesIterateAlikeInEveryUnit) {
     EXPECT_EQ(other.second, metres.second);
     EXPECT_NEAR(other.first, metres.first, 1e-2 * std::fabs(metres.first - 2));
   }
+}
+
+// A component summed of two large terms that cancel near 1.3, 2e6 (x1 - 1.3) as (x1 - 0.3) +
+// (x1 - 2.3) times 1e6: no x1 the unknowns can hold brings it below 2.2e-10, far above its
+// tolerance. It is met within what one rounding of the unknowns changes it by, and its noise does
+// not hide the other component, a double root that halves its distance each step: with the
+// noise in the norms the damping and stagnation judge, the iteration stalled at once.
+TEST(MultiDimNewtonMethod, AComponentAtTheRoundingOfItsUnknownsIsMetAndHidesNoOther) {
+  Vector f([](const Vec &x) { return vec({(x(0) - 2) * (x(0) - 2), 1e6 * ((x(1) - 0.3) + (x(1) - 2.3))}); });
+  MultiDimNewtonMethod solver(&f);
+  solver.setComponentTolerances(vec({1e-14, 1e-14}), 2);
+  solver.setUnknownSizes(vec({1, 1}));
+  const Vec x = solver.solve(vec({3, 1.4}));
+  EXPECT_EQ(solver.getInfo(), 0);
+  EXPECT_NEAR(x(0), 2, 1e-6);
+  EXPECT_NEAR(x(1), 1.3, 1e-15);
+  // A component beyond that rounding is still refused: the same with the root of the first
+  // component out of reach stalls.
+  Vector g([](const Vec &x) { return vec({(x(0) - 2) * (x(0) - 2) + 1e-3, 1e6 * ((x(1) - 0.3) + (x(1) - 2.3))}); });
+  MultiDimNewtonMethod unreachable(&g);
+  unreachable.setComponentTolerances(vec({1e-14, 1e-14}), 2);
+  unreachable.setUnknownSizes(vec({1, 1}));
+  unreachable.solve(vec({3, 1.4}));
+  EXPECT_NE(unreachable.getInfo(), 0);
+}
+
+// The same cancelling terms read through a position q = 1.3 + h u of the unknown u (h = 1e-4),
+// which rounds at the position's magnitude: u itself is near its size, so its own rounding is far
+// below the noise, and the iteration stalls unless it is told that u rounds at 1.3 / h. Told so,
+// it also differences u by a share of that: a step of a size of 1e-6 would move q by below its
+// rounding and leave the Jacobian singular.
+TEST(MultiDimNewtonMethod, AnUnknownRoundsAndIsDifferencedAtTheMagnitudeItIsGiven) {
+  const double h = 1e-4;
+  Vector f([h](const Vec &x) {
+    const double q = 1.3 + h * x(1);
+    return vec({(x(0) - 2) * (x(0) - 2), 1e6 * ((q - 0.3) + (q - 2.3))});
+  });
+  struct Case {
+    bool told;
+    double size;
+  };
+  for (const Case &c : {Case{false, 1}, Case{true, 1}, Case{true, 1e-6}}) {
+    SCOPED_TRACE(::testing::Message() << "told " << c.told << ", size " << c.size);
+    MultiDimNewtonMethod solver(&f);
+    solver.setComponentTolerances(vec({1e-14, 1e-14}), 2);
+    solver.setUnknownSizes(vec({1, c.size}));
+    if (c.told) solver.setUnknownMagnitudes(vec({0, 1.3 / h}));
+    const Vec x = solver.solve(vec({3, 1e-3}));
+    if (!c.told) {
+      EXPECT_NE(solver.getInfo(), 0);
+      continue;
+    }
+    EXPECT_EQ(solver.getInfo(), 0);
+    EXPECT_NEAR(x(0), 2, 1e-6);
+    EXPECT_NEAR(1.3 + h * x(1), 1.3, 1e-15);
+  }
+}
+
+// A scheme sets the tolerances and sizes at each step: once their length settles, setting them
+// copies into the vectors it has and allocates nothing, whatever their values; a new length
+// allocates once, and the copies are the solver's own (the caller's vectors change nothing after).
+TEST(MultiDimNewtonMethod, SettingTolerancesAndSizesOfASettledLengthAllocatesNothing) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
+  Vector f([](const Vec &x) { return vec({x(0) - 1, 1e-6 * (x(1) - 2)}); });
+  MultiDimNewtonMethod solver(&f);
+  Vec tolerances = vec({1e-3, 1e-12}), sizes = vec({1, 1e-6});
+  solver.setComponentTolerances(tolerances, 1);
+  solver.setUnknownSizes(sizes);
+  for (double share : {1.0, 1e-4, 1e3}) {
+    SCOPED_TRACE(share);
+    tolerances(1) = 1e-12 * share;
+    sizes(1) = 1e-6 * share;
+    EXPECT_EQ(jorvak_test::allocationsOf([&] {
+                solver.setComponentTolerances(tolerances, share);
+                solver.setUnknownSizes(sizes);
+              }),
+              0);
+  }
+  const Vec longer = vec({1e-3, 1e-12, 1e-9});
+  EXPECT_GT(jorvak_test::allocationsOf([&] { solver.setComponentTolerances(longer, 1); }), 0);
+  EXPECT_EQ(jorvak_test::allocationsOf([&] { solver.setComponentTolerances(longer, 1); }), 0);
+  // Its own copy: the second component's tolerance of 1e-12 holds after the caller's is loosened.
+  solver.setComponentTolerances(tolerances = vec({1e-3, 1e-12}), 1);
+  tolerances(1) = 1;
+  const Vec x = solver.solve(vec({1.0005, 2.5}));
+  EXPECT_EQ(solver.getInfo(), 0);
+  EXPECT_NEAR(x(1), 2, 1e-6);
 }
 
 // Each component is held to its own tolerance: a residual whose largest component meets the
