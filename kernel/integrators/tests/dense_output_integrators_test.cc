@@ -408,14 +408,7 @@ TEST_F(DenseOutputWrapperTest, AnglesWhoseMotionPassesTheirSingularPositionAreRe
     for (auto velocities : {RigidBody::coordinatesOfAngularVelocityWrtFrameForKinematics,
                             RigidBody::coordinatesOfAngularVelocityWrtFrameOfReference}) {
       auto s = std::make_unique<EventSystem>("TS");
-      auto *b = new RigidBody("B");
-      b->setMass(1);
-      talvix::SymMat3 inertia;
-      for (int i = 0; i < 3; ++i) inertia(i, i) = 0.01;
-      b->setInertiaTensor(inertia);
-      b->setRotation(static_cast<Function<talvix::RotMat3(talvix::VecV)> *>(new RotationAboutAxesXYZ<talvix::VecV>));
-      b->setGeneralizedVelocityOfRotation(velocities);
-      s->addObject(b);
+      s->addObject(cardanAnglesBody(velocities));
       s->initialize();
       auto integ = make(w, s.get(), 2, 0.01);
       integ->setInitialState(talvix::Vec({0, 0, 0, 0, omega, 0}));
