@@ -73,6 +73,9 @@ const Code codes[] = {
     {"LSODE", controlled<LSODEIntegrator>(), 1e-6, 1e-5},
     {"LSODA", controlled<LSODAIntegrator>(), 1e-6, 1e-5},
     {"LSODI", controlled<LSODIIntegrator>(), 1e-6, 1e-5},
+    {"Boost_RKDOPRI5", controlled<BoostOdeintDOS<BoostOdeintHelper::RKDOPRI5>>(), 1e-6, 1e-5},
+    {"Boost_BulirschStoer", controlled<BoostOdeintDOS<BoostOdeintHelper::BulirschStoer>>(), 1e-6, 1e-5},
+    {"Boost_Rosenbrock4", controlled<BoostOdeintDOS<BoostOdeintHelper::Rosenbrock4>>(), 1e-6, 1e-5},
     // The wrappers of these codes end the run at their first trial state past the position:
     // refused within a step of where the motion passes it.
     {"DASPK", controlled<DASPKIntegrator>([](DASPKIntegrator &i) { i.setFormalism(DASPKIntegrator::ODE); }), 1e-6,
@@ -83,10 +86,6 @@ const Code codes[] = {
        i.setRelativeTolerance(1e-8);
      }),
      1e-6, 0.5},
-    {"Boost_RKDOPRI5", controlled<BoostOdeintDOS<BoostOdeintHelper::RKDOPRI5>>(), 1e-6, 0.2},
-    // Boost's Bulirsch-Stoer stepper is left out: its trial states pass the position also where
-    // the motion only nears it, and its wrapper does not yet reject such a step.
-    {"Boost_Rosenbrock4", controlled<BoostOdeintDOS<BoostOdeintHelper::Rosenbrock4>>(), 1e-6, 0.2},
     {"ExplicitEuler", fixedStepScheme<ExplicitEulerIntegrator>(fixedH), 1e-2, 2 * fixedH, 5e-2},
     {"ImplicitEuler", fixedStepScheme<ImplicitEulerIntegrator>(fixedH), 1e-2, 2 * fixedH, 5e-2},
     {"TimeStepping", fixedStepScheme<TimeSteppingIntegrator>(fixedH), 1e-2, 2 * fixedH, 5e-2},
@@ -96,8 +95,8 @@ const Code codes[] = {
 
 class TrialStageRefusal : public IntegratorTest, public testing::WithParamInterface<Code> {
  protected:
-  // A rigid body of no translation (cardanAnglesBody) whose velocities are its angular velocity in the world frame,
-  // spinning torque-free at a constant `omega` about the axis (sqrt(1 - b²), b, 0) from Cardan
+  // A rigid body of no translation (cardanAnglesBody) whose velocities are its angular velocity
+  // in the world frame, spinning torque-free at a constant `omega` about the axis (sqrt(1 - b²), b, 0) from Cardan
   // angles 0: its rotation is R(t) = Rot(axis, omega·t), of second angle asin(b·sin(omega·t)).
   // At b < 1 the angle peaks at asin(b) short of 90 degrees every half turn; at b = 1 it passes.
   std::unique_ptr<EventSystem> spinningBody(double b) {
