@@ -260,8 +260,6 @@ template <class DOS> void BoostOdeintDOS<DOS>::subIntegrate(double tStop) {
   const double eps = DBL_EPSILON;
   const double tLow = tStop - eps * std::fabs(tStop), tHigh = tStop + eps * std::fabs(tStop);
   const StepperSystem system_ = stepperSystem();
-  // Where and how long the last step taken again after a refused trial state was.
-  double retakenFrom = std::numeric_limits<double>::quiet_NaN(), retakenLength = 0;
   while (dos->current_time() < tLow) {
     ++nrSteps;
     std::pair<double, double> step;
@@ -275,15 +273,10 @@ template <class DOS> void BoostOdeintDOS<DOS>::subIntegrate(double tStop) {
     if (this->trialRefusals.any()) {
       const StateType &end = dos->current_state();
       if (!std::all_of(end.begin(), end.end(), [](double v) { return std::isfinite(v); })) {
-        // Taken again from its start at half its length; one that does not shrink so cannot go
-        // shorter: the motion reaches the refused state.
-        const double length = tNew - tOld;
-        if ((tOld == retakenFrom && !(length < retakenLength)) || 0.5 * length <= 16 * DBL_EPSILON * std::fabs(tOld))
-          this->trialRefusals.raiseKept();
-        retakenFrom = tOld;
-        retakenLength = length;
+        // Taken again from its start, shorter.
+        const double half = this->trialRefusals.halvedRetake(tOld, tNew - tOld);
         zTemp = dos->previous_state();
-        dos->initialize(zTemp, tOld, 0.5 * length);
+        dos->initialize(zTemp, tOld, half);
         setSystemTo(tOld, zTemp);
         continue;
       }

@@ -178,21 +178,19 @@ void ExplicitDenseOutputIntegrator::refuseStage(double t, const double *z, doubl
 // refusal; one of those stages refused, the dense output inside the step is not a number, and
 // the step is taken again at half its length. ODEX's error test may accept a step of stages that
 // are not numbers: its end is then not a number, and it is taken again likewise. Where the motion
-// itself reaches the refused state such retakes close in on it: a step whose half is lost in the
-// rounding of its start cannot shrink further, nor one the code took again no shorter (ODEX
-// starts no step below 1e-4), and the run ends with the refusal.
+// itself reaches the refused state such retakes close in on it until one cannot shrink further
+// (TrialStateRefusals::halvedRetake; ODEX starts no step below 1e-4), and the run ends with the
+// refusal.
 bool ExplicitDenseOutputIntegrator::retakesStepAfterRefusedStage(double told, double t, const double *y) {
   Run &r = *run;
-  const std::exception_ptr refusal = trialRefusals.take();
-  if (!r.lastStageRefused) return false;
+  if (!r.lastStageRefused) {
+    trialRefusals.forget();
+    return false;
+  }
   r.lastStageRefused = false;
-  const bool shrinks = told != refusedRetakeStart || t - told < refusedRetakeLength;
-  if ((t == r.refusalTime && std::equal(y, y + r.call.n, r.refusedState.begin())) || !shrinks ||
-      0.5 * (t - told) <= 16 * std::numeric_limits<double>::epsilon() * std::fabs(told))
-    std::rethrow_exception(refusal);
-  refusedRetakeStart = told;
-  refusedRetakeLength = t - told;
-  retakeStepSize = 0.5 * (t - told);
+  if (t == r.refusalTime && std::equal(y, y + r.call.n, r.refusedState.begin())) trialRefusals.raiseKept();
+  retakeStepSize = trialRefusals.halvedRetake(told, t - told);
+  trialRefusals.forget();
   placeSystem(told, r.refusalStepStart.data());
   return true;
 }
@@ -358,7 +356,6 @@ void ExplicitDenseOutputIntegrator::preIntegrate() {
   lastCoefficients = nullptr;
   retakeStepSize = 0;
   retakeStart = std::numeric_limits<double>::quiet_NaN();
-  refusedRetakeStart = std::numeric_limits<double>::quiet_NaN();
   retakes = 0;
   if (dtMax > 0) r->work[cd.maxStepSlot - 1] = dtMax;
   r->setInitialStep(cd, dt0);

@@ -173,9 +173,6 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public ToleranceControlledIn
   double retakeStepSize{0};
   double retakeStart{std::numeric_limits<double>::quiet_NaN()};
   int retakes{0};
-  // The start and length of the last step taken again after a refused stage.
-  double refusedRetakeStart{std::numeric_limits<double>::quiet_NaN()};
-  double refusedRetakeLength{0};
   void placeSystem(double t, const double *z);
   // A system left short of tStop by less than the codes can step (an event found there;
   // piecewise also tStop within rounding of the end time, or a piece that short) is carried

@@ -116,9 +116,8 @@ void OdepackIntegrator::integrate() {
   const HistoryDenseOutput dense(yh, neq);
   CodeCall c{neq, s.getState().begin(), &t, itol, &istate, rwork.data(), static_cast<int>(rwork.size()),
              iwork.data(), static_cast<int>(iwork.size())};
-  // The state each step starts from, and where and how long the last step taken again was.
+  // The state each step starts from.
   std::vector<double> stepStart(n);
-  double retakenFrom = std::numeric_limits<double>::quiet_NaN(), retakenLength = 0;
   while (t < endTime - epsroot) {
     c.y = s.getState().begin();
     const bool restarted = istate == 1;
@@ -133,20 +132,13 @@ void OdepackIntegrator::integrate() {
     if (istate != 1 && istate != 2) continue;
     // LSODA's corrector may take rates that are not numbers for converged, and its error test
     // then passes: a step past a refused trial state whose end is not a number is taken again
-    // from its start at half its length, the code started afresh. One that does not shrink so
-    // cannot go shorter: the motion reaches the refused state.
+    // from its start, shorter, the code started afresh.
     if (trialRefusals.any() && !TrialStateRefusals::allFinite(n, yh)) {
-      const double length = t - tStart;
-      if ((tStart == retakenFrom && !(length < retakenLength)) ||
-          0.5 * length <= 16 * std::numeric_limits<double>::epsilon() * std::fabs(tStart))
-        trialRefusals.raiseKept();
-      retakenFrom = tStart;
-      retakenLength = length;
+      rwork[4] = trialRefusals.halvedRetake(tStart, t - tStart);
       t = tStart;
       s.setTime(t);
       std::copy(stepStart.begin(), stepStart.end(), s.getState().begin());
       s.resetUpToDate();
-      rwork[4] = 0.5 * length;
       istate = 1;
       continue;
     }

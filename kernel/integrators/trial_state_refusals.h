@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <exception>
+#include <limits>
 
 #include "kernel/core/jorvak_error.h"
 
@@ -61,6 +62,19 @@ class TrialStateRefusals {
     refusal.swap(kept);
     std::rethrow_exception(refusal);
   }
+  // For a wrapper whose code accepted a step of `length` from tStart past a refused trial state,
+  // its end not a number: the length to take it again with from its start, half of it. A step
+  // that did not shrink so since the last retake from there, or one whose half is lost in the
+  // rounding of its start, cannot go shorter: the motion reaches the refused state, and the kept
+  // refusal ends the run.
+  double halvedRetake(double tStart, double length) {
+    if ((tStart == retakenFrom && !(length < retakenLength)) ||
+        0.5 * length <= 16 * std::numeric_limits<double>::epsilon() * std::fabs(tStart))
+      raiseKept();
+    retakenFrom = tStart;
+    retakenLength = length;
+    return 0.5 * length;
+  }
   // The kept refusal, taken out of the record.
   std::exception_ptr take() {
     std::exception_ptr refusal;
@@ -70,6 +84,9 @@ class TrialStateRefusals {
 
  private:
   std::exception_ptr kept;
+  // Where and how long the last step taken again after a refused trial state was.
+  double retakenFrom{std::numeric_limits<double>::quiet_NaN()};
+  double retakenLength{0};
 };
 
 } // namespace Jorvak
