@@ -76,10 +76,10 @@ const Code codes[] = {
     {"Boost_RKDOPRI5", controlled<BoostOdeintDOS<BoostOdeintHelper::RKDOPRI5>>(), 1e-6, 1e-5},
     {"Boost_BulirschStoer", controlled<BoostOdeintDOS<BoostOdeintHelper::BulirschStoer>>(), 1e-6, 1e-5},
     {"Boost_Rosenbrock4", controlled<BoostOdeintDOS<BoostOdeintHelper::Rosenbrock4>>(), 1e-6, 1e-5},
+    {"DASPK", controlled<DASPKIntegrator>([](DASPKIntegrator &i) { i.setFormalism(DASPKIntegrator::ODE); }), 1e-6,
+     1e-5},
     // The wrappers of these codes end the run at their first trial state past the position:
     // refused within a step of where the motion passes it.
-    {"DASPK", controlled<DASPKIntegrator>([](DASPKIntegrator &i) { i.setFormalism(DASPKIntegrator::ODE); }), 1e-6,
-     0.2},
     {"PHEM56", controlled<PHEM56Integrator>(), 1e-6, 0.2},
     {"RKSUITE", code<RKSuiteIntegrator>([](RKSuiteIntegrator &i) {
        i.setThreshold(1e-8);
