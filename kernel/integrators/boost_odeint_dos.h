@@ -10,9 +10,12 @@
 // stepper from the new state. The descriptor DOS
 // (boost_odeint_helper.h) names the stepper.
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -177,10 +180,16 @@ template <class DOS> void BoostOdeintDOS<DOS>::checkSettings() const {
   }
 }
 
+// A trial state refused by the model (trial_state_refusals.h) gives a rate that is not a number;
+// the steppers' error tests may pass such a step, whose end is then not a number: subIntegrate
+// takes it again shorter.
 template <class DOS> void BoostOdeintDOS<DOS>::zd(const StateType &z, StateType &zdot, double t) {
   ++nrRHS;
   setSystemTo(t, z);
-  BoostOdeintHelper::assign(zdot, system->evalzd());
+  this->trialRefusals.evaluate(
+      system->getzSize(), system->getState().begin(), TrialStateRefusals::never,
+      [&] { BoostOdeintHelper::assign(zdot, system->evalzd()); },
+      [&] { std::fill(zdot.begin(), zdot.end(), std::numeric_limits<double>::quiet_NaN()); });
 }
 
 template <class DOS>
@@ -253,8 +262,26 @@ template <class DOS> void BoostOdeintDOS<DOS>::subIntegrate(double tStop) {
   const StepperSystem system_ = stepperSystem();
   while (dos->current_time() < tLow) {
     ++nrSteps;
-    const std::pair<double, double> step = dos->do_step(system_);
+    std::pair<double, double> step;
+    try {
+      step = dos->do_step(system_);
+    } catch (const std::exception &) {
+      this->trialRefusals.raiseKept();  // the stepper gave up on the refused trial states
+      throw;
+    }
     const double tOld = step.first, tNew = step.second;
+    if (this->trialRefusals.any()) {
+      const StateType &end = dos->current_state();
+      if (!std::all_of(end.begin(), end.end(), [](double v) { return std::isfinite(v); })) {
+        // Taken again from its start, shorter.
+        const double half = this->trialRefusals.halvedRetake(tOld, tNew - tOld);
+        zTemp = dos->previous_state();
+        dos->initialize(zTemp, tOld, half);
+        setSystemTo(tOld, zTemp);
+        continue;
+      }
+      this->trialRefusals.forget();
+    }
     setSystemTo(dos->current_time(), dos->current_state());
     double lastSet = dos->current_time();
     double t = tNew;

@@ -171,6 +171,17 @@ DynamicSystemSolver &stateEquations(DynamicSystemSolver &s, double t, const doub
 
 } // namespace
 
+template <DASPKIntegrator::Residual body>
+void DASPKIntegrator::refusingTrialStates(const double *t, double *y, double *yd, const double *cj, double *delta,
+                                          int *ires, double *rpar, int *ipar) {
+  self(ipar)->trialRefusals.evaluate(
+      ipar[0], y, TrialStateRefusals::never, [&] { body(t, y, yd, cj, delta, ires, rpar, ipar); },
+      [&] {
+        std::fill(delta, delta + ipar[0], std::numeric_limits<double>::quiet_NaN());
+        *ires = -1;
+      });
+}
+
 void DASPKIntegrator::deltaODE(const double *t, double *, double *yd, const double *, double *delta, int *,
                                double *, int *ipar) {
   stateEquations(*self(ipar)->system, *t, yd, delta, false);
@@ -486,10 +497,10 @@ double DASPKIntegrator::firstStepWithForces(const Run &run, double t) {
 void DASPKIntegrator::integrate() {
   const std::string where = "(DASPKIntegrator::integrate): ";
   if (formalism == unknown) throwError(where + "formalism unknown");
-  delta[ODE] = &DASPKIntegrator::deltaODE;
-  delta[DAE1] = &DASPKIntegrator::deltaDAE1;
-  delta[DAE2] = &DASPKIntegrator::deltaDAE2;
-  delta[GGL] = &DASPKIntegrator::deltaGGL;
+  delta[ODE] = &refusingTrialStates<&DASPKIntegrator::deltaODE>;
+  delta[DAE1] = &refusingTrialStates<&DASPKIntegrator::deltaDAE1>;
+  delta[DAE2] = &refusingTrialStates<&DASPKIntegrator::deltaDAE2>;
+  delta[GGL] = &refusingTrialStates<&DASPKIntegrator::deltaGGL>;
   debugInit();
   CodeGuard guard(&daspkInUse);
   if (!guard.acquired()) throwError("Only one integration with DASPKIntegrator at a time is possible.");
@@ -617,8 +628,15 @@ void DASPKIntegrator::integrate() {
 
   double *state = nullptr;
   double tPrevious = t;  // events up to here have been handled
+  // The unknowns and rates each call starts from, for a step taken again after a refused trial
+  // state, and the code's first-step setting such a retake replaced (-1: none).
+  std::vector<double> startUnknowns, startRates;
+  int firstStepSetting = -1;
   while (t < endTime - epsroot) {
     state = s.getzParent().begin();
+    const double tStart = t;
+    startUnknowns.assign(state, state + neq);
+    startRates.assign(run.yprime.begin(), run.yprime.begin() + neq);
     int idid = 0;
     if (algebraicWeighedByKind) weighAlgebraicUnknownsByKind();
     // Between the code's calls the system may change (an event, a projection): nothing is kept.
@@ -644,7 +662,30 @@ void DASPKIntegrator::integrate() {
       s.resetUpToDate();
       continue;
     }
-    if (idid < 0) throw becauseOfDependentConstraints(IntegrationFailure(this, "DASPK", "istate", idid, t));
+    if (idid < 0) {
+      trialRefusals.raiseKept();
+      throw becauseOfDependentConstraints(IntegrationFailure(this, "DASPK", "istate", idid, t));
+    }
+    if (firstStepSetting >= 0) {
+      run.info[7] = firstStepSetting;
+      firstStepSetting = -1;
+    }
+    // The corrector and error test of the code may pass a step of residuals that are not numbers
+    // (a refused trial state's): its end is then not a number, and it is taken again from its
+    // start, shorter, the code started afresh.
+    if (trialRefusals.any() && !TrialStateRefusals::allFinite(neq, state)) {
+      run.rwork[2] = trialRefusals.halvedRetake(tStart, t - tStart);
+      firstStepSetting = run.info[7];
+      run.info[7] = 1;
+      run.info[0] = 0;
+      t = tStart;
+      std::copy(startUnknowns.begin(), startUnknowns.end(), state);
+      std::copy(startRates.begin(), startRates.end(), run.yprime.begin());
+      s.setTime(t);
+      s.resetUpToDate();
+      continue;
+    }
+    trialRefusals.forget();
     run.info[0] = 1;
 
     // The interpolating polynomial belongs to the step that ended at tn (beyond t after

@@ -53,6 +53,11 @@ class JORVAK_EXPORT DASPKIntegrator : public ToleranceControlledIntegrator {
  private:
   struct Run;
   static DASPKIntegrator *self(const int *ipar);
+  // The formalism's residual where a trial state refused by the model (trial_state_refusals.h)
+  // returns IRES = -1, the residual not a number: the code tries the step shorter.
+  template <Residual body>
+  static void refusingTrialStates(const double *t, double *y, double *yd, const double *cj, double *delta, int *ires,
+                                  double *rpar, int *ipar);
   // The residual the code is given: the formalism's, kept for the iteration matrix at the
   // same point (one residual less per matrix).
   static void residualKept(const double *t, double *y, double *yd, const double *cj, double *res, int *ires,

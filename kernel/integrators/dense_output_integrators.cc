@@ -116,10 +116,8 @@ struct ExplicitDenseOutputIntegrator::Run {
   double stepStart{0};
   double leftTime{0};
   std::vector<double> leftState, pieceState;
-  // The refusal of a stage kept since the code's last accepted step (none: null), whether the
-  // last stage evaluated was refused, and that refusal's time and state and the state the code
-  // stood at then (its step's start).
-  std::exception_ptr refusal;
+  // Whether the last stage evaluated was refused (the refusal kept in trialRefusals), and that
+  // refusal's time and state and the state the code stood at then (its step's start).
   bool lastStageRefused{false};
   double refusalTime{0};
   std::vector<double> refusedState, refusalStepStart;
@@ -159,30 +157,21 @@ void ExplicitDenseOutputIntegrator::fzdot(const int *n, const double *t, const d
                                         int *ipar) {
   ExplicitDenseOutputIntegrator *me = self(ipar);
   Run &r = *me->run;
-  // A stage formed from a refused one is not a number: refused as well, unevaluated.
-  if (r.refusal && !std::all_of(z, z + *n, [](double v) { return std::isfinite(v); })) {
-    std::fill(zd, zd + *n, std::numeric_limits<double>::quiet_NaN());
-    r.lastStageRefused = true;
-    return;
-  }
-  try {
-    me->system->evalzd(*t, z, zd);
-    r.lastStageRefused = false;
-  } catch (const StateBeyondCoordinates &) {
-    // The code's x and y move only where it accepts a step: at them the motion itself is refused.
-    if (!me->code().rejectsStepAtStageNotANumber || (*t == r.t && std::equal(z, z + *n, r.z.begin()))) throw;
-    me->refuseStage(*t, z, zd);
-  }
+  // The code's x and y move only where it accepts a step: at them the motion itself is refused.
+  const auto accepted = [&] { return *t == r.t && std::equal(z, z + *n, r.z.begin()); };
+  r.lastStageRefused = !me->trialRefusals.evaluate(
+      *n, z, accepted, [&] { me->system->evalzd(*t, z, zd); }, [&] { me->refuseStage(*t, z, zd); });
 }
 
 void ExplicitDenseOutputIntegrator::refuseStage(double t, const double *z, double *zd) {
   Run &r = *run;
   const int n = r.call.n;
-  r.refusal = std::current_exception();
-  r.lastStageRefused = true;
-  r.refusalTime = t;
-  r.refusedState.assign(z, z + n);
-  r.refusalStepStart.assign(r.z.begin(), r.z.end());
+  // A stage formed from a refused one is refused unevaluated: the refusal kept is the earlier one.
+  if (TrialStateRefusals::allFinite(n, z)) {
+    r.refusalTime = t;
+    r.refusedState.assign(z, z + n);
+    r.refusalStepStart.assign(r.z.begin(), r.z.end());
+  }
   std::fill(zd, zd + n, std::numeric_limits<double>::quiet_NaN());
 }
 
@@ -191,15 +180,21 @@ void ExplicitDenseOutputIntegrator::refuseStage(double t, const double *z, doubl
 // step's end and the three further stages of its dense output only after its error test: the end
 // refused, the accepted motion is past where its coordinates reach and the run ends with the
 // refusal; one of those stages refused, the dense output inside the step is not a number, and
-// the step is taken again at half its length.
+// the step is taken again at half its length. ODEX's error test may accept a step of stages that
+// are not numbers: its end is then not a number, and it is taken again likewise. Where the motion
+// itself reaches the refused state such retakes close in on it until one cannot shrink further
+// (TrialStateRefusals::halvedRetake; ODEX starts no step below 1e-4), and the run ends with the
+// refusal.
 bool ExplicitDenseOutputIntegrator::retakesStepAfterRefusedStage(double told, double t, const double *y) {
   Run &r = *run;
-  std::exception_ptr refusal;
-  std::swap(refusal, r.refusal);
-  if (!r.lastStageRefused) return false;
+  if (!r.lastStageRefused) {
+    trialRefusals.forget();
+    return false;
+  }
   r.lastStageRefused = false;
-  if (t == r.refusalTime && std::equal(y, y + r.call.n, r.refusedState.begin())) std::rethrow_exception(refusal);
-  retakeStepSize = 0.5 * (t - told);
+  if (t == r.refusalTime && std::equal(y, y + r.call.n, r.refusedState.begin())) trialRefusals.raiseKept();
+  retakeStepSize = trialRefusals.halvedRetake(told, t - told);
+  trialRefusals.forget();
   placeSystem(told, r.refusalStepStart.data());
   return true;
 }
@@ -211,7 +206,7 @@ void ExplicitDenseOutputIntegrator::stepDone(int *ipar, double told, double t, c
     me->startHandled = false;
     if (told == t) return;
   }
-  if (me->run->refusal && me->retakesStepAfterRefusedStage(told, t, y)) {
+  if (me->trialRefusals.any() && me->retakesStepAfterRefusedStage(told, t, y)) {
     *irtrn = -1;
     me->interruptRequested = true;
     return;
@@ -532,10 +527,11 @@ void ExplicitDenseOutputIntegrator::advance(double tStop, bool piecewise) {
     }
     // A return for a clipped step is none of a whole run's.
     if (!clipped) afterCall();
-    // A step that cannot shrink further past a refused stage: the motion reaches the refused state.
-    if (idid == -3 && r.refusal) std::rethrow_exception(r.refusal);
-    if (idid < 0 && !(cd.minusOneOnInterrupt && idid == -1 && (interruptRequested || clipped)))
+    if (idid < 0 && !(cd.minusOneOnInterrupt && idid == -1 && (interruptRequested || clipped))) {
+      // A step that cannot shrink further past a refused stage: the motion reaches the refused state.
+      trialRefusals.raiseKept();
       throw IntegrationFailure(this, cd.name, "idid", idid, r.t);
+    }
     if (clipped) {
       // The code's step went past tStop: the system is left there, the code ahead at the
       // step's end with the step it chose next.
@@ -610,7 +606,7 @@ DOPRI5Integrator::DOPRI5Integrator() = default;
 DOPRI5Integrator::~DOPRI5Integrator() = default;
 
 const ExplicitDenseOutputIntegrator::Code &DOPRI5Integrator::code() const {
-  static const Code c{"DOPRI5", "DOPRI5Integrator", &dopri5InUse, 26, 42, 2, 42, 6, 7, 5, false, true};
+  static const Code c{"DOPRI5", "DOPRI5Integrator", &dopri5InUse, 26, 42, 2, 42, 6, 7, 5, false};
   return c;
 }
 
@@ -641,7 +637,7 @@ DOP853Integrator::DOP853Integrator() { dt0 = 0.001; }
 DOP853Integrator::~DOP853Integrator() = default;
 
 const ExplicitDenseOutputIntegrator::Code &DOP853Integrator::code() const {
-  static const Code c{"DOP853", "DOP853Integrator", &dop853InUse, 38, 42, 2, 42, 6, 7, 5, false, true};
+  static const Code c{"DOP853", "DOP853Integrator", &dop853InUse, 38, 42, 2, 42, 6, 7, 5, false};
   return c;
 }
 
@@ -671,7 +667,7 @@ ODEXIntegrator::ODEXIntegrator() = default;
 ODEXIntegrator::~ODEXIntegrator() = default;
 
 const ExplicitDenseOutputIntegrator::Code &ODEXIntegrator::code() const {
-  static const Code c{"ODEX", "ODEXIntegrator", &odexInUse, 434, 130, 2, 78, 2, 0, 8, true, false};
+  static const Code c{"ODEX", "ODEXIntegrator", &odexInUse, 434, 130, 2, 78, 2, 0, 8, true};
   return c;
 }
 

@@ -53,10 +53,11 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public ToleranceControlledIn
   void setStepLimit(int limit);
 
   // The right-hand side of the codes (FCN): the system's state derivative at (t, z). A trial
-  // stage beyond the model's coordinates (StateBeyondCoordinates) is no part of the motion: for
-  // a code that rejects a step at a stage that is not a number its derivative is not a number,
-  // and the refusal is kept to end the run where the step cannot shrink further (the code's
-  // IDID -3). At the code's own state, its last accepted one, the refusal ends the run at once.
+  // stage beyond the model's coordinates (StateBeyondCoordinates) is no part of the motion: its
+  // derivative is not a number, which fails the error test of DOPRI5 and DOP853; ODEX's may
+  // accept such a step, whose end is then not a number, and the step callback takes it again
+  // shorter. The refusal is kept (trialRefusals) to end the run where the code gives up. At the
+  // code's own state, its last accepted one, the refusal ends the run at once.
   static void fzdot(const int *n, const double *t, const double *z, double *zd, double *rpar, int *ipar);
 
  protected:
@@ -86,9 +87,6 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public ToleranceControlledIn
     int initialStepSlot;    // WORK slot of the initial step size; 0: argument H
     int denseCountSlot;     // IWORK slot of the number of dense-output components
     bool minusOneOnInterrupt;  // the code returns IDID = -1 when the callback interrupts it
-    // A stage whose derivative is not a number fails the code's error test: the step is
-    // rejected and tried shorter, as one whose error is too large.
-    bool rejectsStepAtStageNotANumber;
   };
   virtual const Code &code() const = 0;
   virtual int call(CodeCall &c) = 0;

@@ -1,6 +1,8 @@
 #include "kernel/integrators/linearly_implicit_integrators.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "kernel/core/dynamic_system_solver.h"
@@ -110,6 +112,14 @@ void LinearlyImplicitIntegrator::fzdotDAE1(const int *n, const double *t, const 
     for (int i = 0; i < W.rows() && j < W.cols(); ++i) v += W.e(i, j) * yd[nq + i];
     yd[nz + j] = v;
   }
+}
+
+template <void (*body)(const int *, const double *, const double *, double *, double *, int *)>
+void LinearlyImplicitIntegrator::refusingTrialStates(const int *n, const double *t, const double *y, double *yd,
+                                                     double *rpar, int *ipar) {
+  self(ipar)->trialRefusals.evaluate(
+      *n, y, TrialStateRefusals::never, [&] { body(n, t, y, yd, rpar, ipar); },
+      [&] { std::fill(yd, yd + *n, std::numeric_limits<double>::quiet_NaN()); });
 }
 
 // The mass matrix is diagonal, a band of width zero (one value per row, leading dimension
@@ -282,8 +292,10 @@ void LinearlyImplicitIntegrator::integrate() {
     // A failure returns without advancing the system: stop instead of calling again. SEULEX
     // reports an interruption by the step callback as -1 too.
     const bool interrupted = cd.seulex ? idid == -1 && interruptRequested : idid == 2;
-    if (idid < 0 && !interrupted)
+    if (idid < 0 && !interrupted) {
+      trialRefusals.raiseKept();
       throw becauseOfIndexFormFailure(IntegrationFailure(this, cd.name, "idid", idid, t), formalism != ODE);
+    }
     if (rootFound) {
       takeStopVectorAfterEvent();
       h = initialStepSize;
@@ -323,7 +335,8 @@ int RODASIntegrator::call(double &t, double *y, double &h, int itol, int *ipar) 
   const int lw = static_cast<int>(work.size()), liw = static_cast<int>(iWork.size());
   double rpar = 0;
   int idid = 0;
-  rodas_(&neq, formalism == DAE1 ? &fzdotDAE1 : &fzdotODE, &ifcn, &t, y, &endTime, &h, rTol.begin(),
+  const auto rhs = formalism == DAE1 ? &refusingTrialStates<fzdotDAE1> : &refusingTrialStates<fzdotODE>;
+  rodas_(&neq, rhs, &ifcn, &t, y, &endTime, &h, rTol.begin(),
          aTol.begin(), &itol, noJacobian, &ijac, &mlJac, &muJac, noDfx, &idfx,
          reducedForm ? &massReduced : &massFull, &imas, &mlmas, &mumas, &RODASIntegrator::plot, &iout,
          work.data(), &lw, iWork.data(), &liw, &rpar, ipar, &idid);
@@ -360,7 +373,8 @@ int SEULEXIntegrator::call(double &t, double *y, double &h, int itol, int *ipar)
   const int lw = static_cast<int>(work.size()), liw = static_cast<int>(iWork.size());
   double rpar = 0;
   int idid = 0;
-  seulex_(&neq, formalism == DAE1 ? &fzdotDAE1 : &fzdotODE, &ifcn, &t, y, &endTime, &h, rTol.begin(),
+  const auto rhs = formalism == DAE1 ? &refusingTrialStates<fzdotDAE1> : &refusingTrialStates<fzdotODE>;
+  seulex_(&neq, rhs, &ifcn, &t, y, &endTime, &h, rTol.begin(),
           aTol.begin(), &itol, noJacobian, &ijac, &mlJac, &muJac, reducedForm ? &massReduced : &massFull, &imas,
           &mlmas, &mumas, &SEULEXIntegrator::plot, &iout, work.data(), &lw, iWork.data(), &liw, &rpar, ipar,
           &idid);

@@ -64,6 +64,12 @@ class JORVAK_EXPORT LinearlyImplicitIntegrator : public ToleranceControlledInteg
   static void stepDone(int *ipar, double told, double t, const double *y, const DenseOutput &dense, int *irtrn,
                        double *data, int *length, int *list = nullptr, int *listLength = nullptr);
   static LinearlyImplicitIntegrator *self(const int *ipar);
+  // fzdotODE or fzdotDAE1 where a trial state refused by the model (trial_state_refusals.h)
+  // gives a rate that is not a number: RODAS's error test rejects the step on it, SEULEX takes it
+  // as an overflow of its extrapolation, and either tries a shorter step.
+  template <void (*body)(const int *, const double *, const double *, double *, double *, int *)>
+  static void refusingTrialStates(const int *n, const double *t, const double *y, double *yd, double *rpar,
+                                  int *ipar);
   // The size of the system's state, the components the step callback takes from the code.
   static int stateSize(const int *ipar);
 

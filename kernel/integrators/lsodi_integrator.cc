@@ -141,6 +141,16 @@ void LSODIIntegrator::stateResidual(double t, const double *s, double *r, bool c
   for (int i = 0, nz = sy.getzSize(); i < nz; ++i) r[i] = zd[i] - s[i];
 }
 
+template <void (*body)(int *, double *, double *, double *, double *, int *)>
+void LSODIIntegrator::refusingTrialStates(int *neq, double *t, double *y, double *s, double *r, int *ires) {
+  self(neq)->trialRefusals.evaluate(
+      neq[0], y, TrialStateRefusals::never, [&] { body(neq, t, y, s, r, ires); },
+      [&] {
+        std::fill(r, r + neq[0], std::numeric_limits<double>::quiet_NaN());
+        *ires = 3;
+      });
+}
+
 void LSODIIntegrator::resODE(int *neq, double *t, double *, double *s, double *r, int *) {
   self(neq)->stateResidual(*t, s, r, false);
 }
@@ -236,9 +246,9 @@ void LSODIIntegrator::bindConstraints() {
 
 void LSODIIntegrator::integrate() {
   if (formalism == unknown) throwError(std::string(kWhere) + "formalism unknown");
-  res[ODE] = &LSODIIntegrator::resODE;
-  res[DAE2] = &LSODIIntegrator::resDAE2;
-  res[GGL] = &LSODIIntegrator::resGGL;
+  res[ODE] = &refusingTrialStates<&LSODIIntegrator::resODE>;
+  res[DAE2] = &refusingTrialStates<&LSODIIntegrator::resDAE2>;
+  res[GGL] = &refusingTrialStates<&LSODIIntegrator::resGGL>;
   debugInit();
   CodeGuard guard(&odePackInUse);
   if (!guard.acquired())
@@ -313,6 +323,7 @@ void LSODIIntegrator::integrate() {
             run.rwork.data(), &run.lrw, run.iwork.data(), &run.liw, &run.mf);
     if (ownFirstStep) run.rwork[4] = initialStepSize;
     if (run.istate < 0) {
+      trialRefusals.raiseKept();
       if ((run.istate == -4 || run.istate == -5) && (formalism == DAE2 || formalism == GGL) &&
           s.lastStepNearSingularPosition())
         throwFailureNearPassage(run);
@@ -320,7 +331,10 @@ void LSODIIntegrator::integrate() {
     }
     if (run.istate == 2 && stall.stalled(run.t, run.rwork[10]))
       throw IntegrationFailure(this, "LSODI", StallingSteps::stopText(), run.t);
-    if (run.istate == 1 || run.istate == 2) processStep(run);
+    if (run.istate == 1 || run.istate == 2) {
+      trialRefusals.forget();
+      processStep(run);
+    }
   }
   // A run whose last event lies closer to the end time than the code can step ends there.
   endRunAtEndTime();

@@ -43,6 +43,10 @@ class JORVAK_EXPORT LSODIIntegrator : public ToleranceControlledIntegrator {
   static void resODE(int *neq, double *t, double *y, double *s, double *r, int *ires);
   static void resDAE2(int *neq, double *t, double *y, double *s, double *r, int *ires);
   static void resGGL(int *neq, double *t, double *y, double *s, double *r, int *ires);
+  // The formalism's residual where a trial state refused by the model (trial_state_refusals.h)
+  // returns IRES = 3, an illegal y: the code retries the step at a quarter of its length.
+  template <void (*body)(int *, double *, double *, double *, double *, int *)>
+  static void refusingTrialStates(int *neq, double *t, double *y, double *s, double *r, int *ires);
   static void adda(int *neq, double *t, double *y, const int *ml, const int *mu, double *p, const int *nrowp);
 
   // The residual routine of each formalism, filled by every run.

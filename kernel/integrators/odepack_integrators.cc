@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,8 +59,16 @@ void OdepackIntegrator::fzdot(int *neq, double *t, double *, double *ydot) {
   DynamicSystemSolver &s = *me->system;
   s.setTime(*t);
   s.resetUpToDate();
-  const double *d = s.evalzd().begin();
-  for (int i = 0; i < neq[0]; ++i) ydot[i] = d[i];
+  // A trial state refused gives a rate that is not a number: LSODE's corrector does not converge
+  // and the code retries the step at a quarter of its length (LSODA's may take it for converged:
+  // see integrate).
+  me->trialRefusals.evaluate(
+      neq[0], s.getState().begin(), TrialStateRefusals::never,
+      [&] {
+        const double *d = s.evalzd().begin();
+        for (int i = 0; i < neq[0]; ++i) ydot[i] = d[i];
+      },
+      [&] { std::fill(ydot, ydot + neq[0], std::numeric_limits<double>::quiet_NaN()); });
 }
 
 void OdepackIntegrator::integrate() {
@@ -107,13 +116,32 @@ void OdepackIntegrator::integrate() {
   const HistoryDenseOutput dense(yh, neq);
   CodeCall c{neq, s.getState().begin(), &t, itol, &istate, rwork.data(), static_cast<int>(rwork.size()),
              iwork.data(), static_cast<int>(iwork.size())};
+  // The state each step starts from.
+  std::vector<double> stepStart(n);
   while (t < endTime - epsroot) {
     c.y = s.getState().begin();
     const bool restarted = istate == 1;
+    const double tStart = t;
+    std::copy(c.y, c.y + n, stepStart.begin());
     call(c);
-    if (istate < 0)
+    rwork[4] = initialStepSize;
+    if (istate < 0) {
+      trialRefusals.raiseKept();
       throw IntegrationFailure(this, codeName(), "istate", istate, t);
+    }
     if (istate != 1 && istate != 2) continue;
+    // LSODA's corrector may take rates that are not numbers for converged, and its error test
+    // then passes: a step past a refused trial state whose end is not a number is taken again
+    // from its start, shorter, the code started afresh.
+    if (trialRefusals.any() && !TrialStateRefusals::allFinite(n, yh)) {
+      rwork[4] = trialRefusals.halvedRetake(tStart, t - tStart);
+      t = tStart;
+      s.setTime(t);
+      std::copy(stepStart.begin(), stepStart.end(), s.getState().begin());
+      s.resetUpToDate();
+      istate = 1;
+      continue;
+    }
     afterCodeStep(c, restarted);
     if (acceptedStep(t - rwork[10], t, yh, dense)) {
       if (rootFound || !historyFitsProjection(yh, s.getState().begin(), n)) {

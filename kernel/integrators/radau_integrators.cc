@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -323,6 +324,15 @@ void RadauFamilyIntegrator::keepStartRate(RadauFamilyIntegrator &me, double t, c
   me.startRateTime = t;
 }
 
+template <RadauFamilyIntegrator::Rhs body>
+void RadauFamilyIntegrator::refusingTrialStates(const int *n, const double *t, const double *y, double *f,
+                                                double *rpar, int *ipar) {
+  RadauFamilyIntegrator &me = *self(ipar);
+  me.trialRefusals.evaluate(
+      *n, y, [&] { return *t == me.startRateAwaitedAt; }, [&] { body(n, t, y, f, rpar, ipar); },
+      [&] { std::fill(f, f + *n, std::numeric_limits<double>::quiet_NaN()); });
+}
+
 void RadauFamilyIntegrator::massFull(const int *, double *am, const int *, double *, int *ipar) {
   const int nz = self(ipar)->system->getzSize();
   for (int j = 0; j < nz; ++j) am[j] = 1;
@@ -443,7 +453,8 @@ void RadauFamilyIntegrator::integrate() {
   RadauFamilyIntegrator *me = this;
   std::memcpy(ipar, &me, sizeof me);
   double rpar = 0;
-  const Rhs rhs[] = {fzdotODE, fzdotDAE1, fzdotDAE2, fzdotDAE3, fzdotGGL};
+  const Rhs rhs[] = {refusingTrialStates<fzdotODE>, refusingTrialStates<fzdotDAE1>, refusingTrialStates<fzdotDAE2>,
+                     refusingTrialStates<fzdotDAE3>, refusingTrialStates<fzdotGGL>};
   std::vector<double> y, a, r;
   prepareUnknowns(y);
   while (t < endTime - epsroot) {
@@ -458,8 +469,10 @@ void RadauFamilyIntegrator::integrate() {
       if (formalism != ODE) stopWhereTrialStateFailed(cd.name, t, y.data(), e);
       throw;
     }
-    if (idid < 0)
+    if (idid < 0) {
+      trialRefusals.raiseKept();
       throw becauseOfIndexFormFailure(IntegrationFailure(this, cd.name, "idid", idid, t), formalism != ODE);
+    }
     if (rootFound) {
       takeStopVectorAfterEvent();
       h = dt0;

@@ -122,6 +122,11 @@ class JORVAK_EXPORT RadauFamilyIntegrator : public ToleranceControlledIntegrator
   // the start of the step it reports next: kept (the state part of f, at t) for that step's
   // dense output.
   static void keepStartRate(RadauFamilyIntegrator &me, double t, const double *f);
+  // The right-hand side body where a trial state refused by the model (trial_state_refusals.h)
+  // gives a rate that is not a number: the codes' Newton iteration then fails and halves the
+  // step. At the step's start (the evaluation keepStartRate awaits) the motion itself is refused.
+  template <Rhs body>
+  static void refusingTrialStates(const int *n, const double *t, const double *y, double *f, double *rpar, int *ipar);
   // Into rateUncertainty, for the first m components, how far the rates the code evaluates at
   // y may be off by the error y carries at the tolerances: the code's Jacobian (absolute) times
   // that error (sized to m with denseFactors, grown only). False where the Jacobian is not

@@ -871,6 +871,7 @@ double RootFindingIntegrator::locateEvent(double told, double t, double changedA
 
 bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y, const DenseOutput &dense,
                                          bool systemAtT, double partEnd) {
+  trialRefusals.forget();
   DynamicSystemSolver &s = *system;
   double stateTime = systemAtT ? t : -1, rootTime = t;
   bool interrupt = false;

@@ -347,12 +347,11 @@ class ReachLimitedOscillator : public jorvak_test::PlainLink {
 };
 
 // x = cos t peaks at its reach (a hair beyond, 1e-6) every pi: the codes' trial stages across
-// some of the 32 peaks pass it (at 1e-10 a few under DOPRI5, a dozen under DOP853), the motion
-// never. Such a stage rejects the step, which is tried shorter, and the run follows the motion
+// some of the 32 peaks pass it (at 1e-10 a few under DOPRI5, a dozen under DOP853; ODEX's error
+// test may pass such a step, which its step callback takes again), the motion never. Such a stage rejects the step, which is tried shorter, and the run follows the motion
 // to its end.
 TEST_F(DenseOutputWrapperTest, TrialStagesBeyondTheCoordinatesRejectTheStep) {
   for (const Wrapper &w : wrappers()) {
-    if (std::string(w.name) == "ODEX") continue;  // its error test may accept a step of stages not a number
     auto *x = new ReachLimitedOscillator(1 + 1e-6, 1, 0);
     auto s = makeSystem(x);
     auto integ = make(w, s.get(), 100, 0.1);
@@ -368,8 +367,8 @@ TEST_F(DenseOutputWrapperTest, TrialStagesBeyondTheCoordinatesRejectTheStep) {
 
 // x = sin t passes its reach 0.5 at pi/6: the motion itself goes beyond it. The codes that
 // reject the step at such a stage shrink it until it cannot shrink further and end the run
-// with the refusal of a state where their solution crosses; ODEX ends it at its first stage
-// beyond. The rows stop short of it.
+// with the refusal of a state where their solution crosses; ODEX, which starts no step below
+// 1e-4, at a stage within that past it. The rows stop short of it.
 TEST_F(DenseOutputWrapperTest, MotionBeyondTheCoordinatesEndsTheRunWithTheRefusal) {
   const double crossing = std::asin(0.5);
   for (const Wrapper &w : wrappers()) {
@@ -388,9 +387,10 @@ TEST_F(DenseOutputWrapperTest, MotionBeyondTheCoordinatesEndsTheRunWithTheRefusa
     const std::string prefix = "x past its reach at t = ";
     ASSERT_EQ(message.rfind(prefix, 0), 0u) << w.name << ": " << message;
     const double t = std::stod(message.substr(prefix.size()));
-    if (std::string(w.name) == "ODEX")
+    if (std::string(w.name) == "ODEX") {
       EXPECT_GT(t, crossing) << w.name;
-    else
+      EXPECT_LT(t, crossing + 1e-4) << w.name;
+    } else
       EXPECT_NEAR(t, crossing, 1e-6) << w.name;  // where the code's solution crosses
     ASSERT_FALSE(s->rows.empty()) << w.name;
     EXPECT_LT(s->rows.back().t, crossing) << w.name;
@@ -404,18 +404,10 @@ TEST_F(DenseOutputWrapperTest, MotionBeyondTheCoordinatesEndsTheRunWithTheRefusa
 TEST_F(DenseOutputWrapperTest, AnglesWhoseMotionPassesTheirSingularPositionAreRefusedThere) {
   const double omega = 2, crossing = std::acos(-1.0) / 4;
   for (const Wrapper &w : wrappers()) {
-    if (std::string(w.name) == "ODEX") continue;  // refused at its first stage beyond, not where the motion passes
     for (auto velocities : {RigidBody::coordinatesOfAngularVelocityWrtFrameForKinematics,
                             RigidBody::coordinatesOfAngularVelocityWrtFrameOfReference}) {
       auto s = std::make_unique<EventSystem>("TS");
-      auto *b = new RigidBody("B");
-      b->setMass(1);
-      talvix::SymMat3 inertia;
-      for (int i = 0; i < 3; ++i) inertia(i, i) = 0.01;
-      b->setInertiaTensor(inertia);
-      b->setRotation(static_cast<Function<talvix::RotMat3(talvix::VecV)> *>(new RotationAboutAxesXYZ<talvix::VecV>));
-      b->setGeneralizedVelocityOfRotation(velocities);
-      s->addObject(b);
+      s->addObject(cardanAnglesBody(velocities));
       s->initialize();
       auto integ = make(w, s.get(), 2, 0.01);
       integ->setInitialState(talvix::Vec({0, 0, 0, 0, omega, 0}));

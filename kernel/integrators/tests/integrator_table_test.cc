@@ -40,28 +40,9 @@ using namespace integrator_test;
 
 namespace {
 
-using Make = std::function<std::unique_ptr<Integrator>()>;
+using Make = MakeIntegrator;
 
-// A binary step size: the sums of the schemes that add it up stay exact.
-constexpr double fixedStep = 1.0 / 1024;
-
-template <class T>
-Make fixedStepScheme() {
-  return [] {
-    auto integ = std::make_unique<T>();
-    integ->setStepSize(fixedStep);
-    return std::unique_ptr<Integrator>(std::move(integ));
-  };
-}
-
-template <class T>
-Make code(std::function<void(T &)> set = {}) {
-  return [set] {
-    auto integ = std::make_unique<T>();
-    if (set) set(*integ);
-    return std::unique_ptr<Integrator>(std::move(integ));
-  };
-}
+constexpr double fixedStep = binaryStep;
 
 struct Scheme {
   const char *name;

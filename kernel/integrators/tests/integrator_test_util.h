@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,11 +14,13 @@
 #include <gtest/gtest.h>
 
 #include "testsupport/error_text.h"
+#include "kernel/bodies/rigid_body.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/environment.h"
 #include "kernel/core/jorvak_error.h"
 #include "kernel/core/object_factory.h"
 #include "testsupport/kernel_temp_dir_test.h"
+#include "kernel/functions/kinematic/rotation_about_axes_xyz.h"
 #include "kernel/integrators/integrator.h"
 #include "testsupport/kernel_test_objects.h"
 
@@ -197,6 +200,45 @@ inline void runQuietly(Jorvak::Integrator &integ) {
     throw;
   }
   testing::internal::GetCapturedStdout();
+}
+
+// Makers of an integrator, for the tables of cases over integrators.
+using MakeIntegrator = std::function<std::unique_ptr<Jorvak::Integrator>()>;
+
+// A binary step size: the sums of the schemes that add it up stay exact.
+constexpr double binaryStep = 1.0 / 1024;
+
+// A scheme of fixed steps h.
+template <class T>
+MakeIntegrator fixedStepScheme(double h = binaryStep) {
+  return [h] {
+    auto integ = std::make_unique<T>();
+    integ->setStepSize(h);
+    return std::unique_ptr<Jorvak::Integrator>(std::move(integ));
+  };
+}
+
+// A code with the given settings.
+template <class T>
+MakeIntegrator code(std::function<void(T &)> set = {}) {
+  return [set] {
+    auto integ = std::make_unique<T>();
+    if (set) set(*integ);
+    return std::unique_ptr<Jorvak::Integrator>(std::move(integ));
+  };
+}
+
+// A rigid body of mass 1 and inertia 0.01·I, its orientation Cardan angles, without translation.
+inline Jorvak::RigidBody *cardanAnglesBody(Jorvak::RigidBody::GeneralizedVelocityOfRotation velocities) {
+  auto *b = new Jorvak::RigidBody("B");
+  b->setMass(1);
+  talvix::SymMat3 inertia;
+  for (int i = 0; i < 3; ++i) inertia(i, i) = 0.01;
+  b->setInertiaTensor(inertia);
+  b->setRotation(static_cast<Jorvak::Function<talvix::RotMat3(talvix::VecV)> *>(
+      new Jorvak::RotationAboutAxesXYZ<talvix::VecV>));
+  b->setGeneralizedVelocityOfRotation(velocities);
+  return b;
 }
 
 // An event this close before the end time 1 lies closer to it than the codes can step.
