@@ -959,6 +959,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   std::vector<int> dependentForceRows, dependentPositionRows;  // of evalIndexFormForces
   std::vector<int> previousDependentRows;
   bool dependentRowsChanged{false};
+  // The choice of evalIndexFormForces on the forces la it solved.
+  void chooseDependentRows(talvix::Vec &la);
   // take(G, cols, rank) for each block of equalities (or G as one) seen with dependent rows.
   template <class Take> void forEachBlockOfDependentRows(const Take &take);
   ConstraintRank positionProjectionRank, velocityProjectionRank;

@@ -93,19 +93,19 @@ const Vec &DynamicSystemSolver::evalIndexFormForces() {
   dependentForceRows.clear();
   dependentPositionRows.clear();
   const Vec &forces = evalla();
-  struct Compare {
-    DynamicSystemSolver &s;
-    ~Compare() { s.dependentRowsChanged = s.previousDependentRows != s.dependentForceRows; }
-  } compare{*this};
-  if (getlaSize() == 0) return forces;
-  Vec &la = getla();
+  if (getlaSize() > 0) chooseDependentRows(getla());
+  dependentRowsChanged = previousDependentRows != dependentForceRows;
+  return forces;
+}
+
+void DynamicSystemSolver::chooseDependentRows(Vec &la) {
   forEachBlockOfDependentRows([&](const Mat &Gc, const std::vector<int> &cols, int rank) {
     const Vec d = rowScalesOf(cols, Gc, false);
     const std::vector<int> dependent = dependentRowsOf(Gc, d, rank);
     moveOntoRowsKept(Gc, d, cols, dependent, la);
     for (int a : dependent) dependentForceRows.push_back(cols[static_cast<std::size_t>(a)]);
   });
-  if (dependentForceRows.empty()) return forces;
+  if (dependentForceRows.empty()) return;
   std::sort(dependentForceRows.begin(), dependentForceRows.end());
   // GGL's position rows of the same directions: a link whose position constraints are its
   // force rows one to one.
@@ -117,7 +117,6 @@ const Vec &DynamicSystemSolver::evalIndexFormForces() {
       }
   std::sort(dependentPositionRows.begin(), dependentPositionRows.end());
   setUpdatela(false);
-  return forces;
 }
 
 bool DynamicSystemSolver::dependentRowsWorn() {
