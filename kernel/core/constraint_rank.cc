@@ -87,4 +87,88 @@ void solveOverRank(const Mat &A, const Vec &d, const Vec &b, Vec &x, ConstraintR
   }
 }
 
+namespace {
+// The shares of each row of D·G·D in the basis of its null space (the last right singular
+// vectors): k = rows − rank entries a row.
+struct NullShares {
+  int n, k;
+  std::vector<double> share;
+  double *row(int j) { return share.data() + static_cast<std::size_t>(j) * k; }
+  double norm(int j) {
+    double sum = 0;
+    for (int s = 0; s < k; ++s) sum += row(j)[s] * row(j)[s];
+    return std::sqrt(sum);
+  }
+};
+
+NullShares nullSharesOf(const Mat &G, const Vec &d, int rank) {
+  const int n = G.rows();
+  NullShares shares{n, std::max(n - rank, 0), {}};
+  if (shares.k == 0) return shares;
+  Mat S;
+  SqrMat U, VT;
+  decompose(scaled(G, d, false), S, U, VT);
+  shares.share.resize(static_cast<std::size_t>(n) * shares.k);
+  for (int j = 0; j < n; ++j)
+    for (int s = 0; s < shares.k; ++s) shares.row(j)[s] = VT.e(rank + s, j);
+  return shares;
+}
+
+// A Gram-Schmidt on the rows' shares, k of them taken: those of `given` in its order, else at
+// each step the one with the largest share left (the last of those within
+// dependentRowTieShare of it). Returns the smallest share a taken row had left, the rows taken
+// in `taken` where given.
+double eliminate(NullShares shares, const std::vector<int> *given, std::vector<int> *taken) {
+  const int n = shares.n, k = shares.k;
+  std::vector<bool> out(static_cast<std::size_t>(n), false);
+  double smallest = HUGE_VAL;
+  for (int step = 0; step < k; ++step) {
+    int pick = -1;
+    if (given) {
+      if (step >= static_cast<int>(given->size())) break;
+      pick = (*given)[static_cast<std::size_t>(step)];
+    } else {
+      double largest = 0;
+      for (int j = 0; j < n; ++j)
+        if (!out[static_cast<std::size_t>(j)]) largest = std::max(largest, shares.norm(j));
+      for (int j = 0; j < n; ++j)
+        if (!out[static_cast<std::size_t>(j)] && largest > 0 && shares.norm(j) >= (1 - dependentRowTieShare) * largest)
+          pick = j;
+    }
+    if (pick < 0 || pick >= n) return 0;
+    const double length = shares.norm(pick);
+    smallest = std::min(smallest, length);
+    out[static_cast<std::size_t>(pick)] = true;
+    if (taken) taken->push_back(pick);
+    if (!(length > 0)) return 0;
+    // The others without the taken row's direction in the null space.
+    double *q = shares.row(pick);
+    for (int s = 0; s < k; ++s) q[s] /= length;
+    for (int j = 0; j < n; ++j) {
+      if (out[static_cast<std::size_t>(j)]) continue;
+      double *c = shares.row(j), dot = 0;
+      for (int s = 0; s < k; ++s) dot += q[s] * c[s];
+      for (int s = 0; s < k; ++s) c[s] -= dot * q[s];
+    }
+  }
+  return smallest;
+}
+} // namespace
+
+std::vector<int> dependentRowsOf(const Mat &G, const Vec &d, int rank) {
+  std::vector<int> dependent;
+  const NullShares shares = nullSharesOf(G, d, rank);
+  if (shares.k == 0) return dependent;
+  eliminate(shares, nullptr, &dependent);
+  std::sort(dependent.begin(), dependent.end());
+  return dependent;
+}
+
+bool dependentRowsWorn(const Mat &G, const Vec &d, int rank, const std::vector<int> &rows) {
+  const NullShares shares = nullSharesOf(G, d, rank);
+  if (shares.k == 0) return false;
+  const double now = eliminate(shares, &rows, nullptr), best = eliminate(shares, nullptr, nullptr);
+  return now < ConstraintRank::wornRowShare * best;
+}
+
 } // namespace Jorvak

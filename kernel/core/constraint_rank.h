@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "kernel/export.h"
 #include "matrix/matrices.h"
@@ -66,6 +67,10 @@ struct ConstraintRank {
   // a thousand iterations at a pivot of 1.2e-2 and to the limit of 10,000 at 1.2e-3, and it
   // spends most of each period nearer than this bound to its flat position.
   static constexpr double sweptBound = 1e-1;
+  // An index form's rows left out of a redundant loop (dependentRowsOf) are chosen anew where
+  // their share in its dependency falls below this part of the best choice's: the rows kept are
+  // then about the square of it nearer to losing rank than they need be.
+  static constexpr double wornRowShare = 0.25;
 
   int rank{-1};      // -1: not yet seen
   bool lost{false};  // the independent eigenvalues were fewer than the rank at the last solve
@@ -127,6 +132,25 @@ JORVAK_EXPORT void solveOverRank(const talvix::Mat &A, const talvix::Vec &d, con
 JORVAK_EXPORT void solveAcrossPassage(const talvix::Mat &G, const talvix::Vec &d, const talvix::Vec &b,
                                       talvix::Vec &x, double bound = ConstraintRank::passageBound,
                                       const talvix::Vec *held = nullptr, talvix::Vec *heldPart = nullptr);
+
+// Of a block G (square, k rows) whose rank `rank` is below k: the k − rank rows whose equations
+// an index form replaces by their forces being zero, so that the rows left are independent and
+// imply them (ascending, of G's rows). Chosen in the rows' own scale D·G·D: a Gram-Schmidt
+// with pivoting on the columns of the basis of its null space (the last right singular vectors)
+// takes at each step the row with the largest share left in that space; rows whose shares stand
+// within tieShare of each other are the same to the rounding, and the last of them is taken
+// (the later link, the one that closes the loop), so that the choice does not hang on the
+// rounding of the model's units. Allocates; throws std::runtime_error where the decomposition
+// fails.
+JORVAK_EXPORT std::vector<int> dependentRowsOf(const talvix::Mat &G, const talvix::Vec &d, int rank);
+constexpr double dependentRowTieShare = 1e-6;
+// Whether the rows `rows` (of G's, as dependentRowsOf gave them) are no longer the ones to leave
+// out: as the loop moves, the dependency turns, and the rows kept come near losing rank where
+// the block does not (the orthogonal Bricard linkage's closing joint without its moment about y
+// at its flat positions, which its five rows pass). The smallest share the rows have in the
+// null space of D·G·D (in the elimination of dependentRowsOf, taken in their order) below
+// ConstraintRank::wornRowShare of what the rows chosen anew would have. Allocates.
+JORVAK_EXPORT bool dependentRowsWorn(const talvix::Mat &G, const talvix::Vec &d, int rank, const std::vector<int> &rows);
 
 } // namespace Jorvak
 

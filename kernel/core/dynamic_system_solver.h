@@ -729,6 +729,42 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void largestClosedGaps(double absoluteVelocityError, const double *relativeVelocityErrors, double &gap,
                          double &gapVelocityInErrors);
 
+  // The index forms take the constraint forces as unknowns of their own, whose iteration matrix
+  // a redundant loop's dependent rows leave singular. There each dependent row's equation is
+  // replaced by its force being zero (holdDependentRows), the state's size kept: where the
+  // redundancy is structural the rows kept imply it. Chooses the rows on the current state (on
+  // the constraints: a code's start or restart) over the ranks the blocks were first seen with
+  // (dependentRowsOf, in the rows' own scale), solves the forces and moves them onto the rows
+  // kept, the generalized forces W·la unchanged: a code's first values of its unknowns. Where
+  // the rows are independent nothing is chosen and nothing moves. Allocates where it chooses.
+  const talvix::Vec &evalIndexFormForces();
+  // Whether rows were chosen, or a block seen with dependent rows: a code whose unknowns hold
+  // the forces keeps them as they are elsewhere.
+  bool indexFormMayHoldRows() const;
+  // Of the last choice: la's dependent rows, and g's rows of the same directions (a link whose
+  // position constraints are its force rows), ascending.
+  // With the state at an accepted step's end of such a code: whether the rows chosen no longer
+  // are those to leave out (the dependency turned with the motion, see dependentRowsWorn of
+  // constraint_rank.h): the code then starts again there, and its start chooses anew.
+  // Allocates where rows were chosen.
+  bool dependentRowsWorn();
+  const std::vector<int> &getDependentForceRows() const { return dependentForceRows; }
+  // Whether the last choice differs from the one before: the forces moved onto other rows, and
+  // a code of many steps takes their rates from there.
+  bool dependentRowsChangedAtLastChoice() const { return dependentRowsChanged; }
+  const std::vector<int> &getDependentPositionRows() const { return dependentPositionRows; }
+  // equations[i] = forces[i] for each dependent row i of la below n (the constraint equations
+  // of an index form on velocity, acceleration or position level, its forces' values beside),
+  // and the same for GGL's position rows and their multipliers.
+  void holdDependentRows(double *equations, const double *forces, int n) const {
+    for (int i : dependentForceRows)
+      if (i < n) equations[i] = forces[i];
+  }
+  void holdDependentPositionRows(double *equations, const double *multipliers, int n) const {
+    for (int i : dependentPositionRows)
+      if (i < n) equations[i] = multipliers[i];
+  }
+
   // Where the active set-valued links' rows depend on each other in the current state (G of
   // lower rank than its size): which links, the rank and what to do; "" where they do not.
   // For the failures of codes that need independent constraints. Allocates. Each of these
@@ -920,6 +956,13 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool GByBlocks{false};
   std::vector<int> blockOfColumn, allColumns;
   ConstraintRank wholeGRank;  // of G solved as one block, as first solved at its size
+  std::vector<int> dependentForceRows, dependentPositionRows;  // of evalIndexFormForces
+  std::vector<int> previousDependentRows;
+  bool dependentRowsChanged{false};
+  // The choice of evalIndexFormForces on the forces la it solved.
+  void chooseDependentRows(talvix::Vec &la);
+  // take(G, cols, rank) for each block of equalities (or G as one) seen with dependent rows.
+  template <class Take> void forEachBlockOfDependentRows(const Take &take);
   ConstraintRank positionProjectionRank, velocityProjectionRank;
   bool nearSingularPosition{false}, wasNearSingularPosition{false}, acrossPassage{false};
   // Of passageDecadeChanged: the smallest pivot of the solves since its last call, and the

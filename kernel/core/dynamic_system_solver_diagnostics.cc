@@ -1,5 +1,6 @@
 // Diagnostics: the status codes of the set-valued links for the integrators, the dump of the
 // matrices of the contact problem, and the error for a state that is no longer finite.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <numeric>
@@ -67,6 +68,10 @@ std::string DynamicSystemSolver::describeDependentConstraints(const Element **na
   int rank = 0;
   while (rank < n && S.e(rank, 0) > ConstraintRank::independentBound * S.e(0, 0)) ++rank;
   if (rank == n) return "";
+  // A redundant loop's dependent rows as they were seen on the constraints are held at zero
+  // force by the index forms (evalIndexFormForces): no cause of a failure.
+  const int seen = rankSeenOnTheConstraints();
+  if (!dependentForceRows.empty() && seen >= 0 && rank >= seen) return "";
   // The links with a share in a combination of rows that moves nothing.
   std::ostringstream text;
   text << "the constraint directions of " << linksAlong(VT, rank, namedFirst) << " depend on each other (rank " << rank
@@ -113,20 +118,23 @@ std::string DynamicSystemSolver::singularPositionText(double bound, bool approac
                                                       const Element **namedFirst) {
   Mat S;
   SqrMat VT;
-  if (!constraintsIndependentWhereFirstSolved() || !decomposeActiveG(S, VT)) return "";
-  const int n = VT.size();
+  // A redundant loop whose dependent rows an index form holds at zero force loses rank as a
+  // loop of independent rows does: against the rank seen on the constraints.
+  const int seen = dependentForceRows.empty() ? -1 : rankSeenOnTheConstraints();
+  if ((seen < 0 && !constraintsIndependentWhereFirstSolved()) || !decomposeActiveG(S, VT)) return "";
+  const int n = VT.size(), full = seen >= 0 ? std::min(seen, n) : n;
   int kept = 0;
   while (kept < n && S.e(kept, 0) > bound * S.e(0, 0)) ++kept;
-  if (kept == n) return "";
+  if (kept >= full) return "";
   // The links with a share in the directions that vanish there.
   std::ostringstream text;
   text.precision(9);
   text << "the constraints of " << linksAlong(VT, kept, namedFirst)
        << (approaching ? " come near losing rank at t = " : " lose rank at t = ") << getTime()
        << (approaching ? ", on the way to a singular position of the mechanism (" : ", a singular position of the mechanism (")
-       << n - kept << " of their " << n
+       << full - kept << " of their " << n
        << (approaching ? " rows' directions vanishing there" : " rows' directions vanish there")
-       << ", the smallest eigenvalue of G in its rows' scale " << S.e(n - 1, 0) / S.e(0, 0) << " of its largest), "
+       << ", the smallest eigenvalue of G in its rows' scale " << S.e(full - 1, 0) / S.e(0, 0) << " of its largest), "
        << whatToSet;
   return text.str();
 }

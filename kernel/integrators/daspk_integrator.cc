@@ -187,7 +187,7 @@ void DASPKIntegrator::deltaODE(const double *t, double *, double *yd, const doub
   stateEquations(*self(ipar)->system, *t, yd, delta, false);
 }
 
-void DASPKIntegrator::deltaDAE1(const double *t, double *, double *yd, const double *, double *delta, int *,
+void DASPKIntegrator::deltaDAE1(const double *t, double *y, double *yd, const double *, double *delta, int *,
                                 double *, int *ipar) {
   DynamicSystemSolver &s = stateEquations(*self(ipar)->system, *t, yd, delta, true);
   const int n = ipar[0], nz = s.getzSize(), nq = s.getqSize();
@@ -198,14 +198,16 @@ void DASPKIntegrator::deltaDAE1(const double *t, double *, double *yd, const dou
     for (int i = 0; i < W.rows(); ++i) v += W.e(i, j) * yd[nq + i];
     delta[nz + j] = v;
   }
+  s.holdDependentRows(delta + nz, y + nz, n - nz);
 }
 
-void DASPKIntegrator::deltaDAE2(const double *t, double *, double *yd, const double *, double *delta, int *,
+void DASPKIntegrator::deltaDAE2(const double *t, double *y, double *yd, const double *, double *delta, int *,
                                 double *, int *ipar) {
   DynamicSystemSolver &s = stateEquations(*self(ipar)->system, *t, yd, delta, true);
   const int n = ipar[0], nz = s.getzSize();
   const talvix::Vec &gd = s.evalgd();
   for (int j = 0; j < n - nz; ++j) delta[nz + j] = gd.e(j);
+  s.holdDependentRows(delta + nz, y + nz, n - nz);
 }
 
 // The code's unknowns behind the constraint forces are the position multipliers times the
@@ -223,6 +225,8 @@ void DASPKIntegrator::deltaGGL(const double *t, double *y, double *yd, const dou
   const talvix::Vec &g = s.evalg();
   for (int j = 0; j < n - nz - ngd; ++j) delta[nz + ngd + j] = g.e(j);
   const double *muPerCj = y + nz + ngd;
+  s.holdDependentRows(delta + nz, y + nz, ngd);
+  s.holdDependentPositionRows(delta + nz + ngd, muPerCj, n - nz - ngd);
   auto addWmu = [&](const talvix::Mat &W) {
     for (int i = 0; i < nq; ++i) {
       double v = 0;
@@ -334,9 +338,10 @@ void DASPKIntegrator::iterationMatrix(const double *t, double *y, double *yprime
     const double yKept = y[i], ypKept = yprime[i];
     y[i] += del;
     yprime[i] += *cj * del;
-    if (i >= nz && columnsAlone)
+    if (i >= nz && columnsAlone) {
       residualForForcesChanged(s, yprime, atPoint, nz, n, shifted);
-    else
+      s.holdDependentRows(shifted + nz, y + nz, n - nz);
+    } else
       residual(t, y, yprime, cj, shifted, &ires, rpar, ipar);
     double *column = pd + static_cast<std::size_t>(i) * n;
     for (int l = 0; l < n; ++l) column[l] = (shifted[l] - atPoint[l]) / del;
@@ -560,6 +565,7 @@ void DASPKIntegrator::integrate() {
   if (dae) checkConstraintSizes();
   s.plot();
   {
+    if (dae && s.indexFormMayHoldRows()) s.evalIndexFormForces();
     const talvix::Vec &zd = s.evalzd();
     for (int i = 0; i < s.getzSize(); ++i) run.yprime[i] = zd.e(i);
   }
@@ -655,6 +661,7 @@ void DASPKIntegrator::integrate() {
       }
       s.setTime(t);
       s.resetUpToDate();
+      if (s.indexFormMayHoldRows()) s.evalIndexFormForces();
       const talvix::Vec &zd = s.evalzd();
       for (int i = 0; i < s.getzSize(); ++i) run.yprime[i] = zd.e(i);
       run.info[0] = 0;
@@ -784,7 +791,7 @@ void DASPKIntegrator::integrate() {
       }
       run.info[0] = 0;
     } else {
-      bool projected = false, atStepEnd = false;
+      bool projected = false, atStepEnd = false, rowsWorn = false;
       // The state at the step's end, brought once for every look at it below.
       const auto bringToStepEnd = [&] {
         if (atStepEnd) return;
@@ -805,6 +812,13 @@ void DASPKIntegrator::integrate() {
         // motion off the branch it is on (to the other branch, unsaid), so the run stops, saying.
         if (s.solvedAcrossPassage())
           throw becauseOfDependentConstraints(IntegrationFailure(this, "DASPK", PassageSteps::withinPassageText(), t));
+        // A redundant loop's rows held at zero force that turned into the ones to keep: the
+        // code starts again from the step's end, projected, choosing anew (see
+        // RootFindingIntegrator::acceptedStep).
+        if (!s.getDependentForceRows().empty()) {
+          bringToStepEnd();
+          rowsWorn = s.dependentRowsWorn();
+        }
       }
       const bool passage = s.enteredOrLeftSingularPosition();
       // The ODE form's closure is held to the code's error (see driftOutgrowsTolerance), not
@@ -813,13 +827,13 @@ void DASPKIntegrator::integrate() {
       const double pivotNearPassage = s.smallestPivotNearPassage();
       s.passageDecadeChanged();
       const bool heldClosure = !dae && toleranceForPositionConstraints < 0 && t < endTime;
-      if (toleranceForPositionConstraints >= 0 || passage || heldClosure) {
+      if (toleranceForPositionConstraints >= 0 || passage || heldClosure || rowsWorn) {
         bringToStepEnd();
         const bool drifted = heldClosure ? closureOutgrewError(pivotNearPassage)
                                          : toleranceForPositionConstraints >= 0 &&
                                                s.positionDriftCompensationNeeded(toleranceForPositionConstraints);
-        if (passage || drifted) {
-          s.projectGeneralizedPositions(3, passage || heldClosure);
+        if (passage || drifted || rowsWorn) {
+          s.projectGeneralizedPositions(3, passage || heldClosure || rowsWorn);
           s.projectGeneralizedVelocities(3);
           projected = true;
         }
@@ -857,8 +871,13 @@ void DASPKIntegrator::integrate() {
         markUnknowns(0);
       }
       s.resetUpToDate();
+      if (dae && s.indexFormMayHoldRows()) s.evalIndexFormForces();
       const talvix::Vec &zd = s.evalzd();
       for (int i = 0; i < s.getzSize(); ++i) run.yprime[i] = zd.e(i);
+      // Forces moved onto other rows of a redundant loop jumped: their rates from before are
+      // not theirs.
+      if (dae && s.dependentRowsChangedAtLastChoice())
+        for (int i = s.getzSize(); i < neq; ++i) run.yprime[i] = 0;
       setFirstStep();
     }
     s.updateInternalState();

@@ -112,6 +112,7 @@ void LinearlyImplicitIntegrator::fzdotDAE1(const int *n, const double *t, const 
     for (int i = 0; i < W.rows() && j < W.cols(); ++i) v += W.e(i, j) * yd[nq + i];
     yd[nz + j] = v;
   }
+  s.holdDependentRows(yd + nz, y + nz, nla);
 }
 
 template <void (*body)(const int *, const double *, const double *, double *, double *, int *)>
@@ -237,7 +238,7 @@ void LinearlyImplicitIntegrator::startConstraintForces(double t, std::vector<dou
   if (formalism != DAE1) return;
   s.setTime(t);
   s.resetUpToDate();
-  const talvix::Vec &la = s.evalla();
+  const talvix::Vec &la = s.evalIndexFormForces();
   for (int i = 0; i < neq - nz && i < la.size(); ++i) y[nz + i] = la.e(i);
 }
 

@@ -155,13 +155,14 @@ void LSODIIntegrator::resODE(int *neq, double *t, double *, double *s, double *r
   self(neq)->stateResidual(*t, s, r, false);
 }
 
-void LSODIIntegrator::resDAE2(int *neq, double *t, double *, double *s, double *r, int *) {
+void LSODIIntegrator::resDAE2(int *neq, double *t, double *y, double *s, double *r, int *) {
   LSODIIntegrator *me = self(neq);
   me->stateResidual(*t, s, r, true);
   DynamicSystemSolver &sy = *me->system;
   const int nz = sy.getzSize();
   const double *gd = sy.evalgd().begin();
   for (int i = 0; i < neq[0] - nz; ++i) r[nz + i] = gd[i];
+  sy.holdDependentRows(r + nz, y + nz, neq[0] - nz);
 }
 
 void LSODIIntegrator::resGGL(int *neq, double *t, double *y, double *s, double *r, int *) {
@@ -174,6 +175,8 @@ void LSODIIntegrator::resGGL(int *neq, double *t, double *y, double *s, double *
   const double *g = sy.evalg().begin();
   for (int i = 0; i < n - nz - ngd; ++i) r[nz + ngd + i] = g[i];
   const double *mu = y + nz + ngd;
+  sy.holdDependentRows(r + nz, y + nz, ngd);
+  sy.holdDependentPositionRows(r + nz + ngd, mu, n - nz - ngd);
   auto addWmu = [&](const talvix::Mat &W) {
     const int nq = sy.getqSize();
     const int cols = std::min(W.cols(), n - nz - ngd);
@@ -304,6 +307,7 @@ void LSODIIntegrator::integrate() {
   if (formalism == DAE2 || formalism == GGL) bindConstraints();
   s.plot();
   {
+    if ((formalism == DAE2 || formalism == GGL) && s.indexFormMayHoldRows()) s.evalIndexFormForces();
     const double *zd = s.evalzd().begin();
     for (int i = 0; i < nz; ++i) run.ydoti[i] = zd[i];
   }
@@ -529,8 +533,13 @@ void LSODIIntegrator::processStep(Run &run) {
     run.istate = 1;
     run.t = s.getTime();
     s.resetUpToDate();
+    if (dae && s.indexFormMayHoldRows()) s.evalIndexFormForces();
     const double *zd = s.evalzd().begin();
     for (int i = 0; i < nz; ++i) run.ydoti[i] = zd[i];
+    // Forces moved onto other rows of a redundant loop jumped: their rates from before are not
+    // theirs.
+    if (dae && s.dependentRowsChangedAtLastChoice())
+      for (int i = nz; i < neq; ++i) run.ydoti[i] = 0;
   };
 
   if (rootFound) {
@@ -565,9 +574,14 @@ void LSODIIntegrator::processStep(Run &run) {
     };
     // A step that entered or left a singular position of the constraints is projected, as
     // under the other codes (RootFindingIntegrator::acceptedStep).
+    bool rowsWorn = false;
     if (dae) {
       bringToStepEnd();
       s.noteSingularPositionOfState();
+      // A redundant loop's rows held at zero force that turned into the ones to keep: the code
+      // starts again from the step's end, projected, choosing anew (see
+      // RootFindingIntegrator::acceptedStep).
+      rowsWorn = s.dependentRowsWorn();
     }
     const bool passage = s.enteredOrLeftSingularPosition();
     // The iteration matrix of the index forms is singular at a singular position: a run that
@@ -589,13 +603,13 @@ void LSODIIntegrator::processStep(Run &run) {
     const double pivotNearPassage = s.smallestPivotNearPassage();
     s.passageDecadeChanged();
     const bool heldClosure = !dae && toleranceForPositionConstraints < 0 && t < endTime;
-    if (toleranceForPositionConstraints >= 0 || passage || heldClosure) {
+    if (toleranceForPositionConstraints >= 0 || passage || heldClosure || rowsWorn) {
       bringToStepEnd();
       const bool drifted = heldClosure ? closureOutgrewError(pivotNearPassage)
                                        : toleranceForPositionConstraints >= 0 &&
                                              s.positionDriftCompensationNeeded(toleranceForPositionConstraints);
-      if (passage || drifted) {
-        s.projectGeneralizedPositions(3, passage || heldClosure);
+      if (passage || drifted || rowsWorn) {
+        s.projectGeneralizedPositions(3, passage || heldClosure || rowsWorn);
         s.projectGeneralizedVelocities(3);
         projected = true;
       }

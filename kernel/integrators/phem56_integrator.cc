@@ -125,30 +125,31 @@ void PHEM56Integrator::fprob(int *ifcn, int *nq, int *nv, int *nu, int *nl, int 
     for (int j = 0; j < NV; ++j)
       for (int i = 0; i < NV; ++i) am[i + j * LDA] = M(i, j);
   };
+  const int *row = me->keptRows.data();
   auto setGP = [&] {
     const talvix::Mat &W = s.evalW(0);
     for (int j = 0; j < NV; ++j)
-      for (int i = 0; i < NL; ++i) gp[i + j * NL] = -W(j, i);
+      for (int i = 0; i < NL; ++i) gp[i + j * NL] = -W(j, row[i]);
   };
   auto setFL = [&] {
     if (!me->generalVMatrix) return;
     const talvix::Mat &V = s.evalV(0);
     for (int j = 0; j < NL; ++j)
-      for (int i = 0; i < NV; ++i) fl[i + j * NV] = -V(i, j);
+      for (int i = 0; i < NV; ++i) fl[i + j * NV] = -V(i, row[j]);
   };
   auto setGT = [&] {
     const talvix::Mat &W = s.evalW(0);
     const talvix::Vec &uu = s.getu();
     const talvix::Vec &gd = s.evalgd();
     for (int i = 0; i < NL; ++i) {
-      double sum = -gd.e(i);
-      for (int j = 0; j < NV; ++j) sum += W(j, i) * uu.e(j);
+      double sum = -gd.e(row[i]);
+      for (int j = 0; j < NV; ++j) sum += W(j, row[i]) * uu.e(j);
       gt[i] = sum;
     }
   };
   auto setGPP = [&] {  // GP u' = GPP with GP = -W^T reads W^T u' + wb = 0
     const talvix::Vec &wb = s.evalwb();
-    for (int i = 0; i < NL; ++i) gpp[i] = -wb.e(i);
+    for (int i = 0; i < NL; ++i) gpp[i] = -wb.e(row[i]);
   };
   switch (*ifcn) {
     case 0: increment(false, udot, NU); break;
@@ -165,7 +166,8 @@ void PHEM56Integrator::fprob(int *ifcn, int *nq, int *nv, int *nu, int *nl, int 
     case 3: setGT(); break;
     case 4: {
       const talvix::Vec &gv = s.evalg();
-      for (int i = 0; i < gv.size(); ++i) g[i] = -gv.e(i);
+      const int ng = std::min<int>(gv.size(), static_cast<int>(me->keptPositionRows.size()));
+      for (int i = 0; i < ng; ++i) g[i] = -gv.e(me->keptPositionRows[static_cast<std::size_t>(i)]);
       break;
     }
     case 5: setF(); setGPP(); break;
@@ -319,6 +321,19 @@ void PHEM56Integrator::solout(int *nr, int *nq, int *nv, int *nu, int *, int *lr
   if (!me->system->lastStepNearSingularPosition()) me->passageSteps.reset();
 }
 
+int PHEM56Integrator::keepIndependentRows() {
+  DynamicSystemSolver &s = *system;
+  if (s.indexFormMayHoldRows()) s.evalIndexFormForces();
+  const auto keep = [](std::vector<int> &kept, int n, const std::vector<int> &left) {
+    kept.clear();
+    for (int i = 0; i < n; ++i)
+      if (!std::binary_search(left.begin(), left.end(), i)) kept.push_back(i);
+  };
+  keep(keptRows, s.getlaSize(), s.getDependentForceRows());
+  keep(keptPositionRows, s.getgSize(), s.getDependentPositionRows());
+  return static_cast<int>(keptRows.size());
+}
+
 void PHEM56Integrator::prepareWork(int nq, int nv, int nu, int nl) {
   // The code's minimum for its dense modes, and at least the customary sizes.
   const long nvl = nv + nl;
@@ -367,7 +382,8 @@ void PHEM56Integrator::integrate() {
   s.plot();
   startPlotGrid(t);
   for (int i = 0; i < nz; ++i) z[i] = s.getState().e(i);
-  nl = s.getlaSize();
+  s.resetUpToDate();
+  nl = keepIndependentRows();
 
   if (aTol.size() == 0) setAbsoluteTolerance(1e-6);
   if (rTol.size() == 0) setRelativeTolerance(1e-6);
@@ -402,16 +418,16 @@ void PHEM56Integrator::integrate() {
     // A failure would only repeat from the same state: stop with the code's flag.
     if (stepsVanishedAtPassage) idid = -3;
     if (idid < 0) throw becauseOfDependentConstraints(IntegrationFailure(this, "PHEM56", "idid", idid, t));
-    if (rootFound) {
-      // The constraint forces may have changed with the shift: the arrays follow.
-      const int nlNew = s.getlaSize();
-      if (nlNew != nl) {
-        nl = nlNew;
-        prepareWork(record.nq, nv, nu, nl);
-      }
-      h = dt0;
-    }
+    if (rootFound) h = dt0;
     t = s.getTime();
+    // The constraint forces may have changed with a shift, the rows held at zero force with
+    // the motion: the arrays follow.
+    s.resetUpToDate();
+    const int nlNew = keepIndependentRows();
+    if (nlNew != nl) {
+      nl = nlNew;
+      prepareWork(record.nq, nv, nu, nl);
+    }
     for (int i = 0; i < nz; ++i) z[i] = s.getState().e(i);
   }
   // A run whose last event lies closer to the end time than the code can step ends there.

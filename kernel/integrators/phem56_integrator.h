@@ -82,6 +82,11 @@ class JORVAK_EXPORT PHEM56Integrator : public ToleranceControlledIntegrator {
   // Sizes the code's arrays for nl multipliers (never below its minimum) and sets the
   // options in them.
   void prepareWork(int nq, int nv, int nu, int nl);
+  // The code's multipliers are the system's force rows `keptRows` (and its position rows
+  // `keptPositionRows`): all but a redundant loop's dependent rows, which its solve of the
+  // forces could not take (see DynamicSystemSolver::evalIndexFormForces). Returns their count.
+  int keepIndependentRows();
+  std::vector<int> keptRows, keptPositionRows;
   std::vector<double> wk, rlam;
   std::vector<int> iwk;
 };

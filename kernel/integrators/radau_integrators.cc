@@ -190,7 +190,7 @@ void RadauFamilyIntegrator::prepareUnknowns(std::vector<double> &y) {
   for (int i = 0; i < z.size() && i < neq; ++i) y[i] = z.e(i);
   if (formalism == ODE) return;
   s.resetUpToDate();
-  const talvix::Vec &la = s.evalla();
+  const talvix::Vec &la = s.evalIndexFormForces();
   const int nz = z.size(), m = std::min(la.size(), formalism == GGL ? s.getlaSize() : neq - nz);
   for (int i = 0; i < m; ++i) y[nz + i] = la.e(i);
 }
@@ -252,6 +252,7 @@ void RadauFamilyIntegrator::fzdotDAE1(const int *n, const double *t, const doubl
     for (int i = 0; i < W.rows(); ++i) a += W(i, j) * f[nq + i];
     f[nz + j] = a;
   }
+  s.holdDependentRows(f + nz, y + nz, *n - nz);
   keepStartRate(me, *t, f);
 }
 
@@ -264,6 +265,7 @@ void RadauFamilyIntegrator::fzdotDAE2(const int *n, const double *t, const doubl
   for (int i = 0; i < nz; ++i) f[i] = zd[i];
   const talvix::Vec &gd = s.evalgd();
   for (int i = 0; i < gd.size() && nz + i < *n; ++i) f[nz + i] = gd.e(i);
+  s.holdDependentRows(f + nz, y + nz, *n - nz);
   keepStartRate(me, *t, f);
 }
 
@@ -276,6 +278,7 @@ void RadauFamilyIntegrator::fzdotDAE3(const int *n, const double *t, const doubl
   for (int i = 0; i < nz; ++i) f[i] = zd[i];
   const talvix::Vec &g = s.evalg();
   for (int i = 0; i < g.size() && nz + i < *n; ++i) f[nz + i] = g.e(i);
+  s.holdDependentRows(f + nz, y + nz, *n - nz);
   keepStartRate(me, *t, f);
 }
 
@@ -291,6 +294,8 @@ void RadauFamilyIntegrator::fzdotGGL(const int *n, const double *t, const double
   for (int i = 0; i < ngd; ++i) f[nz + i] = gd.e(i);
   const talvix::Vec &g = s.evalg();
   for (int i = 0; i < ng; ++i) f[nz + ngd + i] = g.e(i);
+  s.holdDependentRows(f + nz, y + nz, ngd);
+  s.holdDependentPositionRows(f + nz + ngd, y + nz + ngd, ng);
   // q' += W·mu: the multipliers of the position constraints keep the motion on them.
   const double *mu = y + nz + ngd;
   auto addWmu = [&](const talvix::Mat &W) {

@@ -1025,6 +1025,7 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
     // Where the step entered or left the neighbourhood of a singular position of the
     // constraints, the drift is taken away: kept, it would turn the motion onto the other
     // branch there (see solveAcrossPassage). A restart's call at its start is no step.
+    bool rowsWorn = false;
     if (t > told && constraintForcesAreUnknowns()) {
       bringToStepEnd();
       s.noteSingularPositionOfState();
@@ -1036,6 +1037,10 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
         approachEntry = approachLast = std::numeric_limits<double>::quiet_NaN();
       }
       if (s.approachingPassage()) stepEndedNearPassage(t);
+      // A redundant loop's rows held at zero force that turned into the ones to keep: the code
+      // starts again from here, projected, choosing anew. Off the loop by the drift, a row left
+      // out has a gap velocity of the drift's order, which its equation, taken up, would jump.
+      rowsWorn = s.dependentRowsWorn();
     }
     // Read before the look below takes it.
     const double pivotNearPassage = s.smallestPivotNearPassage();
@@ -1067,14 +1072,14 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
       else
         dependentDrift = closureOutgrewError(pivotNearPassage);
     }
-    if (toleranceForPositionConstraints >= 0 || passage || dependentDrift) {
+    if (toleranceForPositionConstraints >= 0 || passage || dependentDrift || rowsWorn) {
       bringToStepEnd();
-      if (passage || dependentDrift || positionDriftExceeds(s, toleranceForPositionConstraints)) {
+      if (passage || dependentDrift || rowsWorn || positionDriftExceeds(s, toleranceForPositionConstraints)) {
         // A loop with dependent rows is projected with W anew at each iteration: the residual the
         // first one leaves lies along the dependent direction of the W it started from, where a
         // simplified Newton method stalls; so is a closure held to a code's error, which a
         // simplified method left at 1e-10 after its iterations on a crank at 1e-6.
-        s.projectGeneralizedPositions(3, passage || dependentDrift || s.hasDependentRows(), approaching);
+        s.projectGeneralizedPositions(3, passage || dependentDrift || rowsWorn || s.hasDependentRows(), approaching);
         if (driftOutgrowsTolerance()) s.keepPassageWindowWide();
         s.projectGeneralizedVelocities(3);
         interrupt = projected = true;

@@ -299,33 +299,47 @@ TEST_F(StepSizeControlledLoops, StepsAllocateNothing) {
   EXPECT_EQ(jorvak_test::allocationsOf([&] { integ.subIntegrate(0.05); }), 0);
 }
 
-// The codes that solve the constraints as equations of an index form cannot take the
-// dependent row: each stops, naming the closing joint and what to do (before, PHEM56 said
-// "the matrix in ASET is singular", the others their step-size failures, none the joint).
-TEST_F(BricardLinkage, IndexFormsStopNamingTheDependentJoint) {
-  const auto radau = [](RadauFamilyIntegrator::Formalism f) {
-    return [f](DynamicSystemSolver &sys) {
-      RADAU5Integrator integ;
-      integ.setFormalism(f);
-      jorvak_test::runAtTolerance(integ, sys, bricardEnd, 0.01, 1e-8);
-    };
+// The linkage under the code in the index form `form` at tol.
+template <class Code, typename Code::Formalism form> std::function<void(DynamicSystemSolver &)> indexForm(double tol) {
+  return [tol](DynamicSystemSolver &sys) {
+    Code integ;
+    integ.setFormalism(form);
+    jorvak_test::runAtTolerance(integ, sys, bricardEnd, 0.01, tol);
   };
+}
+
+// The codes that solve the constraints as equations of an index form take the dependent row
+// with its equation replaced by its force being zero: the closing joint's other rows imply it.
+// Each form keeps the energy and ends at the reference angle within the bounds of the codes of
+// the ODE form, the loop closed within 100·tol at every row. Before, each stopped at its start:
+// "the constraint directions of /Link[Closure] depend on each other (rank 4 of their 5 rows),
+// which an index form cannot solve".
+TEST_F(BricardLinkage, IndexFormsKeepEnergyAndClosure) {
+  const double tol = 1e-8;
   const std::pair<const char *, std::function<void(DynamicSystemSolver &)>> forms[] = {
-      {"PHEM56", atTolerance<PHEM56Integrator>(1e-8)}, {"LSODI", atTolerance<LSODIIntegrator>(1e-8)},
-      {"DASPK", atTolerance<DASPKIntegrator>(1e-8)},   {"RADAU5 DAE1", radau(RadauFamilyIntegrator::DAE1)},
-      {"RADAU5 DAE2", radau(RadauFamilyIntegrator::DAE2)}, {"RADAU5 DAE3", radau(RadauFamilyIntegrator::DAE3)},
-      {"RADAU5 GGL", radau(RadauFamilyIntegrator::GGL)}};
+      {"PHEM56", atTolerance<PHEM56Integrator>(tol)},
+      {"LSODI DAE2", indexForm<LSODIIntegrator, LSODIIntegrator::DAE2>(tol)},
+      {"DASPK DAE2", indexForm<DASPKIntegrator, DASPKIntegrator::DAE2>(tol)},
+      {"RADAU5 DAE1", indexForm<RADAU5Integrator, RADAU5Integrator::DAE1>(tol)},
+      {"RADAU5 DAE2", indexForm<RADAU5Integrator, RADAU5Integrator::DAE2>(tol)},
+      {"RADAU5 DAE3", indexForm<RADAU5Integrator, RADAU5Integrator::DAE3>(tol)},
+      {"RADAU5 GGL", indexForm<RADAU5Integrator, RADAU5Integrator::GGL>(tol)}};
   for (const auto &[name, run] : forms) {
     SCOPED_TRACE(name);
+    LoopRun r;
     try {
-      runBricard(run);
-      ADD_FAILURE() << "ran";
-    } catch (const IntegrationFailure &e) {
-      const std::string text = e.what();
-      EXPECT_NE(text.find("the constraint directions of /Link[Closure] depend on each other (rank 4 of their 5 rows)"),
-                std::string::npos)
-          << text;
+      r = runBricard(run);
+    } catch (const std::exception &e) {
+      ADD_FAILURE() << e.what();
+      continue;
     }
+    // DASPK's grid adds up its plot steps: its last row within their rounding of the end.
+    EXPECT_NEAR(r.endTime, bricardEnd, 1e-9);
+    EXPECT_NEAR(r.endAngle, bricardEndAngle, 2e4 * tol);
+    EXPECT_LT(r.largestEnergyChange, 5e5 * tol);
+    EXPECT_LT(r.largestClosureGap, 1e-8 + 100 * tol);
+    EXPECT_EQ(warnings->str(), "");
+    warnings->str("");
   }
 }
 

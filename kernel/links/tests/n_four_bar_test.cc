@@ -467,35 +467,94 @@ TEST_F(NFourBar, ParallelCranksInMillimetresPassAsInMetres) {
     }
 }
 
-// The index forms cannot take the redundant joints' dependent rows: each stops, naming the
-// joints, the rank and what to do. Before, where the code stopped at its start the joints were
-// said to "lose rank at t = 0, a singular position of the mechanism" (their rank was first
-// looked at there, where the dependent rows' eigenvalue stands at the rounding). And RADAU5's
-// and RADAU's GGL forms and SEULEX's DAE1, whose iteration matrices the dependent rows leave
-// singular only to the rounding, shrank their first step to nothing and ended with the mass
-// matrix of a trial state that was no longer a number ("mass matrix not positive definite at
-// t = 8.1e-148"), no joint named.
-TEST_F(NFourBar, RedundantParallelCranksInAnIndexFormStopNamingTheirDependentRows) {
-  const std::pair<const char *, std::function<void(DynamicSystemSolver &)>> forms[] = {
-      {"RADAU5 DAE1", inForm<RADAU5Integrator, RADAU5Integrator::DAE1>(1e-8)},
-      {"RADAU5 DAE2", inForm<RADAU5Integrator, RADAU5Integrator::DAE2>(1e-8)},
-      {"RADAU5 GGL", inForm<RADAU5Integrator, RADAU5Integrator::GGL>(1e-8)},
-      {"RADAU GGL", inForm<RADAUIntegrator, RADAUIntegrator::GGL>(1e-8)},
-      {"SEULEX DAE1", inForm<SEULEXIntegrator, SEULEXIntegrator::DAE1>(1e-8)},
-      {"LSODI DAE2", atTolerance<LSODIIntegrator>(1e-8)},
-      {"DASPK DAE2", atTolerance<DASPKIntegrator>(1e-8)}};
-  for (const auto &[name, run] : forms) {
-    SCOPED_TRACE(name);
-    try {
-      runLoop(redundantParallelCranks(2), run);
-      ADD_FAILURE() << "ran";
-    } catch (const IntegrationFailure &e) {
-      const std::string text = e.what();
-      EXPECT_NE(text.find("the constraint directions of /Link[Loop1], /Link[Loop2] depend on each other (rank 3 of "
-                          "their 4 rows), which an index form cannot solve"),
-                std::string::npos)
-          << text;
-    }
+// The redundant parallel cranks hanging, every crank down from its pivot and the coupler level
+// below them (the tips at 1 m/s along x, swinging within 0.3 rad of the vertical, far from a
+// singular position), every mass and inertia `mass` times its own.
+void hangWithMassScaled(FourBars &l, double mass) {
+  for (RigidBody *rod : l.rods) {
+    rod->setMass(mass * rod->getMass());
+    rod->setInertiaTensor(mass * rod->getInertiaTensor());
+  }
+  for (RigidBody *crank : l.cranks) crank->setGeneralizedInitialPosition(Vec(1, talvix::INIT, M_PI));
+  l.rods.back()->setGeneralizedInitialPosition(Vec(1, talvix::INIT, -M_PI));
+}
+
+// The code at tol for 3 s, the absolute tolerance that of the model's unit of length (`unit` m).
+void swingFor3s(ToleranceControlledIntegrator &integ, DynamicSystemSolver &sys, double tol, double unit) {
+  integ.setSystem(&sys);
+  integ.setEndTime(3);
+  integ.setPlotStepSize(0.01);
+  integ.setAbsoluteTolerance(tol * unit);
+  integ.setRelativeTolerance(tol);
+  integ.integrate();
+}
+
+// ... in the form `form`.
+template <class Code, typename Code::Formalism form>
+std::function<void(DynamicSystemSolver &)> swingingInForm(double tol, double unit) {
+  return [tol, unit](DynamicSystemSolver &sys) {
+    Code integ;
+    integ.setFormalism(form);
+    swingFor3s(integ, sys, tol, unit);
+  };
+}
+
+template <class Code> std::function<void(DynamicSystemSolver &)> swinging(double tol, double unit) {
+  return [tol, unit](DynamicSystemSolver &sys) {
+    Code integ;
+    swingFor3s(integ, sys, tol, unit);
+  };
+}
+
+// The index forms take the redundant joints with each dependent row's equation replaced by its
+// force being zero, the rows kept implying it: every form swings the cranks for 3 s with the
+// joints closed within 100·tol of the unit at every row, the cranks together within 1e3·tol and
+// the energy (in the unit's square and the masses' scale) within 1e4·tol; so too in millimetres
+// with masses 1e4 times their own, where the rows chosen are those of metres. Before, every
+// form stopped at its start: "the constraint directions of /Link[Loop1], /Link[Loop2] depend on
+// each other (rank 3 of their 4 rows), which an index form cannot solve".
+TEST_F(NFourBar, RedundantParallelCranksInAnIndexFormKeepTheirClosureAndEnergy) {
+  const double tol = 1e-8;
+  const struct {
+    const char *form;
+    std::function<void(DynamicSystemSolver &)> (*run)(double, double);
+    double unit, mass;
+  } cases[] = {{"RADAU5 DAE1", &swingingInForm<RADAU5Integrator, RADAU5Integrator::DAE1>, 1, 1},
+               {"RADAU5 DAE2", &swingingInForm<RADAU5Integrator, RADAU5Integrator::DAE2>, 1, 1},
+               {"RADAU5 DAE3", &swingingInForm<RADAU5Integrator, RADAU5Integrator::DAE3>, 1, 1},
+               {"RADAU5 GGL", &swingingInForm<RADAU5Integrator, RADAU5Integrator::GGL>, 1, 1},
+               {"RADAU GGL", &swingingInForm<RADAUIntegrator, RADAUIntegrator::GGL>, 1, 1},
+               {"RODAS DAE1", &swingingInForm<RODASIntegrator, RODASIntegrator::DAE1>, 1, 1},
+               {"SEULEX DAE1", &swingingInForm<SEULEXIntegrator, SEULEXIntegrator::DAE1>, 1, 1},
+               {"LSODI DAE2", &swingingInForm<LSODIIntegrator, LSODIIntegrator::DAE2>, 1, 1},
+               {"LSODI GGL", &swingingInForm<LSODIIntegrator, LSODIIntegrator::GGL>, 1, 1},
+               {"DASPK DAE1", &swingingInForm<DASPKIntegrator, DASPKIntegrator::DAE1>, 1, 1},
+               {"DASPK DAE2", &swingingInForm<DASPKIntegrator, DASPKIntegrator::DAE2>, 1, 1},
+               {"DASPK GGL", &swingingInForm<DASPKIntegrator, DASPKIntegrator::GGL>, 1, 1},
+               {"PHEM56", &swinging<PHEM56Integrator>, 1, 1},
+               {"RADAU5 DAE2", &swingingInForm<RADAU5Integrator, RADAU5Integrator::DAE2>, 1e-3, 1e4}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.form) + " unit " + std::to_string(c.unit) + " mass " + std::to_string(c.mass));
+    const double mass = c.mass;
+    FourBars l = redundantParallelCranks(2, c.unit, [mass](FourBars &b) { hangWithMassScaled(b, mass); });
+    RigidBody *coupler = l.rods.back();
+    const std::vector<RigidBody *> cranks = l.cranks;
+    jorvak_test::EventSystem *events = l.sys.get();
+    double gap = 0;
+    const auto integrate = c.run(tol, c.unit);
+    const FourBarRun r = runLoop(std::move(l), [&](DynamicSystemSolver &sys) {
+      const auto plot = events->onPlot;
+      events->onPlot = [&, plot] {
+        plot();
+        gap = std::max(gap, largestJointGap(coupler, cranks));
+      };
+      integrate(sys);
+    });
+    EXPECT_NEAR(r.endTime, 3, 1e-9);
+    EXPECT_LT(gap / c.unit, 100 * tol);
+    EXPECT_LT(r.largestBranchDeparture, 1e3 * tol);
+    EXPECT_LT(r.largestEnergyChange / (c.mass * c.unit * c.unit), 1e4 * tol);
+    EXPECT_EQ(warnings->str(), "");
     warnings->str("");
   }
 }
