@@ -199,21 +199,32 @@ void BoostOdeintDOS<DOS>::jac(const StateType &x, JacobianType &J, double t, Sta
   if (static_cast<int>(J.size1()) != n || static_cast<int>(J.size2()) != n) J.resize(n, n, false);
   DynamicSystemSolver &s = *system;
   setSystemTo(t, x);
-  BoostOdeintHelper::assign(zJac, x);
-  BoostOdeintHelper::assign(zd0, s.evalzd());
-  for (int i = 0; i < n; ++i) {
-    zJac.e(i) += epsroot;
-    BoostOdeintHelper::assign(s.getState(), zJac);
-    s.resetUpToDate();
+  // Its differences are trial states as the stages are: one the model refuses leaves the
+  // Jacobian not a number, and with it the step's end, which subIntegrate takes again shorter.
+  const auto differences = [&] {
+    BoostOdeintHelper::assign(zJac, x);
+    BoostOdeintHelper::assign(zd0, s.evalzd());
+    for (int i = 0; i < n; ++i) {
+      zJac.e(i) += epsroot;
+      BoostOdeintHelper::assign(s.getState(), zJac);
+      s.resetUpToDate();
+      const talvix::Vec &f = s.evalzd();
+      for (int k = 0; k < n; ++k) J(k, i) = (f.e(k) - zd0.e(k)) * epsrootInv;
+      zJac.e(i) -= epsroot;
+    }
+    setSystemTo(t + epsroot, zJac);
     const talvix::Vec &f = s.evalzd();
-    for (int k = 0; k < n; ++k) J(k, i) = (f.e(k) - zd0.e(k)) * epsrootInv;
-    zJac.e(i) -= epsroot;
-  }
-  setSystemTo(t + epsroot, zJac);
-  const talvix::Vec &f = s.evalzd();
-  if (dtDiff.size() != n) dtDiff.resize(n, talvix::NONINIT);
-  for (int k = 0; k < n; ++k) dtDiff.e(k) = (f.e(k) - zd0.e(k)) * epsrootInv;
-  BoostOdeintHelper::assign(dfdt, dtDiff);
+    if (dtDiff.size() != n) dtDiff.resize(n, talvix::NONINIT);
+    for (int k = 0; k < n; ++k) dtDiff.e(k) = (f.e(k) - zd0.e(k)) * epsrootInv;
+    BoostOdeintHelper::assign(dfdt, dtDiff);
+  };
+  const auto failed = [&] {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::fill(J.data().begin(), J.data().end(), nan);
+    if (dfdt.size() != x.size()) dfdt.resize(x.size());
+    std::fill(dfdt.begin(), dfdt.end(), nan);
+  };
+  this->trialRefusals.evaluate(n, s.getState().begin(), TrialStateRefusals::never, differences, failed);
 }
 
 template <class DOS> void BoostOdeintDOS<DOS>::preIntegrate() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,15 +15,29 @@
 
 namespace Jorvak {
 
+const talvix::Vec *ImplicitEulerIntegrator::Residuum::rateAtIterate(int n, const double *iterate) {
+  const talvix::Vec *zd = nullptr;
+  const auto evaluate = [&] {
+    sys->resetUpToDate();
+    zd = &sys->evalzd();
+  };
+  if (!refusals) {
+    evaluate();
+    return zd;
+  }
+  refusals->evaluate(n, iterate, TrialStateRefusals::never, evaluate, [] {});
+  return zd;
+}
+
 talvix::Vec ImplicitEulerIntegrator::ResiduumFull::operator()(const talvix::Vec &z) {
   const int n = z.size();
   double *state = sys->getState().begin();
   for (int i = 0; i < n; ++i) state[i] = z.e(i);
-  sys->resetUpToDate();
-  const talvix::Vec &zd = sys->evalzd();
-  passRateIfWanted(zd);
+  const talvix::Vec *zd = rateAtIterate(n, state);
+  if (!zd) return talvix::Vec(n, talvix::INIT, std::numeric_limits<double>::quiet_NaN());
+  passRateIfWanted(*zd);
   talvix::Vec r(n, talvix::NONINIT);
-  for (int i = 0; i < n; ++i) r.e(i) = z.e(i) - zk.e(i) - h * zd.e(i);
+  for (int i = 0; i < n; ++i) r.e(i) = z.e(i) - zk.e(i) - h * zd->e(i);
   return r;
 }
 
@@ -31,11 +46,11 @@ talvix::Vec ImplicitEulerIntegrator::ResiduumReduced::operator()(const talvix::V
   double *state = sys->getState().begin();
   for (int i = 0; i < nq; ++i) state[i] = zk.e(i) + h * y.e(i);
   for (int i = 0; i < ny; ++i) state[nq + i] = y.e(i);
-  sys->resetUpToDate();
-  const talvix::Vec &zd = sys->evalzd();
-  passRateIfWanted(zd);
+  const talvix::Vec *zd = rateAtIterate(nq + ny, state);
+  if (!zd) return talvix::Vec(ny, talvix::INIT, std::numeric_limits<double>::quiet_NaN());
+  passRateIfWanted(*zd);
   talvix::Vec r(ny, talvix::NONINIT);
-  for (int i = 0; i < ny; ++i) r.e(i) = y.e(i) - zk.e(nq + i) - h * zd.e(nq + i);
+  for (int i = 0; i < ny; ++i) r.e(i) = y.e(i) - zk.e(nq + i) - h * zd->e(nq + i);
   return r;
 }
 
@@ -59,6 +74,8 @@ void ImplicitEulerIntegrator::preIntegrate() {
     res = std::make_unique<ResiduumReduced>(&s, dt);
   else
     res = std::make_unique<ResiduumFull>(&s, dt);
+  res->setTrialRefusals(&trialRefusals);
+  trialRefusals.forget();
   startRun("ImplicitEulerIntegrator");
 }
 
@@ -110,6 +127,10 @@ void ImplicitEulerIntegrator::subIntegrate(double tStop) {
       for (int i = 0; i < iterate.size(); ++i) z.e(nq + i) = iterate.e(i);
       for (int i = 0; i < nq; ++i) z.e(i) = zk.e(i) + h * iterate.e(i);
     }
+    // The Newton method found no step end but iterates the model refused: those are where the
+    // motion heads, past the state the model can take.
+    if (newton.getInfo() != 0) trialRefusals.raiseKept();
+    trialRefusals.forget();
     if (newton.getInfo() != 0) {
       // A step that cannot be solved may be one that takes a closed contact to where it opens:
       // the state the step heads for from its start (an explicit step) says so, with the time.

@@ -34,8 +34,15 @@ class JORVAK_EXPORT ImplicitEulerIntegrator : public FixedStepIntegrator {
     // the scheme need not evaluate it once more.
     void setRateReader(std::function<void(const talvix::Vec &zd)> reader) { rateReader = std::move(reader); }
     void readNextRate() { rateWanted = true; }
+    // Where the integrator keeps the refusals of its iterates: every iterate is a trial state,
+    // and one the model refuses gives a residual that is not a number, which the Newton method
+    // damps away from or fails on.
+    void setTrialRefusals(TrialStateRefusals *r) { refusals = r; }
 
    protected:
+    // The state derivative at the system's state (its first n entries set from the iterate), or
+    // nullptr where the model refuses that state.
+    const talvix::Vec *rateAtIterate(int n, const double *iterate);
     void passRateIfWanted(const talvix::Vec &zd) {
       if (!rateWanted) return;
       rateWanted = false;
@@ -49,6 +56,7 @@ class JORVAK_EXPORT ImplicitEulerIntegrator : public FixedStepIntegrator {
    private:
     std::function<void(const talvix::Vec &zd)> rateReader;
     bool rateWanted{false};
+    TrialStateRefusals *refusals{nullptr};
   };
   // Over the whole state: z - zk - h·zd(z).
   class JORVAK_EXPORT ResiduumFull : public Residuum {

@@ -34,6 +34,7 @@
 #include "kernel/core/jorvak_error.h"
 #include "kernel/core/solver.h"
 #include "kernel/export.h"
+#include "kernel/integrators/trial_state_refusals.h"
 #include "matrix/matrices.h"
 
 namespace Jorvak {
@@ -100,6 +101,9 @@ class JORVAK_EXPORT Integrator : public Solver {
   // the failure as it came.
   void stopWhereTrialStateFailed(const std::string &code, double t, const double *z,
                                  const std::exception &failure) const;
+  // The refusals of trial states since the code's last accepted step (see trial_state_refusals.h);
+  // forgotten at each accepted step.
+  TrialStateRefusals trialRefusals;
   // The refusals of debugInit: a start or end time that is not finite, an end before the
   // start, a plot step that is not finite and positive or that gives more than
   // maximumPlotRows rows. Derived integrators add their own and call this first.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <limits>
 #include <string>
@@ -151,33 +152,74 @@ void PHEM56Integrator::fprob(int *ifcn, int *nq, int *nv, int *nu, int *nl, int 
     const talvix::Vec &wb = s.evalwb();
     for (int i = 0; i < NL; ++i) gpp[i] = -wb.e(row[i]);
   };
-  switch (*ifcn) {
-    case 0: increment(false, udot, NU); break;
-    case 1:
-      setF();
-      setAM();
-      increment(true, qdot, NQ);
-      if (me->generalVMatrix)
-        setFL();
-      else
-        setGP();
-      break;
-    case 2: increment(true, qdot, NQ); break;
-    case 3: setGT(); break;
-    case 4: {
-      const talvix::Vec &gv = s.evalg();
-      const int ng = std::min<int>(gv.size(), static_cast<int>(me->keptPositionRows.size()));
-      for (int i = 0; i < ng; ++i) g[i] = -gv.e(me->keptPositionRows[static_cast<std::size_t>(i)]);
-      break;
+  auto evaluateMode = [&] {
+    switch (*ifcn) {
+      case 0: increment(false, udot, NU); break;
+      case 1:
+        setF();
+        setAM();
+        increment(true, qdot, NQ);
+        if (me->generalVMatrix)
+          setFL();
+        else
+          setGP();
+        break;
+      case 2: increment(true, qdot, NQ); break;
+      case 3: setGT(); break;
+      case 4: {
+        const talvix::Vec &gv = s.evalg();
+        const int ng = std::min<int>(gv.size(), static_cast<int>(me->keptPositionRows.size()));
+        for (int i = 0; i < ng; ++i) g[i] = -gv.e(me->keptPositionRows[static_cast<std::size_t>(i)]);
+        break;
+      }
+      case 5: setF(); setGPP(); break;
+      case 6: setGP(); setGT(); break;
+      case 7: setF(); setAM(); setGPP(); break;
+      case 8: setF(); setAM(); setFL(); break;
+      case 9: setAM(); break;
+      case 10: setGT(); setGP(); setAM(); increment(true, qdot, NQ); setFL(); break;
+      case 11: setGT(); setAM(); setGP(); setFL(); break;
+      default: break;
     }
-    case 5: setF(); setGPP(); break;
-    case 6: setGP(); setGT(); break;
-    case 7: setF(); setAM(); setGPP(); break;
-    case 8: setF(); setAM(); setFL(); break;
-    case 9: setAM(); break;
-    case 10: setGT(); setGP(); setAM(); increment(true, qdot, NQ); setFL(); break;
-    case 11: setGT(); setAM(); setGP(); setFL(); break;
-    default: break;
+  };
+  // A refused trial state fails the outputs of its mode: not numbers, its step's error test
+  // rejects it and the code tries a shorter one.
+  auto failOutputs = [&] {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto fill = [nan](double *out, int n) {
+      if (out) std::fill(out, out + n, nan);
+    };
+    const std::uint16_t outputs = outputsOfMode(*ifcn);
+    if (outputs & ofUdot) fill(udot, NU);
+    if (outputs & ofQdot) fill(qdot, NQ);
+    if (outputs & ofF) fill(f, NV);
+    if (outputs & ofGpp) fill(gpp, NL);
+    if (outputs & ofGt) fill(gt, NL);
+    if (outputs & ofGp) fill(gp, NL * NV);
+    if ((outputs & ofFl) && me->generalVMatrix) fill(fl, NV * NL);
+    if (outputs & ofG) fill(g, std::min<int>(s.getgSize(), static_cast<int>(me->keptPositionRows.size())));
+    if (outputs & ofAm && am)
+      for (int j = 0; j < NV; ++j) std::fill(am + j * LDA, am + j * LDA + NV, nan);
+  };
+  me->trialRefusals.evaluate(
+      s.getzSize(), z, [&] { return *t == me->callStartTime; }, [&] { evaluateMode(); }, failOutputs);
+}
+
+std::uint16_t PHEM56Integrator::outputsOfMode(int ifcn) {
+  switch (ifcn) {
+    case 0: return ofUdot;
+    case 1: return ofF | ofAm | ofQdot | ofFl | ofGp;
+    case 2: return ofQdot;
+    case 3: return ofGt;
+    case 4: return ofG;
+    case 5: return ofF | ofGpp;
+    case 6: return ofGp | ofGt;
+    case 7: return ofF | ofAm | ofGpp;
+    case 8: return ofF | ofAm | ofFl;
+    case 9: return ofAm;
+    case 10: return ofGt | ofGp | ofAm | ofQdot | ofFl;
+    case 11: return ofGt | ofAm | ofGp | ofFl;
+    default: return 0;
   }
 }
 
@@ -403,6 +445,7 @@ void PHEM56Integrator::integrate() {
   double h = dt0;
   while (t < endTime - epsroot) {
     int lwk = static_cast<int>(wk.size()), liwk = static_cast<int>(iwk.size()), idid = 0;
+    callStartTime = t;
     phem56_(&record.nq, &nv, &nu, &nl, &PHEM56Integrator::fprob, &t, z.data(), z.data() + record.nq,
             z.data() + record.nq + nv, a.data(), rlam.data(), &endTime, &h, rTol.begin(), aTol.begin(), &itol,
             &PHEM56Integrator::solout, &iout, wk.data(), &lwk, iwk.data(), &liwk, &idid);
@@ -417,6 +460,7 @@ void PHEM56Integrator::integrate() {
           jumpTime);
     // A failure would only repeat from the same state: stop with the code's flag.
     if (stepsVanishedAtPassage) idid = -3;
+    if (idid < 0) trialRefusals.raiseKept();
     if (idid < 0) throw becauseOfDependentConstraints(IntegrationFailure(this, "PHEM56", "idid", idid, t));
     if (rootFound) h = dt0;
     t = s.getTime();

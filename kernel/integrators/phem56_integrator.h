@@ -87,6 +87,23 @@ class JORVAK_EXPORT PHEM56Integrator : public ToleranceControlledIntegrator {
   // forces could not take (see DynamicSystemSolver::evalIndexFormForces). Returns their count.
   int keepIndependentRows();
   std::vector<int> keptRows, keptPositionRows;
+
+  // The time the code was last started at, its accepted state: the code evaluates no other
+  // accepted state (its steps' ends are trial states until their error test).
+  double callStartTime{0};
+  // The outputs FPROB fills in each mode, failed together where the model refuses the state.
+  enum Output : std::uint16_t {
+    ofUdot = 1,
+    ofQdot = 2,
+    ofF = 4,
+    ofAm = 8,
+    ofGp = 16,
+    ofFl = 32,
+    ofGt = 64,
+    ofGpp = 128,
+    ofG = 256
+  };
+  static std::uint16_t outputsOfMode(int ifcn);
   std::vector<double> wk, rlam;
   std::vector<int> iwk;
 };

@@ -1,6 +1,8 @@
 #include "kernel/integrators/rksuite_integrator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -72,13 +74,22 @@ void RKSuiteIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
 }
 
 void RKSuiteIntegrator::fzdot(const double *time, const double *state, double *derivative) {
-  DynamicSystemSolver &s = *selfStatic->system;
-  s.setTime(*time);
-  double *zs = s.getState().begin();
-  for (int i = 0, n = s.getzSize(); i < n; ++i) zs[i] = state[i];
-  s.resetUpToDate();
-  const double *d = s.evalzd().begin();
-  for (int i = 0; i < selfStatic->zSize; ++i) derivative[i] = d[i];
+  RKSuiteIntegrator &me = *selfStatic;
+  DynamicSystemSolver &s = *me.system;
+  const int n = me.zSize;
+  // Between the code's steps it interpolates inside the step it accepted: no trial state.
+  const auto atAcceptedState = [&] { return me.betweenSteps || *time == me.t; };
+  me.trialRefusals.evaluate(
+      n, state, atAcceptedState,
+      [&] {
+        s.setTime(*time);
+        double *zs = s.getState().begin();
+        for (int i = 0; i < n; ++i) zs[i] = state[i];
+        s.resetUpToDate();
+        const double *d = s.evalzd().begin();
+        for (int i = 0; i < n; ++i) derivative[i] = d[i];
+      },
+      [&] { std::fill(derivative, derivative + n, std::numeric_limits<double>::quiet_NaN()); });
 }
 
 void RKSuiteIntegrator::integrate() {
@@ -128,6 +139,7 @@ void RKSuiteIntegrator::preIntegrate() {
     messages = 1;
     zd <<= talvix::Vec(zSize);
     zdWant <<= talvix::Vec(zSize);
+    zStart.assign(static_cast<std::size_t>(zSize), 0.0);
 
     t = startTime;
     s.setTime(t);
@@ -145,9 +157,9 @@ void RKSuiteIntegrator::preIntegrate() {
   }
 }
 
-void RKSuiteIntegrator::setup(double tStop) {
-  rksuite::setup(zSize, t, z.begin(), tStop, rTol, thres.begin(), method, 'C', false, dt0, work.data(), lenwrk,
-                 messages != 0);
+void RKSuiteIntegrator::setup(double tStop, double firstStep) {
+  rksuite::setup(zSize, t, z.begin(), tStop, rTol, thres.begin(), method, 'C', false, firstStep, work.data(),
+                 lenwrk, messages != 0);
 }
 
 void RKSuiteIntegrator::subIntegrate(double tStop) {
@@ -180,13 +192,33 @@ void RKSuiteIntegrator::subIntegrate(double tStop) {
       // Afresh from the system as it is: the caller may have set its state since.
       t = s.getTime();
       for (int i = 0; i < zSize; ++i) z.e(i) = s.getState().e(i);
-      setup(tStop);
+      setup(tStop, dt0);
     }
     continuable = false;
+    // Where the code's current setup ends: before tStop after a step past a refused trial state.
+    double pieceEnd = tStop;
     while (goesOn()) {
       double taken = 0;
       int flag = 0;
+      const double tStart = t;
+      std::copy(z.begin(), z.begin() + zSize, zStart.begin());
+      betweenSteps = false;
       rksuite::ct(&RKSuiteIntegrator::fzdot, &t, z.begin(), zd.begin(), work.data(), &flag, &taken);
+      betweenSteps = true;
+      // The code's error test passes a step whose stages the model refused (its estimate is not
+      // a number), and a first step that passes it the code takes again larger: it would leap
+      // over the whole span. It starts again from the step's start, up to half the step on.
+      if (trialRefusals.any() && !TrialStateRefusals::allFinite(zSize, z.begin())) {
+        const double firstStep = trialRefusals.halvedRetake(tStart, t - tStart);
+        pieceEnd = tStart + firstStep;
+        if (!(pieceEnd - tStart >= rksuite::minimalStep(method, tStart, pieceEnd))) trialRefusals.raiseKept();
+        trialRefusals.forget();
+        t = tStart;
+        std::copy(zStart.begin(), zStart.end(), z.begin());
+        continuable = false;
+        setup(pieceEnd, firstStep);
+        continue;
+      }
       // Twice 5000 evaluations within the time the system takes for one event: the code's steps
       // do not get past the contacts that open and close there, and it would go on so for ever.
       if (flag == 3) {
@@ -204,19 +236,27 @@ void RKSuiteIntegrator::subIntegrate(double tStop) {
       }
       // Warnings without a step (many stops at the end, much work, stiffness): go on.
       if (flag >= 2 && flag <= 4) continue;
+      if (flag >= 5) trialRefusals.raiseKept();
       if (flag >= 5) throw IntegrationFailure(this, "RKSUITE", "result", flag, t);
       const RksuiteDense dense(s, t, z.begin(), zSize, zdWant.begin(), work.data(), workint.data(), lenint);
+      const bool pieceEnded = pieceEnd < tStop && t == pieceEnd;
       if (!acceptedStep(t - taken, t, z.begin(), dense)) {
+        if (pieceEnded) {
+          pieceEnd = tStop;
+          if (goesOn()) setup(tStop, dt0);
+          continue;
+        }
         // Only a step of the code that ends at tStop leaves it where RESET can move its end.
         continuable = t == tStop;
         continue;
       }
+      pieceEnd = tStop;
       // An event or a projection changed the system: restart from its time and state.
       continuable = false;
       if (rootFound) takeStopVectorAfterEvent();
       t = s.getTime();
       for (int i = 0; i < zSize; ++i) z.e(i) = s.getState().e(i);
-      if (goesOn()) setup(tStop);
+      if (goesOn()) setup(tStop, dt0);
     }
     // Plot rows and event checks inside the last step leave the system at their own times:
     // the caller gets it at the end of the step, tStop.

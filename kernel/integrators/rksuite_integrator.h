@@ -46,7 +46,7 @@ class JORVAK_EXPORT RKSuiteIntegrator : public RootFindingIntegrator {
   // The kernel's error for a catastrophic error of the code, with the code's text.
   [[noreturn]] void throwCatastrophic(const std::exception &e) const;
   void checkOptions();
-  void setup(double tStop);
+  void setup(double tStop, double firstStep);
   // Whether the code can go on to a new stop time from where it stands: the last call reached
   // its stop time and the system is still at the code's time and state.
   bool canContinue() const;
@@ -73,6 +73,11 @@ class JORVAK_EXPORT RKSuiteIntegrator : public RootFindingIntegrator {
   talvix::Vec z;
   talvix::Vec zd;
   talvix::Vec zdWant;
+  // The state the code's current step starts from, to take it again from there.
+  std::vector<double> zStart;
+  // Set while the wrapper handles a step the code accepted: every state evaluated then is
+  // of the motion.
+  bool betweenSteps{true};
 
   static RKSuiteIntegrator *selfStatic;
 };

@@ -15,7 +15,6 @@
 #include "kernel/export.h"
 #include "kernel/integrators/integrator.h"
 #include "kernel/integrators/status_throttle.h"
-#include "kernel/integrators/trial_state_refusals.h"
 
 namespace Jorvak {
 
@@ -79,10 +78,6 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
 
  protected:
   void checkSettings() const override;
-
-  // The refusals of trial states since the code's last accepted step (see trial_state_refusals.h);
-  // forgotten at each accepted step.
-  TrialStateRefusals trialRefusals;
 
   // Starts the plot grid and the event bookkeeping of a run after the first row: the next
   // grid time is t + plotStepSize, svLast the system's stop vector now.

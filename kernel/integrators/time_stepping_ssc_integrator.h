@@ -106,6 +106,9 @@ class JORVAK_EXPORT TimeSteppingSSCIntegrator : public Integrator {
   // u += du of a sub-step of size h on the activity decided (the impulses solved on it).
   void addVelocityIncrement(DynamicSystemSolver &S, double h);
   // The sub-step paths of one attempt (phase 1, change detection, zMid, phase 2).
+  // computePaths, false where a path reached a state the model refuses (kept in trialRefusals);
+  // without step-size control the refusal ends the run there.
+  bool computePathsRefusing();
   void computePaths();
   // Near a singular position of the closed constraints each step starts from zi projected onto
   // them: the impulses hold the velocities on the constraints but not the positions, and where

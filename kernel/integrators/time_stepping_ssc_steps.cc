@@ -212,6 +212,14 @@ void TimeSteppingSSCIntegrator::computePaths() {
     changedInStep = true;
 }
 
+bool TimeSteppingSSCIntegrator::computePathsRefusing() {
+  if (!stepSizeControl) {
+    computePaths();
+    return true;
+  }
+  return trialRefusals.evaluate(0, nullptr, TrialStateRefusals::never, [this] { computePaths(); }, [] {});
+}
+
 void TimeSteppingSSCIntegrator::combine(Vec &out, std::initializer_list<std::pair<double, const Vec *>> terms) const {
   for (int i = 0; i < zSize; ++i) {
     double s = 0;
@@ -494,7 +502,15 @@ void TimeSteppingSSCIntegrator::subIntegrate(double tStop) {
     bool atMinimum = false;
     for (;;) {
       dtUsed = dt;
-      computePaths();
+      if (!computePathsRefusing()) {
+        // A path reached a state the model refuses: a failed step as one its error test fails,
+        // taken again at half the size, down to the least one.
+        ++refusedSteps;
+        ++consecutiveRefusals;
+        if (!(dtUsed / 2 >= dtMin)) trialRefusals.raiseKept();
+        dt = dtUsed / 2;
+        continue;
+      }
       if (testTolerances()) break;
       ++refusedSteps;
       if (changedInStep) ++refusedStepsWithEvents;
@@ -504,6 +520,7 @@ void TimeSteppingSSCIntegrator::subIntegrate(double tStop) {
       atMinimum = true;
       break;
     }
+    trialRefusals.forget();
     // Taken with a solve that gave up (at the minimum step): counted for the run's end.
     if (impactSolveGaveUp) refs[0]->noteUnconvergedStep();
     if (!atMinimum) {

@@ -78,19 +78,24 @@ const Code codes[] = {
     {"Boost_Rosenbrock4", controlled<BoostOdeintDOS<BoostOdeintHelper::Rosenbrock4>>(), 1e-6, 1e-5},
     {"DASPK", controlled<DASPKIntegrator>([](DASPKIntegrator &i) { i.setFormalism(DASPKIntegrator::ODE); }), 1e-6,
      1e-5},
-    // The wrappers of these codes end the run at their first trial state past the position:
-    // refused within a step of where the motion passes it.
-    {"PHEM56", controlled<PHEM56Integrator>(), 1e-6, 0.2},
+    {"PHEM56", controlled<PHEM56Integrator>(), 1e-6, 1e-5},
     {"RKSUITE", code<RKSuiteIntegrator>([](RKSuiteIntegrator &i) {
        i.setThreshold(1e-8);
        i.setRelativeTolerance(1e-8);
      }),
-     1e-6, 0.5},
+     1e-6, 1e-5},
     {"ExplicitEuler", fixedStepScheme<ExplicitEulerIntegrator>(fixedH), 1e-2, 2 * fixedH, 5e-2},
     {"ImplicitEuler", fixedStepScheme<ImplicitEulerIntegrator>(fixedH), 1e-2, 2 * fixedH, 5e-2},
     {"TimeStepping", fixedStepScheme<TimeSteppingIntegrator>(fixedH), 1e-2, 2 * fixedH, 5e-2},
     {"ThetaTimeStepping", fixedStepScheme<ThetaTimeSteppingIntegrator>(fixedH), 1e-2, 2 * fixedH, 5e-2},
     {"HETS2", fixedStepScheme<HETS2Integrator>(fixedH), 1e-2, 2 * fixedH, 5e-2},
+    // Its steps up to the fixed schemes' step, halved where a path is refused: its own motion,
+    // of first order, passes the position up to a step from where the closed form does.
+    {"TimeSteppingSSC", code<TimeSteppingSSCIntegrator>([](TimeSteppingSSCIntegrator &i) {
+       i.setInitialStepSize(fixedH);
+       i.setMaximumStepSize(fixedH);
+     }),
+     1e-2, 2 * fixedH, 5e-2},
 };
 
 class TrialStageRefusal : public IntegratorTest, public testing::WithParamInterface<Code> {
