@@ -1,8 +1,10 @@
 #include "kernel/bodies/fixed_relative_frame.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
+#include "kernel/bodies/body.h"
 #include "kernel/bodies/object.h"
 #include "kernel/bodies/relative_kinematics.h"
 #include "kernel/core/admissible.h"
@@ -64,6 +66,22 @@ const Frame *frameOfAnObjectOnChain(const Frame *start) {
   for (const Frame *X = start; X && seen.insert(X).second; X = referenceOf(X))
     if (dynamic_cast<const Object *>(X->getParent())) return X;
   return nullptr;
+}
+
+double largestPositionOnChain(const Frame *start) {
+  constexpr int longestChain = 10000;
+  double largest = 0;
+  const Frame *X = start;
+  for (int step = 0; X && step < longestChain; ++step) {
+    const Vec3 &r = X->getPosition();
+    const double distance = std::sqrt(r(0) * r(0) + r(1) * r(1) + r(2) * r(2));
+    if (std::isfinite(distance)) largest = std::max(largest, distance);
+    const Frame *next = referenceOf(X);
+    if (!next)
+      if (const auto *body = dynamic_cast<const Body *>(X->getParent())) next = body->getFrameOfReference();
+    X = next;
+  }
+  return largest;
 }
 
 FixedRelativeFrame::FixedRelativeFrame(const std::string &name, const Vec3 &RrRP_, const SqrMat3 &ARP_,

@@ -106,6 +106,13 @@ class JORVAK_EXPORT FloatingRelativeFrame : public FloatingRelativeMotion<Frame>
 // reference that starts at `start` (itself included), or null. A cycle ends the walk.
 JORVAK_EXPORT const Frame *frameOfAnObjectOnChain(const Frame *start);
 
+// The largest distance from the world's origin of the frames a frame's position is computed
+// from: the frame itself, its chain of frames of reference and, from a body's frame, the chain
+// of the frame that body moves relative to, up to the world (as last evaluated; a position that
+// is not finite counts for nothing). A position carries round-offs of that size, however near
+// the origin it lies. Allocates nothing; a chain longer than any model's ends the walk.
+JORVAK_EXPORT double largestPositionOnChain(const Frame *start);
+
 // Reads frameOfReference, relativePosition and relativeOrientation (all optional): a position
 // that is not finite and an orientation that is no rotation are refused at their line.
 void readRelativeFrameXML(xercesc::DOMElement *element, std::string &savedRef, talvix::Vec3 &RrRP,

@@ -1086,24 +1086,39 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // Whether the gaps g of the projected links meet their targets: each entry within the
   // projectionTolerance given, or, where none is, within the default's share of its link's gap
   // tolerance (never coarser than the default): a gap in millimetres is projected as far into
-  // its tolerance as one in metres.
+  // its tolerance as one in metres; but never within less than the rounding of the gap's own
+  // evaluation (gapRounding), which no iteration gets below: a loop of kilometres rounds its
+  // gaps to more than 1e-12 m, and a gap tolerance of 1e-11 of a loop of a metre asks for its
+  // rounding, 1e-15 m.
   bool projectionMet(const talvix::Vec &g, const talvix::Vec &target) const;
+  // The rounding gap entry `row` of a link carries from its evaluation: roundOffsOfAGap
+  // round-offs of what the gap is evaluated from (Link::gapEvaluationMagnitude; 0 where the
+  // link does not say). Projections of the isosceles crank near its passages stalled at about
+  // five round-offs of its crank's length in every unit (1.1e-15 m of a metre, 1.2e-12 m of a
+  // kilometre), where its joint's frames meet at the origin and the gap is the difference of
+  // positions a crank's length away. In loops of up to five metres it stays below each share
+  // of the default gap tolerance that reads it (pastRounding's 1e-14 m among them); a chain of
+  // forty four-bars reaches 41 m from the origin, where it is 7.3e-14 m.
+  static double gapRounding(const Link &l, int row);
+  static constexpr double roundOffsOfAGap = 8;
   // Of closedGapsDrifted, closureDrifted, closureDriftedInLinksLooserThan and
   // projectRowOntoConstraints: whether a closed link's gap exceeds `floor`, or where that is
   // larger its link's own tolerance (held), what a projection reaches in its link's scale
-  // (reached), or what may be the rounding of the gap's own evaluation (pastRounding); of the
-  // links whose own tolerance lies above `looserThan`.
+  // (reached), or what may be the rounding of the gap's own evaluation (pastRounding), and in
+  // each kind the gap's rounding (gapRounding); of the links whose own tolerance lies above
+  // `looserThan`.
   // With equalitiesOnly, of the links whose rows are all held by bilateral laws alone.
   enum class GapFloor { held, reached, pastRounding };
   bool closedGapsExceed(double floor, GapFloor kind, double looserThan = -1, bool equalitiesOnly = false);
   // Of closureDrifted: the share of a link's gap tolerance that the default projection
   // reaches (1e-12 of 1e-8, see projectionMet).
   static constexpr double reachedByProjection = 1e-4;
-  // Of projectRowOntoConstraints: a gap within this share of its link's tolerance may be the
-  // rounding of its own evaluation (a few dozen round-offs of a loop of a metre at the default
-  // 1e-8), which a Newton step over a vanishing pivot would turn into a move of the row: the
-  // parallelogram in lengths of 100 m under DOPRI5 at 1e-8 plotted crank 2 8.3e-11 rad off
-  // crank 0 at a flat position so, from a gap of 5.7e-14 m at its tolerance of 1e-6 m. A row
+  // Of projectRowOntoConstraints: a gap within this share of its link's tolerance (or within
+  // gapRounding, where that is larger) may be the rounding of its own evaluation (a few dozen
+  // round-offs of a loop of a metre at the default 1e-8), which a Newton step over a vanishing
+  // pivot would turn into a move of the row: the parallelogram in lengths of 100 m under
+  // DOPRI5 at 1e-8 plotted crank 2 8.3e-11 rad off crank 0 at a flat position so, from a gap
+  // of 5.7e-14 m at its tolerance of 1e-6 m. A row
   // is taken to the rounding only past it, or within a passage: there a drift along the
   // direction that vanishes opens the gap by itself times that direction's vanishing gradient
   // only, below this share while it is already far past the code's error, and the velocities

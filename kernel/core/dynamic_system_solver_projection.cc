@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "kernel/core/cholesky.h"
@@ -58,14 +59,20 @@ Vec times(const Mat &W, const Vec &mu) {
 }
 } // namespace
 
+double DynamicSystemSolver::gapRounding(const Link &l, int row) {
+  return roundOffsOfAGap * std::numeric_limits<double>::epsilon() * l.gapEvaluationMagnitude(row);
+}
+
 bool DynamicSystemSolver::projectionMet(const Vec &gaps, const Vec &target) const {
   if (tolProjGiven) return maxNormOfDifference(gaps, target) < tolProj;
   for (const Link *l : linkSetValued) {
-    const double tol =
+    const double share =
         std::min(defaultProjectionTolerance, defaultProjectionTolerance * (l->getGeneralizedRelativePositionTolerance() /
                                                                            Link::defaultGapTolerance));
-    for (int i = l->getgInd(); i < l->getgInd() + l->getgSize() && i < gaps.size(); ++i)
+    for (int i = l->getgInd(); i < l->getgInd() + l->getgSize() && i < gaps.size(); ++i) {
+      const double tol = std::max(share, gapRounding(*l, i - l->getgInd()));
       if (!(std::fabs(gaps.e(i) - (i < target.size() ? target.e(i) : 0.)) < tol)) return false;
+    }
   }
   return true;
 }
@@ -471,15 +478,16 @@ bool DynamicSystemSolver::closedGapsExceed(double floor, GapFloor kind, double l
   for (const Link *l : linkSetValued) {
     if (equalitiesOnly && !l->holdsEveryRowBilaterally()) continue;
     // Never below what a projection reaches in the link's own scale (see projectionMet), where
-    // each step would be projected again.
+    // each step would be projected again, nor below the rounding of the gap's evaluation.
     const double gTol = l->getGeneralizedRelativePositionTolerance();
     if (!(gTol > looserThan)) continue;
     const double share = kind == GapFloor::held           ? (equalitiesOnly ? jointDriftShareOfGapTolerance : 1)
                          : kind == GapFloor::pastRounding ? roundingShareOfGapTolerance
                                                           : reachedByProjection;
-    const double tol = std::max(floor, share * gTol);
-    for (int i = l->getgInd(); i < l->getgInd() + l->getgSize() && i < gg.size(); ++i)
+    for (int i = l->getgInd(); i < l->getgInd() + l->getgSize() && i < gg.size(); ++i) {
+      const double tol = std::max({floor, share * gTol, gapRounding(*l, i - l->getgInd())});
       drifted = drifted || !(fabs(gg.e(i)) <= tol);
+    }
   }
   calcgSize(0);
   updategRef(gParent);

@@ -108,6 +108,9 @@ void HETS2Integrator::preIntegrate() {
   lastRowTime = -std::numeric_limits<double>::infinity();
   // The first row is the start's; a run started late plots from there, not from t = 0.
   plotTime = startTime;
+  plotRows = 0;
+  gridStart = startTime;
+  gridSteps = 0;
   measureAtProjection = NAN;
   checkInitialStateSize("HETS2Integrator");
   s.setTime(startTime);
@@ -129,8 +132,8 @@ void HETS2Integrator::preIntegrate() {
 
 void HETS2Integrator::subIntegrate(double tStop) {
   DynamicSystemSolver &s = sys();
-  while (tStop - s.getTime() > sumRounding(s.getTime(), tStop)) {
-    const Step step = sumStep(s.getTime(), tStop);
+  while (stepRemains(tStop)) {
+    const Step step = gridStep(tStop);
     const ShortStepScope size(*this, step);
     stopOnExitRequest(s.getTime());
     ++steps;
@@ -159,8 +162,9 @@ void HETS2Integrator::subIntegrate(double tStop) {
       contourMetWithinStep(true);
     }
     finishStep(impact);
+    takeGridStep(step);
   }
-  endPieceAt(tStop, sumRounding(s.getTime(), tStop));
+  endPieceAt(tStop, stepRounding(s.getTime(), tStop));
 }
 
 void HETS2Integrator::startStep() {
@@ -221,11 +225,10 @@ void HETS2Integrator::finishStep(bool impact) {
 
 void HETS2Integrator::plotStartRow(double tStop) {
   DynamicSystemSolver &s = sys();
-  // The running sum of the steps may fall a rounding short of a plot time (and a piece
-  // ends exactly at its stop, where the sum of plot steps may lie a rounding beyond): that
-  // row is due all the same, in a whole run as in the pieces, so that both write their
-  // rows at the same steps.
-  const double plotRounding = sumRounding(s.getTime(), tStop);
+  // A step's time on the grid t0 + k·dt may lie a rounding short of the plot time t0 + m·Δt
+  // (and a piece ends exactly at its stop): that row is due all the same, in a whole run as in
+  // the pieces, so that both write their rows at the same steps.
+  const double plotRounding = stepRounding(s.getTime(), tStop);
   if (s.getTime() >= plotTime - plotRounding) {
     // A row holds the forces of the step before it; the first, those of the initial state.
     const bool first = lastRowTime == -std::numeric_limits<double>::infinity();
@@ -237,7 +240,7 @@ void HETS2Integrator::plotStartRow(double tStop) {
     s.plot();
     if (first) TimeStepping::restoreStepSets(s, false);
     lastRowTime = s.getTime();
-    plotTime += plotStepSize;
+    plotTime = startTime + static_cast<double>(++plotRows) * plotStepSize;
     // The next plot comes at the first step that starts at plotTime or later.
     const double nextPlotTime = std::max(plotTime, s.getTime() + dt);
     TimeStepping::accumulateProcessorTimeAtLastPlot(cpuTime, clockMark, nextPlotTime, dt, tStop);

@@ -39,6 +39,9 @@ class JORVAK_EXPORT HETS2Integrator : public FixedStepIntegrator {
  protected:
   // The row the next step would write at its start.
   void plotEndRow() override;
+  // Its steps and rows lie on the grids t0 + k·dt and t0 + m·Δt: as running sums, 50,000
+  // steps of 0.1 ms from 1e6 s ended 2.67e-6 s short of the end time.
+  bool stepsOnGrid() const override { return true; }
 
   // A step's parts: the activity at its start, its projections and the start quantities the
   // stages read (each contact open there noting its gap's path start); the row due at the start;
@@ -63,6 +66,7 @@ class JORVAK_EXPORT HETS2Integrator : public FixedStepIntegrator {
 
  private:
   double plotTime{0};
+  long long plotRows{0};
   int impulsiveSteps{0};
   int maxIterations{0};
   long long sumIterations{0};

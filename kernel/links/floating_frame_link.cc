@@ -1,5 +1,7 @@
 #include "kernel/links/floating_frame_link.h"
 
+#include <algorithm>
+
 #include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/xml_util.h"
@@ -102,6 +104,14 @@ void FloatingFrameLink::updateForceDirections() {
       DM(r, c) = A(r, 0) * momentDir(0, c) + A(r, 1) * momentDir(1, c) + A(r, 2) * momentDir(2, c);
   }
   updDF = false;
+}
+
+double FloatingFrameLink::gapEvaluationMagnitude(int row) const {
+  return row < forceDir.cols() ? framesPositionMagnitude() : 1;
+}
+
+double FloatingFrameLink::framesPositionMagnitude() const {
+  return std::max(largestPositionOnChain(frame[0]), largestPositionOnChain(frame[1]));
 }
 
 VecV FloatingFrameLink::evalGeneralizedRelativePositionOfRotation() {

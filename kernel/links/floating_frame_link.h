@@ -39,6 +39,10 @@ class JORVAK_EXPORT FloatingFrameLink : public FrameLink {
   void updateVelocities() override;
   void updateForceDirections() override;
 
+  // Its force rows are the difference of its frames' positions along the directions, its
+  // moment rows angles.
+  double gapEvaluationMagnitude(int row) const override;
+
   // The rotational part of the generalized relative position (nM entries).
   virtual talvix::VecV evalGeneralizedRelativePositionOfRotation();
 
@@ -49,6 +53,8 @@ class JORVAK_EXPORT FloatingFrameLink : public FrameLink {
  protected:
   // Directions (a matrix of 3 rows, one direction per column) read from e.
   static void readDirectionMatrix(xercesc::DOMElement *e, talvix::Mat3xV &dir);
+  // Of gapEvaluationMagnitude's distances: what its two frames' positions are computed from.
+  double framesPositionMagnitude() const;
 
   talvix::Mat3xV forceDir, momentDir;
   int refFrame{0};

@@ -57,6 +57,10 @@ class JORVAK_EXPORT Joint : public FloatingFrameLink {
   bool hasInequalityLaws() const override;
   // Its set-valued moment rows follow its set-valued force rows.
   int getRowKind(int row) const override { return row > iFM.end() - iFM.start() ? 1 : 0; }
+  // Its gaps follow its set-valued rows too.
+  double gapEvaluationMagnitude(int row) const override {
+    return getRowKind(row) == 1 ? 1 : framesPositionMagnitude();
+  }
   bool isActive() const override { return true; }
   bool gActiveChanged() override { return false; }
   void updatelaF() override;

@@ -71,6 +71,15 @@ class JORVAK_EXPORT Link : public Element {
     return 0;
   }
 
+  // The magnitude of what gap entry `row` is evaluated from: for a distance, the largest
+  // distance from the world's origin of the frames it is the difference of and of those they
+  // are placed from (see largestPositionOnChain), for an angle 1; 0 where the link does not say.
+  // The gap carries a few round-offs of it, which no projection takes away.
+  virtual double gapEvaluationMagnitude(int row) const {
+    (void)row;
+    return 0;
+  }
+
   // Sizes (selector: the constraint level the link interprets) and indices.
   virtual void calcxSize() { xSize = 0; }
   virtual void calclaSize(int j) { (void)j; laSize = 0; }

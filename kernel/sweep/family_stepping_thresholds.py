@@ -18,7 +18,8 @@ gap tolerance is projected onto them. Time stepping moves the positions along th
 step's start, off a loop that does not turn linearly in its joint angles by the square of each
 step's turn: the isosceles slider crank and the orthogonal Bricard linkage (the parallelogram
 turns linearly and does not drift). Their gap tolerance and step size put the drift of a step
-below that bound, above it and far beyond it (DRIFT_SIDES)."""
+below that bound, above it, far beyond it and beyond the rounding of the loop's positions
+(DRIFT_SIDES)."""
 import numpy as np
 
 import family_isosceles as iso
@@ -178,8 +179,11 @@ def pivot_cases(scope):
 # to drift, a step opened the isosceles crank by 3.7e-9 m at 0.1 ms and 3.8e-7 m at 1 ms (the
 # median over the run; a tenth of the steps by six times more) and Bricard's linkage by 7.6e-8
 # and 1.3e-6 m: below the bound by 270 and 13 times, above it (gTol 1e-9) by 3.8 and 13 times,
-# far beyond it (gTol 1e-11) by 380 and 1300 times.
-DRIFT_SIDES = {"below": (1e-8, 1e-8), "above": (1e-9, 1e-6), "far_beyond": (1e-11, 1e-6)}
+# far beyond it (gTol 1e-11) by 380 and 1300 times. A projection's share of gTol 1e-11 is the
+# rounding of a loop of a metre; of gTol 1e-13 (past_rounding) a hundredth of it at every scale,
+# where the projection stops at the rounding of its gaps.
+DRIFT_SIDES = {"below": (1e-8, 1e-8), "above": (1e-9, 1e-6), "far_beyond": (1e-11, 1e-6),
+               "past_rounding": (1e-13, 1e-6)}
 
 
 def drift_closure(gTol):

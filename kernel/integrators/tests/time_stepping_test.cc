@@ -159,11 +159,10 @@ TEST_F(TimeSteppingTest, PlotCadenceAndWarning) {
 }
 
 // Started late, a run writes a row every plot step from its start on, not at every step. At
-// t0 = 1e8 a step of 0.1 ms is some 6711 roundings of t, and HETS2's time, the sum of its steps,
-// gathers them: its count of rows is kept to a thousandth. Time stepping's and theta time
-// stepping's steps lie on the grid t0 + k·Δt (as a running sum, 50,000 steps of 0.1 ms from 1e6 s
-// ended 2.7e-6 s short of the end time, where the last row was written): each row is on the
-// plot grid to the rounding of its time, the last at the end time.
+// t0 = 1e8 a step of 0.1 ms is some 6711 roundings of t. The schemes' steps lie on the grid
+// t0 + k·Δt (as a running sum, 50,000 steps of 0.1 ms from 1e6 s ended 2.7e-6 s short of the
+// end time, where the last row was written): each row is on the plot grid to the rounding of
+// its time, the last at the end time.
 TEST_F(TimeSteppingTest, LateStartPlotsAtThePlotStep) {
   enum class Scheme { timeStepping, theta, hets2 };
   for (const double t0 : {1.0, 1e6, 1e8}) {
@@ -180,10 +179,6 @@ TEST_F(TimeSteppingTest, LateStartPlotsAtThePlotStep) {
       integ->integrate();
       const char *names[] = {"TimeStepping ", "ThetaTimeStepping ", "HETS2 "};
       const std::string which = names[static_cast<int>(scheme)] + std::to_string(t0);
-      if (scheme == Scheme::hets2) {
-        EXPECT_NEAR(static_cast<double>(s->rows.size()), 5001, 5001 * 1e-3) << which;
-        continue;
-      }
       ASSERT_EQ(s->rows.size(), 5001u) << which;
       const double rounding = 8 * std::numeric_limits<double>::epsilon() * (t0 + 5);
       EXPECT_NEAR(s->rows.back().t, t0 + 5, rounding) << which;
