@@ -82,7 +82,8 @@ class JORVAK_EXPORT DynamicSystem : public Element {
   virtual void updateg();
   virtual void updategd();
   virtual void updateStopVector();
-  virtual void updateStopVectorParameters();
+  // Whether some link's force law changed without an event (Link::updateStopVectorParameters).
+  virtual bool updateStopVectorParameters();
   virtual void updateLinkStatus();
   virtual void updateLinkStatusReg();
   virtual void updateWInverseKinetics();

@@ -167,8 +167,10 @@ void DynamicSystem::updatecorr(int j) {
 void DynamicSystem::updateStopVector() {
   for (auto *lnk : linkWithStopVector) lnk->updateStopVector();
 }
-void DynamicSystem::updateStopVectorParameters() {
-  for (auto *lnk : linkWithStopVector) lnk->updateStopVectorParameters();
+bool DynamicSystem::updateStopVectorParameters() {
+  bool changed = false;
+  for (auto *lnk : linkWithStopVector) changed = lnk->updateStopVectorParameters() || changed;
+  return changed;
 }
 void DynamicSystem::checkRoot() {
   for (auto *lnk : linkWithStopVector) lnk->checkRoot();

@@ -53,6 +53,7 @@ class JORVAK_EXPORT RadauFamilyIntegrator : public ToleranceControlledIntegrator
   static void massReduced(const int *n, double *am, const int *lmas, double *rpar, int *ipar);
 
  protected:
+  bool carriesJacobian() const override { return true; }
   static RadauFamilyIntegrator *self(const int *ipar);
   using Rhs = void (*)(const int *, const double *, const double *, double *, double *, int *);
   using Mass = void (*)(const int *, double *, const int *, double *, int *);

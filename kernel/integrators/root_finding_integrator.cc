@@ -1100,7 +1100,7 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
       bringToStepEnd();
       s.holdPassageForceOfState(takesHeldPassageWorkOut());
     }
-    s.updateStopVectorParameters();
+    if (s.updateStopVectorParameters() && carriesJacobian()) interrupt = true;
   }
   // The state changed: the next step's start is no longer where this one ended.
   if (interrupt) stopValuesTime = std::numeric_limits<double>::quiet_NaN();

@@ -188,6 +188,11 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // orthogonal Bricard linkage closed by four rows 77·tol off the rows beside it at a passage
   // (within 50 so).
   virtual bool takesHeldPassageWorkOut() const { return false; }
+  // Whether the code carries a Jacobian of the step before into its next: it starts again where a
+  // link's law changes without an event (Link::updateStopVectorParameters), as after an event.
+  // An explicit code, which carries none, goes on: started again, DOPRI5 met the four corners
+  // of a pushed box with a solve that did not converge.
+  virtual bool carriesJacobian() const { return false; }
   // Whether the code's drift off the constraints grows, over a run, past what its tolerances
   // allow at a step (the codes of many steps: their error control holds each step's error
   // estimate, and on a crank their closure reached 25 times a one-step code's at one

@@ -442,7 +442,11 @@ void Contact::updatewb() {
 
 // ---- What only a contact hands on ---------------------------------------------------------------
 
-void Contact::updateStopVectorParameters() { each([](SingleContact &sc) { sc.updateStopVectorParameters(); }); }
+bool Contact::updateStopVectorParameters() {
+  bool changed = false;
+  each([&changed](SingleContact &sc) { changed = sc.updateStopVectorParameters() || changed; });
+  return changed;
+}
 void Contact::updatecorrRef(Vec &ref) {
   Link::updatecorrRef(ref);
   each([&ref](SingleContact &sc) { sc.updatecorrRef(ref); });

@@ -27,7 +27,7 @@ class JORVAK_EXPORT Contact : public SingleContactGroup {
   void init(InitStage stage, const InitConfigSet &config) override;
 
   void updatewb() override;
-  void updateStopVectorParameters() override;
+  bool updateStopVectorParameters() override;
   void updateInternalStateRef(talvix::Vec &curis, talvix::Vec &nextis) override;
   void aboutToUpdateInternalState() override;
   void calcisSize() override;

@@ -323,13 +323,14 @@ double DiskContact::slidingStopValue() {
   return gdDir * vrel(1);
 }
 
-void DiskContact::updateStopVectorParameters() {
+bool DiskContact::updateStopVectorParameters() {
   noteStickSpeed();
   noteNormalMotion();
   if (state.closedOnVelocity() && !state.sticks()) {
     if (updvrel) updateGeneralizedVelocities();
     gdDir = vrel(1) > 0 ? 1 : -1;
   }
+  return false;
 }
 
 void DiskContact::checkActive(int j) {

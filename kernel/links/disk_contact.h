@@ -34,7 +34,7 @@ class JORVAK_EXPORT DiskContact : public FrictionalContact {
   void updateW(int j = 0) override;
   void updateV(int j = 0) override;
   void updateh(int j = 0) override;
-  void updateStopVectorParameters() override;
+  bool updateStopVectorParameters() override;
   bool hasInequalityLaws() const override;
 
   void solveImpactsFixpointSingle() override;

@@ -186,7 +186,10 @@ class JORVAK_EXPORT Link : public Element {
   // dx = xd · step size.
   virtual void updatedx();
   virtual void updateStopVector() {}
-  virtual void updateStopVectorParameters() {}
+  // Once a step, at its end. True where the link's force law changed there without an event (a
+  // slip from rest that turns takes up the friction that follows its velocity): what the code
+  // carries of the step before (its Jacobian, its step size) is of the law that was.
+  virtual bool updateStopVectorParameters() { return false; }
   // For a code that finds no events, once a step: what of the link's state changed at once
   // since the step before, which only an event could follow (empty where nothing did).
   virtual std::string changeOnlyAnEventFollows() { return {}; }

@@ -259,7 +259,7 @@ double SingleContact::slidingStopRate() {
   return r;
 }
 
-void SingleContact::updateStopVectorParameters() {
+bool SingleContact::updateStopVectorParameters() {
   settleGraze();
   noteStickSpeed();
   noteNormalMotion();
@@ -279,8 +279,14 @@ void SingleContact::updateStopVectorParameters() {
   // the solve's, and held on they turn the body): from there its friction follows its velocity.
   // It stops where its velocity along the direction it holds comes back to zero: a push a hair
   // past the limit slips the body for half a millisecond at some 1e-10 m/s.
-  if (state.slipsFromRest() && (!state.closedOnVelocity() || state.sticks() || leavesHeldDirection()))
-    state.endSlipFromRest();
+  // That change of its law is no event: said to the code, which restarts its step, since with
+  // the Jacobian of the held friction, which has no rate across, a step at 1e7 / s across took a
+  // velocity turned past the slip direction for a solution.
+  if (!state.slipsFromRest()) return false;
+  const bool slipsOn = state.closedOnVelocity() && !state.sticks();
+  if (slipsOn && !leavesHeldDirection()) return false;
+  state.endSlipFromRest();
+  return slipsOn;
 }
 
 bool SingleContact::leavesHeldDirection() {

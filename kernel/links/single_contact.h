@@ -33,7 +33,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   void updateW(int j = 0) override;
   void updateV(int j = 0) override;
   void updateh(int j = 0) override;
-  void updateStopVectorParameters() override;
+  bool updateStopVectorParameters() override;
 
   // The constraint and impact solution of this contact point.
   void solveImpactsFixpointSingle() override;

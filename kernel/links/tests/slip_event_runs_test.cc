@@ -4,7 +4,8 @@
 // sticks its own contacts and leaves another box's slow slip alone, whatever the slip velocity a
 // contact is seeded with (LSODE's Adams method, which meets the slow slip as a stiff motion, says
 // so and stops, naming the stiff method); a box pushed a hair below its friction limit stays at
-// rest; and a pushed body slips and sticks alike however late its run starts.
+// rest; one pushed past it by a push that turns is never driven across the push; and a pushed
+// body slips and sticks alike however late its run starts.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -84,6 +85,17 @@ class SlipEventRuns : public jorvak_test::ModelRunTest {
   jorvak_test::RunResult run(const std::string &model, const std::string &text) const {
     jorvak_test::writeFile(model + ".jorvak.xml", text);
     return runRunner(model + ".jorvak.xml");
+  }
+  // The run of the thrown box's fixture as `model` to t = 1, and the Python `checks` on its
+  // series b, their times t and d, the push's excess.
+  void boxRunChecked(double excess, const std::string &model, const std::string &checks) const {
+    const jorvak_test::RunResult r = run("cuboid_thrown", model);
+    ASSERT_EQ(r.status, 0) << r.output.substr(0, 4000);
+    check("d = " + exactText(excess) + R"py(
+b = h5py.File("CuboidThrown.jvkh5", "r")["objects/Box/data"]
+t = col(b, "time")
+assert t[-1] > 1 - 1e-9, ("the run ended early", t[-1])
+)py" + checks);
   }
 };
 
@@ -400,12 +412,7 @@ class RampedPastTheLimit : public SlipEventRuns, public ::testing::WithParamInte
   // s = t - 0.25 (0 before) and d, the push's excess.
   void slipsAs(const GrazingPush &c, const std::string &model, const std::string &velocity,
                const std::string &position) const {
-    const jorvak_test::RunResult r = run("cuboid_thrown", model);
-    ASSERT_EQ(r.status, 0) << r.output.substr(0, 4000);
-    check("d = " + exactText(c.excess) + R"py(
-b = h5py.File("CuboidThrown.jvkh5", "r")["objects/Box/data"]
-t = col(b, "time")
-assert t[-1] > 1 - 1e-9, ("the run ended early", t[-1])
+    boxRunChecked(c.excess, model, R"py(
 s = np.maximum(t - 0.25, 0)
 close(columns(b, "generalized velocity")[:, 0], )py" + velocity + R"py(, 2e-8, "slip velocity")
 close(columns(b, "generalized position")[:, 0], )py" + position + R"py(, 1e-8, "slip")
@@ -467,6 +474,41 @@ TEST_P(RampedStribeckPastTheLimit, SlipsAtTheCoefficientOfItsSpeed) {
 INSTANTIATE_TEST_SUITE_P(StribeckPastTheLimit, RampedStribeckPastTheLimit,
                          ::testing::Values(GrazingPush{1e-6, false, radau5}, GrazingPush{1e-6, true, radau5},
                                            GrazingPush{1e-6, false, lsodeAt1e9}, GrazingPush{1e-6, true, lsodeAt1e9}),
+                         grazingPushName);
+
+// ---- A push that turns --------------------------------------------------------------------------
+
+// The box at rest pushed by (1 + 1e-3) mu m g turning from x to z over the second: the slip from
+// rest takes up the friction that follows its velocity where its velocity turns from the direction
+// its stick held, and the code restarts its step there. Carried on with the Jacobian of the held
+// friction, RADAU5 took a step whose velocity turned past the slip direction, and the friction then
+// drove the box across the push, against its turning, at 2e-4 m/s. The slip is never faster than
+// the push's excess over the friction limit drives it, 1.962e-3 t, nor runs against the turning.
+class TurningPushes : public SlipEventRuns, public ::testing::WithParamInterface<GrazingPush> {};
+
+TEST_P(TurningPushes, NeverDriveTheBoxAcrossThePush) {
+  const GrazingPush &c = GetParam();
+  const auto turning = [&c](const char *name, const char *phase, const char *direction) {
+    return "<KineticExcitation name=\"" + std::string(name) +
+           "\"><connect ref1=\"../Frame[I]\" ref2=\"../Object[Box]/Frame[C]\"/><forceDirection>" +
+           std::string(direction) + "</forceDirection><forceFunction><SinusoidalFunction><amplitude>" +
+           exactText(1.962 * (1 + c.excess)) + "</amplitude><frequency>0.25</frequency><phase>" + phase +
+           "</phase><offset>0</offset></SinusoidalFunction></forceFunction></KineticExcitation>";
+  };
+  // The fixture's push along x is left at naught.
+  std::string text = pushedBoxAtRest(c.code, c.cornerPoints, "<ConstantFunction><a0>0</a0></ConstantFunction>");
+  const std::string pushes = turning("PushX", "1.5707963267948966", "[1;0;0]") + turning("PushZ", "0", "[0;0;1]");
+  text = applied(text, {{"</links>", pushes + "</links>"}});
+  boxRunChecked(c.excess, text, R"py(
+v = columns(b, "generalized velocity")
+speed = np.hypot(v[:, 0], v[:, 2])
+close(np.minimum(v[:, 2], 0), 0, 1e-7, "no slip against the push's turning")
+close(np.maximum(speed - d * 1.962 * t, 0), 0, 1e-7, "no slip faster than the push's excess drives it")
+)py");
+}
+
+INSTANTIATE_TEST_SUITE_P(QuarterTurn, TurningPushes,
+                         ::testing::Values(GrazingPush{1e-3, false, radau5}, GrazingPush{1e-3, true, radau5}),
                          grazingPushName);
 
 // ---- A late start ----------------------------------------------------------------------------------
