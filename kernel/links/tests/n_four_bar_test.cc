@@ -690,6 +690,11 @@ TEST_F(NFourBar, SteppingSSCStaysOnTheBranchWhateverTheLastBitsOfTheStart) {
     double tilt, tol, start;
   } cases[] = {{1e-12, 1e-8, 0}, {1e-9, 1e-8, 0}, {1e-9, 1e-6, 0}, {0, 1e-10, 0}, {1e-9, 1e-10, 0}, {1e-9, 1e-8, 1e6}};
   for (const auto &c : cases) {
+#ifdef JORVAK_SANITIZE
+    // The two runs at 1e-10 take most of the test's time, which under the sanitizers passes its
+    // bound; the default build runs them.
+    if (c.tol < 1e-9) continue;
+#endif
     SCOPED_TRACE(::testing::Message() << "tilt " << c.tilt << " tolerance " << c.tol << " start " << c.start);
     FourBarRun r = runLoop(nFourBar(2, DynamicSystemSolver::fixedpoint, c.tilt),
                            [&c](DynamicSystemSolver &sys) { steppingSSCAt(sys, c.tol, c.start); });
