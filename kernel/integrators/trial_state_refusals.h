@@ -75,12 +75,6 @@ class TrialStateRefusals {
     retakenLength = length;
     return 0.5 * length;
   }
-  // The kept refusal, taken out of the record.
-  std::exception_ptr take() {
-    std::exception_ptr refusal;
-    refusal.swap(kept);
-    return refusal;
-  }
 
  private:
   std::exception_ptr kept;
