@@ -84,6 +84,10 @@ class JORVAK_EXPORT DynamicSystem : public Element {
   virtual void updateStopVector();
   // Whether some link's force law changed without an event (Link::updateStopVectorParameters).
   virtual bool updateStopVectorParameters();
+  // Whether a link's friction sticks at its limit (Link::holdsFrictionAtLimit), noted where the
+  // links change: the smooth solve is held back while one does.
+  void noteFrictionAtLimit();
+  bool frictionAtLimit{false};
   virtual void updateLinkStatus();
   virtual void updateLinkStatusReg();
   virtual void updateWInverseKinetics();

@@ -170,7 +170,12 @@ void DynamicSystem::updateStopVector() {
 bool DynamicSystem::updateStopVectorParameters() {
   bool changed = false;
   for (auto *lnk : linkWithStopVector) changed = lnk->updateStopVectorParameters() || changed;
+  noteFrictionAtLimit();
   return changed;
+}
+void DynamicSystem::noteFrictionAtLimit() {
+  frictionAtLimit = false;
+  for (auto *lnk : linkWithStopVector) frictionAtLimit = frictionAtLimit || lnk->holdsFrictionAtLimit();
 }
 void DynamicSystem::checkRoot() {
   for (auto *lnk : linkWithStopVector) lnk->checkRoot();

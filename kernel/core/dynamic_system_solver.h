@@ -352,6 +352,15 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void bindDeferredMassBlocks();
   // x = M⁻¹·x and X = M⁻¹·X at the current state.
   void solveMinv(talvix::Vec &x);
+  // Whether the columns first … first + size − 1 of G form a block of their own (no other
+  // row couples with them) in the pattern of the last solve; false where the pattern is unknown.
+  bool columnsFormTheirOwnBlock(int first, int size) const;
+
+ private:
+  bool solveAtFrictionLimit(ConstraintBlocks::Block &block, const talvix::Mat &WW, const talvix::Mat &VV,
+                            const talvix::Vec &rhs, talvix::Vec &x);
+
+ public:
   void solveMinv(talvix::Mat &X);
   void assembleT();
   const talvix::Mat &getTParent() const { return TParent; }

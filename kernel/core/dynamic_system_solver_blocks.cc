@@ -829,6 +829,9 @@ void DynamicSystemSolver::solveLinear(const Vec &rhs, Vec &x, bool tryFactor, bo
       for (int i = 0; i < n; ++i) Gc.e(i, j) = G.e(i, j);
     ConstraintRank *rank = hasActiveInequalityLaws() ? nullptr : &wholeGRank;
     if (!(tryFactor && solveFullRank(Gc, allColumns, rhs, x, rank))) solveLeastSquares(Gc, allColumns, rhs, x, rank);
+    if (frictionAtLimit && !equalitiesOnly)
+      for (Link *l : linkSetValuedActive)
+        if (l->holdsFrictionAtLimit()) l->solveAtFrictionLimitInWhole(G, rhs, x);
     return;
   }
   const Mat &WW = evalW(0);
@@ -843,6 +846,9 @@ void DynamicSystemSolver::solveLinear(const Vec &rhs, Vec &x, bool tryFactor, bo
       continue;
     }
     const int k = static_cast<int>(block.cols.size());
+    // A friction at its limit alone in its block, before the block is taken as redundant (a
+    // point that moves in a plane has no velocity along its friction's second direction).
+    if (frictionAtLimit && solveAtFrictionLimit(block, WW, VV, rhs, x)) continue;
     // Never the whole block's least squares for a contact on a redundant loop's bodies: its
     // cut-off in the model's units takes the dependent rows' drift for a freedom.
     const bool heldTried = !block.equalitiesOnly && equalitiesOfBlockDependent(block);
@@ -955,6 +961,35 @@ void DynamicSystemSolver::solveEqualitiesOfBlock(ConstraintBlocks::Block &block,
   formBlockG(block, cols, WW, V[0], Gc);
   if (!(tryFactor && solveFullRank(Gc, cols, givenRhs, x, &block.equalityRank)))
     solveLeastSquares(Gc, cols, givenRhs, x, &block.equalityRank);
+}
+
+bool DynamicSystemSolver::columnsFormTheirOwnBlock(int first, int size) const {
+  if (!constraintBlocks.known) return false;
+  for (const ConstraintBlocks::Block &b : constraintBlocks.blocks) {
+    if (std::find(b.cols.begin(), b.cols.end(), first) == b.cols.end()) continue;
+    for (int c : b.cols)
+      if (c < first || c >= first + size) return false;
+    return true;
+  }
+  return false;
+}
+
+// A block that is one contact whose friction sticks at its limit: the contact finds its
+// friction's direction, which an equation holding the stick cannot.
+bool DynamicSystemSolver::solveAtFrictionLimit(ConstraintBlocks::Block &block, const Mat &WW, const Mat &VV,
+                                               const Vec &rhs, Vec &x) {
+  Mat *Gc = nullptr;
+  for (Link *l : linkSetValuedActive) {
+    if (!l->holdsFrictionAtLimit() || l->getlaInd() > block.cols.front() ||
+        l->getlaInd() + l->getlaSize() <= block.cols.back())
+      continue;
+    if (!Gc) {
+      Gc = &blockGOf(static_cast<int>(block.cols.size()));
+      formBlockG(block, WW, VV, *Gc);
+    }
+    if (l->solveAtFrictionLimit(block.cols, *Gc, rhs, x)) return true;
+  }
+  return false;
 }
 
 } // namespace Jorvak

@@ -580,6 +580,7 @@ void DynamicSystemSolver::computeInitialCondition() {
     const int held = laSize;
     checkActive(5);
     bindActiveSizes();
+    noteFrictionAtLimit();
     if (laSize == held) break;
   }
   updateWRef(WParent[1], 1);

@@ -637,6 +637,7 @@ void DynamicSystemSolver::shift() {
   }
   checkActive(5);
   rebind();
+  noteFrictionAtLimit();
   rootID = 0;
 }
 

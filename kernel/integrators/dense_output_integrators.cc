@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <sstream>
 #include <string>
 
 #include "kernel/core/dynamic_system_solver.h"
@@ -14,6 +15,7 @@
 #include "kernel/integrators/integrator_xml.h"
 #include "kernel/integrators/published/rk/dop853.h"
 #include "kernel/integrators/published/rk/dopri5.h"
+#include "kernel/integrators/published/rk/dormand_prince.h"
 #include "kernel/integrators/published/rk/odex.h"
 #include "kernel/integrators/published/rk/rk_internal.h"
 #include "kernel/numerics/epsroot.h"
@@ -586,7 +588,22 @@ void ExplicitDenseOutputIntegrator::dormandPrincePlot(double *told, double *t, d
     return contd(&i, &x, coef, clist, &ndc);
   };
   self(ipar)->lastCoefficients = con;
+  if (!std::isnan(rk::takeStiffnessNotice())) self(ipar)->warnStiffMotion(*t);
   stepDone(ipar, *told, *t, y, slicedDenseOutput(eval, con, icomp, *nd, *n, slices, buf, slices, all), irtrn);
+}
+
+// The code's own test found its steps held by their stability: said at the model, with what
+// takes such a motion. Its error estimate, made for a smooth motion, may miss what a stiff one
+// does between its stages (a slow slip's friction following its velocity gained 1e-5 m/s under
+// DOP853, five times the slip's own speed).
+void ExplicitDenseOutputIntegrator::warnStiffMotion(double at) const {
+  std::ostringstream text;
+  text.precision(9);
+  text << code().name << " meets a stiff motion at t = " << at
+       << ": its steps are held by their stability far below what their error allows, and its error estimate "
+          "may miss what the motion does there; integrate it with RADAU5 or LSODE's BDF method "
+          "(<method>\"stiff\"</method>), which take such a motion in the steps its accuracy allows";
+  warnAtSolver(text.str());
 }
 
 int ExplicitDenseOutputIntegrator::callDormandPrince(DormandPrinceCode code, DormandPrinceOutput output,

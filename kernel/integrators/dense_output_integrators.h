@@ -114,6 +114,8 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public ToleranceControlledIn
   static void stepDone(int *ipar, double told, double t, const double *y, const DenseOutput &dense,
                        int *irtrn);
   static ExplicitDenseOutputIntegrator *self(const int *ipar);
+  // A stiff motion that the Dormand-Prince codes' own test found, said at the model.
+  void warnStiffMotion(double at) const;
 
   // The step callback and the call of the Dormand-Prince codes, which share their argument
   // lists: Contd is the code's dense output, Slices its coefficients per component, All its

@@ -61,7 +61,10 @@ class ContactState {
   void setClosedOnVelocity(bool closedThere) { gdActive[0] = gddActive[0] = closedThere ? 1 : 0; }
   void setClosedOnAcceleration(bool closedThere) { gddActive[0] = closedThere ? 1 : 0; }
   // Sticking on velocity level and, until that level is decided, on acceleration level.
-  void setSticking(bool sticking) { gdActive[1] = gddActive[1] = sticking ? 1 : 0; }
+  void setSticking(bool sticking) {
+    gdActive[1] = gddActive[1] = sticking ? 1 : 0;
+    if (!sticking) limit = false;
+  }
   void stick() { setSticking(true); }
   void slip() { setSticking(false); }
   void setStickingOnAcceleration(bool sticking) { gddActive[1] = sticking ? 1 : 0; }
@@ -72,6 +75,7 @@ class ContactState {
   // Closed on every level: an impact or a root that closes it.
   void close() {
     gActive = gdActive[0] = gdActive[1] = gddActive[0] = gddActive[1] = 1;
+    limit = false;
     leaving = false;
     grazing = false;
   }
@@ -79,6 +83,7 @@ class ContactState {
   // gap counted from zero again, leaving (see isLeaving).
   void open() {
     gActive = gdActive[0] = gdActive[1] = 0;
+    limit = false;
     leftBelowZero = 0;
     leaving = true;
     grazing = false;
@@ -194,8 +199,18 @@ class ContactState {
     setClosedOnPosition(true, sticksWithIt);
   }
 
-  // Started to slip where its stick did not hold, until its velocity turns away from the
-  // direction it started in (the contacts that watch such a slip say when: SingleContact).
+  // Started to slip where its stick did not hold and could not go on at its limit (its rows
+  // coupled with others'), until its velocity turns away from the direction it started in (the
+  // contacts that watch such a slip say when: SingleContact).
+  // Sticking on velocity level where its stick did not hold, its friction at its reach in the
+  // solve (which finds that friction's direction), until it is faster than a stick holds or
+  // the stick holds again (the contacts that watch it say when: SingleContact).
+  void startAtLimit() {
+    limit = true;
+    gddActive[1] = 1;
+  }
+  void endAtLimit() { limit = false; }
+  bool sticksAtLimit() const { return limit && gdActive[1]; }
   void startSlipFromRest() { fromRest = true; }
   void endSlipFromRest() { fromRest = false; }
   bool slipsFromRest() const { return fromRest; }
@@ -237,6 +252,7 @@ class ContactState {
   double stepGap{0}, stepGapRate{0};
   bool stepGapAtStepEnd{true};
   bool fromRest{false};
+  bool limit{false};
 };
 
 } // namespace Jorvak

@@ -282,7 +282,12 @@ void FrictionalContact::updateStopVector() {
       svRate(0) = std::numeric_limits<double>::quiet_NaN();
     }
     if (rT()) {
-      if (state.sticks()) {
+      if (state.sticksAtLimit()) {
+        // At its limit it slips from rest; it changes where it is faster than a stick holds.
+        slipBraking = frictionLimitBraking();
+        sv(k) = tangentialSpeed() - speedStickingHolds();
+        svRate(k) = std::numeric_limits<double>::quiet_NaN();
+      } else if (state.sticks()) {
         // The acceleration first: its solve brings laT up to date.
         const double a = ContactRows::norm(evalgddT());
         double G = 0;

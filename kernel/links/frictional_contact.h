@@ -120,6 +120,9 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   virtual double slidingStopValue() = 0;
   // Its rate, where the contact can tell it (not a number where it cannot).
   virtual double slidingStopRate() { return std::numeric_limits<double>::quiet_NaN(); }
+ public:
+  bool holdsFrictionAtLimit() override { return state.sticksAtLimit(); }
+ protected:
   // The relative velocity of the contour frames along the normal, from their velocities.
   virtual double normalVelocity() = 0;
   // The rate of an open contact's gap: its normal relative velocity (vrel up to date).

@@ -190,6 +190,21 @@ class JORVAK_EXPORT Link : public Element {
   // slip from rest that turns takes up the friction that follows its velocity): what the code
   // carries of the step before (its Jacobian, its step size) is of the law that was.
   virtual bool updateStopVectorParameters() { return false; }
+  // Whether a friction of the link sticks at its limit, its direction left to the contact solver
+  // (the smooth solve, which holds a stick as an equation, cannot find it).
+  virtual bool holdsFrictionAtLimit() { return false; }
+  // The forces x (entries cols of the whole, G the block's over them in that order, rhs the
+  // whole's: G·x = rhs but for the friction) of a block that is one friction at its limit: true
+  // where the link solved it so; false where it is no such block or its stick holds.
+  virtual bool solveAtFrictionLimit(const std::vector<int> &cols, const talvix::Mat &G, const talvix::Vec &rhs,
+                                    talvix::Vec &x) {
+    (void)cols, (void)G, (void)rhs, (void)x;
+    return false;
+  }
+  // The same over the whole G, for a friction at its limit whose rows couple with no other's.
+  virtual void solveAtFrictionLimitInWhole(const talvix::Mat &G, const talvix::Vec &rhs, talvix::Vec &x) {
+    (void)G, (void)rhs, (void)x;
+  }
   // For a code that finds no events, once a step: what of the link's state changed at once
   // since the step before, which only an event could follow (empty where nothing did).
   virtual std::string changeOnlyAnEventFollows() { return {}; }

@@ -42,6 +42,7 @@ void SingleContact::calcSize() {
 void SingleContact::clearRunScopedState() {
   FrictionalContact::clearRunScopedState();
   unresolvedRoundingSaid = false;
+  stopTakenForTurnSaid = false;
 }
 
 void SingleContact::init(InitStage stage, const InitConfigSet &config) {
@@ -159,11 +160,11 @@ void SingleContact::updateGeneralizedTangentialForceM() {
     // laT is part of la only while the contact sticks on the level la was sized for.
     for (int i = 0; i < generalizedTangentialForce.size(); ++i) generalizedTangentialForce(i) = i < l.size() ? l(i) : 0;
   } else if (closedOnVelocityInBoundRows()) {
-    const Vec &v = tangentialVelocity();
     if (updlaN) {
       (this->*updateGeneralizedNormalForce_)();
       updlaN = false;
     }
+    const Vec &v = tangentialVelocity();
     const Vec d = fdf->dlaTdlaN(slipVelocityForLaw());
     double s = 0;
     for (int i = 0; i < v.size(); ++i) s += v(i) * slipDirection(i);
@@ -263,10 +264,14 @@ bool SingleContact::updateStopVectorParameters() {
   settleGraze();
   noteStickSpeed();
   noteNormalMotion();
+  // A stick at its limit whose solve holds it again (the push fell back within the limit) is a
+  // stick: what it slipped is no faster than a stick holds.
+  if (state.sticksAtLimit() && fdf && fdf->isSticking(evalgddT(), gddTol)) state.endAtLimit();
   if (fdf && state.closedOnVelocity() && !state.sticks() && !state.slipsFromRest())
     setDirection(slipDirection, tangentialVelocity());
-  // A slip from rest keeps the direction its stick held while it is no faster than what a slip
-  // would stick at (speedStickingHolds), and beyond for as long as its velocity across that
+  // A slip from rest (a stick refused where its rows couple with others': see checkActive, level
+  // 5) keeps the direction its stick held while it is no faster than what a slip would stick at
+  // (speedStickingHolds), and beyond for as long as its velocity across that
   // direction stays within both that speed and heldDirectionAngle of its own: the slip does not
   // turn. A friction that followed the velocity instead would damp the velocity across at about
   // mu g / |v|, which for a slip of 1e-8 m/s is a rate of 1e8 / s in a motion that has none: the
@@ -300,6 +305,102 @@ bool SingleContact::leavesHeldDirection() {
     square += across * across;
   }
   return std::sqrt(square) > std::min(speedStickingHolds(), heldDirectionAngle * speed);
+}
+
+// The block of a stick at its limit alone, its rows the normal and two friction directions: the
+// friction laT = −L·d at its limit L = mu·laN, d the direction of the tangential acceleration
+// it leaves, a = G·x − rhs, the normal's zero. For the angle θ of d the normal's row gives laN,
+// and the acceleration across d, f(θ) = a₁ sin θ − a₂ cos θ, vanishes at the solution: Newton's
+// method on θ from the direction the push would take without friction. A push within the limit
+// has no such direction (the acceleration along d turns negative): the stick holds, solved by
+// the block's equations.
+bool SingleContact::solveAtFrictionLimit(const std::vector<int> &cols, const Mat &G, const Vec &rhs, Vec &x) {
+  const int nF = getFrictionDirections();
+  if (!state.sticksAtLimit() || nN() != 1 || nF < 1 || nF > 2 || static_cast<int>(cols.size()) != 1 + nF ||
+      cols[0] != laInd || laSize != 1 + nF)
+    return false;
+  const double mu = fdf->stickingLimit(1.0);
+  if (nF == 1) {
+    // One direction: against the acceleration the push gives without friction.
+    const double rN = rhs.e(cols[0]), r1 = rhs.e(cols[1]);
+    const double a = rN / G.e(0, 0) * G.e(1, 0) - r1;
+    if (!(std::fabs(a) > 0)) return false;
+    const double d = a > 0 ? 1 : -1, laN = rN / (G.e(0, 0) - mu * G.e(0, 1) * d);
+    const double along = (laN * (G.e(1, 0) - mu * G.e(1, 1) * d) - r1) * d;
+    if (!(laN > 0) || !(along > 0)) return false;
+    x.e(cols[0]) = laN;
+    x.e(cols[1]) = -mu * laN * d;
+    return true;
+  }
+  const double rN = rhs.e(cols[0]), r1 = rhs.e(cols[1]), r2 = rhs.e(cols[2]);
+  struct Trial {
+    double c, s, laN, a1, a2;
+  };
+  const double free1 = rN / G.e(0, 0) * G.e(1, 0) - r1, free2 = rN / G.e(0, 0) * G.e(2, 0) - r2;
+  const double freeSize = std::hypot(free1, free2);
+  if (!(freeSize > 0)) return false;
+  // d turned by phi from the free acceleration's direction: at phi = 0 exactly that direction, so
+  // that a push along a tangent leaves nothing across it (an explicit code's stiff slip that
+  // follows would grow the rounding's direction).
+  const double c0 = free1 / freeSize, s0 = free2 / freeSize;
+  const auto at = [&](double phi) {
+    Trial t{phi == 0 ? c0 : c0 * std::cos(phi) - s0 * std::sin(phi), phi == 0 ? s0 : s0 * std::cos(phi) + c0 * std::sin(phi),
+            0, 0, 0};
+    t.laN = rN / (G.e(0, 0) - mu * (G.e(0, 1) * t.c + G.e(0, 2) * t.s));
+    t.a1 = t.laN * (G.e(1, 0) - mu * (G.e(1, 1) * t.c + G.e(1, 2) * t.s)) - r1;
+    t.a2 = t.laN * (G.e(2, 0) - mu * (G.e(2, 1) * t.c + G.e(2, 2) * t.s)) - r2;
+    return t;
+  };
+  const auto across = [&](double phi) {
+    const Trial t = at(phi);
+    return t.a1 * t.s - t.a2 * t.c;
+  };
+  double phi = 0;
+  bool converged = across(0) == 0;
+  for (int i = 0; i < 30 && !converged; ++i) {
+    const double h = 1e-7, f = across(phi), df = (across(phi + h) - across(phi - h)) / (2 * h);
+    if (!(std::fabs(df) > 0)) break;
+    const double step = f / df;
+    phi -= step;
+    converged = std::fabs(step) <= 4 * std::numeric_limits<double>::epsilon() * (1 + std::fabs(phi));
+  }
+  const Trial t = at(phi);
+  const double c = t.c, s = t.s;
+  if (!converged || !(t.laN > 0) || !(t.a1 * c + t.a2 * s > 0)) return false;
+  x.e(cols[0]) = t.laN;
+  x.e(cols[1]) = -mu * t.laN * c;
+  x.e(cols[2]) = -mu * t.laN * s;
+  return true;
+}
+
+// Its rows couple with no other's (it went to its limit alone in its block): the whole solve's
+// other entries are those of their own blocks, and its own are solved as its block's.
+void SingleContact::solveAtFrictionLimitInWhole(const Mat &G, const Vec &rhs, Vec &x) {
+  if (!state.sticksAtLimit() || laSize < 2 || laInd + laSize > G.rows()) return;
+  ownColumns.resize(static_cast<std::size_t>(laSize));
+  if (ownBlock.rows() != laSize) ownBlock.resize(laSize, laSize, NONINIT);
+  for (int i = 0; i < laSize; ++i) {
+    ownColumns[static_cast<std::size_t>(i)] = laInd + i;
+    for (int j = 0; j < laSize; ++j) ownBlock.e(i, j) = G.e(laInd + i, laInd + j);
+  }
+  solveAtFrictionLimit(ownColumns, ownBlock, rhs, x);
+}
+
+// A slip that stopped and whose stick, refused at once, slips on the way it went did not stop:
+// a code's step turned its velocity, which a friction following a slow slip turns at mu g / |v|
+// (an explicit code's step through that turn took the slip for stopped, every 5 ms, each stop
+// losing its speed). Said once.
+void SingleContact::sayStopTakenForTurn() {
+  if (stopTakenForTurnSaid) return;
+  stopTakenForTurnSaid = true;
+  std::ostringstream text;
+  text.precision(9);
+  text << "The slip stopped at t = " << dynamicSystemSolver->getTime()
+       << " and went on at once the way it went: the integrator's step turned its velocity, as a friction that "
+          "follows a slow slip turns it at mu g / |v|, and the stop took the slip's speed; integrate it with RADAU5 "
+          "or LSODE's BDF method (<method>\"stiff\"</method>), which take such a motion in the steps its accuracy "
+          "allows";
+  warnAtElement(text.str());
 }
 
 // A slip from rest hands the law the direction it holds, at its speed where the law's coefficient
@@ -509,17 +610,32 @@ void SingleContact::checkActive(int j) {
           // acceleration that refused the stick may be a few 1e-12 m/s² past a push that barely
           // passes the limit, its direction the rounding's.
           if (!state.sticksOnAcceleration()) {
+            double before = 0;
             const double held = heldFriction();
             if (held > 0)
-              for (int i = 0; i < slipDirection.size(); ++i) slipDirection(i) = -laT(i) / held;
+              for (int i = 0; i < slipDirection.size(); ++i) {
+                before += slipDirection(i) * -laT(i) / held;
+                slipDirection(i) = -laT(i) / held;
+              }
             else
               setDirection(slipDirection, a);
+            // (A box's corners stop and start together as one: only a contact alone tells.)
+            if (state.root() == 2 && before > 0 && dynamicSystemSolver->columnsFormTheirOwnBlock(laInd, laSize))
+              sayStopTakenForTurn();
           }
         }
       }
       break;
     case 5: {
       const bool stickRefused = state.closed() && state.closedOnVelocity() && state.sticks() && !state.sticksOnAcceleration();
+      // A stick that does not hold goes on sticking on velocity level at its limit where its
+      // rows couple with no other's: the solve finds its friction's direction, against the
+      // acceleration it gives, and the slip starts from rest at that acceleration until it is
+      // faster than a stick holds (updateStopVector). Coupled with others (the corners of a
+      // box, whose normal forces a rigid body leaves undetermined) the frictions at their
+      // limits have no one solution: such a slip starts in the direction its stick held.
+      const bool alone = dynamicSystemSolver->columnsFormTheirOwnBlock(laInd, laSize);
+      if (stickRefused && frictionSV && state.closedOnAcceleration() && alone) state.startAtLimit();
       checkActiveAtEvent(j);
       if (stickRefused && frictionSV && state.closedOnVelocity() && !state.sticks()) state.startSlipFromRest();
       break;
@@ -546,7 +662,20 @@ void SingleContact::checkActive(int j) {
         if (isBeyondReach() || (vrel(0) > 0 && !fcl->isClosed(vrel(0), gdTol))) state.open();
       }
       if (getFrictionDirections() != 0 && frictionSV && jsv(k) && state.root() == 1) {
-        if (stickingSlipSpeed() > 0) {
+        if (state.sticksAtLimit()) {
+          // At its limit, it slips on from where it is faster than a stick holds, at the velocity
+          // it has, in the direction its solve found (which that velocity follows within the
+          // share the push turned since), as a slip from rest: its friction follows its velocity
+          // only once that turns away (updateStopVectorParameters). Followed at once, a slip of
+          // 3e-8 m/s is stiff at mu g / |v|, and a stiff code's own error turned it.
+          const double held = heldFriction();
+          state.slip();
+          if (held > 0)
+            for (int i = 0; i < slipDirection.size(); ++i) slipDirection(i) = -laT(i) / held;
+          else
+            setDirection(slipDirection, tangentialVelocity());
+          state.startSlipFromRest();
+        } else if (stickingSlipSpeed() > 0) {
           // Its base jumped under it: it slips at the velocity it has, before any projection
           // can take that velocity for a stick's drift.
           state.slip();

@@ -238,6 +238,15 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   // Whether a slip from rest is faster than what it would stick at and its velocity across
   // slipDirection passes that speed or heldDirectionAngle of its own.
   bool leavesHeldDirection();
+  void sayStopTakenForTurn();
+  bool stopTakenForTurnSaid{false};
+ public:
+  bool solveAtFrictionLimit(const std::vector<int> &cols, const talvix::Mat &G, const talvix::Vec &rhs,
+                            talvix::Vec &x) override;
+  void solveAtFrictionLimitInWhole(const talvix::Mat &G, const talvix::Vec &rhs, talvix::Vec &x) override;
+ private:
+  std::vector<int> ownColumns;  // scratch of solveAtFrictionLimitInWhole
+  talvix::Mat ownBlock;
   // The tangential velocity the friction law is handed for a slipping contact: its own, or for a
   // slip from rest the direction it holds (at its speed, where the law's coefficient depends on it).
   const talvix::Vec &slipVelocityForLaw();

@@ -92,6 +92,22 @@ int SingleContactGroup::contactsSlippingClosed() {
 void SingleContactGroup::weighRowsByReach(Vec &weight, const Vec &la) {
   each([&](SingleContact &sc) { sc.weighRowsByReach(weight, la); });
 }
+bool SingleContactGroup::holdsFrictionAtLimit() {
+  bool any = false;
+  each([&any](SingleContact &sc) { any = sc.holdsFrictionAtLimit() || any; });
+  return any;
+}
+
+bool SingleContactGroup::solveAtFrictionLimit(const std::vector<int> &cols, const Mat &G, const Vec &rhs, Vec &x) {
+  bool solved = false;
+  each([&](SingleContact &sc) { solved = solved || sc.solveAtFrictionLimit(cols, G, rhs, x); });
+  return solved;
+}
+
+void SingleContactGroup::solveAtFrictionLimitInWhole(const Mat &G, const Vec &rhs, Vec &x) {
+  each([&](SingleContact &sc) { sc.solveAtFrictionLimitInWhole(G, rhs, x); });
+}
+
 bool SingleContactGroup::meetsConstraintLawsSlippingAtReach() {
   bool met = true;
   each([&met](SingleContact &sc) { met = sc.meetsConstraintLawsSlippingAtReach() && met; });

@@ -72,6 +72,10 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   void checkConstraintsForTermination() override;
   bool meetsConstraintLaws() override;
   bool meetsConstraintLawsSlippingAtReach() override;
+  bool holdsFrictionAtLimit() override;
+  bool solveAtFrictionLimit(const std::vector<int> &cols, const talvix::Mat &G, const talvix::Vec &rhs,
+                            talvix::Vec &x) override;
+  void solveAtFrictionLimitInWhole(const talvix::Mat &G, const talvix::Vec &rhs, talvix::Vec &x) override;
   bool meetsImpactLaws() override;
   void addVelocitiesHeldClosed(talvix::Vec &rhs) override;
   void addGapClosingRates(talvix::Vec &bi, double dt, bool onlyClosedAgain) override;

@@ -1,8 +1,8 @@
 """A point of 1 kg at rest on a plane under spatial or planar friction (Coulomb, mu 0.3, or
 Stribeck, mu(v) = 0.3 - 0.05 v), pushed just past its friction limit by a push that turns while
-it slips slowly: a slip from rest keeps the direction its stick held until it is faster than a
-slip would stick at and its velocity across that direction passes the smaller of that speed and
-1e-3 of its own. The pushes:
+it slips slowly: its stick, refused, goes on at its limit, the contact solver finding its
+friction's direction against the push, until it is faster than a stick holds; from there its
+friction follows its velocity. The pushes:
 - of constant magnitude (1 + e) mu m g turning at a constant rate w in the plane, e = 1e-6 (a
   slow slip of some 1e-6 m/s) and 1e-3: w such that the slip's velocity turns by 1e-4, 1e-3
   and 1e-2 of a radian while the slip is slower than a thousand times what a slip would stick
@@ -152,8 +152,10 @@ def turning_check(push, law, spatial, acc):
         z = b["generalized position (2)"] if spatial else 0 * t
         away = np.all([np.abs(t - k) > 2e-3 for k in kinks], axis=0) if len(kinks) else np.ones_like(t, bool)
         # The slip's velocity within the share its friction may err across it, of its largest
-        # speed, and ten times the codes' tolerance.
-        v_bound = 1e-9 + 1e-3 * top + acc
+        # speed, and ten times the codes' tolerance, which a Stribeck law's coefficient, falling
+        # with the speed, lets grow as exp(-slope g t): an error of the speed grows with it.
+        growth = math.exp(-SLOPE * G * END) if law == "stribeck" else 1.0
+        v_bound = 1e-9 + 1e-3 * top + acc * growth
         return [rows_reach_end(t, END),
                 worst_difference(vx[away], np.interp(t[away], ref_t, ref_vx), v_bound,
                                  "closed form: the slip follows the push (velocity along x)"),

@@ -183,7 +183,7 @@ double tolerance(Code c, double eventDriven, double timeStepping) {
 // Pushed at the centre by F = 2t with μ = 0.2: the sphere rolls (friction 2F/7) until
 // F = 3.5 μ m g at t = 3.4335 s, then slips, at v(4) = 11.52026350; the block sticks until
 // F = μ m g at 0.981 s and reaches v(2) = 1.038361. Both keep to the line of the push and
-// slip from one event on.
+// slip from one event on (and its hand-over, below).
 TEST_F(FrictionOnsetTest, PushedBodiesSlipOnceAtTheClosedFormTime) {
   const double mu = 0.2, k = 2;
   const struct {
@@ -206,8 +206,13 @@ TEST_F(FrictionOnsetTest, PushedBodiesSlipOnceAtTheClosedFormTime) {
       const auto &end = rowAt(c.endTime);
       EXPECT_NEAR(end.z[c.sphere ? 6 : 3], c.vEnd, tolerance(code, 1e-7, 1e-3));
       if (code != Code::TimeStepping) {
-        ASSERT_EQ(sys->shiftTimes.size(), 1u);
+        // The onset, and where the slip, at its limit from rest, is faster than a stick holds
+        // (2e-8 m/s, which a slip growing as (t - t1)^2 reaches 1.4e-4 s on) its hand-over from
+        // the contact solver to the direction that solve found.
+        ASSERT_EQ(sys->shiftTimes.size(), 2u);
         EXPECT_NEAR(sys->shiftTimes[0], t1, 1e-7);
+        EXPECT_GT(sys->shiftTimes[1], t1);
+        EXPECT_LT(sys->shiftTimes[1], t1 + 1e-3);
       }
       ASSERT_EQ(sys->forces.size(), sys->rows.size());
       for (std::size_t i = 0; i < sys->rows.size(); ++i) {

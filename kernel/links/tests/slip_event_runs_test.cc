@@ -8,6 +8,7 @@
 // body slips and sticks alike however late its run starts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <ostream>
 #include <sstream>
@@ -486,19 +487,23 @@ INSTANTIATE_TEST_SUITE_P(StribeckPastTheLimit, RampedStribeckPastTheLimit,
 // the push's excess over the friction limit drives it, 1.962e-3 t, nor runs against the turning.
 class TurningPushes : public SlipEventRuns, public ::testing::WithParamInterface<GrazingPush> {};
 
-TEST_P(TurningPushes, NeverDriveTheBoxAcrossThePush) {
-  const GrazingPush &c = GetParam();
-  const auto turning = [&c](const char *name, const char *phase, const char *direction) {
+// The box's push of (1 + excess) mu m g turning from x to z at `frequency` turns a second.
+std::string turningPushes(double excess, double frequency) {
+  const auto turning = [&](const char *name, const char *phase, const char *direction) {
     return "<KineticExcitation name=\"" + std::string(name) +
            "\"><connect ref1=\"../Frame[I]\" ref2=\"../Object[Box]/Frame[C]\"/><forceDirection>" +
            std::string(direction) + "</forceDirection><forceFunction><SinusoidalFunction><amplitude>" +
-           exactText(1.962 * (1 + c.excess)) + "</amplitude><frequency>0.25</frequency><phase>" + phase +
-           "</phase><offset>0</offset></SinusoidalFunction></forceFunction></KineticExcitation>";
+           exactText(1.962 * (1 + excess)) + "</amplitude><frequency>" + exactText(frequency) + "</frequency><phase>" +
+           phase + "</phase><offset>0</offset></SinusoidalFunction></forceFunction></KineticExcitation>";
   };
+  return turning("PushX", "1.5707963267948966", "[1;0;0]") + turning("PushZ", "0", "[0;0;1]");
+}
+
+TEST_P(TurningPushes, NeverDriveTheBoxAcrossThePush) {
+  const GrazingPush &c = GetParam();
   // The fixture's push along x is left at naught.
   std::string text = pushedBoxAtRest(c.code, c.cornerPoints, "<ConstantFunction><a0>0</a0></ConstantFunction>");
-  const std::string pushes = turning("PushX", "1.5707963267948966", "[1;0;0]") + turning("PushZ", "0", "[0;0;1]");
-  text = applied(text, {{"</links>", pushes + "</links>"}});
+  text = applied(text, {{"</links>", turningPushes(c.excess, 0.25) + "</links>"}});
   boxRunChecked(c.excess, text, R"py(
 v = columns(b, "generalized velocity")
 speed = np.hypot(v[:, 0], v[:, 2])
@@ -510,6 +515,26 @@ close(np.maximum(speed - d * 1.962 * t, 0), 0, 1e-7, "no slip faster than the pu
 INSTANTIATE_TEST_SUITE_P(QuarterTurn, TurningPushes,
                          ::testing::Values(GrazingPush{1e-3, false, radau5}, GrazingPush{1e-3, true, radau5}),
                          grazingPushName);
+
+// The box as one point of its bottom, at rest and pushed by (1 + d) mu m g, d = 1e-6, turning at
+// w = 0.015 rad/s (the sweep's family turning_slip puts such pushes to the closed form under
+// every event-driven code). Where its friction follows the slow slip's velocity, the motion is
+// stiff at mu g / |v|, 1e7 / s at 3e-7 m/s: DOP853, held there by its stability and off by some
+// 1e-5 m/s, says so at the model, naming the codes that take such a motion.
+TEST_F(SlipEventRuns, DOP853SaysTheStiffMotionOfATurningSlowSlip) {
+  const double excess = 1e-6, w = 0.015;
+  const std::string text = fixture("cuboid_thrown");
+  Edits edits = integratedBy(text, dop853, 0, 1);
+  const Edits point = asAPoint();
+  edits.insert(edits.end(), point.begin(), point.end());
+  edits.push_back({"[2;0;0;0;0;0]", "[0;0;0]"});
+  edits.push_back({"</links>", turningPushes(excess, w / (2 * M_PI)) + "</links>"});
+  const jorvak_test::RunResult r = run("cuboid_thrown", applied(text, edits));
+  ASSERT_EQ(r.status, 0) << r.output.substr(0, 4000);
+  for (const char *said : {"cuboid_thrown.jorvak.xml:", "DOP853 meets a stiff motion at t = ",
+                           "integrate it with RADAU5 or LSODE's BDF method"})
+    EXPECT_NE(r.output.find(said), std::string::npos) << said << "\n" << r.output.substr(0, 4000);
+}
 
 // ---- A late start ----------------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "kernel/integrators/published/rk/message_unit.h"
 #include "kernel/integrators/published/rk/work_array.h"
@@ -138,6 +139,16 @@ bool stepMayBeTaken(const char* exitText, const char* tooSmallText, int unit, in
   return true;
 }
 
+namespace {
+thread_local double stiffnessNoticedAt = std::numeric_limits<double>::quiet_NaN();
+}
+
+double takeStiffnessNotice() {
+  const double x = stiffnessNoticedAt;
+  stiffnessNoticedAt = std::numeric_limits<double>::quiet_NaN();
+  return x;
+}
+
 bool StiffnessMonitor::record(double num, double den, double hScale, double threshold, int unit,
                               double x) {
   if (den > 0.0) hlamb_ = hScale * std::sqrt(num / den);
@@ -145,6 +156,7 @@ bool StiffnessMonitor::record(double num, double den, double hScale, double thre
     nonStiff_ = 0;
     ++stiff_;
     if (stiff_ == 15) {
+      stiffnessNoticedAt = x;
       if (unit <= 0) return false;
       MessageLine(unit).text(" THE PROBLEM SEEMS TO BECOME STIFF AT X = ").real(x);
     }

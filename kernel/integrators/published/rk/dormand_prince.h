@@ -78,6 +78,10 @@ class StiffnessMonitor {
   double hlamb_ = 0.0;
 };
 
+/// Where the last StiffnessMonitor of this thread found the problem stiff (its fifteenth stiff
+/// estimate, whatever its unit), taken once: NaN if none since the last call.
+double takeStiffnessNotice();
+
 /// The step proposed after an accepted step: at most HMAX, and after a rejection no longer
 /// than the step just taken (which clears reject).
 double stepAfterAcceptance(double hnew, double h, double hmax, double direction, bool& reject);
