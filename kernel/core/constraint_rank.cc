@@ -6,6 +6,7 @@
 #include <string>
 
 #include "matrix/linear_algebra.h"
+#include "matrix/linear_algebra_lapack.h"
 
 using namespace talvix;
 
@@ -89,38 +90,54 @@ void solveOverRank(const Mat &A, const Vec &d, const Vec &b, Vec &x, ConstraintR
 
 namespace {
 // The shares of each row of D·G·D in the basis of its null space (the last right singular
-// vectors): k = rows − rank entries a row.
-struct NullShares {
-  int n, k;
-  std::vector<double> share;
-  double *row(int j) { return share.data() + static_cast<std::size_t>(j) * k; }
-  double norm(int j) {
+// vectors), k = rows − rank entries a row, into scratch.shares: the decomposition's storage and
+// LAPACK's work are the scratch's, which keeps its capacity from call to call. Returns k.
+int nullSharesInto(const Mat &G, const Vec &d, int rank, DependentRowsScratch &w) {
+  const int n = G.rows(), k = std::max(n - rank, 0);
+  if (k == 0) return 0;
+  const std::size_t nn = static_cast<std::size_t>(n) * n;
+  w.scaled.resize(nn);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) w.scaled[i + static_cast<std::size_t>(j) * n] = G.e(i, j) * d.e(j) * d.e(i);
+  w.singular.resize(static_cast<std::size_t>(n));
+  w.left.resize(nn);
+  w.right.resize(nn);
+  const char job = 'A';
+  const int ld = std::max(n, 1);
+  int info = 0, lwork = -1;
+  double optimal = 0;
+  dgesvd_(&job, &job, &n, &n, w.scaled.data(), &ld, w.singular.data(), w.left.data(), &ld, w.right.data(), &ld,
+          &optimal, &lwork, &info, 1, 1);
+  // What LAPACK asks for, never below its minimum: the work talvix's own decomposition gives it.
+  lwork = std::max(1, 5 * n);
+  if (info == 0 && optimal > lwork && optimal < 2147483647.0) lwork = static_cast<int>(optimal);
+  if (w.decomposition.size() < static_cast<std::size_t>(lwork)) w.decomposition.resize(static_cast<std::size_t>(lwork));
+  if (info == 0)
+    dgesvd_(&job, &job, &n, &n, w.scaled.data(), &ld, w.singular.data(), w.left.data(), &ld, w.right.data(), &ld,
+            w.decomposition.data(), &lwork, &info, 1, 1);
+  if (info != 0)
+    throw std::runtime_error("the singular value decomposition of a block of G failed (dgesvd info=" +
+                             std::to_string(info) + ")");
+  w.shares.resize(static_cast<std::size_t>(n) * k);
+  for (int j = 0; j < n; ++j)
+    for (int s = 0; s < k; ++s)
+      w.shares[static_cast<std::size_t>(j) * k + s] = w.right[static_cast<std::size_t>(rank + s) + static_cast<std::size_t>(j) * n];
+  return k;
+}
+
+// A Gram-Schmidt on the rows' shares (n rows of k, scratch.shares, left as they are), k of them
+// taken: those of `given` in its order, else at each step the one with the largest share left
+// (the last of those within dependentRowTieShare of it). Returns the smallest share a taken row
+// had left, the rows taken in `taken` where given.
+double eliminate(int n, int k, DependentRowsScratch &w, const std::vector<int> *given, std::vector<int> *taken) {
+  w.eliminated.assign(w.shares.begin(), w.shares.begin() + static_cast<std::ptrdiff_t>(n) * k);
+  w.taken.assign(static_cast<std::size_t>(n), 0);
+  const auto row = [&](int j) { return w.eliminated.data() + static_cast<std::size_t>(j) * k; };
+  const auto norm = [&](int j) {
     double sum = 0;
     for (int s = 0; s < k; ++s) sum += row(j)[s] * row(j)[s];
     return std::sqrt(sum);
-  }
-};
-
-NullShares nullSharesOf(const Mat &G, const Vec &d, int rank) {
-  const int n = G.rows();
-  NullShares shares{n, std::max(n - rank, 0), {}};
-  if (shares.k == 0) return shares;
-  Mat S;
-  SqrMat U, VT;
-  decompose(scaled(G, d, false), S, U, VT);
-  shares.share.resize(static_cast<std::size_t>(n) * shares.k);
-  for (int j = 0; j < n; ++j)
-    for (int s = 0; s < shares.k; ++s) shares.row(j)[s] = VT.e(rank + s, j);
-  return shares;
-}
-
-// A Gram-Schmidt on the rows' shares, k of them taken: those of `given` in its order, else at
-// each step the one with the largest share left (the last of those within
-// dependentRowTieShare of it). Returns the smallest share a taken row had left, the rows taken
-// in `taken` where given.
-double eliminate(NullShares shares, const std::vector<int> *given, std::vector<int> *taken) {
-  const int n = shares.n, k = shares.k;
-  std::vector<bool> out(static_cast<std::size_t>(n), false);
+  };
   double smallest = HUGE_VAL;
   for (int step = 0; step < k; ++step) {
     int pick = -1;
@@ -130,23 +147,23 @@ double eliminate(NullShares shares, const std::vector<int> *given, std::vector<i
     } else {
       double largest = 0;
       for (int j = 0; j < n; ++j)
-        if (!out[static_cast<std::size_t>(j)]) largest = std::max(largest, shares.norm(j));
+        if (!w.taken[static_cast<std::size_t>(j)]) largest = std::max(largest, norm(j));
       for (int j = 0; j < n; ++j)
-        if (!out[static_cast<std::size_t>(j)] && largest > 0 && shares.norm(j) >= (1 - dependentRowTieShare) * largest)
+        if (!w.taken[static_cast<std::size_t>(j)] && largest > 0 && norm(j) >= (1 - dependentRowTieShare) * largest)
           pick = j;
     }
     if (pick < 0 || pick >= n) return 0;
-    const double length = shares.norm(pick);
+    const double length = norm(pick);
     smallest = std::min(smallest, length);
-    out[static_cast<std::size_t>(pick)] = true;
+    w.taken[static_cast<std::size_t>(pick)] = 1;
     if (taken) taken->push_back(pick);
     if (!(length > 0)) return 0;
     // The others without the taken row's direction in the null space.
-    double *q = shares.row(pick);
+    double *q = row(pick);
     for (int s = 0; s < k; ++s) q[s] /= length;
     for (int j = 0; j < n; ++j) {
-      if (out[static_cast<std::size_t>(j)]) continue;
-      double *c = shares.row(j), dot = 0;
+      if (w.taken[static_cast<std::size_t>(j)]) continue;
+      double *c = row(j), dot = 0;
       for (int s = 0; s < k; ++s) dot += q[s] * c[s];
       for (int s = 0; s < k; ++s) c[s] -= dot * q[s];
     }
@@ -157,17 +174,20 @@ double eliminate(NullShares shares, const std::vector<int> *given, std::vector<i
 
 std::vector<int> dependentRowsOf(const Mat &G, const Vec &d, int rank) {
   std::vector<int> dependent;
-  const NullShares shares = nullSharesOf(G, d, rank);
-  if (shares.k == 0) return dependent;
-  eliminate(shares, nullptr, &dependent);
+  DependentRowsScratch w;
+  const int k = nullSharesInto(G, d, rank, w);
+  if (k == 0) return dependent;
+  eliminate(G.rows(), k, w, nullptr, &dependent);
   std::sort(dependent.begin(), dependent.end());
   return dependent;
 }
 
-bool dependentRowsWorn(const Mat &G, const Vec &d, int rank, const std::vector<int> &rows) {
-  const NullShares shares = nullSharesOf(G, d, rank);
-  if (shares.k == 0) return false;
-  const double now = eliminate(shares, &rows, nullptr), best = eliminate(shares, nullptr, nullptr);
+bool dependentRowsWorn(const Mat &G, const Vec &d, int rank, const std::vector<int> &rows,
+                       DependentRowsScratch &scratch) {
+  const int k = nullSharesInto(G, d, rank, scratch);
+  if (k == 0) return false;
+  const double now = eliminate(G.rows(), k, scratch, &rows, nullptr);
+  const double best = eliminate(G.rows(), k, scratch, nullptr, nullptr);
   return now < ConstraintRank::wornRowShare * best;
 }
 

@@ -144,13 +144,24 @@ JORVAK_EXPORT void solveAcrossPassage(const talvix::Mat &G, const talvix::Vec &d
 // fails.
 JORVAK_EXPORT std::vector<int> dependentRowsOf(const talvix::Mat &G, const talvix::Vec &d, int rank);
 constexpr double dependentRowTieShare = 1e-6;
+// The work of dependentRowsWorn, kept by its caller: an accepted step of a code of an index
+// form looks at its rows each time, and once the blocks' sizes settle the look allocates
+// nothing. Its contents between calls mean nothing.
+struct DependentRowsScratch {
+  std::vector<double> scaled, singular, left, right, decomposition;  // D·G·D and its U·Σ·Vᵀ
+  std::vector<double> shares, eliminated;                            // of the rows in the null space
+  std::vector<char> taken;
+};
+
 // Whether the rows `rows` (of G's, as dependentRowsOf gave them) are no longer the ones to leave
 // out: as the loop moves, the dependency turns, and the rows kept come near losing rank where
 // the block does not (the orthogonal Bricard linkage's closing joint without its moment about y
 // at its flat positions, which its five rows pass). The smallest share the rows have in the
 // null space of D·G·D (in the elimination of dependentRowsOf, taken in their order) below
-// ConstraintRank::wornRowShare of what the rows chosen anew would have. Allocates.
-JORVAK_EXPORT bool dependentRowsWorn(const talvix::Mat &G, const talvix::Vec &d, int rank, const std::vector<int> &rows);
+// ConstraintRank::wornRowShare of what the rows chosen anew would have. Allocates only where
+// `scratch` is too small for G.
+JORVAK_EXPORT bool dependentRowsWorn(const talvix::Mat &G, const talvix::Vec &d, int rank, const std::vector<int> &rows,
+                                     DependentRowsScratch &scratch);
 
 } // namespace Jorvak
 

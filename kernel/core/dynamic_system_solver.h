@@ -755,7 +755,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // With the state at an accepted step's end of such a code: whether the rows chosen no longer
   // are those to leave out (the dependency turned with the motion, see dependentRowsWorn of
   // constraint_rank.h): the code then starts again there, and its start chooses anew.
-  // Allocates where rows were chosen.
+  // Allocates nothing once the blocks' sizes settled.
   bool dependentRowsWorn();
   const std::vector<int> &getDependentForceRows() const { return dependentForceRows; }
   // Whether the last choice differs from the one before: the forces moved onto other rows, and
@@ -972,6 +972,13 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void chooseDependentRows(talvix::Vec &la);
   // take(G, cols, rank) for each block of equalities (or G as one) seen with dependent rows.
   template <class Take> void forEachBlockOfDependentRows(const Take &take);
+  // Its blocks' G (a view of the store) and the work of dependentRowsWorn, kept from step to step.
+  talvix::Mat dependentRowsGStore, dependentRowsG;
+  struct {
+    std::vector<int> rows;
+    talvix::Vec scalesStore, scales;
+    DependentRowsScratch work;
+  } dependentRowsScratch;
   ConstraintRank positionProjectionRank, velocityProjectionRank;
   bool nearSingularPosition{false}, wasNearSingularPosition{false}, acrossPassage{false};
   // Of passageDecadeChanged: the smallest pivot of the solves since its last call, and the

@@ -4,6 +4,7 @@
 
 #include "kernel/core/constraint_rank.h"
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/views.h"
 #include "kernel/links/link.h"
 #include "matrix/linear_algebra.h"
 
@@ -63,12 +64,18 @@ bool DynamicSystemSolver::indexFormMayHoldRows() const {
 
 template <class Take> void DynamicSystemSolver::forEachBlockOfDependentRows(const Take &take) {
   const bool formedElsewhere = !updG && !GByBlocks;
+  // Each block's G in a view of one store, kept: dependentRowsWorn looks at every accepted step.
+  const auto blockOfSize = [this](int k) -> Mat & {
+    if (dependentRowsGStore.rows() < k) dependentRowsGStore.resize(k, k, NONINIT);
+    bindView(dependentRowsG, dependentRowsGStore, 0, k, 0, k);
+    return dependentRowsG;
+  };
   if (!constraintBlocks.known || formedElsewhere) {
     if (!wholeGRank.leavesRowsDependent(allColumns.size())) return;
     if (updG) updateG();
     const int n = G.rows();
     if (allColumns.size() != static_cast<std::size_t>(n)) return;
-    Mat Gc(n, n, NONINIT);
+    Mat &Gc = blockOfSize(n);
     for (int j = 0; j < n; ++j)
       for (int i = 0; i < n; ++i) Gc.e(i, j) = G.e(i, j);
     take(Gc, allColumns, wholeGRank.rank);
@@ -81,8 +88,7 @@ template <class Take> void DynamicSystemSolver::forEachBlockOfDependentRows(cons
   for (const auto &block : constraintBlocks.blocks) {
     if (!seenDependent(block)) continue;
     const std::vector<int> &cols = block.equalitiesOnly ? block.cols : block.equalityCols;
-    const int k = static_cast<int>(cols.size());
-    Mat Gc(k, k, NONINIT);
+    Mat &Gc = blockOfSize(static_cast<int>(cols.size()));
     formBlockG(block, cols, WW, VV, Gc);
     take(Gc, cols, block.equalitiesOnly ? block.rank.rank : block.equalityRank.rank);
   }
@@ -124,14 +130,23 @@ bool DynamicSystemSolver::dependentRowsWorn() {
   bool worn = false;
   std::size_t held = 0;
   forEachBlockOfDependentRows([&](const Mat &Gc, const std::vector<int> &cols, int rank) {
-    std::vector<int> rows;
+    std::vector<int> &rows = dependentRowsScratch.rows;
+    rows.clear();
     for (std::size_t a = 0; a < cols.size(); ++a)
       if (std::binary_search(dependentForceRows.begin(), dependentForceRows.end(), cols[a]))
         rows.push_back(static_cast<int>(a));
     held += rows.size();
     // A rank that rose since (a block first seen at a singular position) leaves fewer rows out.
-    worn = worn || static_cast<int>(rows.size()) != static_cast<int>(cols.size()) - rank ||
-           Jorvak::dependentRowsWorn(Gc, rowScalesOf(cols, Gc, false), rank, rows);
+    if (worn || static_cast<int>(rows.size()) != static_cast<int>(cols.size()) - rank) {
+      worn = true;
+      return;
+    }
+    Vec &d = dependentRowsScratch.scales;
+    if (dependentRowsScratch.scalesStore.size() < static_cast<int>(cols.size()))
+      dependentRowsScratch.scalesStore.resize(static_cast<int>(cols.size()), NONINIT);
+    bindView(d, dependentRowsScratch.scalesStore, 0, static_cast<int>(cols.size()));
+    rowScalesInto(cols, Gc, false, true, d);
+    worn = Jorvak::dependentRowsWorn(Gc, d, rank, rows, dependentRowsScratch.work);
   });
   return worn || held != dependentForceRows.size();
 }

@@ -15,6 +15,7 @@ import family_flexible
 import family_friction
 import family_gears
 import family_governor
+import family_held_rows
 import family_isosceles
 import family_loops
 import family_piles
@@ -73,6 +74,10 @@ BUILDERS = {
     "drift_projection": family_stepping_thresholds.drift_cases,
     "turning_slip": family_turning_slip.turning_cases,
     "euler_scales": family_euler_scales.euler_cases,
+    "worn_rows": family_held_rows.worn_cases,
+    "tied_rows": family_held_rows.tied_cases,
+    "gap_rounding": family_held_rows.rounding_cases,
+    "odex_rows": family_held_rows.odex_cases,
 }
 
 

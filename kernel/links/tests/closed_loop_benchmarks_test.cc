@@ -343,6 +343,41 @@ TEST_F(BricardLinkage, IndexFormsKeepEnergyAndClosure) {
   }
 }
 
+// An index form's code looks at its held rows at every accepted step (dependentRowsWorn): once
+// the blocks' sizes settled, the look allocates nothing, on Bricard's linkage closed by five
+// rows (one block, its moment's row held) and on three parallel cranks (two rows held), each
+// at states along its motion, off the loop by what a step drifts.
+TEST(HeldRows, LookAtEachStepAllocatesNothing) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
+  const struct {
+    const char *name;
+    std::function<ClosedLoop()> make;
+    std::size_t held;
+  } loops[] = {{"Bricard by five rows", [] { return bricardLinkage(DynamicSystemSolver::fixedpoint, 2); }, 1},
+               {"three parallel cranks", [] { return ClosedLoop(redundantParallelCranks(3)); }, 2}};
+  for (const auto &c : loops) {
+    SCOPED_TRACE(c.name);
+    ClosedLoop l = c.make();
+    DynamicSystemSolver &s = *l.sys;
+    s.evalz0();
+    s.resetUpToDate();
+    s.evalzd();
+    s.resetUpToDate();
+    s.evalIndexFormForces();
+    ASSERT_EQ(s.getDependentForceRows().size(), c.held);
+    const auto stepTo = [&](int k) {
+      s.getState()(0) += 1e-3 * k;
+      s.resetUpToDate();
+      EXPECT_FALSE(s.dependentRowsWorn()) << "at state " << k;
+    };
+    stepTo(1);
+    EXPECT_EQ(jorvak_test::allocationsOf([&] {
+                for (int k = 2; k < 12; ++k) stepTo(k);
+              }),
+              0);
+  }
+}
+
 // The isosceles slider crank through its two passages in 4 s under the codes of many steps, in
 // their ODE forms: at every row the joint closed within 100·tol, the slider on x = 2 cos θ (the
 // branch its velocity is on) within 1e3·tol and the energy kept within 1e4·tol. Before, LSODE
