@@ -8,12 +8,14 @@ its full and reduced forms, 1 s each; the implicit Euler scheme's swing (its sta
 far apart as the part's share: the swing of a part of 1e-12 is some 1e-10 rad) ends where
 DOPRI5's does within the scheme's first-order error, and none of its steps stops unconverged.
 
-A light part welded on the centre of a loop's link, the parallelogram's coupler (the part of
-1e-2, 1e-4, 1e-6 of its mass and inertia, and one beyond, 1e-8): its rows share the loop's block
-of G, their diagonal the part's 1/m beside the rods'. Under the time-stepping schemes at 0.1 ms
-for 2 s, swinging from hanging at 3.05 rad/s (to -37°, the loop's smallest pivot 0.3 all along,
-above the bound where impulses are taken over the rank) and falling from upright through the
-flat position, at the scale axis's masses: the loop's invariants hold, its weld stays closed
+A part welded on the centre of a loop's link, the parallelogram's coupler: its rows share the
+loop's block of G, their diagonal the part's 1/m beside the rods'. As heavy as the coupler, the
+part's diagonal stands within ConstraintRank's apart ratio (10) of the loop's, and the loop's
+rows read against it; a tenth of it stands about at that ratio; a part of 1e-2, 1e-4, 1e-6 of
+its mass and inertia, and one beyond, 1e-8, stands apart. Under the time-stepping schemes at
+0.1 ms for 2 s, swinging from hanging at 3.05 rad/s (to -37°, the loop's smallest pivot 0.3 all
+along, above the bound where impulses are taken over the rank) and falling from upright through
+the flat position, at the scale axis's masses: the loop's invariants hold, its weld stays closed
 and the energy of rods and part is kept."""
 import numpy as np
 
@@ -27,7 +29,7 @@ MASSES = (1.0, 100.0, 1e4)
 SPREADS = ((1e-2, 1e-2), (1e-4, 1e-4), (1e-4, 1e-6), (1e-6, 1e-6), (1e-6, 1e-12), (1e-9, 1e-9), (1e-12, 1e-12))
 SEAT = 0.05
 # The part on the loop's coupler (1 kg, 1/12 kg m² about z), as a share of both.
-LOOP_PART_RATIOS = (1e-2, 1e-4, 1e-6, 1e-8)
+LOOP_PART_RATIOS = (1.0, 1e-1, 1e-2, 1e-4, 1e-6, 1e-8)
 COUPLER_INERTIA = 1 / 12
 # (start, speed factor) of the parallelogram.
 LOOP_STARTS = {"swinging": ("hanging", 3.05), "through_flat": ("upright", 1.0)}
