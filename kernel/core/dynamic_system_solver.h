@@ -620,10 +620,10 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void keepPassageWindowWide() { approachDriftRounded = false; }
   // A plotted row's positions and velocities onto the constraints, the positions to the rounding
   // as a passage's step end is taken where a gap stands clear of the rounding of its evaluation
-  // (roundingShareOfGapTolerance) or the row lies in a step whose solves came within the
-  // passage (withinPassage: solvesCameWithinPassage), while the run's own state stays the
-  // code's: the passage's window is left as the run's projections set it.
-  void projectRowOntoConstraints(bool withinPassage);
+  // (roundingShareOfGapTolerance) or the row lies in a step whose solves came near the passage
+  // (nearPassage: within ConstraintRank::approachBound of it), while the run's own state stays
+  // the code's: the passage's window is left as the run's projections set it.
+  void projectRowOntoConstraints(bool nearPassage);
   void projectGeneralizedVelocities(int mode);
   bool positionDriftCompensationNeeded(double gmax);
   bool velocityDriftCompensationNeeded(double gdmax);
@@ -1135,7 +1135,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // pivot would turn into a move of the row: the parallelogram in lengths of 100 m under
   // DOPRI5 at 1e-8 plotted crank 2 8.3e-11 rad off crank 0 at a flat position so, from a gap
   // of 5.7e-14 m at its tolerance of 1e-6 m. A row
-  // is taken to the rounding only past it, or within a passage: there a drift along the
+  // is taken to the rounding only past it, or near a passage: there a drift along the
   // direction that vanishes opens the gap by itself times that direction's vanishing gradient
   // only, below this share while it is already far past the code's error, and the velocities
   // projected at positions off along it move by that drift over the gradient (the orthogonal
@@ -1144,7 +1144,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // its closing moment's gap 1.7e-15 of the joint's 1e-8; under DOPRI5 at 1e-10 that row's rate
   // stood 3.4e-7 rad/s off). What the step costs where the gap was its rounding alone: a row
   // moved by the rounding over the gradient, 3.5e-13 rad on a chain of two four-bars under
-  // RADAU5 at 1e-10, whose rates then stood 1.4e-9 rad/s off the rows beside it.
+  // RADAU5 at 1e-10, whose rates then stood 1.4e-9 rad/s off the rows beside it; taken so near
+  // a passage and not within it alone, the parallelogram's rows under DOP853 at 1e-13 stood
+  // 1.7e-12 rad off its branch for 8.4e-13, and at 1e-12 3.8e-13 for 1.1e-11.
   static constexpr double roundingShareOfGapTolerance = 1e-6;
   void reportInitialProjection(const std::vector<InitialViolation> &violations, const talvix::Vec &before,
                                const talvix::Vec &after, char label, bool positions);

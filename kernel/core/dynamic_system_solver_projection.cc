@@ -381,9 +381,9 @@ void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate,
   updategRef(gParent);
 }
 
-void DynamicSystemSolver::projectRowOntoConstraints(bool withinPassage) {
+void DynamicSystemSolver::projectRowOntoConstraints(bool nearPassage) {
   const bool windowNarrowed = approachDriftRounded;
-  projectGeneralizedPositions(3, true, withinPassage || closedGapsExceed(0, GapFloor::pastRounding));
+  projectGeneralizedPositions(3, true, nearPassage || closedGapsExceed(0, GapFloor::pastRounding));
   approachDriftRounded = windowNarrowed;
   projectGeneralizedVelocities(3);
 }

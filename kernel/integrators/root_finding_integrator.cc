@@ -936,11 +936,16 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
   // under DOPRI5 at 1e-13, and so did the row in the step that left the passage under RADAU5 at
   // 1e-12, whose end the projection moved by as much. The forms whose forces are their own
   // unknowns plot those. Rows only: the code goes on from its own state.
+  // Such a row is taken to the rounding whatever its gap shows, as the step ends of the
+  // approach's decades are: its drift d along the vanishing direction opens the gap by d times
+  // the vanishing pivot only, at the rounding of the gap's evaluation a few steps before the
+  // passage already, and its velocities, projected at positions left off along it, turn by d over
+  // the pivot (the isosceles slider crank under RADAU5 at 1e-10: its row 4e-4 rad past a passage
+  // 2.4e-8 rad/s off its branch, 5.6e-8 J off the energy of the rows beside it, where its dense
+  // output missed the branch by 3.5e-9 and its step's ends by 3e-9; see
+  // roundingShareOfGapTolerance).
   const bool nearPassage = t > told && !constraintForcesAreUnknowns() && s.solvesCameNearSingularPosition() &&
                            s.smallestPivotNearPassage() < ConstraintRank::approachBound;
-  // Within the passage a row's drift along the vanishing direction barely opens its gap: such a
-  // row is taken to the rounding whatever its gap shows (see roundingShareOfGapTolerance).
-  const bool rowsWithinPassage = nearPassage && s.solvesCameWithinPassage();
   // A redundant loop's closure is held at the step ends to ten times the code's error, or to its
   // links' own tolerance where that is looser (see hasDependentRows), which keeps the projections
   // from coming at every step of a tight tolerance: there its rows, which no step goes on from,
@@ -974,7 +979,7 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
     if (nearPassage || rowClosureError < HUGE_VAL) {
       s.resetUpToDate();
       if (nearPassage || s.closureDriftedInLinksLooserThan(rowClosureFloor, rowClosureError)) {
-        s.projectRowOntoConstraints(rowsWithinPassage);
+        s.projectRowOntoConstraints(nearPassage);
         stateTime = -1;
       }
     }

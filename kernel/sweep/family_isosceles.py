@@ -70,7 +70,26 @@ def isosceles_system(form):
         f"[0;{m.num(-m.G)};0]", "[0;0;0]")
 
 
-def isosceles_check(acc, t0=0.0):
+def passage_energy_change(t, theta, energy, near=5.5e-3, beside=10.5e-3):
+    """The largest change of the energy, in parts of it, at the rows within `near` of a passage
+    (the crank upright, θ = π/2 + kπ) from the median of the rows between `near` and `beside`
+    from it on both sides: a row there is the solution's as the steps' ends about it are,
+    whatever drift the run gathered before (0 where no passage has rows on both sides)."""
+    turn = np.floor((theta - np.pi / 2) / np.pi)
+    worst = 0.0
+    for k in np.nonzero(np.diff(turn))[0]:
+        distance = np.abs(t - t[k + 1])
+        rows_beside = energy[(distance > near) & (distance < beside)]
+        if rows_beside.size == 0:
+            continue
+        reference = np.median(rows_beside)
+        worst = max(worst, float(np.max(np.abs(energy[distance < near] - reference)) / reference))
+    return worst
+
+
+def isosceles_check(acc, t0=0.0, about_passages=False):
+    """The rows' invariants; about_passages (an event-driven code): the rows about each passage
+    keep the energy of the rows beside them within the code's accuracy, in parts of it."""
     def check(run):
         crank, coupler, slider = (run.series(f"objects/{b}") for b in ("Crank", "Coupler", "Slider"))
         t = crank["time"] - t0
@@ -79,6 +98,8 @@ def isosceles_check(acc, t0=0.0):
         x = slider["generalized position (0)"]
         closure = np.hypot(np.cos(theta) + np.cos(beta) - x, np.sin(theta) + np.sin(beta))
         energy = inertia(theta) * omega ** 2 / 2
+        passage = ([Check("the rows about each passage keep the energy of the rows beside it",
+                          passage_energy_change(t, theta, energy), acc)] if about_passages else [])
         return [rows_reach_end(t, END),
                 worst_above(closure, 1e-8 + acc, "constraints closed"),
                 worst_above(np.abs(x - 2 * np.cos(theta)), 1e-8 + 10 * acc,
@@ -86,7 +107,8 @@ def isosceles_check(acc, t0=0.0):
                 worst_above(-omega, 0, "the crank turns on through every passage"),
                 Check("no energy gained where no work is done", energy_gain(energy), 1e-8 + 100 * acc),
                 Check("no energy lost where nothing dissipates", float(np.max(energy[0] - energy)), 1e-8 + 100 * acc),
-                worst_difference(theta[-1], end_angle(), 1e-6 + 1000 * acc, "closed form: the crank's angle at the end")]
+                worst_difference(theta[-1], end_angle(), 1e-6 + 1000 * acc,
+                                 "closed form: the crank's angle at the end")] + passage
     return check
 
 
@@ -101,14 +123,14 @@ def index_forms_along_scale_and_start(name, forms):
         base = m.project(isosceles_system("Joint"), integrator(code, 0, END, 1e-3, tol))
         for scale_name, mass, length in SCALES:
             case = Case("isosceles_crank", dict(axes, scale=scale_name), "Isosceles", "", END,
-                        isosceles_check(accuracy(code, tol)))
+                        isosceles_check(accuracy(code, tol), about_passages=True))
             case.scale = Scaled(base, mass, length)
             case.xml = case.scale.xml
             cases.append(case)
         for t0 in START_TIMES[1:]:
             cases.append(Case("isosceles_crank", dict(axes, t0=t0), "Isosceles",
                               m.project(isosceles_system("Joint"), integrator(code, t0, t0 + END, 1e-3, tol)), END,
-                              isosceles_check(accuracy(code, tol), t0)))
+                              isosceles_check(accuracy(code, tol), t0, True)))
     return cases
 
 
@@ -121,14 +143,14 @@ def isosceles_cases(scope):
         for code, tol, plot, t0, settings, axes in code_axes(scope):
             cases.append(Case("isosceles_crank", {"loop": form, **axes}, "Isosceles",
                               m.project(isosceles_system(form), integrator(code, 0, END, plot, tol)), END,
-                              isosceles_check(accuracy(code, tol))))
+                              isosceles_check(accuracy(code, tol), about_passages=code.event_driven)))
         for name, forms in m.INDEX_FORMS.items():
             for index_form in forms:
                 code, tol = m.in_form(m.CODES[name], index_form), 1e-8
                 cases.append(Case("isosceles_crank",
                                   {"loop": form, "code": name, "form": index_form, "tol": tol}, "Isosceles",
                                   m.project(isosceles_system(form), integrator(code, 0, END, 1e-3, tol)), END,
-                                  isosceles_check(accuracy(code, tol))))
+                                  isosceles_check(accuracy(code, tol), about_passages=True)))
         for name in BASE_CODES if scope != "reduced" else ():
             code, tol = m.CODES[name], 1e-8
             if not code.event_driven:
@@ -136,7 +158,7 @@ def isosceles_cases(scope):
             for t0 in START_TIMES[1:]:
                 cases.append(Case("isosceles_crank", {"loop": form, "code": name, "tol": tol, "t0": t0}, "Isosceles",
                                   m.project(isosceles_system(form), integrator(code, t0, t0 + END, 1e-3, tol)), END,
-                                  isosceles_check(accuracy(code, tol), t0)))
+                                  isosceles_check(accuracy(code, tol), t0, True)))
     if scope != "reduced":
         cases += index_forms_along_scale_and_start("LSODI", ("DAE2", "GGL"))
     return cases, agreements("isosceles_crank", [c for c in cases if "form" not in c.axes and "t0" not in c.axes],

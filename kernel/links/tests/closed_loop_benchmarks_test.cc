@@ -8,6 +8,7 @@
 // page, which RADAU5 at 1e-8 … 1e-12 and DOPRI5 at 1e-12 give to all six digits).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -441,6 +442,75 @@ TEST_F(IsoscelesCrankLoop, CodesOfManyStepsKeepClosureBranchAndEnergyThroughTheP
     rows.watch(l);
     c.run(*l.sys);
     rows.expectOnTheBranchThroughout(c.tol);
+    EXPECT_EQ(warnings->str(), "");
+    warnings->str("");
+  }
+}
+
+// The rows plotted about each passage keep the energy of the rows beside them to the code's
+// tolerance, as its steps' ends do: every row within 5 ms of a passage stands within 20·tol of
+// the energy (in parts of it) from the median of the rows 5 to 10 ms from the passage on both
+// sides. Before, a row near a passage kept the positions its code's drift left along the
+// vanishing direction where their gap stood at its rounding, and its velocities, projected
+// there, turned off the branch by that drift over the vanishing pivot: under RADAU5 at 1e-10 a
+// row stood 48·tol of the energy off the rows beside it (8·tol now; the sweep's crank, of other
+// inertias, 240·tol, its row 4e-4 rad past the second passage, where the steps' ends kept it
+// within 2·tol). Farther from a passage than the rows compared, the drift a code gathers since
+// the last passage turns the crank's motion too, steps' ends and rows alike (up to 2.5e-5 J under
+// DOPRI5 at 1e-8 in the sweep's crank), until the projection that enters the passage's
+// neighbourhood takes it back.
+template <class Code> std::function<void(DynamicSystemSolver &)> everyMillisecondFor4s(double tol) {
+  return [tol](DynamicSystemSolver &sys) {
+    Code integ;
+    jorvak_test::runAtTolerance(integ, sys, 4, 1e-3, tol);
+  };
+}
+
+TEST_F(IsoscelesCrankLoop, RowsAboutAPassageKeepTheEnergyOfTheRowsBesideThem) {
+  struct Case {
+    const char *code;
+    std::function<void(DynamicSystemSolver &)> (*run)(double);
+    double tol;
+  };
+  const Case cases[] = {{"DOPRI5", &everyMillisecondFor4s<DOPRI5Integrator>, 1e-8},
+                        {"DOPRI5", &everyMillisecondFor4s<DOPRI5Integrator>, 1e-10},
+                        {"LSODE", &everyMillisecondFor4s<LSODEIntegrator>, 1e-8},
+                        {"LSODE", &everyMillisecondFor4s<LSODEIntegrator>, 1e-10},
+                        {"RADAU5", &everyMillisecondFor4s<RADAU5Integrator>, 1e-8},
+                        {"RADAU5", &everyMillisecondFor4s<RADAU5Integrator>, 1e-10}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " at 1e" + std::to_string(std::lround(std::log10(c.tol))));
+    IsoscelesCrank l = isoscelesCrank();
+    std::vector<double> times, angles, energies;
+    l.sys->onPlot = [&] {
+      const double theta = l.crank->getq().e(0), omega = l.crank->getu().e(0);
+      times.push_back(l.sys->getTime());
+      angles.push_back(theta);
+      energies.push_back((2. / 3 + 6 * std::sin(theta) * std::sin(theta)) * omega * omega / 2);
+    };
+    c.run(c.tol)(*l.sys);
+    ASSERT_NEAR(times.back(), 4, 1e-9);
+    // The crank upright (θ = π/2 + kπ) between two rows.
+    std::vector<double> passages;
+    for (std::size_t k = 1; k < angles.size(); ++k)
+      if (std::floor((angles[k] - M_PI / 2) / M_PI) != std::floor((angles[k - 1] - M_PI / 2) / M_PI))
+        passages.push_back(times[k]);
+    ASSERT_EQ(passages.size(), 2u);
+    double worst = 0;
+    for (double passage : passages) {
+      std::vector<double> beside;
+      for (std::size_t k = 0; k < times.size(); ++k) {
+        const double from = std::fabs(times[k] - passage);
+        if (from > 5.5e-3 && from < 10.5e-3) beside.push_back(energies[k]);
+      }
+      ASSERT_GE(beside.size(), 8u);
+      std::nth_element(beside.begin(), beside.begin() + beside.size() / 2, beside.end());
+      const double reference = beside[beside.size() / 2];
+      for (std::size_t k = 0; k < times.size(); ++k)
+        if (std::fabs(times[k] - passage) < 5.5e-3)
+          worst = std::max(worst, std::fabs(energies[k] - reference) / reference);
+    }
+    EXPECT_LT(worst, 20 * c.tol);
     EXPECT_EQ(warnings->str(), "");
     warnings->str("");
   }
