@@ -716,9 +716,10 @@ def four_bar_cases(scope):
         points = code_axes(scope) if n == 2 or scope == "full" else \
             code_axes(scope, codes=("DOPRI5", "RADAU5", "LSODE", "TimeStepping"), tolerances=(1e-8,))
         for code, tol, plot, t0, settings, axes in points:
+            # Forty four-bars under time stepping take some 36 s alone, past 60 s on a loaded machine.
             cases.append(Case("four_bar", {"n": n, **axes}, "FourBars",
                               m.project(four_bar_system(n), integrator(code, 0, end, plot, tol)), end,
-                              four_bar_check(n, accuracy(code, tol), end), timeout=60))
+                              four_bar_check(n, accuracy(code, tol), end), timeout=60 if n == 2 else 180))
     comparisons = agreements("four_bar", [c for c in cases if c.axes["n"] == 2],
                              [("objects/Crank0", "generalized position (0)")])
     # The stepping schemes from a start a last bit past upright: their impulses near a flat
