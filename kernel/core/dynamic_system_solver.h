@@ -1376,7 +1376,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
                                    const Element **namedFirst);
   // The scales d of the rows `cols` of a block for the rank decisions (see constraint_rank.h),
   // from the diagonal of G there, or of Bᵀ·B of a thin factor B (`normal`): each row against the
-  // rows of its kind of its own link (`byLink`), or of the block (see blockScalesOfKinds).
+  // rows of its kind of its own link (`byLink`), or of the block.
   void rowScalesInto(const std::vector<int> &cols, const talvix::Mat &G, bool normal, bool byLink, talvix::Vec &d) const;
   talvix::Vec rowScalesOf(const std::vector<int> &cols, const talvix::Mat &G, bool normal, bool byLink = true) const;
   // Scratch of rowScalesInto and the scales of solveNearSingularPosition, at every full-rank solve.
@@ -1389,13 +1389,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
     std::vector<ConstraintBlocks::Stamp> links;
     std::vector<int> group;
     int groups{0};
-    std::vector<char> alone;  // of each group: its link holds a body alone (without byLink)
   };
   mutable RowGroups rowGroups[2];
   const RowGroups &rowGroupsOf(const std::vector<int> &cols, bool byLink) const;
-  bool holdsABodyAlone(const Link &l, const std::vector<int> &cols) const;
-  void blockScalesOfKinds(const RowGroups &rows, std::vector<double> &largest) const;
-  mutable std::vector<char> apartScratch;
   talvix::Vec nearRowScales, ownRowScales;
   void noteNearnessOverRank(const ConstraintRank &rank);
   void solveNearSingularPosition(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs,

@@ -393,8 +393,7 @@ bool DynamicSystemSolver::solveByFactor(const Mat &Gc, const std::vector<int> &c
   return true;
 }
 
-// The group of each row: its kind, and with byLink its link's place among the active ones;
-// without, its link's place too where the link holds a body alone (see holdsABodyAlone). A
+// The group of each row: its kind, and with byLink its link's place among the active ones. A
 // link's kinds of rows are fixed by its rows: the groups are found anew only where the rows or
 // the active links' places differ from the last call's.
 const DynamicSystemSolver::RowGroups &DynamicSystemSolver::rowGroupsOf(const std::vector<int> &cols,
@@ -411,58 +410,18 @@ const DynamicSystemSolver::RowGroups &DynamicSystemSolver::rowGroupsOf(const std
   r.links.clear();
   r.group.assign(static_cast<std::size_t>(k), 0);
   r.groups = 2;
-  r.alone.assign(2, 0);
   for (const Link *l : linkSetValuedActive) {
     const int first = l->getlaInd(), size = l->getlaSize();
     r.links.push_back({l, first, size});
     bool any = false;
     for (int i = 0; i < k && size > 0; ++i)
       if (cols[i] >= first && cols[i] < first + size) {
-        r.group[static_cast<std::size_t>(i)] = r.groups + (l->getRowKind(cols[i] - first) ? 1 : 0);
+        r.group[static_cast<std::size_t>(i)] = (byLink ? r.groups : 0) + (l->getRowKind(cols[i] - first) ? 1 : 0);
         any = true;
       }
-    if (!any) continue;
-    r.groups += 2;
-    const char alone = !byLink && holdsABodyAlone(*l, cols) ? 1 : 0;
-    r.alone.push_back(alone);
-    r.alone.push_back(alone);
+    if (any && byLink) r.groups += 2;
   }
   return r;
-}
-
-// Whether l alone of the links with columns among `cols` acts on a block of M (a body, or a tree
-// of them) of at least as many velocities as it has columns there: a weld holding a part that
-// nothing else holds, whose directions differ from all the others' on velocities of their own.
-// The first joint of a row of four-bars holds its first crank and coupler alone too: the ratio
-// of blockScalesOfKinds tells a light part from rods of like masses.
-bool DynamicSystemSolver::holdsABodyAlone(const Link &l, const std::vector<int> &cols) const {
-  const ConstraintBlocks &p = constraintBlocks;
-  if (!p.known) return false;
-  const auto inCols = [&cols](int first, int size) {
-    for (int c : cols)
-      if (c >= first && c < first + size) return true;
-    return false;
-  };
-  const auto actsOn = [](const ConstraintBlocks::Columns &c, const ConstraintBlocks::MassBlock &m) {
-    for (const auto &r : c.rows)
-      if (r.first < m.first + m.size && m.first < r.first + r.second) return true;
-    return false;
-  };
-  const ConstraintBlocks::Columns *own = nullptr;
-  for (const auto &c : p.columns)
-    if (c.first == l.getlaInd() && c.size == l.getlaSize()) own = &c;
-  if (!own) return false;
-  int columns = 0;
-  for (int c : cols) columns += c >= own->first && c < own->first + own->size ? 1 : 0;
-  if (columns == 0) return false;
-  for (const auto &m : p.massBlocks) {
-    if (m.size < columns || !actsOn(*own, m)) continue;
-    bool alone = true;
-    for (const auto &other : p.columns)
-      alone = alone && (&other == own || !inCols(other.first, other.size) || !actsOn(other, m));
-    if (alone) return true;
-  }
-  return false;
 }
 
 // d_i = 1/√s_i for the rows `cols` of G, s_i the largest of `diagonal` among the rows of row i's
@@ -485,30 +444,10 @@ void DynamicSystemSolver::rowScalesInto(const std::vector<int> &cols, const Mat 
     double &s = largest[static_cast<std::size_t>(group[static_cast<std::size_t>(j)])];
     s = std::max(s, g);
   }
-  if (!byLink) blockScalesOfKinds(rows, largest);
   // A group's scale once, not once a row of it.
   for (double &s : largest) s = s > 0 ? 1 / std::sqrt(s) : 1;
   if (d.size() != k) d.resize(k, NONINIT);
   for (int i = 0; i < k; ++i) d.e(i) = largest[static_cast<std::size_t>(group[static_cast<std::size_t>(i)])];
-}
-
-// Each link's largest diagonal of a kind (`largest`, by the groups of `rows`) becomes the
-// block's of that kind, but for a link that holds a body alone and stands more than
-// ConstraintRank::apartScaleRatio above every other link's of the kind: it keeps its own.
-void DynamicSystemSolver::blockScalesOfKinds(const RowGroups &rows, std::vector<double> &largest) const {
-  const std::size_t groups = largest.size();
-  std::vector<char> &apart = apartScratch;
-  apart.assign(groups, 0);
-  double shared[2] = {0, 0};
-  for (std::size_t g = 0; g < groups; ++g) {
-    double others = 0;
-    for (std::size_t h = g % 2; h < groups; h += 2)
-      if (h != g) others = std::max(others, largest[h]);
-    apart[g] = rows.alone[g] && largest[g] > ConstraintRank::apartScaleRatio * others ? 1 : 0;
-    if (!apart[g]) shared[g % 2] = std::max(shared[g % 2], largest[g]);
-  }
-  for (std::size_t g = 0; g < groups; ++g)
-    if (!apart[g]) largest[g] = shared[g % 2];
 }
 
 Vec DynamicSystemSolver::rowScalesOf(const std::vector<int> &cols, const Mat &G, bool normal, bool byLink) const {
@@ -633,12 +572,9 @@ bool DynamicSystemSolver::solveFullRank(const Mat &Gc, const std::vector<int> &c
 void DynamicSystemSolver::solveNearSingularPosition(const Mat &Gc, const std::vector<int> &cols, const Vec &rhs,
                                                     Vec &x, ConstraintRank &rank) {
   const int k = static_cast<int>(cols.size());
-  // Near: against the block's rows of a kind, those of a light part's weld apart (see
-  // blockScalesOfKinds: a loop's rows beside it read the part's 1/m as their scale, a pivot of
-  // 0.3 as 1.5e-3, and the loop was near a singular position at every step);
-  // across the passage: against the rows of a kind of the row's own link, so that a row merely
-  // acting on a body far heavier than the others' (a holding joint beside the weld of a light
-  // part) is never taken for a vanishing one.
+  // Near: against the block's rows of a kind; across the passage: against the rows of a kind of
+  // the row's own link, so that a row merely acting on a body far heavier than the others' (a
+  // holding joint beside the weld of a light part) is never taken for a vanishing one.
   Vec &d = nearRowScales;
   rowScalesInto(cols, Gc, false, false, d);
   double smallest = HUGE_VAL;
