@@ -42,6 +42,12 @@ double derivative(const std::function<double(const Vec &)> &f, Vec x, int k, dou
   return (p - f(x)) / (2 * d);
 }
 
+// The same, the steps d and d/2 extrapolated (Richardson): the error of order d² cancels, so a
+// step long enough to keep the rounding of a stiff energy small stays accurate.
+double extrapolatedDerivative(const std::function<double(const Vec &)> &f, const Vec &x, int k, double d) {
+  return (4 * derivative(f, x, k, d / 2) - derivative(f, x, k, d)) / 3;
+}
+
 TEST(PlanarTranslationElement, ForcesAreGradientsOfEnergyAndDissipation) {
   SCOPED_TRACE("seed " + std::to_string(jorvak_test::testSeed()));
   FiniteElement1s21CosseratTranslation e(l0, rho, A, E, G, I1, gravity(0.3, -9.81, 5));
@@ -61,10 +67,11 @@ TEST(PlanarTranslationElement, ForcesAreGradientsOfEnergyAndDissipation) {
     const double eps = (c * dx + s * dy) / l0, gam = (-s * dx + c * dy) / l0 - v(2);
     return c0 * l0 * eps * eps + c1 * l0 * gam * gam;
   };
-  // Steps of 1e-6: the stiff chord term E·A/l0·(t·Δr − l0) turns the rounding of t·Δr into
-  // noise of order 1e-3 N at smaller steps, and the energy is near quadratic in every entry.
+  // Steps of 1e-4 and 5e-5, extrapolated: the stiff chord term E·A/l0·(t·Δr − l0) turns the
+  // rounding of t·Δr into noise of order 1e-3 N at steps below 1e-6, and at 1e-6 the rounding of
+  // an energy of some 400 J still left 2.3e-6 N (one draw in about a thousand past 1e-6).
   for (int k = 0; k < 5; ++k) {
-    const double ref = -derivative(V, q, k, 1e-6) - derivative(D, u, k, 1e-6);
+    const double ref = -extrapolatedDerivative(V, q, k, 1e-4) - extrapolatedDerivative(D, u, k, 1e-4);
     EXPECT_NEAR(h(k), ref, 1e-6 * std::max(1.0, std::fabs(ref))) << k;
   }
 }
