@@ -213,6 +213,12 @@ int dsygv(int itype, bool vectors, CBLAS_UPLO uplo, int n, double* a, int lda, d
 }
 
 int dgesvd(int m, int n, double* a, int lda, double* s, double* u, int ldu, double* vt, int ldvt) {
+  std::vector<double> work;
+  return dgesvd(m, n, a, lda, s, u, ldu, vt, ldvt, work);
+}
+
+int dgesvd(int m, int n, double* a, int lda, double* s, double* u, int ldu, double* vt, int ldvt,
+           std::vector<double>& work) {
   int info = 0;
   const char job = 'A';
   lda = ld(lda);
@@ -222,9 +228,10 @@ int dgesvd(int m, int n, double* a, int lda, double* s, double* u, int ldu, doub
   dgesvd_(&job, &job, &m, &n, a, &lda, s, u, &ldu, vt, &ldvt, &optimal, &query, &info, 1, 1);
   if (info != 0) return info;
   const int mn = std::min(m, n);
-  Workspace work(optimal, std::max(3 * mn + std::max(m, n), 5 * mn));
-  dgesvd_(&job, &job, &m, &n, a, &lda, s, u, &ldu, vt, &ldvt, work.data(), work.size(), &info, 1,
-          1);
+  int size = std::max(1, std::max(3 * mn + std::max(m, n), 5 * mn));
+  if (optimal > size && optimal < 2147483647.0) size = static_cast<int>(optimal);
+  if (work.size() < static_cast<std::size_t>(size)) work.resize(static_cast<std::size_t>(size));
+  dgesvd_(&job, &job, &m, &n, a, &lda, s, u, &ldu, vt, &ldvt, work.data(), &size, &info, 1, 1);
   return info;
 }
 

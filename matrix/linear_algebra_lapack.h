@@ -14,6 +14,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <vector>
 #include "matrix/export.h"
 
 extern "C" {
@@ -93,6 +94,10 @@ TALVIX_EXPORT int dsyevx(CBLAS_UPLO uplo, int n, double* a, int lda, int il, int
 TALVIX_EXPORT int dsygv(int itype, bool vectors, CBLAS_UPLO uplo, int n, double* a, int lda, double* b, int ldb,
                         double* w);
 TALVIX_EXPORT int dgesvd(int m, int n, double* a, int lda, double* s, double* u, int ldu, double* vt, int ldvt);
+// The same with LAPACK's work in `work`, grown where it is too small and kept: a caller that
+// decomposes at every step allocates nothing once its sizes settle.
+TALVIX_EXPORT int dgesvd(int m, int n, double* a, int lda, double* s, double* u, int ldu, double* vt, int ldvt,
+                         std::vector<double>& work);
 
 // Norms: '1', 'I' or 'F' (also 'M', the largest modulus).
 TALVIX_EXPORT double dlange(char norm, int m, int n, const double* a, int lda);

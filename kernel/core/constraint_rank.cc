@@ -102,19 +102,8 @@ int nullSharesInto(const Mat &G, const Vec &d, int rank, DependentRowsScratch &w
   w.singular.resize(static_cast<std::size_t>(n));
   w.left.resize(nn);
   w.right.resize(nn);
-  const char job = 'A';
-  const int ld = std::max(n, 1);
-  int info = 0, lwork = -1;
-  double optimal = 0;
-  dgesvd_(&job, &job, &n, &n, w.scaled.data(), &ld, w.singular.data(), w.left.data(), &ld, w.right.data(), &ld,
-          &optimal, &lwork, &info, 1, 1);
-  // What LAPACK asks for, never below its minimum: the work talvix's own decomposition gives it.
-  lwork = std::max(1, 5 * n);
-  if (info == 0 && optimal > lwork && optimal < 2147483647.0) lwork = static_cast<int>(optimal);
-  if (w.decomposition.size() < static_cast<std::size_t>(lwork)) w.decomposition.resize(static_cast<std::size_t>(lwork));
-  if (info == 0)
-    dgesvd_(&job, &job, &n, &n, w.scaled.data(), &ld, w.singular.data(), w.left.data(), &ld, w.right.data(), &ld,
-            w.decomposition.data(), &lwork, &info, 1, 1);
+  const int info = lapack::dgesvd(n, n, w.scaled.data(), n, w.singular.data(), w.left.data(), n, w.right.data(), n,
+                          w.decomposition);
   if (info != 0)
     throw std::runtime_error("the singular value decomposition of a block of G failed (dgesvd info=" +
                              std::to_string(info) + ")");

@@ -85,7 +85,7 @@ class JORVAK_EXPORT DynamicSystem : public Element {
   // Whether some link's force law changed without an event (Link::updateStopVectorParameters).
   virtual bool updateStopVectorParameters();
   // Whether a link's friction sticks at its limit (Link::holdsFrictionAtLimit), noted where the
-  // links change: the smooth solve is held back while one does.
+  // links change (events, accepted steps): only then does a solve ask the links for such blocks.
   void noteFrictionAtLimit();
   bool frictionAtLimit{false};
   virtual void updateLinkStatus();

@@ -357,7 +357,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool columnsFormTheirOwnBlock(int first, int size) const;
 
  private:
-  bool solveAtFrictionLimit(ConstraintBlocks::Block &block, const talvix::Mat &WW, const talvix::Mat &VV,
+  bool solveAtFrictionLimit(const ConstraintBlocks::Block &block, const talvix::Mat &WW, const talvix::Mat &VV,
                             const talvix::Vec &rhs, talvix::Vec &x);
 
  public:

@@ -976,7 +976,7 @@ bool DynamicSystemSolver::columnsFormTheirOwnBlock(int first, int size) const {
 
 // A block that is one contact whose friction sticks at its limit: the contact finds its
 // friction's direction, which an equation holding the stick cannot.
-bool DynamicSystemSolver::solveAtFrictionLimit(ConstraintBlocks::Block &block, const Mat &WW, const Mat &VV,
+bool DynamicSystemSolver::solveAtFrictionLimit(const ConstraintBlocks::Block &block, const Mat &WW, const Mat &VV,
                                                const Vec &rhs, Vec &x) {
   Mat *Gc = nullptr;
   for (Link *l : linkSetValuedActive) {

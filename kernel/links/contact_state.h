@@ -199,9 +199,6 @@ class ContactState {
     setClosedOnPosition(true, sticksWithIt);
   }
 
-  // Started to slip where its stick did not hold and could not go on at its limit (its rows
-  // coupled with others'), until its velocity turns away from the direction it started in (the
-  // contacts that watch such a slip say when: SingleContact).
   // Sticking on velocity level where its stick did not hold, its friction at its reach in the
   // solve (which finds that friction's direction), until it is faster than a stick holds or
   // the stick holds again (the contacts that watch it say when: SingleContact).
@@ -211,6 +208,9 @@ class ContactState {
   }
   void endAtLimit() { limit = false; }
   bool sticksAtLimit() const { return limit && gdActive[1]; }
+  // Started to slip where its stick did not hold, from its limit or where it could not go on at
+  // it (its rows coupled with others'), until its velocity turns away from the direction it
+  // started in (the contacts that watch such a slip say when: SingleContact).
   void startSlipFromRest() { fromRest = true; }
   void endSlipFromRest() { fromRest = false; }
   bool slipsFromRest() const { return fromRest; }

@@ -108,6 +108,7 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   // acceleration tolerance (the force by the row's diagonal of G). A scheme that finds no
   // events asks it at each accepted state, since it cannot open it.
   bool wouldOpen();
+  bool holdsFrictionAtLimit() override { return state.sticksAtLimit(); }
 
  protected:
   int nN() const;
@@ -120,9 +121,6 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   virtual double slidingStopValue() = 0;
   // Its rate, where the contact can tell it (not a number where it cannot).
   virtual double slidingStopRate() { return std::numeric_limits<double>::quiet_NaN(); }
- public:
-  bool holdsFrictionAtLimit() override { return state.sticksAtLimit(); }
- protected:
   // The relative velocity of the contour frames along the normal, from their velocities.
   virtual double normalVelocity() = 0;
   // The rate of an open contact's gap: its normal relative velocity (vrel up to date).

@@ -190,8 +190,8 @@ class JORVAK_EXPORT Link : public Element {
   // slip from rest that turns takes up the friction that follows its velocity): what the code
   // carries of the step before (its Jacobian, its step size) is of the law that was.
   virtual bool updateStopVectorParameters() { return false; }
-  // Whether a friction of the link sticks at its limit, its direction left to the contact solver
-  // (the smooth solve, which holds a stick as an equation, cannot find it).
+  // Whether a friction of the link sticks at its limit: its block is the link's to solve
+  // (solveAtFrictionLimit), since an equation holding the stick cannot find its direction.
   virtual bool holdsFrictionAtLimit() { return false; }
   // The forces x (entries cols of the whole, G the block's over them in that order, rhs the
   // whole's: G·x = rhs but for the friction) of a block that is one friction at its limit: true

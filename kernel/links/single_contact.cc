@@ -307,36 +307,26 @@ bool SingleContact::leavesHeldDirection() {
   return std::sqrt(square) > std::min(speedStickingHolds(), heldDirectionAngle * speed);
 }
 
-// The block of a stick at its limit alone, its rows the normal and two friction directions: the
-// friction laT = −L·d at its limit L = mu·laN, d the direction of the tangential acceleration
-// it leaves, a = G·x − rhs, the normal's zero. For the angle θ of d the normal's row gives laN,
-// and the acceleration across d, f(θ) = a₁ sin θ − a₂ cos θ, vanishes at the solution: Newton's
-// method on θ from the direction the push would take without friction. A push within the limit
-// has no such direction (the acceleration along d turns negative): the stick holds, solved by
-// the block's equations.
+// The block of a stick at its limit alone, its rows the normal and its friction directions (one
+// or two): the friction laT = −L·d at its limit L = mu·laN, d the direction of the tangential
+// acceleration it leaves, a = G·x − rhs, the normal's zero. For the angle θ of d the normal's
+// row gives laN, and the acceleration across d, f(θ) = a₁ sin θ − a₂ cos θ, vanishes at the
+// solution: Newton's method on θ from the direction the push would take without friction (one
+// direction has no second row: it stays on it). A push within the limit has no such direction
+// (the acceleration along d turns negative): the stick holds, solved by the block's equations.
 bool SingleContact::solveAtFrictionLimit(const std::vector<int> &cols, const Mat &G, const Vec &rhs, Vec &x) {
   const int nF = getFrictionDirections();
   if (!state.sticksAtLimit() || nN() != 1 || nF < 1 || nF > 2 || static_cast<int>(cols.size()) != 1 + nF ||
       cols[0] != laInd || laSize != 1 + nF)
     return false;
   const double mu = fdf->stickingLimit(1.0);
-  if (nF == 1) {
-    // One direction: against the acceleration the push gives without friction.
-    const double rN = rhs.e(cols[0]), r1 = rhs.e(cols[1]);
-    const double a = rN / G.e(0, 0) * G.e(1, 0) - r1;
-    if (!(std::fabs(a) > 0)) return false;
-    const double d = a > 0 ? 1 : -1, laN = rN / (G.e(0, 0) - mu * G.e(0, 1) * d);
-    const double along = (laN * (G.e(1, 0) - mu * G.e(1, 1) * d) - r1) * d;
-    if (!(laN > 0) || !(along > 0)) return false;
-    x.e(cols[0]) = laN;
-    x.e(cols[1]) = -mu * laN * d;
-    return true;
-  }
-  const double rN = rhs.e(cols[0]), r1 = rhs.e(cols[1]), r2 = rhs.e(cols[2]);
+  // G and rhs over the normal and two directions, the second naught where there is one.
+  const auto g = [&](int i, int j) { return i <= nF && j <= nF ? G.e(i, j) : 0.0; };
+  const double rN = rhs.e(cols[0]), r1 = rhs.e(cols[1]), r2 = nF == 2 ? rhs.e(cols[2]) : 0.0;
   struct Trial {
     double c, s, laN, a1, a2;
   };
-  const double free1 = rN / G.e(0, 0) * G.e(1, 0) - r1, free2 = rN / G.e(0, 0) * G.e(2, 0) - r2;
+  const double free1 = rN / g(0, 0) * g(1, 0) - r1, free2 = rN / g(0, 0) * g(2, 0) - r2;
   const double freeSize = std::hypot(free1, free2);
   if (!(freeSize > 0)) return false;
   // d turned by phi from the free acceleration's direction: at phi = 0 exactly that direction, so
@@ -346,9 +336,9 @@ bool SingleContact::solveAtFrictionLimit(const std::vector<int> &cols, const Mat
   const auto at = [&](double phi) {
     Trial t{phi == 0 ? c0 : c0 * std::cos(phi) - s0 * std::sin(phi), phi == 0 ? s0 : s0 * std::cos(phi) + c0 * std::sin(phi),
             0, 0, 0};
-    t.laN = rN / (G.e(0, 0) - mu * (G.e(0, 1) * t.c + G.e(0, 2) * t.s));
-    t.a1 = t.laN * (G.e(1, 0) - mu * (G.e(1, 1) * t.c + G.e(1, 2) * t.s)) - r1;
-    t.a2 = t.laN * (G.e(2, 0) - mu * (G.e(2, 1) * t.c + G.e(2, 2) * t.s)) - r2;
+    t.laN = rN / (g(0, 0) - mu * (g(0, 1) * t.c + g(0, 2) * t.s));
+    t.a1 = t.laN * (g(1, 0) - mu * (g(1, 1) * t.c + g(1, 2) * t.s)) - r1;
+    t.a2 = t.laN * (g(2, 0) - mu * (g(2, 1) * t.c + g(2, 2) * t.s)) - r2;
     return t;
   };
   const auto across = [&](double phi) {
@@ -365,11 +355,10 @@ bool SingleContact::solveAtFrictionLimit(const std::vector<int> &cols, const Mat
     converged = std::fabs(step) <= 4 * std::numeric_limits<double>::epsilon() * (1 + std::fabs(phi));
   }
   const Trial t = at(phi);
-  const double c = t.c, s = t.s;
-  if (!converged || !(t.laN > 0) || !(t.a1 * c + t.a2 * s > 0)) return false;
+  if (!converged || !(t.laN > 0) || !(t.a1 * t.c + t.a2 * t.s > 0)) return false;
   x.e(cols[0]) = t.laN;
-  x.e(cols[1]) = -mu * t.laN * c;
-  x.e(cols[2]) = -mu * t.laN * s;
+  x.e(cols[1]) = -mu * t.laN * t.c;
+  if (nF == 2) x.e(cols[2]) = -mu * t.laN * t.s;
   return true;
 }
 

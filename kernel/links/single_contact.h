@@ -49,6 +49,9 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   void checkConstraintsForTermination() override;
   bool meetsConstraintLaws() override;
   bool meetsConstraintLawsSlippingAtReach() override;
+  bool solveAtFrictionLimit(const std::vector<int> &cols, const talvix::Mat &G, const talvix::Vec &rhs,
+                            talvix::Vec &x) override;
+  void solveAtFrictionLimitInWhole(const talvix::Mat &G, const talvix::Vec &rhs, talvix::Vec &x) override;
   bool meetsImpactLaws() override;
   void addVelocitiesHeldClosed(talvix::Vec &rhs) override;
   void addGapClosingRates(talvix::Vec &bi, double dt, bool onlyClosedAgain) override;
@@ -240,11 +243,6 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   bool leavesHeldDirection();
   void sayStopTakenForTurn();
   bool stopTakenForTurnSaid{false};
- public:
-  bool solveAtFrictionLimit(const std::vector<int> &cols, const talvix::Mat &G, const talvix::Vec &rhs,
-                            talvix::Vec &x) override;
-  void solveAtFrictionLimitInWhole(const talvix::Mat &G, const talvix::Vec &rhs, talvix::Vec &x) override;
- private:
   std::vector<int> ownColumns;  // scratch of solveAtFrictionLimitInWhole
   talvix::Mat ownBlock;
   // The tangential velocity the friction law is handed for a slipping contact: its own, or for a
