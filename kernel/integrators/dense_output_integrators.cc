@@ -611,6 +611,8 @@ int ExplicitDenseOutputIntegrator::callDormandPrince(DormandPrinceCode code, Dor
   const int iout = 2;
   double rpar = 0;
   int idid = 0;
+  // A notice a call before left (one that ended at its stiffness) is not this call's.
+  rk::takeStiffnessNotice();
   code(&c.n, &ExplicitDenseOutputIntegrator::fzdot, c.t, c.z, &codeEnd, rTol.begin(), aTol.begin(), &c.itol, output,
        &iout, c.work, &c.lwork, c.iwork, &c.liwork, &rpar, c.ipar, &idid);
   return idid;

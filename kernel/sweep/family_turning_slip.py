@@ -23,8 +23,9 @@ import numpy as np
 
 import family_friction
 import sweep_models as m
-from sweep_axes import accuracy, code_axes, integrator
+from sweep_axes import START_TIMES, accuracy, code_axes, integrator
 from sweep_cases import Case, rows_reach_end, worst_above, worst_difference
+from sweep_scale import at_scales
 
 G, MU, SLOPE = m.G, 0.3, -0.05
 # The slip speed a slip at rest would stick at (the system's default gdCorr) times a thousand:
@@ -121,8 +122,17 @@ def friction_law(law, spatial):
             f"</{kind}CoulombFriction></tangentialForceLaw>")
 
 
-def turning_system(push, law, spatial, settings):
+def from_start(function, t0):
+    """The push as a function of the time since the run's start t0."""
+    if function is None or not t0:
+        return function
+    return (f"<CompositeFunction><innerFunction>{m.linear(1.0, -t0)}</innerFunction>"
+            f"<outerFunction>{function}</outerFunction></CompositeFunction>")
+
+
+def turning_system(push, law, spatial, settings, t0=0.0):
     _, _, (px, pz) = PUSHES[push]
+    px, pz = from_start(px, t0), from_start(pz, t0)
     if spatial:
         body = m.point_body("Ball", [0, 0, 0], [0, 0, 0], translation="TranslationAlongAxesXYZ")
     else:
@@ -140,13 +150,13 @@ def turning_system(push, law, spatial, settings):
                     objects=body, links=links, settings=settings)
 
 
-def turning_check(push, law, spatial, acc):
+def turning_check(push, law, spatial, acc, t0=0.0):
     ref_t, ref_vx, ref_vz, ref_x, ref_z, kinks = closed_form(push, law)
     top = max(np.max(np.hypot(ref_vx, ref_vz)), 0.0)
 
     def check(run):
         b = run.series("objects/Ball")
-        t = b["time"]
+        t = b["time"] - t0
         vx, x = b["generalized velocity (0)"], b["generalized position (0)"]
         vz = b["generalized velocity (2)"] if spatial else 0 * t
         z = b["generalized position (2)"] if spatial else 0 * t
@@ -174,7 +184,8 @@ TURNING_CODES = ["RADAU5", "LSODE", "DOP853"]
 
 
 def turning_cases(scope):
-    """Each push under each law, the reversal under planar friction too, at 1e-8."""
+    """Each push under each law, the reversal under planar friction too, at 1e-8; the turning
+    pushes under RADAU5 from late starts and along the scale axis too."""
     cases = []
     for push in PUSHES:
         for law in LAWS:
@@ -186,4 +197,17 @@ def turning_cases(scope):
                                       m.project(turning_system(push, law, spatial, settings),
                                                 integrator(code, t0, END, plot, tol)),
                                       END, turning_check(push, law, spatial, accuracy(code, tol) / 10), timeout=60))
-    return cases, []
+    if scope == "reduced":
+        return cases, []
+    # The stick at its limit and its hand-over read no clock and no unit: the same from late
+    # starts and at every scale.
+    radau5 = m.CODES["RADAU5"]
+    base = [c for c in cases if c.axes["code"] == "RADAU5" and c.axes["push"].endswith("e1e-06")
+            and not c.axes["push"].startswith("reversal")]
+    for c in base:
+        push, law = c.axes["push"], c.axes["law"]
+        for t0 in START_TIMES[1:]:
+            cases.append(Case("turning_slip", dict(c.axes, t0=t0), "Turning",
+                              m.project(turning_system(push, law, True, None, t0), integrator(radau5, t0, t0 + END, 1e-3, 1e-8)),
+                              END, turning_check(push, law, True, accuracy(radau5, 1e-8) / 10, t0), timeout=60))
+    return cases + at_scales(base), []
