@@ -364,10 +364,38 @@ void RadauFamilyIntegrator::stepDone(double *xold, double *x, double *y, double 
   const RadauDense dense(step, rateKnown ? me.startRate.data() : nullptr,
                          uncertaintyKnown ? me.rateUncertainty.data() : nullptr, indexOne, me.denseFactors.data(), nz);
   me.stepDense = &dense;
-  const bool interrupt = me.acceptedStep(*xold, *x, y, dense);
+  bool interrupt = me.acceptedStep(*xold, *x, y, dense);
+  const bool goesOn = interrupt && code.goesOnFromProjection && me.formalism == ODE && me.returnedForProjectionOnly();
+  if (goesOn) interrupt = me.goOnFromProjection(*x, y, dense);
   me.stepDense = nullptr;
   me.startRateAwaitedAt = *x;
-  if (interrupt) *irtrn = -1;
+  if (interrupt)
+    *irtrn = -1;
+  else if (goesOn)
+    *irtrn = 2;
+}
+
+// A new call after a projection would start its Newton iterations from zero increments, whose
+// first one is the whole step's motion: in the norm of the code's weights (its absolute
+// tolerance beside the relative one) a coordinate weighed tightly against the others and moving
+// smoothly makes it far larger than the corrections that follow, and the code takes the
+// contraction for done after its second iterate. The isosceles slider crank in lengths of
+// kilometres (an absolute tolerance of 1e-8 m beside its slider's place, which passes zero where
+// the crank stands upright) ended such first steps with its loop's gap velocity at 1.5e-4 m/s
+// (in metres, 4e-11 m/s after four iterates), which no step holds until the next projection, and
+// gained 2.6e-4 J through its passage near 3.78 s; so did the crank in metres with its slider's
+// absolute tolerance at 1e-11 m. Going on in the same call, the code starts from its last step's
+// polynomial, moved by the projection only, with its step size and its iterations' contraction,
+// and takes its Jacobian anew at the projected state, as a new call would: kept from before,
+// the orthogonal Bricard linkage closed by four rows at 1e-12 crept through its flat positions
+// in steps of 1e-9 s and lost 1.6e-8 J. The look at the start of a new call is kept: it is what
+// the passage's decades read between a projection and the next step
+// (DynamicSystemSolver::passageDecadeChanged).
+bool RadauFamilyIntegrator::goOnFromProjection(double x, double *y, const DenseOutput &dense) {
+  const int nz = system->getzSize();
+  const double *z = system->getState().begin();
+  for (int i = 0; i < nz; ++i) y[i] = z[i];
+  return acceptedStep(x, x, y, dense);
 }
 
 // The code's last Jacobian of F, full (the wrapper asks for no band) and at its place in WORK
@@ -508,7 +536,7 @@ CollocationDenseOutput::Step radau5Step(const double *cont, int lrc) {
 } // namespace
 
 const RadauFamilyIntegrator::Code &RADAU5Integrator::code() const {
-  static const Code c{"RADAU5", "RADAU5Integrator", 5, 12, 3, radau5Step, 3, false};
+  static const Code c{"RADAU5", "RADAU5Integrator", 5, 12, 3, radau5Step, 3, false, true};
   return c;
 }
 
@@ -546,7 +574,7 @@ CollocationDenseOutput::Step radauStep(const double *cont, int lrc) {
 } // namespace
 
 const RadauFamilyIntegrator::Code &RADAUIntegrator::code() const {
-  static const Code c{"RADAU", "RADAUIntegrator", 9, 24, 5, radauStep, 7, true};
+  static const Code c{"RADAU", "RADAUIntegrator", 9, 24, 5, radauStep, 7, true, false};
   return c;
 }
 

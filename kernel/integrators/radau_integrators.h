@@ -72,6 +72,7 @@ class JORVAK_EXPORT RadauFamilyIntegrator : public ToleranceControlledIntegrator
     DenseStep denseStep;
     int maxStages;  // the stages WORK is laid out for (RADAU's default largest, which the wrapper keeps)
     bool velocityCheckAfterPosition;  // RADAU5 checks the velocity drift only without a position tolerance
+    bool goesOnFromProjection;        // takes a state its output routine changed (RADAU5)
   };
   // One call of the code with everything but the callbacks' wrapper data.
   struct Call {
@@ -96,9 +97,15 @@ class JORVAK_EXPORT RadauFamilyIntegrator : public ToleranceControlledIntegrator
   virtual const Code &code() const = 0;
   virtual int call(Call &c) = 0;
 
-  // The step callback of both codes.
+  // The step callback of both codes. Under RADAU5's ODE form a step whose end was only
+  // projected onto the constraints goes on from the projected state in the same call (see
+  // goOnFromProjection); an event or a change of the stop vector's parameters ends the call.
   static void stepDone(double *xold, double *x, double *y, double *cont, int *lrc, int *ipar, int *irtrn,
                        const Code &code);
+  // Puts the projected state at the step's end x into the code's y and looks at it as the
+  // start of a new call would (its first step callback, from x to x). True where that look
+  // ends the call after all.
+  bool goOnFromProjection(double x, double *y, const DenseOutput &dense);
 
   void beforeGridRow(double x) override;
   void afterShift() override;

@@ -872,6 +872,7 @@ double RootFindingIntegrator::locateEvent(double told, double t, double changedA
 bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y, const DenseOutput &dense,
                                          bool systemAtT, double partEnd) {
   trialRefusals.forget();
+  projectionOnly = false;
   DynamicSystemSolver &s = *system;
   double stateTime = systemAtT ? t : -1, rootTime = t;
   bool interrupt = false;
@@ -1105,7 +1106,11 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
       bringToStepEnd();
       s.holdPassageForceOfState(takesHeldPassageWorkOut());
     }
-    if (s.updateStopVectorParameters() && carriesJacobian()) interrupt = true;
+    projectionOnly = interrupt;
+    if (s.updateStopVectorParameters() && carriesJacobian()) {
+      interrupt = true;
+      projectionOnly = false;
+    }
   }
   // The state changed: the next step's start is no longer where this one ended.
   if (interrupt) stopValuesTime = std::numeric_limits<double>::quiet_NaN();

@@ -113,6 +113,10 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // state are those of the whole step handled at once.
   bool acceptedStep(double told, double t, const double *y, const DenseOutput &dense, bool systemAtT = false,
                     double partEnd = std::numeric_limits<double>::infinity());
+  // Whether the last acceptedStep returned true only because it projected the step's end onto
+  // the constraints (no event, no stop vector's parameters changed): the system holds the
+  // projected state at the step's end, from which a one-step code may go on.
+  bool returnedForProjectionOnly() const { return projectionOnly; }
   // For a step from told to t whose stop vector at t, the system set there and evaluated,
   // shows no change of sign: a change inside the step and back, found on the step's dense
   // output (signChangeInsideStep). Returns its time, the system set there, or told when there
@@ -206,6 +210,7 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // DynamicSystemSolver::smallestPivotNearPassage of the step's solves); see
   // driftOutgrowsTolerance.
   bool closureOutgrewError(double pivotNearPassage);
+  bool projectionOnly{false};  // see returnedForProjectionOnly
   // The largest of positionErrorAllowed over the generalized positions as they are.
   double largestPositionErrorAllowed() const;
   // An index form's step ended at t on its way to a passage (within

@@ -600,6 +600,45 @@ TEST_F(IsoscelesCrankLoop, LsodiIndex2FormDecidesItsPassageAlikeAtEveryStartTime
   }
 }
 
+// RADAU5 in its ODE form keeps the isosceles crank on its branch, closed and at its energy
+// through both passages in every unit of length, its absolute tolerance as the sweep gives it
+// (with the lengths where they shrink, kept where they grow), the energy in parts of the
+// crank's length squared. Before, each of the code's new calls after a projection ended its
+// first step off the loop's velocity constraint, its Newton iterations taken for converged after
+// two (the slider's place, at 1e-8 m beside a crank of a kilometre, ruled their norm): in
+// kilometres the energy rose by 1.05e-4 over the rows (5.2e-6 now), in lengths of 100 m by
+// 8.8e-5 (1.2e-5), in metres by 4e-5 (8.1e-6).
+TEST_F(IsoscelesCrankLoop, Radau5KeepsClosureBranchAndEnergyThroughThePassagesInEveryLength) {
+  const double tol = 1e-8;
+  for (const double unit : {1e-3, 1.0, 1e2, 1e3}) {
+    SCOPED_TRACE("lengths of " + std::to_string(unit) + " m");
+    IsoscelesCrank l = isoscelesCrank(unit);
+    IsoscelesRows rows;
+    rows.unit = unit;
+    rows.watch(l);
+    // The most the energy rises over any span of rows (the sweep's gain).
+    double lowest = HUGE_VAL, gain = 0;
+    l.sys->onPlot = [&, watched = l.sys->onPlot] {
+      watched();
+      const double theta = l.crank->getq().e(0), omega = l.crank->getu().e(0);
+      const double energy = (2. / 3 + 6 * std::sin(theta) * std::sin(theta)) * omega * omega / 2;
+      lowest = std::min(lowest, energy);
+      gain = std::max(gain, energy - lowest);
+    };
+    RADAU5Integrator integ;
+    integ.setSystem(l.sys.get());
+    integ.setEndTime(4);
+    integ.setPlotStepSize(1e-3);
+    integ.setAbsoluteTolerance(tol * std::min(unit, 1.0));
+    integ.setRelativeTolerance(tol);
+    integ.integrate();
+    rows.expectOnTheBranchThroughout(tol);
+    EXPECT_LT(gain, 1e-8 + 1e4 * tol);
+    EXPECT_EQ(warnings->str(), "");
+    warnings->str("");
+  }
+}
+
 // A loop too short to close is refused at the start at its closing joint with the amount it
 // misses by: the rod 0.6 m on the crank of 1 m reach 0.4 m short of the slider's line at the
 // best, so the nearest iterate misses by no less; before, the projection warned of its

@@ -121,6 +121,7 @@ void radcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
     int nr = *naccpt + 1;
     double xo = xold;
     int nArg = nn;
+    oflag = 1;
     solout(&nr, &xo, x, y, cont, &lrc, &nArg, rdata, idata, &oflag);
     return oflag >= 0;
   };
@@ -378,6 +379,7 @@ void radcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
           *idid = 2;
           return;
         }
+        if (oflag == 2) setScale();
       }
       caljac = false;
       if (last) {
@@ -397,14 +399,14 @@ void radcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
       } else {
         const double qt = hnew / hh;
         hhfac = hh;
-        if (theta <= *thet && qt >= *quot1 && qt <= *quot2) {
+        if (theta <= *thet && qt >= *quot1 && qt <= *quot2 && oflag != 2) {
           next = Next::Step;
           continue;
         }
         *h = hnew;
       }
       hhfac = *h;
-      next = (theta <= *thet) ? Next::Decompose : Next::Jacobian;
+      next = (theta <= *thet && oflag != 2) ? Next::Decompose : Next::Jacobian;
     } else {
       reject = 1;
       last = false;

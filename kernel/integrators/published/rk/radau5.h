@@ -26,8 +26,10 @@ typedef void (*JorvakRadau5Jacobian)(const int* n, const double* x, const double
 /// Mass-matrix routine: stores M (order n - m1) into fmas with leading dimension ldmas.
 typedef void (*JorvakRadau5Mass)(const int* n, double* fmas, const int* ldmas, double* rdata,
                                  int* idata);
-/// Solution-output routine: (nr, xold, x, y, cont, lrc, n, rdata, idata, oflag); a negative
-/// oflag stops the integration (IDID = 2).
+/// Solution-output routine: (nr, xold, x, y, cont, lrc, n, rdata, idata, oflag), oflag 1 on
+/// entry; a negative oflag stops the integration (IDID = 2); oflag 2 says the routine changed
+/// y at an accepted step's end: the code goes on from it with its scale, f and Jacobian taken
+/// anew there, its Newton iterations starting from the last step's polynomial as after any step.
 typedef void (*JorvakRadau5Output)(int* nr, double* xold, double* x, double* y, double* cont,
                                    int* lrc, int* n, double* rdata, int* idata, int* oflag);
 

@@ -314,6 +314,44 @@ TEST(Radau5, OutputRoutineStopsAtTheFirstCall) {
   EXPECT_NEAR(call.rtol[0], 1e-6, 1e-18);
 }
 
+// An output routine that changes y at a step's end and says so (oflag 2) has the code go on
+// from the changed y, with its Jacobian taken anew there; one that leaves y keeps the code's
+// course. Halving y' = -y's solution at the first step past 0.5 ends it at e^-1 / 2.
+TEST(Radau5, OutputRoutineThatChangesTheSolutionHasTheCodeGoOnFromIt) {
+  struct Case {
+    const char* name;
+    bool change;
+    double end;
+  };
+  const Case cases[] = {{"kept", false, std::exp(-1.0)}, {"halved", true, std::exp(-1.0) / 2}};
+  int keptJacobians = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    observed = Observed();
+    bool changed = false;
+    observed.onOutput = [&](int, double, double x, double* y, int* oflag) {
+      if (!c.change || changed || x < 0.5) return;
+      y[0] /= 2;
+      observed.previousY[0] = y[0];  // the next step's polynomial starts here
+      *oflag = 2;
+      changed = true;
+    };
+    Radau5Call call(1, decay, {1.0});
+    call.rtol = call.atol = {1e-8};
+    call.iout = 1;
+    call.size();
+    call.run();
+    ASSERT_EQ(call.idid, 1) << call.printed;
+    EXPECT_EQ(changed, c.change);
+    EXPECT_NEAR(call.y[0], c.end, 1e-7);
+    EXPECT_LT(observed.maxDenseMismatch, 1e-8);
+    if (c.change)
+      EXPECT_GT(call.jacobians(), keptJacobians);
+    else
+      keptJacobians = call.jacobians();
+  }
+}
+
 TEST(Radau5, BackwardIntegration) {
   Radau5Call call(1, decay, {1.0});
   call.x = 1.0;
