@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <sstream>
 
@@ -43,6 +44,7 @@ void SingleContact::clearRunScopedState() {
   FrictionalContact::clearRunScopedState();
   unresolvedRoundingSaid = false;
   stopTakenForTurnSaid = false;
+  lagBehindLimitSaid = false;
 }
 
 void SingleContact::init(InitStage stage, const InitConfigSet &config) {
@@ -392,6 +394,41 @@ void SingleContact::sayStopTakenForTurn() {
   warnAtElement(text.str());
 }
 
+// Its friction at its limit stands against the acceleration it leaves, which runs along the push:
+// the velocity, the integral of that acceleration, lags a push that turns by half the angle it turned
+// since the stick was refused, where a slip's friction, against its velocity, turns that velocity
+// with the push. The lag grows until the slip is faster than a stick holds, and that speed grows
+// with the window of events the time's rounding cannot tell apart (slipEndedWithinShiftWindow):
+// a run late in time holds the stick at its limit longer. Said once where the window is wider
+// than at the start of time and the velocity lags by more than heldDirectionAngle, the share the
+// held direction of the slip that follows keeps.
+void SingleContact::sayLagBehindLimitDirection(double held) {
+  if (lagBehindLimitSaid || !(held > 0) || laT.size() != slipDirection.size()) return;
+  const double t = dynamicSystemSolver->getTime();
+  if (!(DynamicSystemSolver::shiftWindow(t) > DynamicSystemSolver::shiftWindow(0))) return;
+  const Vec &v = tangentialVelocity();
+  double along = 0, square = 0;
+  for (int i = 0; i < v.size(); ++i) along -= v(i) * laT(i) / held;
+  for (int i = 0; i < v.size(); ++i) {
+    const double across = v(i) + along * laT(i) / held;
+    square += across * across;
+  }
+  const double across = std::sqrt(square), speed = ContactRows::norm(v);
+  if (!(across > heldDirectionAngle * speed)) return;
+  lagBehindLimitSaid = true;
+  std::ostringstream text;
+  text.precision(3);
+  text << "The stick at its friction limit slipped on at t = " << std::setprecision(12) << t << std::setprecision(3)
+       << " s with its velocity " << std::atan2(across, along) << " rad behind the direction its limit's solve found ("
+       << across << " m/s across it): the velocity of a stick at its limit lags a push that turns by half the angle "
+          "the push turned, until it is faster than a stick holds, "
+       << speedStickingHolds() << " m/s here, where the rounding of the time widens the window of events that "
+          "cannot be told apart (" << DynamicSystemSolver::shiftWindow(t) << " s against "
+       << DynamicSystemSolver::shiftWindow(0) << " s at the start of time). Start the run nearer t = 0 "
+          "(startTime), where the stick hands over to its slip sooner";
+  warnAtContactsLine(text.str());
+}
+
 // A slip from rest hands the law the direction it holds, at its speed where the law's coefficient
 // depends on it (the direction alone would take it at the unit speed).
 const Vec &SingleContact::slipVelocityForLaw() {
@@ -658,6 +695,7 @@ void SingleContact::checkActive(int j) {
           // only once that turns away (updateStopVectorParameters). Followed at once, a slip of
           // 3e-8 m/s is stiff at mu g / |v|, and a stiff code's own error turned it.
           const double held = heldFriction();
+          sayLagBehindLimitDirection(held);
           state.slip();
           if (held > 0)
             for (int i = 0; i < slipDirection.size(); ++i) slipDirection(i) = -laT(i) / held;

@@ -4,8 +4,9 @@
 // sticks its own contacts and leaves another box's slow slip alone, whatever the slip velocity a
 // contact is seeded with (LSODE's Adams method, which meets the slow slip as a stiff motion, says
 // so and stops, naming the stiff method); a box pushed a hair below its friction limit stays at
-// rest; one pushed past it by a push that turns is never driven across the push; and a pushed
-// body slips and sticks alike however late its run starts.
+// rest; one pushed past it by a push that turns is never driven across the push, and one started
+// late in time, whose stick at its limit lags such a push, says so; and a pushed body slips and
+// sticks alike however late its run starts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -535,6 +536,44 @@ TEST_F(SlipEventRuns, DOP853SaysTheStiffMotionOfATurningSlowSlip) {
                            "integrate it with RADAU5 or LSODE's BDF method"})
     EXPECT_NE(r.output.find(said), std::string::npos) << said << "\n" << r.output.substr(0, 4000);
 }
+
+// The box as one point, at rest and pushed by (1 + 1e-6) mu m g turning at pi rad/s, under RADAU5
+// from t0. A stick at its limit holds its friction against its acceleration, along the push, and
+// its velocity lags the push by half the angle the push turned until the slip is faster than a
+// stick holds. From t0 = 1e8 the time's rounding widens the window of events that speed grows with
+// to 3.5e-7 m/s: the stick at its limit holds for 0.18 s and its velocity lags by 0.28 rad, 1e-7
+// m/s across the push, where the closed form has it along the push. Said at the model's line,
+// naming the start time; from t0 = 0 it hands over at 2e-8 m/s, 0.016 rad behind, and says nothing.
+struct LaggingLimit {
+  double t0;
+  bool says;
+};
+void PrintTo(const LaggingLimit &c, std::ostream *os) { *os << "from " << c.t0; }
+
+class LaggingLimits : public SlipEventRuns, public ::testing::WithParamInterface<LaggingLimit> {};
+
+TEST_P(LaggingLimits, SayTheLagOfALateStartAtTheModel) {
+  const LaggingLimit &c = GetParam();
+  const std::string text = fixture("cuboid_thrown");
+  Edits edits = integratedBy(text, radau5, c.t0, c.t0 + 0.3);
+  const Edits point = asAPoint();
+  edits.insert(edits.end(), point.begin(), point.end());
+  edits.push_back({"[2;0;0;0;0;0]", "[0;0;0]"});
+  edits.push_back({"</links>", turningPushes(1e-6, 0.5) + "</links>"});
+  const jorvak_test::RunResult r = run("cuboid_thrown", applied(text, edits));
+  ASSERT_EQ(r.status, 0) << r.output.substr(0, 4000);
+  const std::string said = "the velocity of a stick at its limit lags a push that turns";
+  EXPECT_EQ(r.output.find(said) != std::string::npos, c.says) << r.output.substr(0, 4000);
+  if (!c.says) return;
+  for (const char *also : {"cuboid_thrown.jorvak.xml:", "Start the run nearer t = 0 (startTime)"})
+    EXPECT_NE(r.output.find(also), std::string::npos) << also << "\n" << r.output.substr(0, 4000);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartTimes, LaggingLimits,
+                         ::testing::Values(LaggingLimit{0, false}, LaggingLimit{1e8, true}),
+                         [](const ::testing::TestParamInfo<LaggingLimit> &i) {
+                           return std::string("from_") + std::to_string(static_cast<long long>(i.param.t0));
+                         });
 
 // ---- A late start ----------------------------------------------------------------------------------
 
