@@ -45,6 +45,7 @@ void SingleContact::clearRunScopedState() {
   unresolvedRoundingSaid = false;
   stopTakenForTurnSaid = false;
   lagBehindLimitSaid = false;
+  slipWithinVelocityErrorSaid = false;
 }
 
 void SingleContact::init(InitStage stage, const InitConfigSet &config) {
@@ -429,6 +430,33 @@ void SingleContact::sayLagBehindLimitDirection(double held) {
   warnAtContactsLine(text.str());
 }
 
+// From its hand-over on, the slip's friction follows its velocity, whose direction the code holds
+// only to the error its tolerances allow a velocity: against a push that turns, a friction off
+// the push by a share that small still leaves the push's excess along it larger, and the code's
+// steps gain speed. At 2.9e-8 m/s, three times the error of RADAU5 at 1e-8, single steps of a
+// slow slip under a turning push gained 1e-7 m/s; at 29 times (1e-9) the run kept within 4.3e-9 of
+// its closed form. Said once where the hand-over is slower than slipSpeedPerVelocityError times
+// that error.
+void SingleContact::saySlipWithinVelocityError() {
+  if (slipWithinVelocityErrorSaid) return;
+  const double speed = ContactRows::norm(tangentialVelocity());
+  const double error = dynamicSystemSolver->velocityErrorAllowedAt(speed);
+  if (!(error > 0) || !(speed < slipSpeedPerVelocityError * error)) return;
+  slipWithinVelocityErrorSaid = true;
+  const double aTol = dynamicSystemSolver->velocityErrorAllowedAt(0), rTol = speed > 0 ? (error - aTol) / speed : 0;
+  std::ostringstream text;
+  text.precision(3);
+  text << "The stick at its friction limit slipped on at t = " << std::setprecision(12)
+       << dynamicSystemSolver->getTime() << std::setprecision(3) << " s at " << speed
+       << " m/s, within ten times the velocity error the integrator's tolerances allow (" << error
+       << " m/s: absolute " << aTol << " + relative " << rTol << " x " << speed
+       << " m/s): its friction follows its velocity, whose direction the integrator holds to that error only, and "
+          "the slip of a push that turns gains speed in the integrator's steps. Set the integrator's tolerances of "
+          "the velocities so that their error at "
+       << speed << " m/s stays below " << speed / slipSpeedPerVelocityError << " m/s";
+  warnAtContactsLine(text.str());
+}
+
 // A slip from rest hands the law the direction it holds, at its speed where the law's coefficient
 // depends on it (the direction alone would take it at the unit speed).
 const Vec &SingleContact::slipVelocityForLaw() {
@@ -696,6 +724,7 @@ void SingleContact::checkActive(int j) {
           // 3e-8 m/s is stiff at mu g / |v|, and a stiff code's own error turned it.
           const double held = heldFriction();
           sayLagBehindLimitDirection(held);
+          saySlipWithinVelocityError();
           state.slip();
           if (held > 0)
             for (int i = 0; i < slipDirection.size(); ++i) slipDirection(i) = -laT(i) / held;
