@@ -257,6 +257,7 @@ void DynamicSystemSolver::clearRunScopedState() {
     for (Link *l : links) l->clearRunScopedState();
   }
   gapErrorWarned = false;
+  velocityATol = velocityRTol = 0;
   // The step size is the scheme's (a time-stepping scheme sets it at its start, the contacts'
   // impact laws read it); the smooth solver is taken from the run's first row, as on a fresh system.
   dt = 0;

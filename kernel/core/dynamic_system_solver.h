@@ -818,6 +818,14 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   //! first such set-valued contact, naming the setting that resolves it and how many more
   //! contacts it concerns.
   void warnOfGapsBelowCodeError(double aTol, double rTol);
+  //! A code that keeps each velocity within aTol + rTol·|u| (the largest of the velocities'
+  //! tolerances) tells it at its run's start: a contact's relative velocity errs by about
+  //! velocityErrorAllowedAt(speed), 0 where no code told one.
+  void noteVelocityErrorAllowed(double aTol, double rTol) {
+    velocityATol = aTol;
+    velocityRTol = rTol;
+  }
+  double velocityErrorAllowedAt(double speed) const { return velocityATol + velocityRTol * speed; }
 
   // ---- State files --------------------------------------------------------------------------
   void writez(const std::string &fileName, bool formatH5 = true);
@@ -1046,6 +1054,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   bool inverseKinetics{false};
   bool initialProjection{true};
   bool gapErrorWarned{false};
+  double velocityATol{0}, velocityRTol{0};  // of noteVelocityErrorAllowed
   bool determineEquilibriumState{false};
   bool useConstraintSolverForSmoothMotion{false};
   bool useConstraintSolverForPlot{false};

@@ -222,14 +222,16 @@ void RootFindingIntegrator::restartLookingHere(bool runStart) {
 
 void ToleranceControlledIntegrator::tellSystemItsPositionError() {
   if (!aTol.size() || !rTol.size()) return;
-  // The positions come first in the state; one entry holds for all.
-  auto largestOfPositions = [this](const talvix::Vec &tol) {
-    const int n = tol.size() == 1 ? 1 : std::min(tol.size(), sys().getqSize());
+  // The positions come first in the state, the velocities next; one entry holds for all.
+  const int q = sys().getqSize(), u = sys().getuSize();
+  auto largestOf = [](const talvix::Vec &tol, int from, int to) {
+    if (tol.size() == 1) return tol.e(0);
     double largest = 0;
-    for (int i = 0; i < n; ++i) largest = std::max(largest, tol.e(i));
+    for (int i = from; i < std::min(tol.size(), to); ++i) largest = std::max(largest, tol.e(i));
     return largest;
   };
-  sys().warnOfGapsBelowCodeError(largestOfPositions(aTol), largestOfPositions(rTol));
+  sys().warnOfGapsBelowCodeError(largestOf(aTol, 0, q), largestOf(rTol, 0, q));
+  sys().noteVelocityErrorAllowed(largestOf(aTol, q, q + u), largestOf(rTol, q, q + u));
 }
 
 void RootFindingIntegrator::setFromDense(double x, const DenseOutput &dense) {

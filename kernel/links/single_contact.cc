@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <sstream>
 
@@ -43,6 +44,8 @@ void SingleContact::clearRunScopedState() {
   FrictionalContact::clearRunScopedState();
   unresolvedRoundingSaid = false;
   stopTakenForTurnSaid = false;
+  lagBehindLimitSaid = false;
+  slipWithinVelocityErrorSaid = false;
 }
 
 void SingleContact::init(InitStage stage, const InitConfigSet &config) {
@@ -392,6 +395,68 @@ void SingleContact::sayStopTakenForTurn() {
   warnAtElement(text.str());
 }
 
+// Its friction at its limit stands against the acceleration it leaves, which runs along the push:
+// the velocity, the integral of that acceleration, lags a push that turns by half the angle it turned
+// since the stick was refused, where a slip's friction, against its velocity, turns that velocity
+// with the push. The lag grows until the slip is faster than a stick holds, and that speed grows
+// with the window of events the time's rounding cannot tell apart (slipEndedWithinShiftWindow):
+// a run late in time holds the stick at its limit longer. Said once where the window is wider
+// than at the start of time and the velocity lags by more than heldDirectionAngle, the share the
+// held direction of the slip that follows keeps.
+void SingleContact::sayLagBehindLimitDirection(double held) {
+  if (lagBehindLimitSaid || !(held > 0) || laT.size() != slipDirection.size()) return;
+  const double t = dynamicSystemSolver->getTime();
+  if (!(DynamicSystemSolver::shiftWindow(t) > DynamicSystemSolver::shiftWindow(0))) return;
+  const Vec &v = tangentialVelocity();
+  double along = 0, square = 0;
+  for (int i = 0; i < v.size(); ++i) along -= v(i) * laT(i) / held;
+  for (int i = 0; i < v.size(); ++i) {
+    const double across = v(i) + along * laT(i) / held;
+    square += across * across;
+  }
+  const double across = std::sqrt(square), speed = ContactRows::norm(v);
+  if (!(across > heldDirectionAngle * speed)) return;
+  lagBehindLimitSaid = true;
+  std::ostringstream text;
+  text.precision(3);
+  text << "The stick at its friction limit slipped on at t = " << std::setprecision(12) << t << std::setprecision(3)
+       << " s with its velocity " << std::atan2(across, along) << " rad behind the direction its limit's solve found ("
+       << across << " m/s across it): the velocity of a stick at its limit lags a push that turns by half the angle "
+          "the push turned, until it is faster than a stick holds, "
+       << speedStickingHolds() << " m/s here, where the rounding of the time widens the window of events that "
+          "cannot be told apart (" << DynamicSystemSolver::shiftWindow(t) << " s against "
+       << DynamicSystemSolver::shiftWindow(0) << " s at the start of time). Start the run nearer t = 0 "
+          "(startTime), where the stick hands over to its slip sooner";
+  warnAtContactsLine(text.str());
+}
+
+// From its hand-over on, the slip's friction follows its velocity, whose direction the code holds
+// only to the error its tolerances allow a velocity: against a push that turns, a friction off
+// the push by a share that small still leaves the push's excess along it larger, and the code's
+// steps gain speed. At 2.9e-8 m/s, three times the error of RADAU5 at 1e-8, single steps of a
+// slow slip under a turning push gained 1e-7 m/s; at 29 times (1e-9) the run kept within 4.3e-9 of
+// its closed form. Said once where the hand-over is slower than slipSpeedPerVelocityError times
+// that error.
+void SingleContact::saySlipWithinVelocityError() {
+  if (slipWithinVelocityErrorSaid) return;
+  const double speed = ContactRows::norm(tangentialVelocity());
+  const double error = dynamicSystemSolver->velocityErrorAllowedAt(speed);
+  if (!(error > 0) || !(speed < slipSpeedPerVelocityError * error)) return;
+  slipWithinVelocityErrorSaid = true;
+  const double aTol = dynamicSystemSolver->velocityErrorAllowedAt(0), rTol = speed > 0 ? (error - aTol) / speed : 0;
+  std::ostringstream text;
+  text.precision(3);
+  text << "The stick at its friction limit slipped on at t = " << std::setprecision(12)
+       << dynamicSystemSolver->getTime() << std::setprecision(3) << " s at " << speed
+       << " m/s, within ten times the velocity error the integrator's tolerances allow (" << error
+       << " m/s: absolute " << aTol << " + relative " << rTol << " x " << speed
+       << " m/s): its friction follows its velocity, whose direction the integrator holds to that error only, and "
+          "the slip of a push that turns gains speed in the integrator's steps. Set the integrator's tolerances of "
+          "the velocities so that their error at "
+       << speed << " m/s stays below " << speed / slipSpeedPerVelocityError << " m/s";
+  warnAtContactsLine(text.str());
+}
+
 // A slip from rest hands the law the direction it holds, at its speed where the law's coefficient
 // depends on it (the direction alone would take it at the unit speed).
 const Vec &SingleContact::slipVelocityForLaw() {
@@ -658,6 +723,8 @@ void SingleContact::checkActive(int j) {
           // only once that turns away (updateStopVectorParameters). Followed at once, a slip of
           // 3e-8 m/s is stiff at mu g / |v|, and a stiff code's own error turned it.
           const double held = heldFriction();
+          sayLagBehindLimitDirection(held);
+          saySlipWithinVelocityError();
           state.slip();
           if (held > 0)
             for (int i = 0; i < slipDirection.size(); ++i) slipDirection(i) = -laT(i) / held;

@@ -243,6 +243,15 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   bool leavesHeldDirection();
   void sayStopTakenForTurn();
   bool stopTakenForTurnSaid{false};
+  // Where a stick at its limit slips on late in time with its velocity behind the direction its
+  // solve found (held, the size of that solve's friction), says so once a run.
+  void sayLagBehindLimitDirection(double held);
+  bool lagBehindLimitSaid{false};
+  // Where a stick at its limit slips on slower than slipSpeedPerVelocityError times the error the
+  // integrator's tolerances allow its velocity, says so once a run.
+  static constexpr double slipSpeedPerVelocityError = 10;
+  void saySlipWithinVelocityError();
+  bool slipWithinVelocityErrorSaid{false};
   std::vector<int> ownColumns;  // scratch of solveAtFrictionLimitInWhole
   talvix::Mat ownBlock;
   // The tangential velocity the friction law is handed for a slipping contact: its own, or for a

@@ -4,8 +4,10 @@
 // sticks its own contacts and leaves another box's slow slip alone, whatever the slip velocity a
 // contact is seeded with (LSODE's Adams method, which meets the slow slip as a stiff motion, says
 // so and stops, naming the stiff method); a box pushed a hair below its friction limit stays at
-// rest; one pushed past it by a push that turns is never driven across the push; and a pushed
-// body slips and sticks alike however late its run starts.
+// rest; one pushed past it by a push that turns is never driven across the push, and one started
+// late in time, whose stick at its limit lags such a push, says so, as one that slips on within
+// ten times the velocity error its code allows; and a pushed body slips and sticks alike however
+// late its run starts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -535,6 +537,60 @@ TEST_F(SlipEventRuns, DOP853SaysTheStiffMotionOfATurningSlowSlip) {
                            "integrate it with RADAU5 or LSODE's BDF method"})
     EXPECT_NE(r.output.find(said), std::string::npos) << said << "\n" << r.output.substr(0, 4000);
 }
+
+// The box as one point, at rest and pushed by (1 + 1e-6) mu m g turning at pi rad/s, under RADAU5
+// from t0. A stick at its limit holds its friction against its acceleration, along the push, and
+// its velocity lags the push by half the angle the push turned until the slip is faster than a
+// stick holds. From t0 = 1e8 the time's rounding widens the window of events that speed grows with
+// to 3.5e-7 m/s: the stick at its limit holds for 0.18 s and its velocity lags by 0.28 rad, 1e-7
+// m/s across the push, where the closed form has it along the push: said at the model's line,
+// naming the start time. From t0 = 0 it hands over at 2e-8 m/s, 0.016 rad behind, and says
+// nothing of that; at 1e-8 that speed is within ten times the velocity error the code allows, and
+// the slip's friction follows a velocity whose direction the code holds to that error only: said,
+// naming the tolerances; at 1e-10 neither.
+struct SlowHandOver {
+  double t0;
+  Code code;
+  bool saysLag, saysVelocityError;
+};
+void PrintTo(const SlowHandOver &c, std::ostream *os) { *os << "from " << c.t0 << " at " << c.code.tolerance; }
+
+class SlowHandOvers : public SlipEventRuns, public ::testing::WithParamInterface<SlowHandOver> {};
+
+TEST_P(SlowHandOvers, SayWhatTheySlipOnWith) {
+  const SlowHandOver &c = GetParam();
+  const std::string text = fixture("cuboid_thrown");
+  Edits edits = integratedBy(text, c.code, c.t0, c.t0 + 0.3);
+  const Edits point = asAPoint();
+  edits.insert(edits.end(), point.begin(), point.end());
+  edits.push_back({"[2;0;0;0;0;0]", "[0;0;0]"});
+  edits.push_back({"</links>", turningPushes(1e-6, 0.5) + "</links>"});
+  const jorvak_test::RunResult r = run("cuboid_thrown", applied(text, edits));
+  ASSERT_EQ(r.status, 0) << r.output.substr(0, 4000);
+  const auto says = [&r](const char *words) { return r.output.find(words) != std::string::npos; };
+  EXPECT_EQ(says("the velocity of a stick at its limit lags a push that turns"), c.saysLag) << r.output.substr(0, 4000);
+  EXPECT_EQ(says("within ten times the velocity error the integrator's tolerances allow"), c.saysVelocityError)
+      << r.output.substr(0, 4000);
+  if (c.saysLag) {
+    EXPECT_TRUE(says("Start the run nearer t = 0 (startTime)")) << r.output.substr(0, 4000);
+  }
+  if (c.saysVelocityError) {
+    EXPECT_TRUE(says("Set the integrator's tolerances of the velocities")) << r.output.substr(0, 4000);
+  }
+  if (c.saysLag || c.saysVelocityError) {
+    EXPECT_TRUE(says("cuboid_thrown.jorvak.xml:")) << r.output.substr(0, 4000);
+  }
+}
+
+const Code radau5Fine{"RADAU5", "RADAU5Integrator", "1e-10"};
+
+INSTANTIATE_TEST_SUITE_P(StartTimesAndTolerances, SlowHandOvers,
+                         ::testing::Values(SlowHandOver{0, radau5, false, true}, SlowHandOver{0, radau5Fine, false, false},
+                                           SlowHandOver{1e8, radau5, true, false}),
+                         [](const ::testing::TestParamInfo<SlowHandOver> &i) {
+                           return std::string("from_") + std::to_string(static_cast<long long>(i.param.t0)) + "_at_" +
+                                  (i.param.code.tolerance[3] == '8' ? "1e_8" : "1e_10");
+                         });
 
 // ---- A late start ----------------------------------------------------------------------------------
 
