@@ -476,6 +476,7 @@ bool DynamicSystemSolver::closedGapsExceed(double floor, GapFloor kind, double l
   const Vec &gg = evalg();
   bool drifted = false;
   for (const Link *l : linkSetValued) {
+    if (drifted) break;
     if (equalitiesOnly && !l->holdsEveryRowBilaterally()) continue;
     // Never below what a projection reaches in the link's own scale (see projectionMet), where
     // each step would be projected again, nor below the rounding of the gap's evaluation.
@@ -484,9 +485,11 @@ bool DynamicSystemSolver::closedGapsExceed(double floor, GapFloor kind, double l
     const double share = kind == GapFloor::held           ? (equalitiesOnly ? jointDriftShareOfGapTolerance : 1)
                          : kind == GapFloor::pastRounding ? roundingShareOfGapTolerance
                                                           : reachedByProjection;
-    for (int i = l->getgInd(); i < l->getgInd() + l->getgSize() && i < gg.size(); ++i) {
-      const double tol = std::max({floor, share * gTol, gapRounding(*l, i - l->getgInd())});
-      drifted = drifted || !(fabs(gg.e(i)) <= tol);
+    // The gap's rounding walks the link's frames' chains: read only for a gap past the other
+    // bounds (at every step end of a code whose closure is held, it took most of the look).
+    for (int i = l->getgInd(); i < l->getgInd() + l->getgSize() && i < gg.size() && !drifted; ++i) {
+      const double gap = fabs(gg.e(i));
+      drifted = !(gap <= std::max(floor, share * gTol)) && !(gap <= gapRounding(*l, i - l->getgInd()));
     }
   }
   calcgSize(0);

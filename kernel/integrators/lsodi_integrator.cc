@@ -597,15 +597,18 @@ void LSODIIntegrator::processStep(Run &run) {
       bringToStepEnd();
       throw becauseOfDependentConstraints(IntegrationFailure(this, "LSODI", PassageSteps::stopText(), t));
     }
-    // The ODE form's closure is held to the code's error (see driftOutgrowsTolerance), not
-    // past the end time (see RootFindingIntegrator::acceptedStep); the step's pivot is taken,
-    // the next step reads its own.
+    // Where no position tolerance is given the closure is held to the code's error, not past the
+    // end time (see RootFindingIntegrator::acceptedStep): the ODE form's drift outgrows it over a
+    // run (see driftOutgrowsTolerance), and so does an index form's, which holds the velocity or
+    // acceleration constraints alone (the orthogonal Bricard linkage closed by five rows, in the
+    // index-2 form at 1e-8, opened by 1.7e-6 rad over 5 s; its bound: closureOutgrewErrorOfForm).
+    // The step's pivot is taken, the next step reads its own.
     const double pivotNearPassage = s.smallestPivotNearPassage();
     s.passageDecadeChanged();
-    const bool heldClosure = !dae && toleranceForPositionConstraints < 0 && t < endTime;
+    const bool heldClosure = toleranceForPositionConstraints < 0 && t < endTime;
     if (toleranceForPositionConstraints >= 0 || passage || heldClosure || rowsWorn) {
       bringToStepEnd();
-      const bool drifted = heldClosure ? closureOutgrewError(pivotNearPassage)
+      const bool drifted = heldClosure ? closureOutgrewErrorOfForm(dae, pivotNearPassage)
                                        : toleranceForPositionConstraints >= 0 &&
                                              s.positionDriftCompensationNeeded(toleranceForPositionConstraints);
       if (passage || drifted || rowsWorn) {

@@ -1129,6 +1129,13 @@ bool ToleranceControlledIntegrator::historyFitsProjection(const double *before, 
   return true;
 }
 
+bool RootFindingIntegrator::closureOutgrewErrorOfForm(bool indexForm, double pivotNearPassage) {
+  if (!indexForm) return closureOutgrewError(pivotNearPassage);
+  DynamicSystemSolver &s = *system;
+  if (s.lastStepNearSingularPosition() || s.singularPositionMeasure() < ConstraintRank::nearBound) return false;
+  return s.closedGapsDrifted(10 * largestPositionErrorAllowed());
+}
+
 double RootFindingIntegrator::largestPositionErrorAllowed() const {
   const DynamicSystemSolver &s = *system;
   double allowed = 0;

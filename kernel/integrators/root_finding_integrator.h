@@ -210,6 +210,17 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // DynamicSystemSolver::smallestPivotNearPassage of the step's solves); see
   // driftOutgrowsTolerance.
   bool closureOutgrewError(double pivotNearPassage);
+  // closureOutgrewError, or for an index form of a code of many steps (indexForm), which starts
+  // again at its first order after each projection: there the closure is held to ten times the
+  // error the code allows the positions, the floor acceptedStep keeps a redundant loop's closure
+  // to under every code (see hasDependentRows), and not within a passage's neighbourhood, where
+  // the form's own rules decide its steps (PassageSteps, PassageTurn). Held to the closure's
+  // error alone, the steps of first order after a projection drifted past it at once: at 1e-8 the
+  // orthogonal Bricard linkage closed by five rows was projected at 67839 of LSODI's 78259
+  // steps in the index-2 form, the isosceles slider crank in lengths of 100 m at 3696 steps in
+  // its GGL form (gaining 2.7e-4 J through its passages) and 33447 times before its first
+  // passage in the index-2 form.
+  bool closureOutgrewErrorOfForm(bool indexForm, double pivotNearPassage);
   bool projectionOnly{false};  // see returnedForProjectionOnly
   // The largest of positionErrorAllowed over the generalized positions as they are.
   double largestPositionErrorAllowed() const;

@@ -34,14 +34,16 @@ const double bricardEnergy = 29.43, bricardEndAngle = -0.230215, bricardEnd = 5;
 
 struct LoopRun {
   double largestEnergyChange{0};
-  double largestClosureGap{0};  // of the closing joint's three position rows
+  double largestClosureGap{0};    // of the closing joint's three position rows
+  double largestClosureAngle{0};  // of its moment rows
   double endAngle{NAN}, endTime{NAN};
 };
 
 // The linkage from rest to 5 s, the energy of every plot row compared with the start's.
 LoopRun runBricard(const std::function<void(DynamicSystemSolver &)> &integrate,
-                   DynamicSystemSolver::Solver solver = DynamicSystemSolver::fixedpoint, int momentRows = 2) {
-  ClosedLoop l = bricardLinkage(solver, momentRows);
+                   DynamicSystemSolver::Solver solver = DynamicSystemSolver::fixedpoint, int momentRows = 2,
+                   bool momentAboutYFirst = false) {
+  ClosedLoop l = bricardLinkage(solver, momentRows, momentAboutYFirst);
   const double start = loopEnergy(l);
   EXPECT_NEAR(start, bricardEnergy, 1e-9);
   LoopRun r;
@@ -49,6 +51,7 @@ LoopRun runBricard(const std::function<void(DynamicSystemSolver &)> &integrate,
     r.largestEnergyChange = std::max(r.largestEnergyChange, std::fabs(loopEnergy(l) - start));
     const auto &gap = l.closure->evalGeneralizedRelativePosition();
     for (int i = 0; i < 3; ++i) r.largestClosureGap = std::max(r.largestClosureGap, std::fabs(gap(i)));
+    for (int i = 3; i < gap.size(); ++i) r.largestClosureAngle = std::max(r.largestClosureAngle, std::fabs(gap(i)));
   };
   integrate(*l.sys);
   keepLastRow(*l.sys, r);
@@ -312,9 +315,12 @@ template <class Code, typename Code::Formalism form> std::function<void(DynamicS
 // The codes that solve the constraints as equations of an index form take the dependent row
 // with its equation replaced by its force being zero: the closing joint's other rows imply it.
 // Each form keeps the energy and ends at the reference angle within the bounds of the codes of
-// the ODE form, the loop closed within 100·tol at every row. Before, each stopped at its start:
-// "the constraint directions of /Link[Closure] depend on each other (rank 4 of their 5 rows),
-// which an index form cannot solve".
+// the ODE form, the loop closed within 100·tol at every row, its moments' angles too, in either
+// order of the moment rows. Before, each stopped at its start: "the constraint directions of
+// /Link[Closure] depend on each other (rank 4 of their 5 rows), which an index form cannot
+// solve". Then, with the moment about y first, LSODI's and DASPK's index-2 forms, which hold the
+// velocity constraints alone, left the closure's angles to drift past that, unsaid (LSODI's to
+// 3.2e-6 rad): their closure is now held at their accepted steps, as their ODE forms hold it.
 TEST_F(BricardLinkage, IndexFormsKeepEnergyAndClosure) {
   const double tol = 1e-8;
   const std::pair<const char *, std::function<void(DynamicSystemSolver &)>> forms[] = {
@@ -325,23 +331,25 @@ TEST_F(BricardLinkage, IndexFormsKeepEnergyAndClosure) {
       {"RADAU5 DAE2", indexForm<RADAU5Integrator, RADAU5Integrator::DAE2>(tol)},
       {"RADAU5 DAE3", indexForm<RADAU5Integrator, RADAU5Integrator::DAE3>(tol)},
       {"RADAU5 GGL", indexForm<RADAU5Integrator, RADAU5Integrator::GGL>(tol)}};
-  for (const auto &[name, run] : forms) {
-    SCOPED_TRACE(name);
-    LoopRun r;
-    try {
-      r = runBricard(run);
-    } catch (const std::exception &e) {
-      ADD_FAILURE() << e.what();
-      continue;
+  for (const bool momentAboutYFirst : {false, true})
+    for (const auto &[name, run] : forms) {
+      SCOPED_TRACE(std::string(name) + (momentAboutYFirst ? ", the moment about y first" : ""));
+      LoopRun r;
+      try {
+        r = runBricard(run, DynamicSystemSolver::fixedpoint, 2, momentAboutYFirst);
+      } catch (const std::exception &e) {
+        ADD_FAILURE() << e.what();
+        continue;
+      }
+      // DASPK's grid adds up its plot steps: its last row within their rounding of the end.
+      EXPECT_NEAR(r.endTime, bricardEnd, 1e-9);
+      EXPECT_NEAR(r.endAngle, bricardEndAngle, 2e4 * tol);
+      EXPECT_LT(r.largestEnergyChange, 5e5 * tol);
+      EXPECT_LT(r.largestClosureGap, 1e-8 + 100 * tol);
+      EXPECT_LT(r.largestClosureAngle, 1e-8 + 100 * tol);
+      EXPECT_EQ(warnings->str(), "");
+      warnings->str("");
     }
-    // DASPK's grid adds up its plot steps: its last row within their rounding of the end.
-    EXPECT_NEAR(r.endTime, bricardEnd, 1e-9);
-    EXPECT_NEAR(r.endAngle, bricardEndAngle, 2e4 * tol);
-    EXPECT_LT(r.largestEnergyChange, 5e5 * tol);
-    EXPECT_LT(r.largestClosureGap, 1e-8 + 100 * tol);
-    EXPECT_EQ(warnings->str(), "");
-    warnings->str("");
-  }
 }
 
 // An index form's code looks at its held rows at every accepted step (dependentRowsWorn): once

@@ -47,8 +47,10 @@ struct ClosedLoop {
 // to it and to the rod before; the sixth revolute joint, about x at (0,0,1) onto the ground
 // edge down to the origin, is a joint of three forces and the two moments about y and z, of
 // which one row depends on the others. Gravity 9.81 along −y; released at rest. With
-// `momentRows` 1 the moment about z alone: the same motion without the dependent row.
-inline ClosedLoop bricardLinkage(DynamicSystemSolver::Solver solver, int momentRows = 2) {
+// `momentRows` 1 the moment about z alone: the same motion without the dependent row; with
+// `momentAboutYFirst` the two moments' rows in the order y, z.
+inline ClosedLoop bricardLinkage(DynamicSystemSolver::Solver solver, int momentRows = 2,
+                                 bool momentAboutYFirst = false) {
   ClosedLoop l;
   l.sys = makeSystem();
   setGravity(*l.sys);
@@ -67,8 +69,9 @@ inline ClosedLoop bricardLinkage(DynamicSystemSolver::Solver solver, int momentR
   l.closure->connect(hinge, reference);
   Mat3xV forces(3), moments(momentRows);
   for (int i = 0; i < 3; ++i) forces(i, i) = 1;
-  moments(2, 0) = 1;
-  if (momentRows > 1) moments(1, 1) = 1;
+  const bool yFirst = momentRows > 1 && momentAboutYFirst;
+  moments(yFirst ? 1 : 2, 0) = 1;
+  if (momentRows > 1) moments(yFirst ? 2 : 1, 1) = 1;
   l.closure->setForceDirection(forces);
   l.closure->setMomentDirection(moments);
   l.closure->setForceLaw(new Jorvak::BilateralConstraint);
