@@ -30,6 +30,7 @@ struct ConstraintBlocks {
     int first, size;
     std::vector<std::pair<int, int>> rows;  // (first, size), ascending, disjoint
     bool inequalities{false};               // of a link with unilateral or friction laws
+    std::vector<int> massBlocks;            // of massBlocks, those its rows lie in, once each
   };
   // One diagonal block of M: its factor and its rows; for a tree whose recursion applies its
   // inverse, the tree (L is then not formed).

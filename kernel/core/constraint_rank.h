@@ -28,8 +28,15 @@ namespace Jorvak {
 // 1e12 that says nothing of how far the rows are from depending on each other. A row whose own
 // direction vanishes (the joint of a parallelogram across its rods where they lie on one line)
 // falls against the other rows of its link. Only nearBound, which asks where to look closer,
-// reads each row against the rows of its kind of the whole block.
+// reads each row against the rows of its kind of the whole block, but for the rows of a link
+// that alone acts on a body of at least as many velocities as it has rows and whose diagonal
+// stands above apartScaleRatio times every other link's (a light part welded on): their 1/m
+// beside a loop's rows would read the loop near a singular position wherever it is.
 struct ConstraintRank {
+  // The part's 1/m above this many times the largest diagonal of the block's other links (its
+  // kind's): a part of a tenth of the mass of the body it is welded on and less, never a row of
+  // a loop of rods of like masses, whose rows a singular position takes in together.
+  static constexpr double apartScaleRatio = 10;
   // Relative to the largest eigenvalue of D·G·D, an eigenvalue is independent above this bound
   // (the pivot test of the Cholesky factor, 1e-6 on the singular values of L⁻¹·W) ...
   static constexpr double independentBound = 1e-12;

@@ -970,6 +970,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // The pattern of W and V and the blocks of G (see constraint_blocks.h); GByBlocks while G
   // was last formed on it (zero outside its blocks), not by an integrator.
   ConstraintBlocks constraintBlocks;
+  unsigned long constraintBlocksBuilt{0};  // builds and forgettings of it: what holds on one pattern
   bool GByBlocks{false};
   std::vector<int> blockOfColumn, allColumns;
   ConstraintRank wholeGRank;  // of G solved as one block, as first solved at its size
@@ -1385,22 +1386,36 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
                                    const Element **namedFirst);
   // The scales d of the rows `cols` of a block for the rank decisions (see constraint_rank.h),
   // from the diagonal of G there, or of Bᵀ·B of a thin factor B (`normal`): each row against the
-  // rows of its kind of its own link (`byLink`), or of the block.
+  // rows of its kind of its own link (`byLink`), or of the block (blockScalesWithPartsApartInto).
   void rowScalesInto(const std::vector<int> &cols, const talvix::Mat &G, bool normal, bool byLink, talvix::Vec &d) const;
   talvix::Vec rowScalesOf(const std::vector<int> &cols, const talvix::Mat &G, bool normal, bool byLink = true) const;
   // Scratch of rowScalesInto and the scales of solveNearSingularPosition, at every full-rank solve.
   mutable std::vector<double> rowLargestScratch;
-  // The rows' groups of rowScalesInto, without and with byLink, for the rows and the active
-  // links' places they were found for: they do not change with G, and a solve at every
-  // evaluation asks for the same block's.
+  // The rows' groups of rowScalesInto, without and with byLink, for the rows, the active links'
+  // places and the pattern (its build) they were found for: they do not change with G, and a
+  // solve at every evaluation asks for the same block's. Without byLink, groups 0 and 1 are the
+  // block's kinds and each further pair a link's that holds a body alone (linksHoldingABodyAlone):
+  // a block of none has only the two, and its scales cost what the block's kinds alone do.
   struct RowGroups {
     std::vector<int> cols;
     std::vector<ConstraintBlocks::Stamp> links;
+    unsigned long pattern{0};
     std::vector<int> group;
     int groups{0};
   };
   mutable RowGroups rowGroups[2];
   const RowGroups &rowGroupsOf(const std::vector<int> &cols, bool byLink) const;
+  // Scratch of rowGroupsOf: the links with columns among the rows (their columns of the pattern,
+  // how many of the rows are theirs), and how many of them act on each block of M.
+  struct LinkAmongRows {
+    const ConstraintBlocks::Columns *columns;
+    int rows;
+  };
+  mutable std::vector<LinkAmongRows> linksAmongRows;
+  mutable std::vector<int> holdersOfMassBlock;
+  void linksHoldingABodyAlone(RowGroups &r) const;
+  static void blockScalesWithPartsApartInto(const RowGroups &rows, const talvix::Mat &G, bool normal,
+                                            talvix::Vec &d);
   talvix::Vec nearRowScales, ownRowScales;
   void noteNearnessOverRank(const ConstraintRank &rank);
   void solveNearSingularPosition(const talvix::Mat &Gc, const std::vector<int> &cols, const talvix::Vec &rhs,

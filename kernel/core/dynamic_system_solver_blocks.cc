@@ -45,6 +45,7 @@ int findRoot(std::vector<int> &parent, int i) {
 
 void DynamicSystemSolver::forgetConstraintBlocks() {
   constraintBlocks = ConstraintBlocks();
+  ++constraintBlocksBuilt;
   GByBlocks = false;
   thinDelassus.reset(0);
   updG = true;
@@ -68,6 +69,7 @@ void DynamicSystemSolver::buildConstraintBlocks() {
   ConstraintBlocks &p = constraintBlocks;
   const Mat &WW = W[0];
   p = ConstraintBlocks();
+  ++constraintBlocksBuilt;
   p.storage = WW();
   p.storageRows = WW.rows();
   p.storageCols = WW.cols();
@@ -83,7 +85,7 @@ void DynamicSystemSolver::buildConstraintBlocks() {
 
   for (const Link *l : linkSetValuedActive) {
     if (l->getlaSize() <= 0) continue;
-    ConstraintBlocks::Columns c{l->getlaInd(), l->getlaSize(), {}, l->hasInequalityLaws()};
+    ConstraintBlocks::Columns c{l->getlaInd(), l->getlaSize(), {}, l->hasInequalityLaws(), {}};
     if (!l->appendForceRows(c.rows, 0)) return;
     mergeRanges(c.rows);
     for (const auto &r : c.rows)
@@ -109,6 +111,8 @@ void DynamicSystemSolver::buildConstraintBlocks() {
           owner = k;
         else
           parent[findRoot(parent, k)] = findRoot(parent, owner);
+        std::vector<int> &actsOn = p.columns[k].massBlocks;
+        if (actsOn.empty() || actsOn.back() != b) actsOn.push_back(b);
         i = p.massBlocks[b].first + p.massBlocks[b].size;
       }
   std::vector<int> blockOfRoot(static_cast<std::size_t>(n), -1);
@@ -393,36 +397,86 @@ bool DynamicSystemSolver::solveByFactor(const Mat &Gc, const std::vector<int> &c
   return true;
 }
 
-// The group of each row: its kind, and with byLink its link's place among the active ones. A
-// link's kinds of rows are fixed by its rows: the groups are found anew only where the rows or
-// the active links' places differ from the last call's.
+// The group of each row: its kind, and with byLink its link's place among the active ones;
+// without, its link's place too where the link holds a body alone (linksHoldingABodyAlone). A
+// link's kinds of rows are fixed by its rows: the groups are found anew only where the rows, the
+// active links' places or the pattern differ from the last call's.
 const DynamicSystemSolver::RowGroups &DynamicSystemSolver::rowGroupsOf(const std::vector<int> &cols,
                                                                        bool byLink) const {
   RowGroups &r = rowGroups[byLink ? 1 : 0];
-  bool same = r.cols == cols && r.links.size() == linkSetValuedActive.size();
+  bool same = r.pattern == constraintBlocksBuilt && r.cols == cols && r.links.size() == linkSetValuedActive.size();
   for (std::size_t k = 0; same && k < r.links.size(); ++k) {
     const Link *l = linkSetValuedActive[k];
     same = r.links[k] == ConstraintBlocks::Stamp{l, l->getlaInd(), l->getlaSize()};
   }
   if (same) return r;
+  const ConstraintBlocks &p = constraintBlocks;
   const int k = static_cast<int>(cols.size());
   r.cols = cols;
   r.links.clear();
+  r.pattern = constraintBlocksBuilt;
   r.group.assign(static_cast<std::size_t>(k), 0);
   r.groups = 2;
+  linksAmongRows.clear();
   for (const Link *l : linkSetValuedActive) {
     const int first = l->getlaInd(), size = l->getlaSize();
     r.links.push_back({l, first, size});
-    bool any = false;
+    int among = 0;
     for (int i = 0; i < k && size > 0; ++i)
       if (cols[i] >= first && cols[i] < first + size) {
         r.group[static_cast<std::size_t>(i)] = (byLink ? r.groups : 0) + (l->getRowKind(cols[i] - first) ? 1 : 0);
-        any = true;
+        ++among;
       }
-    if (any && byLink) r.groups += 2;
+    if (among == 0) continue;
+    if (byLink) {
+      r.groups += 2;
+      continue;
+    }
+    if (!p.known) continue;
+    const auto at = std::lower_bound(p.columns.begin(), p.columns.end(), first,
+                                     [](const ConstraintBlocks::Columns &c, int f) { return c.first < f; });
+    if (at != p.columns.end() && at->first == first && at->size == size) linksAmongRows.push_back({&*at, among});
   }
+  if (!byLink) linksHoldingABodyAlone(r);
   return r;
 }
+
+// Each link among the rows that alone of them acts on a block of M (a body, or a tree of them) of
+// at least as many velocities as it has rows there gets its own pair of groups: a weld holding a
+// part that nothing else holds, whose directions differ from all the others' on velocities of
+// their own. The first joint of a row of four-bars holds its first crank and coupler alone too:
+// the ratio of blockScalesWithPartsApartInto tells a light part from rods of like masses.
+void DynamicSystemSolver::linksHoldingABodyAlone(RowGroups &r) const {
+  if (linksAmongRows.size() < 2) return;
+  const ConstraintBlocks &p = constraintBlocks;
+  std::vector<int> &holders = holdersOfMassBlock;
+  holders.assign(p.massBlocks.size(), 0);
+  for (const LinkAmongRows &l : linksAmongRows)
+    for (int b : l.columns->massBlocks) ++holders[static_cast<std::size_t>(b)];
+  for (const LinkAmongRows &l : linksAmongRows) {
+    bool alone = false;
+    for (int b : l.columns->massBlocks) {
+      const std::size_t at = static_cast<std::size_t>(b);
+      alone = alone || (holders[at] == 1 && p.massBlocks[at].size >= l.rows);
+    }
+    if (!alone) continue;
+    const int first = l.columns->first, size = l.columns->size;
+    for (std::size_t i = 0; i < r.cols.size(); ++i)
+      if (r.cols[i] >= first && r.cols[i] < first + size) r.group[i] += r.groups;
+    r.groups += 2;
+  }
+}
+
+namespace {
+double diagonalAt(const Mat &G, bool normal, int j) {
+  if (!normal) return G.e(j, j);
+  double g = 0;
+  for (int i = 0; i < G.rows(); ++i) g += G.e(i, j) * G.e(i, j);
+  return g;
+}
+
+double scaleOf(double s) { return s > 0 ? 1 / std::sqrt(s) : 1; }
+} // namespace
 
 // d_i = 1/√s_i for the rows `cols` of G, s_i the largest of `diagonal` among the rows of row i's
 // kind of its link (`byLink`) or of the block (see constraint_rank.h); a null scale keeps 1.
@@ -430,24 +484,66 @@ void DynamicSystemSolver::rowScalesInto(const std::vector<int> &cols, const Mat 
                                         Vec &d) const {
   const int k = static_cast<int>(cols.size());
   const RowGroups &rows = rowGroupsOf(cols, byLink);
+  if (d.size() != k) d.resize(k, NONINIT);
+  if (!byLink && rows.groups > 2) {
+    blockScalesWithPartsApartInto(rows, G, normal, d);
+    return;
+  }
   const std::vector<int> &group = rows.group;
   const int groups = rows.groups;
   // The scratch keeps its capacity: a solve at every evaluation allocates nothing here.
   std::vector<double> &largest = rowLargestScratch;
   largest.assign(static_cast<std::size_t>(groups), 0.);
   for (int j = 0; j < k; ++j) {
-    double g = 0;
-    if (normal)
-      for (int i = 0; i < G.rows(); ++i) g += G.e(i, j) * G.e(i, j);
-    else
-      g = G.e(j, j);
     double &s = largest[static_cast<std::size_t>(group[static_cast<std::size_t>(j)])];
-    s = std::max(s, g);
+    s = std::max(s, diagonalAt(G, normal, j));
   }
   // A group's scale once, not once a row of it.
-  for (double &s : largest) s = s > 0 ? 1 / std::sqrt(s) : 1;
-  if (d.size() != k) d.resize(k, NONINIT);
+  for (double &s : largest) s = scaleOf(s);
   for (int i = 0; i < k; ++i) d.e(i) = largest[static_cast<std::size_t>(group[static_cast<std::size_t>(i)])];
+}
+
+// The block's scales of its kinds where links among its rows hold a body alone (the groups past
+// the first two, see rowGroupsOf): the rows of such a link whose largest diagonal of a kind
+// stands more than ConstraintRank::apartScaleRatio above every other group's of the kind keep
+// it, and the kind's other rows take the largest of the others. Only the largest of a kind can
+// stand so far above the rest, so one pass keeps of each kind its largest, that one's group and
+// the largest of the kind's other groups, and the near test of an assembly of trees (whose
+// links each hold a tree alone) costs about what its kinds alone do.
+void DynamicSystemSolver::blockScalesWithPartsApartInto(const RowGroups &rows, const Mat &G, bool normal,
+                                                        Vec &d) {
+  const std::vector<int> &group = rows.group;
+  const int k = static_cast<int>(group.size());
+  double top[2] = {0, 0}, others[2] = {0, 0};
+  int topGroup[2] = {0, 1};
+  const auto take = [&](int at, double g) {
+    const int kind = at & 1;
+    if (at == topGroup[kind])
+      top[kind] = std::max(top[kind], g);
+    else if (g > top[kind]) {
+      others[kind] = top[kind];
+      top[kind] = g;
+      topGroup[kind] = at;
+    } else
+      others[kind] = std::max(others[kind], g);
+  };
+  if (normal)
+    for (int j = 0; j < k; ++j) take(group[static_cast<std::size_t>(j)], diagonalAt(G, true, j));
+  else
+    for (int j = 0; j < k; ++j) take(group[static_cast<std::size_t>(j)], G.e(j, j));
+  bool standsApart[2];
+  double shared[2];
+  for (int kind = 0; kind < 2; ++kind) {
+    standsApart[kind] = topGroup[kind] >= 2 && top[kind] > ConstraintRank::apartScaleRatio * others[kind];
+    shared[kind] = scaleOf(standsApart[kind] ? others[kind] : top[kind]);
+  }
+  for (int i = 0; i < k; ++i) d.e(i) = shared[group[static_cast<std::size_t>(i)] & 1];
+  for (int kind = 0; kind < 2; ++kind)
+    if (standsApart[kind]) {
+      const double own = scaleOf(top[kind]);
+      for (int i = 0; i < k; ++i)
+        if (group[static_cast<std::size_t>(i)] == topGroup[kind]) d.e(i) = own;
+    }
 }
 
 Vec DynamicSystemSolver::rowScalesOf(const std::vector<int> &cols, const Mat &G, bool normal, bool byLink) const {
@@ -572,9 +668,12 @@ bool DynamicSystemSolver::solveFullRank(const Mat &Gc, const std::vector<int> &c
 void DynamicSystemSolver::solveNearSingularPosition(const Mat &Gc, const std::vector<int> &cols, const Vec &rhs,
                                                     Vec &x, ConstraintRank &rank) {
   const int k = static_cast<int>(cols.size());
-  // Near: against the block's rows of a kind; across the passage: against the rows of a kind of
-  // the row's own link, so that a row merely acting on a body far heavier than the others' (a
-  // holding joint beside the weld of a light part) is never taken for a vanishing one.
+  // Near: against the block's rows of a kind, those of a light part's weld apart (see
+  // blockScalesWithPartsApartInto: a loop's rows beside it read the part's 1/m as their scale, a
+  // pivot of 0.3 as 1.5e-3, and the loop was near a singular position at every step); across the
+  // passage: against the rows of a kind of the row's own link, so that a row merely acting on a
+  // body far heavier than the others' (a holding joint beside the weld of a light part) is never
+  // taken for a vanishing one.
   Vec &d = nearRowScales;
   rowScalesInto(cols, Gc, false, false, d);
   double smallest = HUGE_VAL;

@@ -10,8 +10,9 @@ to -11.6°, passing down to about 0.03; at 4.9 rad/s past the flat position, whe
 slowly (0.7 rad/s there); started upright, fast (4.95 rad/s there). The pivot of its joint's
 two rows at crank angle θ is about 0.8 hanging, 0.44 at -45°, 0.09 at -20° and 0.0056 at -5°;
 the runs' smallest are 0.2996, 0.0295, 2.5e-11 and 1.2e-8, at every scale. With the light part
-welded on, the block's rows are read against the part's (the block's scale of forces): the
-loop swinging to -37° reads 1.5e-3, below the bound, and takes the solve over its rank.
+welded on, the same: the part's rows, alone on a body of their own and their diagonal far above
+the loop's, stay out of the block's scale of forces (read against it, the loop swinging to -37°
+read 1.5e-3, below the bound, and took the solve over its rank).
 
 drift_projection: a step whose closed joints drifted by more than a hundred times their own
 gap tolerance is projected onto them. Time stepping moves the positions along the tangent of the
@@ -43,15 +44,15 @@ APPROACHES = {"pivot_0.3": ("hanging", 3.05), "pivot_0.03": ("hanging", 4.34),
 TAG_MASS, TAG_INERTIA = 1e-3, 1e-7
 
 
-def tagged_loop(start, speed):
+def tagged_loop(start, speed, tag_mass=TAG_MASS, tag_inertia=TAG_INERTIA):
     """The parallelogram with a light part welded (two forces and a moment) on its coupler's centre."""
     theta = np.pi / 2 if start == "upright" else -np.pi / 2
     omega = (-1.0 if start == "upright" else 1.0) * speed
     xml = loops.loop_system(1, start, speed)
     centre = (np.cos(theta) + 0.5, np.sin(theta), 0.0)
     velocity = (-omega * np.sin(theta), omega * np.cos(theta), 0.0)
-    tag = m.point_body("Tag", centre, velocity, translation="TranslationAlongAxesXY", mass=TAG_MASS, contours="",
-                       inertia=m.mat([[TAG_INERTIA, 0, 0], [0, TAG_INERTIA, 0], [0, 0, TAG_INERTIA]]),
+    tag = m.point_body("Tag", centre, velocity, translation="TranslationAlongAxesXY", mass=tag_mass, contours="",
+                       inertia=m.mat([[tag_inertia, 0, 0], [0, tag_inertia, 0], [0, 0, tag_inertia]]),
                        rotation="<stateDependentRotation><RotationAboutZAxis/></stateDependentRotation>")
     weld = ('<Joint name="Weld"><plotFeature value="jv:generalizedRelativePosition">1</plotFeature>'
             '<connect ref1="../Object[Coupler]/Frame[C]" ref2="../Object[Tag]/Frame[C]"/>'
@@ -60,13 +61,13 @@ def tagged_loop(start, speed):
     return xml.replace("</objects>", tag + "</objects>", 1).replace("</links>", weld + "</links>", 1)
 
 
-def tag_energy(run):
+def tag_energy(run, tag_mass=TAG_MASS, tag_inertia=TAG_INERTIA):
     s = run.series("objects/Tag")
     vx, vy, w = (s[f"generalized velocity ({i})"] for i in range(3))
-    return TAG_MASS * ((vx ** 2 + vy ** 2) / 2 + m.G * s["generalized position (1)"]) + TAG_INERTIA * w ** 2 / 2
+    return tag_mass * ((vx ** 2 + vy ** 2) / 2 + m.G * s["generalized position (1)"]) + tag_inertia * w ** 2 / 2
 
 
-def parallelogram_check(acc, end, t0, tagged):
+def parallelogram_check(acc, end, t0, tagged, tag_mass=TAG_MASS, tag_inertia=TAG_INERTIA):
     """The loops family's invariants of the parallelogram; with the tag its energy counts with
     the rods' and its weld stays closed as the loop does."""
     base = loops.loop_check(1, acc, t0 + end)
@@ -76,7 +77,7 @@ def parallelogram_check(acc, end, t0, tagged):
         if not tagged:
             return checks
         rows, t, gaps = loops.loop_rows(run, loops.loop_bodies(1), 1)
-        e = loops.loop_energy(1, rows) + tag_energy(run)
+        e = loops.loop_energy(1, rows) + tag_energy(run, tag_mass, tag_inertia)
         weld = run.series("links/Weld")
         closure = np.max(np.abs([weld[f"generalized relative position ({i})"] for i in range(3)]), axis=0)
         kept = [c for c in checks if not c.invariant.startswith("no energy")]

@@ -6,17 +6,34 @@ part whose inertia is 1e-12 of the body's, and parts of 1e-9 and 1e-12 of both. 
 codes at 1e-8, DASPK in its own form, RADAU5 in its index-2 form and the implicit Euler scheme in
 its full and reduced forms, 1 s each; the implicit Euler scheme's swing (its state's entries as
 far apart as the part's share: the swing of a part of 1e-12 is some 1e-10 rad) ends where
-DOPRI5's does within the scheme's first-order error, and none of its steps stops unconverged."""
+DOPRI5's does within the scheme's first-order error, and none of its steps stops unconverged.
+
+A part welded on the centre of a loop's link, the parallelogram's coupler: its rows share the
+loop's block of G, their diagonal the part's 1/m beside the rods'. As heavy as the coupler, the
+part's diagonal stands within ConstraintRank's apart ratio (10) of the loop's, and the loop's
+rows read against it; a tenth of it stands about at that ratio; a part of 1e-2, 1e-4, 1e-6 of
+its mass and inertia, and one beyond, 1e-8, stands apart. Under the time-stepping schemes at
+0.1 ms for 2 s, swinging from hanging at 3.05 rad/s (to -37°, the loop's smallest pivot 0.3 all
+along, above the bound where impulses are taken over the rank) and falling from upright through
+the flat position, at the scale axis's masses: the loop's invariants hold, its weld stays closed
+and the energy of rods and part is kept."""
 import numpy as np
 
 import sweep_models as m
 from sweep_axes import accuracy, integrator, stepping_step
 from sweep_cases import Case, Check, Comparison, rows_reach_end, worst_above
+from sweep_scale import at_scales
 
 MASSES = (1.0, 100.0, 1e4)
 # (the part's mass, its inertia) over the body's.
 SPREADS = ((1e-2, 1e-2), (1e-4, 1e-4), (1e-4, 1e-6), (1e-6, 1e-6), (1e-6, 1e-12), (1e-9, 1e-9), (1e-12, 1e-12))
 SEAT = 0.05
+# The part on the loop's coupler (1 kg, 1/12 kg m² about z), as a share of both.
+LOOP_PART_RATIOS = (1.0, 1e-1, 1e-2, 1e-4, 1e-6, 1e-8)
+COUPLER_INERTIA = 1 / 12
+# (start, speed factor) of the parallelogram.
+LOOP_STARTS = {"swinging": ("hanging", 3.05), "through_flat": ("upright", 1.0)}
+LOOP_CODES = ("TimeStepping", "TimeSteppingSSC", "ThetaTimeStepping")
 
 
 def planar_body(name, mass, inertia, x0, frames=""):
@@ -99,4 +116,20 @@ def welded_cases(scope):
                         "code": "ImplicitEuler" + (" reduced" if form else "") + " against DOPRI5", "tol": tol}
                 comparisons.append(Comparison("welded", axes, [runs[("DOPRI5", None)], runs[("ImplicitEuler", form)]],
                                               compare_swing(mass, mass_ratio, inertia_ratio, stepping_step(tol), end)))
-    return cases, comparisons
+    return cases + welded_loop_cases(scope), comparisons
+
+
+def welded_loop_cases(scope):
+    import family_stepping_thresholds as thresholds
+    cases, tol, end = [], 1e-8, 2.0
+    for approach, (start, speed) in LOOP_STARTS.items():
+        for ratio in LOOP_PART_RATIOS:
+            part_mass, part_inertia = ratio, ratio * COUPLER_INERTIA
+            for name in LOOP_CODES:
+                code = m.CODES[name]
+                axes = {"loop": "parallelogram", "start": approach, "part": ratio, "code": name, "tol": tol}
+                system = thresholds.tagged_loop(start, speed, part_mass, part_inertia)
+                cases.append(Case("welded", axes, "Loop", m.project(system, integrator(code, 0, end, 1e-3, tol)), end,
+                                  thresholds.parallelogram_check(accuracy(code, tol), end, 0.0, True, part_mass,
+                                                                 part_inertia)))
+    return cases if scope == "reduced" else cases + at_scales(cases)

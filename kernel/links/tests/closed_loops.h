@@ -264,6 +264,16 @@ template <class Code> std::function<void(DynamicSystemSolver &)> runUntil(double
   };
 }
 
+// A fixed step of 0.1 ms until `end`, a row every 10 ms.
+template <class Code> void stepUntil(DynamicSystemSolver &sys, double end) {
+  Code integ;
+  integ.setSystem(&sys);
+  integ.setEndTime(end);
+  integ.setPlotStepSize(0.01);
+  integ.setStepSize(1e-4);
+  integ.integrate();
+}
+
 // The first coordinate and the time of a run's last plotted row, where it plotted any.
 template <class System, class Run> void keepLastRow(const System &sys, Run &r) {
   if (sys.rows.empty()) return;

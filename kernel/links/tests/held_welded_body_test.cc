@@ -22,25 +22,14 @@ using namespace links_test;
 
 namespace {
 
-// A body of mass m in x, y and φ with the inertia of a 0.1 m square plate.
-RigidBody *planarBody(const std::string &name, double m, double inertia) {
-  auto *body = new RigidBody(name);
-  body->setMass(m);
-  talvix::SymMat3 I;
-  I(0, 0) = I(1, 1) = I(2, 2) = inertia;
-  body->setInertiaTensor(I);
-  body->setTranslation(static_cast<Function<Vec3(talvix::VecV)> *>(new TranslationAlongAxesXY<talvix::VecV>));
-  body->setRotation(static_cast<Function<talvix::RotMat3(talvix::VecV)> *>(new RotationAboutZAxis<talvix::VecV>));
-  return body;
-}
-
 struct HeldBody {
   std::unique_ptr<jorvak_test::EventSystem> sys;
   RigidBody *body{nullptr}, *part{nullptr};
 };
 
-// The body (mass m) held at its centre by "/Link[Hold]" (x, y); the part (m·massRatio, the
-// body's inertia times inertiaRatio) welded 5 cm off the centre by "/Link[Weld]" (x, y, φ).
+// The body (mass m, the inertia of a 0.1 m square plate) held at its centre by "/Link[Hold]" (x,
+// y); the part (m·massRatio, the body's inertia times inertiaRatio) welded 5 cm off the centre by
+// "/Link[Weld]" (x, y, φ).
 HeldBody heldBodyWithWeldedPart(double m, double massRatio, double inertiaRatio) {
   HeldBody h;
   h.sys = makeSystem();
@@ -58,16 +47,7 @@ HeldBody heldBodyWithWeldedPart(double m, double massRatio, double inertiaRatio)
   hold->setForceDirection(xyDirections());
   hold->setForceLaw(new BilateralConstraint);
   h.sys->addLink(hold);
-  auto *weld = new Joint("Weld");
-  weld->connect(seat, h.part->getFrameC());
-  weld->setForceDirection(xyDirections());
-  Mat3xV turn(1);
-  turn(2, 0) = 1;
-  weld->setMomentDirection(turn);
-  weld->setForceLaw(new BilateralConstraint);
-  weld->setMomentLaw(new BilateralConstraint);
-  weld->disableAngleWarning = true;
-  h.sys->addLink(weld);
+  h.sys->addLink(planarWeld("Weld", seat, h.part->getFrameC()));
   h.sys->initialize();
   return h;
 }

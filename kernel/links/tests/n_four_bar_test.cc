@@ -584,16 +584,6 @@ TEST_F(NFourBar, TimeSteppingKeepsItsEnergyThroughThePassages) {
   }
 }
 
-// A fixed step of 0.1 ms until `end`, a row every 10 ms.
-template <class Code> void stepUntil(DynamicSystemSolver &sys, double end) {
-  Code integ;
-  integ.setSystem(&sys);
-  integ.setEndTime(end);
-  integ.setPlotStepSize(0.01);
-  integ.setStepSize(1e-4);
-  integ.integrate();
-}
-
 // A stepping run to `end` at 0.1 ms (a row every 10 ms); the iterations of all its solves.
 template <class Code> long long iterationsSteppingUntil(DynamicSystemSolver &sys, double end) {
   struct Counted : Code {

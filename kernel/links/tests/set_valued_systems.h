@@ -99,6 +99,32 @@ inline Pendulum minimalPendulum() {
   return p;
 }
 
+// A body of mass m in x, y and φ, its inertia the same about each axis.
+inline RigidBody *planarBody(const std::string &name, double m, double inertia) {
+  auto *body = new RigidBody(name);
+  body->setMass(m);
+  talvix::SymMat3 I;
+  I(0, 0) = I(1, 1) = I(2, 2) = inertia;
+  body->setInertiaTensor(I);
+  body->setTranslation(static_cast<Function<Vec3(talvix::VecV)> *>(new Jorvak::TranslationAlongAxesXY<talvix::VecV>));
+  body->setRotation(static_cast<Function<talvix::RotMat3(talvix::VecV)> *>(new Jorvak::RotationAboutZAxis<talvix::VecV>));
+  return body;
+}
+
+// A joint of bilateral laws in x, y and the angle about z: `part` welded on `seat`.
+inline Joint *planarWeld(const std::string &name, Jorvak::Frame *seat, Jorvak::Frame *part) {
+  auto *weld = new Joint(name);
+  weld->connect(seat, part);
+  weld->setForceDirection(xyDirections());
+  Mat3xV turn(1);
+  turn(2, 0) = 1;
+  weld->setMomentDirection(turn);
+  weld->setForceLaw(new Jorvak::BilateralConstraint);
+  weld->setMomentLaw(new Jorvak::BilateralConstraint);
+  weld->disableAngleWarning = true;
+  return weld;
+}
+
 // A mass of three translations in a system with gravity, held at the origin by a joint
 // with bilateral laws along the columns of D.
 inline std::unique_ptr<jorvak_test::EventSystem> heldMass(double m, const Mat3xV &D, DynamicSystemSolver::Solver solver,
