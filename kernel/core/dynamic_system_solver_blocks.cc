@@ -527,10 +527,7 @@ void DynamicSystemSolver::blockScalesWithPartsApartInto(const RowGroups &rows, c
     } else
       others[kind] = std::max(others[kind], g);
   };
-  if (normal)
-    for (int j = 0; j < k; ++j) take(group[static_cast<std::size_t>(j)], diagonalAt(G, true, j));
-  else
-    for (int j = 0; j < k; ++j) take(group[static_cast<std::size_t>(j)], G.e(j, j));
+  for (int j = 0; j < k; ++j) take(group[static_cast<std::size_t>(j)], diagonalAt(G, normal, j));
   bool standsApart[2];
   double shared[2];
   for (int kind = 0; kind < 2; ++kind) {

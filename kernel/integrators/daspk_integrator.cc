@@ -821,12 +821,9 @@ void DASPKIntegrator::integrate() {
         }
       }
       const bool passage = s.enteredOrLeftSingularPosition();
-      // Where no position tolerance is given the closure is held to the code's error, not past the
-      // end time (see RootFindingIntegrator::acceptedStep): the ODE form's drift outgrows it over a
-      // run (see driftOutgrowsTolerance), and so does an index form's, which holds the velocity or
-      // acceleration constraints alone (the orthogonal Bricard linkage closed by five rows, in the
-      // index-2 form at 1e-8, opened by 1.7e-6 rad over 5 s; its bound: closureOutgrewErrorOfForm).
-      // The step's pivot is taken, the next step reads its own.
+      // Where no position tolerance is given the closure is held to the code's error in every
+      // form, as under LSODI (LSODIIntegrator::processStep, closureOutgrewErrorOfForm). The step's
+      // pivot is taken, the next step reads its own.
       const double pivotNearPassage = s.smallestPivotNearPassage();
       s.passageDecadeChanged();
       const bool heldClosure = toleranceForPositionConstraints < 0 && t < endTime;

@@ -961,7 +961,7 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
   // that were not stood 46 times the tolerance off them (RADAU5 at 1e-11).
   const double rowClosureFloor = !nearPassage && t > told && !constraintForcesAreUnknowns() &&
                                          toleranceForPositionConstraints < 0 && s.hasDependentRows()
-                                     ? 10 * largestPositionErrorAllowed()
+                                     ? heldLoopClosureFloor()
                                      : 0;
   double rowClosureError = HUGE_VAL;
   if (rowClosureFloor > 0)
@@ -1076,7 +1076,7 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
       // the state were projected at most steps (two parallel cranks under LSODE at 1e-10 ended
       // 1.4e-5 m off after 20 s, past the 1e-5 they keep so).
       if (s.hasDependentRows())
-        dependentDrift = s.closedGapsDrifted(10 * largestPositionErrorAllowed());
+        dependentDrift = s.closedGapsDrifted(heldLoopClosureFloor());
       else
         dependentDrift = closureOutgrewError(pivotNearPassage);
     }
@@ -1133,7 +1133,7 @@ bool RootFindingIntegrator::closureOutgrewErrorOfForm(bool indexForm, double piv
   if (!indexForm) return closureOutgrewError(pivotNearPassage);
   DynamicSystemSolver &s = *system;
   if (s.lastStepNearSingularPosition() || s.singularPositionMeasure() < ConstraintRank::nearBound) return false;
-  return s.closedGapsDrifted(10 * largestPositionErrorAllowed());
+  return s.closedGapsDrifted(heldLoopClosureFloor());
 }
 
 double RootFindingIntegrator::largestPositionErrorAllowed() const {

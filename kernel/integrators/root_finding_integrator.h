@@ -224,6 +224,9 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   bool projectionOnly{false};  // see returnedForProjectionOnly
   // The largest of positionErrorAllowed over the generalized positions as they are.
   double largestPositionErrorAllowed() const;
+  // Ten times that: what a redundant loop's closure, and an index form's, is held to at the step
+  // ends (their rows that turn with the state were projected at most steps held to the error).
+  double heldLoopClosureFloor() const { return 10 * largestPositionErrorAllowed(); }
   // An index form's step ended at t on its way to a passage (within
   // ConstraintRank::approachBound), where its force along the vanishing direction becomes the
   // drift over the vanishing pivot and takes the motion onto the other branch, unsaid, or its

@@ -297,17 +297,27 @@ bool SingleContact::updateStopVectorParameters() {
   return slipsOn;
 }
 
+namespace {
+// v's part along the unit direction d / by (d's size by) and the length of its part across it.
+void splitAlong(const Vec &v, const Vec &d, double by, double &along, double &across) {
+  along = 0;
+  double square = 0;
+  for (int i = 0; i < v.size(); ++i) along += v(i) * d(i) / by;
+  for (int i = 0; i < v.size(); ++i) {
+    const double rest = v(i) - along * d(i) / by;
+    square += rest * rest;
+  }
+  across = std::sqrt(square);
+}
+} // namespace
+
 bool SingleContact::leavesHeldDirection() {
   const Vec &v = tangentialVelocity();
   const double speed = ContactRows::norm(v);
   if (!(speed > speedStickingHolds())) return false;
-  double along = 0, square = 0;
-  for (int i = 0; i < v.size(); ++i) along += v(i) * slipDirection(i);
-  for (int i = 0; i < v.size(); ++i) {
-    const double across = v(i) - along * slipDirection(i);
-    square += across * across;
-  }
-  return std::sqrt(square) > std::min(speedStickingHolds(), heldDirectionAngle * speed);
+  double along, across;
+  splitAlong(v, slipDirection, 1, along, across);
+  return across > std::min(speedStickingHolds(), heldDirectionAngle * speed);
 }
 
 // The block of a stick at its limit alone, its rows the normal and its friction directions (one
@@ -408,13 +418,10 @@ void SingleContact::sayLagBehindLimitDirection(double held) {
   const double t = dynamicSystemSolver->getTime();
   if (!(DynamicSystemSolver::shiftWindow(t) > DynamicSystemSolver::shiftWindow(0))) return;
   const Vec &v = tangentialVelocity();
-  double along = 0, square = 0;
-  for (int i = 0; i < v.size(); ++i) along -= v(i) * laT(i) / held;
-  for (int i = 0; i < v.size(); ++i) {
-    const double across = v(i) + along * laT(i) / held;
-    square += across * across;
-  }
-  const double across = std::sqrt(square), speed = ContactRows::norm(v);
+  // The direction the limit's solve found is that of −laT.
+  double along, across;
+  splitAlong(v, laT, -held, along, across);
+  const double speed = ContactRows::norm(v);
   if (!(across > heldDirectionAngle * speed)) return;
   lagBehindLimitSaid = true;
   std::ostringstream text;
