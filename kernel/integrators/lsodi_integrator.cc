@@ -39,6 +39,9 @@ constexpr double kAlgebraicAtol = 1e15;
 // crank is stopped by an impact the solver cannot resolve.
 constexpr double kIndex2CorrectorTest = 0.5;
 constexpr double kGGLCorrectorTest = 0.1;
+// How far off the constraint rows, in the code's error test, a step whose corrector passed its
+// test may leave the state at most (see restartedOnConstraints).
+constexpr double kMostUnmetByCorrector = 100;
 
 // The corrector's test of one run, the code's own again after it however the run ends.
 class CorrectorTest {
@@ -279,6 +282,7 @@ void LSODIIntegrator::integrate() {
 
   run.t = startTime;
   passageSteps.reset();
+  lastConstraintRestart = -std::numeric_limits<double>::infinity();
   passageTurn.reset();
 
   // Tolerances, replaced in the members themselves.
@@ -331,6 +335,7 @@ void LSODIIntegrator::integrate() {
       if ((run.istate == -4 || run.istate == -5) && (formalism == DAE2 || formalism == GGL) &&
           s.lastStepNearSingularPosition())
         throwFailureNearPassage(run);
+      if (run.istate == -4 && (formalism == DAE2 || formalism == GGL) && restartedOnConstraints(run)) continue;
       throw becauseOfDependentConstraints(IntegrationFailure(this, "LSODI", "istate", run.istate, run.t));
     }
     if (run.istate == 2 && stall.stalled(run.t, run.rwork[10]))
@@ -441,6 +446,73 @@ void LSODIIntegrator::restartSizes(Run &run) {
   run.neq[0] = neq;
 }
 
+void LSODIIntegrator::restartAtSystemTime(Run &run) {
+  DynamicSystemSolver &s = *system;
+  const bool dae = formalism == DAE2 || formalism == GGL;
+  const int nz = s.getzSize();
+  run.istate = 1;
+  run.t = s.getTime();
+  s.resetUpToDate();
+  if (dae && s.indexFormMayHoldRows()) s.evalIndexFormForces();
+  const double *zd = s.evalzd().begin();
+  for (int i = 0; i < nz; ++i) run.ydoti[i] = zd[i];
+  // Forces moved onto other rows of a redundant loop jumped: their rates from before are not
+  // theirs.
+  if (dae && s.dependentRowsChangedAtLastChoice())
+    for (int i = nz; i < neq; ++i) run.ydoti[i] = 0;
+}
+
+// The chord iteration stops where its next correction would be small against the error test, and
+// leaves that much of the constraint rows unmet at the step's end. Of a differential equation's
+// rows that is a neighbouring solution the next steps follow; a constraint row takes it back in
+// the next step whatever its length, and the velocities' error estimate holds it undivided:
+// where it exceeds the error test, no shorter step passes (Andrews' squeezer in the index-2
+// form over 0.3 s failed so from 1e-5 to 1e-10, its estimate constant from h = 1e-5 to 1e-10 at
+// order 1). The state the code returned is then taken onto the constraints and the code starts
+// again from it, once for every time the run reaches.
+bool LSODIIntegrator::restartedOnConstraints(Run &run) {
+  DynamicSystemSolver &s = *system;
+  if (!(run.t > lastConstraintRestart)) return false;
+  const int nz = s.getzSize();
+  double *z = s.getState().begin();
+  const std::vector<double> before(z, z + nz);
+  const auto restore = [&]() {
+    std::copy(before.begin(), before.end(), z);
+    s.resetUpToDate();
+  };
+  s.setTime(run.t);
+  s.resetUpToDate();
+  try {
+    if (formalism == GGL) s.projectGeneralizedPositions(3);
+    s.projectGeneralizedVelocities(3);
+  } catch (const std::exception &) {
+    restore();  // the code's failure is what the user must see
+    return false;
+  }
+  const auto entry = [](const talvix::Vec &v, int i) { return v.size() == 1 ? v.e(0) : v.e(i); };
+  double sum = 0;
+  for (int i = 0; i < nz; ++i) {
+    const double weight = entry(rTol, i) * std::fabs(before[i]) + entry(aTol, i);
+    const double d = (z[i] - before[i]) / weight;
+    sum += d * d;
+  }
+  const double unmet = std::sqrt(sum / run.neq[0]);
+  // Rows unmet by less than the error test allows do not fail it alone; a corrector that passed
+  // its test leaves a few times that test (3 to 11 on the squeezer), and a state farther off is
+  // not its leftover but a step taken where the rows turned (a point's contact at a convex edge,
+  // 2e7 off): those failures are the code's.
+  if (!(unmet > 1 && unmet <= kMostUnmetByCorrector)) {
+    restore();
+    return false;
+  }
+  lastConstraintRestart = run.t;
+  if (msgAct(Info))
+    msg(Info) << "LSODI starts again at t = " << run.t << " from its state taken onto the constraints: its "
+              << "corrector had left them unmet by " << unmet << " times what its error test allows" << std::endl;
+  restartAtSystemTime(run);
+  return true;
+}
+
 void LSODIIntegrator::processStep(Run &run) {
   DynamicSystemSolver &s = *system;
   const double t = run.t;
@@ -529,19 +601,6 @@ void LSODIIntegrator::processStep(Run &run) {
   }
   stopOnExitRequest(plotEnd);
 
-  auto restartAtSystemTime = [&]() {
-    run.istate = 1;
-    run.t = s.getTime();
-    s.resetUpToDate();
-    if (dae && s.indexFormMayHoldRows()) s.evalIndexFormForces();
-    const double *zd = s.evalzd().begin();
-    for (int i = 0; i < nz; ++i) run.ydoti[i] = zd[i];
-    // Forces moved onto other rows of a redundant loop jumped: their rates from before are not
-    // theirs.
-    if (dae && s.dependentRowsChangedAtLastChoice())
-      for (int i = nz; i < neq; ++i) run.ydoti[i] = 0;
-  };
-
   if (rootFound) {
     interpolate(tRoot);
     stopVectorAtTheEvent();
@@ -557,7 +616,7 @@ void LSODIIntegrator::processStep(Run &run) {
       s.resetUpToDate();
       s.plot();
     }
-    restartAtSystemTime();
+    restartAtSystemTime(run);
     passageTurn.reset();
     restartLookingHere(false);
     restartSizes(run);
@@ -633,7 +692,7 @@ void LSODIIntegrator::processStep(Run &run) {
       const double *z = s.getState().begin();
       if (dae || !historyFitsProjection(history, z, nz)) {
         run.istate = 1;
-        restartAtSystemTime();
+        restartAtSystemTime(run);
       } else {
         std::copy(z, z + nz, history);
       }

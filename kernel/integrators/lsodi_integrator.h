@@ -9,6 +9,8 @@
 // interpolation (RootFindingIntegrator::locateEvent), plots the grid times inside the step, shifts the system at an event,
 // compensates drift, and restarts the code after an event or a projection.
 
+#include <limits>
+
 #include "kernel/export.h"
 #include "kernel/integrators/odepack_integrators.h"  // odePackInUse, shared with LSODE and LSODA
 #include "kernel/integrators/passage_steps.h"
@@ -82,6 +84,13 @@ class JORVAK_EXPORT LSODIIntegrator : public ToleranceControlledIntegrator {
   // find its own): the code's own bound, read from the time since the run's start.
   double firstStepTowards(const Run &run, double tout) const;
   void processStep(Run &run);
+  // The code starts afresh from the system's time and state.
+  void restartAtSystemTime(Run &run);
+  // An index form's error test failed on what the corrector left of the constraint rows at the
+  // last accepted step: the state onto the constraints and the code restarted there (true), or
+  // the state as it was (false).
+  bool restartedOnConstraints(Run &run);
+  double lastConstraintRestart{-std::numeric_limits<double>::infinity()};
   // The code's error test or corrector failed within steps near a singular position: the
   // passage is said, with the loop that loses rank.
   [[noreturn]] void throwFailureNearPassage(const Run &run);

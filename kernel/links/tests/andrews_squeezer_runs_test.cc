@@ -170,6 +170,36 @@ for body in ["Beta", "Theta", "Gamma", "Phi", "Delta", "Omega", "Epsilon"]:
   }
 }
 
+// Over ten of the table's intervals (0.3 s) LSODI's index forms reach the end, their angles there
+// within what a multistep code loses over such a run (its state equations: 4.4e4 times 1e-6) of
+// DOP853 at 1e-13. Before, the chord iteration left the constraint rows unmet by more than the
+// error test allows at some accepted step, and the next step failed that test at every length:
+// DAE2 stopped at 0.123 s at 1e-6, 0.147 s at 1e-8 and 0.299 s at 1e-10, GGL at 0.222 s at 1e-6.
+TEST_F(AndrewsSqueezerRows, LsodiIndexFormsGoOnOverTenIntervals) {
+  const std::vector<std::pair<std::string, std::string>> longer{{"<endTime>0.03</endTime>", "<endTime>0.3</endTime>"}};
+  const jorvak_test::RunResult reference = runSqueezer("DOP853Integrator", "1e-13", "", longer);
+  ASSERT_EQ(reference.status, 0) << reference.output.substr(0, 4000);
+  check(R"py(
+import os
+os.replace("AndrewsSqueezer.jvkh5", "reference.jvkh5")
+)py");
+  for (const char *form : {"DAE2", "GGL"})
+    for (const char *tol : {"1e-6", "1e-8", "1e-10"}) {
+      SCOPED_TRACE(std::string(form) + " " + tol);
+      const jorvak_test::RunResult run =
+          runSqueezer("LSODIIntegrator", tol, "<formalism>\"" + std::string(form) + "\"</formalism>", longer);
+      ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
+      check("tol = " + std::string(tol) + R"py(
+ref, f = h5py.File("reference.jvkh5", "r"), h5py.File("AndrewsSqueezer.jvkh5", "r")
+for body in ["Beta", "Theta", "Gamma", "Phi", "Delta", "Omega", "Epsilon"]:
+    d, r = f["objects/%s/data" % body], ref["objects/%s/data" % body]
+    t, a, b = col(d, "time"), col(d, "generalized position (0)"), col(r, "generalized position (0)")
+    assert abs(t[-1] - 0.3) < 1e-12, ("the run ended early", body, t[-1])
+    close(a[-1], b[-1], 1e5 * tol * max(1, abs(b[-1])), body)
+)py");
+    }
+}
+
 // Past the table's tolerances (1e-12, 1e-13) an index form may stop on its own account (its steps
 // or its corrector at the rounding); the squeezer has no singular position, and a stop does not
 // blame one. Before, every stop at 1e-13 (RADAU5, RADAU and LSODI in GGL, RODAS and SEULEX in
