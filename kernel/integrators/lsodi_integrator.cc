@@ -41,7 +41,7 @@ constexpr double kIndex2CorrectorTest = 0.5;
 constexpr double kGGLCorrectorTest = 0.1;
 // How far off the constraint rows, in the code's error test, a step whose corrector passed its
 // test may leave the state at most (see restartedOnConstraints).
-constexpr double kMostUnmetByCorrector = 100;
+constexpr double kMostUnmetByCorrector = 1e4;
 
 // The corrector's test of one run, the code's own again after it however the run ends.
 class CorrectorTest {
@@ -335,7 +335,16 @@ void LSODIIntegrator::integrate() {
       if ((run.istate == -4 || run.istate == -5) && (formalism == DAE2 || formalism == GGL) &&
           s.lastStepNearSingularPosition())
         throwFailureNearPassage(run);
-      if (run.istate == -4 && (formalism == DAE2 || formalism == GGL) && restartedOnConstraints(run)) continue;
+      if (run.istate == -4 && (formalism == DAE2 || formalism == GGL)) {
+        if (restartedOnConstraints(run)) continue;
+        if (run.t == lastConstraintRestart)
+          throw becauseOfDependentConstraints(IntegrationFailure(
+              this, "LSODI",
+              "its error test failed repeatedly again after it started afresh from its state taken onto the "
+              "constraints: the index form cannot meet its tolerances there; the ODE form, or RADAU5 in its DAE2 "
+              "form, serves",
+              run.t));
+      }
       throw becauseOfDependentConstraints(IntegrationFailure(this, "LSODI", "istate", run.istate, run.t));
     }
     if (run.istate == 2 && stall.stalled(run.t, run.rwork[10]))
@@ -497,10 +506,11 @@ bool LSODIIntegrator::restartedOnConstraints(Run &run) {
     sum += d * d;
   }
   const double unmet = std::sqrt(sum / run.neq[0]);
-  // Rows unmet by less than the error test allows do not fail it alone; a corrector that passed
-  // its test leaves a few times that test (3 to 11 on the squeezer), and a state farther off is
-  // not its leftover but a step taken where the rows turned (a point's contact at a convex edge,
-  // 2e7 off): those failures are the code's.
+  // Rows unmet by less than the error test allows do not fail it alone; a chord iteration that
+  // passed its test, converging the slower the older its matrix, leaves some to some hundreds of
+  // times that test (3 to 150 on the squeezer, in metres and in millimetres), and a state farther
+  // off is not its leftover but a step taken where the rows turned (a point's contact at a convex
+  // edge, 2e7 off): those failures are the code's.
   if (!(unmet > 1 && unmet <= kMostUnmetByCorrector)) {
     restore();
     return false;

@@ -23,6 +23,7 @@ import family_plane_frustum
 import family_point_plane
 import family_prescribed
 import family_slip
+import family_squeezer
 import family_stepping_thresholds
 import family_tube
 import family_turning_slip
@@ -46,6 +47,7 @@ BUILDERS = {
     "bricard": family_loops.bricard_cases,
     "four_bar": family_loops.four_bar_cases,
     "governor": family_governor.governor_cases,
+    "squeezer": family_squeezer.squeezer_cases,
     "slider_crank": family_loops.slider_crank_cases,
     "isosceles_crank": family_isosceles.isosceles_cases,
     "cuboid": family_cuboid.box_cases,

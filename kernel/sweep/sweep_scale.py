@@ -24,7 +24,7 @@ DIMENSIONS = {
     "relativePosition": (0, 1), "accelerationOfGravity": (0, 1),
     "radius": (0, 1), "baseRadius": (0, 1), "topRadius": (0, 1), "innerRadius": (0, 1), "outerRadius": (0, 1),
     "length": (0, 1), "width": (0, 1), "height": (0, 1), "module": (0, 1), "backlash": (0, 1),
-    "roundingRadius": (0, 1), "thickness": (0, 1),
+    "roundingRadius": (0, 1), "thickness": (0, 1), "unloadedLength": (0, 1),
     "generalizedRelativePositionTolerance": (0, 1), "generalizedRelativeVelocityTolerance": (0, 1),
     "generalizedRelativePositionCorrectionValue": (0, 1), "generalizedRelativeVelocityCorrectionValue": (0, 1),
     # The system's tolerances of accelerations (with the lengths, times kept), of forces and of
@@ -144,9 +144,9 @@ class Scaled:
 
         for name, dimension in FUNCTIONS.items():
             factor = factor_of(dimension, mass, length, name)
-            # A regularized law's force of the link's own gap and speed carries its dimensions in
-            # its coefficients, scaled below; only a force of time is wrapped.
-            xml = re.sub(rf"<{name}>(?!<LinearRegularized)(.*?)</{name}>",
+            # A regularized law's or a spring's force of the link's own gap and speed carries its
+            # dimensions in its coefficients, scaled below; only a force of time is wrapped.
+            xml = re.sub(rf"<{name}>(?!\s*<Linear(?:Regularized|SpringDamperForce))(.*?)</{name}>",
                          lambda f: keep(f"<{name}>{scaled(f.group(1), factor)}</{name}>"), xml, flags=re.S)
         for name in SPEED_FUNCTIONS:
             xml = re.sub(rf"<{name}>(.*?)</{name}>",

@@ -134,6 +134,22 @@ class ScaleAxis(unittest.TestCase):
                 self.assertEqual(scaled.unscale("objects/Ball", "time"), 1.0)
                 self.assertEqual(scaled.unscale("observers/Energy", "kinetic energy"), mass * length ** 2)
 
+    def test_a_spring_of_the_links_own_length_scales_its_coefficients_not_its_force(self):
+        # Laid out over lines as a modeller writes it: the law of the gap and its speed is not
+        # wrapped as a force of time (which the runner refuses), its coefficients and unloaded
+        # length carry the units.
+        spring = ('<SpringDamper name="Spring"><forceFunction>\n  <LinearSpringDamperForce><stiffnessCoefficient>4530'
+                  "</stiffnessCoefficient><dampingCoefficient>2</dampingCoefficient></LinearSpringDamperForce>\n"
+                  "</forceFunction><unloadedLength>0.07785</unloadedLength></SpringDamper>")
+        base = small_model().replace("<links>", "<links>" + spring, 1)
+        for mass, length in ((1e4, 1.0), (1.0, 1e-3)):
+            with self.subTest(mass=mass, length=length):
+                xml = sweep_scale.Scaled(base, mass, length).xml
+                self.assertNotIn("CompositeFunction", re.search(r"<SpringDamper .*?</SpringDamper>", xml, re.S).group())
+                self.assertAlmostEqual(value(xml, "stiffnessCoefficient")[0], 4530 * mass)
+                self.assertAlmostEqual(value(xml, "dampingCoefficient")[0], 2 * mass)
+                self.assertAlmostEqual(value(xml, "unloadedLength")[0], 0.07785 * length)
+
     def test_an_input_of_no_known_dimension_keeps_the_model_off_the_axis(self):
         unknown = small_model().replace("<mass>1.0</mass>", "<mass>1.0</mass><springStiffness>5</springStiffness>", 1)
         for mass, length in ((1e-3, 1.0), (1.0, 1e2)):
