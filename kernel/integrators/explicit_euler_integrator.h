@@ -17,6 +17,9 @@ class JORVAK_EXPORT ExplicitEulerIntegrator : public FixedStepIntegrator {
   void preIntegrate() override;
   void subIntegrate(double tStop) override;
   void postIntegrate() override;
+
+ protected:
+  bool stepsOnGrid() const override { return true; }
 };
 
 } // namespace Jorvak

@@ -119,9 +119,12 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   // The next step of a scheme whose time is the running sum t + dt: that sum, or tStop when
   // the sum lies beyond it by more than sumRounding.
   Step sumStep(double t, double tStop) const;
-  // The rounding of a running sum of the steps taken (4·(steps + 1)·ε·|t|).
+  // The rounding of a running sum of the steps taken (4·(steps + 1)·ε·|t|), never half a step
+  // or more: a time a step short of tStop is not tStop (the quasi-static scheme at 1e8 s took
+  // the start of its last 1 ms step for the end, its sum's rounding two steps).
   double sumRounding(double t, double tStop) const {
-    return 4.0 * (steps + 1) * std::numeric_limits<double>::epsilon() * std::max(std::fabs(t), std::fabs(tStop));
+    return std::min(4.0 * (steps + 1) * std::numeric_limits<double>::epsilon() * std::max(std::fabs(t), std::fabs(tStop)),
+                    dt / 2);
   }
   // The end of a piecewise run (its postIntegrate): the row of the time reached, which its
   // steps did not write (they plot the state they start from), as integrate writes the end
@@ -151,9 +154,7 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   // the start of a step just short of the end), or of a time of the grid for a scheme whose
   // steps lie on it (at 1e8 s the sum's rounding of 50,000 steps spans four rows of 1 ms).
   bool endRowDue() const {
-    const double rounding = stepsOnGrid() ? stepRounding(startTime, endTime)
-                                          : 4.0 * (steps + 1) * std::numeric_limits<double>::epsilon() *
-                                                std::max(std::fabs(startTime), std::fabs(endTime));
+    const double rounding = stepsOnGrid() ? stepRounding(startTime, endTime) : sumRounding(startTime, endTime);
     return !(lastRowTime >= endTime - rounding);
   }
   // Whether the scheme's steps lie on the grid t0 + k·dt (gridStep) rather than a running sum.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/constraints/constraint.h"
@@ -77,6 +78,7 @@ void ImplicitEulerIntegrator::preIntegrate() {
   res->setTrialRefusals(&trialRefusals);
   trialRefusals.forget();
   startRun("ImplicitEulerIntegrator");
+  saidStepWithinRatesJumps = false;
 }
 
 void ImplicitEulerIntegrator::refuseContactsThatOpenAtState() {
@@ -96,14 +98,41 @@ void ImplicitEulerIntegrator::subIntegrate(double tStop) {
   // Each step's tolerances come from the rate of the iteration's first residual: in the full
   // form at the start state and the step's end time, in the reduced form at the positions the
   // start velocities predict, which differ from the start's by O(h) of a scale.
-  res->setRateReader([this, &newton](const talvix::Vec &zd) {
-    setNewtonTolerances(newton, res->getzk(), res->getStepSize(), zd);
+  MultiDimNewtonMethod *tolerancesOf = &newton;
+  res->setRateReader([this, &tolerancesOf](const talvix::Vec &zd) {
+    setNewtonTolerances(*tolerancesOf, res->getzk(), res->getStepSize(), zd);
   });
   // The reader refers to this call's Newton method: it goes with it, also when a step throws.
   struct ForgetReader {
     Residuum &r;
     ~ForgetReader() { r.setRateReader(nullptr); }
   } forget{*res};
+  // The step's end by `method` from its start (the Newton method starts from a copy: the
+  // residual writes its trial states into z), and the state set to an end.
+  const auto solveFromStart = [&](MultiDimNewtonMethod &method) {
+    tolerancesOf = &method;
+    res->readNextRate();
+    const talvix::Vec &zk = res->getzk();
+    talvix::Vec end;
+    if (!reducedForm) {
+      end <<= method.solve(zk);
+    } else {
+      talvix::Vec y(nz - nq, talvix::NONINIT);
+      for (int i = 0; i < y.size(); ++i) y.e(i) = zk.e(nq + i);
+      end <<= method.solve(y);
+    }
+    tolerancesOf = &newton;
+    return end;
+  };
+  const auto setStateTo = [&](const talvix::Vec &end) {
+    const talvix::Vec &zk = res->getzk();
+    if (!reducedForm) {
+      for (int i = 0; i < nz; ++i) z.e(i) = end.e(i);
+    } else {
+      for (int i = 0; i < end.size(); ++i) z.e(nq + i) = end.e(i);
+      for (int i = 0; i < nq; ++i) z.e(i) = zk.e(i) + res->getStepSize() * end.e(i);
+    }
+  };
   while (stepRemains(tStop)) {
     const Step step = gridStep(tStop);
     const double h = step.size, tStart = s.getTime();
@@ -113,19 +142,38 @@ void ImplicitEulerIntegrator::subIntegrate(double tStop) {
     res->setStepSize(h);
     countStep();
     takeGridStep(step);
-    res->readNextRate();
-    // The Newton method starts from a copy: the residual writes its trial states into z.
-    talvix::Vec iterate;
-    if (!reducedForm) {
-      iterate <<= newton.solve(res->getzk());
-      for (int i = 0; i < nz; ++i) z.e(i) = iterate.e(i);
-    } else {
-      talvix::Vec y(nz - nq, talvix::NONINIT);
-      for (int i = 0; i < y.size(); ++i) y.e(i) = z.e(nq + i);
-      iterate <<= newton.solve(y);
-      const talvix::Vec &zk = res->getzk();
-      for (int i = 0; i < iterate.size(); ++i) z.e(nq + i) = iterate.e(i);
-      for (int i = 0; i < nq; ++i) z.e(i) = zk.e(i) + h * iterate.e(i);
+    talvix::Vec iterate = solveFromStart(newton);
+    setStateTo(iterate);
+    if (newton.getInfo() != 0 && nearSingularPositionOfAClosure(iterate)) {
+      // The accelerations' derivatives by differences are the rounding's there, not the motion's:
+      // the step again with a Jacobian that leaves them out (an iteration on the accelerations
+      // that converges where the step times their derivative is small, as it is about a dead
+      // centre), and the end within the rates' jumps where no iteration meets the tolerances.
+      KinematicJacobian jacobian(*res, reducedForm ? 0 : nq, [this](int j) { return differenceIncrement(j); });
+      MultiDimNewtonMethod robust(res.get(), &jacobian);
+      // Undamped: the rates' jumps would halve every step to nothing.
+      robust.setMaximumDampingSteps(1);
+      robust.setMaximumNumberOfIterations(20);
+      const talvix::Vec again = solveFromStart(robust);
+      const bool converged = robust.getInfo() == 0;
+      const talvix::Vec *end = converged || endsWithinRatesJumps(again) ? &again
+                               : endsWithinRatesJumps(iterate)         ? &iterate
+                                                                       : nullptr;
+      if (end) {
+        if (!converged && !saidStepWithinRatesJumps && msgAct(Warn))
+          msg(Warn) << "ImplicitEuler: the step from t = " << numberText(tStart) << " to " << numberText(step.end)
+                    << " ends where its Newton iteration stopped: near the singular position of a constraint's "
+                       "closure its rates jump among neighbouring states by more than the residual left (said "
+                       "once a run)"
+                    << std::endl;
+        saidStepWithinRatesJumps = saidStepWithinRatesJumps || !converged;
+        setStateTo(*end);
+        s.resetUpToDate();
+        trialRefusals.forget();
+        s.updateInternalState();
+        continue;
+      }
+      setStateTo(iterate);
     }
     // The Newton method found no step end but iterates the model refused: those are where the
     // motion heads, past the state the model can take.
@@ -215,6 +263,84 @@ std::vector<Constraint *> constraintsOf(const DynamicSystem &d) {
 }
 
 } // namespace
+
+// Near a singular position of a constraint's closure the dependent positions round by the
+// rounding over the vanishing singular value, and the dependent accelerations carry that through
+// its cube: the rates jump among neighbouring states (the isosceles slider crank's joint
+// constraint at its dead centre: a velocity's residual by 1.6e-6 within 1e-10 rad of the crank's
+// angle, smooth between). A Jacobian differenced across such a jump is not the residual's, and
+// the Newton iteration creeps or wanders off (a residual of 2e-10 against a tolerance of 8e-11
+// after 300 iterations).
+bool ImplicitEulerIntegrator::nearSingularPositionOfAClosure(const talvix::Vec &iterate) {
+  DynamicSystemSolver &s = sys();
+  try {
+    (*res)(iterate);
+    for (Constraint *c : constraintsOf(s))
+      if (!c->singularPositionOfClosure("").empty()) return true;
+  } catch (const std::exception &) {
+    // the Newton iteration's failure is what the user must see
+  }
+  return false;
+}
+
+double ImplicitEulerIntegrator::differenceIncrement(int j) const {
+  const int n = entryScales.size();
+  return std::sqrt(std::numeric_limits<double>::epsilon()) *
+         std::max(entryScales.e(j), positionRoundings.size() == n ? positionRoundings.e(j) : 0.0);
+}
+
+// Each residual entry against its second differences at the Jacobian's increments of every
+// unknown (and twice those), which vanish to the rounding where the rates are smooth: an end
+// whose every entry lies within its tolerance or those is the step's to what the rates resolve.
+bool ImplicitEulerIntegrator::endsWithinRatesJumps(const talvix::Vec &end) {
+  const int n = end.size();
+  if (newtonTolerances.size() != n || entryScales.size() != n) return false;
+  try {
+    const talvix::Vec r = (*res)(end);
+    talvix::Vec jumps(n, talvix::INIT, 0.);
+    talvix::Vec x(end);
+    for (int j = 0; j < n; ++j)
+      for (int k = 1; k <= 2; ++k) {
+        x.e(j) = end.e(j) + k * differenceIncrement(j);
+        const talvix::Vec above = (*res)(x);
+        x.e(j) = end.e(j) - k * differenceIncrement(j);
+        const talvix::Vec below = (*res)(x);
+        x.e(j) = end.e(j);
+        for (int i = 0; i < n; ++i) jumps.e(i) = std::max(jumps.e(i), std::fabs(above.e(i) + below.e(i) - 2 * r.e(i)));
+      }
+    for (int i = 0; i < n; ++i)
+      if (!(std::fabs(r.e(i)) <= std::max(newtonTolerances.e(i), jumps.e(i)))) return false;
+    return true;
+  } catch (const std::exception &) {
+    return false;  // the Newton iteration's failure is what the user must see
+  }
+}
+
+ImplicitEulerIntegrator::KinematicJacobian::KinematicJacobian(Residuum &f_, int positionRows_,
+                                                              std::function<double(int)> increment_)
+    : f(f_), positionRows(positionRows_), increment(std::move(increment_)) {}
+
+ImplicitEulerIntegrator::KinematicJacobian::~KinematicJacobian() = default;
+
+// The rows of the positions (q' = T(q)·u, smooth through a singular position of a closure) by
+// differences; those of the velocities without the accelerations' derivatives: the identity.
+talvix::SqrMat ImplicitEulerIntegrator::KinematicJacobian::operator()(const talvix::Vec &x0) {
+  const int n = x0.size();
+  talvix::SqrMat J(n, talvix::INIT, 0.);
+  for (int i = 0; i < n; ++i) J(i, i) = 1;
+  if (positionRows == 0) return J;
+  const talvix::Vec r = f(x0);
+  talvix::Vec x(x0);
+  for (int j = 0; j < n; ++j) {
+    const double d = increment(j);
+    x.e(j) = x0.e(j) + d;
+    const talvix::Vec column = (f(x) - r) / d;
+    x.e(j) = x0.e(j);
+    for (int i = 0; i < positionRows; ++i) J(i, j) = column.e(i);
+  }
+  f(x0);  // the system's state at x0 again
+  return J;
+}
 
 void ImplicitEulerIntegrator::stopWhereNewtonFailed(const MultiDimNewtonMethod &newton, const talvix::Vec &iterate,
                                                     double tStart, double tEnd) {

@@ -83,6 +83,7 @@ class JORVAK_EXPORT ImplicitEulerIntegrator : public FixedStepIntegrator {
   void setReducedForm(bool b) { reducedForm = b; }
 
  protected:
+  bool stepsOnGrid() const override { return true; }
   // refuseContactsThatOpen at the system's state, its forces evaluated there, when the system
   // has set-valued links.
   void refuseContactsThatOpenAtState();
@@ -93,6 +94,27 @@ class JORVAK_EXPORT ImplicitEulerIntegrator : public FixedStepIntegrator {
   [[noreturn]] void stopWhereNewtonFailed(const MultiDimNewtonMethod &newton, const talvix::Vec &iterate,
                                           double tStart, double tEnd);
 
+  // Whether a constraint's closure is near a singular position at `iterate` (the system's state
+  // set there), where its rates jump among neighbouring states (see the definition).
+  bool nearSingularPositionOfAClosure(const talvix::Vec &iterate);
+  // Whether the step's residual at `end` lies, entry by entry, within its tolerance or within
+  // how far it jumps among the neighbouring states a Jacobian differences.
+  bool endsWithinRatesJumps(const talvix::Vec &end);
+  // The numerical Jacobian's increment of unknown j at the step's scales.
+  double differenceIncrement(int j) const;
+  // The step residual's Jacobian without the accelerations' derivatives: its first positionRows
+  // rows (the positions') by differences at increment(j), the others the identity's.
+  class KinematicJacobian : public Function<talvix::SqrMat(talvix::Vec)> {
+   public:
+    KinematicJacobian(Residuum &f_, int positionRows_, std::function<double(int)> increment_);
+    ~KinematicJacobian() override;
+    talvix::SqrMat operator()(const talvix::Vec &x) override;
+
+   private:
+    Residuum &f;
+    int positionRows;
+    std::function<double(int)> increment;
+  };
   // Gives `newton` a tolerance for each component of the residual of the step of size h from the
   // start state zk, with zd the rate the iteration's first residual evaluated at the step's end
   // time: relativeNewtonTolerance of that component's own scale, its entry's size and change over
@@ -108,6 +130,7 @@ class JORVAK_EXPORT ImplicitEulerIntegrator : public FixedStepIntegrator {
   bool reducedForm{false};
   std::unique_ptr<Residuum> res;
   talvix::Vec entryScales, newtonTolerances;
+  bool saidStepWithinRatesJumps{false};
   // The reduced form's velocities at the rounding of the positions they make (empty in the full form).
   talvix::Vec positionRoundings;
 };

@@ -9,6 +9,8 @@ I(θ)·θ'²/2 with I(θ) = 2/3 + 6 sin²θ, and the crank turns on through ever
 3π/2, ...). The loop is closed by a joint of two forces (form "Joint"), or its coupler's angle
 and slider's place are solved from the crank's by a joint constraint (form "JointConstraint",
 the two bodies without states of their own)."""
+import re
+
 import numpy as np
 
 import sweep_models as m
@@ -134,6 +136,35 @@ def index_forms_along_scale_and_start(name, forms):
     return cases
 
 
+def implicit_euler_along_steps_scale_and_start():
+    """The joint constraint's form under implicit Euler at other steps, in the scale axis's units
+    and started late: near the dead centre its rates jump among neighbouring crank angles, and
+    where its Newton iteration creeps there the step ends within those jumps, read against the
+    second differences of its own residual whatever the units, the step and the time."""
+    code, cases = m.CODES["ImplicitEuler"], []
+    axes = {"loop": "JointConstraint", "code": "ImplicitEuler"}
+    for tol in (1e-6, 1e-10):
+        cases.append(Case("isosceles_crank", dict(axes, tol=tol), "Isosceles",
+                          m.project(isosceles_system("JointConstraint"), integrator(code, 0, END, 1e-3, tol)), END,
+                          isosceles_check(accuracy(code, tol))))
+    base = m.project(isosceles_system("JointConstraint"), integrator(code, 0, END, 1e-3, 1e-8))
+    # The closure's initial guess holds the coupler's angle and the slider's place: only the
+    # second is a length.
+    guess = re.search(r"<initialGuess>\[([^;]*);([^\]]*)\]</initialGuess>", base)
+    for scale_name, mass, length in SCALES:
+        case = Case("isosceles_crank", dict(axes, tol=1e-8, scale=scale_name), "Isosceles", "", END,
+                    isosceles_check(accuracy(code, 1e-8)))
+        case.scale = Scaled(base.replace(guess.group(), ""), mass, length)
+        scaled_guess = f"<initialGuess>[{guess.group(1)};{m.num(float(guess.group(2)) * length)}]</initialGuess>"
+        case.xml = case.scale.xml.replace("</forceDirection>", "</forceDirection>" + scaled_guess, 1)
+        cases.append(case)
+    for t0 in START_TIMES[1:]:
+        cases.append(Case("isosceles_crank", dict(axes, tol=1e-8, t0=t0), "Isosceles",
+                          m.project(isosceles_system("JointConstraint"), integrator(code, t0, t0 + END, 1e-3, 1e-8)),
+                          END, isosceles_check(accuracy(code, 1e-8), t0)))
+    return cases
+
+
 def isosceles_cases(scope):
     """Both forms under every code at 1e-8 and the base codes at each tolerance, in each index
     form a code offers at 1e-8, and the base codes started late (where a step is a few round-offs
@@ -161,5 +192,6 @@ def isosceles_cases(scope):
                                   isosceles_check(accuracy(code, tol), t0, True)))
     if scope != "reduced":
         cases += index_forms_along_scale_and_start("LSODI", ("DAE2", "GGL"))
+        cases += implicit_euler_along_steps_scale_and_start()
     return cases, agreements("isosceles_crank", [c for c in cases if "form" not in c.axes and "t0" not in c.axes],
                              [("objects/Crank", "generalized position (0)")])

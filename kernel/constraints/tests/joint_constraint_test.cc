@@ -211,12 +211,16 @@ TEST_F(JointConstraintTest, IsoscelesSliderCrankGoesOnThroughItsDeadCentre) {
 }
 
 // The isosceles slider crank as above with every length `unit` times as long under the implicit
-// Euler scheme (steps of 0.1 ms): it either goes on through its dead centres on the branch (the
-// slider at 2·cos θ of the unit within a hundredth) or stops at one, naming the joint, the time
-// and what to set, at a crank within 0.1 rad of upright. The closure's rank is read in its
-// rows' and columns' own scale, so that no unit moves it. Before, the first dead centre stopped
-// the run with "computation of new state failed!" alone: no joint, no time.
-TEST_F(JointConstraintTest, IsoscelesSliderCrankUnderImplicitEulerGoesOnOrStopsNamingItsDeadCentre) {
+// Euler scheme (steps of 0.1 ms) goes on through its dead centres on the branch (the slider at
+// 2·cos θ of the unit within a hundredth), as the loop closed by a joint does. Near a dead
+// centre the closure's rates jump among neighbouring crank angles, and their derivatives by
+// differences are the rounding's: where the Newton iteration creeps or wanders there, the step
+// is taken again by an iteration that leaves them out, and ends within the jumps. Before, the
+// first dead centre stopped the run (its residual stalled at 2e-5, or 2e-10 against a tolerance
+// of 8e-11 after 300 iterations), and before that with "computation of new state failed!"
+// alone: no joint, no time. The sweep's isosceles family runs it at other steps, units and
+// start times.
+TEST_F(JointConstraintTest, IsoscelesSliderCrankUnderImplicitEulerGoesOnThroughItsDeadCentres) {
   const double th0 = 0.3, om0 = 2;
   for (double unit : {1.0, 1e-3, 1e2}) {
     SCOPED_TRACE("unit " + std::to_string(unit));
@@ -233,18 +237,9 @@ TEST_F(JointConstraintTest, IsoscelesSliderCrankUnderImplicitEulerGoesOnOrStopsN
     integ.setEndTime(4);
     integ.setPlotStepSize(0.01);
     integ.setStepSize(1e-4);
-    try {
-      integ.integrate();
-      EXPECT_GT(crank->evalGeneralizedPosition()(0), 3 * M_PI / 2);
-      EXPECT_LT(offBranch, 1e-2);
-    } catch (const IntegrationFailure &e) {
-      const std::string text = e.what(), said = "the closure of /Constraint[Loop] loses rank at t = ";
-      const std::size_t at = text.find(said);
-      ASSERT_NE(at, std::string::npos) << text;
-      EXPECT_NE(text.find("a singular position of the mechanism"), std::string::npos) << text;
-      EXPECT_NE(text.find("integrate it with DOPRI5 or LSODE"), std::string::npos) << text;
-      EXPECT_LT(std::fabs(std::remainder(crank->evalGeneralizedPosition()(0) - M_PI / 2, M_PI)), 0.1) << text;
-    }
+    ASSERT_NO_THROW(integ.integrate());
+    EXPECT_GT(crank->evalGeneralizedPosition()(0), 3 * M_PI / 2);
+    EXPECT_LT(offBranch, 1e-2);
     warnings->str("");
   }
 }

@@ -135,6 +135,21 @@ TEST_P(EveryIntegratorTest, LastRowIsAtTheEndTimeAndNoRowIsWrittenTwice) {
   }
 }
 
+// Started late (t = 1e8, where a sum of 20,480 steps rounds by 2e-3 s, two of them), the last
+// row is still at the end time: a scheme that steps on the grid t0 + k·stepSize reads the end
+// within the grid's rounding, one that sums its steps never by half a step or more (explicit and
+// implicit Euler and the quasi-static scheme left out the end row, a row of a step before it
+// taken for it).
+TEST_P(EveryIntegratorTest, StartedLateTheLastRowIsStillAtTheEndTime) {
+  auto s = drifting();
+  auto integ = over(s.get(), 1e8 + 20, fixedStep);
+  integ->setStartTime(1e8);
+  runQuietly(*integ);
+  ASSERT_GE(s->rows.size(), 2u);
+  EXPECT_EQ(s->rows.front().t, 1e8);
+  EXPECT_NEAR(s->rows.back().t, 1e8 + 20, 1e-6);
+}
+
 // A model whose every motion is prescribed has no state: each scheme either runs it, writing
 // the rows at each plot step, or refuses it naming the cause and the schemes that run it.
 TEST_P(EveryIntegratorTest, ModelWithoutStateRunsOrIsRefusedNamingTheCause) {

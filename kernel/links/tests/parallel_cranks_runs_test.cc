@@ -78,8 +78,8 @@ std::string toleranceAndForm(const char *form) {
 // Before, each refusal stood at the integrator's line, which tells a modeller nothing of which
 // loop to look at. Now it stands at the line of the loop it names first, the integrator's own
 // words kept in its text. (DASPK and LSODI go on through the parallelogram's passage in each of
-// their forms, and the implicit Euler scheme through it and the isosceles crank's joint: each
-// row runs a model where its form stops.)
+// their forms, and the implicit Euler scheme through it and the isosceles crank in both of its
+// closures: each row runs a model where its form stops.)
 TEST_F(ParallelCranks, EachFormsRefusalStandsAtTheLineOfTheLoopItNames) {
   const struct {
     const char *what;
@@ -93,8 +93,6 @@ TEST_F(ParallelCranks, EachFormsRefusalStandsAtTheLineOfTheLoopItNames) {
       {"SEULEX DAE1", parallelogram, "SEULEXIntegrator", "Integrator SEULEX ", toleranceAndForm("DAE1")},
       {"DASPK DAE2", isoscelesCrank, "DASPKIntegrator", "Integrator DASPK stopped: ", toleranceAndForm("DAE2")},
       {"LSODI DAE2", isoscelesCrank, "LSODIIntegrator", "Integrator LSODI stopped: ", toleranceAndForm("DAE2")},
-      {"ImplicitEuler", isoscelesClosure, "ImplicitEulerIntegrator", "Integrator ImplicitEuler stopped: ",
-       "<stepSize>0.0001</stepSize>"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -118,6 +116,25 @@ TEST_F(ParallelCranks, EachFormsRefusalStandsAtTheLineOfTheLoopItNames) {
     ASSERT_NE(words, std::string::npos) << run.output;
     EXPECT_NE(run.output.find(m.path, words), std::string::npos) << run.output;
   }
+}
+
+// The isosceles crank closed by a joint constraint, the modeller's file as it is, under the
+// implicit Euler scheme at its steps of 0.1 ms: the run goes on through both dead centres on the
+// branch, the slider at 2·cos θ. Before, it stopped at the first one (t = 1.1812) at the
+// constraint's line.
+TEST_F(ParallelCranks, ImplicitEulerGoesOnThroughTheIsoscelesClosuresDeadCentres) {
+  const LoopModel &m = isoscelesClosure;
+  std::string text;
+  const jorvak_test::RunResult run = runEdited(std::string(KERNEL_LINKS_MODEL_DIR "/") + m.file, {}, text);
+  ASSERT_EQ(run.status, 0) << run.output;
+  check(R"py(
+f = h5py.File("Isosceles.jvkh5", "r")
+crank, slider = f["objects/Crank/data"], f["objects/Slider/data"]
+t, theta = col(crank, "time"), col(crank, "generalized position (0)")
+assert abs(t[-1] - 4) < 1e-9, ("the run ended early", t[-1])
+assert theta[-1] > 3 * np.pi / 2, ("the crank turned back", theta[-1])
+close(col(slider, "generalized position (0)"), 2 * np.cos(theta), 1e-2, "on the branch")
+)py");
 }
 
 } // namespace
