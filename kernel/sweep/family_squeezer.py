@@ -7,8 +7,6 @@ the constraint rows unmet by more than the error test allows no longer stops the
 forms stopped between 0.12 and 0.3 s at every tolerance from 1e-5 to 1e-10)."""
 import os
 
-import numpy as np
-
 import sweep_models as m
 from sweep_axes import START_TIMES, integrator
 from sweep_cases import Case, Comparison, rows_reach_end, worst_difference
