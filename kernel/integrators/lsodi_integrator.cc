@@ -372,6 +372,12 @@ double LSODIIntegrator::acceptedTout(const Run &run) const {
   return tooClose(tout) || tout > endTime ? std::max(tout, endTime) : tout;
 }
 
+double LSODIIntegrator::relativeToleranceOf(int i) const { return rTol.size() == 1 ? rTol.e(0) : rTol.e(i); }
+
+double LSODIIntegrator::errorWeight(int i, double y) const {
+  return relativeToleranceOf(i) * std::fabs(y) + (aTol.size() == 1 ? aTol.e(0) : aTol.e(i));
+}
+
 // The code bounds its first step by the square root of the tolerance times max(|t|, |TOUT|), the
 // clock itself: a run started late (t = 1e6) took a first step 440 times as long as the
 // same run started at 0 and every restart after a projection other steps again, so that the
@@ -386,11 +392,10 @@ double LSODIIntegrator::firstStepTowards(const Run &run, double tout) const {
   if (!(tdist > 0) || !(w0 > 0)) return 0;
   const int n = run.neq[0];
   const double *y = system->getzParent().begin();
-  const auto entry = [](const talvix::Vec &v, int i) { return v.size() == 1 ? v.e(0) : v.e(i); };
   double tol = 0, sum = 0;
   for (int i = 0; i < n; ++i) {
-    tol = std::max(tol, entry(rTol, i));
-    const double weight = entry(rTol, i) * std::fabs(y[i]) + entry(aTol, i);
+    tol = std::max(tol, relativeToleranceOf(i));
+    const double weight = errorWeight(i, y[i]);
     if (!(weight > 0)) return 0;
     const double v = run.ydoti[i] / weight;
     sum += v * v;
@@ -498,11 +503,9 @@ bool LSODIIntegrator::restartedOnConstraints(Run &run) {
     restore();  // the code's failure is what the user must see
     return false;
   }
-  const auto entry = [](const talvix::Vec &v, int i) { return v.size() == 1 ? v.e(0) : v.e(i); };
   double sum = 0;
   for (int i = 0; i < nz; ++i) {
-    const double weight = entry(rTol, i) * std::fabs(before[i]) + entry(aTol, i);
-    const double d = (z[i] - before[i]) / weight;
+    const double d = (z[i] - before[i]) / errorWeight(i, before[i]);
     sum += d * d;
   }
   const double unmet = std::sqrt(sum / run.neq[0]);

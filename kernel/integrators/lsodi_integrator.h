@@ -83,6 +83,10 @@ class JORVAK_EXPORT LSODIIntegrator : public ToleranceControlledIntegrator {
   // The first step of a start or restart towards tout where none is set (0 where the code is to
   // find its own): the code's own bound, read from the time since the run's start.
   double firstStepTowards(const Run &run, double tout) const;
+  // The code's error weight of unknown i at the value y (rTol·|y| + aTol, as it forms it), and
+  // the relative tolerance it reads there.
+  double errorWeight(int i, double y) const;
+  double relativeToleranceOf(int i) const;
   void processStep(Run &run);
   // The code starts afresh from the system's time and state.
   void restartAtSystemTime(Run &run);

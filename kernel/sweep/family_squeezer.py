@@ -10,7 +10,7 @@ import os
 import sweep_models as m
 from sweep_axes import START_TIMES, integrator
 from sweep_cases import Case, Comparison, rows_reach_end, worst_difference
-from sweep_scale import SCALES, Scaled
+from sweep_scale import at_scales
 
 END = 0.3
 ANGLES = ("Beta", "Theta", "Gamma", "Phi", "Delta", "Omega", "Epsilon")
@@ -72,19 +72,16 @@ def squeezer_cases(scope):
             add(Case("squeezer", {"code": name, "form": form, "tol": tol}, "AndrewsSqueezer",
                      m.project(xml, integrator(code, 0, END, 1e-3, tol)), END, reaches_end()), tol)
     if scope != "reduced":
-        for form in ("DAE2", "GGL"):
-            code, tol = m.in_form(m.CODES["LSODI"], form), 1e-8
-            axes = {"code": "LSODI", "form": form, "tol": tol}
-            base = m.project(xml, integrator(code, 0, END, 1e-3, tol))
-            for scale_name, mass, length in SCALES:
-                case = Case("squeezer", dict(axes, scale=scale_name), "AndrewsSqueezer", "", END, reaches_end())
-                case.scale = Scaled(base, mass, length)
-                case.xml = case.scale.xml
-                add(case, tol)
-            # Started at 1e6 s; at 1e8 the time rounds by 7e-9 s, 7e-6 rad of the crank's 1e3 rad/s
-            # at every step, and every code's angles part from the reference by more (RADAU5's
-            # index-2 form: 1e-4 rad at 1e-8; DASPK's fails its error test).
-            for t0 in START_TIMES[1:2]:
-                add(Case("squeezer", dict(axes, t0=t0), "AndrewsSqueezer",
-                         m.project(xml, integrator(code, t0, t0 + END, 1e-3, tol)), END, reaches_end(t0)), tol, t0)
+        lsodi_index = [c for c in cases if c.axes.get("code") == "LSODI" and c.axes.get("form") in ("DAE2", "GGL")
+                       and c.axes.get("tol") == 1e-8]
+        for case in at_scales(lsodi_index):
+            add(case, 1e-8)
+        # Started at 1e6 s; at 1e8 the time rounds by 7e-9 s, 7e-6 rad of the crank's 1e3 rad/s
+        # at every step, and every code's angles part from the reference by more (RADAU5's
+        # index-2 form: 1e-4 rad at 1e-8; DASPK's fails its error test).
+        t0 = START_TIMES[1]
+        for case in lsodi_index:
+            code = m.in_form(m.CODES["LSODI"], case.axes["form"])
+            add(Case("squeezer", dict(case.axes, t0=t0), "AndrewsSqueezer",
+                     m.project(xml, integrator(code, t0, t0 + END, 1e-3, 1e-8)), END, reaches_end(t0)), 1e-8, t0)
     return cases, comparisons
